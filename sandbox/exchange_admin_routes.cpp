@@ -1,11 +1,15 @@
 #include "sandbox/exchange_admin_routes.h"
 
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QJsonArray>
 #include <QLocale>
 #include <QPointer>
+#include <QTime>
+
+#include <algorithm>
 
 namespace brakenvale::sandbox {
 
@@ -78,7 +82,123 @@ void adminApplySlot(ExchangeAdminDesk::Slot& slot, const QJsonObject& body) {
     slot.active = body.value(QLatin1String("is_active")).toBool(true);
 }
 
+// 401 without a caller, 403 for anyone without the Operations right.
+std::optional<SandboxReply> exstoreRefusal(const SandboxRequest& request) {
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    if (!caller)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    if (caller->role != u"SUPER_ADMIN" && caller->role != u"ADMIN")
+        return SandboxReply::error(403, QStringLiteral("The Operations right is required."));
+    return std::nullopt;
+}
+
+QJsonObject exstoreUser(const QString& first, const QString& last, const QString& userName, int id) {
+    return QJsonObject{{"id", id}, {"first_name", first}, {"last_name", last}, {"username", userName}};
+}
+
+// The signed-in caller as an audit user.
+QJsonObject exstoreCaller(const SandboxRequest& request) {
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    return caller ? exstoreUser(QString(), QString(), caller->userName, caller->id) : QJsonObject();
+}
+
+// An India-time "HH:mm" as UTC "HH:mm"; blank when unreadable.
+QString exstoreUtcOf(const QString& indiaTime) {
+    const QTime t = QTime::fromString(indiaTime, QStringLiteral("HH:mm"));
+    return t.isValid() ? t.addSecs(-kAdminIndiaOffset).toString(QStringLiteral("HH:mm")) : QString();
+}
+
+// The schedule's India and UTC fields follow its "open_time" and "close_time".
+void exstoreScheduleFields(QJsonObject& record) {
+    const QString open = record.value(QLatin1String("open_time")).toString();
+    const QString close = record.value(QLatin1String("close_time")).toString();
+    record.insert(QStringLiteral("open_time_ist"), open);
+    record.insert(QStringLiteral("close_time_ist"), close);
+    record.insert(QStringLiteral("open_time_utc"), exstoreUtcOf(open));
+    record.insert(QStringLiteral("close_time_utc"), exstoreUtcOf(close));
+}
+
+// A catalogue record with what the administration reads besides: settings, audit and schedule.
+QJsonObject exstoreFullRecord(QJsonObject record) {
+    const qint64 id = qint64(record.value(QLatin1String("id")).toDouble());
+    const QString kind = record.value(QLatin1String("market_kind")).toString();
+    const QJsonObject admin =
+        exstoreUser(QStringLiteral("Sandbox"), QStringLiteral("Admin"), QStringLiteral("admin"), 2);
+    const QJsonObject defaults{{"type", kind},
+                               {"settings", QJsonObject{{"id", id},
+                                                        {"high_low_trade_limit", false},
+                                                        {"order_types", QStringLiteral("MARKET,LIMIT")},
+                                                        {"odd_lot", false},
+                                                        {"auto_tick_size", false},
+                                                        {"market_price_type", QStringLiteral("FULL")}}},
+                               {"created_at", QStringLiteral("2026-01-05T04:30:00Z")},
+                               {"created_by", admin},
+                               {"updated_at", QStringLiteral("2026-01-05T04:30:00Z")},
+                               {"updated_by", admin},
+                               {"timing_updated_at", QStringLiteral("2026-01-05T04:30:00Z")},
+                               {"timing_updated_by", admin},
+                               {"timezone", QStringLiteral("Asia/Kolkata")},
+                               {"open_days", QStringLiteral("MON,TUE,WED,THU,FRI")},
+                               {"open_time", QStringLiteral("09:15")},
+                               {"close_time", id == 1 ? QStringLiteral("15:30") : QStringLiteral("23:30")},
+                               {"trade_start_time", QStringLiteral("09:00")},
+                               {"status", QStringLiteral("OPEN")},
+                               {"is_crypto", false},
+                               {"is_option", false}};
+    for (auto it = defaults.begin(); it != defaults.end(); ++it)
+        if (!record.contains(it.key()))
+            record.insert(it.key(), it.value());
+    exstoreScheduleFields(record);
+    return record;
+}
+
+// Writes `changes` over `record`; "settings" is merged key by key.
+void exstoreMerge(QJsonObject& record, const QJsonObject& changes) {
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.key() == u"settings") {
+            QJsonObject settings = record.value(QLatin1String("settings")).toObject();
+            const QJsonObject more = it.value().toObject();
+            for (auto m = more.begin(); m != more.end(); ++m)
+                settings.insert(m.key(), m.value());
+            record.insert(QStringLiteral("settings"), settings);
+        } else {
+            record.insert(it.key(), it.value());
+        }
+    }
+}
+
+// The schedule and name fields of a create or update body (other keys are ignored).
+QJsonObject exstoreScheduleChanges(const QJsonObject& body) {
+    static const char* const kept[] = {"name",     "open_days", "open_time",       "close_time", "trade_start_time",
+                                       "status",   "is_crypto", "is_binary_trade", "is_option",  "market_kind",
+                                       "is_active"};
+    QJsonObject out;
+    for (const char* key : kept)
+        if (body.contains(QLatin1String(key)))
+            out.insert(QLatin1String(key), body.value(QLatin1String(key)));
+    if (out.contains(QLatin1String("name")))
+        out.insert(QStringLiteral("name"), out.value(QLatin1String("name")).toString().trimmed());
+    return out;
+}
+
 } // namespace
+
+QList<QJsonObject> ExchangeAdminDesk::exchangeRecords(const SandboxServer& server) const {
+    QList<QJsonObject> out;
+    for (const QJsonObject& listed : catalogueExchangeListRecords(server) + createdExchanges) {
+        const qint64 id = qint64(listed.value(QLatin1String("id")).toDouble());
+        if (deletedExchanges.contains(id))
+            continue;
+        QJsonObject record = exstoreFullRecord(listed);
+        exstoreMerge(record, exchangeEdits.value(id));
+        exstoreScheduleFields(record);
+        out.append(record);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value(QLatin1String("sequence")).toInt() < b.value(QLatin1String("sequence")).toInt();
+    });
+    return out;
+}
 
 ExchangeAdminDesk::ExchangeAdminDesk(QObject* parent) : QObject(parent) {
     setObjectName(QLatin1String(kExchangeAdminDeskName));
@@ -97,6 +217,125 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
     const QString holidaysPath = QStringLiteral("/api/v1/admin/exchanges/{id}/holidays");
     const QString holidayPath = QStringLiteral("/api/v1/admin/exchanges/holidays/{id}");
     const auto gone = [] { return SandboxReply::error(410, QStringLiteral("Gone")); };
+    SandboxServer* owner = &server;
+    const QString exchangesPath = QStringLiteral("/api/v1/admin/exchanges");
+    const QString exchangePath = QStringLiteral("/api/v1/admin/exchanges/{id}");
+    const auto findExchange = [owner](ExchangeAdminDesk& store, qint64 id) -> std::optional<QJsonObject> {
+        for (const QJsonObject& record : store.exchangeRecords(*owner))
+            if (qint64(record.value(QLatin1String("id")).toDouble()) == id)
+                return record;
+        return std::nullopt;
+    };
+
+    server.addRoute(QStringLiteral("GET"), exchangesPath, [desk, gone, owner](const SandboxRequest& request) {
+        if (!desk)
+            return gone();
+        const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
+        QList<QJsonObject> all;
+        for (const QJsonObject& record : desk->exchangeRecords(*owner))
+            if (search.isEmpty() ||
+                record.value(QLatin1String("name")).toString().contains(search, Qt::CaseInsensitive))
+                all.append(record);
+        SandboxReply reply = SandboxReply::ok(cataloguePage(request, all));
+        reply.delayMs = std::exchange(desk->delayNextListMs, 0);
+        return reply;
+    });
+    server.addRoute(QStringLiteral("POST"), exchangesPath, [desk, gone, owner](const SandboxRequest& request) {
+        if (!desk)
+            return gone();
+        if (std::optional<SandboxReply> refused = exstoreRefusal(request))
+            return *refused;
+        const QJsonObject body = request.json();
+        QJsonObject record = exstoreScheduleChanges(body);
+        const QString name = record.value(QLatin1String("name")).toString();
+        if (name.isEmpty())
+            return SandboxReply::error(422, QStringLiteral("Exchange name is required."));
+        for (const QJsonObject& existing : desk->exchangeRecords(*owner))
+            if (existing.value(QLatin1String("name")).toString().compare(name, Qt::CaseInsensitive) == 0)
+                return SandboxReply::error(409, QStringLiteral("An exchange with this name already exists."));
+        record.insert(QStringLiteral("id"), desk->nextId++);
+        record.insert(QStringLiteral("type"), body.value(QLatin1String("type")).toString());
+        record.insert(QStringLiteral("sequence"), body.value(QLatin1String("sequence")).toInt());
+        record.insert(QStringLiteral("is_deleted"), false);
+        record.insert(QStringLiteral("created_by"), exstoreCaller(request));
+        record.insert(QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        if (!record.contains(QLatin1String("market_kind")))
+            record.insert(QStringLiteral("market_kind"), QStringLiteral("FUTURES"));
+        record.insert(QStringLiteral("market_type"), record.value(QLatin1String("market_kind")));
+        if (!record.contains(QLatin1String("is_active")))
+            record.insert(QStringLiteral("is_active"), true);
+        desk->createdExchanges.append(record);
+        desk->slots.append({desk->nextId++, record.value(QLatin1String("id")).toInteger(),
+                            record.value(QLatin1String("open_days")).toString(),
+                            record.value(QLatin1String("open_time")).toString(),
+                            record.value(QLatin1String("close_time")).toString(),
+                            record.value(QLatin1String("trade_start_time")).toString(), QString(), 1, true});
+        return SandboxReply::ok(QJsonValue(), QStringLiteral("Exchange created."));
+    });
+    server.addRoute(
+        QStringLiteral("PUT"), exchangesPath + QStringLiteral("/settings/bulk"),
+        [desk, gone, findExchange](const SandboxRequest& request) {
+            if (!desk)
+                return gone();
+            if (std::optional<SandboxReply> refused = exstoreRefusal(request))
+                return *refused;
+            QJsonArray failed;
+            int updated = 0;
+            for (const QJsonValue& value : request.json().value(QLatin1String("items")).toArray()) {
+                const QJsonObject item = value.toObject();
+                const qint64 id = qint64(item.value(QLatin1String("exchange_id")).toDouble());
+                if (!findExchange(*desk, id)) {
+                    failed.append(id);
+                    continue;
+                }
+                QJsonObject changes;
+                QJsonObject settings;
+                for (auto it = item.begin(); it != item.end(); ++it) {
+                    if (it.key() == u"sequence")
+                        changes.insert(it.key(), it.value().toInt());
+                    else if (it.key() != u"exchange_id")
+                        settings.insert(it.key(), it.value());
+                }
+                if (!settings.isEmpty())
+                    changes.insert(QStringLiteral("settings"), settings);
+                changes.insert(QStringLiteral("updated_by"), exstoreCaller(request));
+                changes.insert(QStringLiteral("updated_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+                exstoreMerge(desk->exchangeEdits[id], changes);
+                ++updated;
+            }
+            return SandboxReply::ok(QJsonObject{{"updated_count", updated}, {"failed_exchange_ids", failed}},
+                                    QStringLiteral("Exchange settings updated."));
+        });
+    server.addRoute(QStringLiteral("PUT"), exchangePath, [desk, gone, findExchange](const SandboxRequest& request) {
+        if (!desk)
+            return gone();
+        if (std::optional<SandboxReply> refused = exstoreRefusal(request))
+            return *refused;
+        const qint64 id = adminParamId(request);
+        if (!findExchange(*desk, id))
+            return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+        const QJsonObject changes = exstoreScheduleChanges(request.json());
+        if (changes.contains(QLatin1String("name")) && changes.value(QLatin1String("name")).toString().isEmpty())
+            return SandboxReply::error(422, QStringLiteral("Exchange name is required."));
+        exstoreMerge(desk->exchangeEdits[id], changes);
+        exstoreMerge(desk->exchangeEdits[id],
+                     QJsonObject{{"timing_updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                                 {"timing_updated_by", exstoreCaller(request)}});
+        return SandboxReply::ok(*findExchange(*desk, id), QStringLiteral("Exchange updated."));
+    });
+    server.addRoute(QStringLiteral("DELETE"), exchangePath, [desk, gone, findExchange](const SandboxRequest& request) {
+        if (!desk)
+            return gone();
+        if (std::optional<SandboxReply> refused = exstoreRefusal(request))
+            return *refused;
+        const qint64 id = adminParamId(request);
+        if (!findExchange(*desk, id))
+            return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+        if (request.json().value(QLatin1String("remark")).toString().trimmed().isEmpty())
+            return SandboxReply::error(422, QStringLiteral("A remark is required."));
+        desk->deletedExchanges.insert(id);
+        return SandboxReply::ok(QJsonValue(), QStringLiteral("Exchange deleted."));
+    });
 
     server.addRoute(QStringLiteral("GET"), slotsPath, [desk, gone](const SandboxRequest& request) {
         if (!desk)
@@ -196,7 +435,9 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
                     [desk, gone](const SandboxRequest& request) {
                         if (!desk)
                             return gone();
-                        desk->failHolidayCreateAt = request.json().value(QLatin1String("fail_holiday_create")).toInt(0);
+                        const QJsonObject body = request.json();
+                        desk->failHolidayCreateAt = body.value(QLatin1String("fail_holiday_create")).toInt(0);
+                        desk->delayNextListMs = body.value(QLatin1String("delay_list_ms")).toInt(0);
                         desk->holidayCreates = 0;
                         return SandboxReply::ok(QJsonObject{{"armed", true}});
                     });

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 namespace brakenvale::sandbox {
@@ -36,17 +38,33 @@ public:
         QDateTime endUtc;
     };
 
+    // The exchanges as written through the admin routes, over what the catalogue lists: the
+    // fields each write changed by id, the ones created here, and the ones deleted.
+    QHash<qint64, QJsonObject> exchangeEdits;
+    QList<QJsonObject> createdExchanges;
+    QSet<qint64> deletedExchanges;
+    // The records "/admin/exchanges" answers now, by sequence.
+    QList<QJsonObject> exchangeRecords(const SandboxServer& server) const;
+
     QList<Slot> slots;
     QList<Holiday> holidays;
     qint64 nextId = 1000;
     // The n-th holiday create from now (1-based; 0: none) answers 503.
     int failHolidayCreateAt = 0;
     int holidayCreates = 0;
+    // The next exchange list read answers after this many milliseconds (0: at once).
+    int delayNextListMs = 0;
 };
 
 ExchangeAdminDesk* exchangeAdminDesk(SandboxServer& server);
 
-// Session slots and holidays of the exchanges:
+// The exchange store and the session slots and holidays of the exchanges. Writes need the
+// Operations right (401 without a caller, 403 for anyone but an administrator):
+// - GET "/admin/exchanges" ("pageNumber", "pageSize", "search" on the name): full records with
+//   "settings", audit users and the schedule in India time and UTC; POST creates (name unique,
+//   200 with a message); PUT/DELETE "/admin/exchanges/{id}" update the name and schedule, or
+//   delete with a "remark"; PUT "/admin/exchanges/settings/bulk" ({"items"}) applies each item's
+//   switches and sequence, unknown ids listed in "failed_exchange_ids".
 // - GET/POST "/admin/exchanges/{id}/session-slots", PUT/DELETE "/admin/exchanges/session-slots/{id}":
 //   two slots for NSE (09:15-12:30 and 13:00-15:30), one elsewhere; a create answers 201 with the
 //   slot under "data", an update 200 with it.
@@ -55,7 +73,7 @@ ExchangeAdminDesk* exchangeAdminDesk(SandboxServer& server);
 //   "holiday_date" and "start_at_ist"/"end_at_ist" ("yyyy-MM-ddTHH:mm:ss+05:30"). A time without
 //   an offset or unreadable is refused with 422.
 // Test control: POST "/api/v1/test/exchange-admin" with "fail_holiday_create" (the n-th create
-// from now fails with 503).
+// from now fails with 503) and "delay_list_ms" (the next exchange list read is that late).
 void registerExchangeAdminRoutes(SandboxServer& server);
 
 } // namespace brakenvale::sandbox

@@ -166,25 +166,30 @@ void setCataloguePagingFill(SandboxServer& server, bool on) {
     server.setProperty(kCataloguePagingFill, on);
 }
 
+QList<QJsonObject> catalogueExchangeListRecords(const SandboxServer& server) {
+    const SandboxServer* owner = &server;
+    QList<QJsonObject> all;
+    for (const CatalogueExchange& e : catalogueListedExchanges(*owner))
+        all.append(catalogueExchangeRecord(e));
+    if (owner->property(kCataloguePagingFill).toBool()) {
+        for (qint64 id = 5; id <= 103; ++id) {
+            CatalogueExchange filler;
+            filler.id = id;
+            filler.name = QStringLiteral("EXCH%1").arg(id, 3, 10, QLatin1Char('0'));
+            filler.active = id != 50;
+            filler.marketKind = QStringLiteral("FUTURES");
+            filler.sequence = int(10 + id);
+            all.append(catalogueExchangeRecord(filler));
+        }
+    }
+    return all;
+}
+
 void registerCatalogueRoutes(SandboxServer& server) {
     SandboxServer* owner = &server;
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
                     [owner](const SandboxRequest& request) {
-                        QList<QJsonObject> all;
-                        for (const CatalogueExchange& e : catalogueListedExchanges(*owner))
-                            all.append(catalogueExchangeRecord(e));
-                        if (owner->property(kCataloguePagingFill).toBool()) {
-                            for (qint64 id = 5; id <= 103; ++id) {
-                                CatalogueExchange filler;
-                                filler.id = id;
-                                filler.name = QStringLiteral("EXCH%1").arg(id, 3, 10, QLatin1Char('0'));
-                                filler.active = id != 50;
-                                filler.marketKind = QStringLiteral("FUTURES");
-                                filler.sequence = int(10 + id);
-                                all.append(catalogueExchangeRecord(filler));
-                            }
-                        }
-                        return SandboxReply::ok(cataloguePage(request, all));
+                        return SandboxReply::ok(cataloguePage(request, catalogueExchangeListRecords(*owner)));
                     });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [](const SandboxRequest& request) {
         const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));

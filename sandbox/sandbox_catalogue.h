@@ -64,6 +64,8 @@ const QList<CatalogueExchange>& catalogueWizardExchanges();
 void setCatalogueWizardExchanges(SandboxServer& server, bool on);
 // What "/admin/exchanges" lists on this server, the paging fill left out.
 QList<CatalogueExchange> catalogueListedExchanges(const SandboxServer& server);
+// The records "/admin/exchanges" lists, the paging fill included.
+QList<QJsonObject> catalogueExchangeListRecords(const SandboxServer& server);
 
 // "/admin/exchanges" and "/admin/symbol" (by "exchangeId", and "show_in_watchlist=true"), paged.
 void registerCatalogueRoutes(SandboxServer& server);

@@ -12,6 +12,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/operations_journeys_test.cpp
             journeys/user_details_journeys_test.cpp
             journeys/user_wizard_journeys_test.cpp
+            journeys/exchange_settings_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()

@@ -7,5 +7,7 @@ brakenvale_add_test(feature_exchange_settings_test
         features/exchange_settings/exchange_settings_bloc_test.cpp
         features/exchange_settings/exchange_settings_page_rules_test.cpp
         features/exchange_settings/exchange_settings_sandbox_test.cpp
-    DEPENDS feature_exchange_settings feature_exchange_settings_module core_storage sandbox
+        features/exchange_settings/exchange_settings_screens_test.cpp
+    DEPENDS feature_exchange_settings feature_exchange_settings_screens feature_exchange_settings_module core_storage
+            sandbox
 )

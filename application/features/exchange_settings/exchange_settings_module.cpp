@@ -2,8 +2,11 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/exchange_settings/domain/symbol_lookup_cache.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_page.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 
@@ -26,7 +29,24 @@ private:
 
 class ExchangeSettingsModule final : public FeatureModule {
 public:
-    explicit ExchangeSettingsModule(const ModuleMount&) {}
+    explicit ExchangeSettingsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        // Each opening gets a fresh state holder, owned and closed by the page, which starts with
+        // the whole exchange list; the frame builds the page only for an Operations session.
+        pages.registerBody(QStringLiteral("/exchange-settings"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Exchange Settings"),
+                [sl](QWidget* parent) -> QWidget* {
+                    std::shared_ptr<ExchangeSettingsBloc> bloc = sl->get<ExchangeSettingsBloc>();
+                    bloc->add(LoadExchangeSettingsEvent{QString(), 100});
+                    return new ExchangeSettingsPage(std::move(bloc), parent);
+                },
+                sl->isRegistered<SectionFrameServices>() ? *sl->get<SectionFrameServices>() : SectionFrameServices{},
+                request.parent);
+        });
+    }
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<ExchangeSettingsRepository>())
@@ -47,6 +67,9 @@ public:
             return std::make_shared<ExchangeSettingsBloc>(sl.get<ExchangeSettingsRepository>(), cache);
         });
     }
+
+private:
+    ServiceRegistry& m_sl;
 };
 
 } // namespace

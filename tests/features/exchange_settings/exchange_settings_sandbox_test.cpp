@@ -6,6 +6,9 @@
 #include "sandbox/exchange_admin_routes.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <ctime>
 
 #include <gtest/gtest.h>
@@ -112,6 +115,96 @@ TEST_F(ExchangeSettingsSandboxTest, HolidaysKeepTheirIndiaTimesAndAPartialCreate
     ASSERT_TRUE(waitUntil([this] { return !bloc->state().holidaysLoading && !bloc->state().holidaySubmitting; }));
     for (const sandbox::ExchangeAdminDesk::Holiday& h : desk->holidays)
         EXPECT_EQ(h.startUtc, QDateTime(QDate(2025, 10, 20), QTime(8, 35), Qt::UTC));
+}
+
+ExchangeMarketScheduleInput exchangeStoreSchedule(const QString& open, const QString& close) {
+    ExchangeMarketScheduleInput schedule;
+    schedule.openDayCodes = {QStringLiteral("MON"), QStringLiteral("TUE")};
+    schedule.openTime = open;
+    schedule.closeTime = close;
+    schedule.tradeStartTime = open;
+    return schedule;
+}
+
+std::optional<ExchangeSettingApiRecord> exchangeStoreRecord(const ExchangeSettingsState& state, const QString& name) {
+    for (const ExchangeSettingApiRecord& r : state.exchangeRecords)
+        if (r.name == name)
+            return r;
+    return std::nullopt;
+}
+
+// An exchange created with its schedule is listed with it, edited, switched through the settings
+// batch (an unknown id counted as failed) and deleted; the list read back shows each write.
+TEST_F(ExchangeSettingsSandboxTest, AnExchangeIsCreatedEditedSwitchedAndDeleted) {
+    bloc->add(CreateExchangeEvent{QStringLiteral("NCDX"),
+                                  QStringLiteral("FUTURES"),
+                                  9,
+                                  {},
+                                  exchangeStoreSchedule(QStringLiteral("0915"), QStringLiteral("17:00"))});
+    ASSERT_TRUE(waitUntil([this] { return exchangeStoreRecord(bloc->state(), QStringLiteral("NCDX")).has_value(); }));
+    const ExchangeSettingApiRecord created = *exchangeStoreRecord(bloc->state(), QStringLiteral("NCDX"));
+    EXPECT_EQ(created.openTime, QStringLiteral("09:15"));
+    EXPECT_EQ(created.openTimeUtc, QStringLiteral("03:45"));
+    EXPECT_EQ(created.openDays, QStringLiteral("MON,TUE"));
+    EXPECT_EQ(created.createdBy.username, QStringLiteral("admin"));
+
+    bloc->add(UpdateExchangeEvent{created.id,
+                                  QStringLiteral("NCDX2"),
+                                  exchangeStoreSchedule(QStringLiteral("10:00"), QStringLiteral("18:00")),
+                                  {}});
+    ASSERT_TRUE(waitUntil([this] { return exchangeStoreRecord(bloc->state(), QStringLiteral("NCDX2")).has_value(); }));
+    EXPECT_EQ(exchangeStoreRecord(bloc->state(), QStringLiteral("NCDX2"))->closeTimeIst, QStringLiteral("18:00"));
+
+    bloc->add(SubmitExchangeSettingsBatchEvent{{QJsonObject{{"exchange_id", created.id}, {"odd_lot", true}},
+                                                QJsonObject{{"exchange_id", 2}, {"high_low_trade_limit", true}},
+                                                QJsonObject{{"exchange_id", 99'999}, {"odd_lot", true}}}});
+    ASSERT_TRUE(waitUntil(
+        [this] { return bloc->state().successMessage && bloc->state().successMessage->contains(u"(1 failed)"); }));
+    ASSERT_TRUE(waitUntil([this] {
+        const auto mcx = exchangeStoreRecord(bloc->state(), QStringLiteral("MCX"));
+        return mcx && mcx->settings.highLowTradeLimit && !bloc->state().batchSubmitting;
+    }));
+    EXPECT_TRUE(exchangeStoreRecord(bloc->state(), QStringLiteral("NCDX2"))->settings.oddLot);
+    EXPECT_FALSE(exchangeStoreRecord(bloc->state(), QStringLiteral("MCX"))->settings.oddLot);
+
+    bloc->add(DeleteExchangeEvent{created.id, QStringLiteral("closed"), {}});
+    ASSERT_TRUE(waitUntil([this] {
+        return !exchangeStoreRecord(bloc->state(), QStringLiteral("NCDX2")) && !bloc->state().exchangeDeletingId;
+    }));
+    EXPECT_TRUE(exchangeStoreRecord(bloc->state(), QStringLiteral("NSE")).has_value());
+}
+
+// Exchange writes need the Operations right: a master is refused and nothing is stored.
+TEST_F(ExchangeSettingsSandboxTest, ExchangeWritesAreRefusedWithoutTheOperationsRight) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    bloc->add(CreateExchangeEvent{QStringLiteral("NOPE"),
+                                  QStringLiteral("FUTURES"),
+                                  9,
+                                  {},
+                                  exchangeStoreSchedule(QStringLiteral("09:15"), QStringLiteral("17:00"))});
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().errorMessage.has_value(); }));
+    signIn();
+    bloc->add(LoadExchangeSettingsEvent{});
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().status == ExchangeSettingsStatus::loaded; }));
+    EXPECT_FALSE(exchangeStoreRecord(bloc->state(), QStringLiteral("NOPE")).has_value());
+    EXPECT_EQ(bloc->state().exchangeRecords.size(), 4);
+}
+
+// A list read that the server answers late does not replace the answer to the newer search.
+TEST_F(ExchangeSettingsSandboxTest, ALateListReplyDoesNotReplaceTheNewerSearch) {
+    sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
+    ASSERT_NE(desk, nullptr);
+    desk->delayNextListMs = 300;
+    bloc->add(LoadExchangeSettingsEvent{QStringLiteral("NS"), 100});
+    bloc->add(LoadExchangeSettingsEvent{QStringLiteral("MC"), 100});
+    ASSERT_TRUE(waitUntil([this] { return exchangeStoreRecord(bloc->state(), QStringLiteral("MCX")).has_value(); }));
+    // Past the late reply.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(bloc->state().exchangeRecords.size(), 1);
+    EXPECT_EQ(bloc->state().exchangeRecords.first().name, QStringLiteral("MCX"));
 }
 
 } // namespace

@@ -32,7 +32,7 @@ struct SequencedRow {
 QList<qint64> rebuiltDisplayOrder(const QList<qint64>& order, const QList<SequencedRow>& rows);
 
 // The settings tabs whose switches are saved through the settings batch.
-enum class ExchangeSettingsBatchTab { highLowTradeLimit, orderType, oddLot };
+enum class ExchangeSettingsBatchTab { highLowTradeLimit, orderType, oddLot, allowTrade };
 
 // The switches changed on the settings tabs and not yet saved. Only the active tab's changes
 // are ever sent: changing tab, cancelling the confirmation or sending drops every pending change,

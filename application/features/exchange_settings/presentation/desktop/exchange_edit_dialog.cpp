@@ -1,0 +1,248 @@
+#include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
+
+#include "core/utils/input_formatters.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "features/exchange_settings/domain/exchange_settings_records.h"
+#include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
+#include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace brakenvale::exchange_settings {
+
+namespace {
+
+QLineEdit* eedField(const QString& name, const QString& hint, double width, QWidget* parent, QLayout* into) {
+    CustomInputField::Options options;
+    options.hint = hint;
+    options.width = width;
+    auto* field = new CustomInputField(options, parent);
+    field->setObjectName(name);
+    field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
+    field->lineEdit()->setAccessibleName(hint);
+    into->addWidget(field);
+    return field->lineEdit();
+}
+
+// The slots the dialog shows for exchange `id`: its own list once loaded, else those the market
+// timing read already holds.
+QList<ExchangeSessionSlot> eedShownSlots(const ExchangeSettingsState& s, qint64 id) {
+    if (s.sessionSlotsExchangeId == id && (!s.sessionSlots.isEmpty() || !s.sessionSlotsLoading))
+        return s.sessionSlots;
+    return s.marketTimingSessionSlotsByExchangeId.value(id);
+}
+
+// One slot's card: its times, remark, sequence and days, "Update" and, while more than one slot
+// shows, "Delete".
+QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const ExchangeSessionSlot& slot, bool deletable,
+                     QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("exchangeSlotCard"));
+    auto* column = new QVBoxLayout(card);
+    auto* fields = new QHBoxLayout;
+    auto input = std::make_shared<ExchangeSessionSlotInput>(ExchangeSessionSlotInput::fromSlot(slot));
+    QLineEdit* start = eedField(QStringLiteral("exchangeSlotStart"), QStringLiteral("Start Time"), 100, card, fields);
+    QLineEdit* end = eedField(QStringLiteral("exchangeSlotEnd"), QStringLiteral("End Time"), 100, card, fields);
+    QLineEdit* trade =
+        eedField(QStringLiteral("exchangeSlotTradeStart"), QStringLiteral("Trade Start Time"), 120, card, fields);
+    QLineEdit* remark = eedField(QStringLiteral("exchangeSlotRemark"), QStringLiteral("Remark"), 160, card, fields);
+    QLineEdit* sequence =
+        eedField(QStringLiteral("exchangeSlotSequence"), QStringLiteral("Timing Slot Sequence"), 80, card, fields);
+    for (QLineEdit* time : {start, end, trade})
+        time->setPlaceholderText(QStringLiteral("00:00"));
+    remark->setPlaceholderText(QStringLiteral("Optional remark"));
+    bindInputFormatters(sequence, ExchangeSettingsInputFormatters::exchangeSequence());
+    start->setText(input->startTime);
+    end->setText(input->endTime);
+    trade->setText(input->tradeStartTime);
+    remark->setText(input->remark);
+    sequence->setText(QString::number(input->sequence));
+    fields->addStretch(1);
+    column->addLayout(fields);
+    column->addWidget(new QLabel(QStringLiteral("Select Days"), card));
+    auto* days = new QHBoxLayout;
+    const QStringList labels{QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
+                             QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")};
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString code = exchangeWeekDayCodes().at(i);
+        auto* day = new QCheckBox(labels.at(i), card);
+        day->setChecked(input->openDayCodes.contains(code));
+        QObject::connect(day, &QCheckBox::toggled, card, [input, code](bool on) {
+            input->openDayCodes.removeAll(code);
+            if (on)
+                input->openDayCodes.append(code);
+        });
+        days->addWidget(day);
+    }
+    auto* update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 100, .height = 35}, card);
+    days->addWidget(update);
+    QPointer<ExchangeSettingsBloc> holder(bloc);
+    const qint64 slotId = slot.id;
+    QObject::connect(update, &QAbstractButton::clicked, card,
+                     [card, holder, exchangeId, slotId, input, start, end, trade, remark, sequence] {
+                         if (!holder || holder->state().sessionSlotUpdatingId == slotId)
+                             return;
+                         ExchangeSessionSlotInput value = *input;
+                         value.startTime = start->text();
+                         value.endTime = end->text();
+                         value.tradeStartTime = trade->text();
+                         value.remark = remark->text();
+                         bool number = false;
+                         const int typed = sequence->text().trimmed().toInt(&number);
+                         if (number)
+                             value.sequence = typed;
+                         ConfirmActionDialog::confirmUpdate(card, [holder, exchangeId, slotId, value] {
+                             if (holder)
+                                 holder->add(UpdateExchangeSessionSlotEvent{exchangeId, slotId, value});
+                         });
+                     });
+    if (deletable) {
+        auto* remove = new CustomOutlinedActionButton({.text = QStringLiteral("Delete"), .width = 90}, card);
+        remove->setToolTip(QStringLiteral("Delete"));
+        remove->setObjectName(QStringLiteral("exchangeSlotDelete"));
+        days->addWidget(remove);
+        QObject::connect(remove, &QAbstractButton::clicked, card, [holder, exchangeId, slotId] {
+            if (holder && holder->state().sessionSlotDeletingId != slotId)
+                holder->add(DeleteExchangeSessionSlotEvent{exchangeId, slotId});
+        });
+    }
+    days->addStretch(1);
+    column->addLayout(days);
+    return card;
+}
+
+} // namespace
+
+void openEditExchangeDialog(QWidget* context, ExchangeSettingsBloc* bloc, const ExchangeSettingApiRecord& record,
+                            const QString& search) {
+    if (!bloc)
+        return;
+    QPointer<ExchangeSettingsBloc> holder(bloc);
+    CommonDialogOptions dialog;
+    dialog.title = QStringLiteral("Edit Exchange");
+    dialog.width = 860;
+    if (context && context->window())
+        dialog.height = context->window()->height() * 0.75;
+    dialog.showButtons = false;
+    dialog.scrollable = false;
+    // One edit dialog per window: while one shows, another open only brings it to the front.
+    // Keyed by the window, so no flag outlives a window that closed with the dialog open.
+    dialog.duplicateKey = QStringLiteral("Edit Exchange");
+    dialog.preventDuplicate = true;
+    dialog.contentBuilder = [holder, record, search](std::function<void()> close) -> QWidget* {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* top = new QHBoxLayout;
+        QLineEdit* name = eedField(QStringLiteral("exchangeEditName"), QStringLiteral("Exchange name"), 220, body, top);
+        bindInputFormatters(name, ExchangeSettingsInputFormatters::exchangeName());
+        name->setText(record.name);
+        top->addStretch(1);
+        auto* update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 100, .height = 35}, body);
+        update->setObjectName(QStringLiteral("exchangeEditUpdate"));
+        top->addWidget(update);
+        column->addLayout(top);
+        auto* schedule = new ExchangeScheduleForm(QStringLiteral("exchangeEdit"), body);
+        schedule->setInput(ExchangeMarketScheduleInput::fromApi(
+            record.openDays, record.scheduleOpenTimeIst(), record.scheduleCloseTimeIst(), record.tradeStartTime,
+            record.marketStatus, record.isActive, record.isCrypto, record.isBinaryTrade, record.isOption,
+            record.marketKind));
+        column->addWidget(schedule);
+        column->addWidget(new QLabel(QStringLiteral("Timing Slots"), body));
+        column->addWidget(new QLabel(
+            QStringLiteral("Times are in IST and shown in 24-hour format (e.g. 10:25 \u2013 20:40)."), body));
+        auto* scroll = new QScrollArea(body);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setMinimumHeight(280);
+        auto* list = new QWidget(scroll);
+        auto* cards = new QVBoxLayout(list);
+        cards->setContentsMargins(0, 0, 0, 0);
+        scroll->setWidget(list);
+        column->addWidget(scroll, 1);
+        if (!holder)
+            return body;
+
+        ExchangeSettingsBloc* bloc = holder.data();
+        const qint64 id = record.id;
+        // Rebuilt only when the slots shown or their deletability change, so typing survives
+        // the holder's other states.
+        struct Shown {
+            bool rendered = false;
+            QList<ExchangeSessionSlot> slots;
+            std::optional<qint64> deleting;
+            bool loading = false;
+        };
+        auto shown = std::make_shared<Shown>();
+        auto renderSlots = [bloc, id, list, cards, shown] {
+            const ExchangeSettingsState& s = bloc->state();
+            const QList<ExchangeSessionSlot> slots = eedShownSlots(s, id);
+            const bool loading = s.sessionSlotsExchangeId == id && s.sessionSlotsLoading;
+            if (shown->rendered && shown->slots == slots && shown->deleting == s.sessionSlotDeletingId &&
+                shown->loading == (loading && slots.isEmpty()))
+                return;
+            *shown = Shown{true, slots, s.sessionSlotDeletingId, loading && slots.isEmpty()};
+            while (QLayoutItem* item = cards->takeAt(0)) {
+                if (QWidget* w = item->widget())
+                    w->deleteLater();
+                delete item;
+            }
+            if (slots.isEmpty()) {
+                cards->addWidget(
+                    new QLabel(loading ? QStringLiteral("Loading...") : QStringLiteral("No extra slots yet."), list));
+            }
+            for (const ExchangeSessionSlot& slot : slots)
+                cards->addWidget(
+                    eedSlotCard(bloc, id, slot, slots.size() > 1 && s.sessionSlotDeletingId != slot.id, list));
+            cards->addStretch(1);
+        };
+        auto wasUpdating = std::make_shared<bool>(false);
+        QObject::connect(bloc, &StateHolder::stateChanged, body, [bloc, id, update, close, wasUpdating, renderSlots] {
+            const ExchangeSettingsState& s = bloc->state();
+            const bool updating = s.exchangeUpdatingId == id;
+            update->setLoading(updating);
+            renderSlots();
+            const bool done = *wasUpdating && !updating && s.successMessage && !s.successMessage->isEmpty();
+            *wasUpdating = updating;
+            if (done)
+                close();
+        });
+        QObject::connect(update, &QAbstractButton::clicked, body, [body, holder, id, name, schedule, search] {
+            if (!holder || holder->state().exchangeUpdatingId == id)
+                return;
+            const QString trimmed = name->text().trimmed();
+            if (!ExchangeSettingsInputFormatters::isValidExchangeName(trimmed)) {
+                AppToast::show(
+                    body, {.message = QStringLiteral("Exchange name must contain letters/symbols only (no numbers)."),
+                           .tone = SnackBarTone::warning});
+                return;
+            }
+            const ExchangeMarketScheduleInput value = schedule->input();
+            if (const std::optional<QString> refused = value.validate()) {
+                AppToast::show(body, {.message = *refused, .tone = SnackBarTone::warning});
+                return;
+            }
+            ConfirmActionDialog::confirmUpdate(body, [holder, id, trimmed, value, search] {
+                if (holder)
+                    holder->add(UpdateExchangeEvent{id, trimmed, value, search});
+            });
+        });
+        renderSlots();
+        bloc->add(LoadExchangeSessionSlotsEvent{id});
+        return body;
+    };
+    CommonDialog::show(context, std::move(dialog));
+}
+
+} // namespace brakenvale::exchange_settings

@@ -1,0 +1,81 @@
+#include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
+
+#include "core/widgets/desktop/common/custom_input_field.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace brakenvale::exchange_settings {
+
+namespace {
+
+QLineEdit* esfTime(const QString& name, const QString& hint, double width, QWidget* parent, QLayout* into) {
+    CustomInputField::Options options;
+    options.hint = hint;
+    options.width = width;
+    auto* field = new CustomInputField(options, parent);
+    field->setObjectName(name);
+    field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
+    field->lineEdit()->setAccessibleName(hint);
+    into->addWidget(field);
+    return field->lineEdit();
+}
+
+} // namespace
+
+const QStringList& exchangeWeekDayCodes() {
+    static const QStringList codes{QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"),
+                                   QStringLiteral("THU"), QStringLiteral("FRI"), QStringLiteral("SAT"),
+                                   QStringLiteral("SUN")};
+    return codes;
+}
+
+ExchangeScheduleForm::ExchangeScheduleForm(const QString& objectPrefix, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("Open days"), this));
+    for (const QString& code : exchangeWeekDayCodes()) {
+        auto* day = new QCheckBox(code, this);
+        day->setObjectName(objectPrefix + QStringLiteral("Day") + code);
+        connect(day, &QCheckBox::toggled, this, [this, code](bool on) {
+            m_input.openDayCodes.removeAll(code);
+            if (on)
+                m_input.openDayCodes.append(code);
+        });
+        row->addWidget(day);
+        m_days.append(day);
+    }
+    m_open = esfTime(objectPrefix + QStringLiteral("OpenTime"), QStringLiteral("Open time"), 110, this, row);
+    m_close = esfTime(objectPrefix + QStringLiteral("CloseTime"), QStringLiteral("Close time"), 110, this, row);
+    m_tradeStart =
+        esfTime(objectPrefix + QStringLiteral("TradeStart"), QStringLiteral("Trade start time"), 130, this, row);
+    row->addWidget(new QLabel(QStringLiteral("(HH:mm, 00:00\u201323:59)"), this));
+    row->addStretch(1);
+}
+
+ExchangeMarketScheduleInput ExchangeScheduleForm::input() const {
+    ExchangeMarketScheduleInput out = m_input;
+    out.openTime = m_open->text().trimmed();
+    out.closeTime = m_close->text().trimmed();
+    out.tradeStartTime = m_tradeStart->text().trimmed();
+    return out;
+}
+
+void ExchangeScheduleForm::setInput(const ExchangeMarketScheduleInput& input) {
+    for (int i = 0; i < m_days.size(); ++i) {
+        const QSignalBlocker quiet(m_days.at(i));
+        m_days.at(i)->setChecked(input.openDayCodes.contains(exchangeWeekDayCodes().at(i)));
+    }
+    m_input = input;
+    m_open->setText(input.openTime);
+    m_close->setText(input.closeTime);
+    m_tradeStart->setText(input.tradeStartTime);
+}
+
+void ExchangeScheduleForm::clear() {
+    setInput(ExchangeMarketScheduleInput{});
+}
+
+} // namespace brakenvale::exchange_settings

@@ -1,0 +1,639 @@
+#include "features/exchange_settings/presentation/desktop/exchange_settings_page.h"
+
+#include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
+#include "features/exchange_settings/presentation/desktop/exchange_holiday_dialog.h"
+#include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
+
+#include "core/utils/input_formatters.h"
+#include "core/utils/search_debouncer.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "features/exchange_settings/domain/exchange_settings_records.h"
+#include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace brakenvale::exchange_settings {
+
+namespace {
+
+void espWarn(QWidget* context, const QString& message) {
+    AppToast::show(context, {.message = message, .tone = SnackBarTone::warning});
+}
+
+QLineEdit* espInput(const QString& name, const QString& hint, double width, QWidget* parent, QLayout* into) {
+    CustomInputField::Options options;
+    options.hint = hint;
+    options.width = width;
+    auto* field = new CustomInputField(options, parent);
+    field->setObjectName(name);
+    field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
+    field->lineEdit()->setAccessibleName(hint);
+    into->addWidget(field);
+    return field->lineEdit();
+}
+
+QLineEdit* espSearch(const QString& name, QWidget* parent, QLayout* into) {
+    CustomInputField::Options options;
+    options.hint = QStringLiteral("Search");
+    options.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
+    options.width = 200;
+    auto* field = new CustomInputField(options, parent);
+    field->setObjectName(name);
+    field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
+    field->lineEdit()->setAccessibleName(QStringLiteral("Search"));
+    into->addWidget(field);
+    return field->lineEdit();
+}
+
+ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable = true) {
+    ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .sortable = sortable};
+    c.alignment = (c.id == u"sequence" || c.id == u"select" || c.id == u"actions") ? Qt::AlignCenter
+                                                                                   : (Qt::AlignLeft | Qt::AlignVCenter);
+    return c;
+}
+
+QList<ViewTableColumn> espColumns(int tab) {
+    switch (tab) {
+    case ExchangeSettingsPage::highLowTab:
+        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+                espColumn("betweenHighLow", "BETWEEN HIGH &\nLOW LIMIT PLACE", 300),
+                espColumn("updatedOn", "UPDATED ON", 280), espColumn("updatedBy", "UPDATED BY", 150)};
+    case ExchangeSettingsPage::orderTypeTab:
+        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+                espColumn("orderType", "ORDER TYPE", 250), espColumn("updatedOn", "UPDATED ON", 280),
+                espColumn("updatedBy", "UPDATED BY", 150)};
+    case ExchangeSettingsPage::oddLotTab:
+        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+                espColumn("oddLot", "ODD LOT", 200), espColumn("updatedOn", "UPDATED ON", 280),
+                espColumn("updatedBy", "UPDATED BY", 150)};
+    case ExchangeSettingsPage::allowTradeTab:
+        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+                espColumn("marketPriceType", "MARKET PRICE TYPE", 250), espColumn("updatedOn", "UPDATED ON", 280),
+                espColumn("updatedBy", "UPDATED BY", 150)};
+    case ExchangeSettingsPage::holidaysTab:
+        return {espColumn("exchange", "EXCHANGE NAME", 140), espColumn("name", "HOLIDAY NAME", 180),
+                espColumn("date", "HOLIDAY DATE", 130),      espColumn("start", "START TIME (IST)", 160),
+                espColumn("end", "END TIME (IST)", 160),     espColumn("actions", "ACTIONS", 160, false)};
+    default:
+        return {espColumn("name", "EXCHANGE NAME", 200),   espColumn("type", "TYPE", 110),
+                espColumn("sequence", "SEQUENCE", 110),    espColumn("createdOn", "CREATED ON", 240),
+                espColumn("createdBy", "CREATED BY", 160), espColumn("actions", "ACTION", 100, false)};
+    }
+}
+
+ExchangeSetting espRowOf(const ExchangeSettingApiRecord& record, int tab) {
+    switch (tab) {
+    case ExchangeSettingsPage::highLowTab:
+        return ExchangeSettingModel::fromApiRecordForHighLowTradeLimit(record);
+    case ExchangeSettingsPage::orderTypeTab:
+        return ExchangeSettingModel::fromApiRecordForOrderType(record);
+    case ExchangeSettingsPage::allowTradeTab:
+        return ExchangeSettingModel::fromApiRecord(record);
+    default:
+        return ExchangeSettingModel::fromApiRecordForOddLot(record);
+    }
+}
+
+AppRadioGroup* espYesNo(bool value, QWidget* parent, std::function<void(bool)> onChosen) {
+    auto* group = new AppRadioGroup(
+        {RadioOption{true, QStringLiteral("Yes")}, RadioOption{false, QStringLiteral("No")}}, value, {}, parent);
+    QObject::connect(group, &AppRadioGroup::chosen, group, [group, onChosen](const QVariant& chosen) {
+        group->setGroupValue(chosen);
+        onChosen(chosen.toBool());
+    });
+    return group;
+}
+
+} // namespace
+
+ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)) {
+    setObjectName(QStringLiteral("exchangeSettingsPage"));
+    QPointer<ExchangeSettingsPage> self(this);
+    m_serverSearch =
+        std::make_unique<SearchInputDebouncer>(SearchInputDebouncer::kDefaultDelay, 2, [self](const QString& q) {
+            if (self)
+                self->m_bloc->add(LoadExchangeSettingsEvent{q.trimmed(), 100});
+        });
+    m_localSearch =
+        std::make_unique<SearchInputDebouncer>(SearchInputDebouncer::kDefaultDelay, 2, [self](const QString& q) {
+            if (!self)
+                return;
+            self->m_filter = q.trimmed().toLower();
+            self->render();
+        });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(10);
+    m_tabs = new AppTabBar({QStringLiteral("Add Exchange"), QStringLiteral("High Low Between Trade Limit"),
+                            QStringLiteral("Order Type"), QStringLiteral("Odd Lot"), QStringLiteral("Allow Trade"),
+                            QStringLiteral("Holiday Settings")},
+                           0, {}, this);
+    m_tabs->setObjectName(QStringLiteral("exchangeSettingsTabs"));
+    column->addWidget(m_tabs, 0, Qt::AlignLeft);
+    m_toolbars = new QStackedWidget(this);
+    column->addWidget(m_toolbars);
+
+    // The Add Exchange tab: the fields, the schedule and the server search.
+    auto* addPanel = new QWidget(m_toolbars);
+    auto* addColumn = new QVBoxLayout(addPanel);
+    addColumn->setContentsMargins(0, 0, 0, 0);
+    auto* fields = new QHBoxLayout;
+    m_name = espInput(QStringLiteral("exchangeName"), QStringLiteral("Exchange name"), 170, addPanel, fields);
+    bindInputFormatters(m_name, ExchangeSettingsInputFormatters::exchangeName());
+    m_typeChoice = new AppDropdown({.hint = QStringLiteral("Type"),
+                                    .value = m_type,
+                                    .items = {QStringLiteral("INDIAN"), QStringLiteral("GLOBAL")},
+                                    .width = 120,
+                                    .height = 32},
+                                   addPanel);
+    m_typeChoice->setObjectName(QStringLiteral("exchangeType"));
+    connect(m_typeChoice, &AppDropdown::changed, this, [this](const QString& value) {
+        if (value.isEmpty())
+            return;
+        m_type = value;
+        m_typeChoice->setValue(value);
+    });
+    fields->addWidget(m_typeChoice);
+    m_sequence = espInput(QStringLiteral("exchangeSequence"), QStringLiteral("Sequence"), 100, addPanel, fields);
+    bindInputFormatters(m_sequence, ExchangeSettingsInputFormatters::exchangeSequence());
+    m_add = new CustomActionButton(
+        {.text = QStringLiteral("Add"), .width = 88, .height = 32, .loadingText = QStringLiteral("Adding...")},
+        addPanel);
+    m_add->setObjectName(QStringLiteral("exchangeAdd"));
+    fields->addWidget(m_add);
+    fields->addStretch(1);
+    m_addSearch = espSearch(QStringLiteral("exchangeAddSearch"), addPanel, fields);
+    auto* addCount = new QLabel(addPanel);
+    fields->addWidget(addCount);
+    m_recordCounts.append(addCount);
+    addColumn->addLayout(fields);
+    m_schedule = new ExchangeScheduleForm(QStringLiteral("exchange"), addPanel);
+    addColumn->addWidget(m_schedule);
+    m_toolbars->addWidget(addPanel);
+
+    // The three switch tabs share one search and differ in their choice.
+    for (int tab = highLowTab; tab <= allowTradeTab; ++tab) {
+        auto* panel = new QWidget(m_toolbars);
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        if (tab == highLowTab) {
+            row->addWidget(new QLabel(QStringLiteral("Trade limit"), panel));
+            auto* choice = espYesNo(m_highLow, panel, [this](bool v) { m_highLow = v; });
+            choice->setObjectName(QStringLiteral("exchangeHighLowChoice"));
+            row->addWidget(choice);
+        } else if (tab == orderTypeTab) {
+            row->addWidget(new QLabel(QStringLiteral("Order Type"), panel));
+            const std::pair<const char*, bool*> types[] = {
+                {"Market", &m_market}, {"SL", &m_stopLoss}, {"Limit", &m_limit}};
+            for (const auto& [label, flag] : types) {
+                auto* box = new QCheckBox(QLatin1String(label), panel);
+                box->setObjectName(QStringLiteral("exchangeOrderType") + QLatin1String(label));
+                box->setChecked(*flag);
+                connect(box, &QCheckBox::toggled, this, [flag](bool on) { *flag = on; });
+                row->addWidget(box);
+            }
+        } else if (tab == allowTradeTab) {
+            row->addWidget(new QLabel(QStringLiteral("Attribute Type"), panel));
+            auto* choice = new AppRadioGroup({RadioOption{QStringLiteral("Full"), QStringLiteral("Full")},
+                                              RadioOption{QStringLiteral("Close"), QStringLiteral("Close")},
+                                              RadioOption{QStringLiteral("Block"), QStringLiteral("Block")}},
+                                             m_attribute, {}, panel);
+            choice->setObjectName(QStringLiteral("exchangeAttributeChoice"));
+            connect(choice, &AppRadioGroup::chosen, this, [this, choice](const QVariant& chosen) {
+                choice->setGroupValue(chosen);
+                m_attribute = chosen.toString();
+            });
+            row->addWidget(choice);
+        } else {
+            row->addWidget(new QLabel(QStringLiteral("Select Type"), panel));
+            auto* choice = espYesNo(m_oddLot, panel, [this](bool v) { m_oddLot = v; });
+            choice->setObjectName(QStringLiteral("exchangeOddLotChoice"));
+            row->addWidget(choice);
+        }
+        auto* update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 100, .height = 35}, panel);
+        update->setObjectName(QStringLiteral("exchangeSwitchUpdate"));
+        connect(update, &QAbstractButton::clicked, this, [this] { submitSwitches(); });
+        row->addWidget(update);
+        m_updates.append(update);
+        row->addStretch(1);
+        // One search box per panel, all feeding the shared filter.
+        QLineEdit* search = espSearch(QStringLiteral("exchangeSwitchSearch"), panel, row);
+        connect(search, &QLineEdit::textEdited, this, [this](const QString& text) { m_localSearch->onChanged(text); });
+        connect(search, &QLineEdit::returnPressed, this, [this, search] { m_localSearch->submit(search->text()); });
+        auto* count = new QLabel(panel);
+        row->addWidget(count);
+        m_recordCounts.append(count);
+        // One line: the taller choice controls do not push the others to the top.
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* w = row->itemAt(i)->widget())
+                row->setAlignment(w, Qt::AlignVCenter);
+        m_toolbars->addWidget(panel);
+    }
+
+    auto* holidayPanel = new QWidget(m_toolbars);
+    auto* holidayRow = new QHBoxLayout(holidayPanel);
+    holidayRow->setContentsMargins(0, 0, 0, 0);
+    holidayRow->addStretch(1);
+    auto* addHoliday = new CustomActionButton({.text = QStringLiteral("Add Holiday"), .width = 140}, holidayPanel);
+    connect(addHoliday, &QAbstractButton::clicked, this,
+            [this] { openExchangeHolidayDialog(this, m_bloc.get(), std::nullopt); });
+    holidayRow->addWidget(addHoliday);
+    m_toolbars->addWidget(holidayPanel);
+
+    m_placeholder = new QLabel(this);
+    m_placeholder->setObjectName(QStringLiteral("exchangeSettingsPlaceholder"));
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_placeholder, 1);
+    ViewDataTableOptions options;
+    options.emptyMessage = QStringLiteral("No data found");
+    options.stretchColumns = true;
+    m_table = new ViewDataTable(std::move(options), this);
+    m_table->setObjectName(QStringLiteral("exchangeSettingsTable"));
+    column->addWidget(m_table, 1);
+    m_table->setColumns(espColumns(m_tab));
+
+    connect(m_tabs, &AppTabBar::tabChanged, this, [this](int index) { changeTab(index); });
+    connect(m_add, &QAbstractButton::clicked, this, [this] { addExchange(); });
+    connect(m_addSearch, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_serverSearch->onChanged(text); });
+    connect(m_addSearch, &QLineEdit::returnPressed, this, [this] { m_serverSearch->submit(m_addSearch->text()); });
+    connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] {
+        showMessages();
+        render();
+    });
+    render();
+}
+
+ExchangeSettingsPage::~ExchangeSettingsPage() {
+    m_serverSearch.reset();
+    m_localSearch.reset();
+    if (m_bloc)
+        m_bloc->close();
+}
+
+void ExchangeSettingsPage::changeTab(int index) {
+    if (index == m_tab || index < addExchangeTab || index > holidaysTab)
+        return;
+    m_tab = index;
+    m_tabs->setSelectedIndex(index);
+    // Nothing chosen or typed on the tab left behind travels with a later save.
+    m_selected.clear();
+    m_pending.clear();
+    m_filter.clear();
+    m_localSearch->reset();
+    for (QLineEdit* search : m_toolbars->findChildren<QLineEdit*>(QStringLiteral("exchangeSwitchSearchEdit")))
+        search->clear();
+    m_toolbars->setCurrentIndex(index);
+    m_table->setColumns(espColumns(index));
+    if (index == holidaysTab)
+        m_bloc->add(UpdateHolidayFiltersEvent{});
+    render();
+}
+
+void ExchangeSettingsPage::showMessages() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    // Each message once: when it differs from what the previous state said.
+    if (s.successMessage && s.successMessage != m_lastSuccess) {
+        AppToast::show(this, {.message = *s.successMessage, .tone = SnackBarTone::success});
+        m_pending.clear();
+        if (m_tab == addExchangeTab)
+            resetAddForm();
+    }
+    if (s.errorMessage && s.errorMessage != m_lastError)
+        AppToast::show(this, {.message = *s.errorMessage, .tone = SnackBarTone::error});
+    m_lastSuccess = s.successMessage;
+    m_lastError = s.errorMessage;
+}
+
+void ExchangeSettingsPage::resetAddForm() {
+    m_name->clear();
+    m_sequence->clear();
+    m_schedule->clear();
+}
+
+void ExchangeSettingsPage::addExchange() {
+    const QString name = m_name->text().trimmed();
+    if (!ExchangeSettingsInputFormatters::isValidExchangeName(name)) {
+        espWarn(this, QStringLiteral("Exchange name must contain letters/symbols only (no numbers)."));
+        return;
+    }
+    const QString sequence = m_sequence->text().trimmed();
+    if (!ExchangeSettingsInputFormatters::isValidExchangeSequence(sequence)) {
+        espWarn(this, QStringLiteral("Sequence must be a number from 1 to 100."));
+        return;
+    }
+    const ExchangeMarketScheduleInput schedule = m_schedule->input();
+    if (const std::optional<QString> refused = schedule.validate()) {
+        espWarn(this, *refused);
+        return;
+    }
+    QPointer<ExchangeSettingsPage> self(this);
+    ConfirmActionDialog::confirmAdd(this, [self, name, sequence, schedule] {
+        if (self)
+            self->m_bloc->add(CreateExchangeEvent{name, self->m_type, sequence.toInt(),
+                                                  self->m_addSearch->text().trimmed(), schedule});
+    });
+}
+
+void ExchangeSettingsPage::openDelete(const ExchangeSettingApiRecord& record) {
+    QPointer<ExchangeSettingsPage> self(this);
+    CommonDialogOptions dialog;
+    dialog.title = QStringLiteral("Delete Exchange");
+    dialog.width = 520;
+    dialog.showButtons = false;
+    dialog.scrollable = false;
+    dialog.duplicateKey = QStringLiteral("Delete Exchange");
+    const QString search = m_addSearch->text().trimmed();
+    dialog.contentBuilder = [self, record, search](std::function<void()> close) -> QWidget* {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* heading = new QLabel(QStringLiteral("Delete ") + record.name + QStringLiteral("?"), body);
+        heading->setAlignment(Qt::AlignCenter);
+        column->addWidget(heading);
+        auto* note = new QLabel(QStringLiteral("This action cannot be undone. Please provide a remark."), body);
+        note->setAlignment(Qt::AlignCenter);
+        column->addWidget(note);
+        CustomInputField::Options remarkOptions;
+        remarkOptions.hint = QStringLiteral("Remark");
+        remarkOptions.fillWidth = true;
+        auto* remark = new CustomInputField(remarkOptions, body);
+        remark->lineEdit()->setObjectName(QStringLiteral("exchangeDeleteRemarkEdit"));
+        remark->lineEdit()->setAccessibleName(QStringLiteral("Remark"));
+        column->addWidget(remark);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* cancel = new CustomOutlinedActionButton({.text = QStringLiteral("Cancel"), .width = 100}, body);
+        auto* remove = new CustomActionButton(
+            {.text = QStringLiteral("Delete"), .width = 110, .loadingText = QStringLiteral("Deleting...")}, body);
+        buttons->addWidget(cancel);
+        buttons->addWidget(remove);
+        column->addLayout(buttons);
+        if (!self)
+            return body;
+        ExchangeSettingsBloc* bloc = self->m_bloc.get();
+        const auto deleting = [bloc, id = record.id] { return bloc->state().exchangeDeletingId == id; };
+        QObject::connect(cancel, &QAbstractButton::clicked, body, [deleting, close] {
+            if (!deleting())
+                close();
+        });
+        QObject::connect(remove, &QAbstractButton::clicked, body, [bloc, deleting, record, remark, search] {
+            if (!deleting())
+                bloc->add(DeleteExchangeEvent{record.id, remark->lineEdit()->text(), search});
+        });
+        // Closes once the delete it sent has been answered with success.
+        auto wasDeleting = std::make_shared<bool>(false);
+        auto lastSuccess = std::make_shared<std::optional<QString>>(bloc->state().successMessage);
+        QObject::connect(bloc, &StateHolder::stateChanged, body,
+                         [bloc, deleting, remove, close, wasDeleting, lastSuccess] {
+                             const ExchangeSettingsState& s = bloc->state();
+                             remove->setLoading(deleting());
+                             const bool answered = *wasDeleting && s.successMessage && s.successMessage != *lastSuccess;
+                             *wasDeleting = deleting();
+                             *lastSuccess = s.successMessage;
+                             if (answered)
+                                 close();
+                         });
+        return body;
+    };
+    CommonDialog::show(this, std::move(dialog));
+}
+
+void ExchangeSettingsPage::toggleSelected(qint64 id) {
+    if (!m_selected.remove(id))
+        m_selected.insert(id);
+    render();
+}
+
+void ExchangeSettingsPage::submitSwitches() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    if (s.batchSubmitting)
+        return;
+    if (m_selected.isEmpty()) {
+        espWarn(this, QStringLiteral("Select at least one exchange."));
+        return;
+    }
+    ExchangeSettingsBatchTab tab = ExchangeSettingsBatchTab::oddLot;
+    QString key = QStringLiteral("odd_lot");
+    QJsonValue value = m_oddLot;
+    if (m_tab == highLowTab) {
+        tab = ExchangeSettingsBatchTab::highLowTradeLimit;
+        key = QStringLiteral("high_low_trade_limit");
+        value = m_highLow;
+    } else if (m_tab == orderTypeTab) {
+        QStringList types;
+        if (m_market)
+            types.append(QStringLiteral("Market"));
+        if (m_stopLoss)
+            types.append(QStringLiteral("SL"));
+        if (m_limit)
+            types.append(QStringLiteral("Limit"));
+        if (types.isEmpty()) {
+            espWarn(this, QStringLiteral("Select at least one order type."));
+            return;
+        }
+        tab = ExchangeSettingsBatchTab::orderType;
+        key = QStringLiteral("order_types");
+        value = types.join(QLatin1Char(','));
+    } else if (m_tab == allowTradeTab) {
+        tab = ExchangeSettingsBatchTab::allowTrade;
+        key = QStringLiteral("market_price_type");
+        value = m_attribute;
+    }
+    m_pending.clear();
+    // In the order the exchanges are listed.
+    for (const ExchangeSettingApiRecord& record : s.exchangeRecords)
+        if (m_selected.contains(record.id))
+            m_pending.change(tab, record.id, key, value);
+    const QList<QJsonObject> items = m_pending.items(tab);
+    QPointer<ExchangeSettingsPage> self(this);
+    ConfirmActionDialog::confirmUpdate(this, [self, items] {
+        if (!self)
+            return;
+        self->m_pending.clear();
+        self->m_selected.clear();
+        self->m_bloc->add(SubmitExchangeSettingsBatchEvent{items});
+        self->render();
+    });
+    // A declined question sends nothing later either.
+    m_pending.clear();
+}
+
+void ExchangeSettingsPage::render() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    m_add->setLoading(s.createExchangeSubmitting);
+    for (CustomActionButton* update : m_updates)
+        update->setLoading(s.batchSubmitting);
+
+    if (m_tab == holidaysTab) {
+        renderHolidays();
+        return;
+    }
+    QList<ExchangeSettingApiRecord> records;
+    for (const ExchangeSettingApiRecord& r : s.exchangeRecords)
+        if (m_tab == addExchangeTab || m_filter.isEmpty() || r.name.toLower().contains(m_filter))
+            records.append(r);
+    for (QLabel* count : m_recordCounts)
+        count->setText(QStringLiteral("RECORD : ") + QString::number(records.size()));
+
+    const bool loading = s.status == ExchangeSettingsStatus::loading && s.exchangeRecords.isEmpty();
+    QString placeholder;
+    if (loading)
+        placeholder = QStringLiteral("Loading...");
+    else if (records.isEmpty())
+        placeholder = QStringLiteral("No exchanges found");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(placeholder.isEmpty());
+    if (!placeholder.isEmpty())
+        return;
+
+    ++m_generation;
+    QPointer<ExchangeSettingsPage> self(this);
+    const int tab = m_tab;
+    const QSet<qint64> selected = m_selected;
+    const std::optional<qint64> updating = s.exchangeUpdatingId;
+    const std::optional<qint64> deleting = s.exchangeDeletingId;
+    TableRows<ExchangeSettingApiRecord>::Functions f;
+    f.rowKey = [](const ExchangeSettingApiRecord& r) { return QString::number(r.id); };
+    auto text = [tab, selected](const ExchangeSettingApiRecord& r, const QString& k) -> QString {
+        if (tab == addExchangeTab) {
+            if (k == u"name")
+                return r.name;
+            if (k == u"type")
+                return r.type;
+            if (k == u"sequence")
+                return QString::number(r.sequence);
+            if (k == u"createdOn")
+                return formatUpdatedOnForUi(r.createdAt);
+            if (k == u"createdBy")
+                return r.createdBy.username;
+            if (k == u"actions")
+                return QStringLiteral("Edit | Delete");
+            return {};
+        }
+        const ExchangeSetting row = espRowOf(r, tab);
+        if (k == u"select")
+            return selected.contains(r.id) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
+        if (k == u"exchange")
+            return row.exchange;
+        if (k == u"betweenHighLow")
+            return row.betweenHighLowLimitPlace ? QStringLiteral("Yes") : QStringLiteral("No");
+        if (k == u"orderType")
+            return row.orderType.join(QStringLiteral(", "));
+        if (k == u"oddLot")
+            return row.oddLot ? QStringLiteral("Yes") : QStringLiteral("No");
+        if (k == u"marketPriceType")
+            return row.marketPriceType;
+        if (k == u"updatedOn")
+            return row.updatedOn;
+        if (k == u"updatedBy")
+            return row.updatedBy;
+        return {};
+    };
+    f.cellBuilder = [self, text, tab, updating, deleting](const ExchangeSettingApiRecord& r,
+                                                          const ViewTableColumn& c) -> CellContent {
+        CellContent cell = CellContent::textCell(text(r, c.id));
+        cell.alignment = c.alignment;
+        if (c.id == u"select") {
+            cell.onTapAt = [self, id = r.id](QPointF, QSizeF) {
+                if (self)
+                    self->toggleSelected(id);
+            };
+        } else if (tab == addExchangeTab && c.id == u"actions") {
+            const bool busy = updating == r.id || deleting == r.id;
+            // The left half edits, the right half deletes.
+            cell.onTapAt = [self, r, busy](QPointF at, QSizeF size) {
+                if (!self || busy)
+                    return;
+                if (at.x() < size.width() / 2)
+                    openEditExchangeDialog(self, self->m_bloc.get(), r, self->m_addSearch->text().trimmed());
+                else
+                    self->openDelete(r);
+            };
+        }
+        return cell;
+    };
+    f.sortValue = [text](const ExchangeSettingApiRecord& r, const QString& k) -> SortValue { return text(r, k); };
+    m_table->setRows(std::make_shared<TableRows<ExchangeSettingApiRecord>>(
+                         std::vector<ExchangeSettingApiRecord>(records.begin(), records.end()), std::move(f)),
+                     m_generation);
+}
+
+void ExchangeSettingsPage::renderHolidays() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    QString placeholder;
+    if (s.holidaysLoading)
+        placeholder = QStringLiteral("Loading...");
+    else if (s.holidays.isEmpty())
+        placeholder = QStringLiteral("No data found");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(placeholder.isEmpty());
+    if (!placeholder.isEmpty())
+        return;
+    ++m_generation;
+    QPointer<ExchangeSettingsPage> self(this);
+    const std::optional<qint64> deleting = s.holidayDeletingId;
+    TableRows<ExchangeHoliday>::Functions f;
+    f.rowKey = [](const ExchangeHoliday& h) { return QString::number(h.id); };
+    auto text = [](const ExchangeHoliday& h, const QString& k) -> QString {
+        // India wall clock, whatever the machine's zone.
+        const auto india = [](const QDateTime& at) {
+            return at.isValid() ? QLocale::c().toString(at.toOffsetFromUtc(holiday_time::kIndiaOffsetSeconds),
+                                                        QStringLiteral("MM/dd/yyyy HH:mm"))
+                                : QStringLiteral("-");
+        };
+        if (k == u"exchange")
+            return h.exchangeName;
+        if (k == u"name")
+            return h.name;
+        if (k == u"date") {
+            if (h.holidayDate.trimmed().isEmpty())
+                return QStringLiteral("-");
+            const QDate d = QDate::fromString(h.holidayDate.left(10), Qt::ISODate);
+            return d.isValid() ? QLocale::c().toString(d, QStringLiteral("MM/dd/yyyy")) : h.holidayDate;
+        }
+        if (k == u"start")
+            return india(h.startAtIst);
+        if (k == u"end")
+            return india(h.endAtIst);
+        if (k == u"actions")
+            return QStringLiteral("Edit");
+        return {};
+    };
+    f.cellBuilder = [self, text, deleting](const ExchangeHoliday& h, const ViewTableColumn& c) -> CellContent {
+        CellContent cell = CellContent::textCell(text(h, c.id));
+        cell.alignment = c.alignment;
+        if (c.id == u"actions")
+            cell.onTapAt = [self, h, busy = deleting == h.id](QPointF, QSizeF) {
+                if (self && !busy)
+                    openExchangeHolidayDialog(self, self->m_bloc.get(), h);
+            };
+        return cell;
+    };
+    f.sortValue = [text](const ExchangeHoliday& h, const QString& k) -> SortValue { return text(h, k); };
+    m_table->setRows(std::make_shared<TableRows<ExchangeHoliday>>(
+                         std::vector<ExchangeHoliday>(s.holidays.begin(), s.holidays.end()), std::move(f)),
+                     m_generation);
+}
+
+} // namespace brakenvale::exchange_settings

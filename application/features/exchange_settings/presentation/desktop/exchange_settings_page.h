@@ -1,0 +1,99 @@
+#pragma once
+
+#include "features/exchange_settings/domain/exchange_settings_inputs.h"
+#include "features/exchange_settings/domain/exchange_settings_page_rules.h"
+
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+
+namespace brakenvale {
+class AppDropdown;
+class AppRadioGroup;
+class AppTabBar;
+class CustomActionButton;
+class SearchInputDebouncer;
+class ViewDataTable;
+} // namespace brakenvale
+
+namespace brakenvale::exchange_settings {
+
+class ExchangeScheduleForm;
+class ExchangeSettingsBloc;
+struct ExchangeSettingApiRecord;
+
+// The "/exchange-settings" page: the Add Exchange tab (create with a schedule, search on the
+// server, edit, delete with a remark), the High Low, Order Type, Odd Lot and Allow Trade tabs, which set one
+// switch on the ticked exchanges through the settings batch, and the Holiday Settings tab
+// (every exchange's holidays in India time, added for one exchange or all, and edited). The page keeps every per-tab
+// value; a tab change clears the ticks, the search and every unsent change, so a save carries only the active tab's
+// choice. It owns and closes its state holder and shows each message once.
+class ExchangeSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    enum Tab {
+        addExchangeTab = 0,
+        highLowTab = 1,
+        orderTypeTab = 2,
+        oddLotTab = 3,
+        allowTradeTab = 4,
+        holidaysTab = 5
+    };
+
+    explicit ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc, QWidget* parent = nullptr);
+    ~ExchangeSettingsPage() override;
+
+    int activeTab() const { return m_tab; }
+    ViewDataTable* table() const { return m_table; }
+
+private:
+    void changeTab(int index);
+    void render();
+    void showMessages();
+    void addExchange();
+    void openDelete(const ExchangeSettingApiRecord& record);
+    void submitSwitches();
+    void toggleSelected(qint64 id);
+    void renderHolidays();
+    void resetAddForm();
+
+    std::shared_ptr<ExchangeSettingsBloc> m_bloc;
+    std::unique_ptr<SearchInputDebouncer> m_serverSearch; // the Add Exchange list, searched on the server
+    std::unique_ptr<SearchInputDebouncer> m_localSearch;  // the switch tabs, filtered here
+    int m_tab = addExchangeTab;
+    QString m_filter; // lower case
+    QSet<qint64> m_selected;
+    PendingExchangeSettingChanges m_pending;
+    QString m_type = QStringLiteral("INDIAN");
+    bool m_highLow = true;
+    bool m_market = true;
+    bool m_stopLoss = false;
+    bool m_limit = true;
+    bool m_oddLot = false;
+    QString m_attribute = QStringLiteral("Full");
+    std::optional<QString> m_lastSuccess;
+    std::optional<QString> m_lastError;
+    quint64 m_generation = 0;
+
+    AppTabBar* m_tabs = nullptr;
+    QStackedWidget* m_toolbars = nullptr;
+    QLineEdit* m_name = nullptr;
+    AppDropdown* m_typeChoice = nullptr;
+    QLineEdit* m_sequence = nullptr;
+    CustomActionButton* m_add = nullptr;
+    QLineEdit* m_addSearch = nullptr;
+    ExchangeScheduleForm* m_schedule = nullptr;
+    QLineEdit* m_switchSearch = nullptr;
+    QList<CustomActionButton*> m_updates;
+    QList<QLabel*> m_recordCounts;
+    QLabel* m_placeholder = nullptr;
+    ViewDataTable* m_table = nullptr;
+};
+
+} // namespace brakenvale::exchange_settings

@@ -1,0 +1,260 @@
+// The exchange administration as a super administrator meets it against the sandbox's exchange
+// store: an exchange added with its schedule and deleted with a remark, and switches set on two
+// exchanges at once.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+
+#include "tests/support/gallery_shots.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+class ExchangeSettingsJourney : public JourneyTest {
+protected:
+    void chooseTab(int index) {
+        auto* bar = visibleNamedAs<AppTabBar>(QStringLiteral("exchangeSettingsTabs"));
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
+        settle();
+    }
+    ::testing::AssertionResult tick(const QString& objectName) {
+        auto* box = visibleNamedAs<QCheckBox>(objectName);
+        if (!box)
+            return ::testing::AssertionFailure() << "no " << objectName.toStdString();
+        click(box);
+        return ::testing::AssertionSuccess();
+    }
+    QString cellAt(const QString& exchange, int column) {
+        QAbstractItemView* view = pageTable();
+        const int row = findRow(view, {exchange});
+        return row < 0 ? QString() : tableRows(view).at(row).value(column);
+    }
+    // Closes the top dialog through its header's close button.
+    ::testing::AssertionResult closeTopDialog() {
+        QWidget* dialog = topDialog();
+        QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
+        const QList<QAbstractButton*> buttons =
+            header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
+        if (buttons.isEmpty())
+            return ::testing::AssertionFailure() << "no dialog with a close button";
+        click(buttons.last());
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+    int visibleCount(const QString& objectName) {
+        int n = 0;
+        for (QWidget* w : topDialog()->findChildren<QWidget*>(objectName))
+            n += w->isVisible() ? 1 : 0;
+        return n;
+    }
+    ::testing::AssertionResult confirm(const QString& heading) {
+        if (auto shown = waitForDialog(QStringLiteral("Confirm")); !shown)
+            return shown;
+        if (!showsText(heading, topDialog()))
+            return ::testing::AssertionFailure() << "the question is not headed " << heading.toStdString();
+        return clickButton(QStringLiteral("Yes"), topDialog());
+    }
+};
+
+TEST_F(ExchangeSettingsJourney, AnExchangeIsAddedWithItsScheduleAndDeletedWithARemark) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+
+    // A schedule without an open day is refused before anything is asked.
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeNameEdit"), QStringLiteral("KOLKATA METALS")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSequenceEdit"), QStringLiteral("9")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeOpenTimeEdit"), QStringLiteral("0915")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeCloseTimeEdit"), QStringLiteral("17:00")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeTradeStartEdit"), QStringLiteral("09:00")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Select at least one open day.")));
+    EXPECT_TRUE(dialogTitles().isEmpty());
+
+    for (const char* day : {"MON", "TUE", "WED", "THU", "FRI"})
+        ASSERT_TRUE(tick(QStringLiteral("exchangeDay") + QLatin1String(day)));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Add")));
+    ASSERT_GE(waitForRow({QStringLiteral("KOLKATA METALS")}), 0);
+    // Columns: name, type, sequence, created on, created by, action.
+    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), 1), QStringLiteral("INDIAN"));
+    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), 2), QStringLiteral("9"));
+    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), 4), QStringLiteral("superadmin"));
+    EXPECT_TRUE(visibleNamedAs<QLineEdit>(QStringLiteral("exchangeNameEdit"))->text().isEmpty());
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_added")));
+
+    // Edited: renamed with a later close; the dialog closes after the list is back.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("KOLKATA METALS")}),
+                          QStringLiteral("ACTION"), Qt::LeftButton, 0.2));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Edit Exchange")));
+    EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("exchangeEditOpenTimeEdit"), topDialog())->text(),
+              QStringLiteral("09:15"));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeEditNameEdit"), QStringLiteral("KOLKATA BULLION"), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeEditCloseTimeEdit"), QStringLiteral("18:00"), topDialog()));
+    click(visibleNamed(QStringLiteral("exchangeEditUpdate"), topDialog()));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_GE(waitForRow({QStringLiteral("KOLKATA BULLION")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+
+    // Deleted: a blank remark is refused and the dialog stays.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("KOLKATA BULLION")}),
+                          QStringLiteral("ACTION"), Qt::LeftButton, 0.8));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Delete Exchange")));
+    EXPECT_TRUE(showsText(QStringLiteral("Delete KOLKATA BULLION?"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Delete"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Enter a remark for deleting this exchange.")));
+    ASSERT_FALSE(dialogTitles().isEmpty());
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeDeleteRemarkEdit"), QStringLiteral("closed"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Delete"), topDialog()));
+    ASSERT_TRUE(waitUntil([&] {
+        return dialogTitles().isEmpty() && findRow(pageTable(), {QStringLiteral("KOLKATA BULLION")}) < 0 &&
+               findRow(pageTable(), {QStringLiteral("MCX")}) >= 0;
+    }));
+}
+
+TEST_F(ExchangeSettingsJourney, TimingSlotsAreEditedAndTheLastOneCannotBeDeleted) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("NSE")}), 0);
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.2));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Edit Exchange")));
+    // A second press opens no second dialog.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.2));
+    EXPECT_EQ(dialogTitles().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return visibleCount(QStringLiteral("exchangeSlotCard")) == 2; }));
+    EXPECT_EQ(visibleCount(QStringLiteral("exchangeSlotDelete")), 2);
+
+    click(topDialog()->findChildren<QWidget*>(QStringLiteral("exchangeSlotDelete")).first());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Session slot deleted.")));
+    ASSERT_TRUE(waitUntil([&] { return visibleCount(QStringLiteral("exchangeSlotCard")) == 1; }));
+    EXPECT_EQ(visibleCount(QStringLiteral("exchangeSlotDelete")), 0);
+
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotEndEdit"), QStringLiteral("15:00"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), visibleNamed(QStringLiteral("exchangeSlotCard"), topDialog())));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Session slot updated.")));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* end = visibleNamedAs<QLineEdit>(QStringLiteral("exchangeSlotEndEdit"), topDialog());
+        return end && end->text() == u"15:00";
+    }));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_slots")));
+    ASSERT_TRUE(closeTopDialog());
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+    // Closed, the dialog can be opened again.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.2));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Edit Exchange")));
+}
+
+TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllowTradeForOne) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+
+    // Columns: select, exchange, the switch, updated on, updated by.
+    chooseTab(1);
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"No"; }));
+    for (const char* exchange : {"MCX", "COMEX"})
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(exchange)}), QStringLiteral("SELECT")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return cellAt(QStringLiteral("MCX"), 2) == u"Yes" && cellAt(QStringLiteral("COMEX"), 2) == u"Yes"; }));
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("No"));
+
+    // The ticks stay with the tab they were made on.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QStringLiteral("SELECT")));
+    chooseTab(2);
+    ASSERT_TRUE(tick(QStringLiteral("exchangeOrderTypeSL")));
+    for (const char* exchange : {"MCX", "COMEX"})
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(exchange)}), QStringLiteral("SELECT")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil([&] {
+        return cellAt(QStringLiteral("MCX"), 2) == u"Market, SL, Limit" &&
+               cellAt(QStringLiteral("COMEX"), 2) == u"Market, SL, Limit";
+    })) << cellAt(QStringLiteral("MCX"), 2).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("MARKET, LIMIT"));
+    chooseTab(1);
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("No"));
+
+    // Allow Trade: "Close" for MCX alone.
+    chooseTab(4);
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"Full"; }))
+        << cellAt(QStringLiteral("MCX"), 2).toStdString();
+    auto* attribute = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeAttributeChoice"));
+    ASSERT_NE(attribute, nullptr);
+    QTest::mouseClick(attribute, Qt::LeftButton, {}, attribute->optionRect(1).center().toPoint());
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("SELECT")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"Close"; }))
+        << cellAt(QStringLiteral("MCX"), 2).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("COMEX"), 2), QStringLiteral("Full"));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_high_low")));
+}
+
+// On a machine set to UTC, a holiday for every exchange keeps the India times typed, in the table
+// and in the edit dialog, and keeps them again after an edit.
+TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdited) {
+    ASSERT_EQ(qgetenv("TZ"), QByteArray("UTC")) << "the journey runs on a machine set to UTC";
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(5);
+    ASSERT_TRUE(waitForText(QStringLiteral("No data found")));
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Holiday")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Holiday")));
+    EXPECT_TRUE(showsText(QStringLiteral("Enter Start Time in IST."), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayNameEdit"), QStringLiteral("Diwali"), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayStartTimeEdit"), QStringLiteral("10:00"), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayEndTimeEdit"), QStringLiteral("02:05"), topDialog()));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("holidayEndHalf"), topDialog()), QStringLiteral("PM")));
+    click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && tableRows(pageTable()).size() == 4; }));
+    const QString today = QLocale::c().toString(QDate::currentDate(), QStringLiteral("MM/dd/yyyy"));
+    // Columns: exchange, name, date, start, end, actions.
+    for (const QStringList& row : tableRows(pageTable())) {
+        EXPECT_EQ(row.value(1), QStringLiteral("Diwali"));
+        EXPECT_EQ(row.value(3), today + QStringLiteral(" 10:00"));
+        EXPECT_EQ(row.value(4), today + QStringLiteral(" 14:05"));
+    }
+
+    const int mcx = findRow(pageTable(), {QStringLiteral("MCX")});
+    ASSERT_TRUE(clickCell(pageTable(), mcx, QStringLiteral("ACTIONS")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Update Holiday")));
+    EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("holidayEndTimeEdit"), topDialog())->text(),
+              QStringLiteral("02:05"));
+    // The half is not touched: the end staying 14:05 below shows it was pre-filled "PM".
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayNameEdit"), QStringLiteral("Deepavali"), topDialog()));
+    click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dialogTitles().isEmpty() && findRow(pageTable(), {QStringLiteral("Deepavali")}) >= 0; }));
+    const QStringList edited = tableRows(pageTable()).at(findRow(pageTable(), {QStringLiteral("Deepavali")}));
+    EXPECT_EQ(edited.value(0), QStringLiteral("MCX"));
+    EXPECT_EQ(edited.value(3), today + QStringLiteral(" 10:00"));
+    EXPECT_EQ(edited.value(4), today + QStringLiteral(" 14:05"));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_holidays")));
+}
+
+} // namespace
+} // namespace brakenvale::test
