@@ -1,0 +1,246 @@
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
+#include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
+#include "features/symbol_settings/presentation/symbol_settings_bloc.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::symbol_settings {
+namespace {
+
+SymbolSetting screenSymbol(qint64 id, const QString& exchange) {
+    SymbolSetting s;
+    s.symbolId = id;
+    s.exchangeId = 2;
+    s.exchangeName = exchange;
+    s.symbol = QStringLiteral("SYM%1").arg(id);
+    s.lotSize = 50;
+    s.expiryDate = QStringLiteral("31/12/2026");
+    s.cutDate = QStringLiteral("not a date");
+    s.cutTime = QStringLiteral("23:30");
+    s.tradeAttribute = QStringLiteral("full");
+    s.status = QStringLiteral("Open");
+    s.tickSize = QStringLiteral("0.05");
+    return s;
+}
+
+// Three symbols a page, two pages; remembers the pages asked for and the edits sent.
+class ScreenSymbolMaster final : public SymbolMasterSource {
+public:
+    QList<int> pagesAsked;
+    QList<SymbolSetting> edits;
+
+    QCoro::Task<Result<PagedListResult<SymbolSetting>>> fetchSymbolSettingsPage(std::optional<QString>, int pageNumber,
+                                                                                SymbolPageQuery query) override {
+        pagesAsked.append(pageNumber);
+        PagedListResult<SymbolSetting> page;
+        for (int i = 0; i < 3; ++i)
+            page.items.append(
+                screenSymbol((pageNumber - 1) * 3 + i + 1, query.exchange.value_or(QStringLiteral("MCX"))));
+        page.itemCount = 3;
+        page.totalRecordCount = 6;
+        page.pageNumber = pageNumber;
+        page.pageSize = 100;
+        page.hasNextPage = pageNumber < 2;
+        co_return page;
+    }
+    QCoro::Task<Result<QList<SymbolSetting>>> fetchAllSymbolSettingsForExchange(qint64, QString) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<std::optional<SymbolSetting>>> findSymbolSetting(QString, std::optional<qint64>, QString,
+                                                                        qint64) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<SymbolSetting>> updateAdminSymbol(SymbolSetting setting) override {
+        edits.append(setting);
+        co_return setting;
+    }
+    QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateSymbols(QJsonArray, std::optional<QString>,
+                                                                  std::optional<qint64>) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateSymbolDatesOnly(SymbolBulkDates, qint64,
+                                                                          QList<qint64>) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateScriptBans(std::optional<qint64>, QJsonArray) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<PagedListResult<RolloverMapping>>> fetchRolloverMappingsPage(int) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateRolloverMappings(QJsonArray) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<SymbolExcelImportResult>> importSymbolsFromExcel(QString, QByteArray, QString,
+                                                                        QString) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    void clearLookupCache() override {}
+};
+
+class ScreenExchanges final : public trade_settings::ExchangeSettingsRepository {
+public:
+    QCoro::Task<Result<QList<ExchangeModel>>> getExchangeSettings(int pageNumber, int, QString) override {
+        QList<ExchangeModel> page;
+        if (pageNumber == 1)
+            page.append(ExchangeModel{2, QStringLiteral("MCX"), true, false, false, 1});
+        co_return page;
+    }
+};
+
+void screenSettle() {
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+}
+
+class SymbolSettingsScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = test::makeWindow({1600, 800});
+        source = std::make_shared<ScreenSymbolMaster>();
+        bloc = std::make_shared<SymbolSettingsBloc>(source, std::make_shared<ScreenExchanges>());
+        page = new SymbolSettingsPage(bloc, source, window.get());
+        page->resize(window->size());
+        page->show();
+        screenSettle();
+    }
+    void TearDown() override {
+        for (CommonDialog* dialog : CommonDialog::openDialogs(window.get()))
+            dialog->deleteLater();
+        screenSettle();
+    }
+    QTableView& view() { return page->table()->view(); }
+    int columnOf(const QString& title) {
+        for (int c = 0; c < view().model()->columnCount(); ++c)
+            if (view().model()->headerData(c, Qt::Horizontal).toString() == title)
+                return c;
+        return -1;
+    }
+    void clickRow(int row, int column) {
+        const QModelIndex index = view().model()->index(row, column);
+        view().scrollTo(index);
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().visualRect(index).center());
+        screenSettle();
+    }
+    CustomActionButton* bulkButton() {
+        return test::find<CustomActionButton>(page, QStringLiteral("symbolSettingsBulk"));
+    }
+
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<ScreenSymbolMaster> source;
+    std::shared_ptr<SymbolSettingsBloc> bloc;
+    SymbolSettingsPage* page = nullptr;
+};
+
+TEST_F(SymbolSettingsScreens, RowsAreChosenByClickAndByTheArrowKeysAndTheBulkButtonCountsThem) {
+    ASSERT_GE(view().model()->rowCount(), 3);
+    EXPECT_FALSE(bulkButton()->isVisible());
+    clickRow(0, columnOf(QStringLiteral("EXCHANGE")));
+    EXPECT_EQ(page->selection().ids(), (QList<qint64>{1}));
+    QTest::keyClick(page->table(), Qt::Key_Down);
+    QTest::keyClick(page->table(), Qt::Key_Down);
+    screenSettle();
+    EXPECT_EQ(page->selection().ids(), (QList<qint64>{1, 2, 3}));
+    EXPECT_TRUE(bulkButton()->isVisible());
+    EXPECT_EQ(bulkButton()->text(), QStringLiteral("Bulk Update (3)"));
+    // A second click on a chosen row lets it go.
+    clickRow(1, columnOf(QStringLiteral("EXCHANGE")));
+    EXPECT_EQ(page->selection().ids(), (QList<qint64>{1, 3}));
+}
+
+TEST_F(SymbolSettingsScreens, AnEditSendsTheTypedValuesKeepsTheDatesAndReloadsFromTheFirstPage) {
+    // The table asks for the second page itself while its rows leave room below them.
+    if (source->pagesAsked.size() < 2)
+        bloc->add(LoadNextSymbolSettingsPageEvent{});
+    screenSettle();
+    ASSERT_EQ(view().model()->rowCount(), 6);
+    ASSERT_EQ(source->pagesAsked, (QList<int>{1, 2}));
+
+    const int edit = columnOf(QStringLiteral("ACTION"));
+    ASSERT_GE(edit, 0);
+    clickRow(4, edit);
+    const QList<CommonDialog*> dialogs = CommonDialog::openDialogs(window.get());
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.first()->title(), QStringLiteral("Symbol Edit - SYM5"));
+    auto* lot = dialogs.first()->findChild<QLineEdit*>(QStringLiteral("symbolEditLotSizeEdit"));
+    auto* cut = dialogs.first()->findChild<QLineEdit*>(QStringLiteral("symbolEditCutTimeEdit"));
+    ASSERT_TRUE(lot && cut);
+    EXPECT_EQ(lot->text(), QStringLiteral("50"));
+    // The cut time is not part of the edit: shown, never editable.
+    EXPECT_EQ(cut->text(), QStringLiteral("23:30"));
+    EXPECT_TRUE(cut->isReadOnly());
+    lot->selectAll();
+    QTest::keyClicks(lot, QStringLiteral("75"));
+    auto* update = dialogs.first()->findChild<CustomActionButton*>(QStringLiteral("symbolEditUpdate"));
+    ASSERT_TRUE(update);
+    QTest::mouseClick(update, Qt::LeftButton);
+    screenSettle();
+
+    ASSERT_EQ(source->edits.size(), 1);
+    const SymbolSetting& sent = source->edits.first();
+    EXPECT_EQ(sent.symbolId, 5);
+    EXPECT_EQ(sent.lotSize, 75);
+    // A date the reader could not parse goes back as it came, never cleared.
+    EXPECT_EQ(sent.cutDate, QStringLiteral("not a date"));
+    EXPECT_EQ(sent.expiryDate, QStringLiteral("31/12/2026"));
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
+    // Page 1 again, not page 2 alone: the rows before it stay reachable.
+    ASSERT_GE(source->pagesAsked.size(), 3);
+    EXPECT_EQ(source->pagesAsked.at(2), 1);
+    EXPECT_EQ(view().model()->rowCount(), source->pagesAsked.size() == 3 ? 3 : 6);
+}
+
+TEST(SymbolEditDialog, TheEntriesAreTrimmedExceptTheSizesAndALotSizeThatIsNoNumberIsRefused) {
+    const SymbolSetting base = screenSymbol(7, QStringLiteral("MCX"));
+    SymbolEditEntries entries{.title = QStringLiteral("  Gold Mini "),
+                              .symbol = QStringLiteral(" GOLDM "),
+                              .imageUrl = QStringLiteral(" https://img.example/g.png "),
+                              .lotSize = QStringLiteral(" 12.5 "),
+                              .tickSize = QStringLiteral(" 0.10 "),
+                              .tradeAttribute = QStringLiteral("close"),
+                              .allowTrade = true,
+                              .defaultInWatchlist = true,
+                              .status = QStringLiteral("Close")};
+    auto result = SymbolEditDialog::edited(base, entries);
+    ASSERT_TRUE(std::holds_alternative<SymbolSetting>(result));
+    const SymbolSetting& out = std::get<SymbolSetting>(result);
+    EXPECT_EQ(out.title, QStringLiteral("Gold Mini"));
+    EXPECT_EQ(out.symbol, QStringLiteral("GOLDM"));
+    EXPECT_EQ(out.imageUrl, QStringLiteral("https://img.example/g.png"));
+    EXPECT_EQ(out.lotSize, 12.5);
+    EXPECT_EQ(out.tickSize, QStringLiteral(" 0.10 "));
+    EXPECT_EQ(out.cutTime, base.cutTime);
+    EXPECT_EQ(SymbolEditDialog::title(out), QStringLiteral("Symbol Edit - GOLDM"));
+
+    for (const QString& bad : {QStringLiteral(""), QStringLiteral("abc"), QStringLiteral("inf")}) {
+        entries.lotSize = bad;
+        EXPECT_TRUE(std::holds_alternative<QString>(SymbolEditDialog::edited(base, entries))) << bad.toStdString();
+    }
+}
+
+TEST(SymbolSettingsTable, CellTextsAsTheTableShowsThem) {
+    SymbolSetting s = screenSymbol(1, QStringLiteral("MCX"));
+    s.title = QStringLiteral("   ");
+    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("symbol")), QStringLiteral("SYM1"));
+    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("tradingSymbol")), QStringLiteral("SYM1"));
+    s.title = QStringLiteral("Gold");
+    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("symbol")), QStringLiteral("Gold"));
+    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("lotSize")), QStringLiteral("50"));
+    s.lotSize = 12.5;
+    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("lotSize")), QStringLiteral("12.50"));
+    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("allowTrade")), QStringLiteral("No"));
+}
+
+} // namespace
+} // namespace brakenvale::symbol_settings
