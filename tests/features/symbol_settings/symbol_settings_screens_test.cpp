@@ -1,3 +1,4 @@
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -9,6 +10,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -39,14 +42,27 @@ class ScreenSymbolMaster final : public SymbolMasterSource {
 public:
     QList<int> pagesAsked;
     QList<SymbolSetting> edits;
+    struct BulkCall {
+        QJsonArray items;
+        std::optional<QString> exchange;
+        std::optional<qint64> exchangeId;
+    };
+    QList<BulkCall> bulkCalls;
+    SymbolBulkUpdateResult bulkAnswer{true, QStringLiteral("Updated"), {}};
+    // Symbol 2 lists on NSE (exchange 1), every other one on MCX (exchange 2).
+    std::function<qint64(qint64)> exchangeOf = [](qint64 id) { return id == 2 ? qint64(1) : qint64(2); };
 
     QCoro::Task<Result<PagedListResult<SymbolSetting>>> fetchSymbolSettingsPage(std::optional<QString>, int pageNumber,
                                                                                 SymbolPageQuery query) override {
         pagesAsked.append(pageNumber);
         PagedListResult<SymbolSetting> page;
-        for (int i = 0; i < 3; ++i)
-            page.items.append(
-                screenSymbol((pageNumber - 1) * 3 + i + 1, query.exchange.value_or(QStringLiteral("MCX"))));
+        for (int i = 0; i < 3; ++i) {
+            SymbolSetting row =
+                screenSymbol((pageNumber - 1) * 3 + i + 1, query.exchange.value_or(QStringLiteral("MCX")));
+            row.exchangeId = exchangeOf(row.symbolId);
+            row.exchangeName = row.exchangeId == 2 ? QStringLiteral("MCX") : QStringLiteral("NSE");
+            page.items.append(row);
+        }
         page.itemCount = 3;
         page.totalRecordCount = 6;
         page.pageNumber = pageNumber;
@@ -65,9 +81,10 @@ public:
         edits.append(setting);
         co_return setting;
     }
-    QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateSymbols(QJsonArray, std::optional<QString>,
-                                                                  std::optional<qint64>) override {
-        co_return ServerFailure(QStringLiteral("unused"));
+    QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateSymbols(QJsonArray items, std::optional<QString> exchange,
+                                                                  std::optional<qint64> exchangeId) override {
+        bulkCalls.append({items, exchange, exchangeId});
+        co_return bulkAnswer;
     }
     QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateSymbolDatesOnly(SymbolBulkDates, qint64,
                                                                           QList<qint64>) override {
@@ -199,6 +216,57 @@ TEST_F(SymbolSettingsScreens, AnEditSendsTheTypedValuesKeepsTheDatesAndReloadsFr
     ASSERT_GE(source->pagesAsked.size(), 3);
     EXPECT_EQ(source->pagesAsked.at(2), 1);
     EXPECT_EQ(view().model()->rowCount(), source->pagesAsked.size() == 3 ? 3 : 6);
+}
+
+TEST_F(SymbolSettingsScreens, ABulkUpdateSendsOneRequestPerExchangeAndKeepsTheChoiceWhenSomeFail) {
+    // Symbols 1 and 3 on MCX, 2 on NSE: chosen 2, 1, 3, so NSE goes first.
+    const int exchange = columnOf(QStringLiteral("EXCHANGE"));
+    clickRow(1, exchange);
+    clickRow(0, exchange);
+    clickRow(2, exchange);
+    ASSERT_EQ(page->selection().ids(), (QList<qint64>{2, 1, 3}));
+    source->bulkAnswer.failures = {{QStringLiteral("1"), QStringLiteral("expired")},
+                                   {QStringLiteral("3"), QStringLiteral("locked")},
+                                   {QStringLiteral("8"), QStringLiteral("gone")},
+                                   {QStringLiteral("9"), QStringLiteral("gone")},
+                                   {QStringLiteral("10"), QStringLiteral("gone")}};
+
+    ASSERT_TRUE(bulkButton()->isVisible());
+    QTest::mouseClick(bulkButton(), Qt::LeftButton);
+    screenSettle();
+    QList<CommonDialog*> dialogs = CommonDialog::openDialogs(window.get());
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.first()->title(), QStringLiteral("Bulk Update (3 selected)"));
+    auto* update = dialogs.first()->findChild<CustomActionButton*>(QStringLiteral("symbolBulkUpdate"));
+    ASSERT_TRUE(update);
+    // Nothing chosen: nothing is sent.
+    QTest::mouseClick(update, Qt::LeftButton);
+    screenSettle();
+    EXPECT_TRUE(source->bulkCalls.isEmpty());
+
+    auto* allow = dialogs.first()->findChild<AppDropdown*>(QStringLiteral("symbolBulkAllowTrade"));
+    ASSERT_TRUE(allow);
+    Q_EMIT allow->changed(QStringLiteral("No"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    screenSettle();
+
+    ASSERT_EQ(source->bulkCalls.size(), 2);
+    EXPECT_EQ(source->bulkCalls.at(0).exchangeId, 1);
+    EXPECT_EQ(source->bulkCalls.at(0).items,
+              (QJsonArray{QJsonObject{{QStringLiteral("symbol_id"), 2}, {QStringLiteral("allow_trade"), false}}}));
+    EXPECT_EQ(source->bulkCalls.at(1).exchangeId, 2);
+    EXPECT_EQ(source->bulkCalls.at(1).items.size(), 2);
+    // Failures: the dialog stays open, ready again, and the choice stays for another try.
+    EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    EXPECT_FALSE(update->isLoading());
+    EXPECT_EQ(page->selection().size(), 3);
+
+    source->bulkAnswer.failures.clear();
+    QTest::mouseClick(update, Qt::LeftButton);
+    screenSettle();
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
+    EXPECT_EQ(page->selection().size(), 0);
+    EXPECT_FALSE(bulkButton()->isVisible());
 }
 
 TEST(SymbolEditDialog, TheEntriesAreTrimmedExceptTheSizesAndALotSizeThatIsNoNumberIsRefused) {

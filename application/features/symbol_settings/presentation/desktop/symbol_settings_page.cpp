@@ -12,16 +12,20 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/symbol_settings/domain/symbol_write_bodies.h"
+#include "features/symbol_settings/presentation/desktop/symbol_bulk_update_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
 #include "features/symbol_settings/presentation/symbol_settings_bloc.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace brakenvale::symbol_settings {
@@ -233,10 +237,7 @@ SymbolSettingsPage::SymbolSettingsPage(std::shared_ptr<SymbolSettingsBloc> bloc,
     });
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_debouncer->onChanged(text); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { m_debouncer->submit(m_search->text()); });
-    connect(m_bulk, &QAbstractButton::clicked, this, [this] {
-        AppToast::show(
-            this, {.message = QStringLiteral("Select at least one symbol to update."), .tone = SnackBarTone::error});
-    });
+    connect(m_bulk, &QAbstractButton::clicked, this, [this] { openBulkUpdate(); });
     connect(m_import, &QAbstractButton::clicked, this, [this] { importSymbols(); });
     connect(m_bloc.get(), &SymbolSettingsBloc::stateChanged, this, [this] { render(); });
     render();
@@ -369,6 +370,110 @@ QCoro::Task<bool> SymbolSettingsPage::saveEdit(SymbolSetting edited) {
     // From page 1: reloading only the page shown would drop the pages before it.
     self->reload(exchange, search);
     AppToast::show(self, {.message = QStringLiteral("Symbol settings updated."), .tone = SnackBarTone::success});
+    co_return true;
+}
+
+void SymbolSettingsPage::openBulkUpdate() {
+    if (m_selection.size() == 0) {
+        AppToast::show(
+            this, {.message = QStringLiteral("Select at least one symbol to update."), .tone = SnackBarTone::error});
+        return;
+    }
+    QPointer<SymbolSettingsPage> self(this);
+    SymbolBulkUpdateDialog::show(this, m_selection.size(), [self](SymbolBulkFields fields) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->submitBulkUpdate(std::move(fields));
+    });
+}
+
+QCoro::Task<bool> SymbolSettingsPage::submitBulkUpdate(SymbolBulkFields fields) {
+    QPointer<SymbolSettingsPage> self(this);
+    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    if (!s)
+        co_return false;
+    const SymbolSettingsLoaded state = *s;
+    auto fail = [self](const QString& message) {
+        if (self)
+            AppToast::show(self, {.message = message, .tone = SnackBarTone::error});
+    };
+    // The chosen records that are loaded, in the order they were chosen.
+    QList<SymbolSetting> chosen;
+    for (qint64 id : m_selection.ids()) {
+        for (const SymbolSetting& row : state.settings)
+            if (row.symbolId == id) {
+                chosen.append(row);
+                break;
+            }
+    }
+    if (chosen.isEmpty()) {
+        fail(QStringLiteral("Selected symbols are not loaded. Scroll to load them and try again."));
+        co_return false;
+    }
+    // One request per exchange, in the order the exchanges first appear among the chosen.
+    struct Group {
+        std::optional<qint64> exchangeId;
+        std::optional<QString> exchange;
+        QJsonArray items;
+    };
+    QList<Group> groups;
+    for (const SymbolSetting& row : chosen) {
+        const QString name = row.exchangeName.trimmed();
+        qint64 id = row.exchangeId.value_or(0);
+        if (id <= 0)
+            for (const ExchangeModel& exchange : state.tradeExchanges)
+                if (exchange.name == name) {
+                    id = exchange.id;
+                    break;
+                }
+        const std::optional<qint64> groupId = id > 0 ? std::optional<qint64>(id) : std::nullopt;
+        const std::optional<QString> groupName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+        if (!groupId && !groupName) {
+            fail(QStringLiteral("Could not resolve exchange for ") + row.symbol + QStringLiteral("."));
+            co_return false;
+        }
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const Group& g) { return g.exchangeId == groupId && g.exchange == groupName; });
+        if (it == groups.end()) {
+            groups.append(Group{groupId, groupName, {}});
+            it = groups.end() - 1;
+        }
+        it->items.append(SymbolWriteBodies::bulkItem(row.symbolId, fields));
+    }
+    std::shared_ptr<SymbolMasterSource> source = m_source;
+    SymbolBulkUpdateResult last;
+    QList<SymbolBulkUpdateFailure> failures;
+    for (const Group& group : groups) {
+        const Result<SymbolBulkUpdateResult> sent =
+            co_await source->bulkUpdateSymbols(group.items, group.exchange, group.exchangeId);
+        if (!self)
+            co_return false;
+        if (sent.isFailure()) {
+            fail(sspErrorText(sent.failure().message()));
+            co_return false;
+        }
+        if (!sent.value().success) {
+            fail(sent.value().message);
+            co_return false;
+        }
+        last = sent.value();
+        failures.append(last.failures);
+    }
+    self->m_bloc->add(LoadSymbolSettingsEvent{state.currentExchange, state.searchQuery, 1});
+    if (!failures.isEmpty()) {
+        QStringList firstThree;
+        for (qsizetype i = 0; i < failures.size() && i < 3; ++i)
+            firstThree.append(failures.at(i).symbolId + QStringLiteral(": ") + failures.at(i).reason);
+        const QString head = last.message.isEmpty() ? QStringLiteral("Bulk update finished") : last.message;
+        AppToast::show(self, {.message = head + QStringLiteral(" (") + QString::number(failures.size()) +
+                                         QStringLiteral(" failed). ") + firstThree.join(QStringLiteral("; ")),
+                              .tone = SnackBarTone::warning});
+        co_return false;
+    }
+    self->m_selection.clear();
+    self->renderRows();
+    AppToast::show(self, {.message = last.message.isEmpty() ? QStringLiteral("Symbols updated.") : last.message,
+                          .tone = SnackBarTone::success});
     co_return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/market_watch/domain/market_watch_types.h"
+#include "features/symbol_settings/domain/symbol_settings_types.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -45,8 +46,9 @@ private:
 };
 
 // The "/symbol-settings" page: the administrator's symbols of one exchange and search in one
-// paged table, rows chosen by click or the arrow keys; a symbol is edited in its dialog and
-// the list then reloads from page 1, so no loaded page vanishes.
+// paged table, rows chosen by click or the arrow keys; a symbol is edited in its dialog, the
+// chosen ones are updated together exchange by exchange, and the list then reloads from page
+// 1, so no loaded page vanishes.
 class SymbolSettingsPage : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +67,8 @@ private:
     void reload(std::optional<QString> exchange, QString search);
     void openEdit(const SymbolSetting& row);
     QCoro::Task<bool> saveEdit(SymbolSetting edited);
+    void openBulkUpdate();
+    QCoro::Task<bool> submitBulkUpdate(SymbolBulkFields fields);
     void importSymbols();
     QList<SymbolSetting> rows() const;
 
