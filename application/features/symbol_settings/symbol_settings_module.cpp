@@ -4,6 +4,7 @@
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
@@ -34,7 +35,10 @@ public:
             return new OperationsPageWrapper(
                 QStringLiteral("Symbol Settings"),
                 [sl](QWidget* parent) -> QWidget* {
-                    return new SymbolSettingsPage(sl->get<SymbolSettingsBloc>(), sl->get<SymbolMasterSource>(), parent);
+                    FilePickerDialog* picker =
+                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
+                    return new SymbolSettingsPage(sl->get<SymbolSettingsBloc>(), sl->get<SymbolMasterSource>(), picker,
+                                                  parent);
                 },
                 sectionFrameServices(*sl), request.parent);
         });

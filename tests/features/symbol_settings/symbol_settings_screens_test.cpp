@@ -1,9 +1,11 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
+#include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
 #include "features/symbol_settings/presentation/symbol_settings_bloc.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -42,6 +45,7 @@ class ScreenSymbolMaster final : public SymbolMasterSource {
 public:
     QList<int> pagesAsked;
     QList<SymbolSetting> edits;
+    QList<QStringList> imports;
     struct BulkCall {
         QJsonArray items;
         std::optional<QString> exchange;
@@ -99,11 +103,23 @@ public:
     QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateRolloverMappings(QJsonArray) override {
         co_return ServerFailure(QStringLiteral("unused"));
     }
-    QCoro::Task<Result<SymbolExcelImportResult>> importSymbolsFromExcel(QString, QByteArray, QString,
-                                                                        QString) override {
-        co_return ServerFailure(QStringLiteral("unused"));
+    QCoro::Task<Result<SymbolExcelImportResult>> importSymbolsFromExcel(QString exchange, QByteArray bytes, QString,
+                                                                        QString fileName) override {
+        imports.append({exchange, fileName, QString::fromLatin1(bytes)});
+        co_return SymbolExcelImportResult{QStringLiteral("Imported"), 3, 5};
     }
     void clearLookupCache() override {}
+};
+
+// The open-file dialog: answers with the file the test names, read into memory.
+class ScreenPicker final : public FilePickerDialog {
+public:
+    QString name;
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        const QByteArray bytes("PK workbook");
+        co_return Result<std::optional<PickedFile>>(
+            std::optional<PickedFile>(PickedFile{.name = name, .size = bytes.size(), .bytes = bytes}));
+    }
 };
 
 class ScreenExchanges final : public trade_settings::ExchangeSettingsRepository {
@@ -127,7 +143,7 @@ protected:
         window = test::makeWindow({1600, 800});
         source = std::make_shared<ScreenSymbolMaster>();
         bloc = std::make_shared<SymbolSettingsBloc>(source, std::make_shared<ScreenExchanges>());
-        page = new SymbolSettingsPage(bloc, source, window.get());
+        page = new SymbolSettingsPage(bloc, source, &picker, window.get());
         page->resize(window->size());
         page->show();
         screenSettle();
@@ -156,6 +172,7 @@ protected:
 
     std::unique_ptr<QWidget> window;
     std::shared_ptr<ScreenSymbolMaster> source;
+    ScreenPicker picker;
     std::shared_ptr<SymbolSettingsBloc> bloc;
     SymbolSettingsPage* page = nullptr;
 };
@@ -267,6 +284,51 @@ TEST_F(SymbolSettingsScreens, ABulkUpdateSendsOneRequestPerExchangeAndKeepsTheCh
     EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
     EXPECT_EQ(page->selection().size(), 0);
     EXPECT_FALSE(bulkButton()->isVisible());
+}
+
+TEST_F(SymbolSettingsScreens, AnImportTakesOnlyAnExcelWorkbookForTheChosenExchange) {
+    auto* importButton = test::find<CustomActionButton>(page, QStringLiteral("symbolSettingsImport"));
+    ASSERT_TRUE(importButton);
+    // "All": no exchange to import into, no dialog.
+    QTest::mouseClick(importButton, Qt::LeftButton);
+    screenSettle();
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
+
+    auto* exchange = test::find<AppDropdown>(page, QStringLiteral("symbolSettingsExchange"));
+    Q_EMIT exchange->changed(QStringLiteral("MCX"));
+    screenSettle();
+    QTest::mouseClick(importButton, Qt::LeftButton);
+    screenSettle();
+    ASSERT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    QWidget* dialog = CommonDialog::openDialogs(window.get()).first();
+    auto* browse = dialog->findChild<CustomActionButton*>(QStringLiteral("symbolImportBrowse"));
+    auto* send = dialog->findChild<CustomActionButton*>(QStringLiteral("symbolImportSend"));
+    auto* error = dialog->findChild<QLabel*>(QStringLiteral("symbolImportError"));
+    ASSERT_TRUE(browse && send && error);
+
+    QTest::mouseClick(send, Qt::LeftButton);
+    screenSettle();
+    EXPECT_EQ(error->text(), QStringLiteral("Select an Excel file (.xlsx or .xls)."));
+    for (const QString& refused : {QStringLiteral("report.csv"), QStringLiteral("book.xls.csv")}) {
+        picker.name = refused;
+        QTest::mouseClick(browse, Qt::LeftButton);
+        screenSettle();
+        EXPECT_EQ(error->text(), QStringLiteral("Only Excel files (.xlsx, .xls) are allowed."))
+            << refused.toStdString();
+    }
+    EXPECT_TRUE(source->imports.isEmpty());
+
+    picker.name = QStringLiteral("SYMBOLS.XLSX");
+    QTest::mouseClick(browse, Qt::LeftButton);
+    screenSettle();
+    QTest::mouseClick(send, Qt::LeftButton);
+    screenSettle();
+    ASSERT_EQ(source->imports.size(), 1);
+    EXPECT_EQ(source->imports.first(),
+              (QStringList{QStringLiteral("MCX"), QStringLiteral("SYMBOLS.XLSX"), QStringLiteral("PK workbook")}));
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
+    EXPECT_EQ(SymbolImportDialog::successText({QStringLiteral("Imported"), 3, 5}),
+              QStringLiteral("Imported Created: 3, updated: 5"));
 }
 
 TEST(SymbolEditDialog, TheEntriesAreTrimmedExceptTheSizesAndALotSizeThatIsNoNumberIsRefused) {

@@ -15,6 +15,7 @@
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 #include "features/symbol_settings/presentation/desktop/symbol_bulk_update_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
+#include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
 #include "features/symbol_settings/presentation/symbol_settings_bloc.h"
 
 #include <QHBoxLayout>
@@ -122,8 +123,9 @@ QString SymbolSettingsPage::cellText(const SymbolSetting& row, const QString& k)
 }
 
 SymbolSettingsPage::SymbolSettingsPage(std::shared_ptr<SymbolSettingsBloc> bloc,
-                                       std::shared_ptr<SymbolMasterSource> source, QWidget* parent)
-    : QWidget(parent), m_bloc(std::move(bloc)), m_source(std::move(source)) {
+                                       std::shared_ptr<SymbolMasterSource> source, FilePickerDialog* picker,
+                                       QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_source(std::move(source)), m_picker(picker) {
     setObjectName(QStringLiteral("symbolSettingsPage"));
     QPointer<SymbolSettingsPage> self(this);
     m_debouncer =
@@ -484,7 +486,16 @@ void SymbolSettingsPage::importSymbols() {
                               .tone = SnackBarTone::warning});
         return;
     }
-    AppToast::show(this, {.message = QStringLiteral("Not available in this build"), .tone = SnackBarTone::warning});
+    const QString exchange = *s->currentExchange;
+    QPointer<SymbolSettingsPage> self(this);
+    SymbolImportDialog::show(
+        this, exchange, m_source, m_picker, [self, exchange](const SymbolExcelImportResult& result) {
+            if (!self)
+                return;
+            const SymbolSettingsLoaded* now = self->m_bloc->loaded();
+            self->reload(exchange, now ? now->searchQuery : QString());
+            AppToast::show(self, {.message = SymbolImportDialog::successText(result), .tone = SnackBarTone::success});
+        });
 }
 
 } // namespace brakenvale::symbol_settings

@@ -18,6 +18,7 @@ class QPushButton;
 namespace brakenvale {
 class AppDropdown;
 class CustomActionButton;
+class FilePickerDialog;
 class SearchInputDebouncer;
 class TableBottomPaginationLoader;
 class ViewDataTable;
@@ -52,8 +53,9 @@ private:
 class SymbolSettingsPage : public QWidget {
     Q_OBJECT
 public:
+    // `picker`: the import's file dialog; none: no workbook can be picked.
     SymbolSettingsPage(std::shared_ptr<SymbolSettingsBloc> bloc, std::shared_ptr<SymbolMasterSource> source,
-                       QWidget* parent = nullptr);
+                       FilePickerDialog* picker = nullptr, QWidget* parent = nullptr);
     ~SymbolSettingsPage() override;
 
     const SymbolSelection& selection() const { return m_selection; }
@@ -74,6 +76,7 @@ private:
 
     std::shared_ptr<SymbolSettingsBloc> m_bloc;
     std::shared_ptr<SymbolMasterSource> m_source;
+    FilePickerDialog* m_picker = nullptr;
     std::unique_ptr<SearchInputDebouncer> m_debouncer;
     SymbolSelection m_selection;
     std::optional<QString> m_exchange;
