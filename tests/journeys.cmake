@@ -10,6 +10,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/trading_journeys_test.cpp
             journeys/user_journeys_test.cpp
             journeys/operations_journeys_test.cpp
+            journeys/symbol_settings_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()
