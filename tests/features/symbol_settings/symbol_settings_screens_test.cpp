@@ -233,6 +233,9 @@ TEST_F(SymbolSettingsScreens, AnEditSendsTheTypedValuesKeepsTheDatesAndReloadsFr
     ASSERT_GE(source->pagesAsked.size(), 3);
     EXPECT_EQ(source->pagesAsked.at(2), 1);
     EXPECT_EQ(view().model()->rowCount(), source->pagesAsked.size() == 3 ? 3 : 6);
+    // A row is still chosen by a click once the dialog has gone.
+    clickRow(1, columnOf(QStringLiteral("EXCHANGE")));
+    EXPECT_EQ(page->selection().ids(), (QList<qint64>{2}));
 }
 
 TEST_F(SymbolSettingsScreens, ABulkUpdateSendsOneRequestPerExchangeAndKeepsTheChoiceWhenSomeFail) {
