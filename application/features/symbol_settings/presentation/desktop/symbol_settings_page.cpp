@@ -296,9 +296,14 @@ void SymbolSettingsPage::render() {
         });
     else
         m_table->setOnLoadMore({});
-    // A fresh query is a new list for the table; a further page only appends to it.
-    if (!s || s->pageNumber <= 1)
+    // A fresh query is a new list for the table; a further page only appends to it, and the
+    // states while it loads keep the list (and its scroll place) as it is.
+    const qsizetype count = s ? s->settings.size() : 0;
+    const std::optional<qint64> first = count > 0 ? std::optional<qint64>(s->settings.first().symbolId) : std::nullopt;
+    if (!s || s->isRefreshingSymbols || count < m_shownCount || (m_shownCount > 0 && first != m_shownFirst))
         ++m_generation;
+    m_shownCount = count;
+    m_shownFirst = first;
     renderRows();
 }
 

@@ -82,6 +82,8 @@ private:
     std::optional<QString> m_exchange;
     bool m_filterTaken = false;
     quint64 m_generation = 0;
+    qsizetype m_shownCount = 0;
+    std::optional<qint64> m_shownFirst;
 
     AppDropdown* m_exchangeChoice = nullptr;
     QLineEdit* m_search = nullptr;
