@@ -375,5 +375,11 @@ TEST(SymbolSettingsTable, CellTextsAsTheTableShowsThem) {
     EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("allowTrade")), QStringLiteral("No"));
 }
 
+TEST_F(SymbolSettingsScreens, ARowWithoutAnImageAddressShowsADash) {
+    const int image = columnOf(QStringLiteral("IMAGE"));
+    ASSERT_GE(image, 0);
+    EXPECT_EQ(view().model()->index(0, image).data(Qt::DisplayRole).toString(), QStringLiteral("\u2014"));
+}
+
 } // namespace
 } // namespace brakenvale::symbol_settings

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/utils/search_debouncer.h"
+#include "core/utils/url_opener.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -320,8 +321,10 @@ void SymbolSettingsPage::renderRows() {
         if (k == u"checkbox")
             return sspCheckboxCell(self && self->m_selection.contains(r.symbolId));
         if (k == u"image") {
-            CellContent cell = CellContent::textCell(r.imageUrl.trimmed().isEmpty() ? QStringLiteral("\u2014")
-                                                                                    : QStringLiteral("\u25A3"));
+            // "—" for no address; the picture itself is not fetched in this build (an empty
+            // space, as while it loads).
+            const bool none = normalizeRemoteImageUrl(r.imageUrl).isEmpty();
+            CellContent cell = CellContent::textCell(none ? QStringLiteral("\u2014") : QString());
             cell.alignment = Qt::AlignCenter;
             return cell;
         }
