@@ -2,6 +2,7 @@
 // master: one exchange's symbols searched, a lot size edited, and chosen symbols updated at once.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/widgets/desktop/common/app_date_picker.h"
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractItemView>
@@ -95,6 +96,41 @@ TEST_F(SymbolSettingsJourney, OneExchangesSymbolsAreSearchedEditedAndUpdatedToge
         const int c = columnOf(QStringLiteral("LOT SIZE"));
         return row >= 0 && c >= 0 && tableRows(pageTable()).at(row).at(c) == u"7";
     })) << "the edited lot size shows in the list";
+}
+
+TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOneExchange) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Date Settings")}));
+    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("dateSettingsExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return exchange->isEnabled(); }));
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    const int row = waitForRow({QStringLiteral("MCX")});
+    ASSERT_GE(row, 0);
+    const QString symbol = tableRows(pageTable()).at(row).at(columnOf(QStringLiteral("SYMBOL")));
+    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL")));
+
+    // No date picked: refused, nothing sent.
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Set at least one of Expiry, Launch, Close, or Cut date.")));
+
+    const QDate expiry = QDate::currentDate().addDays(40);
+    auto* picker = visibleNamedAs<AppDatePicker>(QStringLiteral("dateSettingsExpiry"));
+    ASSERT_NE(picker, nullptr);
+    Q_EMIT picker->dateSelected(expiry);
+    settle();
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    EXPECT_TRUE(showsText(QStringLiteral("Are you sure you want to update?"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Settings updated successfully")));
+    const QString shown = expiry.toString(QStringLiteral("dd/MM/yyyy"));
+    ASSERT_TRUE(waitUntil([&] {
+        const int r = findRow(pageTable(), {symbol});
+        const int c = columnOf(QStringLiteral("EXPIRY DATE"));
+        return r >= 0 && c >= 0 && tableRows(pageTable()).at(r).at(c) == shown;
+    })) << "the ticked symbol shows its new expiry date";
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_date_settings")));
 }
 
 } // namespace

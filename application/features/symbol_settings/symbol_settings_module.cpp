@@ -11,6 +11,8 @@
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 #include "features/symbol_settings/domain/script_settings_use_cases.h"
+#include "features/symbol_settings/presentation/date_settings_bloc.h"
+#include "features/symbol_settings/presentation/desktop/date_settings_page.h"
 #include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
 #include "features/symbol_settings/presentation/symbol_settings_bloc.h"
 #include "features/trade_settings/domain/exchange_settings_repository.h"
@@ -42,6 +44,22 @@ public:
                 },
                 sectionFrameServices(*sl), request.parent);
         });
+        registerDatePage(pages);
+    }
+
+    void registerDatePage(PageRegistry& pages) {
+        ServiceRegistry* sl = &m_sl;
+        pages.registerBody(QStringLiteral("/date-settings"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Date Settings"),
+                [sl](QWidget* parent) -> QWidget* {
+                    FilePickerDialog* picker =
+                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
+                    return new DateSettingsPage(sl->get<DateSettingsBloc>(), sl->get<SymbolMasterSource>(), picker,
+                                                parent);
+                },
+                sectionFrameServices(*sl), request.parent);
+        });
     }
 
     void registerServices(ServiceRegistry& sl) override {
@@ -61,6 +79,27 @@ public:
         sl.registerFactory<SymbolSettingsBloc>([&sl] {
             return std::make_shared<SymbolSettingsBloc>(sl.get<SymbolMasterSource>(),
                                                         sl.get<trade_settings::ExchangeSettingsRepository>());
+        });
+        // The active exchanges' names, read in pages of 50 (bounded).
+        sl.registerFactory<DateSettingsBloc>([&sl] {
+            std::shared_ptr<trade_settings::ExchangeSettingsRepository> exchanges =
+                sl.get<trade_settings::ExchangeSettingsRepository>();
+            auto names = [exchanges]() -> QCoro::Task<Result<QStringList>> {
+                QStringList out;
+                for (int page = 1; page <= 20; ++page) {
+                    const Result<QList<ExchangeModel>> read =
+                        co_await exchanges->getExchangeSettings(page, 50, QString());
+                    if (read.isFailure())
+                        co_return read.failure();
+                    for (const ExchangeModel& exchange : read.value())
+                        if (exchange.isActive && !exchange.isDeleted && !out.contains(exchange.name))
+                            out.append(exchange.name);
+                    if (read.value().size() < 50)
+                        break;
+                }
+                co_return out;
+            };
+            return std::make_shared<DateSettingsBloc>(sl.get<DateSettingsRepository>(), names);
         });
         sl.registerLazySingleton<ScriptSettingsUseCases>(
             [&sl] { return std::make_shared<ScriptSettingsUseCases>(sl.get<SymbolMasterSource>()); });
