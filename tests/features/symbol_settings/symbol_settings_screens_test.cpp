@@ -4,6 +4,8 @@
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/symbol_settings/presentation/date_settings_bloc.h"
+#include "features/symbol_settings/presentation/desktop/date_settings_page.h"
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
@@ -332,6 +334,65 @@ TEST_F(SymbolSettingsScreens, AnImportTakesOnlyAnExcelWorkbookForTheChosenExchan
     EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
     EXPECT_EQ(SymbolImportDialog::successText({QStringLiteral("Imported"), 3, 5}),
               QStringLiteral("Imported Created: 3, updated: 5"));
+}
+
+// Two rows of the asked exchange and one whose name differs in case alone; remembers updates.
+class ScreenDateRepository final : public DateSettingsRepository {
+public:
+    QList<QStringList> updates;
+    QCoro::Task<Result<PagedListResult<DateSetting>>> getDateSettings(QString exchange, int pageNumber,
+                                                                      QString) override {
+        PagedListResult<DateSetting> page;
+        for (const auto& [id, name] :
+             {std::pair{"11", exchange}, std::pair{"12", exchange}, std::pair{"13", exchange.toLower()}}) {
+            DateSetting row;
+            row.id = QLatin1String(id);
+            row.exchange = name;
+            row.symbol = QStringLiteral("S") + row.id;
+            page.items.append(row);
+        }
+        page.itemCount = 3;
+        page.totalRecordCount = 3;
+        page.pageNumber = pageNumber;
+        page.pageSize = 100;
+        co_return page;
+    }
+    QCoro::Task<Result<bool>> updateDateSettings(QString exchange, QStringList ids, SymbolBulkDates) override {
+        updates.append(QStringList{exchange} + ids);
+        co_return true;
+    }
+};
+
+TEST(DateSettingsPage, ShowsOnlyTheChosenExchangesRowsAndRefusesAnUpdateWithoutARowOrADate) {
+    auto window = test::makeWindow({1400, 700});
+    auto repository = std::make_shared<ScreenDateRepository>();
+    auto bloc = std::make_shared<DateSettingsBloc>(
+        repository, []() -> QCoro::Task<Result<QStringList>> { co_return QStringList{QStringLiteral("MCX")}; });
+    auto* page = new DateSettingsPage(bloc, std::make_shared<ScreenSymbolMaster>(), nullptr, window.get());
+    page->resize(window->size());
+    page->show();
+    screenSettle();
+    auto* records = test::find<QLabel>(page, QStringLiteral("dateSettingsRecordCount"));
+    EXPECT_EQ(records->text(), QStringLiteral("RECORD : 0"));
+
+    Q_EMIT test::find<AppDropdown>(page, QStringLiteral("dateSettingsExchange"))->changed(QStringLiteral("MCX"));
+    screenSettle();
+    // "mcx" is another exchange's name.
+    EXPECT_EQ(records->text(), QStringLiteral("RECORD : 2"));
+    ASSERT_EQ(page->table()->view().model()->rowCount(), 2);
+
+    auto* update = test::find<CustomActionButton>(page, QStringLiteral("dateSettingsUpdate"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    screenSettle();
+    QTest::keyClick(page->table(), Qt::Key_Down);
+    screenSettle();
+    EXPECT_EQ(page->selectedIds(), QStringList{QStringLiteral("11")});
+    QTest::mouseClick(update, Qt::LeftButton);
+    screenSettle();
+    // Neither refusal asks for a confirmation or sends anything.
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
+    EXPECT_TRUE(repository->updates.isEmpty());
+    delete page;
 }
 
 TEST(SymbolEditDialog, TheEntriesAreTrimmedExceptTheSizesAndALotSizeThatIsNoNumberIsRefused) {
