@@ -13,6 +13,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/user_details_journeys_test.cpp
             journeys/user_wizard_journeys_test.cpp
             journeys/exchange_settings_journeys_test.cpp
+            journeys/symbol_settings_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()

@@ -8,3 +8,9 @@ brakenvale_add_test(feature_symbol_settings_test
         features/symbol_settings/date_settings_bloc_test.cpp
     DEPENDS feature_symbol_settings feature_symbol_settings_module core_storage sandbox
 )
+brakenvale_add_test(feature_symbol_settings_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        features/symbol_settings/symbol_settings_screens_test.cpp
+    DEPENDS feature_symbol_settings_screens Qt6::Test
+)

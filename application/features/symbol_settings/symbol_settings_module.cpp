@@ -2,12 +2,20 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 #include "features/symbol_settings/domain/script_settings_use_cases.h"
+#include "features/symbol_settings/presentation/date_settings_bloc.h"
+#include "features/symbol_settings/presentation/desktop/date_settings_page.h"
+#include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
+#include "features/symbol_settings/presentation/symbol_settings_bloc.h"
+#include "features/trade_settings/domain/exchange_settings_repository.h"
 
 #include <QObject>
 
@@ -20,6 +28,39 @@ using namespace symbol_settings;
 class SymbolSettingsModule final : public FeatureModule {
 public:
     explicit SymbolSettingsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        // Each opening gets a fresh state holder, owned and closed by the page; the frame builds
+        // the page only for a session that may open the Operations menu.
+        pages.registerBody(QStringLiteral("/symbol-settings"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Symbol Settings"),
+                [sl](QWidget* parent) -> QWidget* {
+                    FilePickerDialog* picker =
+                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
+                    return new SymbolSettingsPage(sl->get<SymbolSettingsBloc>(), sl->get<SymbolMasterSource>(), picker,
+                                                  parent);
+                },
+                sectionFrameServices(*sl), request.parent);
+        });
+        registerDatePage(pages);
+    }
+
+    void registerDatePage(PageRegistry& pages) {
+        ServiceRegistry* sl = &m_sl;
+        pages.registerBody(QStringLiteral("/date-settings"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Date Settings"),
+                [sl](QWidget* parent) -> QWidget* {
+                    FilePickerDialog* picker =
+                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
+                    return new DateSettingsPage(sl->get<DateSettingsBloc>(), sl->get<SymbolMasterSource>(), picker,
+                                                parent);
+                },
+                sectionFrameServices(*sl), request.parent);
+        });
+    }
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<SymbolMasterSource>())
@@ -35,6 +76,31 @@ public:
         });
         sl.registerLazySingleton<SymbolSettingsDatasource>(
             [&sl]() -> std::shared_ptr<SymbolSettingsDatasource> { return sl.get<SymbolMasterSource>(); });
+        sl.registerFactory<SymbolSettingsBloc>([&sl] {
+            return std::make_shared<SymbolSettingsBloc>(sl.get<SymbolMasterSource>(),
+                                                        sl.get<trade_settings::ExchangeSettingsRepository>());
+        });
+        // The active exchanges' names, read in pages of 50 (bounded).
+        sl.registerFactory<DateSettingsBloc>([&sl] {
+            std::shared_ptr<trade_settings::ExchangeSettingsRepository> exchanges =
+                sl.get<trade_settings::ExchangeSettingsRepository>();
+            auto names = [exchanges]() -> QCoro::Task<Result<QStringList>> {
+                QStringList out;
+                for (int page = 1; page <= 20; ++page) {
+                    const Result<QList<ExchangeModel>> read =
+                        co_await exchanges->getExchangeSettings(page, 50, QString());
+                    if (read.isFailure())
+                        co_return read.failure();
+                    for (const ExchangeModel& exchange : read.value())
+                        if (exchange.isActive && !exchange.isDeleted && !out.contains(exchange.name))
+                            out.append(exchange.name);
+                    if (read.value().size() < 50)
+                        break;
+                }
+                co_return out;
+            };
+            return std::make_shared<DateSettingsBloc>(sl.get<DateSettingsRepository>(), names);
+        });
         sl.registerLazySingleton<ScriptSettingsUseCases>(
             [&sl] { return std::make_shared<ScriptSettingsUseCases>(sl.get<SymbolMasterSource>()); });
         sl.registerLazySingleton<IndianMarketSessionRemoteDataSource>(
@@ -63,6 +129,11 @@ public:
     }
 
 private:
+    // The shell's frame services; without a shell (a test's registry) every frame is empty.
+    static SectionFrameServices sectionFrameServices(ServiceRegistry& sl) {
+        return sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
+    }
+
     ServiceRegistry& m_sl;
     // The subscriptions end with the module.
     QObject m_owner;

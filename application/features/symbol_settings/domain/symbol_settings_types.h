@@ -63,6 +63,8 @@ struct SymbolBulkFields {
     std::optional<QString> tradeAttribute;
     std::optional<bool> allowTrade;
     std::optional<QString> status;
+
+    bool operator==(const SymbolBulkFields&) const = default;
 };
 
 } // namespace brakenvale::symbol_settings

@@ -1,0 +1,335 @@
+#include "features/symbol_settings/presentation/desktop/date_settings_page.h"
+
+#include "core/utils/date_filter_defaults.h"
+#include "core/utils/search_debouncer.h"
+#include "core/widgets/desktop/common/app_date_picker.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "features/symbol_settings/presentation/date_settings_bloc.h"
+#include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace brakenvale::symbol_settings {
+
+namespace {
+
+void dspToast(QWidget* context, const QString& message, SnackBarTone tone) {
+    AppToast::show(context, {.message = message, .tone = tone});
+}
+
+AppDatePicker* dspPicker(const QString& name, const QString& label, QWidget* parent) {
+    AppDatePicker::Options options;
+    options.label = label;
+    options.startAtCurrentMonth = true;
+    auto* picker = new AppDatePicker(options, parent);
+    picker->setObjectName(name);
+    QObject::connect(picker, &AppDatePicker::dateSelected, picker,
+                     [picker](QDate date) { picker->setSelectedDate(date); });
+    return picker;
+}
+
+ViewTableColumn dspColumn(const char* key, const QString& title, double width) {
+    ViewTableColumn c{.id = QLatin1String(key), .label = title, .width = width, .sortable = true};
+    c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return c;
+}
+
+QString dspText(const DateSetting& row, const QString& k) {
+    if (k == u"exchange")
+        return row.exchange;
+    if (k == u"symbol")
+        return row.symbol;
+    if (k == u"expiryDate")
+        return row.expiryDate;
+    if (k == u"launchDate")
+        return row.launchDate;
+    if (k == u"closeDate")
+        return row.closeDate;
+    if (k == u"cutDate")
+        return row.cutDate;
+    if (k == u"updatedOn")
+        return row.updatedOn;
+    if (k == u"updatedBy")
+        return row.updatedBy;
+    return {};
+}
+
+// A dd/MM/yyyy text as its day, so that the dates sort by the calendar.
+SortValue dspDateSort(const QString& text) {
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return date.isValid() ? SortValue(qint64(date.toJulianDay())) : SortValue(text);
+}
+
+} // namespace
+
+DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::shared_ptr<SymbolMasterSource> source,
+                                   FilePickerDialog* picker, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_source(std::move(source)), m_picker(picker) {
+    setObjectName(QStringLiteral("dateSettingsPage"));
+    QPointer<DateSettingsPage> self(this);
+    m_debouncer =
+        std::make_unique<SearchInputDebouncer>(SearchInputDebouncer::kDefaultDelay, 2, [self](const QString& q) {
+            if (self && self->m_exchange)
+                self->m_bloc->add(DateSettingsSearchChangedEvent{q});
+        });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 10, 20, 10);
+    column->setSpacing(10);
+    auto* first = new QHBoxLayout;
+    m_exchangeChoice = new AppDropdown(
+        {.hint = QStringLiteral("Exchange"), .width = 160, .height = 35, .label = QStringLiteral("Exchange")}, this);
+    m_exchangeChoice->setObjectName(QStringLiteral("dateSettingsExchange"));
+    first->addWidget(m_exchangeChoice, 0, Qt::AlignBottom);
+    first->addStretch(1);
+    CustomInputField::Options search;
+    search.hint = QStringLiteral("Search");
+    search.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
+    search.width = 220;
+    auto* searchField = new CustomInputField(search, this);
+    m_search = searchField->lineEdit();
+    m_search->setObjectName(QStringLiteral("dateSettingsSearchEdit"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
+    first->addWidget(searchField, 0, Qt::AlignBottom);
+    m_recordCount = new QLabel(this);
+    m_recordCount->setObjectName(QStringLiteral("dateSettingsRecordCount"));
+    first->addWidget(m_recordCount, 0, Qt::AlignBottom);
+    column->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    m_expiry = dspPicker(QStringLiteral("dateSettingsExpiry"), QStringLiteral("Expiry Date"), this);
+    m_launch = dspPicker(QStringLiteral("dateSettingsLaunch"), QStringLiteral("Launch Date"), this);
+    m_close = dspPicker(QStringLiteral("dateSettingsClose"), QStringLiteral("Close date"), this);
+    m_cut = dspPicker(QStringLiteral("dateSettingsCut"), QStringLiteral("Cut date"), this);
+    for (AppDatePicker* p : {m_expiry, m_launch, m_close, m_cut})
+        second->addWidget(p, 0, Qt::AlignBottom);
+    auto* import = new CustomActionButton({.text = QStringLiteral("Import"), .width = 110, .height = 35}, this);
+    import->setObjectName(QStringLiteral("dateSettingsImport"));
+    auto* update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 110, .height = 35}, this);
+    update->setObjectName(QStringLiteral("dateSettingsUpdate"));
+    second->addWidget(import, 0, Qt::AlignBottom);
+    second->addWidget(update, 0, Qt::AlignBottom);
+    second->addStretch(1);
+    column->addLayout(second);
+
+    m_placeholder = new QLabel(this);
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    m_placeholder->setObjectName(QStringLiteral("dateSettingsPlaceholder"));
+    column->addWidget(m_placeholder, 1);
+    ViewDataTableOptions options;
+    options.emptyMessage = QStringLiteral("No data found");
+    options.stretchColumns = false;
+    options.onRowTap = [self](int index) {
+        if (!self || !self->m_bloc->loaded())
+            return;
+        QList<DateSetting> shown;
+        for (const DateSetting& row : self->m_bloc->loaded()->settings)
+            if (self->m_exchange && row.exchange == *self->m_exchange)
+                shown.append(row);
+        if (index < 0 || index >= shown.size())
+            return;
+        const QString id = shown.at(index).id;
+        if (!self->m_selected.removeOne(id))
+            self->m_selected.append(id);
+        self->renderRows();
+    };
+    m_table = new ViewDataTable(std::move(options), this);
+    m_table->setObjectName(QStringLiteral("dateSettingsTable"));
+    column->addWidget(m_table, 1);
+    m_paging = new TableBottomPaginationLoader(false, this);
+    column->addWidget(m_paging);
+
+    ViewTableColumn box{.id = QStringLiteral("checkbox"), .label = QString(), .width = 50, .sortable = false};
+    HeaderContent header;
+    header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
+        const bool all = self && self->m_table->model().rowCount() > 0 &&
+                         self->m_selected.size() == self->m_table->model().rowCount();
+        TableSelectionCheckbox::paint(p, cell, all ? 1.0 : 0.0, dark);
+    };
+    header.onTap = [self] {
+        if (!self || !self->m_bloc->loaded())
+            return;
+        QStringList ids;
+        for (const DateSetting& row : self->m_bloc->loaded()->settings)
+            if (self->m_exchange && row.exchange == *self->m_exchange)
+                ids.append(row.id);
+        self->m_selected = (!ids.isEmpty() && self->m_selected.size() == ids.size()) ? QStringList() : ids;
+        self->renderRows();
+    };
+    box.headerContent = header;
+    m_table->setColumns({box, dspColumn("exchange", QStringLiteral("EXCH"), 100),
+                         dspColumn("symbol", QStringLiteral("SYMBOL"), 150),
+                         dspColumn("expiryDate", QStringLiteral("EXPIRY DATE"), 150),
+                         dspColumn("launchDate", QStringLiteral("LAUNCH DATE"), 150),
+                         dspColumn("closeDate", QStringLiteral("CLOSE DATE"), 150),
+                         dspColumn("cutDate", QStringLiteral("CUT DATE"), 150),
+                         dspColumn("updatedOn", QStringLiteral("UPDATED ON"), 250),
+                         dspColumn("updatedBy", QStringLiteral("UPDATED BY"), 120)});
+
+    connect(m_exchangeChoice, &AppDropdown::changed, this, [this](const QString& value) { chooseExchange(value); });
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_debouncer->onChanged(text); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_debouncer->submit(m_search->text()); });
+    connect(import, &QAbstractButton::clicked, this, [this] { importSymbols(); });
+    connect(update, &QAbstractButton::clicked, this, [this] { this->update(); });
+    connect(m_bloc.get(), &DateSettingsBloc::stateChanged, this, [this] {
+        // Each state's message once.
+        const DateSettingsState& s = m_bloc->state();
+        if (std::holds_alternative<DateSettingsUpdateSuccess>(s))
+            dspToast(this, std::get<DateSettingsUpdateSuccess>(s).message, SnackBarTone::success);
+        else if (const auto* error = std::get_if<DateSettingsError>(&s))
+            dspToast(this, error->message, SnackBarTone::error);
+        else if (const auto* l = std::get_if<DateSettingsLoaded>(&s); l && l->pageFailure)
+            dspToast(this, *l->pageFailure, SnackBarTone::error);
+        render();
+    });
+    render();
+    m_bloc->add(LoadDateSettingsExchangesEvent{});
+}
+
+DateSettingsPage::~DateSettingsPage() {
+    m_debouncer.reset();
+    if (m_bloc)
+        m_bloc->close();
+}
+
+void DateSettingsPage::chooseExchange(const QString& name) {
+    if (name.isEmpty() || (m_exchange && *m_exchange == name))
+        return;
+    m_exchange = name;
+    m_exchangeChoice->setValue(name);
+    m_selected.clear();
+    m_search->clear();
+    m_debouncer->reset();
+    m_bloc->add(LoadDateSettingsEvent{name, QString()});
+}
+
+void DateSettingsPage::render() {
+    const DateSettingsState& s = m_bloc->state();
+    const DateSettingsExchanges exchanges =
+        std::visit([](const auto& state) { return static_cast<const DateSettingsExchanges&>(state); }, s);
+    m_exchangeChoice->setItems(exchanges.exchanges);
+    m_exchangeChoice->setEnabled(!exchanges.isLoadingExchanges);
+    // The chosen exchange counts only while the holder offers it.
+    if (m_exchange && !exchanges.exchanges.contains(*m_exchange) && !exchanges.exchanges.isEmpty())
+        m_exchange.reset();
+    QString placeholder;
+    bool table = false;
+    const bool none = exchanges.exchanges.isEmpty();
+    if (exchanges.isLoadingExchanges || (none && std::holds_alternative<DateSettingsLoading>(s)))
+        placeholder = QStringLiteral("Loading exchanges...");
+    else if (const auto* error = std::get_if<DateSettingsError>(&s); error && none)
+        placeholder = error->message;
+    else if (!m_exchange)
+        placeholder = QString();
+    else if (std::holds_alternative<DateSettingsLoading>(s))
+        placeholder = QStringLiteral("Loading...");
+    else if (const auto* failed = std::get_if<DateSettingsError>(&s))
+        placeholder = failed->message;
+    else
+        table = true;
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!table);
+    m_table->setVisible(table);
+    const DateSettingsLoaded* loaded = m_bloc->loaded();
+    m_paging->setLoading(table && loaded && loaded->isPageLoading);
+    QPointer<DateSettingsPage> self(this);
+    if (loaded && loaded->hasMore && !loaded->isPageLoading)
+        m_table->setOnLoadMore([self] {
+            if (self)
+                self->m_bloc->add(LoadNextDateSettingsPageEvent{});
+        });
+    else
+        m_table->setOnLoadMore({});
+    if (!loaded || loaded->page <= 1)
+        ++m_generation;
+    renderRows();
+}
+
+void DateSettingsPage::renderRows() {
+    QList<DateSetting> shown;
+    if (const DateSettingsLoaded* loaded = m_bloc->loaded(); loaded && m_exchange)
+        for (const DateSetting& row : loaded->settings)
+            if (row.exchange == *m_exchange)
+                shown.append(row);
+    m_recordCount->setText(QStringLiteral("RECORD : ") + QString::number(shown.size()));
+    QPointer<DateSettingsPage> self(this);
+    TableRows<DateSetting>::Functions f;
+    f.rowKey = [](const DateSetting& r) { return r.id; };
+    f.cellBuilder = [self](const DateSetting& r, const ViewTableColumn& c) -> CellContent {
+        if (c.id == u"checkbox") {
+            const bool checked = self && self->m_selected.contains(r.id);
+            return CellContent::customCell(
+                [checked](QPainter& p, const QRectF& rect, bool dark) {
+                    TableSelectionCheckbox::paint(p, rect, checked ? 1.0 : 0.0, dark);
+                },
+                checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
+        }
+        CellContent cell = CellContent::textCell(dspText(r, c.id));
+        cell.alignment = c.alignment;
+        return cell;
+    };
+    f.sortValue = [](const DateSetting& r, const QString& k) -> SortValue {
+        if (k.endsWith(QStringLiteral("Date")))
+            return dspDateSort(dspText(r, k));
+        return dspText(r, k);
+    };
+    m_table->setRows(
+        std::make_shared<TableRows<DateSetting>>(std::vector<DateSetting>(shown.begin(), shown.end()), std::move(f)),
+        m_generation);
+    m_table->header().update();
+}
+
+void DateSettingsPage::update() {
+    if (m_selected.isEmpty()) {
+        dspToast(this, QStringLiteral("Select at least one row to update."), SnackBarTone::error);
+        return;
+    }
+    SymbolBulkDates dates{m_expiry->selectedDate(), m_launch->selectedDate(), m_close->selectedDate(),
+                          m_cut->selectedDate()};
+    if (dates == SymbolBulkDates{}) {
+        dspToast(this, QStringLiteral("Set at least one of Expiry, Launch, Close, or Cut date."), SnackBarTone::error);
+        return;
+    }
+    QPointer<DateSettingsPage> self(this);
+    const QStringList ids = m_selected;
+    ConfirmActionDialog::show(
+        this, QStringLiteral("Are you sure you want to update?"),
+        [self, ids, dates] {
+            if (self)
+                self->m_bloc->add(UpdateDateSettingsEvent{ids, dates});
+        },
+        QStringLiteral("Confirm Update"));
+}
+
+void DateSettingsPage::importSymbols() {
+    if (!m_exchange) {
+        dspToast(this, QStringLiteral("Please select an exchange."), SnackBarTone::error);
+        return;
+    }
+    const QString exchange = *m_exchange;
+    QPointer<DateSettingsPage> self(this);
+    SymbolImportDialog::show(this, exchange, m_source, m_picker, [self, exchange](const SymbolExcelImportResult& r) {
+        if (!self)
+            return;
+        self->m_bloc->add(LoadDateSettingsEvent{exchange, QString()});
+        dspToast(self, SymbolImportDialog::successText(r), SnackBarTone::success);
+    });
+}
+
+} // namespace brakenvale::symbol_settings

@@ -1,0 +1,151 @@
+#include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
+
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace brakenvale::symbol_settings {
+
+namespace {
+
+const QString kSidNotExcel = QStringLiteral("Only Excel files (.xlsx, .xls) are allowed.");
+// The data source's failures, as the error line shows them.
+const QString kSidExceptionPrefix = QStringLiteral("Exception: ");
+
+// What the dialog has chosen so far.
+struct SidChoice {
+    std::optional<PickedFile> file;
+    bool busy = false;
+};
+
+} // namespace
+
+bool SymbolImportDialog::isExcelFileName(const QString& name) {
+    const QString lower = name.toLower();
+    return !lower.isEmpty() && (lower.endsWith(QStringLiteral(".xlsx")) || lower.endsWith(QStringLiteral(".xls")));
+}
+
+QString SymbolImportDialog::successText(const SymbolExcelImportResult& result) {
+    return result.message + QStringLiteral(" Created: ") + QString::number(result.createdCount) +
+           QStringLiteral(", updated: ") + QString::number(result.updatedCount);
+}
+
+void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_ptr<SymbolMasterSource> source,
+                              FilePickerDialog* picker, OnImported onImported) {
+    CommonDialogOptions dialog;
+    dialog.title = QStringLiteral("Import symbols");
+    dialog.width = 520;
+    dialog.showButtons = false;
+    dialog.duplicateKey = QStringLiteral("symbol_import");
+    dialog.contentPadding = QMargins(20, 16, 20, 16);
+    dialog.contentBuilder = [exchange, source, picker,
+                             onImported = std::move(onImported)](std::function<void()> close) -> QWidget* {
+        auto* body = new QWidget;
+        body->setObjectName(QStringLiteral("symbolImportDialog"));
+        auto* column = new QVBoxLayout(body);
+        column->setSpacing(12);
+        auto* heading = new QLabel(QStringLiteral("Exchange: ") + exchange, body);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        column->addWidget(heading);
+        auto* fileName = new QLabel(body);
+        fileName->setObjectName(QStringLiteral("symbolImportFileName"));
+        fileName->setVisible(false);
+        auto* error = new QLabel(body);
+        error->setObjectName(QStringLiteral("symbolImportError"));
+        error->setWordWrap(true);
+        error->setVisible(false);
+        auto* row = new QHBoxLayout;
+        auto* browse = new CustomActionButton({.text = QStringLiteral("Browse\u2026"), .width = 120}, body);
+        browse->setObjectName(QStringLiteral("symbolImportBrowse"));
+        auto* import = new CustomActionButton({.text = QStringLiteral("Import"), .width = 120}, body);
+        import->setObjectName(QStringLiteral("symbolImportSend"));
+        row->addWidget(browse);
+        row->addStretch(1);
+        row->addWidget(import);
+        column->addWidget(fileName);
+        column->addWidget(error);
+        column->addLayout(row);
+
+        auto choice = std::make_shared<SidChoice>();
+        auto showError = [error](const QString& text) {
+            error->setText(text);
+            error->setVisible(!text.isEmpty());
+        };
+        QObject::connect(browse, &QAbstractButton::clicked, body, [choice, picker, browse, fileName, showError] {
+            if (!picker || choice->busy)
+                return;
+            showError(QString());
+            auto run = [](FilePickerDialog* dialogs, std::shared_ptr<SidChoice> chosen, QPointer<QWidget> owner,
+                          QPointer<QLabel> name, std::function<void(const QString&)> say,
+                          QStringList extensions) -> QCoro::Task<> {
+                const Result<std::optional<PickedFile>> picked =
+                    co_await dialogs->pickOne(owner, extensions, true, true);
+                if (!owner || !name)
+                    co_return;
+                if (picked.isFailure()) {
+                    say(picked.failure().message());
+                    co_return;
+                }
+                if (!picked.value())
+                    co_return; // cancelled: nothing changes
+                if (!isExcelFileName(picked.value()->name)) {
+                    say(kSidNotExcel);
+                    co_return;
+                }
+                chosen->file = picked.value();
+                name->setText(chosen->file->name);
+                name->setVisible(true);
+            };
+            run(picker, choice, QPointer<QWidget>(browse), QPointer<QLabel>(fileName), showError,
+                {QStringLiteral("xlsx"), QStringLiteral("xls")});
+        });
+        QObject::connect(
+            import, &QAbstractButton::clicked, body, [choice, source, exchange, close, onImported, import, showError] {
+                if (choice->busy)
+                    return;
+                const bool ready =
+                    choice->file && isExcelFileName(choice->file->name) &&
+                    (!choice->file->path.isEmpty() || (choice->file->bytes && !choice->file->bytes->isEmpty()));
+                if (!ready) {
+                    showError(QStringLiteral("Select an Excel file (.xlsx or .xls)."));
+                    return;
+                }
+                showError(QString());
+                choice->busy = true;
+                import->setLoading(true);
+                auto run = [](std::shared_ptr<SymbolMasterSource> master, QString name, PickedFile file,
+                              std::shared_ptr<SidChoice> chosen, QPointer<CustomActionButton> button,
+                              std::function<void()> closeDialog, OnImported done,
+                              std::function<void(const QString&)> say) -> QCoro::Task<> {
+                    const Result<SymbolExcelImportResult> sent = co_await master->importSymbolsFromExcel(
+                        name, file.bytes.value_or(QByteArray()), file.path, file.name);
+                    if (!button)
+                        co_return;
+                    chosen->busy = false;
+                    button->setLoading(false);
+                    if (sent.isFailure()) {
+                        say(kSidExceptionPrefix + sent.failure().message());
+                        co_return;
+                    }
+                    const SymbolExcelImportResult result = sent.value();
+                    closeDialog();
+                    if (done)
+                        done(result);
+                };
+                run(source, exchange, *choice->file, choice, QPointer<CustomActionButton>(import), close, onImported,
+                    showError);
+            });
+        return body;
+    };
+    CommonDialog::show(context, std::move(dialog));
+}
+
+} // namespace brakenvale::symbol_settings

@@ -1,0 +1,509 @@
+#include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/utils/search_debouncer.h"
+#include "core/utils/url_opener.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/symbol_settings/domain/symbol_write_bodies.h"
+#include "features/symbol_settings/presentation/desktop/symbol_bulk_update_dialog.h"
+#include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
+#include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
+#include "features/symbol_settings/presentation/symbol_settings_bloc.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace brakenvale::symbol_settings {
+
+void SymbolSelection::toggle(qint64 id) {
+    if (!m_ids.removeOne(id))
+        m_ids.append(id);
+}
+
+void SymbolSelection::setAll(const QList<SymbolSetting>& rows) {
+    m_ids.clear();
+    for (const SymbolSetting& row : rows)
+        if (!m_ids.contains(row.symbolId))
+            m_ids.append(row.symbolId);
+}
+
+namespace {
+
+const QString kSspAll = QStringLiteral("All");
+
+// An error's text without a leading "Exception:" and the blanks after it.
+QString sspErrorText(QString message) {
+    static const QString prefix = QStringLiteral("Exception:");
+    if (message.startsWith(prefix))
+        message = message.mid(prefix.size()).trimmed();
+    return message;
+}
+
+QString sspYesNo(bool value) {
+    return value ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+ViewTableColumn sspColumn(const char* key, const QString& title, double width, bool sortable = true,
+                          bool centred = false) {
+    ViewTableColumn c{.id = QLatin1String(key), .label = title, .width = width, .sortable = sortable};
+    c.alignment = centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
+    return c;
+}
+
+CellContent sspCheckboxCell(bool checked) {
+    return CellContent::customCell(
+        [checked](QPainter& p, const QRectF& r, bool dark) {
+            TableSelectionCheckbox::paint(p, r, checked ? 1.0 : 0.0, dark);
+        },
+        checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
+}
+
+// A text in a theme role's colour, light or dark as the table is drawn.
+CellContent sspRoleText(const QString& text, ColorRole role, Qt::Alignment alignment) {
+    CellContent cell = CellContent::customCell(
+        [text, role, alignment](QPainter& p, const QRectF& r, bool dark) {
+            p.save();
+            p.setPen(themeColor(role, dark));
+            p.drawText(r.adjusted(8, 0, -8, 0), int(alignment), text);
+            p.restore();
+        },
+        text);
+    cell.look = quint64(role);
+    return cell;
+}
+
+} // namespace
+
+QString SymbolSettingsPage::cellText(const SymbolSetting& row, const QString& k) {
+    if (k == u"exchange")
+        return row.exchangeName;
+    if (k == u"symbol")
+        return row.title.trimmed().isEmpty() ? row.symbol : row.title;
+    if (k == u"expiryDate")
+        return row.expiryDate;
+    if (k == u"closeDate")
+        return row.closeDate;
+    if (k == u"cutDate")
+        return row.cutDate;
+    if (k == u"launchDate")
+        return row.launchDate;
+    if (k == u"tradingSymbol")
+        return row.symbol;
+    if (k == u"lotSize")
+        return numberCellText(row.lotSize, std::nullopt);
+    if (k == u"tradeAttribute")
+        return row.tradeAttribute;
+    if (k == u"allowTrade")
+        return sspYesNo(row.allowTrade);
+    if (k == u"defaultInWatchlist")
+        return sspYesNo(row.defaultInWatchlist);
+    if (k == u"autoTickSize")
+        return sspYesNo(row.autoTickSize);
+    if (k == u"size")
+        return row.tickSize;
+    if (k == u"status")
+        return row.status;
+    return {};
+}
+
+SymbolSettingsPage::SymbolSettingsPage(std::shared_ptr<SymbolSettingsBloc> bloc,
+                                       std::shared_ptr<SymbolMasterSource> source, FilePickerDialog* picker,
+                                       QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_source(std::move(source)), m_picker(picker) {
+    setObjectName(QStringLiteral("symbolSettingsPage"));
+    QPointer<SymbolSettingsPage> self(this);
+    m_debouncer =
+        std::make_unique<SearchInputDebouncer>(SearchInputDebouncer::kDefaultDelay, 2, [self](const QString& q) {
+            if (self)
+                self->reload(self->m_exchange, q.trimmed());
+        });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 10, 20, 10);
+    column->setSpacing(10);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(10);
+    m_exchangeChoice = new AppDropdown({.hint = QStringLiteral("Exchange"),
+                                        .value = kSspAll,
+                                        .items = {kSspAll},
+                                        .width = 160,
+                                        .height = 35,
+                                        .label = QStringLiteral("Exchange")},
+                                       this);
+    m_exchangeChoice->setObjectName(QStringLiteral("symbolSettingsExchange"));
+    toolbar->addWidget(m_exchangeChoice, 0, Qt::AlignBottom);
+    CustomInputField::Options search;
+    search.hint = QStringLiteral("Search symbol");
+    search.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
+    search.width = 220;
+    auto* searchField = new CustomInputField(search, this);
+    m_search = searchField->lineEdit();
+    m_search->setObjectName(QStringLiteral("symbolSettingsSearchEdit"));
+    m_search->setAccessibleName(QStringLiteral("Search symbol"));
+    toolbar->addWidget(searchField, 0, Qt::AlignBottom);
+    m_bulk = new CustomActionButton(
+        {.text = QStringLiteral("Bulk Update"), .width = 160, .height = 35, .borderRadius = 8}, this);
+    m_bulk->setObjectName(QStringLiteral("symbolSettingsBulk"));
+    toolbar->addWidget(m_bulk, 0, Qt::AlignBottom);
+    toolbar->addStretch(1);
+    m_import = new CustomActionButton(
+        {.text = QStringLiteral("Import Symbols"), .width = 130, .height = 35, .borderRadius = 8}, this);
+    m_import->setObjectName(QStringLiteral("symbolSettingsImport"));
+    toolbar->addWidget(m_import, 0, Qt::AlignBottom);
+    m_recordCount = new QLabel(this);
+    m_recordCount->setObjectName(QStringLiteral("symbolSettingsRecordCount"));
+    toolbar->addWidget(m_recordCount, 0, Qt::AlignBottom);
+    column->addLayout(toolbar);
+
+    m_placeholder = new QLabel(this);
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    m_placeholder->setObjectName(QStringLiteral("symbolSettingsPlaceholder"));
+    column->addWidget(m_placeholder, 1);
+    ViewDataTableOptions options;
+    options.emptyMessage = QStringLiteral("No data found");
+    options.stretchColumns = false;
+    options.showRowDividers = true;
+    // A tap on a row, and the arrow keys' selection arriving on it, toggle it as its checkbox does.
+    options.onRowTap = [self](int index) {
+        if (!self)
+            return;
+        const QList<SymbolSetting> shown = self->rows();
+        if (index < 0 || index >= shown.size())
+            return;
+        self->m_selection.toggle(shown.at(index).symbolId);
+        self->renderRows();
+    };
+    m_table = new ViewDataTable(std::move(options), this);
+    m_table->setObjectName(QStringLiteral("symbolSettingsTable"));
+    column->addWidget(m_table, 1);
+    m_paging = new TableBottomPaginationLoader(false, this);
+    column->addWidget(m_paging);
+
+    QList<ViewTableColumn> columns;
+    ViewTableColumn box = sspColumn("checkbox", QString(), 40, false);
+    HeaderContent header;
+    header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
+        const bool all = self && self->m_selection.coversAll(self->rows());
+        TableSelectionCheckbox::paint(p, cell, all ? 1.0 : 0.0, dark);
+    };
+    header.onTap = [self] {
+        if (!self)
+            return;
+        const QList<SymbolSetting> shown = self->rows();
+        if (self->m_selection.coversAll(shown))
+            self->m_selection.clear();
+        else
+            self->m_selection.setAll(shown);
+        self->renderRows();
+    };
+    box.headerContent = header;
+    columns << box << sspColumn("image", QStringLiteral("IMAGE"), 72, false)
+            << sspColumn("exchange", QStringLiteral("EXCHANGE"), 100)
+            << sspColumn("symbol", QStringLiteral("SYMBOL"), 200)
+            << sspColumn("expiryDate", QStringLiteral("EXPIRY DATE"), 130)
+            << sspColumn("closeDate", QStringLiteral("CLOSE DATE"), 130)
+            << sspColumn("cutDate", QStringLiteral("CUT DATE"), 140)
+            << sspColumn("launchDate", QStringLiteral("LAUNCH DATE"), 130)
+            << sspColumn("tradingSymbol", QStringLiteral("TRADING SYMBOL"), 180)
+            << sspColumn("lotSize", QStringLiteral("LOT SIZE"), 90, true, true)
+            << sspColumn("tradeAttribute", QStringLiteral("TRADE\nATTRIBUTE"), 110)
+            << sspColumn("allowTrade", QStringLiteral("ALLOW\nTRADE"), 90)
+            << sspColumn("defaultInWatchlist", QStringLiteral("IN\nWATCHLIST"), 100)
+            << sspColumn("autoTickSize", QStringLiteral("AUTO\nTICK SIZE"), 100)
+            << sspColumn("size", QStringLiteral("SIZE"), 80, true, true)
+            << sspColumn("status", QStringLiteral("STATUS"), 88)
+            << sspColumn("edit", QStringLiteral("ACTION"), 70, false);
+    m_table->setColumns(columns);
+
+    connect(m_exchangeChoice, &AppDropdown::changed, this, [this](const QString& value) {
+        const QString chosen = value.trimmed();
+        m_exchange = chosen.isEmpty() || chosen == kSspAll ? std::nullopt : std::optional<QString>(chosen);
+        m_exchangeChoice->setValue(m_exchange.value_or(kSspAll));
+        reload(m_exchange, m_search->text().trimmed());
+    });
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_debouncer->onChanged(text); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_debouncer->submit(m_search->text()); });
+    connect(m_bulk, &QAbstractButton::clicked, this, [this] { openBulkUpdate(); });
+    connect(m_import, &QAbstractButton::clicked, this, [this] { importSymbols(); });
+    connect(m_bloc.get(), &SymbolSettingsBloc::stateChanged, this, [this] { render(); });
+    render();
+    m_bloc->add(LoadSymbolSettingsEvent{std::nullopt, QString(), 1});
+}
+
+SymbolSettingsPage::~SymbolSettingsPage() {
+    m_debouncer.reset();
+    if (m_bloc)
+        m_bloc->close();
+}
+
+QList<SymbolSetting> SymbolSettingsPage::rows() const {
+    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    return s ? s->settings : QList<SymbolSetting>();
+}
+
+void SymbolSettingsPage::reload(std::optional<QString> exchange, QString search) {
+    m_bloc->add(LoadSymbolSettingsEvent{std::move(exchange), std::move(search), 1});
+}
+
+void SymbolSettingsPage::render() {
+    const SymbolSettingsState& state = m_bloc->state();
+    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    m_recordCount->setText(QStringLiteral("RECORD : ") + QString::number(s ? s->totalRecordCount : 0));
+    if (s) {
+        QStringList names{kSspAll};
+        for (const ExchangeModel& exchange : s->tradeExchanges)
+            names.append(exchange.name);
+        m_exchangeChoice->setItems(names);
+        // The bar takes the holder's filter once; later the person's choice and text are its own.
+        if (!m_filterTaken) {
+            m_filterTaken = true;
+            m_exchange = s->currentExchange && !s->currentExchange->isEmpty() ? s->currentExchange : std::nullopt;
+            m_exchangeChoice->setValue(m_exchange.value_or(kSspAll));
+            if (m_search->text() != s->searchQuery)
+                m_search->setText(s->searchQuery);
+        }
+    }
+    QString placeholder;
+    if (std::holds_alternative<SymbolSettingsLoading>(state) || (s && s->isRefreshingSymbols && s->settings.isEmpty()))
+        placeholder = QStringLiteral("Loading...");
+    else if (const auto* error = std::get_if<SymbolSettingsError>(&state))
+        placeholder = error->message;
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(placeholder.isEmpty());
+    m_paging->setLoading(s && s->isLoadingMore);
+    QPointer<SymbolSettingsPage> self(this);
+    if (s && s->hasNextPage && !s->isLoadingMore && !s->isRefreshingSymbols)
+        m_table->setOnLoadMore([self] {
+            if (self)
+                self->m_bloc->add(LoadNextSymbolSettingsPageEvent{});
+        });
+    else
+        m_table->setOnLoadMore({});
+    // A fresh query is a new list for the table; a further page only appends to it, and the
+    // states while it loads keep the list (and its scroll place) as it is.
+    const qsizetype count = s ? s->settings.size() : 0;
+    const std::optional<qint64> first = count > 0 ? std::optional<qint64>(s->settings.first().symbolId) : std::nullopt;
+    if (!s || s->isRefreshingSymbols || count < m_shownCount || (m_shownCount > 0 && first != m_shownFirst))
+        ++m_generation;
+    m_shownCount = count;
+    m_shownFirst = first;
+    renderRows();
+}
+
+void SymbolSettingsPage::renderRows() {
+    const qsizetype count = m_selection.size();
+    m_bulk->setVisible(count > 0);
+    m_bulk->setText(QStringLiteral("Bulk Update (") + QString::number(count) + QStringLiteral(")"));
+    QPointer<SymbolSettingsPage> self(this);
+    TableRows<SymbolSetting>::Functions f;
+    f.rowKey = [](const SymbolSetting& r) { return QString::number(r.symbolId); };
+    f.cellBuilder = [self](const SymbolSetting& r, const ViewTableColumn& c) -> CellContent {
+        const QString& k = c.id;
+        const Qt::Alignment alignment = c.alignment.value_or(Qt::AlignLeft | Qt::AlignVCenter);
+        if (k == u"checkbox")
+            return sspCheckboxCell(self && self->m_selection.contains(r.symbolId));
+        if (k == u"image") {
+            // "—" for no address; the picture itself is not fetched in this build (an empty
+            // space, as while it loads).
+            const bool none = normalizeRemoteImageUrl(r.imageUrl).isEmpty();
+            CellContent cell = CellContent::textCell(none ? QStringLiteral("\u2014") : QString());
+            cell.alignment = Qt::AlignCenter;
+            return cell;
+        }
+        if (k == u"edit") {
+            CellContent cell = CellContent::linkCell(QStringLiteral("Edit"), [self, r] {
+                if (self)
+                    self->openEdit(r);
+            });
+            cell.alignment = Qt::AlignCenter;
+            return cell;
+        }
+        const QString text = cellText(r, k);
+        if (k == u"tradeAttribute")
+            return sspRoleText(text, text.trimmed().toLower() == u"full" ? ColorRole::accent : ColorRole::negative,
+                               alignment);
+        if (k == u"allowTrade")
+            return sspRoleText(text, r.allowTrade ? ColorRole::accent : ColorRole::negative, alignment);
+        CellContent cell = CellContent::textCell(text);
+        cell.alignment = alignment;
+        return cell;
+    };
+    // Compared as text, as shown: a lot size of 100 sorts before one of 25.
+    f.sortValue = [](const SymbolSetting& r, const QString& k) -> SortValue { return cellText(r, k); };
+    const QList<SymbolSetting> shown = rows();
+    m_table->setRows(std::make_shared<TableRows<SymbolSetting>>(std::vector<SymbolSetting>(shown.begin(), shown.end()),
+                                                                std::move(f)),
+                     m_generation);
+    m_table->header().update();
+}
+
+void SymbolSettingsPage::openEdit(const SymbolSetting& row) {
+    QPointer<SymbolSettingsPage> self(this);
+    SymbolEditDialog::show(this, row, [self](SymbolSetting edited) -> QCoro::Task<bool> {
+        if (!self)
+            co_return true;
+        co_return co_await self->saveEdit(std::move(edited));
+    });
+}
+
+QCoro::Task<bool> SymbolSettingsPage::saveEdit(SymbolSetting edited) {
+    QPointer<SymbolSettingsPage> self(this);
+    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    const std::optional<QString> exchange = s ? s->currentExchange : std::nullopt;
+    const QString search = s ? s->searchQuery : QString();
+    std::shared_ptr<SymbolMasterSource> source = m_source;
+    const Result<SymbolSetting> saved = co_await source->updateAdminSymbol(std::move(edited));
+    if (!self)
+        co_return true;
+    if (saved.isFailure()) {
+        AppToast::show(self, {.message = sspErrorText(saved.failure().message()), .tone = SnackBarTone::error});
+        co_return true;
+    }
+    // From page 1: reloading only the page shown would drop the pages before it.
+    self->reload(exchange, search);
+    AppToast::show(self, {.message = QStringLiteral("Symbol settings updated."), .tone = SnackBarTone::success});
+    co_return true;
+}
+
+void SymbolSettingsPage::openBulkUpdate() {
+    if (m_selection.size() == 0) {
+        AppToast::show(
+            this, {.message = QStringLiteral("Select at least one symbol to update."), .tone = SnackBarTone::error});
+        return;
+    }
+    QPointer<SymbolSettingsPage> self(this);
+    SymbolBulkUpdateDialog::show(this, m_selection.size(), [self](SymbolBulkFields fields) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->submitBulkUpdate(std::move(fields));
+    });
+}
+
+QCoro::Task<bool> SymbolSettingsPage::submitBulkUpdate(SymbolBulkFields fields) {
+    QPointer<SymbolSettingsPage> self(this);
+    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    if (!s)
+        co_return false;
+    const SymbolSettingsLoaded state = *s;
+    auto fail = [self](const QString& message) {
+        if (self)
+            AppToast::show(self, {.message = message, .tone = SnackBarTone::error});
+    };
+    // The chosen records that are loaded, in the order they were chosen.
+    QList<SymbolSetting> chosen;
+    for (qint64 id : m_selection.ids()) {
+        for (const SymbolSetting& row : state.settings)
+            if (row.symbolId == id) {
+                chosen.append(row);
+                break;
+            }
+    }
+    if (chosen.isEmpty()) {
+        fail(QStringLiteral("Selected symbols are not loaded. Scroll to load them and try again."));
+        co_return false;
+    }
+    // One request per exchange, in the order the exchanges first appear among the chosen.
+    struct Group {
+        std::optional<qint64> exchangeId;
+        std::optional<QString> exchange;
+        QJsonArray items;
+    };
+    QList<Group> groups;
+    for (const SymbolSetting& row : chosen) {
+        const QString name = row.exchangeName.trimmed();
+        qint64 id = row.exchangeId.value_or(0);
+        if (id <= 0)
+            for (const ExchangeModel& exchange : state.tradeExchanges)
+                if (exchange.name == name) {
+                    id = exchange.id;
+                    break;
+                }
+        const std::optional<qint64> groupId = id > 0 ? std::optional<qint64>(id) : std::nullopt;
+        const std::optional<QString> groupName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+        if (!groupId && !groupName) {
+            fail(QStringLiteral("Could not resolve exchange for ") + row.symbol + QStringLiteral("."));
+            co_return false;
+        }
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const Group& g) { return g.exchangeId == groupId && g.exchange == groupName; });
+        if (it == groups.end()) {
+            groups.append(Group{groupId, groupName, {}});
+            it = groups.end() - 1;
+        }
+        it->items.append(SymbolWriteBodies::bulkItem(row.symbolId, fields));
+    }
+    std::shared_ptr<SymbolMasterSource> source = m_source;
+    SymbolBulkUpdateResult last;
+    QList<SymbolBulkUpdateFailure> failures;
+    for (const Group& group : groups) {
+        const Result<SymbolBulkUpdateResult> sent =
+            co_await source->bulkUpdateSymbols(group.items, group.exchange, group.exchangeId);
+        if (!self)
+            co_return false;
+        if (sent.isFailure()) {
+            fail(sspErrorText(sent.failure().message()));
+            co_return false;
+        }
+        if (!sent.value().success) {
+            fail(sent.value().message);
+            co_return false;
+        }
+        last = sent.value();
+        failures.append(last.failures);
+    }
+    self->m_bloc->add(LoadSymbolSettingsEvent{state.currentExchange, state.searchQuery, 1});
+    if (!failures.isEmpty()) {
+        QStringList firstThree;
+        for (qsizetype i = 0; i < failures.size() && i < 3; ++i)
+            firstThree.append(failures.at(i).symbolId + QStringLiteral(": ") + failures.at(i).reason);
+        const QString head = last.message.isEmpty() ? QStringLiteral("Bulk update finished") : last.message;
+        AppToast::show(self, {.message = head + QStringLiteral(" (") + QString::number(failures.size()) +
+                                         QStringLiteral(" failed). ") + firstThree.join(QStringLiteral("; ")),
+                              .tone = SnackBarTone::warning});
+        co_return false;
+    }
+    self->m_selection.clear();
+    self->renderRows();
+    AppToast::show(self, {.message = last.message.isEmpty() ? QStringLiteral("Symbols updated.") : last.message,
+                          .tone = SnackBarTone::success});
+    co_return true;
+}
+
+void SymbolSettingsPage::importSymbols() {
+    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    if (!s || !s->currentExchange || s->currentExchange->trimmed().isEmpty()) {
+        AppToast::show(this, {.message = QStringLiteral("Select a specific exchange before importing symbols."),
+                              .tone = SnackBarTone::warning});
+        return;
+    }
+    const QString exchange = *s->currentExchange;
+    QPointer<SymbolSettingsPage> self(this);
+    SymbolImportDialog::show(
+        this, exchange, m_source, m_picker, [self, exchange](const SymbolExcelImportResult& result) {
+            if (!self)
+                return;
+            const SymbolSettingsLoaded* now = self->m_bloc->loaded();
+            self->reload(exchange, now ? now->searchQuery : QString());
+            AppToast::show(self, {.message = SymbolImportDialog::successText(result), .tone = SnackBarTone::success});
+        });
+}
+
+} // namespace brakenvale::symbol_settings

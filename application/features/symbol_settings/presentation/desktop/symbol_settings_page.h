@@ -1,0 +1,98 @@
+#pragma once
+
+#include "features/market_watch/domain/market_watch_types.h"
+#include "features/symbol_settings/domain/symbol_settings_types.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace brakenvale {
+class AppDropdown;
+class CustomActionButton;
+class FilePickerDialog;
+class SearchInputDebouncer;
+class TableBottomPaginationLoader;
+class ViewDataTable;
+} // namespace brakenvale
+
+namespace brakenvale::symbol_settings {
+
+class SymbolMasterSource;
+class SymbolSettingsBloc;
+
+// The ids of the chosen symbols, in the order they were chosen. Ids, not rows: the selection
+// outlives reloads, exchange changes and searches.
+class SymbolSelection {
+public:
+    void toggle(qint64 id);
+    void setAll(const QList<SymbolSetting>& rows);
+    void clear() { m_ids.clear(); }
+    bool contains(qint64 id) const { return m_ids.contains(id); }
+    // Whether the header checkbox shows checked: rows shown and as many ids as rows.
+    bool coversAll(const QList<SymbolSetting>& rows) const { return !rows.isEmpty() && m_ids.size() == rows.size(); }
+    const QList<qint64>& ids() const { return m_ids; }
+    qsizetype size() const { return m_ids.size(); }
+
+private:
+    QList<qint64> m_ids;
+};
+
+// The "/symbol-settings" page: the administrator's symbols of one exchange and search in one
+// paged table, rows chosen by click or the arrow keys; a symbol is edited in its dialog, the
+// chosen ones are updated together exchange by exchange, and the list then reloads from page
+// 1, so no loaded page vanishes.
+class SymbolSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    // `picker`: the import's file dialog; none: no workbook can be picked.
+    SymbolSettingsPage(std::shared_ptr<SymbolSettingsBloc> bloc, std::shared_ptr<SymbolMasterSource> source,
+                       FilePickerDialog* picker = nullptr, QWidget* parent = nullptr);
+    ~SymbolSettingsPage() override;
+
+    const SymbolSelection& selection() const { return m_selection; }
+    ViewDataTable* table() const { return m_table; }
+    // The shown text of a row's cell (what the table draws).
+    static QString cellText(const SymbolSetting& row, const QString& column);
+
+private:
+    void render();
+    void renderRows();
+    void reload(std::optional<QString> exchange, QString search);
+    void openEdit(const SymbolSetting& row);
+    QCoro::Task<bool> saveEdit(SymbolSetting edited);
+    void openBulkUpdate();
+    QCoro::Task<bool> submitBulkUpdate(SymbolBulkFields fields);
+    void importSymbols();
+    QList<SymbolSetting> rows() const;
+
+    std::shared_ptr<SymbolSettingsBloc> m_bloc;
+    std::shared_ptr<SymbolMasterSource> m_source;
+    FilePickerDialog* m_picker = nullptr;
+    std::unique_ptr<SearchInputDebouncer> m_debouncer;
+    SymbolSelection m_selection;
+    std::optional<QString> m_exchange;
+    bool m_filterTaken = false;
+    quint64 m_generation = 0;
+    qsizetype m_shownCount = 0;
+    std::optional<qint64> m_shownFirst;
+
+    AppDropdown* m_exchangeChoice = nullptr;
+    QLineEdit* m_search = nullptr;
+    CustomActionButton* m_bulk = nullptr;
+    CustomActionButton* m_import = nullptr;
+    QLabel* m_recordCount = nullptr;
+    QLabel* m_placeholder = nullptr;
+    ViewDataTable* m_table = nullptr;
+    TableBottomPaginationLoader* m_paging = nullptr;
+};
+
+} // namespace brakenvale::symbol_settings

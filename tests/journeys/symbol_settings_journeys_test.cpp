@@ -1,0 +1,137 @@
+// The Symbol Settings page as a super administrator meets it against the sandbox's symbol
+// master: one exchange's symbols searched, a lot size edited, and chosen symbols updated at once.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/widgets/desktop/common/app_date_picker.h"
+#include "tests/support/gallery_shots.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SymbolSettingsJourney : public JourneyTest {
+protected:
+    int columnOf(const QString& title) const {
+        const QStringList header = tableHeader(pageTable());
+        for (int c = 0; c < header.size(); ++c)
+            if (header.at(c).simplified().compare(title, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+    // Every shown row's cell of a column.
+    QStringList columnCells(const QString& title) const {
+        QStringList out;
+        const int c = columnOf(title);
+        if (c < 0)
+            return out;
+        for (const QStringList& row : tableRows(pageTable()))
+            out.append(row.at(c));
+        return out;
+    }
+};
+
+TEST_F(SymbolSettingsJourney, OneExchangesSymbolsAreSearchedEditedAndUpdatedTogether) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("Symbol Settings")));
+    // Every exchange at first, the NSE ones leading.
+    ASSERT_GE(waitForRow({QStringLiteral("NSE"), QStringLiteral("NIFTY")}), 0);
+
+    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList exchanges = columnCells(QStringLiteral("EXCHANGE"));
+        return !exchanges.isEmpty() && exchanges.count(QStringLiteral("MCX")) == exchanges.size();
+    })) << "only MCX symbols after choosing MCX";
+
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolSettingsSearchEdit"), QStringLiteral("gold")));
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList symbols = columnCells(QStringLiteral("TRADING SYMBOL"));
+        if (symbols.isEmpty())
+            return false;
+        for (const QString& s : symbols)
+            if (!s.contains(QStringLiteral("GOLD"), Qt::CaseInsensitive))
+                return false;
+        return true;
+    })) << "the search keeps the gold symbols";
+    const QString symbol = columnCells(QStringLiteral("TRADING SYMBOL")).first();
+
+    const GalleryShots shots;
+    // Choose the shown symbols and stop trading them together.
+    const int shown = int(tableRows(pageTable()).size());
+    ASSERT_GE(shown, 1);
+    for (int row = 0; row < shown; ++row) {
+        ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("EXCHANGE")));
+    }
+    const QString bulk = QStringLiteral("Bulk Update (") + QString::number(shown) + QStringLiteral(")");
+    ASSERT_TRUE(clickButton(bulk));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Bulk Update (") + QString::number(shown) + QStringLiteral(" selected)")));
+    auto* allow = topDialog()->findChild<QWidget*>(QStringLiteral("symbolBulkAllowTrade"));
+    ASSERT_NE(allow, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(allow, QStringLiteral("No")));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_settings_bulk")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update Selected"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Successful Executed !")));
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList allowed = columnCells(QStringLiteral("ALLOW TRADE"));
+        return !allowed.isEmpty() && allowed.count(QStringLiteral("No")) == allowed.size();
+    })) << "every chosen symbol stops trading";
+    EXPECT_FALSE(showsText(bulk));
+
+    // Edit the first one's lot size.
+    ASSERT_TRUE(clickLinkCell(pageTable(), 0, QStringLiteral("ACTION"),
+                              [&] { return dialogTitles().contains(QStringLiteral("Symbol Edit - ") + symbol); }));
+    QWidget* dialog = topDialog();
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("7"), dialog));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_settings_edit")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbol settings updated.")));
+    ASSERT_TRUE(waitUntil([&] {
+        const int row = findRow(pageTable(), {symbol});
+        const int c = columnOf(QStringLiteral("LOT SIZE"));
+        return row >= 0 && c >= 0 && tableRows(pageTable()).at(row).at(c) == u"7";
+    })) << "the edited lot size shows in the list";
+}
+
+TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOneExchange) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Date Settings")}));
+    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("dateSettingsExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return exchange->isEnabled(); }));
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    const int row = waitForRow({QStringLiteral("MCX")});
+    ASSERT_GE(row, 0);
+    const QString symbol = tableRows(pageTable()).at(row).at(columnOf(QStringLiteral("SYMBOL")));
+    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL")));
+
+    // No date picked: refused, nothing sent.
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Set at least one of Expiry, Launch, Close, or Cut date.")));
+
+    const QDate expiry = QDate::currentDate().addDays(40);
+    auto* picker = visibleNamedAs<AppDatePicker>(QStringLiteral("dateSettingsExpiry"));
+    ASSERT_NE(picker, nullptr);
+    Q_EMIT picker->dateSelected(expiry);
+    settle();
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    EXPECT_TRUE(showsText(QStringLiteral("Are you sure you want to update?"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Settings updated successfully")));
+    const QString shown = expiry.toString(QStringLiteral("dd/MM/yyyy"));
+    ASSERT_TRUE(waitUntil([&] {
+        const int r = findRow(pageTable(), {symbol});
+        const int c = columnOf(QStringLiteral("EXPIRY DATE"));
+        return r >= 0 && c >= 0 && tableRows(pageTable()).at(r).at(c) == shown;
+    })) << "the ticked symbol shows its new expiry date";
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_date_settings")));
+}
+
+} // namespace
+} // namespace brakenvale::test
