@@ -3,5 +3,6 @@ brakenvale_add_test(feature_settlement_test
         features/settlement/settlement_records_test.cpp
         features/settlement/settlement_replies_test.cpp
         features/settlement/next_period_start_test.cpp
+        features/settlement/settlement_wizard_bloc_test.cpp
     DEPENDS feature_settlement feature_settlement_module
 )
