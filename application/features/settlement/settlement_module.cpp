@@ -7,6 +7,7 @@
 #include "features/settlement/data/settlement_root_summary_remote_data_source.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/settlement/domain/settlement_root_summary.h"
+#include "features/settlement/presentation/settlement_wizard_bloc.h"
 
 namespace brakenvale {
 
@@ -53,6 +54,22 @@ private:
         registerSettlementUseCase<GetSettlementRunStatusUseCase>(sl);
         registerSettlementUseCase<OpenSettlementPeriodUseCase>(sl);
         registerSettlementUseCase<GetSettlementDataUseCase>(sl);
+        // One tracker per session: a wizard opened again resumes the run the last one queued.
+        sl.registerLazySingleton<SettlementRunTracker>([] { return std::make_shared<SettlementRunTracker>(); });
+        // A new wizard state holder each time the dialog opens.
+        sl.registerFactory<SettlementWizardBloc>([&sl] {
+            SettlementWizardDeps deps;
+            deps.getPeriods = sl.get<GetSettlementPeriodsUseCase>();
+            deps.getCurrentPeriod = sl.get<GetCurrentSettlementPeriodUseCase>();
+            deps.getExchangeOptions = sl.get<GetSettlementExchangeOptionsUseCase>();
+            deps.haltMarkets = sl.get<HaltSettlementMarketsUseCase>();
+            deps.getReadiness = sl.get<GetSettlementBhavcopyReadinessUseCase>();
+            deps.startRun = sl.get<StartSettlementRunAsyncUseCase>();
+            deps.getRunStatus = sl.get<GetSettlementRunStatusUseCase>();
+            deps.openPeriod = sl.get<OpenSettlementPeriodUseCase>();
+            deps.tracker = sl.get<SettlementRunTracker>();
+            return std::make_shared<SettlementWizardBloc>(std::move(deps));
+        });
     }
 
     template <class UseCaseType>
