@@ -19,6 +19,7 @@
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settlement_routes.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trade_settings_routes.h"
 #include "sandbox/trades_routes.h"
@@ -61,6 +62,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerAccountingRoutes(server);
     registerWalletRoutes(server);
     registerGroupRoutes(server);
+    registerSettlementRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

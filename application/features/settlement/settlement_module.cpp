@@ -2,8 +2,12 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
+#include "features/exchange_settings/domain/exchange_settings_repository.h"
+#include "features/settlement/data/settlement_progress_repository_impl.h"
 #include "features/settlement/data/settlement_root_summary_remote_data_source.h"
+#include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/settlement/domain/settlement_root_summary.h"
+#include "features/settlement/presentation/settlement_wizard_bloc.h"
 
 namespace brakenvale {
 
@@ -27,6 +31,51 @@ public:
             });
         sl.registerLazySingleton<GetSettlementRootSummaries>(
             [&sl] { return std::make_shared<GetSettlementRootSummaries>(sl.get<SettlementRootSummaryRepository>()); });
+        registerSettlementRun(sl);
+    }
+
+private:
+    // The settlement run's repository (over the request layer and the exchange list) and its use cases.
+    static void registerSettlementRun(ServiceRegistry& sl) {
+        sl.registerLazySingleton<SettlementProgressRepository>(
+            [&sl]() -> std::shared_ptr<SettlementProgressRepository> {
+                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+                auto source = std::make_shared<SettlementProgressRepositoryImpl>(
+                    layer->apiType(), layer->api(), sl.get<exchange_settings::ExchangeSettingsRepository>());
+                return std::shared_ptr<SettlementProgressRepository>(
+                    source.get(), [source, layer](SettlementProgressRepository*) mutable { source.reset(); });
+            });
+        registerSettlementUseCase<GetSettlementPeriodsUseCase>(sl);
+        registerSettlementUseCase<GetCurrentSettlementPeriodUseCase>(sl);
+        registerSettlementUseCase<GetSettlementExchangeOptionsUseCase>(sl);
+        registerSettlementUseCase<HaltSettlementMarketsUseCase>(sl);
+        registerSettlementUseCase<GetSettlementBhavcopyReadinessUseCase>(sl);
+        registerSettlementUseCase<StartSettlementRunAsyncUseCase>(sl);
+        registerSettlementUseCase<GetSettlementRunStatusUseCase>(sl);
+        registerSettlementUseCase<OpenSettlementPeriodUseCase>(sl);
+        registerSettlementUseCase<GetSettlementDataUseCase>(sl);
+        // One tracker per session: a wizard opened again resumes the run the last one queued.
+        sl.registerLazySingleton<SettlementRunTracker>([] { return std::make_shared<SettlementRunTracker>(); });
+        // A new wizard state holder each time the dialog opens.
+        sl.registerFactory<SettlementWizardBloc>([&sl] {
+            SettlementWizardDeps deps;
+            deps.getPeriods = sl.get<GetSettlementPeriodsUseCase>();
+            deps.getCurrentPeriod = sl.get<GetCurrentSettlementPeriodUseCase>();
+            deps.getExchangeOptions = sl.get<GetSettlementExchangeOptionsUseCase>();
+            deps.haltMarkets = sl.get<HaltSettlementMarketsUseCase>();
+            deps.getReadiness = sl.get<GetSettlementBhavcopyReadinessUseCase>();
+            deps.startRun = sl.get<StartSettlementRunAsyncUseCase>();
+            deps.getRunStatus = sl.get<GetSettlementRunStatusUseCase>();
+            deps.openPeriod = sl.get<OpenSettlementPeriodUseCase>();
+            deps.tracker = sl.get<SettlementRunTracker>();
+            return std::make_shared<SettlementWizardBloc>(std::move(deps));
+        });
+    }
+
+    template <class UseCaseType>
+    static void registerSettlementUseCase(ServiceRegistry& sl) {
+        sl.registerLazySingleton<UseCaseType>(
+            [&sl] { return std::make_shared<UseCaseType>(sl.get<SettlementProgressRepository>()); });
     }
 };
 

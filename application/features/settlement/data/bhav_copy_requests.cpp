@@ -1,0 +1,152 @@
+#include "features/settlement/data/bhav_copy_requests.h"
+
+#include "features/settlement/data/settlement_progress_repository_impl.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace brakenvale {
+
+namespace {
+
+QString bhavReplyText(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 17);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+QString bhavJsonTypeName(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Array:
+        return QStringLiteral("array");
+    case QJsonValue::String:
+        return QStringLiteral("string");
+    case QJsonValue::Double:
+        return QStringLiteral("number");
+    case QJsonValue::Bool:
+        return QStringLiteral("bool");
+    default:
+        return QStringLiteral("null");
+    }
+}
+
+bool bhavEmptyBody(const QJsonValue& body) {
+    return body.isNull() || body.isUndefined() || (body.isString() && body.toString().trimmed().isEmpty());
+}
+
+// The judged body, or the failure; `fallback` and `statusText` word the server's refusals.
+Result<QJsonObject> bhavJudgedBody(const ApiResponse& reply, const QString& fallback, const QString& statusText) {
+    const int status = reply.status();
+    if (status < 200 || status > 299) {
+        const QString message = settlementApiErrorMessage(reply.data);
+        return ServerFailure(message.isEmpty() ? statusText.arg(status) : message);
+    }
+    if (!reply.data.isObject()) {
+        const QString message = settlementApiErrorMessage(reply.data);
+        return ServerFailure(
+            message.isEmpty()
+                ? QStringLiteral("API must return a JSON object (got %1).").arg(bhavJsonTypeName(reply.data))
+                : message);
+    }
+    const QJsonObject body = reply.data.toObject();
+    if (body.value(QLatin1String("success")) == QJsonValue(false)) {
+        const QString message = bhavReplyText(body.value(QLatin1String("message")));
+        return ServerFailure(message.isEmpty() ? fallback : message);
+    }
+    return body;
+}
+
+template <class T>
+Result<T> bhavRead(const QJsonObject& body, Result<T> read) {
+    if (read.isOk())
+        return read;
+    const QString message = settlementApiErrorMessage(body);
+    return ServerFailure(message.isEmpty() ? read.failure().message() : message);
+}
+
+QJsonObject bhavData(const QJsonObject& body) {
+    const QJsonValue data = body.value(QLatin1String("data"));
+    return data.isObject() ? data.toObject() : QJsonObject();
+}
+
+} // namespace
+
+Result<ApiFormData> bhavCopyUploadForm(const ImportBhavCopyParams& params) {
+    const QString exchange = normalizeBhavCopyExchange(params.exchange);
+    if (exchange.isEmpty())
+        return ValidationFailure(QStringLiteral("Please select an exchange."));
+    const QString tradeDate = params.tradeDate.trimmed();
+    if (tradeDate.isEmpty())
+        return ValidationFailure(QStringLiteral("Please select a trade date."));
+    ApiFormFile file;
+    file.field = QStringLiteral("file");
+    if (params.fileBytes && !params.fileBytes->isEmpty()) {
+        if (params.fileBytes->size() > kBhavCopyUploadCapBytes)
+            return ValidationFailure(QStringLiteral("The price file is larger than 25 MB."));
+        file.bytes = *params.fileBytes;
+        file.fileName = params.fileName;
+    } else {
+        if (!params.filePath || params.filePath->isEmpty())
+            return ValidationFailure(QStringLiteral("No file data to upload."));
+        const QFileInfo info(*params.filePath);
+        const QString shownName = info.fileName().isEmpty() ? params.fileName : info.fileName();
+        if (!info.isFile())
+            return ValidationFailure(QStringLiteral("The price file %1 could not be found.").arg(shownName));
+        if (info.size() > kBhavCopyUploadCapBytes)
+            return ValidationFailure(QStringLiteral("The price file is larger than 25 MB."));
+        QFile source(*params.filePath);
+        if (!source.open(QIODevice::ReadOnly))
+            return ValidationFailure(QStringLiteral("The price file %1 could not be read.").arg(shownName));
+        // Read at most one byte past the cap: a file that grew since the check is still refused.
+        file.bytes = source.read(kBhavCopyUploadCapBytes + 1);
+        if (file.bytes.size() > kBhavCopyUploadCapBytes)
+            return ValidationFailure(QStringLiteral("The price file is larger than 25 MB."));
+        file.fileName = shownName;
+    }
+    file.contentType = bhavCopyContentType(file.fileName);
+    ApiFormData form;
+    form.fields = {{QStringLiteral("exchange"), exchange}, {QStringLiteral("trade_date"), tradeDate}};
+    form.files = {file};
+    return form;
+}
+
+Result<BhavCopyImportResult> readBhavCopyImportReply(const ApiResponse& reply) {
+    const int status = reply.status();
+    if (status >= 200 && status <= 299 && bhavEmptyBody(reply.data))
+        return BhavCopyImportResult{};
+    const Result<QJsonObject> judged = bhavJudgedBody(reply, QStringLiteral("Bhavcopy import failed."),
+                                                      QStringLiteral("Bhavcopy import failed (%1)."));
+    if (!judged)
+        return judged.failure();
+    const QString message = bhavReplyText(judged.value().value(QLatin1String("message"))).trimmed();
+    return bhavRead(judged.value(), BhavCopyImportResult::fromJson(bhavData(judged.value()), message));
+}
+
+Result<BhavCopyUpdateResult> readBhavCopyUpdateReply(const ApiResponse& reply) {
+    const int status = reply.status();
+    if (status >= 200 && status <= 299 && bhavEmptyBody(reply.data))
+        return BhavCopyUpdateResult{};
+    const Result<QJsonObject> judged = bhavJudgedBody(reply, QStringLiteral("Bhavcopy update failed."),
+                                                      QStringLiteral("Bhavcopy update failed (%1)."));
+    if (!judged)
+        return judged.failure();
+    const QString message = bhavReplyText(judged.value().value(QLatin1String("message"))).trimmed();
+    return bhavRead(judged.value(), BhavCopyUpdateResult::fromJson(bhavData(judged.value()), message));
+}
+
+Result<BhavCopyPricesResult> readBhavCopyPricesReply(const ApiResponse& reply) {
+    const Result<QJsonObject> judged = bhavJudgedBody(reply, QStringLiteral("Failed to fetch bhavcopy prices."),
+                                                      QStringLiteral("Failed to fetch bhavcopy prices (%1)."));
+    if (!judged)
+        return judged.failure();
+    const QJsonValue data = judged.value().value(QLatin1String("data"));
+    if (!data.isObject())
+        return BhavCopyPricesResult{};
+    return bhavRead(judged.value(), BhavCopyPricesResult::fromJson(data.toObject()));
+}
+
+} // namespace brakenvale

@@ -1,0 +1,252 @@
+#include "features/settlement/data/settlement_progress_repository_impl.h"
+
+#include "core/errors/api_parser.h"
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "features/exchange_settings/domain/exchange_settings_records.h"
+#include "features/exchange_settings/domain/exchange_settings_repository.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <exception>
+
+namespace brakenvale {
+
+namespace {
+
+QString settlementValueText(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 17);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+// The reply's body once its status, shape and "success" have been judged.
+Result<QJsonObject> settlementJudgedBody(const ApiResponse& reply, QLatin1String what) {
+    const int status = reply.status();
+    if (status < 200 || status > 299) {
+        const QString message = settlementApiErrorMessage(reply.data);
+        if (!message.isEmpty())
+            return ServerFailure(message);
+        return ServerFailure(QStringLiteral("Failed to %1 (%2).").arg(what).arg(status));
+    }
+    if (!reply.data.isObject()) {
+        const QString message = settlementApiErrorMessage(reply.data);
+        return ServerFailure(message.isEmpty() ? QStringLiteral("Unreadable settlement reply.") : message);
+    }
+    const QJsonObject body = reply.data.toObject();
+    if (body.value(QLatin1String("success")) == QJsonValue(false)) {
+        const QString message = settlementValueText(body.value(QLatin1String("message")));
+        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to %1.").arg(what) : message);
+    }
+    return body;
+}
+
+// A reader's failure, worded by the body's own message when it has one.
+template <class T>
+Result<T> settlementRead(const QJsonObject& body, Result<T> read) {
+    if (read.isOk())
+        return read;
+    const QString message = settlementApiErrorMessage(body);
+    return ServerFailure(message.isEmpty() ? read.failure().message() : message);
+}
+
+QJsonObject settlementDataObject(const QJsonObject& body) {
+    const QJsonValue data = body.value(QLatin1String("data"));
+    return data.isObject() ? data.toObject() : QJsonObject();
+}
+
+template <class T>
+Result<T> settlementObjectReply(const ApiResponse& reply, QLatin1String what) {
+    const Result<QJsonObject> judged = settlementJudgedBody(reply, what);
+    if (!judged)
+        return judged.failure();
+    return settlementRead(judged.value(), T::fromJson(settlementDataObject(judged.value())));
+}
+
+Result<SettlementAsyncRun> settlementRunReply(const ApiResponse& reply, QLatin1String what) {
+    const Result<QJsonObject> judged = settlementJudgedBody(reply, what);
+    if (!judged)
+        return judged.failure();
+    const QJsonObject& body = judged.value();
+    return settlementRead(body,
+                          SettlementAsyncRun::fromJson(settlementDataObject(body),
+                                                       settlementValueText(body.value(QLatin1String("message")))));
+}
+
+} // namespace
+
+QString settlementApiErrorMessage(const QJsonValue& body) {
+    if (body.isObject()) {
+        const QJsonObject object = body.toObject();
+        for (const char* key : {"message", "error"}) {
+            const QString text = settlementValueText(object.value(QLatin1String(key))).trimmed();
+            if (!text.isEmpty())
+                return text;
+        }
+        return {};
+    }
+    if (body.isString())
+        return body.toString().trimmed();
+    return {};
+}
+
+Result<QList<SettlementPeriod>> readSettlementPeriodsReply(const ApiResponse& reply) {
+    const Result<QJsonObject> judged = settlementJudgedBody(reply, QLatin1String("fetch settlement periods"));
+    if (!judged)
+        return judged.failure();
+    return settlementRead(judged.value(), readSettlementPeriodList(judged.value().value(QLatin1String("data"))));
+}
+
+Result<SettlementPeriod> readCurrentSettlementPeriodReply(const ApiResponse& reply) {
+    const Result<QJsonObject> judged = settlementJudgedBody(reply, QLatin1String("fetch current settlement period"));
+    if (!judged)
+        return judged.failure();
+    const QJsonValue data = judged.value().value(QLatin1String("data"));
+    if (!data.isObject())
+        return ServerFailure(QStringLiteral("Invalid current settlement period response."));
+    return settlementRead(judged.value(), SettlementPeriod::fromJson(data.toObject()));
+}
+
+Result<SettlementHaltResult> readSettlementHaltReply(const ApiResponse& reply) {
+    return settlementObjectReply<SettlementHaltResult>(reply, QLatin1String("halt settlement markets"));
+}
+
+Result<SettlementBhavcopyReadiness> readSettlementReadinessReply(const ApiResponse& reply) {
+    return settlementObjectReply<SettlementBhavcopyReadiness>(reply, QLatin1String("fetch bhavcopy readiness"));
+}
+
+Result<SettlementAsyncRun> readSettlementRunAsyncReply(const ApiResponse& reply) {
+    Result<SettlementAsyncRun> run = settlementRunReply(reply, QLatin1String("queue settlement"));
+    if (run.isOk() && run.value().runId <= 0)
+        return ServerFailure(QStringLiteral("Settlement run-async response missing run_id."));
+    return run;
+}
+
+Result<SettlementAsyncRun> readSettlementRunStatusReply(const ApiResponse& reply) {
+    return settlementRunReply(reply, QLatin1String("fetch settlement run"));
+}
+
+Result<SettlementPeriodOpenResult> readSettlementPeriodOpenReply(const ApiResponse& reply) {
+    return settlementObjectReply<SettlementPeriodOpenResult>(reply, QLatin1String("open settlement period"));
+}
+
+QJsonObject settlementRunAsyncBody(const StartSettlementRunAsyncParams& params) {
+    QJsonArray exchangeIds;
+    for (qint64 id : params.exchangeIds)
+        exchangeIds.append(id);
+    QJsonArray closeDates;
+    for (const SettlementExchangeCloseDate& date : params.exchangeCloseDates)
+        closeDates.append(date.toJson());
+    QJsonObject body;
+    body.insert(QLatin1String("settlement_period_id"), params.settlementPeriodId);
+    body.insert(QLatin1String("exchange_ids"), exchangeIds);
+    body.insert(QLatin1String("exchange_close_dates"), closeDates);
+    body.insert(QLatin1String("profile_ids"), QJsonArray());
+    body.insert(QLatin1String("cancel_resting_orders"), true);
+    body.insert(QLatin1String("square_off_positions"), params.squareOffPositions);
+    body.insert(QLatin1String("dry_run_gate"), false);
+    body.insert(QLatin1String("next_period_start"), params.nextPeriodStart);
+    return body;
+}
+
+Result<QList<SettlementExchangeOption>>
+settlementExchangeOptionsFrom(const ApiParser<exchange_settings::ExchangeSettingsListResponse>& listed) {
+    if (listed.statusType != ApiResponseType::success || !listed.data) {
+        const QString message = listed.message.value_or(QString());
+        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to load exchanges.") : message);
+    }
+    QList<exchange_settings::ExchangeSettingApiRecord> records;
+    for (const exchange_settings::ExchangeSettingApiRecord& record : listed.data->data.records) {
+        if (!record.isDeleted && record.isActive && !record.name.trimmed().isEmpty())
+            records.append(record);
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+    QList<SettlementExchangeOption> options;
+    for (const auto& record : records)
+        options.append({record.id, record.name.trimmed()});
+    return options;
+}
+
+SettlementProgressRepositoryImpl::SettlementProgressRepositoryImpl(
+    ApiType& api, const Api& endpoints, std::shared_ptr<exchange_settings::ExchangeSettingsRepository> exchanges)
+    : m_api(api), m_endpoints(endpoints), m_exchanges(std::move(exchanges)) {}
+
+QCoro::Task<Result<QList<SettlementPeriod>>> SettlementProgressRepositoryImpl::getSettlementPeriods() {
+    auto request = m_api.getApi(m_endpoints.adminSettlementPeriods());
+    const ApiResponse reply = co_await request;
+    co_return readSettlementPeriodsReply(reply);
+}
+
+QCoro::Task<Result<SettlementPeriod>> SettlementProgressRepositoryImpl::getCurrentSettlementPeriod() {
+    auto request = m_api.getApi(m_endpoints.adminSettlementPeriodCurrent());
+    const ApiResponse reply = co_await request;
+    co_return readCurrentSettlementPeriodReply(reply);
+}
+
+QCoro::Task<Result<QList<SettlementExchangeOption>>> SettlementProgressRepositoryImpl::getSettlementExchangeOptions() {
+    try {
+        auto request = m_exchanges->getExchangeSettings();
+        const ApiParser<exchange_settings::ExchangeSettingsListResponse> listed = co_await request;
+        co_return settlementExchangeOptionsFrom(listed);
+    } catch (const std::exception& error) {
+        co_return ServerFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<Result<SettlementHaltResult>>
+SettlementProgressRepositoryImpl::haltSettlementMarkets(HaltSettlementMarketsParams params) {
+    QJsonArray ids;
+    for (qint64 id : params.exchangeIds)
+        ids.append(id);
+    QJsonObject body;
+    body.insert(QLatin1String("settlement_period_id"), params.settlementPeriodId);
+    body.insert(QLatin1String("exchange_ids"), ids);
+    const ApiBody sent = QJsonValue(body);
+    auto request = m_api.postApi(m_endpoints.adminSettlementHalt(), sent);
+    const ApiResponse reply = co_await request;
+    co_return readSettlementHaltReply(reply);
+}
+
+QCoro::Task<Result<SettlementBhavcopyReadiness>>
+SettlementProgressRepositoryImpl::getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams params) {
+    auto request = m_api.getApi(m_endpoints.adminSettlementBhavcopyReadiness(params.exchangeId, params.date));
+    const ApiResponse reply = co_await request;
+    co_return readSettlementReadinessReply(reply);
+}
+
+QCoro::Task<Result<SettlementAsyncRun>>
+SettlementProgressRepositoryImpl::startSettlementRunAsync(StartSettlementRunAsyncParams params) {
+    params.cancelRestingOrders = true;
+    const ApiBody sent = QJsonValue(settlementRunAsyncBody(params));
+    auto request = m_api.postApi(m_endpoints.adminSettlementRunAsync(), sent);
+    const ApiResponse reply = co_await request;
+    co_return readSettlementRunAsyncReply(reply);
+}
+
+QCoro::Task<Result<SettlementAsyncRun>> SettlementProgressRepositoryImpl::getSettlementRunStatus(qint64 runId) {
+    auto request = m_api.getApi(m_endpoints.adminSettlementRunStatus(runId));
+    const ApiResponse reply = co_await request;
+    co_return readSettlementRunStatusReply(reply);
+}
+
+QCoro::Task<Result<SettlementPeriodOpenResult>>
+SettlementProgressRepositoryImpl::openSettlementPeriod(OpenSettlementPeriodParams params) {
+    QJsonObject body;
+    body.insert(QLatin1String("settlement_period_id"), params.settlementPeriodId);
+    const ApiBody sent = QJsonValue(body);
+    auto request = m_api.postApi(m_endpoints.adminSettlementPeriodOpen(), sent);
+    const ApiResponse reply = co_await request;
+    co_return readSettlementPeriodOpenReply(reply);
+}
+
+QCoro::Task<Result<QList<SettlementDataRow>>> SettlementProgressRepositoryImpl::getSettlementData() {
+    co_return QList<SettlementDataRow>();
+}
+
+} // namespace brakenvale

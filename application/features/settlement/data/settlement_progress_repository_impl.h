@@ -1,0 +1,67 @@
+#pragma once
+
+#include "features/settlement/domain/settlement_progress_repository.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <memory>
+
+namespace brakenvale {
+
+class Api;
+class ApiType;
+struct ApiResponse;
+
+namespace exchange_settings {
+class ExchangeSettingsRepository;
+struct ExchangeSettingsListResponse;
+} // namespace exchange_settings
+
+template <class T>
+struct ApiParser;
+
+// How a reply of the settlement requests is judged, one reader per operation. A status outside
+// 2xx fails with the body's "message" or "error" (trimmed), its text, or "Failed to <what>
+// (<status>)."; a 2xx body must be an object whose "success" is not the boolean false; a field of
+// the wrong type fails with the body's message when it has one. Status 0 carries the request
+// layer's own message under "error", so a time-out reads as such.
+QString settlementApiErrorMessage(const QJsonValue& body);
+Result<QList<SettlementPeriod>> readSettlementPeriodsReply(const ApiResponse& reply);
+Result<SettlementPeriod> readCurrentSettlementPeriodReply(const ApiResponse& reply);
+Result<SettlementHaltResult> readSettlementHaltReply(const ApiResponse& reply);
+Result<SettlementBhavcopyReadiness> readSettlementReadinessReply(const ApiResponse& reply);
+Result<SettlementAsyncRun> readSettlementRunAsyncReply(const ApiResponse& reply);
+Result<SettlementAsyncRun> readSettlementRunStatusReply(const ApiResponse& reply);
+Result<SettlementPeriodOpenResult> readSettlementPeriodOpenReply(const ApiResponse& reply);
+
+// The run-async request body.
+QJsonObject settlementRunAsyncBody(const StartSettlementRunAsyncParams& params);
+
+// The exchanges the wizard offers out of the exchange list: active, not deleted, named, by sequence.
+Result<QList<SettlementExchangeOption>>
+settlementExchangeOptionsFrom(const ApiParser<exchange_settings::ExchangeSettingsListResponse>& listed);
+
+class SettlementProgressRepositoryImpl : public SettlementProgressRepository {
+public:
+    SettlementProgressRepositoryImpl(ApiType& api, const Api& endpoints,
+                                     std::shared_ptr<exchange_settings::ExchangeSettingsRepository> exchanges);
+
+    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override;
+    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override;
+    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override;
+    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams params) override;
+    QCoro::Task<Result<SettlementBhavcopyReadiness>>
+    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams params) override;
+    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams params) override;
+    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64 runId) override;
+    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams params) override;
+    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override;
+
+private:
+    ApiType& m_api;
+    const Api& m_endpoints;
+    std::shared_ptr<exchange_settings::ExchangeSettingsRepository> m_exchanges;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/usecases/use_case.h"
+#include "features/settlement/domain/settlement_records.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace brakenvale {
+
+struct HaltSettlementMarketsParams {
+    qint64 settlementPeriodId = 0;
+    QList<qint64> exchangeIds;
+};
+
+struct GetSettlementBhavcopyReadinessParams {
+    qint64 exchangeId = 0;
+    QString date; // "yyyy-MM-dd"
+};
+
+struct StartSettlementRunAsyncParams {
+    qint64 settlementPeriodId = 0;
+    QList<qint64> exchangeIds;
+    QList<SettlementExchangeCloseDate> exchangeCloseDates;
+    QString nextPeriodStart; // UTC, "2025-01-05T18:31:00Z"
+    bool squareOffPositions = true;
+    bool cancelRestingOrders = true; // always sent true
+};
+
+struct OpenSettlementPeriodParams {
+    qint64 settlementPeriodId = 0;
+};
+
+// A price row of the settlement progress holder; nothing fills it yet.
+struct SettlementDataRow {
+    QString symbol;
+    bool operator==(const SettlementDataRow&) const = default;
+};
+
+// The settlement run's requests. Every operation answers a value or a ServerFailure whose message
+// is ready for display; none retries and nothing is cached.
+class SettlementProgressRepository {
+public:
+    virtual ~SettlementProgressRepository() = default;
+    virtual QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() = 0;
+    virtual QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() = 0;
+    virtual QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() = 0;
+    virtual QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams params) = 0;
+    virtual QCoro::Task<Result<SettlementBhavcopyReadiness>>
+    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams params) = 0;
+    // Fails unless the reply names a run id above 0.
+    virtual QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams params) = 0;
+    virtual QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64 runId) = 0;
+    virtual QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams params) = 0;
+    // Sends nothing: always an empty list.
+    virtual QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() = 0;
+};
+
+// The use cases: each one call into the repository it holds.
+template <class T, class Params, auto Operation>
+class SettlementUseCase : public UseCase<T, Params> {
+public:
+    explicit SettlementUseCase(std::shared_ptr<SettlementProgressRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<T>> operator()(Params params) override {
+        auto call = [&] {
+            if constexpr (std::is_same_v<Params, NoParams>)
+                return ((*m_repository).*Operation)();
+            else
+                return ((*m_repository).*Operation)(std::move(params));
+        };
+        auto pending = call();
+        co_return co_await pending;
+    }
+
+private:
+    std::shared_ptr<SettlementProgressRepository> m_repository;
+};
+
+using GetSettlementPeriodsUseCase =
+    SettlementUseCase<QList<SettlementPeriod>, NoParams, &SettlementProgressRepository::getSettlementPeriods>;
+using GetCurrentSettlementPeriodUseCase =
+    SettlementUseCase<SettlementPeriod, NoParams, &SettlementProgressRepository::getCurrentSettlementPeriod>;
+using GetSettlementExchangeOptionsUseCase =
+    SettlementUseCase<QList<SettlementExchangeOption>, NoParams,
+                      &SettlementProgressRepository::getSettlementExchangeOptions>;
+using HaltSettlementMarketsUseCase = SettlementUseCase<SettlementHaltResult, HaltSettlementMarketsParams,
+                                                       &SettlementProgressRepository::haltSettlementMarkets>;
+using GetSettlementBhavcopyReadinessUseCase =
+    SettlementUseCase<SettlementBhavcopyReadiness, GetSettlementBhavcopyReadinessParams,
+                      &SettlementProgressRepository::getSettlementBhavcopyReadiness>;
+using StartSettlementRunAsyncUseCase = SettlementUseCase<SettlementAsyncRun, StartSettlementRunAsyncParams,
+                                                         &SettlementProgressRepository::startSettlementRunAsync>;
+using GetSettlementRunStatusUseCase =
+    SettlementUseCase<SettlementAsyncRun, qint64, &SettlementProgressRepository::getSettlementRunStatus>;
+using OpenSettlementPeriodUseCase = SettlementUseCase<SettlementPeriodOpenResult, OpenSettlementPeriodParams,
+                                                      &SettlementProgressRepository::openSettlementPeriod>;
+
+// Takes the caller's chosen exchange and ignores it: the rows do not depend on it.
+class GetSettlementDataUseCase : public UseCase<QList<SettlementDataRow>, QString> {
+public:
+    explicit GetSettlementDataUseCase(std::shared_ptr<SettlementProgressRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<QList<SettlementDataRow>>> operator()(QString) override {
+        auto pending = m_repository->getSettlementData();
+        co_return co_await pending;
+    }
+
+private:
+    std::shared_ptr<SettlementProgressRepository> m_repository;
+};
+
+} // namespace brakenvale

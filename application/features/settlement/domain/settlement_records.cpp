@@ -1,0 +1,305 @@
+#include "features/settlement/domain/settlement_records.h"
+
+#include "core/utils/checked_number.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+namespace brakenvale {
+
+namespace {
+
+// A field of the wrong type; caught at each reader's boundary and turned into a failure.
+struct SettlementFieldError {
+    QString message;
+};
+
+[[noreturn]] void settlementFieldFail(QLatin1String key, const char* wanted) {
+    throw SettlementFieldError{
+        QStringLiteral("Unreadable settlement reply: \"%1\" is not %2.").arg(key, QLatin1String(wanted))};
+}
+
+qint64 settlementInteger(const QJsonObject& json, QLatin1String key) {
+    const QJsonValue value = json.value(key);
+    if (value.isNull() || value.isUndefined())
+        return 0;
+    if (!value.isDouble())
+        settlementFieldFail(key, "a number");
+    const std::optional<qint64> whole = checkedWholeNumber(value.toDouble());
+    if (!whole)
+        settlementFieldFail(key, "a whole number in range");
+    return *whole;
+}
+
+std::optional<qint64> settlementOptionalInteger(const QJsonObject& json, QLatin1String key) {
+    const QJsonValue value = json.value(key);
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    return settlementInteger(json, key);
+}
+
+QString settlementText(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        const std::optional<qint64> whole = checkedExactWholeNumber(number);
+        return whole ? QString::number(*whole) : QString::number(number, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    default:
+        return {};
+    }
+}
+
+QString settlementText(const QJsonObject& json, QLatin1String key) {
+    return settlementText(json.value(key));
+}
+
+bool settlementFlag(const QJsonObject& json, QLatin1String key) {
+    return json.value(key) == QJsonValue(true);
+}
+
+QList<qint64> settlementIntegerList(const QJsonObject& json, QLatin1String key) {
+    const QJsonValue value = json.value(key);
+    QList<qint64> out;
+    if (!value.isArray())
+        return out;
+    for (const QJsonValue& element : value.toArray()) {
+        if (element.isNull())
+            continue;
+        if (!element.isDouble())
+            settlementFieldFail(key, "a list of numbers");
+        const std::optional<qint64> whole = checkedWholeNumber(element.toDouble());
+        if (!whole)
+            settlementFieldFail(key, "a list of whole numbers in range");
+        out.append(*whole);
+    }
+    return out;
+}
+
+template <class T, class Read>
+QList<T> settlementRecordList(const QJsonValue& value, Read read) {
+    QList<T> out;
+    if (!value.isArray())
+        return out;
+    for (const QJsonValue& element : value.toArray()) {
+        if (element.isObject())
+            out.append(read(element.toObject()));
+    }
+    return out;
+}
+
+template <class Read>
+auto settlementGuarded(Read read) -> Result<decltype(read())> {
+    try {
+        return read();
+    } catch (const SettlementFieldError& error) {
+        return ServerFailure(error.message);
+    }
+}
+
+QString settlementStatusKey(const QString& status) {
+    return status.trimmed().toUpper();
+}
+
+SettlementPeriod readPeriodFields(const QJsonObject& json) {
+    return {settlementInteger(json, QLatin1String("settlement_period_id")),
+            settlementText(json, QLatin1String("period_start")), settlementText(json, QLatin1String("period_end")),
+            settlementText(json, QLatin1String("status"))};
+}
+
+SettlementMissingSymbol readMissingSymbolFields(const QJsonObject& json) {
+    return {settlementInteger(json, QLatin1String("exchange_id")), settlementInteger(json, QLatin1String("symbol_id")),
+            settlementText(json, QLatin1String("symbol")), settlementText(json, QLatin1String("reason"))};
+}
+
+QList<SettlementMissingSymbol> readMissingSymbolList(const QJsonValue& value) {
+    return settlementRecordList<SettlementMissingSymbol>(value, readMissingSymbolFields);
+}
+
+SettlementRunResult readRunResultFields(const QJsonObject& json) {
+    SettlementRunResult out;
+    out.settlementPeriodId = settlementInteger(json, QLatin1String("settlement_period_id"));
+    out.newSettlementPeriodId = settlementOptionalInteger(json, QLatin1String("new_settlement_period_id"));
+    out.newPeriodStatus = settlementText(json, QLatin1String("new_period_status"));
+    out.nextPeriodStart = settlementText(json, QLatin1String("next_period_start"));
+    out.nextPeriodOpenAt = settlementText(json, QLatin1String("next_period_open_at"));
+    out.billsIssued = settlementInteger(json, QLatin1String("bills_issued"));
+    out.dryRun = settlementFlag(json, QLatin1String("dry_run"));
+    out.gateReady = settlementFlag(json, QLatin1String("gate_ready"));
+    out.haltedExchangeIds = settlementIntegerList(json, QLatin1String("halted_exchange_ids"));
+    out.restingCancelled = settlementInteger(json, QLatin1String("resting_cancelled"));
+    out.restingCancelFailed = settlementInteger(json, QLatin1String("resting_cancel_failed"));
+    return out;
+}
+
+SettlementRestoredExchange readRestoredFields(const QJsonObject& json) {
+    return {settlementInteger(json, QLatin1String("exchange_id")), settlementInteger(json, QLatin1String("halt_id")),
+            settlementText(json, QLatin1String("restored_status"))};
+}
+
+} // namespace
+
+Result<SettlementPeriod> SettlementPeriod::fromJson(const QJsonObject& json) {
+    return settlementGuarded([&] { return readPeriodFields(json); });
+}
+
+bool SettlementPeriod::isOpen() const {
+    return settlementStatusKey(status) == QLatin1String("OPEN");
+}
+bool SettlementPeriod::isClosed() const {
+    return settlementStatusKey(status) == QLatin1String("CLOSED");
+}
+bool SettlementPeriod::isScheduled() const {
+    return settlementStatusKey(status) == QLatin1String("SCHEDULED");
+}
+
+QString SettlementPeriod::dateRangeLabel() const {
+    return periodStart + QStringLiteral(" \u2192 ") + periodEnd;
+}
+
+QString SettlementPeriod::displayLabel() const {
+    return dateRangeLabel() + QStringLiteral("  (") + status + QLatin1Char(')');
+}
+
+Result<QList<SettlementPeriod>> readSettlementPeriodList(const QJsonValue& data) {
+    return settlementGuarded([&] {
+        if (data.isArray())
+            return settlementRecordList<SettlementPeriod>(data, readPeriodFields);
+        if (!data.isObject())
+            return QList<SettlementPeriod>();
+        const QJsonObject object = data.toObject();
+        QJsonValue list = object.value(QLatin1String("records"));
+        if (list.isNull() || list.isUndefined())
+            list = object.value(QLatin1String("items"));
+        if (list.isNull() || list.isUndefined())
+            list = object.value(QLatin1String("periods"));
+        return settlementRecordList<SettlementPeriod>(list, readPeriodFields);
+    });
+}
+
+Result<SettlementHaltResult> SettlementHaltResult::fromJson(const QJsonObject& json) {
+    return settlementGuarded([&] {
+        return SettlementHaltResult{settlementInteger(json, QLatin1String("settlement_period_id")),
+                                    settlementIntegerList(json, QLatin1String("closed_exchange_ids")),
+                                    settlementIntegerList(json, QLatin1String("halted_exchange_ids")),
+                                    settlementInteger(json, QLatin1String("resting_cancelled")),
+                                    settlementInteger(json, QLatin1String("resting_cancel_failed"))};
+    });
+}
+
+Result<SettlementMissingSymbol> SettlementMissingSymbol::fromJson(const QJsonObject& json) {
+    return settlementGuarded([&] { return readMissingSymbolFields(json); });
+}
+
+Result<SettlementBhavcopyReadiness> SettlementBhavcopyReadiness::fromJson(const QJsonObject& json) {
+    return settlementGuarded([&] {
+        return SettlementBhavcopyReadiness{settlementInteger(json, QLatin1String("exchange_id")),
+                                           settlementInteger(json, QLatin1String("settlement_period_id")),
+                                           settlementText(json, QLatin1String("settlement_period_start")),
+                                           settlementFlag(json, QLatin1String("ready")),
+                                           settlementInteger(json, QLatin1String("symbol_count")),
+                                           readMissingSymbolList(json.value(QLatin1String("missing_symbols")))};
+    });
+}
+
+SettlementAsyncRunStatus settlementRunStatusFromApi(const QString& text) {
+    const QString key = settlementStatusKey(text);
+    if (key == QLatin1String("QUEUED"))
+        return SettlementAsyncRunStatus::queued;
+    if (key == QLatin1String("RUNNING"))
+        return SettlementAsyncRunStatus::running;
+    if (key == QLatin1String("COMPLETED"))
+        return SettlementAsyncRunStatus::completed;
+    if (key == QLatin1String("FAILED"))
+        return SettlementAsyncRunStatus::failed;
+    return SettlementAsyncRunStatus::unknown;
+}
+
+QString settlementRunStatusText(SettlementAsyncRunStatus status) {
+    switch (status) {
+    case SettlementAsyncRunStatus::queued:
+        return QStringLiteral("QUEUED");
+    case SettlementAsyncRunStatus::running:
+        return QStringLiteral("RUNNING");
+    case SettlementAsyncRunStatus::completed:
+        return QStringLiteral("COMPLETED");
+    case SettlementAsyncRunStatus::failed:
+        return QStringLiteral("FAILED");
+    case SettlementAsyncRunStatus::unknown:
+        break;
+    }
+    return QStringLiteral("UNKNOWN");
+}
+
+bool isTerminalSettlementRunStatus(SettlementAsyncRunStatus status) {
+    return status == SettlementAsyncRunStatus::completed || status == SettlementAsyncRunStatus::failed;
+}
+
+Result<SettlementRunResult> SettlementRunResult::fromJson(const QJsonObject& json) {
+    return settlementGuarded([&] { return readRunResultFields(json); });
+}
+
+Result<SettlementAsyncRun> SettlementAsyncRun::fromJson(const QJsonObject& data, const QString& message) {
+    return settlementGuarded([&] {
+        SettlementAsyncRun out;
+        out.runId = settlementInteger(data, QLatin1String("run_id"));
+        out.settlementPeriodId = settlementInteger(data, QLatin1String("settlement_period_id"));
+        const QJsonValue status = data.value(QLatin1String("status"));
+        out.status = settlementRunStatusFromApi(settlementText(status));
+        out.durationMs = settlementInteger(data, QLatin1String("duration_ms"));
+        out.createdAt = settlementText(data, QLatin1String("created_at"));
+        out.startedAt = settlementText(data, QLatin1String("started_at"));
+        out.heartbeatAt = settlementText(data, QLatin1String("heartbeat_at"));
+        out.completedAt = settlementText(data, QLatin1String("completed_at"));
+        out.message = message;
+        const QJsonValue resultValue = data.value(QLatin1String("result"));
+        const QJsonObject result = resultValue.isObject() ? resultValue.toObject() : QJsonObject();
+        const QJsonValue errorMessage = data.value(QLatin1String("error_message"));
+        out.errorMessage = (errorMessage.isNull() || errorMessage.isUndefined())
+                               ? settlementText(result, QLatin1String("message"))
+                               : settlementText(errorMessage);
+        out.missingSymbols = readMissingSymbolList(result.value(QLatin1String("missing_symbols")));
+        if (result.contains(QLatin1String("settlement_period_id")) || result.contains(QLatin1String("bills_issued")) ||
+            result.contains(QLatin1String("new_settlement_period_id")))
+            out.result = readRunResultFields(result);
+        return out;
+    });
+}
+
+Result<SettlementRestoredExchange> SettlementRestoredExchange::fromJson(const QJsonObject& json) {
+    return settlementGuarded([&] { return readRestoredFields(json); });
+}
+
+Result<SettlementPeriodOpenResult> SettlementPeriodOpenResult::fromJson(const QJsonObject& json) {
+    return settlementGuarded([&] {
+        SettlementPeriodOpenResult out;
+        out.settlementPeriodId = settlementInteger(json, QLatin1String("settlement_period_id"));
+        out.status = settlementText(json, QLatin1String("status"));
+        out.periodStart = settlementText(json, QLatin1String("period_start"));
+        out.periodEnd = settlementText(json, QLatin1String("period_end"));
+        out.carryExecuted = settlementInteger(json, QLatin1String("carry_executed"));
+        out.carryFailed = settlementInteger(json, QLatin1String("carry_failed"));
+        out.liftedExchangeIds = settlementIntegerList(json, QLatin1String("lifted_exchange_ids"));
+        out.restoredExchanges = settlementRecordList<SettlementRestoredExchange>(
+            json.value(QLatin1String("restored_exchanges")), readRestoredFields);
+        return out;
+    });
+}
+
+QJsonObject SettlementExchangeCloseDate::toJson() const {
+    QJsonObject out;
+    out.insert(QLatin1String("exchange_id"), exchangeId);
+    out.insert(QLatin1String("trade_date"), tradeDate);
+    return out;
+}
+
+} // namespace brakenvale

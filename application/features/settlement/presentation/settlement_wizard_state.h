@@ -1,0 +1,65 @@
+#pragma once
+
+#include "features/settlement/domain/settlement_records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// The settlement wizard's state: five steps (0 "Stop Feeder", 1 "Bhav Copy", 2 "Sync Symbol",
+// 3 "Run Settlement", 4 "Start Market (Optional)"), what each has loaded or done, and the run it
+// queued or follows. Optional values other than the errors and the run id keep their last value.
+struct SettlementWizardState {
+    bool isLoading = false;
+    std::optional<QString> loadError;
+    QList<SettlementPeriod> periods;
+    std::optional<SettlementPeriod> currentPeriod;
+    QList<SettlementExchangeOption> exchangeOptions;
+    std::optional<qint64> selectedPeriodId;
+    QList<qint64> selectedExchangeIds; // a set, in insertion order
+    int currentStep = 0;
+    bool isHalting = false;
+    std::optional<SettlementHaltResult> haltResult;
+    std::optional<QString> haltError;
+    QMap<qint64, SettlementReadinessStatus> readinessByExchangeId;
+    bool isCheckingReadiness = false;
+    QDateTime bhavcopyTradeDate;                       // a local calendar day at 00:00
+    QMap<qint64, QDateTime> readinessDateByExchangeId; // where one exchange has its own day
+    QDateTime nextPeriodStart;                         // India wall-clock time
+    bool squareOffPositions = true;
+    bool isRunning = false;
+    std::optional<qint64> settlementRunId;
+    QString settlementRunStatus; // "QUEUED", "RUNNING", "COMPLETED", "FAILED", "UNKNOWN" or empty
+    qint64 settlementRunDurationMs = 0;
+    std::optional<SettlementRunResult> runResult;
+    std::optional<QString> runError;
+    // Queuing timed out: the server may have queued the run, so a new one needs the person's yes.
+    bool runQueueTimedOut = false;
+    // Following stopped on an error or after the follow limit: only "Check again" is offered.
+    bool runFollowStopped = false;
+    bool isOpeningPeriod = false;
+    std::optional<SettlementPeriodOpenResult> periodOpenResult;
+    std::optional<QString> periodOpenError;
+
+    std::optional<SettlementPeriod> selectedPeriod() const;
+    QList<SettlementExchangeOption> selectedExchanges() const;
+    QDateTime readinessDateFor(qint64 exchangeId) const;
+    std::optional<qint64> periodIdForOpen() const;
+    bool showOpenMarketInHeader() const;
+    // A run is queued or followed, or its fate is not known yet: Run must not queue another.
+    bool runBlocked() const { return isRunning || runFollowStopped; }
+
+    bool operator==(const SettlementWizardState&) const = default;
+};
+
+// The question asked before a run is queued again after queuing timed out.
+inline constexpr char kSettlementQueueTimeoutMessage[] =
+    "The request timed out; the settlement may already be queued. Check the settlement progress before running "
+    "again.";
+
+} // namespace brakenvale

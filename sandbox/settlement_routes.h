@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+
+// The settlement service under "/api/v1/admin/settlement": weekly periods (a year closed, the
+// current one open), halting exchanges, price-file readiness, a run queued as a job that goes
+// QUEUED → RUNNING → COMPLETED over a few seconds (FAILED when an exchange lacks prices; a second
+// run of a period with a live or completed run gets 409), and opening the scheduled next period,
+// which lifts the halts. The run settles no positions: it only moves the periods on.
+void registerSettlementRoutes(SandboxServer& server);
+
+// Controls for tests.
+// The run-async reply comes after `delayMs` (the run is queued at once all the same).
+void setSettlementRunAsyncDelay(SandboxServer& server, int delayMs);
+// Symbols of an exchange that have no price; readiness lists them and a run fails on them.
+void setSettlementMissingSymbols(SandboxServer& server, qint64 exchangeId, const QList<QString>& symbols);
+// Milliseconds a run spends queued and then running (defaults 1000 and 2000).
+void setSettlementRunPace(SandboxServer& server, int queuedMs, int runningMs);
+// Number of run-async requests the desk accepted.
+int settlementRunsQueued(SandboxServer& server);
+
+} // namespace brakenvale::sandbox

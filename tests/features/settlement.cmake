@@ -1,0 +1,13 @@
+brakenvale_add_test(feature_settlement_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/settlement/settlement_records_test.cpp
+        features/settlement/settlement_replies_test.cpp
+        features/settlement/next_period_start_test.cpp
+        features/settlement/settlement_wizard_bloc_test.cpp
+        features/settlement/settlement_sandbox_test.cpp
+        features/settlement/bhav_copy_records_test.cpp
+        features/settlement/bhav_copy_requests_test.cpp
+    DEPENDS feature_settlement feature_settlement_module feature_exchange_settings_module core_storage sandbox
+)

@@ -1,0 +1,85 @@
+#include "features/settlement/domain/bhav_copy_records.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+QJsonObject bhavJson(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+TEST(BhavCopyRecords, ImportResultReadsCountsStrictly) {
+    const auto read = BhavCopyImportResult::fromJson(
+        bhavJson(R"({"prices_applied": 12.9, "unmatched": ["GOLDM", "", 5, null]})"), QString());
+    ASSERT_TRUE(read.isOk());
+    EXPECT_EQ(read.value().pricesApplied, 12);
+    EXPECT_EQ(read.value().unmatched, (QStringList{"GOLDM", "5"}));
+    EXPECT_EQ(read.value().displayMessage(), QStringLiteral("Bhavcopy imported."));
+    EXPECT_TRUE(BhavCopyImportResult::fromJson(bhavJson(R"({"prices_applied": "12"})"), {}).isFailure());
+
+    BhavCopyImportResult blank = read.value();
+    blank.message = QStringLiteral("  ");
+    EXPECT_EQ(blank.displayMessage(), QStringLiteral("Bhavcopy imported: 12 prices updated."));
+}
+
+TEST(BhavCopyRecords, UpdateSegmentsSkipNonObjects) {
+    const auto read = BhavCopyUpdateResult::fromJson(
+        bhavJson(R"({"trade_date": "2025-01-10", "results": [{"exchange": "NSE", "ok": "true", "prices_applied": 4},
+                     3, [1], {"exchange": "MCX", "ok": true, "prices_applied": 2}]})"),
+        QString());
+    ASSERT_TRUE(read.isOk());
+    ASSERT_EQ(read.value().results.size(), 2);
+    EXPECT_FALSE(read.value().results[0].ok);
+    EXPECT_TRUE(read.value().results[1].ok);
+    BhavCopyUpdateResult blank = read.value();
+    blank.message.clear();
+    EXPECT_EQ(blank.displayMessage(), QStringLiteral("Bhavcopy update finished: 6 prices applied."));
+}
+
+TEST(BhavCopyRecords, PricePageDefaults) {
+    const auto page = BhavCopyPricesResult::fromJson(
+        bhavJson(R"({"records": [{"symbolName": "A", "ltp": 101.5}, {"symbolName": "B"}, 7, {"symbolName": "C"}]})"));
+    ASSERT_TRUE(page.isOk());
+    EXPECT_EQ(page.value().records.size(), 3);
+    EXPECT_EQ(page.value().records[0].ltp, QStringLiteral("101.5"));
+    EXPECT_EQ(page.value().totalRecordCount, 3);
+    EXPECT_EQ(page.value().pageNumber, 1);
+    EXPECT_EQ(page.value().pageSize, 3);
+    EXPECT_FALSE(page.value().hasNextPage);
+    EXPECT_TRUE(BhavCopyPricesResult::fromJson(bhavJson(R"({"totalRecordCount": "40"})")).isFailure());
+}
+
+TEST(BhavCopyRules, ExchangeAndContentType) {
+    EXPECT_EQ(normalizeBhavCopyExchange(QStringLiteral("  'NSE' ")), QStringLiteral("NSE"));
+    EXPECT_EQ(normalizeBhavCopyExchange(QStringLiteral("\"'\"")), QString());
+    struct Case {
+        const char* name;
+        const char* type;
+    };
+    for (const Case& c : {Case{"PRICES.CSV", "text/csv"}, Case{"Prices.XLS", "application/vnd.ms-excel"},
+                          Case{"p.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+                          Case{"p.xlsx.bak", "application/octet-stream"}, Case{"prices", "application/octet-stream"}})
+        EXPECT_EQ(bhavCopyContentType(QString::fromLatin1(c.name)), QString::fromLatin1(c.type)) << c.name;
+}
+
+TEST(BhavCopyRules, SampleCsv) {
+    const auto rows = parseBhavCopySampleCsv(QStringLiteral(
+        " Symbol , EXCHANGE ,close,open,high,low,volume\r\n\r\nGOLD,MCX,1,2,3,4,5\n\nSHORT,MCX,1,2,3,4\r\n"
+        "SILVER,MCX,6,7,8,9,10,extra\n\"A,B\",NSE,1,2,3,4,5\n"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (BhavCopySampleRow{"GOLD", "MCX", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(rows[1].volume, QStringLiteral("10"));
+    EXPECT_EQ(rows[2].symbol, QStringLiteral("\"A"));
+    EXPECT_EQ(rows[2].exchange, QStringLiteral("B\""));
+    EXPECT_EQ(rows[2].close, QStringLiteral("NSE"));
+
+    const auto noHeader = parseBhavCopySampleCsv(QStringLiteral("GOLD,MCX,1,2,3,4,5"));
+    EXPECT_EQ(noHeader.size(), 1);
+    EXPECT_TRUE(parseBhavCopySampleCsv(QStringLiteral(" \n\r\n")).isEmpty());
+}
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,98 @@
+#include "features/settlement/data/bhav_copy_requests.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+ApiResponse bhavReply(int status, const char* body) {
+    ApiResponse reply;
+    reply.statusCode = status;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(body));
+    if (doc.isObject())
+        reply.data = doc.object();
+    else if (doc.isArray())
+        reply.data = doc.array();
+    else if (*body)
+        reply.data = QString::fromUtf8(body);
+    return reply;
+}
+
+template <class T>
+std::string bhavOutcome(const Result<T>& r) {
+    return r.isOk() ? std::string("ok") : "failure:" + r.failure().message().toStdString();
+}
+
+TEST(BhavCopyUploadForm, ChecksComeBeforeAnyRead) {
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("nse.csv"));
+    {
+        QFile f(small);
+        f.open(QIODevice::WriteOnly);
+        f.write("GOLD,MCX,1,2,3,4,5\n");
+    }
+    const QString big = dir.filePath(QStringLiteral("big.csv"));
+    {
+        QFile f(big);
+        f.open(QIODevice::WriteOnly);
+        f.resize(kBhavCopyUploadCapBytes + 1);
+    }
+    struct Case {
+        ImportBhavCopyParams params;
+        std::string outcome;
+    };
+    const QString missing = dir.filePath(QStringLiteral("gone.csv"));
+    for (const Case& c : {
+             Case{{" ", " ", "a.csv", std::nullopt, QByteArray("x")}, "failure:Please select an exchange."},
+             Case{{"'\"'", "2025-01-10", "a.csv", std::nullopt, QByteArray("x")}, "failure:Please select an exchange."},
+             Case{{"NSE", " ", "a.csv", std::nullopt, QByteArray("x")}, "failure:Please select a trade date."},
+             Case{{"NSE", "2025-01-10", "a.csv", QString(), QByteArray()}, "failure:No file data to upload."},
+             Case{{"NSE", "2025-01-10", "a.csv", big, std::nullopt}, "failure:The price file is larger than 25 MB."},
+             Case{{"NSE", "2025-01-10", "a.csv", missing, std::nullopt},
+                  "failure:The price file gone.csv could not be found."},
+             Case{{"NSE", "2025-01-10", "a.csv", small, QByteArray()}, "ok"},
+         })
+        EXPECT_EQ(bhavOutcome(bhavCopyUploadForm(c.params)), c.outcome) << c.outcome;
+
+    const auto streamed = bhavCopyUploadForm({" 'NSE' ", " 2025-01-10 ", "chosen.xls", small, QByteArray()});
+    ASSERT_TRUE(streamed.isOk());
+    EXPECT_EQ(streamed.value().fields,
+              (QList<QPair<QString, QString>>{{"exchange", "NSE"}, {"trade_date", "2025-01-10"}}));
+    EXPECT_EQ(streamed.value().files.first().fileName, QStringLiteral("nse.csv"));
+    EXPECT_EQ(streamed.value().files.first().contentType, QStringLiteral("text/csv"));
+    EXPECT_EQ(streamed.value().files.first().bytes, QByteArray("GOLD,MCX,1,2,3,4,5\n"));
+
+    const auto given = bhavCopyUploadForm({"NSE", "2025-01-10", "Prices.XLS", small, QByteArray("bytes")});
+    ASSERT_TRUE(given.isOk());
+    EXPECT_EQ(given.value().files.first().fileName, QStringLiteral("Prices.XLS"));
+    EXPECT_EQ(given.value().files.first().bytes, QByteArray("bytes"));
+}
+
+TEST(BhavCopyReplies, JudgingPerOperation) {
+    EXPECT_EQ(bhavOutcome(readBhavCopyImportReply(bhavReply(200, ""))), "ok");
+    EXPECT_EQ(readBhavCopyImportReply(bhavReply(200, "")).value(), BhavCopyImportResult{});
+    EXPECT_EQ(bhavOutcome(readBhavCopyImportReply(bhavReply(200, R"({"success": false})"))),
+              "failure:Bhavcopy import failed.");
+    EXPECT_EQ(bhavOutcome(readBhavCopyImportReply(bhavReply(413, ""))), "failure:Bhavcopy import failed (413).");
+    EXPECT_EQ(bhavOutcome(readBhavCopyImportReply(
+                  bhavReply(200, R"({"message": "Imported", "data": {"prices_applied": "9"}})"))),
+              "failure:Imported");
+    EXPECT_EQ(bhavOutcome(readBhavCopyUpdateReply(bhavReply(0, R"({"error": "Request timed out."})"))),
+              "failure:Request timed out.");
+    EXPECT_EQ(bhavOutcome(readBhavCopyPricesReply(bhavReply(200, ""))),
+              "failure:API must return a JSON object (got null).");
+    const auto empty = readBhavCopyPricesReply(bhavReply(200, R"({"success": true, "data": []})"));
+    ASSERT_TRUE(empty.isOk());
+    EXPECT_EQ(empty.value().pageSize, 20);
+    const auto imported =
+        readBhavCopyImportReply(bhavReply(200, R"({"message": " Done ", "data": {"prices_applied": 3}})"));
+    ASSERT_TRUE(imported.isOk());
+    EXPECT_EQ(imported.value().displayMessage(), QStringLiteral("Done"));
+}
+
+} // namespace
+} // namespace brakenvale

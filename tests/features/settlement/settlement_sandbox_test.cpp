@@ -1,0 +1,126 @@
+#include "core/di/engine.h"
+#include "core/di/service_registry.h"
+#include "core/session/session_hub.h"
+#include "features/exchange_settings/exchange_settings_module.h"
+#include "features/settlement/presentation/settlement_wizard_bloc.h"
+#include "features/settlement/settlement_module.h"
+#include "sandbox/settlement_routes.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::waitUntil;
+
+class SettlementSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        ServiceRegistry& sl = engine.registry();
+        sl.registerLazySingleton<RequestLayer>(
+            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+        const ModuleMount mount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr};
+        exchanges = makeExchangeSettingsModule(mount);
+        exchanges->registerServices(sl);
+        settlement = makeSettlementModule(mount);
+        settlement->registerServices(sl);
+        sandbox::setSettlementRunPace(server(), 150, 150);
+    }
+    void TearDown() override {
+        bloc.reset();
+        settlement.reset();
+        exchanges.reset();
+        RequestLayerFixture::TearDown();
+    }
+
+    // The registry's wizard, with a short poll so the run is seen to end quickly.
+    void openWizard() {
+        ServiceRegistry& sl = engine.registry();
+        SettlementWizardDeps deps;
+        deps.getPeriods = sl.get<GetSettlementPeriodsUseCase>();
+        deps.getCurrentPeriod = sl.get<GetCurrentSettlementPeriodUseCase>();
+        deps.getExchangeOptions = sl.get<GetSettlementExchangeOptionsUseCase>();
+        deps.haltMarkets = sl.get<HaltSettlementMarketsUseCase>();
+        deps.getReadiness = sl.get<GetSettlementBhavcopyReadinessUseCase>();
+        deps.startRun = sl.get<StartSettlementRunAsyncUseCase>();
+        deps.getRunStatus = sl.get<GetSettlementRunStatusUseCase>();
+        deps.openPeriod = sl.get<OpenSettlementPeriodUseCase>();
+        deps.tracker = sl.get<SettlementRunTracker>();
+        deps.pollInterval = std::chrono::milliseconds(50);
+        bloc = std::make_unique<SettlementWizardBloc>(std::move(deps));
+        bloc->add(LoadSettlementWizardEvent{});
+        ASSERT_TRUE(waitUntil([this] { return !bloc->state().isLoading && bloc->state().selectedPeriodId; }));
+        ASSERT_FALSE(bloc->state().selectedExchangeIds.isEmpty());
+    }
+
+    Engine engine;
+    SessionHub hub;
+    std::unique_ptr<FeatureModule> exchanges;
+    std::unique_ptr<FeatureModule> settlement;
+    std::unique_ptr<SettlementWizardBloc> bloc;
+};
+
+TEST_F(SettlementSandboxTest, HaltRunAndOpenTheNextPeriodWithOneRunForADoublePress) {
+    openWizard();
+    const qint64 period = *bloc->state().selectedPeriodId;
+    bloc->add(HaltSettlementMarketsEvent{});
+    bloc->add(HaltSettlementMarketsEvent{});
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().haltResult.has_value(); }));
+    EXPECT_EQ(bloc->state().haltResult->haltedExchangeIds, bloc->state().selectedExchangeIds);
+
+    bloc->add(RunSettlementEvent{});
+    bloc->add(RunSettlementEvent{});
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().runResult.has_value(); }))
+        << bloc->state().runError.value_or("").toStdString();
+    EXPECT_EQ(sandbox::settlementRunsQueued(server()), 1);
+    EXPECT_EQ(bloc->state().settlementRunStatus, QStringLiteral("COMPLETED"));
+    EXPECT_EQ(bloc->state().runResult->settlementPeriodId, period);
+    EXPECT_EQ(bloc->state().runResult->billsIssued, 3);
+
+    // The server now names a scheduled period; a fresh wizard offers to open it.
+    openWizard();
+    ASSERT_TRUE(bloc->state().showOpenMarketInHeader());
+    bloc->add(OpenSettlementPeriodEvent{});
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().periodOpenResult.has_value(); }));
+    EXPECT_EQ(bloc->state().periodOpenResult->status, QStringLiteral("OPEN"));
+    EXPECT_FALSE(bloc->state().periodOpenResult->liftedExchangeIds.isEmpty());
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().currentPeriod && bloc->state().currentPeriod->isOpen(); }));
+}
+
+TEST_F(SettlementSandboxTest, MissingPricesShowInReadinessAndFailTheRun) {
+    sandbox::setSettlementMissingSymbols(server(), 1, {QStringLiteral("GOLDM")});
+    openWizard();
+    bloc->add(WizardNextStepEvent{});
+    bloc->add(WizardNextStepEvent{});
+    ASSERT_TRUE(waitUntil([this] {
+        const SettlementReadinessStatus entry = bloc->state().readinessByExchangeId.value(1);
+        return !entry.isChecking && entry.readiness.has_value();
+    }));
+    EXPECT_FALSE(bloc->state().readinessByExchangeId.value(1).readiness->ready);
+    bloc->add(RunSettlementEvent{});
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().settlementRunStatus == QLatin1String("FAILED"); }));
+    EXPECT_EQ(bloc->state().runError,
+              QStringLiteral("Closing prices are missing.\nMissing symbols: GOLDM (no closing price)"));
+}
+
+TEST_F(SettlementSandboxTest, AQueueTimeOutThenAConfirmedRerunSettlesThePeriodOnce) {
+    sandbox::setSettlementRunAsyncDelay(server(), 6000); // beyond the client's overall time-out
+    openWizard();
+    bloc->add(RunSettlementEvent{});
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().runQueueTimedOut; }, std::chrono::seconds(15)));
+    EXPECT_FALSE(bloc->state().isRunning);
+    EXPECT_FALSE(bloc->state().runError.has_value());
+
+    sandbox::setSettlementRunAsyncDelay(server(), 0);
+    bloc->add(RunSettlementEvent{}); // not confirmed: nothing is sent
+    bloc->add(RunSettlementEvent{true});
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().runError.has_value(); }));
+    EXPECT_EQ(*bloc->state().runError, QStringLiteral("A settlement of this period is already queued."));
+    EXPECT_EQ(sandbox::settlementRunsQueued(server()), 1);
+}
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,419 @@
+#include "features/settlement/presentation/settlement_wizard_bloc.h"
+#include "tests/support/run_task.h"
+
+#include <QCoroTimer>
+#include <QRandomGenerator>
+
+#include <deque>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using std::chrono::milliseconds;
+
+// QCoro moves out of a non-const lvalue handed to co_return; the fake's answers must stay set.
+template <class T>
+T wizardCopy(const T& value) {
+    return value;
+}
+
+// Answers as set by the test, each after its own delay, and counts what was asked.
+class WizardFakeRepository : public SettlementProgressRepository {
+public:
+    Result<QList<SettlementPeriod>> periods = QList<SettlementPeriod>{};
+    Result<SettlementPeriod> current = ServerFailure(QStringLiteral("no current period"));
+    Result<QList<SettlementExchangeOption>> options =
+        QList<SettlementExchangeOption>{{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}};
+    Result<SettlementHaltResult> halt = SettlementHaltResult{6, {1, 2}, {1, 2}, 3, 0};
+    std::function<milliseconds(qint64)> readinessDelay = [](qint64) { return milliseconds(0); };
+    Result<SettlementAsyncRun> queued = SettlementAsyncRun{};
+    milliseconds writeDelay{0};
+    std::deque<Result<SettlementAsyncRun>> polls; // the last one repeats
+    Result<SettlementPeriodOpenResult> opened = SettlementPeriodOpenResult{};
+
+    int haltCalls = 0, runCalls = 0, pollCalls = 0, openCalls = 0;
+    QList<GetSettlementBhavcopyReadinessParams> readinessAsked;
+    QList<StartSettlementRunAsyncParams> runsAsked;
+    QList<qint64> opensAsked;
+
+    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override { co_return wizardCopy(periods); }
+    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return wizardCopy(current); }
+    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
+        co_return wizardCopy(options);
+    }
+    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
+        ++haltCalls;
+        co_await QCoro::sleepFor(writeDelay);
+        co_return wizardCopy(halt);
+    }
+    QCoro::Task<Result<SettlementBhavcopyReadiness>>
+    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams params) override {
+        readinessAsked.append(params);
+        const milliseconds delay = readinessDelay(params.exchangeId);
+        co_await QCoro::sleepFor(delay);
+        SettlementBhavcopyReadiness answer;
+        answer.exchangeId = params.exchangeId;
+        answer.settlementPeriodStart = params.date;
+        answer.ready = true;
+        co_return wizardCopy(answer);
+    }
+    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams params) override {
+        ++runCalls;
+        runsAsked.append(params);
+        co_await QCoro::sleepFor(writeDelay);
+        co_return wizardCopy(queued);
+    }
+    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override {
+        ++pollCalls;
+        co_await QCoro::sleepFor(milliseconds(0));
+        Result<SettlementAsyncRun> answer =
+            polls.empty() ? Result<SettlementAsyncRun>(SettlementAsyncRun{}) : polls.front();
+        if (polls.size() > 1)
+            polls.pop_front();
+        co_return wizardCopy(answer);
+    }
+    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams params) override {
+        ++openCalls;
+        opensAsked.append(params.settlementPeriodId);
+        co_await QCoro::sleepFor(writeDelay);
+        co_return wizardCopy(opened);
+    }
+    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
+};
+
+SettlementAsyncRun wizardRun(qint64 id, SettlementAsyncRunStatus status) {
+    SettlementAsyncRun run;
+    run.runId = id;
+    run.settlementPeriodId = 6;
+    run.status = status;
+    return run;
+}
+
+SettlementAsyncRun wizardCompleted(qint64 id) {
+    SettlementAsyncRun run = wizardRun(id, SettlementAsyncRunStatus::completed);
+    SettlementRunResult result;
+    result.settlementPeriodId = 6;
+    result.newSettlementPeriodId = 8;
+    result.billsIssued = 4;
+    run.result = result;
+    return run;
+}
+
+class SettlementWizardBlocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        repo = std::make_shared<WizardFakeRepository>();
+        repo->periods = QList<SettlementPeriod>{{5, "2024-12-30", "2025-01-05", "CLOSED"},
+                                                {6, "2025-01-06", "2025-01-12", "OPEN"},
+                                                {7, "2025-01-13", "2025-01-19", "OPEN"}};
+    }
+
+    std::unique_ptr<SettlementWizardBloc> makeBloc() {
+        SettlementWizardDeps deps;
+        deps.getPeriods = std::make_shared<GetSettlementPeriodsUseCase>(repo);
+        deps.getCurrentPeriod = std::make_shared<GetCurrentSettlementPeriodUseCase>(repo);
+        deps.getExchangeOptions = std::make_shared<GetSettlementExchangeOptionsUseCase>(repo);
+        deps.haltMarkets = std::make_shared<HaltSettlementMarketsUseCase>(repo);
+        deps.getReadiness = std::make_shared<GetSettlementBhavcopyReadinessUseCase>(repo);
+        deps.startRun = std::make_shared<StartSettlementRunAsyncUseCase>(repo);
+        deps.getRunStatus = std::make_shared<GetSettlementRunStatusUseCase>(repo);
+        deps.openPeriod = std::make_shared<OpenSettlementPeriodUseCase>(repo);
+        deps.tracker = tracker;
+        deps.now = [this] { return now; };
+        deps.today = [] { return QDateTime(QDate(2025, 1, 10), QTime(0, 0)); };
+        deps.pollInterval = milliseconds(0);
+        deps.followLimit = followLimit;
+        return std::make_unique<SettlementWizardBloc>(std::move(deps));
+    }
+
+    std::unique_ptr<SettlementWizardBloc> loadedBloc() {
+        auto bloc = makeBloc();
+        bloc->add(LoadSettlementWizardEvent{});
+        EXPECT_TRUE(
+            test::waitUntil([&] { return !bloc->state().isLoading && !bloc->state().exchangeOptions.isEmpty(); }));
+        return bloc;
+    }
+
+    static void settle() {
+        test::waitUntil([] { return false; }, milliseconds(20));
+    }
+
+    std::shared_ptr<WizardFakeRepository> repo;
+    std::shared_ptr<SettlementRunTracker> tracker = std::make_shared<SettlementRunTracker>();
+    QDateTime now = QDateTime(QDate(2025, 1, 8), QTime(12, 0), Qt::UTC);
+    milliseconds followLimit = std::chrono::hours(2);
+};
+
+TEST_F(SettlementWizardBlocTest, LoadChoosesTheFirstOpenPeriodAndEveryExchange) {
+    auto bloc = loadedBloc();
+    const SettlementWizardState& s = bloc->state();
+    EXPECT_EQ(s.selectedPeriodId, 6);
+    EXPECT_EQ(s.selectedExchangeIds, (QList<qint64>{1, 2}));
+    EXPECT_EQ(s.nextPeriodStart, QDateTime(QDate(2025, 1, 13), QTime(0, 1), Qt::UTC));
+    EXPECT_FALSE(s.currentPeriod.has_value()); // a failed current period is no error
+    EXPECT_FALSE(s.loadError.has_value());
+
+    repo->periods = QList<SettlementPeriod>{};
+    auto empty = loadedBloc();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !empty->state().isLoading && !empty->state().exchangeOptions.isEmpty(); }));
+    EXPECT_FALSE(empty->state().selectedPeriodId.has_value());
+    EXPECT_EQ(empty->state().nextPeriodStart, QDateTime(QDate(2025, 1, 13), QTime(5, 30), Qt::UTC));
+
+    repo->options = ServerFailure(QStringLiteral("Exchanges unavailable"));
+    bloc->add(LoadSettlementWizardEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().loadError.has_value(); }));
+    EXPECT_EQ(*bloc->state().loadError, QStringLiteral("Exchanges unavailable"));
+    EXPECT_EQ(bloc->state().exchangeOptions.size(), 2); // the earlier lists stay
+}
+
+TEST_F(SettlementWizardBlocTest, HaltChecksItsInputsAndKeepsTheLastResult) {
+    auto bloc = loadedBloc();
+    bloc->add(ToggleAllWizardExchangesEvent{false});
+    bloc->add(HaltSettlementMarketsEvent{});
+    settle();
+    EXPECT_EQ(bloc->state().haltError, QStringLiteral("Please select at least one exchange."));
+    EXPECT_EQ(repo->haltCalls, 0);
+
+    bloc->add(ToggleWizardExchangeEvent{2});
+    bloc->add(ToggleWizardExchangeEvent{1});
+    bloc->add(HaltSettlementMarketsEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().haltResult.has_value(); }));
+    EXPECT_EQ(repo->haltCalls, 1);
+
+    repo->halt = ServerFailure(QString());
+    bloc->add(HaltSettlementMarketsEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().haltError.has_value(); }));
+    EXPECT_EQ(*bloc->state().haltError, QStringLiteral("Failed to halt markets."));
+    EXPECT_TRUE(bloc->state().haltResult.has_value());
+}
+
+TEST_F(SettlementWizardBlocTest, MovingToSyncResetsDatesAndChecksEveryChosenExchange) {
+    auto bloc = loadedBloc();
+    bloc->add(SetExchangeReadinessDateEvent{3, QDateTime(QDate(2025, 1, 2), QTime(9, 0))});
+    bloc->add(WizardNextStepEvent{});
+    bloc->add(WizardNextStepEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().currentStep == 2 && !bloc->state().isCheckingReadiness; }));
+    const QDateTime trade(QDate(2025, 1, 10), QTime(0, 0));
+    EXPECT_EQ(bloc->state().readinessDateByExchangeId, (QMap<qint64, QDateTime>{{1, trade}, {2, trade}}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto& entries = bloc->state().readinessByExchangeId;
+        return entries.value(1).readiness && entries.value(2).readiness;
+    }));
+
+    const int before = repo->readinessAsked.size();
+    bloc->add(SetExchangeReadinessDateEvent{2, QDateTime(QDate(2025, 1, 9), QTime(15, 0))});
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto& entry = bloc->state().readinessByExchangeId.value(2);
+        return entry.readiness && entry.readiness->settlementPeriodStart == QLatin1String("2025-01-09");
+    }));
+    ASSERT_EQ(repo->readinessAsked.size(), before + 1);
+    EXPECT_EQ(repo->readinessAsked.last().exchangeId, 2);
+}
+
+TEST_F(SettlementWizardBlocTest, ReadinessRepliesInAnyOrderLoseNoEntry) {
+    repo->options = QList<SettlementExchangeOption>{{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}, {5, "E"}};
+    repo->readinessDelay = [](qint64) { return milliseconds(QRandomGenerator::global()->bounded(3)); };
+    auto bloc = loadedBloc();
+    for (int round = 0; round < 200; ++round) {
+        bloc->add(CheckAllSettlementReadinessEvent{});
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto& entries = bloc->state().readinessByExchangeId;
+            return !bloc->state().isCheckingReadiness && entries.size() == 5 &&
+                   std::all_of(entries.begin(), entries.end(), [](const auto& e) { return e.readiness.has_value(); });
+        })) << "round "
+            << round;
+    }
+}
+
+TEST_F(SettlementWizardBlocTest, RunNeedsAFutureStartAndEndsByTheRunsOutcome) {
+    auto bloc = loadedBloc();
+    bloc->add(SetNextPeriodStartEvent{QDateTime(QDate(2025, 1, 8), QTime(17, 30), Qt::UTC)}); // 12:00 UTC exactly
+    bloc->add(RunSettlementEvent{});
+    settle();
+    EXPECT_EQ(repo->runCalls, 0);
+    EXPECT_EQ(bloc->state().runError,
+              QStringLiteral("next_period_start (2025-01-08T12:00:00Z) must be after settlement period closed_at. "
+                             "Pick a time after settle finishes, or use next Monday."));
+
+    SettlementAsyncRun failed = wizardRun(11, SettlementAsyncRunStatus::failed);
+    failed.missingSymbols = {{1, 3, "GOLD", "no price"}, {1, 4, "SILVER", "no price"}};
+    SettlementAsyncRun empty = wizardRun(12, SettlementAsyncRunStatus::completed);
+    struct Case {
+        SettlementAsyncRun ending;
+        std::optional<QString> error;
+        bool result;
+    };
+    for (const Case& c :
+         {Case{wizardCompleted(10), std::nullopt, true},
+          Case{failed, QStringLiteral("Settlement failed.\nMissing symbols: GOLD (no price), SILVER (no price)"),
+               false},
+          Case{empty, QStringLiteral("Settlement completed but result payload was empty."), false}}) {
+        auto run = loadedBloc();
+        repo->queued = wizardRun(c.ending.runId, SettlementAsyncRunStatus::queued);
+        repo->polls = {wizardRun(c.ending.runId, SettlementAsyncRunStatus::running),
+                       wizardRun(c.ending.runId, SettlementAsyncRunStatus::unknown), c.ending};
+        run->add(RunSettlementEvent{});
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !run->state().isRunning && !run->state().settlementRunStatus.isEmpty() &&
+                   run->state().settlementRunStatus != QLatin1String("QUEUED") &&
+                   run->state().settlementRunStatus != QLatin1String("RUNNING") &&
+                   run->state().settlementRunStatus != QLatin1String("UNKNOWN");
+        }));
+        EXPECT_EQ(run->state().runError, c.error);
+        EXPECT_EQ(run->state().runResult.has_value(), c.result);
+        EXPECT_EQ(run->state().settlementRunId, c.ending.runId);
+    }
+    const StartSettlementRunAsyncParams& sent = repo->runsAsked.last();
+    EXPECT_EQ(sent.settlementPeriodId, 6);
+    EXPECT_EQ(sent.nextPeriodStart, QStringLiteral("2025-01-12T18:31:00Z"));
+    EXPECT_EQ(sent.exchangeCloseDates.first(), (SettlementExchangeCloseDate{1, QStringLiteral("2025-01-10")}));
+}
+
+TEST_F(SettlementWizardBlocTest, RepeatedPressesActOnce) {
+    repo->writeDelay = milliseconds(5);
+    repo->queued = wizardRun(21, SettlementAsyncRunStatus::queued);
+    repo->polls = {wizardRun(21, SettlementAsyncRunStatus::running)};
+    for (int round = 0; round < 200; ++round) {
+        auto bloc = loadedBloc();
+        const int runsBefore = repo->runCalls, haltsBefore = repo->haltCalls, opensBefore = repo->openCalls;
+        bloc->add(HaltSettlementMarketsEvent{});
+        bloc->add(HaltSettlementMarketsEvent{});
+        bloc->add(OpenSettlementPeriodEvent{});
+        bloc->add(OpenSettlementPeriodEvent{});
+        bloc->add(RunSettlementEvent{});
+        bloc->add(RunSettlementEvent{});
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().settlementRunId.has_value(); }));
+        bloc->add(RunSettlementEvent{}); // while followed
+        settle();
+        ASSERT_EQ(repo->runCalls - runsBefore, 1) << "round " << round;
+        ASSERT_EQ(repo->haltCalls - haltsBefore, 1) << "round " << round;
+        ASSERT_EQ(repo->openCalls - opensBefore, 1) << "round " << round;
+        tracker = std::make_shared<SettlementRunTracker>();
+    }
+}
+
+TEST_F(SettlementWizardBlocTest, AQueueTimeOutAsksBeforeQueuingAgain) {
+    auto bloc = loadedBloc();
+    for (const char* message : {"Request timed out. Check your connection and try again.", "Bad gateway (524)"}) {
+        repo->queued = ServerFailure(QString::fromLatin1(message));
+        const int before = repo->runCalls;
+        bloc->add(RunSettlementEvent{true});
+        ASSERT_TRUE(test::waitUntil([&] { return repo->runCalls == before + 1 && !bloc->state().isRunning; }));
+        settle();
+        const SettlementWizardState& s = bloc->state();
+        EXPECT_TRUE(s.runQueueTimedOut) << message;
+        EXPECT_FALSE(s.runError.has_value()) << message;
+        EXPECT_EQ(s.settlementRunStatus, QStringLiteral("QUEUED"));
+        EXPECT_FALSE(s.settlementRunId.has_value());
+        bloc->add(RunSettlementEvent{}); // not confirmed: nothing is sent
+        settle();
+        EXPECT_EQ(repo->runCalls, before + 1) << message;
+    }
+    repo->queued = wizardRun(31, SettlementAsyncRunStatus::queued);
+    repo->polls = {wizardCompleted(31)};
+    bloc->add(RunSettlementEvent{true});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().runResult.has_value(); }));
+    EXPECT_FALSE(bloc->state().runQueueTimedOut);
+}
+
+TEST_F(SettlementWizardBlocTest, PollFailuresRetryOnlyTransientTrouble) {
+    repo->queued = wizardRun(41, SettlementAsyncRunStatus::queued);
+    struct Case {
+        const char* message;
+        bool retried;
+    };
+    for (const Case& c : {Case{"Could not connect to the server. Please check your network.", true},
+                          Case{"Request timed out. Check your connection and try again.", true},
+                          Case{"Secure connection could not be established.", false},
+                          Case{"Failed to fetch settlement run (500).", false}}) {
+        auto bloc = loadedBloc();
+        repo->polls = {ServerFailure(QString::fromLatin1(c.message)), wizardCompleted(41)};
+        bloc->add(RunSettlementEvent{});
+        ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isRunning && bloc->state().settlementRunId; }));
+        settle();
+        EXPECT_EQ(bloc->state().runResult.has_value(), c.retried) << c.message;
+        EXPECT_EQ(bloc->state().runFollowStopped, !c.retried) << c.message;
+        if (c.retried)
+            continue;
+        EXPECT_EQ(bloc->state().runError, QString::fromLatin1(c.message));
+        const int runs = repo->runCalls;
+        bloc->add(RunSettlementEvent{true}); // the run's fate is unknown: never a new one
+        settle();
+        EXPECT_EQ(repo->runCalls, runs);
+        bloc->add(CheckSettlementRunAgainEvent{});
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().runResult.has_value(); })) << c.message;
+        tracker = std::make_shared<SettlementRunTracker>();
+    }
+}
+
+TEST_F(SettlementWizardBlocTest, FollowingStopsAfterItsLimit) {
+    followLimit = std::chrono::minutes(1);
+    repo->queued = wizardRun(51, SettlementAsyncRunStatus::queued);
+    repo->polls = {ServerFailure(QStringLiteral("network is unreachable"))};
+    auto bloc = loadedBloc();
+    bloc->add(RunSettlementEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return repo->pollCalls >= 3; }));
+    now = now.addSecs(61);
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().runFollowStopped; }));
+    EXPECT_FALSE(bloc->state().isRunning);
+    EXPECT_EQ(bloc->state().runError, QStringLiteral("network is unreachable"));
+}
+
+TEST_F(SettlementWizardBlocTest, ANewWizardResumesTheRunningSettlement) {
+    repo->queued = wizardRun(61, SettlementAsyncRunStatus::queued);
+    repo->polls = {wizardRun(61, SettlementAsyncRunStatus::running)};
+    {
+        auto first = loadedBloc();
+        first->add(RunSettlementEvent{});
+        ASSERT_TRUE(test::waitUntil([&] { return first->state().settlementRunStatus == QLatin1String("RUNNING"); }));
+    } // closed while following, a poll perhaps in flight
+    settle();
+    auto second = loadedBloc();
+    EXPECT_EQ(second->state().currentStep, 3);
+    EXPECT_TRUE(second->state().isRunning);
+    EXPECT_EQ(second->state().settlementRunId, 61);
+    second->add(RunSettlementEvent{true});
+    settle();
+    EXPECT_EQ(repo->runCalls, 1);
+    repo->polls = {wizardCompleted(61)};
+    ASSERT_TRUE(test::waitUntil([&] { return second->state().runResult.has_value(); }));
+    ASSERT_TRUE(tracker->lastRun().has_value());
+    EXPECT_TRUE(tracker->lastRun()->ended);
+}
+
+TEST_F(SettlementWizardBlocTest, OpenPrefersTheScheduledCurrentPeriod) {
+    repo->current = SettlementPeriod{9, "2025-01-13", "2025-01-19", "SCHEDULED"};
+    auto bloc = loadedBloc();
+    EXPECT_TRUE(bloc->state().showOpenMarketInHeader());
+    bloc->add(OpenSettlementPeriodEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().periodOpenResult.has_value(); }));
+    EXPECT_EQ(repo->opensAsked, (QList<qint64>{9}));
+    EXPECT_FALSE(bloc->state().showOpenMarketInHeader());
+
+    repo->periods = QList<SettlementPeriod>{};
+    repo->current = ServerFailure(QStringLiteral("none"));
+    auto nothing = loadedBloc();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !nothing->state().isLoading && !nothing->state().exchangeOptions.isEmpty(); }));
+    nothing->add(OpenSettlementPeriodEvent{});
+    settle();
+    EXPECT_EQ(nothing->state().periodOpenError, QStringLiteral("Missing settlement period to open."));
+    EXPECT_EQ(repo->openCalls, 1);
+}
+
+TEST_F(SettlementWizardBlocTest, StepsStayInRange) {
+    auto bloc = loadedBloc();
+    bloc->add(WizardPreviousStepEvent{});
+    EXPECT_EQ(bloc->state().currentStep, 0);
+    for (int i = 0; i < 6; ++i)
+        bloc->add(WizardNextStepEvent{});
+    settle();
+    EXPECT_EQ(bloc->state().currentStep, 4);
+}
+
+} // namespace
+} // namespace brakenvale
