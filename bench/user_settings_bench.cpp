@@ -1,7 +1,10 @@
 // The user settings tabs' hot paths over large groups: the quantity overlay of the saved values
-// and the written entries, and a live script quantity message patched into the rows.
+// and the written entries, a live script quantity message patched into the rows, the trade
+// margin rows of many exchanges' symbols, and a live brokerage message patched into the rows.
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/users/data/user_quantity_settings_repository_impl.h"
+#include "features/users/domain/user_trade_margin.h"
+#include "features/users/presentation/user_brokerage_bloc.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -78,6 +81,55 @@ void BM_QuantityLivePatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_QuantityLivePatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The symbol rows of 20 exchanges of `count` symbols each over the user's and the parent's
+// entries, as opening each exchange builds them.
+void BM_TradeMarginSymbolRows(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QList<UserSettingsCatalogSymbol> symbols;
+    symbols.reserve(count);
+    for (int i = 0; i < count; ++i)
+        symbols.append({1000 + i, QStringLiteral("S%1FUT").arg((i * 7919) % count), QString(), QString(),
+                        QStringLiteral("5"), QString(), QString(), QString()});
+    UserDetailsTradeSettingEntry entry;
+    entry.exchangeId = 1;
+    entry.values.marginType = QStringLiteral("PERCENTAGE");
+    for (int i = 0; i < count; i += 10)
+        entry.symbols.append(UserDetailsTradeSettingSymbolEntry{1000 + i, {}});
+    UserDetailsTradeSettingEntry floor = entry;
+    floor.values.marginPct = 2;
+    for (auto _ : state)
+        for (int exchange = 1; exchange <= 20; ++exchange)
+            benchmark::DoNotOptimize(UserTradeMarginMapper::symbolRowsFromAdminSymbols(
+                QStringLiteral("BOTH"), entry, exchange, QStringLiteral("EX"), floor, symbols));
+    state.SetItemsProcessed(state.iterations() * 20 * count);
+}
+BENCHMARK(BM_TradeMarginSymbolRows)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A brokerage message of five exchanges patched into `count` rows.
+void BM_BrokerageLivePatch(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QList<UserBrokerageSetting> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        UserBrokerageSetting row;
+        row.exchangeId = 1 + i % 40;
+        const bool symbol = i >= 40;
+        row.id = symbol ? QStringLiteral("sym-%1-%2").arg(row.exchangeId).arg(i) : QStringLiteral("ex-%1-LOT").arg(i);
+        if (symbol) {
+            row.symbolId = i;
+            row.symbolName = QStringLiteral("S%1").arg(i);
+        }
+        rows.append(row);
+    }
+    QList<BrokerageStreamExchangePatch> patches;
+    for (int e = 1; e <= 5; ++e)
+        patches.append({e, 100.0 + e, 20.0, false, false});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UserBrokerageBloc::patchedRows(patches, rows));
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_BrokerageLivePatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -18,7 +18,8 @@ brakenvale_add_benchmark(bench_users
     DEPENDS feature_users_screens
 )
 
-# The settings tabs: the quantity overlay, the write merge and a live patch over large groups.
+# The settings tabs: the quantity overlay, the write merge and a live patch over large groups, the
+# trade margin symbol rows of 20 exchanges and a live brokerage message over many rows.
 brakenvale_add_benchmark(bench_user_settings
     SOURCES user_settings_bench.cpp
     DEPENDS feature_users_settings_tabs feature_account_stream

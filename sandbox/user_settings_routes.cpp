@@ -306,6 +306,19 @@ void registerUserSettingsRoutes(SandboxServer& server) {
                         controls->noContent = body.value(QLatin1String("no_content")).toBool(false);
                         return SandboxReply::ok(QJsonObject{{"armed", true}});
                     });
+    // {"profile_id": p, "exchanges": [...], "count": n} announces n "brokerage.updated" events of
+    // one profile, as another administrator's brokerage writes would.
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/user-settings/brokerage-events"),
+                    [&server](const SandboxRequest& request) {
+                        const QJsonObject body = request.json();
+                        const int count = qBound(1, body.value(QLatin1String("count")).toInt(1), 1000);
+                        const QJsonObject event{{"profile_id", body.value(QLatin1String("profile_id"))},
+                                                {"exchanges", body.value(QLatin1String("exchanges"))}};
+                        for (int i = 0; i < count; ++i)
+                            TradingEngine::publish(server, QStringLiteral("brokerage"),
+                                                   QStringLiteral("brokerage.updated"), event);
+                        return SandboxReply::ok(QJsonObject{{"published", count}});
+                    });
 }
 
 } // namespace brakenvale::sandbox

@@ -66,7 +66,10 @@ brakenvale_add_test(feature_user_settings_tabs_test
         features/users/user_quantity_settings_test.cpp
         features/users/trade_settings_exchange_list_test.cpp
         features/users/user_trade_margin_test.cpp
-    DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream core_storage sandbox
+        features/users/user_trade_margin_tab_test.cpp
+        features/users/user_brokerage_settings_test.cpp
+        features/users/user_equity_settings_test.cpp
+    DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream feature_trade_settings core_storage sandbox
 )
 
 # The user wizard's step views over a real state holder, driven by typing and clicks.
@@ -96,3 +99,7 @@ brakenvale_add_test(feature_user_details_screens_test
         features/users/user_details_screens_test.cpp
     DEPENDS feature_user_details_screens feature_users_screens feature_users_settings_tabs feature_users core_storage
 )
+
+# The equity rules take the administrator's trade setting record under its plain name, which the
+# market watch's record also bears: that test is compiled on its own.
+set_source_files_properties(features/users/user_equity_settings_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

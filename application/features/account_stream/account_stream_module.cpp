@@ -26,6 +26,7 @@
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/users/domain/user_brokerage_setting.h"
 #include "features/users/domain/user_quantity_settings.h"
 
 #include <QJsonDocument>
@@ -184,6 +185,18 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
                 if (!service)
                     return QMetaObject::Connection();
                 return QObject::connect(service.get(), &OrdersStreamService::scriptQuantityMessages, context,
+                                        std::move(receive));
+            }});
+    });
+    // The users' brokerage tabs follow the brokerage messages through this feed.
+    sl.registerLazySingleton<BrokerageFeedSource>([&sl] {
+        std::weak_ptr<OrdersStreamService> weak = sl.get<OrdersStreamService>();
+        return std::make_shared<BrokerageFeedSource>(
+            BrokerageFeedSource{[weak](QObject* context, std::function<void(const BrokerageStreamMessage&)> receive) {
+                const std::shared_ptr<OrdersStreamService> service = weak.lock();
+                if (!service)
+                    return QMetaObject::Connection();
+                return QObject::connect(service.get(), &OrdersStreamService::brokerageMessages, context,
                                         std::move(receive));
             }});
     });

@@ -1,5 +1,6 @@
 # The data and state holders of the user details dialog's settings tabs: exchange-wise position
-# limits, intraday square-off, group settings, sharing details and script quantity settings, over the user details reader.
+# limits, intraday square-off, group settings, sharing details, script quantity settings and trade margins,
+# over the user details reader.
 brakenvale_add_library(feature_users_settings_tabs
     SOURCES
         data/user_settings_json.h
@@ -28,10 +29,27 @@ brakenvale_add_library(feature_users_settings_tabs
         data/user_quantity_settings_repository_impl.cpp
         presentation/user_quantity_settings_bloc.h
         presentation/user_quantity_settings_bloc.cpp
-        domain/trade_settings_exchange_list.h
-        domain/trade_settings_exchange_list.cpp
         domain/user_trade_margin.h
         domain/user_trade_margin.cpp
+        domain/user_trade_margin_update.h
+        domain/user_trade_margin_update.cpp
+        domain/user_trade_margin_repository.h
+        data/user_settings_exchange_symbols.h
+        data/user_settings_exchange_symbols.cpp
+        data/user_trade_margin_repository_impl.h
+        data/user_trade_margin_repository_impl.cpp
+        presentation/user_trade_margin_bloc.h
+        domain/user_brokerage_setting.h
+        domain/user_brokerage_setting.cpp
+        data/user_brokerage_setting_repository_impl.h
+        data/user_brokerage_setting_repository_impl.cpp
+        presentation/user_brokerage_bloc.h
+        domain/user_equity_rows.h
+        domain/user_equity_rows.cpp
+        presentation/user_equity_bloc.h
+        presentation/user_equity_bloc.cpp
+        presentation/user_brokerage_bloc.cpp
+        presentation/user_trade_margin_bloc.cpp
         settings_tabs_services.h
         settings_tabs_services.cpp
     DEPENDS feature_users feature_trade_settings feature_account_stream core_request core_network core_base

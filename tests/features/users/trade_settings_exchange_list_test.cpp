@@ -1,5 +1,5 @@
 // The administrator's exchange trade settings read whole for the settings tabs.
-#include "features/users/domain/trade_settings_exchange_list.h"
+#include "features/trade_settings/domain/trade_settings_exchange_list.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ TEST(TradeSettingsExchangeListTest, PagesUntilTheServersLastBoundedAndFailingWho
         SCOPED_TRACE(c.name);
         auto repository = std::make_shared<PagedTradeSettings>();
         repository->answer = c.answer;
-        const auto read = *test::runTask(TradeSettingsExchangeList::fetchAllTradeSettings(
+        const auto read = *test::runTask(trade_settings::TradeSettingsExchangeList::fetchAllTradeSettings(
             std::make_shared<trade_settings::GetTradeSettings>(repository)));
         EXPECT_EQ(repository->asked.size(), c.pagesAsked);
         if (c.settings < 0) {
@@ -97,7 +97,7 @@ TEST(TradeSettingsExchangeListTest, ExchangeNamesById) {
     settings.append(exchangePage(2, 1));
     settings.last().exchange = QStringLiteral(" ");
     settings.append(exchangePage(0, 1));
-    EXPECT_EQ(TradeSettingsExchangeList::exchangeNamesById(settings),
+    EXPECT_EQ(trade_settings::TradeSettingsExchangeList::exchangeNamesById(settings),
               (QHash<int, QString>{{1, "EX1"}, {2, "MCX"}, {3, "EX3"}}));
 }
 

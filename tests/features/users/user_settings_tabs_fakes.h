@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/users/domain/user_brokerage_setting.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_exchange_position_limits.h"
 #include "features/users/domain/user_intraday_square_off.h"
@@ -106,6 +108,20 @@ Q_SIGNALS:
     void message(const brakenvale::ScriptQuantityStreamMessage& message);
 };
 
+// The account stream's brokerage messages, as the test sends them.
+class FakeBrokerageFeed : public QObject {
+    Q_OBJECT
+public:
+    BrokerageMessageFeed feed() {
+        return [this](QObject* context, std::function<void(const BrokerageStreamMessage&)> receive) {
+            return QObject::connect(this, &FakeBrokerageFeed::message, context, std::move(receive));
+        };
+    }
+    int receivers() const { return QObject::receivers(SIGNAL(message(brakenvale::BrokerageStreamMessage))); }
+Q_SIGNALS:
+    void message(const brakenvale::BrokerageStreamMessage& message);
+};
+
 // A details reader that answers from what the test set.
 struct FakeDetailsRepository final : UserDetailsRepository {
     std::optional<Failure> failure;
@@ -125,6 +141,74 @@ struct FakeDetailsRepository final : UserDetailsRepository {
     }
     QCoro::Task<Result<Unit>> updateSection(QString, UserSectionUpdate) override { co_return Unit{}; }
     QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerageSection(QString, QJsonObject) override {
+        co_return UserBrokerageUpdateOutcome{};
+    }
+    QCoro::Task<Result<RentalQuota>> getRentalQuota(QString) override { co_return RentalQuota{}; }
+    QCoro::Task<Result<Unit>> updateRentalQuota(QString, UpdateRentalQuotaRequest) override { co_return Unit{}; }
+    QCoro::Task<Result<UserDetailsSpreadSettingsImportResult>> importSpreadSettingsCsv(QString, QString,
+                                                                                       QString) override {
+        co_return UserDetailsSpreadSettingsImportResult{};
+    }
+};
+
+// The administrator's exchange trade settings, a page at a time as the test answers them; only
+// read by the settings tabs.
+struct FakeAdminTradeSettings final : trade_settings::TradeSettingsRepository {
+    std::function<Result<QList<trade_settings::TradeSetting>>(int page)> answer;
+    QList<int> asked;
+    QCoro::Task<Result<QList<trade_settings::TradeSetting>>> getTradeSettings(int pageNumber, int, QString) override {
+        asked.append(pageNumber);
+        co_return answer ? answer(pageNumber) : QList<trade_settings::TradeSetting>();
+    }
+    QCoro::Task<Result<PagedListResult<trade_settings::TradeSetting>>> getTradeSettingsSymbols(int, int, int,
+                                                                                               QString) override {
+        co_return PagedListResult<trade_settings::TradeSetting>{};
+    }
+    QCoro::Task<Result<trade_settings::TradeSettingsBulkUpdateResult>>
+    updateTradeSettings(trade_settings::TradeSettingsUpdatePayload, QList<int>, QList<int>) override {
+        co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
+    }
+    QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject, QList<int>) override {
+        co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
+    }
+    QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>>) override {
+        co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
+    }
+};
+
+// Several users' details by id, with the section saves they were sent.
+struct FakeUsersDetailsRepository final : UserDetailsRepository {
+    QHash<QString, UserDetailsForEdit> users;
+    QHash<QString, Failure> failures;
+    QStringList reads;
+    QList<std::pair<QString, UserSectionUpdate>> sections;
+    std::optional<Failure> sectionFailure;
+    QCoro::Task<Result<std::optional<UserDetailsForEdit>>> getUserDetailsForEdit(QString userId, bool) override {
+        reads.append(userId);
+        if (const auto failed = failures.constFind(userId); failed != failures.constEnd())
+            co_return Failure(*failed);
+        if (!users.contains(userId))
+            co_return std::optional<UserDetailsForEdit>();
+        co_return std::optional<UserDetailsForEdit>(users.value(userId));
+    }
+    QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> getExchangeAllow(QString userId) override {
+        co_return users.value(userId).details.sections.exchangeAllow;
+    }
+    QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> getParentConstraints(QString, bool) override {
+        co_return std::optional<UserDetailsParentConstraints>();
+    }
+    QCoro::Task<Result<Unit>> updateSection(QString userId, UserSectionUpdate update) override {
+        sections.append({userId, update});
+        if (sectionFailure)
+            co_return Failure(*sectionFailure);
+        co_return Unit{};
+    }
+    QList<QJsonObject> brokeragePayloads;
+    std::optional<Failure> brokerageFailure;
+    QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerageSection(QString, QJsonObject payload) override {
+        brokeragePayloads.append(payload);
+        if (brokerageFailure)
+            co_return Failure(*brokerageFailure);
         co_return UserBrokerageUpdateOutcome{};
     }
     QCoro::Task<Result<RentalQuota>> getRentalQuota(QString) override { co_return RentalQuota{}; }

@@ -3,16 +3,23 @@
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
 #include "features/account_stream/data/ws_settings_payload_mapper.h"
+#include "features/trade_settings/data/trade_settings_remote_data_source.h"
+#include "features/trade_settings/data/trade_settings_repository_impl.h"
+#include "features/users/data/user_brokerage_setting_repository_impl.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_exchange_position_limit_repository_impl.h"
 #include "features/users/data/user_intraday_square_off_repository_impl.h"
 #include "features/users/data/user_quantity_settings_repository_impl.h"
+#include "features/users/data/user_settings_exchange_symbols.h"
+#include "features/users/data/user_trade_margin_repository_impl.h"
+#include "features/users/presentation/user_brokerage_bloc.h"
 #include "features/users/presentation/user_exchange_wise_position_limit_bloc.h"
 #include "features/users/presentation/user_group_settings_bloc.h"
 #include "features/users/presentation/user_intraday_bloc.h"
 #include "features/users/presentation/user_quantity_settings_bloc.h"
 #include "features/users/presentation/user_sharing_bloc.h"
+#include "features/users/presentation/user_trade_margin_bloc.h"
 #include "features/users/users_module.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
@@ -236,6 +243,148 @@ TEST_F(UserSettingsTabsSandboxTest, AUserOutsideTheTreeIsRefusedWithTheServersMe
     const auto rows = *runTask(quantity->getUserQuantitySettings({"2000", 1, 11, ""}));
     ASSERT_TRUE(rows.isFailure());
     EXPECT_EQ(rows.failure().message(), QStringLiteral("Exception: This user is outside your hierarchy."));
+}
+
+TEST_F(UserSettingsTabsSandboxTest, TradeMarginAndBrokerageSavedAndReadBackOnReopening) {
+    auto adminSettings = std::make_shared<trade_settings::GetTradeSettings>(
+        std::make_shared<trade_settings::TradeSettingsRepositoryImpl>(
+            std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    const auto symbols = [this](qint64 exchangeId, QString) {
+        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId);
+    };
+    auto margins = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
+    const auto openMargins = [&] {
+        auto tab = std::make_unique<UserTradeMarginBloc>(std::make_shared<GetUserTradeMargin>(margins),
+                                                         std::make_shared<GetUserTradeMarginMetadata>(margins),
+                                                         std::make_shared<UpdateUserTradeMargin>(margins));
+        tab->add(LoadUserTradeMargin{QStringLiteral("6"), QStringLiteral("Master")});
+        EXPECT_TRUE(waitUntil([&] { return tab->loaded() != nullptr; }))
+            << (std::holds_alternative<UserTradeMarginError>(tab->state())
+                    ? std::get<UserTradeMarginError>(tab->state()).message.toStdString()
+                    : "");
+        return tab;
+    };
+    // NSE is an equity exchange there: MCX is the futures exchange of user 6.
+    const auto mcx = [](const UserTradeMarginLoaded& shown) -> std::optional<UserTradeMargin> {
+        for (const UserTradeMargin& row : shown.exchangeMargins)
+            if (row.exchangeId == 2)
+                return row;
+        return std::nullopt;
+    };
+    QString mode;
+    {
+        auto tab = openMargins();
+        ASSERT_TRUE(tab->loaded());
+        ASSERT_TRUE(mcx(*tab->loaded()));
+        EXPECT_FALSE(std::any_of(tab->loaded()->exchangeMargins.cbegin(), tab->loaded()->exchangeMargins.cend(),
+                                 [](const UserTradeMargin& row) { return row.exchangeId == 1; }))
+            << "the equity exchange belongs to the equity tab";
+        mode = tab->loaded()->marginViewMode;
+        tab->add(OpenUserTradeMarginExchangeDetail{2, QStringLiteral("MCX")});
+        ASSERT_TRUE(waitUntil([&] { return !tab->loaded()->isLoadingDetail; }));
+        EXPECT_FALSE(tab->loaded()->margins.isEmpty()) << "the symbols of the exchange's list";
+        EXPECT_FALSE(tab->loaded()->errorMessage);
+        tab->add(CloseUserTradeMarginExchangeDetail{});
+        tab->add(UpdateUserTradeMarginRowValue{QStringLiteral("exchange_2"), 15, 1500, {}, {}});
+        tab->add(UpdateUserTradeMargins{{"exchange_2"}, mode, {}, {}, {}, {}});
+        ASSERT_TRUE(waitUntil([&] { return tab->loaded()->successMessage || tab->loaded()->errorMessage; }));
+        EXPECT_EQ(tab->loaded()->successMessage, QStringLiteral("Trade margin updated successfully."));
+        EXPECT_FALSE(tab->loaded()->errorMessage);
+    }
+    {
+        auto tab = openMargins();
+        ASSERT_TRUE(tab->loaded() && mcx(*tab->loaded()));
+        const UserTradeMargin row = *mcx(*tab->loaded());
+        EXPECT_EQ(mode == u"Amount Wise" ? row.intradayMarginAmount : row.intradayMarginPercentage,
+                  mode == u"Amount Wise" ? 1500 : 15)
+            << "read back after reopening";
+        EXPECT_TRUE(row.isApplied);
+    }
+
+    auto brokerage = std::make_shared<UserBrokerageSettingRepositoryImpl>(details, adminSettings);
+    const auto openBrokerage = [&] {
+        auto tab = std::make_unique<UserBrokerageBloc>(std::make_shared<GetUserBrokerageSettings>(brokerage),
+                                                       std::make_shared<UpdateBrokerageSettings>(brokerage), symbols,
+                                                       BrokerageMessageFeed());
+        tab->add(LoadUserBrokerage{QStringLiteral("6"), QStringLiteral("Master")});
+        EXPECT_TRUE(waitUntil([&] { return tab->loaded() != nullptr; }));
+        return tab;
+    };
+    {
+        auto tab = openBrokerage();
+        ASSERT_TRUE(tab->loaded());
+        EXPECT_FALSE(tab->loaded()->actionError) << tab->loaded()->actionError.value_or("").toStdString();
+        const UserBrokerageSetting* row = tab->loaded()->rowById(QStringLiteral("ex-2-LOT_WISE"));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->symbolWiseBrk, 30);
+        EXPECT_EQ(tab->loaded()->viewMode, QStringLiteral("Lot Wise"));
+        tab->add(ToggleAllBrokerageRows{{"ex-2-LOT_WISE"}, true});
+        tab->add(ApplyBrokerageSettings{{}, QStringLiteral("35")});
+        ASSERT_TRUE(waitUntil([&] {
+            return tab->loaded() && !tab->loaded()->isUpdating &&
+                   (tab->loaded()->actionSuccessMessage || tab->loaded()->actionError);
+        }));
+        EXPECT_EQ(tab->loaded()->actionSuccessMessage, QStringLiteral("applied"))
+            << tab->loaded()->actionError.value_or("").toStdString();
+    }
+    {
+        auto tab = openBrokerage();
+        ASSERT_TRUE(tab->loaded());
+        double lot = -1;
+        for (const UserBrokerageSetting& row : tab->loaded()->allSettings)
+            if (row.exchangeId == 2 && !row.isSymbolRow())
+                lot = row.symbolWiseBrk;
+        EXPECT_EQ(lot, 35) << "read back after reopening";
+    }
+}
+
+TEST_F(UserSettingsTabsSandboxTest, ABurstOfBrokerageEventsChangesTheOpenRowsOnce) {
+    QWebSocket listener;
+    QList<QJsonObject> events;
+    bool subscribed = false;
+    QObject::connect(&listener, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (frame.value("event").toString() == u"subscribed")
+            subscribed = true;
+        else if (frame.value("event").toString() == u"brokerage.updated")
+            events.append(frame);
+    });
+    QObject::connect(&listener, &QWebSocket::connected, [&] {
+        listener.sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["brokerage"]})"));
+    });
+    QUrl socketUrl = server().socketUrl();
+    socketUrl.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+    listener.open(socketUrl);
+    ASSERT_TRUE(waitUntil([&] { return subscribed; }));
+
+    auto adminSettings = std::make_shared<trade_settings::GetTradeSettings>(
+        std::make_shared<trade_settings::TradeSettingsRepositoryImpl>(
+            std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    auto brokerage = std::make_shared<UserBrokerageSettingRepositoryImpl>(details, adminSettings);
+    test::FakeBrokerageFeed feed;
+    UserBrokerageBloc open(std::make_shared<GetUserBrokerageSettings>(brokerage),
+                           std::make_shared<UpdateBrokerageSettings>(brokerage), {}, feed.feed());
+    open.add(LoadUserBrokerage{QStringLiteral("6"), QStringLiteral("Master")});
+    ASSERT_TRUE(waitUntil([&] { return open.loaded() != nullptr; }));
+    int changes = 0;
+    QObject::connect(&open, &StateHolder::stateChanged, [&] { ++changes; });
+
+    const ApiResponse armed = *runTask(api().postApi(
+        url(QStringLiteral("/api/v1/test/user-settings/brokerage-events")),
+        QJsonValue(QJsonObject{{"profile_id", 6},
+                               {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2}, {"brokerage_lot", 44}}}},
+                               {"count", 3}})));
+    ASSERT_EQ(armed.status(), 200);
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 3; }));
+    for (const QJsonObject& event : events) {
+        const std::optional<BrokerageStreamMessage> message = WsBrokeragePayloadMapper::fromEventMap(event);
+        ASSERT_TRUE(message);
+        Q_EMIT feed.message(*message);
+    }
+    ASSERT_TRUE(waitUntil([&] { return open.loaded()->rowById("ex-2-LOT_WISE")->symbolWiseBrk == 44; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 1) << "the open rows change once";
+    listener.close();
 }
 
 TEST_F(UserSettingsTabsSandboxTest, TheUsersModuleMakesOneHolderPerTab) {

@@ -2,6 +2,7 @@
 
 #include "features/trade_settings/domain/trade_setting.h"
 #include "features/users/domain/user_details.h"
+#include "features/users/domain/user_settings_catalog_symbol.h"
 
 #include <QHash>
 #include <QList>
@@ -39,7 +40,47 @@ struct UserTradeMargin {
     std::optional<QString> parentMarginAmtHint() const { return positiveFloorHint(parentMarginAmt); }
     std::optional<QString> parentCfMarginPctHint() const { return positiveFloorHint(parentCfMarginPct); }
     std::optional<QString> parentCfMarginAmtHint() const { return positiveFloorHint(parentCfMarginAmt); }
+    // A copy carrying the given values (the others kept), never selected.
+    UserTradeMargin withValues(std::optional<QString> label, std::optional<double> intradayPct,
+                               std::optional<double> intradayAmt, std::optional<double> cfPct,
+                               std::optional<double> cfAmt) const;
     bool operator==(const UserTradeMargin&) const = default;
+};
+
+struct UserTradeMarginExchangeOption {
+    qint64 exchangeId = 0;
+    QString exchangeName;
+    bool operator==(const UserTradeMarginExchangeOption&) const = default;
+};
+
+// The exchanges of the tab, by name, so the screen finds an exchange's id by its name.
+struct UserTradeMarginMetadata {
+    QList<UserTradeMarginExchangeOption> exchanges;
+    // One option per entry with an id above 0 and a name, sorted by name upper-cased.
+    static UserTradeMarginMetadata fromTradeSettingEntries(const QList<UserDetailsTradeSettingEntry>& entries,
+                                                           const QHash<int, QString>& names);
+    bool operator==(const UserTradeMarginMetadata&) const = default;
+};
+
+// The margin type labels and the view modes ("Percentage Wise", "Amount Wise", "Both") that
+// decide which rows a view shows and how their type reads.
+struct TradeMarginSettingsUtil {
+    // Blank gives "Percentage Wise"; "PERCENTAGE", "Percentage", "AMOUNT", "FIXED AMOUNT",
+    // "Amount" and "BOTH" their labels; any other text comes back trimmed.
+    static QString normalizeMarginTypeLabel(const std::optional<QString>& label);
+    // The allowed label, else the row's; "Both" covers all three modes; no label only
+    // "Percentage Wise".
+    static bool matchesViewModeFromOperations(const std::optional<QString>& allowedLabel, const QString& rowLabel,
+                                              const QString& mode);
+    // Either label covers the mode, "Both" covering only the two sides; no label only
+    // "Percentage Wise".
+    static bool matchesViewModeForClientFlow(const QString& rowLabel, const QString& mode,
+                                             const std::optional<QString>& allowedLabel);
+    static bool canSwitchMarginSide(const std::optional<QString>& allowedLabel);
+    static QString displayMarginType(const QString& rowLabel, const QString& mode,
+                                     const std::optional<QString>& allowedLabel);
+    static bool isClientAppliedOnView(const std::optional<QString>& appliedLabel, bool isApplied,
+                                      const QString& rowLabel, const QString& mode);
 };
 
 // How the trade margin tab's exchange rows come together from the user's trade settings, the
@@ -72,6 +113,13 @@ struct UserTradeMarginMapper {
                                                          const QList<UserDetailsTradeSettingEntry>& entries,
                                                          const QHash<int, QString>& exchangeNames,
                                                          const QHash<qint64, UserDetailsTradeSettingEntry>& floors);
+    // The symbol rows of one exchange from its catalogue, over the user's entry of the exchange
+    // and the parent's floors, by symbol name upper-cased.
+    static QList<UserTradeMargin> symbolRowsFromAdminSymbols(const std::optional<QString>& allowedType,
+                                                             const UserDetailsTradeSettingEntry& entry,
+                                                             qint64 exchangeId, const QString& exchangeName,
+                                                             const std::optional<UserDetailsTradeSettingEntry>& floor,
+                                                             const QList<UserSettingsCatalogSymbol>& symbols);
 };
 
 } // namespace brakenvale

@@ -4,10 +4,10 @@
 
 #include <QHash>
 
-namespace brakenvale {
+namespace brakenvale::trade_settings {
 
-// The administrator's exchange trade settings that the trade margin, brokerage and equity tabs
-// share.
+// Every exchange-level trade setting at once, as the user settings tabs (trade margin, brokerage,
+// equity) read them.
 struct TradeSettingsExchangeList {
     static constexpr int kPageSize = 100;
     static constexpr int kPageCeiling = 50;
@@ -16,12 +16,11 @@ struct TradeSettingsExchangeList {
     // 100, an empty page or a page with nothing new ends the read, and at most 50 pages are
     // read. A failed page fails the read with its message ("Failed to fetch trade settings."
     // when it has none), so no tab goes on with part of the list.
-    static QCoro::Task<Result<QList<trade_settings::TradeSetting>>>
-    fetchAllTradeSettings(std::shared_ptr<trade_settings::GetTradeSettings> pages);
+    static QCoro::Task<Result<QList<TradeSetting>>> fetchAllTradeSettings(std::shared_ptr<GetTradeSettings> pages);
 
     // Exchange id (1 or more) to its trimmed name; a later named setting replaces an earlier
     // name, and an exchange without a name ("" or "-") is named by its id only until one comes.
-    static QHash<int, QString> exchangeNamesById(const QList<trade_settings::TradeSetting>& settings);
+    static QHash<int, QString> exchangeNamesById(const QList<TradeSetting>& settings);
 };
 
-} // namespace brakenvale
+} // namespace brakenvale::trade_settings

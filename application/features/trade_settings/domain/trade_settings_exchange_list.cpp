@@ -1,25 +1,25 @@
-#include "features/users/domain/trade_settings_exchange_list.h"
+#include "features/trade_settings/domain/trade_settings_exchange_list.h"
 
 #include <QSet>
 
-namespace brakenvale {
+namespace brakenvale::trade_settings {
 
-QCoro::Task<Result<QList<trade_settings::TradeSetting>>>
-TradeSettingsExchangeList::fetchAllTradeSettings(std::shared_ptr<trade_settings::GetTradeSettings> pages) {
-    QList<trade_settings::TradeSetting> all;
+QCoro::Task<Result<QList<TradeSetting>>>
+TradeSettingsExchangeList::fetchAllTradeSettings(std::shared_ptr<GetTradeSettings> pages) {
+    QList<TradeSetting> all;
     QSet<QString> seen;
     for (int page = 1; page <= kPageCeiling; ++page) {
-        auto reading = (*pages)(trade_settings::GetTradeSettingsParams{page, kPageSize, QString()});
-        const Result<QList<trade_settings::TradeSetting>> read = co_await reading;
+        auto reading = (*pages)(GetTradeSettingsParams{page, kPageSize, QString()});
+        const Result<QList<TradeSetting>> read = co_await reading;
         if (read.isFailure()) {
             const QString message = read.failure().message();
             co_return Failure(read.failure().kind(), message.trimmed().isEmpty()
                                                          ? QStringLiteral("Failed to fetch trade settings.")
                                                          : message);
         }
-        const QList<trade_settings::TradeSetting>& items = read.value();
+        const QList<TradeSetting>& items = read.value();
         bool anyNew = false;
-        for (const trade_settings::TradeSetting& item : items) {
+        for (const TradeSetting& item : items) {
             const QString key =
                 item.id.isEmpty() ? QString::number(item.exchangeId) + u'/' + QString::number(item.symbolId.value_or(0))
                                   : item.id;
@@ -35,9 +35,9 @@ TradeSettingsExchangeList::fetchAllTradeSettings(std::shared_ptr<trade_settings:
     co_return all;
 }
 
-QHash<int, QString> TradeSettingsExchangeList::exchangeNamesById(const QList<trade_settings::TradeSetting>& settings) {
+QHash<int, QString> TradeSettingsExchangeList::exchangeNamesById(const QList<TradeSetting>& settings) {
     QHash<int, QString> names;
-    for (const trade_settings::TradeSetting& setting : settings) {
+    for (const TradeSetting& setting : settings) {
         if (setting.exchangeId < 1)
             continue;
         const QString name = setting.exchange.trimmed();
@@ -49,4 +49,4 @@ QHash<int, QString> TradeSettingsExchangeList::exchangeNamesById(const QList<tra
     return names;
 }
 
-} // namespace brakenvale
+} // namespace brakenvale::trade_settings
