@@ -97,6 +97,7 @@ brakenvale_add_test(feature_user_details_screens_test
         features/users/user_screens_fixtures.h
         features/users/user_settings_tabs_fakes.h
         features/users/user_details_screens_test.cpp
+        features/users/user_margin_brokerage_tabs_test.cpp
     DEPENDS feature_user_details_screens feature_users_screens feature_users_settings_tabs feature_users core_storage
 )
 

@@ -12,6 +12,7 @@
 #include "features/users/presentation/desktop/details/user_action_dialogs.h"
 #include "features/users/presentation/desktop/details/user_details_dialog.h"
 #include "features/users/presentation/desktop/details/user_hierarchy_dialog.h"
+#include "features/users/presentation/desktop/details/user_margin_brokerage_tabs.h"
 #include "features/users/presentation/desktop/details/user_quantity_settings_tab.h"
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
 
@@ -45,6 +46,12 @@ QHash<QString, UserDetailsTabBuilder> userDetailsSettingsTabs(ServiceRegistry& s
             return nullptr;
         return new UserQuantitySettingsTab(registry->get<UserQuantitySettingsBloc>(), context.user,
                                            *context.groupSelection);
+    });
+    out.insert(user_details_tabs::tradeMargin, [registry](const UserDetailsTabContext& context) -> QWidget* {
+        return new UserTradeMarginTab(registry->get<UserTradeMarginBloc>(), context.user);
+    });
+    out.insert(user_details_tabs::brokerage, [registry](const UserDetailsTabContext& context) -> QWidget* {
+        return new UserBrokerageTab(registry->get<UserBrokerageBloc>(), context.user);
     });
     return out;
 }
