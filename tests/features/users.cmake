@@ -93,6 +93,7 @@ brakenvale_add_test(feature_user_activity_screens_test
 # The user details dialog and its tab screens, offscreen over the settings tabs' state holders.
 brakenvale_add_test(feature_user_details_screens_test
     SOURCES
+        core/export/export_test_support.h
         core/widgets/desktop/common/widget_test_window.h
         features/users/user_screens_fixtures.h
         features/users/user_settings_tabs_fakes.h

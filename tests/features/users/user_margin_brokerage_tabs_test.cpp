@@ -1,9 +1,11 @@
-// The Trade Margin and Brk tabs of the user details dialog, offscreen over their real state
+// The Trade Margin, Brk and Equity tabs of the user details dialog, offscreen over their real state
 // holders and fake readers: the apply checks and questions, typing into the persistent cells,
 // Undo All, and typing that survives a live brokerage patch.
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "features/users/presentation/desktop/details/user_equity_tab.h"
 #include "features/users/presentation/desktop/details/user_margin_brokerage_tabs.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
@@ -130,6 +132,30 @@ TEST(UserTradeMarginApplyCheckTest, CellTextsDropZeroAndWholeDecimals) {
     EXPECT_EQ(userTradeMarginCellText(12.5), QStringLiteral("12.5"));
 }
 
+TEST(UserTradeMarginApplyCheckTest, ExportCellsFollowTheNumberRuleAndTheRowsType) {
+    UserTradeMargin both = marginRow("e1", 1, "NSE", 12, {}, "BOTH");
+    both.symbol = QStringLiteral("INFY");
+    both.intradayMarginAmount = 1500.5;
+    both.carryForwardMarginPercentage = 2.346;
+    UserTradeMargin amount = marginRow("e2", 2, "MCX", 7, {}, "AMOUNT");
+    amount.intradayMarginAmount = 5000;
+    const ExportTable exchanges = userTradeMarginExportTable({both, amount}, std::nullopt);
+    EXPECT_EQ(exchanges.title, QStringLiteral("Trade Margin"));
+    ASSERT_EQ(exchanges.columns.size(), 6);
+    EXPECT_EQ(exchanges.columns[0].label, QStringLiteral("EXCHANGE"));
+    EXPECT_EQ(exchanges.columns[2].label, QStringLiteral("MARGIN (%)"));
+    EXPECT_TRUE(exchanges.columns[2].numeric);
+    EXPECT_EQ(exchanges.rows[0], (QStringList{"NSE", "Both", "12", "1500.50", "2.35", "0"}));
+    EXPECT_EQ(exchanges.rows[1], (QStringList{"MCX", "Amount Wise", "", "5000", "", "0"}))
+        << "an amount row leaves its percent sides empty";
+
+    const ExportTable symbols = userTradeMarginExportTable({both}, QStringLiteral("NSE"));
+    EXPECT_EQ(symbols.title, QStringLiteral("Trade Margin - NSE"));
+    EXPECT_EQ(symbols.columns[0].label, QStringLiteral("SYMBOL"));
+    EXPECT_EQ(symbols.columns[2].label, QStringLiteral("INT MARGIN (%)"));
+    EXPECT_EQ(symbols.rows[0].first(), QStringLiteral("INFY"));
+}
+
 // Rows and saves answered when the test says.
 struct TabMarginRepository final : UserTradeMarginRepository {
     SettingsCalls<QList<UserTradeMargin>> reads;
@@ -184,7 +210,7 @@ protected:
         auto bloc = std::make_shared<UserTradeMarginBloc>(std::make_shared<GetUserTradeMargin>(margins),
                                                           std::make_shared<GetUserTradeMarginMetadata>(margins),
                                                           std::make_shared<UpdateUserTradeMargin>(margins));
-        auto* tab = new UserTradeMarginTab(bloc, tabUser(type), window.get());
+        auto* tab = new UserTradeMarginTab(bloc, tabUser(type), nullptr, window.get());
         tab->resize(1200, 600);
         tab->show();
         return tab;
@@ -320,6 +346,118 @@ TEST_F(UserMarginBrokerageTabsTest, BrokerageTypingSurvivesALivePatchAndAMasterI
     QTest::mouseClick(window->findChild<QAbstractButton*>("brk_apply"), Qt::LeftButton);
     ASSERT_TRUE(ConfirmActionDialog::isOpen(window.get())) << "a master is asked first";
     EXPECT_TRUE(brokerage->sent.isEmpty());
+}
+
+// The equity tab over an allowed NSE equity exchange with one symbol.
+class UserEquityTabTest : public UserMarginBrokerageTabsTest {
+protected:
+    UserEquityTabTest() {
+        trade_settings::TradeSetting nse;
+        nse.exchangeId = 1;
+        nse.exchange = QStringLiteral("NSE");
+        nse.marketKind = QStringLiteral("EQUITY");
+        nse.intradayBrokerageTurnover = QStringLiteral("100");
+        UserBrokerageSettingsResult result;
+        result.tradeSettings = {nse};
+        brokerage->reads.queued.push_back(result);
+        UserDetailsExchangeAllowEntry allow;
+        allow.exchangeId = 1;
+        allow.exchangeName = QStringLiteral("NSE");
+        allow.isAllowed = true;
+        UserDetailsForEdit user;
+        user.details.sections.exchangeAllow = {allow};
+        details->users.insert("10", user);
+    }
+    UserEquityTab* equityTab(const char* type) {
+        auto bloc = std::make_shared<UserEquityBloc>(
+            [](qint64) -> QCoro::Task<Result<QList<trade_settings::TradeSetting>>> {
+                trade_settings::TradeSetting symbol;
+                symbol.exchangeId = 1;
+                symbol.symbolId = 11;
+                symbol.symbol = QStringLiteral("INFY");
+                co_return QList<trade_settings::TradeSetting>{symbol};
+            },
+            std::make_shared<GetUserBrokerageSettings>(brokerage), std::make_shared<GetUserDetailsForEdit>(details),
+            std::make_shared<UpdateUserDetailsBrokerageSettings>(details),
+            std::make_shared<UpdateUserDetailsSection>(details));
+        auto* tab = new UserEquityTab(bloc, tabUser(type), window.get());
+        tab->resize(1200, 600);
+        tab->show();
+        return tab;
+    }
+    std::shared_ptr<FakeUsersDetailsRepository> details = std::make_shared<FakeUsersDetailsRepository>();
+};
+
+TEST_F(UserEquityTabTest, TypingSelectsAMasterIsAskedAndTheCellsStartAgainWithTheExchange) {
+    UserEquityTab* tab = equityTab("Master");
+    QLineEdit* intraday = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (intraday = cell("ex-1_intraday_per_cr")) != nullptr; }));
+    auto* bulk = window->findChild<QLineEdit*>("equity_bulk_intraday_per_cr");
+    EXPECT_FALSE(bulk->isVisible()) << "the bulk inputs wait for a selection";
+    QTest::mouseClick(window->findChild<QAbstractButton*>("equity_apply"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return toastText(window.get()) == u"Please select items to apply"; }));
+
+    intraday->selectAll();
+    typeInto(intraday, QStringLiteral("160"));
+    ASSERT_TRUE(waitUntil([&] { return tab->bloc().loaded()->isRowSelected("ex-1"); })) << "an edit selects its row";
+    EXPECT_TRUE(bulk->isVisible());
+    EXPECT_TRUE(window->findChild<QCheckBox*>("equity_check_ex-1")->isChecked());
+    QTest::mouseClick(window->findChild<QAbstractButton*>("equity_apply"), Qt::LeftButton);
+    EXPECT_TRUE(ConfirmActionDialog::isOpen(window.get())) << "a master is asked first";
+    EXPECT_TRUE(details->brokeragePayloads.isEmpty());
+
+    // The symbol list has inputs of its own; back at the exchanges the cell shows the row again.
+    QTest::mouseClick(window->findChild<QAbstractButton*>("equity_exchange_ex-1"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cell("sym-1-11_intraday_per_cr") != nullptr; }));
+    EXPECT_EQ(cell("ex-1_intraday_per_cr"), nullptr) << "the exchange's inputs were discarded";
+    QTest::mouseClick(window->findChild<QAbstractButton*>("equity_back"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cell("ex-1_intraday_per_cr") != nullptr; }));
+    EXPECT_EQ(cell("ex-1_intraday_per_cr")->text(), tab->bloc().loaded()->exchangeRows.value(0).intradayPerCr);
+}
+
+TEST_F(UserEquityTabTest, AClientsApplySavesAtOnceAndNamesTheUser) {
+    UserEquityTab* tab = equityTab("Client");
+    QLineEdit* intraday = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (intraday = cell("ex-1_intraday_per_cr")) != nullptr; }));
+    intraday->selectAll();
+    typeInto(intraday, QStringLiteral("160"));
+    ASSERT_TRUE(waitUntil([&] { return tab->bloc().loaded()->hasTableSelection(); }));
+    typeInto(window->findChild<QLineEdit*>("equity_bulk_carry_forward_per_cr"), QStringLiteral("310"));
+    typeInto(window->findChild<QLineEdit*>("equity_bulk_interest_pct_per_annum"), QStringLiteral("12"));
+    QTest::mouseClick(window->findChild<QAbstractButton*>("equity_apply"), Qt::LeftButton);
+    EXPECT_FALSE(ConfirmActionDialog::isOpen(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return details->brokeragePayloads.size() == 1; }))
+        << toastText(window.get()).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return toastText(window.get()) == u"Equity updated for client01."; }));
+}
+
+// The export is awaited: a failed write is toasted, a cancelled save says nothing.
+TEST_F(UserMarginBrokerageTabsTest, TradeMarginExportToastsAFailureAndCancelsSilently) {
+    margins->reads.queued.push_back(QList<UserTradeMargin>{marginRow("exchange_1", 1, "NSE", 10)});
+    auto exports = std::make_shared<ScriptedTableExports>();
+    auto bloc = std::make_shared<UserTradeMarginBloc>(std::make_shared<GetUserTradeMargin>(margins),
+                                                      std::make_shared<GetUserTradeMarginMetadata>(margins),
+                                                      std::make_shared<UpdateUserTradeMargin>(margins));
+    std::shared_ptr<TableExportService> service(exports, &exports->exporter);
+    auto* tab = new UserTradeMarginTab(bloc, tabUser("Master"), service, window.get());
+    tab->show();
+    ASSERT_TRUE(waitUntil([&] { return cell("ex_pct_exchange_1") != nullptr; }));
+    EXPECT_NE(window->findChild<QWidget*>("margin_export"), nullptr);
+
+    exports->saveDialog.answer = std::nullopt;
+    runTask(tab->exportRows(TableExportService::Format::pdf));
+    EXPECT_EQ(exports->saveDialog.calls, 1);
+    EXPECT_EQ(toastText(window.get()), QString()) << "a cancelled save says nothing";
+
+    exports->saveDialog.answer = QStringLiteral("/nonexistent-folder/margins.pdf");
+    runTask(tab->exportRows(TableExportService::Format::pdf));
+    EXPECT_TRUE(waitUntil([&] { return toastText(window.get()).startsWith(u"Failed to export PDF: "); }))
+        << toastText(window.get()).toStdString();
+
+    window->findChild<QLineEdit*>("margin_search")->setText(QStringLiteral("zzz"));
+    runTask(tab->exportRows(TableExportService::Format::pdf));
+    EXPECT_TRUE(waitUntil([&] { return toastText(window.get()) == u"No data to export"; }));
+    EXPECT_EQ(exports->saveDialog.calls, 2) << "nothing to write asks for no file";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/users/presentation/desktop/details/user_margin_brokerage_tabs.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
@@ -169,6 +170,33 @@ std::optional<QString> userTradeMarginApplyCheck(const UserTradeMarginLoaded& st
     return std::nullopt;
 }
 
+ExportTable userTradeMarginExportTable(const QList<UserTradeMargin>& rows,
+                                       const std::optional<QString>& symbolExchange) {
+    const bool symbols = symbolExchange.has_value();
+    ExportTable table;
+    table.title = symbols ? QStringLiteral("Trade Margin - ") + *symbolExchange : QStringLiteral("Trade Margin");
+    table.columns = {{symbols ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), false},
+                     {QStringLiteral("MARGIN TYPE"), false},
+                     {symbols ? QStringLiteral("INT MARGIN (%)") : QStringLiteral("MARGIN (%)"), true},
+                     {symbols ? QStringLiteral("INT MARGIN (Amt.)") : QStringLiteral("MARGIN (Amt.)"), true},
+                     {QStringLiteral("CF MARGIN (%)"), true},
+                     {QStringLiteral("CF MARGIN (Amt.)"), true}};
+    const auto number = [](double v) {
+        return marginIsWhole(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 2);
+    };
+    for (const UserTradeMargin& row : rows) {
+        const QString label = TradeMarginSettingsUtil::normalizeMarginTypeLabel(row.marginTypeLabel);
+        const bool pct = label != TradeMarginTypeLabels::amountWise();
+        const bool amt = label != TradeMarginTypeLabels::percentageWise();
+        table.rows.append({symbols ? row.symbol : row.exchange, label,
+                           pct ? number(row.intradayMarginPercentage) : QString(),
+                           amt ? number(row.intradayMarginAmount) : QString(),
+                           pct ? number(row.carryForwardMarginPercentage) : QString(),
+                           amt ? number(row.carryForwardMarginAmount) : QString()});
+    }
+    return table;
+}
+
 QString userTradeMarginConfirmMessage(const UserTradeMarginLoaded& state, const QList<UserTradeMargin>& shown) {
     bool both = state.marginViewMode == TradeMarginTypeLabels::both();
     for (const UserTradeMargin& row : shown)
@@ -198,8 +226,9 @@ struct UserTradeMarginTab::RowWidgets {
     QLineEdit* cells[4] = {};
 };
 
-UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc, const User& user, QWidget* parent)
-    : QWidget(parent), m_bloc(std::move(bloc)), m_user(user) {
+UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc, const User& user,
+                                       std::shared_ptr<TableExportService> exporter, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_user(user), m_exporter(std::move(exporter)) {
     setObjectName(QStringLiteral("user_trade_margin_tab"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -250,6 +279,13 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     first->addWidget(m_undo);
     first->addWidget(m_count);
     first->addStretch();
+    if (m_exporter) {
+        auto* exportButton =
+            new AnimatedExportButton([this] { return exportRows(TableExportService::Format::pdf); },
+                                     [this] { return exportRows(TableExportService::Format::xlsx); }, m_toolbar);
+        exportButton->setObjectName(QStringLiteral("margin_export"));
+        first->addWidget(exportButton);
+    }
     first->addWidget(m_search);
     rows->addLayout(first);
     m_bulkRow = new QWidget(m_toolbar);
@@ -373,6 +409,30 @@ void UserTradeMarginTab::apply() {
                 bloc->add(event);
         },
         QStringLiteral("Apply trade margin?"));
+}
+
+QCoro::Task<void> UserTradeMarginTab::exportRows(TableExportService::Format format) {
+    QPointer<UserTradeMarginTab> self = this;
+    const QList<UserTradeMargin> rows = shownRows();
+    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    if (rows.isEmpty() || !state) {
+        AppToast::show(this, {.message = QStringLiteral("No data to export"), .tone = SnackBarTone::warning});
+        co_return;
+    }
+    std::optional<QString> exchange;
+    if (state->isInExchangeDetail)
+        exchange = state->detailExchangeName.trimmed().isEmpty() ? rows.first().exchange : state->detailExchangeName;
+    ExportTable table = userTradeMarginExportTable(rows, exchange);
+    // The service outlives the tab: the control awaits the file, and a cancelled save says nothing.
+    std::shared_ptr<TableExportService> service = m_exporter;
+    auto running = service->exportTableTo(std::move(table), format);
+    const Result<std::optional<QString>> result = co_await running;
+    if (result.isFailure() && self)
+        AppToast::show(self, {.message = (format == TableExportService::Format::xlsx
+                                              ? QStringLiteral("Failed to export spreadsheet: ")
+                                              : QStringLiteral("Failed to export PDF: ")) +
+                                         result.failure().message(),
+                              .tone = SnackBarTone::error});
 }
 
 void UserTradeMarginTab::undoAll() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/export/table_export_service.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/users/presentation/user_brokerage_bloc.h"
 #include "features/users/presentation/user_trade_margin_bloc.h"
@@ -53,6 +54,12 @@ struct UserTradeMarginBulkTexts {
 // none when the apply may go on. Fills `event` with the selected rows and the bulk values.
 std::optional<QString> userTradeMarginApplyCheck(const UserTradeMarginLoaded& state,
                                                  const UserTradeMarginBulkTexts& bulk, UpdateUserTradeMargins& event);
+// The trade margin rows as an export: the exchange level under "Trade Margin", or the symbol
+// level of `symbolExchange` under "Trade Margin - " and its name. A whole value is written without
+// decimals, any other with two; a side the row's type does not use is empty.
+ExportTable userTradeMarginExportTable(const QList<UserTradeMargin>& rows,
+                                       const std::optional<QString>& symbolExchange);
+
 // The question asked before a non-client apply, chosen by the view mode and the selected rows shown.
 QString userTradeMarginConfirmMessage(const UserTradeMarginLoaded& state, const QList<UserTradeMargin>& shown);
 // The question asked before a non-client brokerage apply.
@@ -64,7 +71,9 @@ QString userBrokerageConfirmMessage(const QString& viewMode);
 class UserTradeMarginTab final : public QWidget {
     Q_OBJECT
 public:
-    UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc, const User& user, QWidget* parent = nullptr);
+    // `exporter` (may be none) writes the rows shown; each export is awaited and its failure toasted.
+    UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc, const User& user,
+                       std::shared_ptr<TableExportService> exporter = nullptr, QWidget* parent = nullptr);
     ~UserTradeMarginTab() override;
 
     UserTradeMarginBloc& bloc() { return *m_bloc; }
@@ -72,6 +81,7 @@ public:
     QList<UserTradeMargin> shownRows() const;
     void apply();
     void undoAll();
+    QCoro::Task<void> exportRows(TableExportService::Format format);
 
 private:
     struct RowWidgets;
@@ -85,6 +95,7 @@ private:
 
     std::shared_ptr<UserTradeMarginBloc> m_bloc;
     User m_user;
+    std::shared_ptr<TableExportService> m_exporter;
     QString m_query;
     UserSettingsCellEditors m_editors;
     QHash<QString, RowWidgets*> m_rows;
