@@ -7,10 +7,12 @@
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 
+#include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -27,6 +29,14 @@ const QStringList kClientTabs{
 
 class UserDetailsJourney : public JourneyTest {
 protected:
+    // The local exports write through a scripted save dialog into a private folder.
+    void registerBeforeStart(ServiceRegistry& sl) override {
+        m_exports.saveDialog.answer = m_exports.dir.filePath(QStringLiteral("margins.xlsx"));
+        sl.registerInstance<TableExportService>(
+            std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
+    }
+    ScriptedTableExports m_exports;
+
     QAbstractItemView* searchRows() const {
         return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
     }
@@ -217,6 +227,22 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
     ASSERT_TRUE(clickButton(QStringLiteral("Apply"), visibleNamed(QStringLiteral("user_trade_margin_tab"))));
     ASSERT_TRUE(waitForToast(QStringLiteral("Trade margin updated successfully.")));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_trade_margin")));
+
+    // The rows shown export as a spreadsheet that opens as a file.
+    click(waitForNamed(QStringLiteral("margin_export")));
+    QWidget* xls = waitForNamed(QStringLiteral("export_xls"));
+    ASSERT_TRUE(xls);
+    QTest::qWait(400); // the control's opening
+    ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
+    click(xls);
+    ASSERT_TRUE(waitUntil([&] { return !m_exports.opener.opened.isEmpty(); }))
+        << "the export opens as a file; asked " << m_exports.saveDialog.calls << ", " << toastText().toStdString();
+    EXPECT_EQ(m_exports.opener.opened, QStringList{*m_exports.saveDialog.answer});
+    EXPECT_TRUE(m_exports.saveDialog.suggested.startsWith(u"Trade_Margin_"))
+        << m_exports.saveDialog.suggested.toStdString();
+    QFile sheet(*m_exports.saveDialog.answer);
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sheet.read(2) == "PK") << "an .xlsx is a zip";
     ASSERT_TRUE(closeDialog(QStringLiteral("User Details")));
 
     ASSERT_TRUE(openFromSearch(QStringLiteral("otpclient")));
