@@ -69,7 +69,7 @@ brakenvale_add_test(feature_user_settings_tabs_test
         features/users/user_trade_margin_tab_test.cpp
         features/users/user_brokerage_settings_test.cpp
         features/users/user_equity_settings_test.cpp
-    DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream feature_trade_settings core_storage sandbox
+    DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream feature_trade_settings feature_trade_settings_module core_storage sandbox
 )
 
 # The user wizard's step views over a real state holder, driven by typing and clicks.

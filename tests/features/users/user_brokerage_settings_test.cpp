@@ -448,6 +448,19 @@ TEST_F(BrokerageBlocFixture, AClientsTurnoverApplyClearsTheLotSide) {
     EXPECT_TRUE(shown().appliedRowIdsByViewMode.value("Turnover Wise").contains("ex-9-BOTH"));
 }
 
+TEST_F(BrokerageBlocFixture, ClosedWhileSavingItStaysSilent) {
+    loadWith(brokerageResult({savedExchange(9, "TURNOVER_WISE", 70, {})}));
+    bloc->add(UpdateBrokerageRowValue{QStringLiteral("ex-9-TURNOVER_WISE"), 80, {}});
+    bloc->add(ApplyBrokerageSettings{});
+    ASSERT_EQ(repository->writes.pending.size(), 1);
+    const int before = changes;
+    bloc->close();
+    repository->writes.pending[0].reply(UserBrokerageUpdateOutcome{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, before);
+    EXPECT_TRUE(repository->reads.pending.isEmpty()) << "no read back after the holder closed";
+}
+
 TEST_F(BrokerageBlocFixture, AStreamMessageOfThisUserPatchesItsExchangeRowsOnce) {
     loadWith(brokerageResult({savedExchange(9, "TURNOVER_WISE", 70, {}, {savedSymbol(5, "TURNOVER_WISE", 71, {})})}));
     BrokerageStreamMessage message{10, {BrokerageStreamExchangePatch{9, 90, std::nullopt, false, false}}};

@@ -1,7 +1,12 @@
 // The equity tab: which exchanges it lists, how its rows fill from the saved sections, the
 // administrator's settings and the parent's floors, its checks, and the two bodies of a save.
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
+#include "features/trade_settings/trade_settings_module.h"
 #include "features/users/domain/user_equity_rows.h"
 #include "features/users/presentation/user_equity_bloc.h"
+#include "features/users/users_module.h"
+#include "tests/core/request/request_test_support.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
 
@@ -311,11 +316,70 @@ TEST_F(EquityBlocFixture, ValuesTypedDuringASaveStayPending) {
     EXPECT_TRUE(shown().exchangeRows[0].applied);
 }
 
+TEST_F(EquityBlocFixture, ClosedWhileSavingItStaysSilentAndSendsNothing) {
+    load();
+    bloc->add(ToggleUserEquityRow{QStringLiteral("ex-1"), true});
+    bloc->add(ApplyUserEquitySettings{QStringLiteral("160"), QStringLiteral("310"), QString(), QString()});
+    ASSERT_EQ(symbolCalls.pending.size(), 1);
+    int changes = 0;
+    QObject::connect(bloc.get(), &StateHolder::stateChanged, [&] { ++changes; });
+    bloc->close();
+    symbolCalls.pending[0].reply(QList<TradeSetting>{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(details->brokeragePayloads.isEmpty());
+}
+
 TEST_F(EquityBlocFixture, AFailedDetailsReadShowsAnEmptyTable) {
     details->failures.insert("10", ServerFailure(QStringLiteral("Exception: User not found")));
     load();
     EXPECT_TRUE(shown().exchangeRows.isEmpty());
     EXPECT_EQ(shown().actionError, QStringLiteral("Exception: User not found"));
+}
+
+class EquitySandboxTest : public test::RequestLayerFixture {};
+
+TEST_F(EquitySandboxTest, AMastersEquityValuesSaveAndReadBackThroughTheModules) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    const ModuleMount mount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr};
+    std::unique_ptr<FeatureModule> users = makeUsersModule(mount);
+    std::unique_ptr<FeatureModule> tradeSettings = makeTradeSettingsModule(mount);
+    users->registerServices(sl);
+    tradeSettings->registerServices(sl);
+    const auto open = [&sl] {
+        std::shared_ptr<UserEquityBloc> tab = sl.get<UserEquityBloc>();
+        tab->add(LoadUserEquity{QStringLiteral("6"), QStringLiteral("Master")});
+        EXPECT_TRUE(test::waitUntil([&] { return tab->loaded() != nullptr; }));
+        return tab;
+    };
+    {
+        const std::shared_ptr<UserEquityBloc> tab = open();
+        ASSERT_TRUE(tab->loaded());
+        EXPECT_FALSE(tab->loaded()->actionError) << tab->loaded()->actionError.value_or("").toStdString();
+        ASSERT_FALSE(tab->loaded()->exchangeRows.isEmpty()) << "NSE is an equity exchange there";
+        const UserEquityRow nse = tab->loaded()->exchangeRows[0];
+        EXPECT_EQ(nse.exchangeId, 1);
+        tab->add(ToggleUserEquityRow{nse.id, true});
+        tab->add(ApplyUserEquitySettings{QStringLiteral("640"), QStringLiteral("720"), QStringLiteral("9"),
+                                         QStringLiteral("2")});
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !tab->loaded()->isUpdating && (tab->loaded()->actionSuccessMessage || tab->loaded()->actionError);
+        }));
+        EXPECT_EQ(tab->loaded()->actionSuccessMessage, QStringLiteral("applied"))
+            << tab->loaded()->actionError.value_or("").toStdString();
+    }
+    const std::shared_ptr<UserEquityBloc> again = open();
+    ASSERT_TRUE(again->loaded() && !again->loaded()->exchangeRows.isEmpty());
+    const UserEquityRow nse = again->loaded()->exchangeRows[0];
+    EXPECT_EQ(nse.intradayPerCr, QStringLiteral("640")) << "read back after reopening";
+    EXPECT_EQ(nse.carryForwardPerCr, QStringLiteral("720"));
+    EXPECT_EQ(nse.interestPct, QStringLiteral("9"));
+    EXPECT_EQ(nse.interestStartDay, QStringLiteral("2"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "features/account_stream/data/ws_settings_payload_mapper.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
+#include "features/trade_settings/trade_settings_module.h"
 #include "features/users/data/user_brokerage_setting_repository_impl.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
@@ -414,6 +415,21 @@ TEST_F(UserSettingsTabsSandboxTest, TheUsersModuleMakesOneHolderPerTab) {
                         std::static_pointer_cast<StateHolder>(sl.get<UserIntradayBloc>()),
                         std::static_pointer_cast<StateHolder>(sl.get<UserGroupSettingsBloc>())})
         EXPECT_TRUE(holder);
+
+    // With the trade settings beside them, the trade margin and brokerage tabs.
+    std::unique_ptr<FeatureModule> tradeSettings =
+        makeTradeSettingsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    tradeSettings->registerServices(sl);
+    test::FakeBrokerageFeed brokerageFeed;
+    sl.registerInstance(std::make_shared<BrokerageFeedSource>(BrokerageFeedSource{brokerageFeed.feed()}));
+    const std::shared_ptr<UserTradeMarginBloc> margins = sl.get<UserTradeMarginBloc>();
+    margins->add(LoadUserTradeMargin{QStringLiteral("6"), QStringLiteral("Master")});
+    ASSERT_TRUE(waitUntil([&] { return margins->loaded() != nullptr; }));
+    EXPECT_FALSE(margins->loaded()->exchangeMargins.isEmpty());
+    const std::shared_ptr<UserBrokerageBloc> brokerage = sl.get<UserBrokerageBloc>();
+    EXPECT_TRUE(brokerage->isFollowingStream());
+    brokerage->close();
+    EXPECT_EQ(brokerageFeed.receivers(), 0);
 }
 
 } // namespace
