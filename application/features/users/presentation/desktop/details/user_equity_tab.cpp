@@ -146,6 +146,7 @@ UserEquityTab::UserEquityTab(std::shared_ptr<UserEquityBloc> bloc, const User& u
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("equity_rows"));
+    scroll->setMinimumHeight(360); // the dialog sizes its tab to what the tab asks for
     scroll->setWidgetResizable(true);
     m_list = new QWidget;
     m_listLayout = new QVBoxLayout(m_list);

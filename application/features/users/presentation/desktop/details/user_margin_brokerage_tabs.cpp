@@ -85,6 +85,25 @@ QPushButton* settingsLinkButton(const QString& text, QWidget* parent) {
     return link;
 }
 
+// The header row of a settings list: the select-all box and one label per column.
+QWidget* settingsHeaderRow(QCheckBox* all, QLabel** heads, const QList<int>& widths, QWidget* parent) {
+    auto* header = new QWidget(parent);
+    header->setFixedHeight(36);
+    auto* line = new QHBoxLayout(header);
+    line->setContentsMargins(4, 0, 4, 0);
+    all->setParent(header);
+    line->addWidget(all);
+    const QColor muted = ThemePalette::of(parent).role(VisualRole::muted);
+    for (int i = 0; i < widths.size(); ++i) {
+        heads[i] = new QLabel(header);
+        heads[i]->setFixedWidth(widths[i]);
+        heads[i]->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(muted.name()));
+        line->addWidget(heads[i]);
+    }
+    line->addStretch();
+    return header;
+}
+
 QString brokerageRateText(double value) {
     return QString::number(qint64(std::round(value))); // halves away from zero
 }
@@ -313,6 +332,7 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("margin_rows"));
+    scroll->setMinimumHeight(360); // the dialog sizes its tab to what the tab asks for
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget;
@@ -327,7 +347,7 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
             ids << row.id;
         m_bloc->add(ToggleAllUserTradeMarginRows{ids, on});
     });
-    m_listLayout->addWidget(m_all);
+    m_listLayout->addWidget(settingsHeaderRow(m_all, m_heads, {180, 180, 140, 140, 140, 140}, m_list));
     m_listLayout->addStretch();
     scroll->setWidget(m_list);
     m_layout->addWidget(scroll, 1);
@@ -635,6 +655,15 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
     const bool pct = TradeMarginTypeLabels::usesPercentage(state.marginViewMode);
     const bool amt = TradeMarginTypeLabels::usesAmount(state.marginViewMode);
     const bool client = state.isClientUserDetailsFlow();
+    const bool symbols = state.isInExchangeDetail;
+    m_heads[0]->setText(symbols ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"));
+    m_heads[1]->setText(QStringLiteral("MARGIN TYPE"));
+    m_heads[2]->setText(symbols ? QStringLiteral("INT MARGIN (%)") : QStringLiteral("MARGIN (%)"));
+    m_heads[3]->setText(symbols ? QStringLiteral("INT MARGIN (Amt.)") : QStringLiteral("MARGIN (Amt.)"));
+    m_heads[4]->setText(QStringLiteral("CF MARGIN (%)"));
+    m_heads[5]->setText(QStringLiteral("CF MARGIN (Amt.)"));
+    for (int k = 2; k < 6; ++k)
+        m_heads[k]->setVisible(k % 2 == 0 ? pct : amt);
     m_count->setText(QStringLiteral("RECORD : %1").arg(shown.size()));
     bool all = !shown.isEmpty();
     for (const UserTradeMargin& row : shown)
@@ -763,6 +792,7 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("brk_rows"));
+    scroll->setMinimumHeight(360); // the dialog sizes its tab to what the tab asks for
     scroll->setWidgetResizable(true);
     m_list = new QWidget;
     m_listLayout = new QVBoxLayout(m_list);
@@ -780,7 +810,7 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
                 ids << row.id;
         m_bloc->add(ToggleAllBrokerageRows{ids, on});
     });
-    m_listLayout->addWidget(m_all);
+    m_listLayout->addWidget(settingsHeaderRow(m_all, m_heads, {160, 200, 120, 160, 160}, m_list));
     m_listLayout->addStretch();
     scroll->setWidget(m_list);
     m_layout->addWidget(scroll, 1);
@@ -1044,6 +1074,13 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
     const QList<UserBrokerageSetting> shown = shownRows();
     const bool turnover = state.viewMode == u"Turnover Wise" || state.viewMode == u"Both";
     const bool lot = state.viewMode == u"Lot Wise" || state.viewMode == u"Both";
+    m_heads[0]->setText(state.selectedExchangeDetail ? QStringLiteral("Symbol") : QStringLiteral("Exchange"));
+    m_heads[1]->setText(QStringLiteral("Status"));
+    m_heads[2]->setText(QStringLiteral("Type"));
+    m_heads[3]->setText(QStringLiteral("Amount (Rs)"));
+    m_heads[4]->setText(QStringLiteral("Lot (Amt.)"));
+    m_heads[3]->setVisible(turnover);
+    m_heads[4]->setVisible(lot);
     m_count->setText(QString::number(shown.size()) +
                      (shown.size() == 1 ? QStringLiteral(" record") : QStringLiteral(" records")));
     bool anySelectable = false;

@@ -116,6 +116,7 @@ private:
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QCheckBox* m_all = nullptr;
+    QLabel* m_heads[6] = {}; // the header row's labels, in column order
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
     std::optional<QString> m_lastError;
@@ -166,6 +167,7 @@ private:
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QCheckBox* m_all = nullptr;
+    QLabel* m_heads[5] = {}; // the header row's labels, in column order
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
     std::optional<QString> m_lastError;
