@@ -240,10 +240,12 @@ void registerExports(Engine& engine, QPointer<QWidget> window) {
             });
         return out;
     });
-    sl.registerLazySingleton<TableExportService>([&sl] {
-        std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
-        return partOf(all, *all->table);
-    });
+    // A host (or a journey) may bring its own local table export, over its own save dialog.
+    if (!sl.isRegistered<TableExportService>())
+        sl.registerLazySingleton<TableExportService>([&sl] {
+            std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
+            return partOf(all, *all->table);
+        });
     // The window's save dialog for screens that write their own files (a group's symbols CSV).
     if (!sl.isRegistered<ExportFileSaver>())
         sl.registerLazySingleton<ExportFileSaver>([&sl] {

@@ -108,12 +108,15 @@ brakenvale_add_test(feature_user_activity_screens_test
 # The user details dialog and its tab screens, offscreen over the settings tabs' state holders.
 brakenvale_add_test(feature_user_details_screens_test
     SOURCES
+        core/export/export_test_support.h
         core/widgets/desktop/common/widget_test_window.h
         features/users/user_screens_fixtures.h
         features/users/user_settings_tabs_fakes.h
         features/users/user_details_screens_test.cpp
+        features/users/user_margin_brokerage_tabs_test.cpp
     DEPENDS feature_user_details_screens feature_users_screens feature_users_settings_tabs feature_users core_storage
 )
+
 # The equity rules take the administrator's trade setting record under its plain name, which the
 # market watch's record also bears: that test is compiled on its own.
 set_source_files_properties(features/users/user_equity_settings_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

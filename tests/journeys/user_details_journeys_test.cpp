@@ -3,13 +3,16 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 
+#include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -26,6 +29,14 @@ const QStringList kClientTabs{
 
 class UserDetailsJourney : public JourneyTest {
 protected:
+    // The local exports write through a scripted save dialog into a private folder.
+    void registerBeforeStart(ServiceRegistry& sl) override {
+        m_exports.saveDialog.answer = m_exports.dir.filePath(QStringLiteral("margins.xlsx"));
+        sl.registerInstance<TableExportService>(
+            std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
+    }
+    ScriptedTableExports m_exports;
+
     QAbstractItemView* searchRows() const {
         return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
     }
@@ -172,6 +183,85 @@ TEST_F(UserDetailsJourney, MasterSavesAClientsSettingsAndReadsThemBack) {
     ASSERT_TRUE(clickLinkCell(groups(), waitForRowIn(groups, {QStringLiteral("NSE Large")}), QStringLiteral("VIEW"),
                               [&] { return visibleNamed(QStringLiteral("user_quantity_settings_tab")) != nullptr; }));
     EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11"), QStringLiteral("33")}), 0);
+}
+
+// A master changes a futures client's brokerage and trade margin on MCX; both read back after
+// the dialog was closed and opened again.
+TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("otpclient")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    const GalleryShots shots;
+
+    // Brk: a new lot rate typed into the MCX cell is applied for the client.
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_brokerage_tab")));
+    // The client's modes are Turnover Wise and Lot Wise; MCX is applied lot-wise.
+    auto* modes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("brk_view_modes")));
+    ASSERT_TRUE(modes);
+    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->optionRect(1).center().toPoint());
+    settle();
+    QWidget* lot = waitForNamed(QStringLiteral("ex_lo_ex-2-LOT_WISE"));
+    ASSERT_TRUE(lot);
+    ASSERT_TRUE(typeInto(lot, QStringLiteral("45")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Apply"), visibleNamed(QStringLiteral("user_brokerage_tab"))));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Brokerage updated for otpclient.")));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_brokerage")));
+
+    // Trade Margin: MCX margins go by amount; its intraday amount typed and applied (a client's
+    // apply asks nothing).
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Trade Margin")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_trade_margin_tab")));
+    const auto amountWise = [&] {
+        auto* marginModes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("margin_view_modes")));
+        if (!marginModes)
+            return false;
+        QTest::mouseClick(marginModes, Qt::LeftButton, {}, marginModes->optionRect(1).center().toPoint());
+        settle();
+        return true;
+    };
+    ASSERT_TRUE(amountWise());
+    QWidget* margin = waitForNamed(QStringLiteral("ex_amt_exchange_2"));
+    ASSERT_TRUE(margin);
+    ASSERT_TRUE(typeInto(margin, QStringLiteral("6000")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Apply"), visibleNamed(QStringLiteral("user_trade_margin_tab"))));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Trade margin updated successfully.")));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_trade_margin")));
+
+    // The rows shown export as a spreadsheet that opens as a file.
+    click(waitForNamed(QStringLiteral("margin_export")));
+    QWidget* xls = waitForNamed(QStringLiteral("export_xls"));
+    ASSERT_TRUE(xls);
+    QTest::qWait(400); // the control's opening
+    ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
+    click(xls);
+    ASSERT_TRUE(waitUntil([&] { return !m_exports.opener.opened.isEmpty(); }))
+        << "the export opens as a file; asked " << m_exports.saveDialog.calls << ", " << toastText().toStdString();
+    EXPECT_EQ(m_exports.opener.opened, QStringList{*m_exports.saveDialog.answer});
+    EXPECT_TRUE(m_exports.saveDialog.suggested.startsWith(u"Trade_Margin_"))
+        << m_exports.saveDialog.suggested.toStdString();
+    QFile sheet(*m_exports.saveDialog.answer);
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sheet.read(2) == "PK") << "an .xlsx is a zip";
+    ASSERT_TRUE(closeDialog(QStringLiteral("User Details")));
+
+    ASSERT_TRUE(openFromSearch(QStringLiteral("otpclient")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Trade Margin")));
+    ASSERT_TRUE(amountWise());
+    EXPECT_TRUE(waitUntil([&] {
+        auto* field = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("ex_amt_exchange_2")));
+        return field && field->text() == u"6000";
+    })) << "the margin reads back";
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
+    modes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("brk_view_modes")));
+    ASSERT_TRUE(modes);
+    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->optionRect(1).center().toPoint());
+    settle();
+    EXPECT_TRUE(waitUntil([&] {
+        auto* field = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("ex_lo_ex-2-LOT_WISE")));
+        return field && field->text() == u"45";
+    })) << "the brokerage reads back";
 }
 
 // The market watch's user picker filters to the chosen user and opens that user's details.

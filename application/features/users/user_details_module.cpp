@@ -3,6 +3,7 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
+#include "core/export/table_export_service.h"
 #include "features/auth/domain/password_reset_opener.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/users/data/user_details_remote_data_source.h"
@@ -11,7 +12,9 @@
 #include "features/users/domain/user_hierarchy_offline_cache.h"
 #include "features/users/presentation/desktop/details/user_action_dialogs.h"
 #include "features/users/presentation/desktop/details/user_details_dialog.h"
+#include "features/users/presentation/desktop/details/user_equity_tab.h"
 #include "features/users/presentation/desktop/details/user_hierarchy_dialog.h"
+#include "features/users/presentation/desktop/details/user_margin_brokerage_tabs.h"
 #include "features/users/presentation/desktop/details/user_quantity_settings_tab.h"
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
 
@@ -45,6 +48,17 @@ QHash<QString, UserDetailsTabBuilder> userDetailsSettingsTabs(ServiceRegistry& s
             return nullptr;
         return new UserQuantitySettingsTab(registry->get<UserQuantitySettingsBloc>(), context.user,
                                            *context.groupSelection);
+    });
+    out.insert(user_details_tabs::tradeMargin, [registry](const UserDetailsTabContext& context) -> QWidget* {
+        return new UserTradeMarginTab(registry->get<UserTradeMarginBloc>(), context.user,
+                                      registry->isRegistered<TableExportService>() ? registry->get<TableExportService>()
+                                                                                   : nullptr);
+    });
+    out.insert(user_details_tabs::brokerage, [registry](const UserDetailsTabContext& context) -> QWidget* {
+        return new UserBrokerageTab(registry->get<UserBrokerageBloc>(), context.user);
+    });
+    out.insert(user_details_tabs::equity, [registry](const UserDetailsTabContext& context) -> QWidget* {
+        return new UserEquityTab(registry->get<UserEquityBloc>(), context.user);
     });
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/trade_settings/domain/equity_interest_label.h"
 #include "features/trade_settings/presentation/desktop/trade_settings_selection_table.h"
 
 #include <QWidget>
@@ -20,10 +21,6 @@ class CustomInputField;
 namespace brakenvale::trade_settings {
 
 class TradeSettingsBloc;
-
-// The label of the equity interest entry and column: the value travels per annum, and the text
-// says "per month" (the user details' equity tab reads the same constant).
-inline constexpr const char* kEquityInterestLabel = "Interest % (per month)";
 
 // The equity view of the trade settings page ("Is Equity"): the tabs "Brokerage" and "Interest"
 // over the equity exchanges, or over one exchange's symbols with the exchange's values shown
