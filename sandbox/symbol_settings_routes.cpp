@@ -156,6 +156,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
                 return *refused;
             QJsonArray failures;
+            QJsonArray rows;
             int updated = 0;
             for (const QJsonValue& value : request.json().value(QLatin1String("items")).toArray()) {
                 const QJsonObject item = value.toObject();
@@ -166,11 +167,17 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     continue;
                 }
                 ssrApply(desk->edits[id], item);
+                // The default watchlist's order travels with its flag; the market watch sorts by it.
+                const QJsonValue sequence = item.value(QLatin1String("sequence"));
+                if (sequence.isDouble() && sequence.toInt() > 0)
+                    desk->edits[id].insert(QStringLiteral("sequence"), sequence.toInt());
+                rows.append(desk->record(id));
                 ++updated;
             }
-            return SandboxReply::ok(
-                QJsonObject{{QStringLiteral("updated_count"), updated}, {QStringLiteral("failures"), failures}},
-                QStringLiteral("Successful Executed !"));
+            return SandboxReply::ok(QJsonObject{{QStringLiteral("updated_count"), updated},
+                                                {QStringLiteral("failures"), failures},
+                                                {QStringLiteral("rows"), rows}},
+                                    QStringLiteral("Successful Executed !"));
         });
 
     // After the bulk route: "{id}" would match "bulk-update" too.

@@ -54,7 +54,9 @@ void seedSymbolSettingsDesk(SandboxServer& server);
 //   banned symbols only with "includeBanned=true".
 // - PUT "/admin/symbol/{id}": the edit body over the record; the saved record back.
 // - PUT "/admin/symbol/bulk-update" ({"items"}): per item, unknown ids reported in
-//   "data"."failures" with a reason.
+//   "data"."failures" with a reason, and each stored record in "data"."rows". An item's positive
+//   "sequence" is kept with its "show_in_watchlist", so the market watch's default watchlist (the
+//   same list read with "show_in_watchlist=true") shows a change on its next reset.
 // - PUT "/admin/script-settings/bans/bulk" ({"rows"}, "isBan", "ban_by"): a "MASTER" ban needs a
 //   positive "master_profile_id" (else 422).
 // - GET "/admin/symbol/rollover-mappings" (pages of 50), PUT ".../bulk" ({"items"}).

@@ -218,6 +218,13 @@ TEST_F(ExchangeSettingsRepositoryTest, SymbolDeleteAndWatchlistReplies) {
     EXPECT_EQ(partly.data->symbols.first().symbol, QStringLiteral("GOLD"));
     EXPECT_EQ(partly.data->symbols.first().sequence, 1); // the requested sequence wins
 
+    server().script(QStringLiteral("PUT"), bulk, exchangeReply(200, R"({"success": true, "message": "Done", "data": {
+                        "failures": [{"symbol_id": 3, "reason": "Not found"}]}})"),
+                    1);
+    const auto told = exchangeRun(repository->bulkUpdateDefaultSymbolWatchlist(QStringLiteral("MCX"), 2, items));
+    ASSERT_EQ(exchangeOutcome(told), "success");
+    EXPECT_EQ(told.data->message, QStringLiteral("Done (1 failed)")); // the refused symbol is not hidden
+
     server().script(QStringLiteral("PUT"), bulk, exchangeReply(200, R"({"success": true, "data": {"failures": [
                         {"symbol_id": 1, "reason": "a"}, {"symbol_id": 2, "reason": "b"}, {"symbol_id": 3}]}})"),
                     1);

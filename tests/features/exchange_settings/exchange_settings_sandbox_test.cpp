@@ -1,6 +1,7 @@
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
 #include "core/session/session_hub.h"
+#include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "sandbox/exchange_admin_routes.h"
@@ -9,6 +10,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <QJsonArray>
+
+#include <algorithm>
 #include <ctime>
 
 #include <gtest/gtest.h>
@@ -205,6 +209,44 @@ TEST_F(ExchangeSettingsSandboxTest, ALateListReplyDoesNotReplaceTheNewerSearch) 
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(bloc->state().exchangeRecords.size(), 1);
     EXPECT_EQ(bloc->state().exchangeRecords.first().name, QStringLiteral("MCX"));
+}
+
+std::optional<DefaultSymbol> exchangeStoreSymbol(const QList<DefaultSymbol>& rows, qint64 id) {
+    for (const DefaultSymbol& row : rows)
+        if (row.symbolId == id)
+            return row;
+    return std::nullopt;
+}
+
+// A bulk watchlist change is stored item by item (an unknown id fails alone), the tab's reload
+// shows it, and the default-watchlist read (what the market watch resets to) lists the new set.
+TEST_F(ExchangeSettingsSandboxTest, DefaultWatchlistChangesAreStoredAndReadBackAsTheDefaults) {
+    bloc->add(LoadDefaultSymbolsEvent{QStringLiteral("MCX"), std::nullopt});
+    ASSERT_TRUE(
+        waitUntil([this] { return !bloc->state().defaultSymbolsLoading && !bloc->state().defaultSymbols.isEmpty(); }));
+    ASSERT_FALSE(exchangeStoreSymbol(bloc->state().defaultSymbols, 2004).value_or(DefaultSymbol{}).showInWatchlist);
+
+    const QList<DefaultSymbolSequenceUpdateItem> items{{2004, true, 4}, {2, false, 2}, {99'999, true, 5}};
+    bloc->add(BulkUpdateDefaultSymbolWatchlistEvent{2, items, QStringLiteral("MCX"), true});
+    ASSERT_TRUE(waitUntil([this] {
+        const auto added = exchangeStoreSymbol(bloc->state().defaultSymbols, 2004);
+        return added && added->showInWatchlist && !bloc->state().defaultSymbolsLoading &&
+               !bloc->state().defaultSymbolWatchlistBulkUpdating;
+    }));
+    EXPECT_FALSE(exchangeStoreSymbol(bloc->state().defaultSymbols, 2)->showInWatchlist);
+
+    const sandbox::SandboxRequest bulk = server().captured(QStringLiteral("/api/v1/admin/symbol/bulk-update")).last();
+    EXPECT_EQ(bulk.json().value(QLatin1String("items")).toArray().size(), 3);
+
+    ExchangeSettingsRepositoryImpl repository(layer().apiType(), layer().api());
+    const auto defaults = test::runTask(repository.getDefaultSymbols(QStringLiteral("MCX"), 2, 1, true));
+    ASSERT_TRUE(defaults && defaults->data);
+    QList<qint64> ids;
+    for (const DefaultSymbol& row : defaults->data->items)
+        ids.append(row.symbolId);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<qint64>{1, 3, 2004}));
+    EXPECT_EQ(exchangeStoreSymbol(defaults->data->items, 2004)->sequence, 4);
 }
 
 } // namespace

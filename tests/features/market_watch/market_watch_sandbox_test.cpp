@@ -13,6 +13,9 @@
 #include "tests/features/market_watch/watchlist_fakes.h"
 #include "tests/support/run_task.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -110,6 +113,28 @@ TEST_F(MarketWatchSandboxTest, ChoosingAnExchangeReadsAllItsSymbolsAndPrunesItsU
     for (const MarketItem& row : shown.filteredItems)
         symbols.append(row.symbol);
     EXPECT_EQ(symbols, (QStringList{"TCS", "GOLD"}));
+}
+
+// The default watchlist comes from the same store the exchange administration writes: after a
+// bulk change a fresh read (what a watchlist reset does) shows the new set in its new order.
+TEST_F(MarketWatchSandboxTest, ADefaultWatchlistChangeShowsOnTheNextDefaultRead) {
+    const QJsonArray items{QJsonObject{{"symbol_id", 2004}, {"show_in_watchlist", true}, {"sequence", 1}},
+                           QJsonObject{{"symbol_id", 1}, {"show_in_watchlist", false}, {"sequence", 1}}};
+    const QJsonValue body(QJsonObject{{"exchange_id", 2}, {"items", items}});
+    const std::optional<ApiResponse> written =
+        test::runTask(layer().apiType().putApi(layer().api().adminSymbolBulkUpdate(), body));
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->status(), 200);
+
+    MarketRowsPageTable table(pageSource());
+    const std::optional<QList<MarketItem>> defaults =
+        test::runTask(table.fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, {}));
+    ASSERT_TRUE(defaults);
+    QStringList mcx;
+    for (const MarketItem& row : *defaults)
+        if (QList<qint64>{1, 2, 3, 2004}.contains(row.symbolId.value_or(0)))
+            mcx.append(row.symbol);
+    EXPECT_EQ(mcx, (QStringList{QStringLiteral("SYM2_004"), QStringLiteral("SILVER"), QStringLiteral("CRUDEOIL")}));
 }
 
 } // namespace

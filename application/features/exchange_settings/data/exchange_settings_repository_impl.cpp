@@ -517,7 +517,10 @@ ExchangeSettingsRepositoryImpl::bulkUpdateDefaultSymbolWatchlist(QString exchang
     }
     if (result.symbols.isEmpty() && !failureLines.isEmpty())
         co_return exchangeFailed<R>(failureLines.join(QLatin1Char('\n')));
-    if (!message.isEmpty())
+    // A server text that reads as plain success must not hide the symbols it refused.
+    if (!message.isEmpty() && !failureLines.isEmpty())
+        result.message = QStringLiteral("%1 (%2 failed)").arg(message).arg(failureLines.size());
+    else if (!message.isEmpty())
         result.message = message;
     else if (!failureLines.isEmpty())
         result.message =
