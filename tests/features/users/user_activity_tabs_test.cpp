@@ -1,12 +1,19 @@
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/users/presentation/desktop/user_activity_tabs.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractButton>
+#include <QCoroTimer>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +28,10 @@ struct FakeActivityRepository : UserOrderTabsRepository, UserRejectionLogReposit
     QList<UserRejectionLog> rejections;
     QList<UserPendingOrder> pending;
     QList<GetUserRejectionLogParams> rejectionReads;
+    int pendingReads = 0;
 
     QCoro::Task<Result<QList<UserPendingOrder>>> getUserPendingOrders(GetUserPendingOrdersParams) override {
+        ++pendingReads;
         if (failure)
             co_return ServerFailure(QString(*failure));
         co_return QList<UserPendingOrder>(pending);
@@ -121,6 +130,106 @@ TEST_F(UserActivityTabsTest, TheRejectionTabListsThisWeeksRowsAndTakesLiveOnesUn
 
     tab.reset();
     EXPECT_FALSE(pages.userDetailsRejectionLogHandler.isFilled()); // released with the tab
+}
+
+// The bulk cancel the tab sends: every call is kept and answered when the test says.
+struct HeldCancels {
+    QList<QList<qint64>> sent;
+    Result<QJsonObject> answer = QJsonObject{{"message", "ok"}, {"data", QJsonObject{{"cancelled", 2}}}};
+    bool released = false;
+
+    std::function<QCoro::Task<Result<QJsonObject>>(QList<qint64>)> cancel() {
+        return [this](QList<qint64> ids) -> QCoro::Task<Result<QJsonObject>> {
+            sent.append(ids);
+            while (!released)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_return answer;
+        };
+    }
+};
+
+UserPendingOrder pendingRow(const char* id) {
+    UserPendingOrder order;
+    order.id = QString::fromLatin1(id);
+    order.symbol = QStringLiteral("RELIANCE");
+    order.status = QStringLiteral("Pending");
+    return order;
+}
+
+QAbstractButton* confirmYes(QWidget* window) {
+    for (CommonDialog* dialog : CommonDialog::openDialogs(window))
+        if (auto* yes = dialog->findChild<QAbstractButton*>(QStringLiteral("dialog_save")))
+            return yes;
+    return nullptr;
+}
+
+// "Cancel All Orders": shown only to a session that may cancel, enabled only with orders, asks
+// once, sends the shown orders' ids in one request however often it is pressed, then reads the
+// orders again; a refused cancel says why and sends nothing more.
+TEST_F(UserActivityTabsTest, CancelAllAsksOnceSendsOneRequestAndReloads) {
+    std::unique_ptr<QWidget> window = test::makeWindow({1400, 900});
+    HeldCancels cancels;
+    UserActivityTabServices s = services();
+    s.cancelOrders = cancels.cancel();
+    s.mayCancel = [] { return false; };
+    {
+        std::unique_ptr<QWidget> refused(createUserActivityTab(UserActivityTab::pendingOrders, user, s));
+        EXPECT_EQ(refused->findChild<QPushButton*>(QStringLiteral("userPendingCancelAll")), nullptr);
+    }
+    s.mayCancel = [] { return true; };
+    repository->pendingReads = 0;
+    repository->pending = {};
+    auto* tab = createUserActivityTab(UserActivityTab::pendingOrders, user, s, window.get());
+    tab->setGeometry(0, 0, 1400, 900);
+    tab->show();
+    auto* cancelAll = tab->findChild<QPushButton*>(QStringLiteral("userPendingCancelAll"));
+    ASSERT_TRUE(cancelAll);
+    ASSERT_TRUE(waitUntil([&] { return countOf(*tab) == u"RECORD 0" && repository->pendingReads == 1; }));
+    EXPECT_FALSE(cancelAll->isEnabled()) << "nothing to cancel";
+
+    repository->pending = {pendingRow("11"), pendingRow("12"), pendingRow("x")};
+    delete tab;
+    tab = createUserActivityTab(UserActivityTab::pendingOrders, user, s, window.get());
+    tab->setGeometry(0, 0, 1400, 900);
+    tab->show();
+    cancelAll = tab->findChild<QPushButton*>(QStringLiteral("userPendingCancelAll"));
+    ASSERT_TRUE(waitUntil([&] { return cancelAll->isEnabled(); }));
+    const int readsBefore = repository->pendingReads;
+    QTest::mouseClick(cancelAll, Qt::LeftButton);
+    QTest::mouseClick(cancelAll, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmYes(window.get()) != nullptr; }));
+    EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1) << "one question";
+    QAbstractButton* yes = confirmYes(window.get());
+    QTest::mouseClick(yes, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cancels.sent.size() == 1; }));
+    EXPECT_EQ(cancels.sent.first(), (QList<qint64>{11, 12})) << "ids that are not numbers are left out";
+    EXPECT_FALSE(cancelAll->isEnabled()) << "no second cancel while one is in flight";
+    QTest::mouseClick(cancelAll, Qt::LeftButton);
+    cancels.released = true;
+    ASSERT_TRUE(waitUntil([&] { return repository->pendingReads == readsBefore + 1; }));
+    EXPECT_EQ(cancels.sent.size(), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card && card->options().kind == toastKindFor(SnackBarTone::success);
+    }));
+
+    // A refusal: the server's message, the button back, no reload.
+    cancels.released = false;
+    cancels.answer = ServerFailure(QStringLiteral("Market is closed."));
+    ASSERT_TRUE(waitUntil([&] { return cancelAll->isEnabled(); }));
+    const int readsAfter = repository->pendingReads;
+    QTest::mouseClick(cancelAll, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmYes(window.get()) != nullptr; }));
+    QTest::mouseClick(confirmYes(window.get()), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cancels.sent.size() == 2; }));
+    cancels.released = true;
+    ASSERT_TRUE(waitUntil([&] {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card && card->options().message == u"Market is closed.";
+    }));
+    EXPECT_TRUE(cancelAll->isEnabled());
+    EXPECT_EQ(repository->pendingReads, readsAfter);
+    CommonDialog::closeAll(window.get());
 }
 
 } // namespace

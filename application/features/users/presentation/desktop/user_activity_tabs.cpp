@@ -1,15 +1,22 @@
 #include "features/users/presentation/desktop/user_activity_tabs.h"
 
 #include "core/state/state_holder.h"
+#include "core/themes/theme_colors.h"
 #include "core/utils/date_formatter.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/order_books/domain/order_book_rows.h"
+#include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/users/domain/user_rejection_log.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace brakenvale {
@@ -147,9 +154,21 @@ class UserPendingOrdersTabView : public UserActivityTabFrame {
 public:
     UserPendingOrdersTabView(std::shared_ptr<UserPendingOrderBloc> bloc, const UserDetailsStreamUser& user,
                              const UserActivityTabServices& services, QWidget* parent)
-        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)) {
+        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)), m_userId(user.userId),
+          m_cancelOrders(services.cancelOrders) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindPendingOrders(*m_bloc);
+        if (m_cancelOrders && (!services.mayCancel || services.mayCancel())) {
+            auto* bar = new QHBoxLayout;
+            bar->addStretch(1);
+            m_cancelAll = new QPushButton(QStringLiteral("Cancel All Orders"), this);
+            m_cancelAll->setObjectName(QStringLiteral("userPendingCancelAll"));
+            m_cancelAll->setProperty(kVisualStateProperty, visualStateName(VisualState::sell));
+            m_cancelAll->setCursor(Qt::PointingHandCursor);
+            connect(m_cancelAll, &QPushButton::clicked, this, [this] { askCancelAll(); });
+            bar->addWidget(m_cancelAll);
+            static_cast<QVBoxLayout*>(layout())->insertLayout(0, bar);
+        }
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
         m_bloc->add(LoadUserPendingOrders{{user.userId}});
         render();
@@ -182,9 +201,12 @@ private:
     }
     void render() {
         const UserPendingOrderState& state = m_bloc->state();
+        const auto* loaded = std::get_if<UserPendingOrderLoaded>(&state);
+        if (m_cancelAll)
+            m_cancelAll->setEnabled(!m_cancelling && loaded && !loaded->filteredOrders.isEmpty());
         if (const auto* error = std::get_if<UserPendingOrderError>(&state)) {
             showMessage(QStringLiteral("Error: ") + error->message);
-        } else if (const auto* loaded = std::get_if<UserPendingOrderLoaded>(&state)) {
+        } else if (loaded) {
             TableRows<UserPendingOrder>::Functions functions;
             functions.rowKey = [](const UserPendingOrder& row) { return row.id; };
             functions.cellBuilder = &UserPendingOrdersTabView::cell;
@@ -193,7 +215,64 @@ private:
             showMessage(QStringLiteral("Loading..."));
         }
     }
+    // Every order the filters leave is cancelled after one question; the orders are read again
+    // once the server has answered.
+    void askCancelAll() {
+        const auto* loaded = std::get_if<UserPendingOrderLoaded>(&m_bloc->state());
+        if (m_cancelling || !loaded || loaded->filteredOrders.isEmpty())
+            return;
+        QList<qint64> ids;
+        for (const UserPendingOrder& order : loaded->filteredOrders) {
+            bool ok = false;
+            const qint64 id = order.id.trimmed().toLongLong(&ok);
+            if (ok && id > 0)
+                ids << id;
+        }
+        if (ids.isEmpty()) {
+            AppToast::show(
+                this, {.message = QStringLiteral("Please select at least one order."), .tone = SnackBarTone::error});
+            return;
+        }
+        QPointer<UserPendingOrdersTabView> self(this);
+        ConfirmActionDialog::show(
+            this, QStringLiteral("Are You Sure you want to Delete All Orders?"),
+            [self, ids] {
+                if (self)
+                    runCancelAll(self, ids);
+            },
+            QStringLiteral("Want to Delete Orders ?"));
+    }
+    static QCoro::Task<> runCancelAll(QPointer<UserPendingOrdersTabView> self, QList<qint64> ids) {
+        if (!self || self->m_cancelling)
+            co_return;
+        self->m_cancelling = true;
+        self->render();
+        auto call = self->m_cancelOrders(ids);
+        const Result<QJsonObject> reply = co_await call;
+        if (!self)
+            co_return;
+        self->m_cancelling = false;
+        const PendingCancelOutcome outcome =
+            reply ? pendingCancelOutcome(BulkCancelOrdersResult::fromApiRoot(reply.value()), int(ids.size()))
+                  : PendingCancelOutcome{.ok = false, .message = reply.failure().message()};
+        if (!outcome.ok) {
+            AppToast::show(self, {.message = outcome.message, .tone = SnackBarTone::error});
+            self->render();
+            co_return;
+        }
+        const QString told =
+            outcome.cancelled < 1
+                ? (!outcome.message.trimmed().isEmpty() ? outcome.message
+                                                        : QStringLiteral("Your order is successfully deleted."))
+                : QString::number(outcome.cancelled) + QStringLiteral(" order(s) cancelled successfully.");
+        AppToast::show(self, {.message = told, .tone = SnackBarTone::success});
+        self->m_bloc->add(LoadUserPendingOrders{{self->m_userId}});
+    }
     std::shared_ptr<UserPendingOrderBloc> m_bloc;
+    QString m_userId;
+    std::function<QCoro::Task<Result<QJsonObject>>(QList<qint64>)> m_cancelOrders;
+    QPushButton* m_cancelAll = nullptr;
+    bool m_cancelling = false;
 };
 
 class UserTradesTabView : public UserActivityTabFrame {

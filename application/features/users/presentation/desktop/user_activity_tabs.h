@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "features/users/presentation/user_details_stream_binding.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
 
 #include <QString>
 #include <QWidget>
@@ -26,6 +31,11 @@ struct UserActivityTabServices {
     std::function<std::shared_ptr<UserRejectionLogBloc>()> rejectionLog;
     OrdersStreamPageRegistry* pages = nullptr;
     AccountStreamBroadcasts* broadcasts = nullptr;
+    // Cancels pending orders in one request, answering the server's whole reply; without it the
+    // pending orders offer no "Cancel All Orders".
+    std::function<QCoro::Task<Result<QJsonObject>>(QList<qint64> orderIds)> cancelOrders;
+    // Whether the signed-in session may cancel orders (every session may when absent).
+    std::function<bool()> mayCancel;
 };
 
 // One activity tab of the viewed user, standalone, for the user details dialog to place. The tab
