@@ -8,7 +8,6 @@
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/order_books/domain/order_book_rows.h"
-#include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/users/domain/user_rejection_log.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
@@ -260,12 +259,7 @@ private:
             self->render();
             co_return;
         }
-        const QString told =
-            outcome.cancelled < 1
-                ? (!outcome.message.trimmed().isEmpty() ? outcome.message
-                                                        : QStringLiteral("Your order is successfully deleted."))
-                : QString::number(outcome.cancelled) + QStringLiteral(" order(s) cancelled successfully.");
-        AppToast::show(self, {.message = told, .tone = SnackBarTone::success});
+        AppToast::show(self, {.message = pendingCancelSuccessText(outcome), .tone = SnackBarTone::success});
         self->m_bloc->add(LoadUserPendingOrders{{self->m_userId}});
     }
     std::shared_ptr<UserPendingOrderBloc> m_bloc;
