@@ -11,6 +11,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/user_journeys_test.cpp
             journeys/operations_journeys_test.cpp
             journeys/user_details_journeys_test.cpp
+            journeys/user_activity_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()

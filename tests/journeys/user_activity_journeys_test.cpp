@@ -1,0 +1,116 @@
+// One user's activity as the staff see it in his details dialog: the trades, pending orders and
+// rejection tabs hosted in the dialog, against the sandbox.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/widgets/desktop/common/app_tab_bar.h"
+
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+// The tabs a master's session sees for one of its clients, in order.
+const QStringList kActivityClientTabs{
+    "Position",     "Trades",          "Pending Orders",  "Group Settings",       "Brk", "Credit", "Rejection Log",
+    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
+
+class UserActivityJourney : public JourneyTest {
+protected:
+    // Opens Search User and clicks the row that names `userName` in brackets.
+    ::testing::AssertionResult openDetailsOf(const QString& userName) {
+        if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("Search User")}); !opened)
+            return opened;
+        int row = -1;
+        const auto rows = [] {
+            return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
+        };
+        const bool found = waitUntil([&] {
+            QAbstractItemView* view = rows();
+            if (!view)
+                return false;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                if (view->model()->index(r, 0).data().toString().contains(
+                        QStringLiteral("(") + userName + QStringLiteral(")"), Qt::CaseInsensitive)) {
+                    row = r;
+                    return true;
+                }
+            return false;
+        });
+        if (!found)
+            return ::testing::AssertionFailure() << "no row for " << userName.toStdString();
+        QAbstractItemView* view = rows();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 0)).center());
+        settle();
+        return waitForDialog(QStringLiteral("User Details"));
+    }
+    ::testing::AssertionResult chooseTab(const QString& text) {
+        auto* bar = qobject_cast<AppTabBar*>(
+            visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
+        if (!bar)
+            return ::testing::AssertionFailure() << "no tab row";
+        const qsizetype index = kActivityClientTabs.indexOf(text);
+        if (index < 0)
+            return ::testing::AssertionFailure() << "no tab " << text.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(index)).center().toPoint());
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+    // The hosted activity tab's table once its first load has answered (its count shows).
+    QAbstractItemView* loadedActivityTable() {
+        QWidget* details = dialogTitled(QStringLiteral("User Details"));
+        QAbstractItemView* table = nullptr;
+        waitUntil([&] {
+            QWidget* holder = visibleNamed(QStringLiteral("activityTabTable"), details);
+            const QList<QAbstractItemView*> tables = holder ? visibleTables(holder) : QList<QAbstractItemView*>{};
+            table = tables.isEmpty() ? nullptr : tables.first();
+            return table != nullptr;
+        });
+        return table;
+    }
+};
+
+// A master opens a client's details: Trades, Pending Orders and Rejection Log each host their
+// own table (never the placeholder), load without an error and count their records.
+TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("user_details_tabs"), details) != nullptr; }));
+
+    struct Case {
+        QString tab;
+        QStringList columns;
+        QString shot;
+    };
+    const QList<Case> cases{
+        {"Trades", {"ORDER TIME", "BUY/SELL", "DURATION"}, "journey_user_activity_trades"},
+        {"Pending Orders", {"TIME", "QTY", "STATUS"}, "journey_user_activity_pending_orders"},
+        {"Rejection Log", {"Order D/T", "REF. PRICE", "COMMENT"}, "journey_user_activity_rejection_log"},
+    };
+    const GalleryShots shots;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab.toStdString());
+        ASSERT_TRUE(chooseTab(c.tab));
+        EXPECT_FALSE(visibleNamed(QStringLiteral("user_details_placeholder"), details));
+        QAbstractItemView* table = loadedActivityTable();
+        ASSERT_TRUE(table) << "the tab hosts its table";
+        const QStringList header = tableHeader(table);
+        for (const QString& column : c.columns)
+            EXPECT_TRUE(header.contains(column)) << column.toStdString() << " in " << header.join(u'|').toStdString();
+        auto* count = visibleNamedAs<QLabel>(QStringLiteral("activityTabRecordCount"), details);
+        ASSERT_TRUE(count);
+        EXPECT_TRUE(count->text().startsWith(u"RECORD "));
+        EXPECT_FALSE(showsText(QStringLiteral("Error:"), details));
+        EXPECT_TRUE(shots.save(&window(), c.shot));
+    }
+}
+
+} // namespace
+} // namespace brakenvale::test
