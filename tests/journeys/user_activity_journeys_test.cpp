@@ -76,7 +76,8 @@ protected:
 };
 
 // A master opens a client's details: Trades, Pending Orders and Rejection Log each host their
-// own table (never the placeholder), load without an error and count their records.
+// own table (never the placeholder), load without an error and count their records; the
+// pending orders offer Cancel All.
 TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
@@ -108,6 +109,9 @@ TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
         ASSERT_TRUE(count);
         EXPECT_TRUE(count->text().startsWith(u"RECORD "));
         EXPECT_FALSE(showsText(QStringLiteral("Error:"), details));
+        if (c.tab == u"Pending Orders")
+            EXPECT_TRUE(visibleNamed(QStringLiteral("userPendingCancelAll"), details))
+                << "a master may cancel his client's orders";
         EXPECT_TRUE(shots.save(&window(), c.shot));
     }
 }
