@@ -1,5 +1,5 @@
-// One user's activity as the staff see it in his details dialog: the trades, pending orders and
-// rejection tabs hosted in the dialog, against the sandbox.
+// One user's activity as the staff see it in his details dialog: the positions, trades, pending
+// orders and rejection tabs hosted in the dialog, against the sandbox.
 #include "tests/journeys/journey_harness.h"
 
 #include "core/widgets/desktop/common/app_tab_bar.h"
@@ -75,7 +75,7 @@ protected:
     }
 };
 
-// A master opens a client's details: Trades, Pending Orders and Rejection Log each host their
+// A master opens a client's details: Position, Trades, Pending Orders and Rejection Log each host their
 // own table (never the placeholder), load without an error and count their records; the
 // pending orders offer Cancel All.
 TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
@@ -91,6 +91,7 @@ TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
         QString shot;
     };
     const QList<Case> cases{
+        {"Position", {"SYMBOL", "CMP", "M2M"}, "journey_user_activity_positions"},
         {"Trades", {"ORDER TIME", "BUY/SELL", "DURATION"}, "journey_user_activity_trades"},
         {"Pending Orders", {"TIME", "QTY", "STATUS"}, "journey_user_activity_pending_orders"},
         {"Rejection Log", {"Order D/T", "REF. PRICE", "COMMENT"}, "journey_user_activity_rejection_log"},
@@ -109,6 +110,9 @@ TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
         ASSERT_TRUE(count);
         EXPECT_TRUE(count->text().startsWith(u"RECORD "));
         EXPECT_FALSE(showsText(QStringLiteral("Error:"), details));
+        if (c.tab == u"Position")
+            EXPECT_TRUE(waitForNamed(QStringLiteral("netPositionFooterRow"), details))
+                << "the margin footer and the formula under the positions";
         if (c.tab == u"Pending Orders")
             EXPECT_TRUE(visibleNamed(QStringLiteral("userPendingCancelAll"), details))
                 << "a master may cancel his client's orders";

@@ -6,11 +6,14 @@
 #include "core/errors/failure.h"
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
+#include "core/utils/user_roles.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/auth/domain/password_reset_opener.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/orders/domain/orders_repository.h"
+#include "features/positions/domain/position_quote_source.h"
+#include "features/trading_chart/domain/chart_live_feed.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_position_data_source.h"
 #include "features/users/domain/user_details_filter_caches.h"
@@ -23,6 +26,7 @@
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
 #include "features/users/presentation/desktop/user_activity_tabs.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
+#include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
 
@@ -72,6 +76,21 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
             s.pendingOrders = [registry] { return registry->get<UserPendingOrderBloc>(); };
         if (registry->isRegistered<UserRejectionLogBloc>())
             s.rejectionLog = [registry] { return registry->get<UserRejectionLogBloc>(); };
+        if (registry->isRegistered<UserPositionBloc>())
+            s.positions = [registry] { return registry->get<UserPositionBloc>(); };
+        if (registry->isRegistered<PositionQuoteSource>())
+            s.quotes = registry->get<PositionQuoteSource>().get();
+        if (registry->isRegistered<LiveQuoteHolds>()) {
+            std::weak_ptr<LiveQuoteHolds> holds = registry->get<LiveQuoteHolds>();
+            s.holdQuotes = [holds](const QStringList& symbols) {
+                if (std::shared_ptr<LiveQuoteHolds> h = holds.lock())
+                    h->hold(symbols);
+            };
+            s.releaseQuotes = [holds](const QStringList& symbols) {
+                if (std::shared_ptr<LiveQuoteHolds> h = holds.lock())
+                    h->release(symbols);
+            };
+        }
         if (registry->isRegistered<OrdersStreamPageRegistry>())
             s.pages = registry->get<OrdersStreamPageRegistry>().get();
         if (registry->isRegistered<AccountStreamBroadcasts>())
@@ -101,6 +120,11 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
             return createUserActivityTab(tab, user, services());
         });
     };
+    out.insert(user_details_tabs::position, [services](const UserDetailsTabContext& context) -> QWidget* {
+        const UserDetailsStreamUser user{
+            context.user.id, context.authId.value_or(context.user.authId.value_or(QString())), context.user.userName};
+        return createUserPositionsTab(user, UserRoles::kindOf(context.user.type) == UserRoleKind::client, services());
+    });
     add(user_details_tabs::trades, UserActivityTab::trades);
     add(user_details_tabs::pendingOrders, UserActivityTab::pendingOrders);
     add(user_details_tabs::rejectionLog, UserActivityTab::rejectionLog);

@@ -2,8 +2,11 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/positions/domain/position_quote_source.h"
+#include "features/positions/net_position_footer.h"
 #include "features/users/presentation/desktop/user_activity_tabs.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
+#include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
@@ -29,6 +32,7 @@ struct FakeActivityRepository : UserOrderTabsRepository, UserRejectionLogReposit
     QList<UserPendingOrder> pending;
     QList<GetUserRejectionLogParams> rejectionReads;
     int pendingReads = 0;
+    UserPositionsResult positions;
 
     QCoro::Task<Result<QList<UserPendingOrder>>> getUserPendingOrders(GetUserPendingOrdersParams) override {
         ++pendingReads;
@@ -48,7 +52,9 @@ struct FakeActivityRepository : UserOrderTabsRepository, UserRejectionLogReposit
         co_return QList<UserRejectionLog>(rejections);
     }
     QCoro::Task<Result<UserPositionsResult>> getUserPositions(GetUserPositionsParams) override {
-        co_return UserPositionsResult{};
+        if (failure)
+            co_return ServerFailure(QString(*failure));
+        co_return UserPositionsResult(positions);
     }
     QCoro::Task<Result<QStringList>> getFilterExchanges(QString) override { co_return QStringList(); }
     QCoro::Task<Result<QStringList>> getFilterSymbols(QString) override { co_return QStringList(); }
@@ -76,6 +82,11 @@ protected:
             return std::make_shared<UserRejectionLogBloc>(std::make_shared<GetUserRejectionLog>(repo),
                                                           std::make_shared<GetUserPositionFilterExchanges>(repo),
                                                           std::make_shared<GetUserPositionFilterSymbols>(repo));
+        };
+        s.positions = [repo] {
+            return std::make_shared<UserPositionBloc>(
+                std::make_shared<GetUserPositions>(repo), std::make_shared<GetUserPositionFilterExchanges>(repo),
+                std::make_shared<GetUserPositionFilterSymbols>(repo), std::make_shared<ImportUserPositions>(repo));
         };
         s.pages = &pages;
         s.broadcasts = &broadcasts;
@@ -230,6 +241,82 @@ TEST_F(UserActivityTabsTest, CancelAllAsksOnceSendsOneRequestAndReloads) {
     EXPECT_TRUE(cancelAll->isEnabled());
     EXPECT_EQ(repository->pendingReads, readsAfter);
     CommonDialog::closeAll(window.get());
+}
+
+// Quotes a test sets by symbol, announced like the market watch's.
+struct SetQuotes : PositionQuoteSource {
+    PositionQuoteBook book;
+    PositionQuoteBook quotes() const override { return book; }
+    void set(const QString& symbol, double bid) {
+        PositionQuote quote;
+        quote.bid = bid;
+        quote.ask = bid;
+        quote.last = bid;
+        book = PositionQuoteBook{};
+        book.quotes.insert(PositionQuoteBook::normalizeSymbol(symbol), quote);
+        Q_EMIT quotesChanged();
+    }
+};
+
+// The Position tab prices its rows and its footer from the live quotes, as the net positions
+// page does (realised + M2M - brokerage - interest, by sign), holds the rows' symbols while it
+// shows them and lets go of them when it closes.
+TEST_F(UserActivityTabsTest, PositionsFollowTheQuotesInTheFooterAndReleaseTheirSymbols) {
+    UserPosition row;
+    row.id = 1;
+    row.net.id = QStringLiteral("1");
+    row.net.exchange = QStringLiteral("NSE");
+    row.net.symbol = QStringLiteral("RELIANCE");
+    row.net.buyQty = 10;
+    row.net.netQty = 10;
+    row.net.lots = 10;
+    row.net.netAvgPrice = 100;
+    row.net.cmp = 100;
+    row.net.realizedPnl = 100;
+    row.net.brokerage = 20;
+    repository->positions.positions = {row};
+    repository->positions.totalBrokerage = 20;
+    repository->positions.realisedPnl = 100;
+    repository->positions.credit = 1000;
+
+    SetQuotes quotes;
+    quotes.set(QStringLiteral("RELIANCE"), 74.95);
+    QStringList held;
+    QStringList released;
+    UserActivityTabServices s = services();
+    s.quotes = &quotes;
+    s.holdQuotes = [&](const QStringList& symbols) { held << symbols; };
+    s.releaseQuotes = [&](const QStringList& symbols) { released << symbols; };
+    std::unique_ptr<QWidget> tab(createUserPositionsTab(user, true, s));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(waitUntil([&] { return countOf(*tab) == u"RECORD 1"; }));
+    auto* footer = tab->findChild<NetPositionFooterRow*>();
+    ASSERT_TRUE(footer);
+
+    struct Case {
+        double bid;
+        QStringList texts;
+        bool m2mNegative;
+        bool netNegative;
+    };
+    const QList<Case> cases{
+        {74.95, {"100.00", "-250.50", "20.00", "0.00", "-170.50"}, true, true},
+        {130, {"100.00", "300.00", "20.00", "0.00", "380.00"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bid);
+        quotes.set(QStringLiteral("RELIANCE"), c.bid);
+        EXPECT_EQ(footer->formulaTexts(), c.texts);
+        EXPECT_EQ(footer->formulaValueNegative(1), c.m2mNegative);
+        EXPECT_EQ(footer->formulaValueNegative(4), c.netNegative);
+    }
+    EXPECT_EQ(footer->marginFigures().credit, QStringLiteral("1,000.00"));
+    EXPECT_EQ(footer->marginFigures().equity, QStringLiteral("1,380.00")) << "credit plus the live net";
+
+    EXPECT_FALSE(held.isEmpty());
+    EXPECT_TRUE(released.isEmpty());
+    tab.reset();
+    EXPECT_EQ(released, held) << "the quotes are let go with the tab";
 }
 
 } // namespace

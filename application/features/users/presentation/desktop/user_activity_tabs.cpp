@@ -7,9 +7,13 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/order_books/domain/order_book_rows.h"
+#include "features/positions/domain/position_quote_source.h"
+#include "features/positions/net_position_footer.h"
 #include "features/users/domain/user_rejection_log.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
+#include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
 
@@ -340,7 +344,154 @@ private:
     std::shared_ptr<UserTradesBloc> m_bloc;
 };
 
+class UserPositionsTabView : public UserActivityTabFrame {
+public:
+    UserPositionsTabView(std::shared_ptr<UserPositionBloc> bloc, const UserDetailsStreamUser& user, bool isClient,
+                         const UserActivityTabServices& services, QWidget* parent)
+        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)), m_client(isClient),
+          m_quotes(services.quotes), m_hold(services.holdQuotes), m_release(services.releaseQuotes) {
+        binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
+        binding->bindPositions(*m_bloc);
+        m_footer = new NetPositionFooterRow(this);
+        layout()->addWidget(m_footer);
+        m_footer->hide();
+        connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
+        if (m_quotes)
+            connect(m_quotes, &PositionQuoteSource::quotesChanged, this, [this] { quotesChanged(); });
+        m_bloc->add(LoadUserPositions{{user.userId, user.userName, user.authId, isClient}});
+        render();
+    }
+    ~UserPositionsTabView() override {
+        if (m_release && !m_held.isEmpty())
+            m_release(m_held);
+    }
+
+private:
+    static QList<ViewTableColumn> columns() {
+        return {activityColumn("symbol", "SYMBOL", 200),
+                activityColumn("exchange", "EXCHANGE", 120),
+                activityColumn("netQty", "NET QTY", 110, true),
+                activityColumn("lots", "LOT", 90, true),
+                activityColumn("avg", "AVG PRICE", 120, true),
+                activityColumn("cmp", "CMP", 120, true),
+                activityColumn("m2m", "M2M", 130, true),
+                activityColumn("realized", "REALISED P&L", 140, true),
+                activityColumn("brokerage", "BROKERAGE", 120, true)};
+    }
+    PositionQuoteBook quoteBook() const { return m_quotes ? m_quotes->quotes() : PositionQuoteBook(); }
+    CellContent cell(const UserPosition& row, const ViewTableColumn& column) const {
+        const QString& id = column.id;
+        const NetPosition& net = row.net;
+        if (id == u"symbol")
+            return CellContent::textCell(row.displaySymbol());
+        if (id == u"exchange")
+            return CellContent::textCell(net.exchange);
+        if (id == u"netQty")
+            return CellContent::numberCell(net.netQty);
+        if (id == u"lots")
+            return CellContent::numberCell(net.lots);
+        if (id == u"avg")
+            return CellContent::priceCell(net.netAvgPrice);
+        if (id == u"cmp" || id == u"m2m") {
+            const PositionQuoteBook book = quoteBook();
+            const NetPosition open = PositionToUserPositionMapper::toNetPosition(row);
+            const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, open);
+            if (id == u"cmp")
+                return CellContent::priceCell(
+                    NetPositionLivePnl::markPrice(open, quote, book, false).value_or(net.cmp));
+            CellContent content = CellContent::numberCell(NetPositionLivePnl::liveM2m(open, quote, book, false));
+            content.colorBySign = true;
+            return content;
+        }
+        if (id == u"realized") {
+            CellContent content = CellContent::numberCell(net.realizedPnl);
+            content.colorBySign = true;
+            return content;
+        }
+        return CellContent::numberCell(net.brokerage);
+    }
+    NetPositionFooterInputs footerInputs(const UserPositionLoaded& loaded) const {
+        NetPositionFooterInputs in;
+        for (const UserPosition& row : loaded.filteredPositions)
+            in.rows << PositionToUserPositionMapper::toNetPosition(row);
+        in.quotes = quoteBook();
+        NetPositionsResult totals;
+        totals.totalBrokerage = loaded.totalBrokerage();
+        totals.totalRealisedPnl = loaded.totalRealisedPnl();
+        totals.equityMargin = loaded.equityMargin;
+        totals.equityMarginUsed = loaded.equityMarginUsed;
+        totals.equityCredit = loaded.equityCredit;
+        totals.equityFinancedAmount = loaded.equityFinancedAmount;
+        totals.equityExchangeSelected = loaded.equityExchangeSelected();
+        in.result = totals;
+        in.summary = loaded.displaySummary();
+        in.client = m_client;
+        return in;
+    }
+    void render() {
+        const UserPositionState& state = m_bloc->state();
+        const auto* loaded = std::get_if<UserPositionLoaded>(&state);
+        m_footer->setVisible(loaded != nullptr);
+        if (const auto* error = std::get_if<UserPositionError>(&state)) {
+            showMessage(QStringLiteral("Error: ") + error->message);
+        } else if (loaded) {
+            TableRows<UserPosition>::Functions functions;
+            functions.rowKey = [](const UserPosition& row) { return QString::number(row.id); };
+            QPointer<UserPositionsTabView> self(this);
+            functions.cellBuilder = [self](const UserPosition& row, const ViewTableColumn& column) {
+                return self ? self->cell(row, column) : CellContent::textCell(QString());
+            };
+            showRows(loaded->filteredPositions, functions, int(loaded->filteredPositions.size()));
+            m_footer->setInputs(footerInputs(*loaded));
+            holdSymbols(*loaded);
+        } else {
+            showMessage(QStringLiteral("Loading..."));
+        }
+    }
+    void quotesChanged() {
+        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
+        if (!loaded)
+            return;
+        if (table().model().rows())
+            table().model().refreshAllRows();
+        m_footer->setInputs(footerInputs(*loaded));
+    }
+    // The symbols shown are held; a changed set lets go of the old one after holding the new.
+    void holdSymbols(const UserPositionLoaded& loaded) {
+        QList<NetPosition> rows;
+        for (const UserPosition& row : loaded.filteredPositions)
+            rows << PositionToUserPositionMapper::toNetPosition(row);
+        QStringList symbols = NetPositionLivePnl::liveQuoteSymbols(rows);
+        symbols.sort();
+        if (symbols == m_held)
+            return;
+        if (m_hold && !symbols.isEmpty())
+            m_hold(symbols);
+        if (m_release && !m_held.isEmpty())
+            m_release(m_held);
+        m_held = symbols;
+    }
+
+public:
+    NetPositionFooterRow* footer() const { return m_footer; }
+
+private:
+    std::shared_ptr<UserPositionBloc> m_bloc;
+    bool m_client = false;
+    QPointer<PositionQuoteSource> m_quotes;
+    std::function<void(const QStringList&)> m_hold;
+    std::function<void(const QStringList&)> m_release;
+    QStringList m_held;
+    NetPositionFooterRow* m_footer = nullptr;
+};
+
 } // namespace
+
+QWidget* createUserPositionsTab(const UserDetailsStreamUser& user, bool isClient,
+                                const UserActivityTabServices& services, QWidget* parent) {
+    return services.positions ? new UserPositionsTabView(services.positions(), user, isClient, services, parent)
+                              : nullptr;
+}
 
 QWidget* createUserActivityTab(UserActivityTab tab, const UserDetailsStreamUser& user,
                                const UserActivityTabServices& services, QWidget* parent) {

@@ -17,7 +17,9 @@ namespace brakenvale {
 
 class AccountStreamBroadcasts;
 class OrdersStreamPageRegistry;
+class PositionQuoteSource;
 class UserPendingOrderBloc;
+class UserPositionBloc;
 class UserRejectionLogBloc;
 class UserTradesBloc;
 
@@ -29,6 +31,12 @@ struct UserActivityTabServices {
     std::function<std::shared_ptr<UserTradesBloc>()> trades;
     std::function<std::shared_ptr<UserPendingOrderBloc>()> pendingOrders;
     std::function<std::shared_ptr<UserRejectionLogBloc>()> rejectionLog;
+    std::function<std::shared_ptr<UserPositionBloc>()> positions;
+    // The live quotes the positions are priced with, and the market watch's count of the
+    // symbols a screen shows (either may be absent: last prices as read).
+    PositionQuoteSource* quotes = nullptr;
+    std::function<void(const QStringList&)> holdQuotes;
+    std::function<void(const QStringList&)> releaseQuotes;
     OrdersStreamPageRegistry* pages = nullptr;
     AccountStreamBroadcasts* broadcasts = nullptr;
     // Cancels pending orders in one request, answering the server's whole reply; without it the
@@ -44,5 +52,13 @@ struct UserActivityTabServices {
 // lack the tab's holder.
 QWidget* createUserActivityTab(UserActivityTab tab, const UserDetailsStreamUser& user,
                                const UserActivityTabServices& services, QWidget* parent = nullptr);
+
+// The Position tab of the viewed user: his positions priced live (CMP and M2M follow the quotes)
+// and, under them, the margin footer and the P&L formula exactly as the net positions page
+// computes them. The rows' symbols are held for live quotes while the tab shows them and let go
+// with it. A client is read as his own open positions, anyone else as the net summary under him.
+// Null when the services lack the positions' holder.
+QWidget* createUserPositionsTab(const UserDetailsStreamUser& user, bool isClient,
+                                const UserActivityTabServices& services, QWidget* parent = nullptr);
 
 } // namespace brakenvale
