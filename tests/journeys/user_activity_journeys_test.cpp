@@ -2,7 +2,9 @@
 // orders and rejection tabs hosted in the dialog, against the sandbox.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -19,8 +21,21 @@ const QStringList kActivityClientTabs{
     "Position",     "Trades",          "Pending Orders",  "Group Settings",       "Brk", "Credit", "Rejection Log",
     "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
 
+// The open-file dialog: answers with one CSV of trades, read into memory.
+class TradeCsvPicker final : public FilePickerDialog {
+public:
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        const QByteArray bytes("symbol,side,quantity\nGOLD,BUY,1\n");
+        PickedFile file{.name = QStringLiteral("trades.csv"), .size = bytes.size(), .bytes = bytes};
+        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
+    }
+};
+
 class UserActivityJourney : public JourneyTest {
 protected:
+    void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
+    std::shared_ptr<TradeCsvPicker> m_picker = std::make_shared<TradeCsvPicker>();
+
     // Opens Search User and clicks the row that names `userName` in brackets.
     ::testing::AssertionResult openDetailsOf(const QString& userName) {
         if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("Search User")}); !opened)
@@ -118,6 +133,38 @@ TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
                 << "a master may cancel his client's orders";
         EXPECT_TRUE(shots.save(&window(), c.shot));
     }
+}
+
+// An administrator uploads a CSV of trades for a client from the Trades tab: the server's report
+// is told in one toast and the imported fill is listed.
+TEST_F(UserActivityJourney, AdministratorUploadsAClientsTrades) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("user_details_tabs"), details) != nullptr; }));
+    ASSERT_TRUE(chooseTab(QStringLiteral("Trades")));
+    QWidget* upload = waitForNamed(QStringLiteral("userTradesUpload"), details);
+    ASSERT_TRUE(upload) << "an administrator may upload a client's trades";
+    click(upload);
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Upload Trade")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Upload Trade"));
+    QWidget* file = waitForNamed(QStringLiteral("tradeUploadFile"), dialog);
+    ASSERT_TRUE(file);
+    click(file);
+    settle();
+    ASSERT_TRUE(clickButton(QStringLiteral("Upload"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Imported: 1")));
+    EXPECT_TRUE(waitForText(QStringLiteral("Imported: 1 | Failed: 0"), dialog));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_activity_trade_upload")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Close"), dialog));
+    const auto trades = [&] {
+        QWidget* holder =
+            visibleNamed(QStringLiteral("activityTabTable"), dialogTitled(QStringLiteral("User Details")));
+        const QList<QAbstractItemView*> tables = holder ? visibleTables(holder) : QList<QAbstractItemView*>{};
+        return tables.isEmpty() ? nullptr : tables.first();
+    };
+    EXPECT_GE(waitForRowIn(trades, {QStringLiteral("GOLD")}), 0) << "the imported fill is listed";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/utils/user_roles.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/auth/domain/password_reset_opener.h"
@@ -125,7 +126,18 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
             context.user.id, context.authId.value_or(context.user.authId.value_or(QString())), context.user.userName};
         return createUserPositionsTab(user, UserRoles::kindOf(context.user.type) == UserRoleKind::client, services());
     });
-    add(user_details_tabs::trades, UserActivityTab::trades);
+    // An administrator's session may upload trades for a client.
+    out.insert(user_details_tabs::trades, [services, registry](const UserDetailsTabContext& context) -> QWidget* {
+        const UserDetailsStreamUser user{
+            context.user.id, context.authId.value_or(context.user.authId.value_or(QString())), context.user.userName};
+        UserActivityTabServices s = services();
+        if (registry->isRegistered<FilePickerDialog>())
+            s.filePicker = registry->get<FilePickerDialog>().get();
+        const bool client = UserRoles::kindOf(context.user.type) == UserRoleKind::client;
+        const QString role = detailsSessionRole(*registry).value_or(QString());
+        s.mayUploadTrades = [client, role] { return client && UserRoles::isAdminOrSuperAdminSessionRole(role); };
+        return createUserActivityTab(UserActivityTab::trades, user, s);
+    });
     add(user_details_tabs::pendingOrders, UserActivityTab::pendingOrders);
     add(user_details_tabs::rejectionLog, UserActivityTab::rejectionLog);
 }

@@ -1,5 +1,7 @@
+#include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/positions/domain/position_quote_source.h"
@@ -33,6 +35,9 @@ struct FakeActivityRepository : UserOrderTabsRepository, UserRejectionLogReposit
     QList<GetUserRejectionLogParams> rejectionReads;
     int pendingReads = 0;
     UserPositionsResult positions;
+    QList<ImportUserPositionsParams> imports;
+    Result<TradeImportResult> importAnswer = TradeImportResult{};
+    bool importReleased = true;
 
     QCoro::Task<Result<QList<UserPendingOrder>>> getUserPendingOrders(GetUserPendingOrdersParams) override {
         ++pendingReads;
@@ -58,8 +63,11 @@ struct FakeActivityRepository : UserOrderTabsRepository, UserRejectionLogReposit
     }
     QCoro::Task<Result<QStringList>> getFilterExchanges(QString) override { co_return QStringList(); }
     QCoro::Task<Result<QStringList>> getFilterSymbols(QString) override { co_return QStringList(); }
-    QCoro::Task<Result<TradeImportResult>> importUserPositions(ImportUserPositionsParams) override {
-        co_return TradeImportResult{};
+    QCoro::Task<Result<TradeImportResult>> importUserPositions(ImportUserPositionsParams params) override {
+        imports.append(params);
+        while (!importReleased)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return importAnswer;
     }
 };
 
@@ -317,6 +325,77 @@ TEST_F(UserActivityTabsTest, PositionsFollowTheQuotesInTheFooterAndReleaseTheirS
     EXPECT_TRUE(released.isEmpty());
     tab.reset();
     EXPECT_EQ(released, held) << "the quotes are let go with the tab";
+}
+
+// The open-file dialog: answers with the file the test names.
+struct NamedFilePicker : FilePickerDialog {
+    PickedFile file;
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
+    }
+};
+
+QString shownToast(QWidget* window) {
+    auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window));
+    return card ? card->options().message : QString();
+}
+
+// "Upload Trade": a file not named ".csv" (any case) never reaches the server; a CSV is sent once
+// however often Upload is pressed while it is sent, and its result is told by one toast and one
+// call of the imported action; a failure shows its message and keeps the file for a retry.
+TEST_F(UserActivityTabsTest, TradeUploadChecksTheFileSendsItOnceAndTellsEachResultOnce) {
+    std::unique_ptr<QWidget> window = test::makeWindow({1400, 900});
+    NamedFilePicker picker;
+    UserActivityTabServices s = services();
+    s.filePicker = &picker;
+    int imported = 0;
+    CommonDialog* dialog = showUserTradeUploadDialog(window.get(), user, true, s, [&] { ++imported; });
+    ASSERT_TRUE(dialog);
+    auto* file = dialog->findChild<AppFilePicker*>(QStringLiteral("tradeUploadFile"));
+    auto* upload = dialog->findChild<QPushButton*>(QStringLiteral("tradeUploadButton"));
+    ASSERT_TRUE(file && upload);
+    const auto pick = [&](const char* name) {
+        picker.file = PickedFile{.name = QString::fromLatin1(name), .size = 4, .bytes = QByteArray("a,b\n")};
+        file->pickFile();
+        return waitUntil([&] { return file->pickedFile() && file->pickedFile()->name == QLatin1String(name); });
+    };
+
+    QTest::mouseClick(upload, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return shownToast(window.get()) == u"Choose a file first."; }));
+    ASSERT_TRUE(pick("trades.csv.txt"));
+    QTest::mouseClick(upload, Qt::LeftButton);
+    EXPECT_TRUE(
+        waitUntil([&] { return shownToast(window.get()) == u"Only .csv files are accepted for trade import."; }));
+    EXPECT_TRUE(repository->imports.isEmpty()) << "refused files never reach the server";
+
+    ASSERT_TRUE(pick("trades.CSV"));
+    TradeImportResult result;
+    result.message = QStringLiteral("Trades imported.");
+    result.importedCount = 2;
+    repository->importAnswer = result;
+    repository->importReleased = false;
+    QTest::mouseClick(upload, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return repository->imports.size() == 1; }));
+    EXPECT_EQ(upload->text(), QStringLiteral("Uploading..."));
+    QTest::mouseClick(upload, Qt::LeftButton);
+    repository->importReleased = true;
+    ASSERT_TRUE(waitUntil([&] { return imported == 1; }));
+    EXPECT_EQ(repository->imports.size(), 1) << "one request however often Upload was pressed";
+    EXPECT_EQ(repository->imports.first().profileId, user.userId);
+    EXPECT_EQ(repository->imports.first().fileBytes, QByteArray("a,b\n"));
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("tradeUploadResult"))->text().contains(u"Imported: 2"));
+    EXPECT_TRUE(waitUntil([&] { return shownToast(window.get()).startsWith(u"Trades imported."); }));
+    QTest::qWait(50);
+    EXPECT_EQ(imported, 1) << "the reload after the import tells nothing again";
+
+    repository->importAnswer = ServerFailure(QStringLiteral("Row 3 has no symbol."));
+    QTest::mouseClick(upload, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shownToast(window.get()) == u"Row 3 has no symbol."; }));
+    EXPECT_TRUE(
+        dialog->findChild<QLabel*>(QStringLiteral("tradeUploadError"))->text().contains(u"Row 3 has no symbol."));
+    EXPECT_EQ(imported, 1);
+    EXPECT_TRUE(file->pickedFile()) << "the file stays for a retry";
+    CommonDialog::closeAll(window.get());
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 namespace brakenvale {
 
 class AccountStreamBroadcasts;
+class CommonDialog;
+class FilePickerDialog;
 class OrdersStreamPageRegistry;
 class PositionQuoteSource;
 class UserPendingOrderBloc;
@@ -37,6 +39,10 @@ struct UserActivityTabServices {
     PositionQuoteSource* quotes = nullptr;
     std::function<void(const QStringList&)> holdQuotes;
     std::function<void(const QStringList&)> releaseQuotes;
+    // The trade upload of the Trades tab: offered when this says so (a client viewed by an
+    // administrator's session) and a file dialog is there.
+    std::function<bool()> mayUploadTrades;
+    FilePickerDialog* filePicker = nullptr;
     OrdersStreamPageRegistry* pages = nullptr;
     AccountStreamBroadcasts* broadcasts = nullptr;
     // Cancels pending orders in one request, answering the server's whole reply; without it the
@@ -60,5 +66,12 @@ QWidget* createUserActivityTab(UserActivityTab tab, const UserDetailsStreamUser&
 // Null when the services lack the positions' holder.
 QWidget* createUserPositionsTab(const UserDetailsStreamUser& user, bool isClient,
                                 const UserActivityTabServices& services, QWidget* parent = nullptr);
+
+// "Upload Trade": one CSV file of trades imported for the viewed user on the server, with a new
+// positions state holder for the dialog's life. The file is checked first (chosen, ".csv",
+// readable); the result shows its counts and rows, one toast per result, and `imported` runs
+// after an import went through. Opening it again replaces the open one.
+CommonDialog* showUserTradeUploadDialog(QWidget* context, const UserDetailsStreamUser& user, bool isClient,
+                                        const UserActivityTabServices& services, std::function<void()> imported);
 
 } // namespace brakenvale
