@@ -85,7 +85,7 @@ brakenvale_add_test(feature_user_activity_screens_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
         features/users/user_activity_tabs_test.cpp
-    DEPENDS feature_users_activity_screens feature_users_activity
+    DEPENDS feature_users_activity_screens feature_users_activity feature_users feature_settlement
 )
 
 # The user details dialog and its tab screens, offscreen over the settings tabs' state holders.

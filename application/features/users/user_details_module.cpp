@@ -26,6 +26,7 @@
 #include "features/users/presentation/desktop/details/user_quantity_settings_tab.h"
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
 #include "features/users/presentation/desktop/user_activity_tabs.h"
+#include "features/users/presentation/user_accounting_bloc.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
 #include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
@@ -79,6 +80,8 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
             s.rejectionLog = [registry] { return registry->get<UserRejectionLogBloc>(); };
         if (registry->isRegistered<UserPositionBloc>())
             s.positions = [registry] { return registry->get<UserPositionBloc>(); };
+        if (registry->isRegistered<UserAccountingBloc>())
+            s.accounting = [registry] { return registry->get<UserAccountingBloc>(); };
         if (registry->isRegistered<PositionQuoteSource>())
             s.quotes = registry->get<PositionQuoteSource>().get();
         if (registry->isRegistered<LiveQuoteHolds>()) {
@@ -137,6 +140,11 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
         const QString role = detailsSessionRole(*registry).value_or(QString());
         s.mayUploadTrades = [client, role] { return client && UserRoles::isAdminOrSuperAdminSessionRole(role); };
         return createUserActivityTab(UserActivityTab::trades, user, s);
+    });
+    out.insert(user_details_tabs::accounting, [services](const UserDetailsTabContext& context) -> QWidget* {
+        const UserDetailsStreamUser user{
+            context.user.id, context.authId.value_or(context.user.authId.value_or(QString())), context.user.userName};
+        return createUserAccountingTab(user, services());
     });
     add(user_details_tabs::pendingOrders, UserActivityTab::pendingOrders);
     add(user_details_tabs::rejectionLog, UserActivityTab::rejectionLog);

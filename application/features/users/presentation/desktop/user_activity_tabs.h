@@ -20,6 +20,7 @@ class CommonDialog;
 class FilePickerDialog;
 class OrdersStreamPageRegistry;
 class PositionQuoteSource;
+class UserAccountingBloc;
 class UserPendingOrderBloc;
 class UserPositionBloc;
 class UserRejectionLogBloc;
@@ -34,6 +35,7 @@ struct UserActivityTabServices {
     std::function<std::shared_ptr<UserPendingOrderBloc>()> pendingOrders;
     std::function<std::shared_ptr<UserRejectionLogBloc>()> rejectionLog;
     std::function<std::shared_ptr<UserPositionBloc>()> positions;
+    std::function<std::shared_ptr<UserAccountingBloc>()> accounting;
     // The live quotes the positions are priced with, and the market watch's count of the
     // symbols a screen shows (either may be absent: last prices as read).
     PositionQuoteSource* quotes = nullptr;
@@ -66,6 +68,13 @@ QWidget* createUserActivityTab(UserActivityTab tab, const UserDetailsStreamUser&
 // Null when the services lack the positions' holder.
 QWidget* createUserPositionsTab(const UserDetailsStreamUser& user, bool isClient,
                                 const UserActivityTabServices& services, QWidget* parent = nullptr);
+
+// The Accounting tab of a root master: his settlement payments with the balance after each and
+// his current balance; a payment recorded as a credit or a debit with a comment, and corrected in
+// "Edit Entry" with a reason (the dialog closes with the tab). Each result is told by one toast.
+// Null when the services lack the accounting holder.
+QWidget* createUserAccountingTab(const UserDetailsStreamUser& user, const UserActivityTabServices& services,
+                                 QWidget* parent = nullptr);
 
 // "Upload Trade": one CSV file of trades imported for the viewed user on the server, with a new
 // positions state holder for the dialog's life. The file is checked first (chosen, ".csv",
