@@ -3,6 +3,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 
@@ -63,6 +64,15 @@ protected:
                           view->visualRect(view->model()->index(row, 0)).center());
         settle();
         return waitForDialog(QStringLiteral("User Details"));
+    }
+    // Clicks the tab at `index` of the dialog's tab row.
+    void clickTabAt(int index) {
+        auto* bar = qobject_cast<AppTabBar*>(
+            visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
+        if (!bar)
+            return;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
+        settle();
     }
     ::testing::AssertionResult chooseTab(const QString& text) {
         auto* bar = qobject_cast<AppTabBar*>(
@@ -165,6 +175,60 @@ TEST_F(UserActivityJourney, AdministratorUploadsAClientsTrades) {
         return tables.isEmpty() ? nullptr : tables.first();
     };
     EXPECT_GE(waitForRowIn(trades, {QStringLiteral("GOLD")}), 0) << "the imported fill is listed";
+}
+
+// An administrator records a payment in a root master's Accounting tab, corrects it in "Edit
+// Entry", and the current balance follows each change.
+TEST_F(UserActivityJourney, AdministratorRecordsAndCorrectsARootMastersPayment) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("master")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("user_details_tabs"), details) != nullptr; }));
+    settle();
+    // "Accounting" is the last tab: after the thirteen of a master, or fourteen with "Equity".
+    for (int index : {13, 14}) {
+        clickTabAt(index);
+        if (waitUntil([&] { return visibleNamed(QStringLiteral("accountingSave"), details) != nullptr; },
+                      std::chrono::seconds(3)))
+            break;
+    }
+    auto* balance = qobject_cast<QLabel*>(waitForNamed(QStringLiteral("accountingBalance"), details));
+    ASSERT_TRUE(balance) << "the Accounting tab is shown";
+    ASSERT_TRUE(waitUntil([&] { return !balance->text().isEmpty() && balance->text() != u"--"; }));
+    const std::optional<DecimalAmount> start = DecimalAmount::fromText(balance->text());
+    ASSERT_TRUE(start);
+
+    ASSERT_TRUE(typeInto(QStringLiteral("accountingAmount"), QStringLiteral("250"), details));
+    ASSERT_TRUE(typeInto(QStringLiteral("accountingComment"), QStringLiteral("cash in"), details));
+    QWidget* save = visibleNamed(QStringLiteral("accountingSave"), details);
+    click(save);
+    click(save);
+    ASSERT_TRUE(waitForToast(QStringLiteral("Settlement payment")));
+    const QString afterCredit = (*start + DecimalAmount::fromInteger(250)).toFixed(4);
+    EXPECT_TRUE(waitUntil([&] { return balance->text() == afterCredit; }))
+        << balance->text().toStdString() << " vs " << afterCredit.toStdString();
+
+    // The payment corrected from 250 to 300.
+    const auto payments = [&] {
+        QWidget* holder =
+            visibleNamed(QStringLiteral("activityTabTable"), dialogTitled(QStringLiteral("User Details")));
+        const QList<QAbstractItemView*> tables = holder ? visibleTables(holder) : QList<QAbstractItemView*>{};
+        return tables.isEmpty() ? nullptr : tables.first();
+    };
+    const int row = waitForRowIn(payments, {QStringLiteral("cash in")});
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(clickLinkCell(payments(), row, QStringLiteral("ACTION"),
+                              [&] { return dialogTitled(QStringLiteral("Edit Entry")) != nullptr; }));
+    QWidget* edit = dialogTitled(QStringLiteral("Edit Entry"));
+    ASSERT_TRUE(typeInto(QStringLiteral("accountingEditAmount"), QStringLiteral("300"), edit));
+    ASSERT_TRUE(typeInto(QStringLiteral("accountingEditReason"), QStringLiteral("miscounted"), edit));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), edit));
+    const QString afterCorrection = (*start + DecimalAmount::fromInteger(300)).toFixed(4);
+    EXPECT_TRUE(waitUntil([&] { return balance->text() == afterCorrection; }))
+        << balance->text().toStdString() << " vs " << afterCorrection.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !dialogTitled(QStringLiteral("Edit Entry")); })) << "closed once updated";
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_activity_accounting")));
 }
 
 } // namespace
