@@ -14,6 +14,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/user_wizard_journeys_test.cpp
             journeys/exchange_settings_journeys_test.cpp
             journeys/symbol_settings_journeys_test.cpp
+            journeys/user_activity_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()

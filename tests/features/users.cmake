@@ -101,8 +101,9 @@ brakenvale_add_test(feature_users_wizard_steps_test
 # The activity tabs' screens, offscreen.
 brakenvale_add_test(feature_user_activity_screens_test
     SOURCES
+        core/widgets/desktop/common/widget_test_window.h
         features/users/user_activity_tabs_test.cpp
-    DEPENDS feature_users_activity_screens feature_users_activity
+    DEPENDS feature_users_activity_screens feature_users_activity feature_users feature_settlement
 )
 
 # The user details dialog and its tab screens, offscreen over the settings tabs' state holders.

@@ -27,5 +27,5 @@ brakenvale_add_feature_module(feature_user_details_screens
     SOURCES
         user_details_module.h
         user_details_module.cpp
-    DEPENDS feature_user_details_screens feature_users_screens feature_users_settings_tabs feature_users feature_auth config core_shell
+    DEPENDS feature_user_details_screens feature_users_activity_screens feature_users_activity feature_account_stream feature_positions feature_trading_chart feature_users_screens feature_users_settings_tabs feature_users feature_auth config core_shell
 )

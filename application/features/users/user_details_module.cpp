@@ -4,9 +4,20 @@
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
+#include "core/errors/failure.h"
+#include "core/session/session_trigger_settings.h"
+#include "core/session/session_trigger_settings_store.h"
+#include "core/utils/user_roles.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/auth/domain/password_reset_opener.h"
 #include "features/hierarchy/domain/session_user_scope.h"
+#include "features/orders/domain/orders_repository.h"
+#include "features/positions/domain/position_quote_source.h"
+#include "features/trading_chart/domain/chart_live_feed.h"
 #include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_position_data_source.h"
 #include "features/users/domain/user_details_filter_caches.h"
 #include "features/users/domain/user_dialog_openers.h"
 #include "features/users/domain/user_hierarchy_offline_cache.h"
@@ -17,6 +28,12 @@
 #include "features/users/presentation/desktop/details/user_margin_brokerage_tabs.h"
 #include "features/users/presentation/desktop/details/user_quantity_settings_tab.h"
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
+#include "features/users/presentation/desktop/user_activity_tabs.h"
+#include "features/users/presentation/user_accounting_bloc.h"
+#include "features/users/presentation/user_pending_order_bloc.h"
+#include "features/users/presentation/user_position_bloc.h"
+#include "features/users/presentation/user_rejection_log_bloc.h"
+#include "features/users/presentation/user_trades_bloc.h"
 
 namespace brakenvale {
 
@@ -62,6 +79,108 @@ QHash<QString, UserDetailsTabBuilder> userDetailsSettingsTabs(ServiceRegistry& s
     });
     return out;
 }
+
+// The activity tabs through their factory: a fresh state holder each, live through the account
+// stream's page slots and broadcasts when that module is mounted.
+void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsTabBuilder>& out) {
+    ServiceRegistry* registry = &sl;
+    const auto services = [registry] {
+        UserActivityTabServices s;
+        if (registry->isRegistered<UserTradesBloc>())
+            s.trades = [registry] { return registry->get<UserTradesBloc>(); };
+        if (registry->isRegistered<UserPendingOrderBloc>())
+            s.pendingOrders = [registry] { return registry->get<UserPendingOrderBloc>(); };
+        if (registry->isRegistered<UserRejectionLogBloc>())
+            s.rejectionLog = [registry] { return registry->get<UserRejectionLogBloc>(); };
+        if (registry->isRegistered<UserPositionBloc>())
+            s.positions = [registry] { return registry->get<UserPositionBloc>(); };
+        if (registry->isRegistered<UserAccountingBloc>())
+            s.accounting = [registry] { return registry->get<UserAccountingBloc>(); };
+        if (registry->isRegistered<PositionQuoteSource>())
+            s.quotes = registry->get<PositionQuoteSource>().get();
+        if (registry->isRegistered<LiveQuoteHolds>()) {
+            std::weak_ptr<LiveQuoteHolds> holds = registry->get<LiveQuoteHolds>();
+            s.holdQuotes = [holds](const QStringList& symbols) {
+                if (std::shared_ptr<LiveQuoteHolds> h = holds.lock())
+                    h->hold(symbols);
+            };
+            s.releaseQuotes = [holds](const QStringList& symbols) {
+                if (std::shared_ptr<LiveQuoteHolds> h = holds.lock())
+                    h->release(symbols);
+            };
+        }
+        if (registry->isRegistered<OrdersStreamPageRegistry>())
+            s.pages = registry->get<OrdersStreamPageRegistry>().get();
+        if (registry->isRegistered<AccountStreamBroadcasts>())
+            s.broadcasts = registry->get<AccountStreamBroadcasts>().get();
+        if (registry->isRegistered<OrdersRepository>()) {
+            std::weak_ptr<OrdersRepository> orders = registry->get<OrdersRepository>();
+            s.cancelOrders = [orders](QList<qint64> ids) -> QCoro::Task<Result<QJsonObject>> {
+                std::shared_ptr<OrdersRepository> repository = orders.lock();
+                if (!repository)
+                    co_return ServerFailure(QStringLiteral("Orders are not available."));
+                auto call = repository->cancelOrdersBulk(std::move(ids));
+                co_return co_await call;
+            };
+        }
+        if (registry->isRegistered<SessionTriggerSettingsStore>()) {
+            auto triggers = std::make_shared<SessionTriggerSettings>(registry->get<SessionTriggerSettingsStore>());
+            const QString role = detailsSessionRole(*registry).value_or(QString());
+            s.mayCancel = [triggers, role] { return triggers->showCancelOrderActions(role); };
+        }
+        return s;
+    };
+    const auto add = [&](const QString& text, UserActivityTab tab) {
+        out.insert(text, [services, tab](const UserDetailsTabContext& context) -> QWidget* {
+            const UserDetailsStreamUser user{context.user.id,
+                                             context.authId.value_or(context.user.authId.value_or(QString())),
+                                             context.user.userName};
+            return createUserActivityTab(tab, user, services());
+        });
+    };
+    out.insert(user_details_tabs::position, [services](const UserDetailsTabContext& context) -> QWidget* {
+        const UserDetailsStreamUser user{
+            context.user.id, context.authId.value_or(context.user.authId.value_or(QString())), context.user.userName};
+        return createUserPositionsTab(user, UserRoles::kindOf(context.user.type) == UserRoleKind::client, services());
+    });
+    // An administrator's session may upload trades for a client.
+    out.insert(user_details_tabs::trades, [services, registry](const UserDetailsTabContext& context) -> QWidget* {
+        const UserDetailsStreamUser user{
+            context.user.id, context.authId.value_or(context.user.authId.value_or(QString())), context.user.userName};
+        UserActivityTabServices s = services();
+        if (registry->isRegistered<FilePickerDialog>())
+            s.filePicker = registry->get<FilePickerDialog>().get();
+        const bool client = UserRoles::kindOf(context.user.type) == UserRoleKind::client;
+        const QString role = detailsSessionRole(*registry).value_or(QString());
+        s.mayUploadTrades = [client, role] { return client && UserRoles::isAdminOrSuperAdminSessionRole(role); };
+        return createUserActivityTab(UserActivityTab::trades, user, s);
+    });
+    out.insert(user_details_tabs::accounting, [services](const UserDetailsTabContext& context) -> QWidget* {
+        const UserDetailsStreamUser user{
+            context.user.id, context.authId.value_or(context.user.authId.value_or(QString())), context.user.userName};
+        return createUserAccountingTab(user, services());
+    });
+    add(user_details_tabs::pendingOrders, UserActivityTab::pendingOrders);
+    add(user_details_tabs::rejectionLog, UserActivityTab::rejectionLog);
+}
+
+// The activity tabs' filter option caches, warmed and dropped by the dialog.
+class PositionSourceFilterCaches final : public UserDetailsFilterCaches {
+public:
+    explicit PositionSourceFilterCaches(std::weak_ptr<UserPositionDataSourceImpl> source)
+        : m_source(std::move(source)) {}
+    void preloadFilterOptions(const QString& userId) override {
+        if (std::shared_ptr<UserPositionDataSourceImpl> source = m_source.lock())
+            source->preloadFilterOptions(userId);
+    }
+    void clearFilterCache(const QString& userId) override {
+        if (std::shared_ptr<UserPositionDataSourceImpl> source = m_source.lock())
+            source->clearFilterCache(userId);
+    }
+
+private:
+    std::weak_ptr<UserPositionDataSourceImpl> m_source;
+};
 
 // Builds the dialog's dependencies afresh for each opening, so that the session's role is the
 // one signed in now.
@@ -111,6 +230,7 @@ private:
         d->sessionRole = detailsSessionRole(sl);
         ServiceRegistry* registry = &sl;
         d->tabs = userDetailsSettingsTabs(*registry);
+        addUserDetailsActivityTabs(*registry, d->tabs);
         d->openIntradaySquareOff = [registry](QWidget* context, const User& user) {
             UserIntradaySquareOffDialog::show(context, registry->get<UserIntradayBloc>(), user);
         };
@@ -155,6 +275,13 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<UserDetailsDialogOpener>(
             [&sl] { return std::make_shared<RegistryUserDetailsOpener>(sl); });
+        if (!sl.isRegistered<UserDetailsFilterCaches>())
+            sl.registerLazySingleton<UserDetailsFilterCaches>([&sl]() -> std::shared_ptr<UserDetailsFilterCaches> {
+                std::weak_ptr<UserPositionDataSourceImpl> source;
+                if (sl.isRegistered<UserPositionDataSourceImpl>())
+                    source = sl.get<UserPositionDataSourceImpl>();
+                return std::make_shared<PositionSourceFilterCaches>(std::move(source));
+            });
     }
 };
 

@@ -259,4 +259,20 @@ bool OrderBookStatus::isPendingOrderClosingEvent(const QString& status, OrderStr
     }
 }
 
+PendingCancelOutcome pendingCancelOutcome(const BulkCancelOrdersResult& result, int idsSent) {
+    if (result.summary.cancelled < 1 && result.hasFailures())
+        return {.ok = false, .message = result.displayErrorMessage()};
+    return {.ok = true,
+            .message = result.message,
+            .cancelled = result.resolvedCancelledCount(idsSent),
+            .failed = result.summary.failed};
+}
+
+QString pendingCancelSuccessText(const PendingCancelOutcome& outcome) {
+    if (outcome.cancelled >= 1)
+        return QString::number(outcome.cancelled) + QStringLiteral(" order(s) cancelled successfully.");
+    return !outcome.message.trimmed().isEmpty() ? outcome.message
+                                                : QStringLiteral("Your order is successfully deleted.");
+}
+
 } // namespace brakenvale

@@ -105,6 +105,19 @@ struct BulkCancelOrdersResult {
     static BulkCancelOrdersResult fromApiRoot(const QJsonObject& root);
 };
 
+// The outcome of a cancel as the dialogs tell it: a failure when nothing was cancelled and the
+// reply names failures, else the cancelled number (every id sent when the reply counts none
+// and names no failure).
+struct PendingCancelOutcome {
+    bool ok = false;
+    QString message;
+    int cancelled = 0;
+    int failed = 0;
+};
+PendingCancelOutcome pendingCancelOutcome(const BulkCancelOrdersResult& result, int idsSent);
+// What a successful cancel tells: the number cancelled, else the server's message.
+QString pendingCancelSuccessText(const PendingCancelOutcome& outcome);
+
 // Status tests of order events, each on the status trimmed and upper-cased.
 class OrderBookStatus {
 public:

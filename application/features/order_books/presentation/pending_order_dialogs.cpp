@@ -1094,12 +1094,7 @@ private:
         }
         self->m_state = OrderActionState::completed;
         CommonDialog::closeDialogs({*self->m_self}); // destroys this content
-        const QString told =
-            outcome.cancelled < 1
-                ? (!outcome.message.trimmed().isEmpty() ? outcome.message
-                                                        : QStringLiteral("Your order is successfully deleted."))
-                : QString::number(outcome.cancelled) + QStringLiteral(" order(s) cancelled successfully.");
-        pendingDialogToast(book, told, true);
+        pendingDialogToast(book, pendingCancelSuccessText(outcome), true);
     }
 
     QPointer<PendingOrdersBook> m_book;
@@ -1211,15 +1206,6 @@ Result<PendingOrderModification> PendingOrderModifyValues::request() const {
     else
         out.stopPrice = price;
     return out;
-}
-
-PendingCancelOutcome pendingCancelOutcome(const BulkCancelOrdersResult& result, int idsSent) {
-    if (result.summary.cancelled < 1 && result.hasFailures())
-        return {.ok = false, .message = result.displayErrorMessage()};
-    return {.ok = true,
-            .message = result.message,
-            .cancelled = result.resolvedCancelledCount(idsSent),
-            .failed = result.summary.failed};
 }
 
 CommonDialog* PendingOrderDialogs::openTradeDetails(PendingOrdersBook* book, const PendingOrder& order) {

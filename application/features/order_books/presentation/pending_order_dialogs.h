@@ -67,17 +67,6 @@ private:
     bool m_limit = true;
 };
 
-// The outcome of a cancel as the dialogs tell it: a failure when nothing was cancelled and the
-// reply names failures, else the cancelled number (every id sent when the reply counts none
-// and names no failure).
-struct PendingCancelOutcome {
-    bool ok = false;
-    QString message;
-    int cancelled = 0;
-    int failed = 0;
-};
-PendingCancelOutcome pendingCancelOutcome(const BulkCancelOrdersResult& result, int idsSent);
-
 // The dialogs over the pending orders: the trade details of one order with its actions
 // (modify and cancel, pending to success for a client, as the role allows), and the cancel of
 // several orders. Each action sends one request at a time; a failure keeps its dialog and says

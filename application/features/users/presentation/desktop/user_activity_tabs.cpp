@@ -1,16 +1,36 @@
 #include "features/users/presentation/desktop/user_activity_tabs.h"
 
 #include "core/state/state_holder.h"
+#include "core/themes/theme_colors.h"
 #include "core/utils/date_formatter.h"
+#include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/order_books/domain/order_book_rows.h"
+#include "features/positions/domain/position_quote_source.h"
+#include "features/positions/net_position_footer.h"
 #include "features/users/domain/user_rejection_log.h"
+#include "features/users/presentation/user_accounting_bloc.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
+#include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
 
+#include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace brakenvale {
 
@@ -147,9 +167,21 @@ class UserPendingOrdersTabView : public UserActivityTabFrame {
 public:
     UserPendingOrdersTabView(std::shared_ptr<UserPendingOrderBloc> bloc, const UserDetailsStreamUser& user,
                              const UserActivityTabServices& services, QWidget* parent)
-        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)) {
+        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)), m_userId(user.userId),
+          m_cancelOrders(services.cancelOrders) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindPendingOrders(*m_bloc);
+        if (m_cancelOrders && (!services.mayCancel || services.mayCancel())) {
+            auto* bar = new QHBoxLayout;
+            bar->addStretch(1);
+            m_cancelAll = new QPushButton(QStringLiteral("Cancel All Orders"), this);
+            m_cancelAll->setObjectName(QStringLiteral("userPendingCancelAll"));
+            m_cancelAll->setProperty(kVisualStateProperty, visualStateName(VisualState::sell));
+            m_cancelAll->setCursor(Qt::PointingHandCursor);
+            connect(m_cancelAll, &QPushButton::clicked, this, [this] { askCancelAll(); });
+            bar->addWidget(m_cancelAll);
+            static_cast<QVBoxLayout*>(layout())->insertLayout(0, bar);
+        }
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
         m_bloc->add(LoadUserPendingOrders{{user.userId}});
         render();
@@ -182,9 +214,12 @@ private:
     }
     void render() {
         const UserPendingOrderState& state = m_bloc->state();
+        const auto* loaded = std::get_if<UserPendingOrderLoaded>(&state);
+        if (m_cancelAll)
+            m_cancelAll->setEnabled(!m_cancelling && loaded && !loaded->filteredOrders.isEmpty());
         if (const auto* error = std::get_if<UserPendingOrderError>(&state)) {
             showMessage(QStringLiteral("Error: ") + error->message);
-        } else if (const auto* loaded = std::get_if<UserPendingOrderLoaded>(&state)) {
+        } else if (loaded) {
             TableRows<UserPendingOrder>::Functions functions;
             functions.rowKey = [](const UserPendingOrder& row) { return row.id; };
             functions.cellBuilder = &UserPendingOrdersTabView::cell;
@@ -193,7 +228,512 @@ private:
             showMessage(QStringLiteral("Loading..."));
         }
     }
+    // Every order the filters leave is cancelled after one question; the orders are read again
+    // once the server has answered.
+    void askCancelAll() {
+        const auto* loaded = std::get_if<UserPendingOrderLoaded>(&m_bloc->state());
+        if (m_cancelling || !loaded || loaded->filteredOrders.isEmpty())
+            return;
+        QList<qint64> ids;
+        for (const UserPendingOrder& order : loaded->filteredOrders) {
+            bool ok = false;
+            const qint64 id = order.id.trimmed().toLongLong(&ok);
+            if (ok && id > 0)
+                ids << id;
+        }
+        if (ids.isEmpty()) {
+            AppToast::show(
+                this, {.message = QStringLiteral("Please select at least one order."), .tone = SnackBarTone::error});
+            return;
+        }
+        QPointer<UserPendingOrdersTabView> self(this);
+        ConfirmActionDialog::show(
+            this, QStringLiteral("Are You Sure you want to Delete All Orders?"),
+            [self, ids] {
+                if (self)
+                    runCancelAll(self, ids);
+            },
+            QStringLiteral("Want to Delete Orders ?"));
+    }
+    static QCoro::Task<> runCancelAll(QPointer<UserPendingOrdersTabView> self, QList<qint64> ids) {
+        if (!self || self->m_cancelling)
+            co_return;
+        self->m_cancelling = true;
+        self->render();
+        auto call = self->m_cancelOrders(ids);
+        const Result<QJsonObject> reply = co_await call;
+        if (!self)
+            co_return;
+        self->m_cancelling = false;
+        const PendingCancelOutcome outcome =
+            reply ? pendingCancelOutcome(BulkCancelOrdersResult::fromApiRoot(reply.value()), int(ids.size()))
+                  : PendingCancelOutcome{.ok = false, .message = reply.failure().message()};
+        if (!outcome.ok) {
+            AppToast::show(self, {.message = outcome.message, .tone = SnackBarTone::error});
+            self->render();
+            co_return;
+        }
+        AppToast::show(self, {.message = pendingCancelSuccessText(outcome), .tone = SnackBarTone::success});
+        self->m_bloc->add(LoadUserPendingOrders{{self->m_userId}});
+    }
     std::shared_ptr<UserPendingOrderBloc> m_bloc;
+    QString m_userId;
+    std::function<QCoro::Task<Result<QJsonObject>>(QList<qint64>)> m_cancelOrders;
+    QPushButton* m_cancelAll = nullptr;
+    bool m_cancelling = false;
+};
+
+// The content of "Upload Trade" over its own positions state holder.
+class UserTradeUploadContent final : public QWidget {
+public:
+    UserTradeUploadContent(std::shared_ptr<UserPositionBloc> bloc, FilePickerDialog& picker, UserDetailsStreamUser user,
+                           bool isClient, QPointer<QWidget> opener, std::function<void()> imported,
+                           std::function<void()> close)
+        : m_bloc(std::move(bloc)), m_user(std::move(user)), m_client(isClient), m_opener(std::move(opener)),
+          m_imported(std::move(imported)), m_close(std::move(close)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        auto* row = new QHBoxLayout;
+        AppFilePickerOptions options;
+        options.extensions = {QStringLiteral("csv")};
+        options.placeholder = QStringLiteral("CHOOSE FILE PATH");
+        options.height = 35;
+        options.readBytes = true;
+        m_picker = new AppFilePicker(picker, options, this);
+        m_picker->setObjectName(QStringLiteral("tradeUploadFile"));
+        connect(m_picker, &AppFilePicker::filePicked, this, [this](const std::optional<PickedFile>& file) {
+            m_file = file;
+            m_error->hide();
+            m_result->hide();
+            m_closeButton->hide();
+        });
+        m_upload = new QPushButton(QStringLiteral("Upload"), this);
+        m_upload->setObjectName(QStringLiteral("tradeUploadButton"));
+        m_upload->setFixedSize(100, 35);
+        connect(m_upload, &QPushButton::clicked, this, [this] { upload(); });
+        row->addWidget(m_picker, 1);
+        row->addWidget(m_upload);
+        column->addLayout(row);
+        m_error = new QLabel(this);
+        m_error->setObjectName(QStringLiteral("tradeUploadError"));
+        m_error->setTextFormat(Qt::PlainText);
+        m_error->setWordWrap(true);
+        m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_error->setProperty(kVisualStateProperty, visualStateName(VisualState::negative));
+        m_result = new QLabel(this);
+        m_result->setObjectName(QStringLiteral("tradeUploadResult"));
+        m_result->setTextFormat(Qt::PlainText);
+        m_result->setWordWrap(true);
+        m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_closeButton = new QPushButton(QStringLiteral("Close"), this);
+        m_closeButton->setObjectName(QStringLiteral("tradeUploadClose"));
+        connect(m_closeButton, &QPushButton::clicked, this, [this] {
+            if (m_close)
+                m_close();
+        });
+        column->addWidget(m_error);
+        column->addWidget(m_result);
+        column->addWidget(m_closeButton, 0, Qt::AlignRight);
+        m_error->hide();
+        m_result->hide();
+        m_closeButton->hide();
+        connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { react(); });
+    }
+
+private:
+    void toast(const QString& message, SnackBarTone tone) {
+        QWidget* at = m_opener ? m_opener.data() : this;
+        AppToast::show(at, {.message = message, .tone = tone});
+    }
+    bool importing() const {
+        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
+        return loaded && loaded->isImporting;
+    }
+    void upload() {
+        if (m_sending || importing())
+            return;
+        if (!m_file) {
+            toast(QStringLiteral("Choose a file first."), SnackBarTone::warning);
+            return;
+        }
+        if (!m_file->name.trimmed().toLower().endsWith(u".csv")) {
+            toast(QStringLiteral("Only .csv files are accepted for trade import."), SnackBarTone::warning);
+            return;
+        }
+        const bool hasBytes = m_file->bytes && !m_file->bytes->isEmpty();
+        if (m_file->path.trimmed().isEmpty() && !hasBytes) {
+            toast(QStringLiteral("Could not read the selected file."), SnackBarTone::warning);
+            return;
+        }
+        m_error->hide();
+        m_result->hide();
+        m_closeButton->hide();
+        m_fingerprint.clear();
+        m_sending = true;
+        m_upload->setText(QStringLiteral("Uploading..."));
+        m_upload->setEnabled(false);
+        ImportUserPositionsParams importParams;
+        importParams.fileName = m_file->name;
+        if (!m_file->path.trimmed().isEmpty())
+            importParams.filePath = m_file->path;
+        if (hasBytes)
+            importParams.fileBytes = *m_file->bytes;
+        importParams.profileId = m_user.userId;
+        GetUserPositionsParams reload{m_user.userId, m_user.userName, m_user.authId, m_client};
+        m_bloc->add(ImportUserPositionsEvent{importParams, reload});
+    }
+    // One toast and one callback per result, however often the state holder says it again.
+    void react() {
+        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
+        if (!loaded)
+            return;
+        if (!loaded->isImporting && m_sending && (loaded->actionError || loaded->actionSuccess)) {
+            m_sending = false;
+            m_upload->setText(QStringLiteral("Upload"));
+            m_upload->setEnabled(true);
+        }
+        const QString error = loaded->actionError.value_or(QString()).trimmed();
+        const QString success = loaded->actionSuccess.value_or(QString()).trimmed();
+        if (error.isEmpty() && success.isEmpty())
+            return;
+        const QString fingerprint =
+            error + QChar(0x1f) + success + QChar(0x1f) + (loaded->actionSuccessIsWarning ? u'1' : u'0');
+        if (fingerprint == m_fingerprint)
+            return;
+        m_fingerprint = fingerprint;
+        if (!error.isEmpty()) {
+            m_error->setText(QStringLiteral("Import failed\n") + error);
+            m_error->show();
+            m_result->hide();
+            toast(error, SnackBarTone::error);
+            m_bloc->add(ClearUserPositionActionFeedback{});
+            return;
+        }
+        m_error->hide();
+        if (loaded->importResult) {
+            const TradeImportResult& result = *loaded->importResult;
+            QStringList lines{result.message, result.summaryLine()};
+            for (const TradeImportRowResult& row : result.rows)
+                lines << rowLine(row);
+            m_result->setText(lines.join(u'\n'));
+            m_result->setProperty(kVisualStateProperty, visualStateName(result.hasFailures() ? VisualState::negative
+                                                                                             : VisualState::positive));
+            m_result->show();
+            m_closeButton->show();
+        }
+        toast(success, loaded->actionSuccessIsWarning ? SnackBarTone::warning : SnackBarTone::success);
+        m_bloc->add(ClearUserPositionActionFeedback{});
+        if (m_imported)
+            m_imported();
+    }
+    static QString rowLine(const TradeImportRowResult& row) {
+        QString status = row.status.trimmed();
+        if (status.isEmpty())
+            status = QStringLiteral("UNKNOWN");
+        QString line = status + QStringLiteral("  Row ") + QString::number(row.rowNumber);
+        if (!row.symbol.trimmed().isEmpty())
+            line += QStringLiteral("  ") + row.symbol.trimmed();
+        if (!row.error.trimmed().isEmpty())
+            line += QStringLiteral("  ") + row.error.trimmed();
+        return line;
+    }
+
+    std::shared_ptr<UserPositionBloc> m_bloc;
+    UserDetailsStreamUser m_user;
+    bool m_client = false;
+    QPointer<QWidget> m_opener;
+    std::function<void()> m_imported;
+    std::function<void()> m_close;
+    AppFilePicker* m_picker = nullptr;
+    QPushButton* m_upload = nullptr;
+    QLabel* m_error = nullptr;
+    QLabel* m_result = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    std::optional<PickedFile> m_file;
+    QString m_fingerprint;
+    bool m_sending = false;
+};
+
+// A payment is a debit entry when it debits and credits nothing; every other one is a credit.
+bool accountingIsDebitEntry(const SettlementPayment& payment) {
+    return !payment.debitAmount.isZero() && payment.creditAmount.isZero();
+}
+std::optional<qint64> accountingPaymentId(const SettlementPayment& payment) {
+    bool ok = false;
+    const qint64 id = payment.id.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+bool accountingIsEditable(const SettlementPayment& payment) {
+    return !payment.voidedAt && accountingPaymentId(payment).value_or(0) > 0;
+}
+SnackBarTone accountingToastTone(std::optional<UserAccountingFeedbackTone> tone) {
+    if (!tone)
+        return SnackBarTone::neutral;
+    switch (*tone) {
+    case UserAccountingFeedbackTone::warning:
+        return SnackBarTone::warning;
+    case UserAccountingFeedbackTone::success:
+        return SnackBarTone::success;
+    case UserAccountingFeedbackTone::error:
+        return SnackBarTone::error;
+    }
+    return SnackBarTone::neutral;
+}
+QLineEdit* accountingField(const char* name, const char* hint, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setPlaceholderText(QString::fromLatin1(hint));
+    field->setFixedHeight(35);
+    return field;
+}
+
+// "Edit Entry" over the tab's state holder: prefilled from the payment, closed once its change
+// went through.
+class UserAccountingEditContent final : public QWidget {
+public:
+    UserAccountingEditContent(std::shared_ptr<UserAccountingBloc> bloc, SettlementPayment payment,
+                              std::function<void()> close)
+        : m_bloc(std::move(bloc)), m_payment(std::move(payment)), m_close(std::move(close)) {
+        auto* column = new QVBoxLayout(this);
+        const bool debit = accountingIsDebitEntry(m_payment);
+        auto* kind = new QLabel(debit ? QStringLiteral("Debit") : QStringLiteral("Credit"), this);
+        kind->setObjectName(QStringLiteral("accountingEditKind"));
+        kind->setProperty(kVisualStateProperty, visualStateName(debit ? VisualState::negative : VisualState::positive));
+        m_amount = accountingField("accountingEditAmount", "Amount", this);
+        m_amount->setText((debit ? m_payment.debitAmount : m_payment.creditAmount).abs().toFixed(2));
+        m_comment = accountingField("accountingEditComment", "Comment", this);
+        m_comment->setText(m_payment.comment);
+        m_reason = accountingField("accountingEditReason", "Reason", this);
+        m_update = new QPushButton(QStringLiteral("Update"), this);
+        m_update->setObjectName(QStringLiteral("accountingEditUpdate"));
+        m_update->setFixedHeight(35);
+        connect(m_update, &QPushButton::clicked, this, [this] { submit(); });
+        for (QWidget* w : std::initializer_list<QWidget*>{kind, m_amount, m_comment, m_reason, m_update})
+            column->addWidget(w);
+        connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { react(); });
+        react();
+    }
+
+private:
+    bool busy(const UserAccountingState& state) const {
+        const auto* loaded = std::get_if<UserAccountingLoaded>(&state);
+        return loaded && loaded->modifyingPaymentId && loaded->modifyingPaymentId == accountingPaymentId(m_payment);
+    }
+    void toast(const QString& text) { AppToast::show(this, {.message = text, .tone = SnackBarTone::warning}); }
+    void submit() {
+        if (busy(m_bloc->state()))
+            return;
+        const std::optional<DecimalAmount> amount = DecimalAmount::fromText(m_amount->text().trimmed());
+        if (!amount || amount->isNegative() || amount->isZero())
+            return toast(QStringLiteral("Enter a valid amount"));
+        if (m_comment->text().trimmed().isEmpty())
+            return toast(QStringLiteral("Please enter a comment"));
+        if (m_reason->text().trimmed().isEmpty())
+            return toast(QStringLiteral("Please enter a reason"));
+        m_sent = true;
+        m_bloc->add(ModifyUserAccountingPayment{accountingPaymentId(m_payment).value_or(0), m_amount->text(),
+                                                accountingIsDebitEntry(m_payment), m_comment->text(),
+                                                m_reason->text()});
+    }
+    void react() {
+        const UserAccountingState& state = m_bloc->state();
+        const bool nowBusy = busy(state);
+        m_update->setEnabled(!nowBusy);
+        m_update->setText(nowBusy ? QStringLiteral("Updating...") : QStringLiteral("Update"));
+        const auto* loaded = std::get_if<UserAccountingLoaded>(&state);
+        if (m_wasBusy && !nowBusy && loaded && !loaded->modifyingPaymentId &&
+            loaded->feedbackTone == UserAccountingFeedbackTone::success && m_close) {
+            m_wasBusy = false;
+            QTimer::singleShot(0, this, [close = m_close] { close(); });
+            return;
+        }
+        m_wasBusy = nowBusy;
+    }
+
+    std::shared_ptr<UserAccountingBloc> m_bloc;
+    SettlementPayment m_payment;
+    std::function<void()> m_close;
+    QLineEdit* m_amount = nullptr;
+    QLineEdit* m_comment = nullptr;
+    QLineEdit* m_reason = nullptr;
+    QPushButton* m_update = nullptr;
+    bool m_wasBusy = false;
+    bool m_sent = false;
+};
+
+class UserAccountingTabView : public UserActivityTabFrame {
+public:
+    UserAccountingTabView(std::shared_ptr<UserAccountingBloc> bloc, const UserDetailsStreamUser& user, QWidget* parent)
+        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)) {
+        m_form = new QWidget(this);
+        auto* formColumn = new QVBoxLayout(m_form);
+        formColumn->setContentsMargins(0, 0, 0, 0);
+        auto* kinds = new QHBoxLayout;
+        m_credit = new QRadioButton(QStringLiteral("Credit"), m_form);
+        m_credit->setObjectName(QStringLiteral("accountingCredit"));
+        m_credit->setChecked(true);
+        m_debit = new QRadioButton(QStringLiteral("Debit"), m_form);
+        m_debit->setObjectName(QStringLiteral("accountingDebit"));
+        auto* group = new QButtonGroup(m_form);
+        group->addButton(m_credit);
+        group->addButton(m_debit);
+        kinds->addWidget(m_credit);
+        kinds->addWidget(m_debit);
+        kinds->addStretch(1);
+        auto* row = new QHBoxLayout;
+        m_amount = accountingField("accountingAmount", "Amount", m_form);
+        m_amount->setFixedWidth(200);
+        m_comment = accountingField("accountingComment", "Comment", m_form);
+        m_comment->setFixedWidth(200);
+        m_balance = new QLabel(m_form);
+        m_balance->setObjectName(QStringLiteral("accountingBalance"));
+        m_balance->setTextFormat(Qt::PlainText);
+        m_save = new QPushButton(QStringLiteral("Save"), m_form);
+        m_save->setObjectName(QStringLiteral("accountingSave"));
+        m_save->setFixedSize(212, 35);
+        connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+        row->addWidget(m_amount);
+        row->addWidget(m_comment);
+        row->addWidget(new QLabel(QStringLiteral("Current Balance:"), m_form));
+        row->addWidget(m_balance);
+        row->addStretch(1);
+        row->addWidget(m_save);
+        formColumn->addLayout(kinds);
+        formColumn->addLayout(row);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_form);
+        m_form->hide();
+        connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
+        bool ok = false;
+        const qint64 profileId = user.userId.trimmed().toLongLong(&ok);
+        m_bloc->add(LoadUserAccounting{{ok ? profileId : 0}});
+        render();
+    }
+    ~UserAccountingTabView() override {
+        if (m_edit)
+            CommonDialog::closeDialogs({m_edit});
+    }
+
+private:
+    static QList<ViewTableColumn> columns() {
+        return {activityColumn("date", "DATE TIME", 200),       activityColumn("debit", "DEBIT", 140, true),
+                activityColumn("credit", "CREDIT", 140, true),  activityColumn("balance", "BALANCE", 160, true),
+                activityColumn("comment", "COMMENT", 250),      activityColumn("updatedAt", "UPDATED AT", 200),
+                activityColumn("updatedBy", "UPDATED BY", 140), activityColumn("action", "ACTION", 80)};
+    }
+    CellContent cell(const SettlementPayment& row, const ViewTableColumn& column) {
+        const QString& id = column.id;
+        const auto amount = [](const DecimalAmount& value) {
+            return value.isZero() ? CellContent::textCell(QStringLiteral("-"))
+                                  : CellContent::numberCell(value.toDouble());
+        };
+        if (id == u"date")
+            return CellContent::textCell(DateFormatter::formatToDateTimeWithAmPm(row.createdAt));
+        if (id == u"debit")
+            return amount(row.debitAmount);
+        if (id == u"credit")
+            return amount(row.creditAmount);
+        if (id == u"balance") {
+            CellContent content = CellContent::numberCell(row.currentBalance.toDouble());
+            content.colorBySign = true;
+            return content;
+        }
+        if (id == u"comment")
+            return CellContent::textCell(row.comment);
+        if (id == u"updatedAt")
+            return CellContent::textCell(row.updatedAt ? DateFormatter::formatToDateTimeWithAmPm(*row.updatedAt)
+                                                       : QStringLiteral("-"));
+        if (id == u"updatedBy")
+            return CellContent::textCell(row.updatedBy.isEmpty() ? QStringLiteral("-") : row.updatedBy);
+        if (!accountingIsEditable(row))
+            return CellContent::textCell(QString());
+        QPointer<UserAccountingTabView> self(this);
+        return CellContent::linkCell(QStringLiteral("Edit"), [self, row] {
+            if (self)
+                self->openEdit(row);
+        });
+    }
+    void openEdit(const SettlementPayment& payment) {
+        if (m_edit)
+            CommonDialog::closeDialogs({m_edit});
+        CommonDialogOptions options;
+        options.title = QStringLiteral("Edit Entry");
+        options.width = 420;
+        options.showButtons = false;
+        std::shared_ptr<UserAccountingBloc> bloc = m_bloc;
+        options.contentBuilder = [bloc, payment](std::function<void()> close) -> QWidget* {
+            return new UserAccountingEditContent(bloc, payment, std::move(close));
+        };
+        m_edit = CommonDialog::show(this, std::move(options));
+    }
+    void save() {
+        const auto* loaded = std::get_if<UserAccountingLoaded>(&m_bloc->state());
+        if (!loaded || loaded->isSubmitting)
+            return;
+        const std::optional<DecimalAmount> amount = DecimalAmount::fromText(m_amount->text().trimmed());
+        if (!amount || amount->isNegative() || amount->isZero()) {
+            AppToast::show(this, {.message = QStringLiteral("Enter a valid amount"), .tone = SnackBarTone::warning});
+            return;
+        }
+        if (m_comment->text().trimmed().isEmpty()) {
+            AppToast::show(this, {.message = QStringLiteral("Please enter a comment"), .tone = SnackBarTone::warning});
+            return;
+        }
+        m_bloc->add(SubmitUserAccountingPayment{m_amount->text(),
+                                                m_debit->isChecked() ? SettlementPaymentEntryType::debit
+                                                                     : SettlementPaymentEntryType::credit,
+                                                m_comment->text().trimmed()});
+        m_amount->clear();
+        m_comment->clear();
+    }
+    void render() {
+        const UserAccountingState& state = m_bloc->state();
+        const auto* loaded = std::get_if<UserAccountingLoaded>(&state);
+        m_form->setVisible(loaded != nullptr);
+        if (const auto* error = std::get_if<UserAccountingError>(&state)) {
+            showMessage(error->message);
+        } else if (loaded) {
+            m_balance->setText(userAccountingBalanceText(loaded->currentBalance));
+            const bool negative = loaded->currentBalance && loaded->currentBalance->isNegative();
+            const bool positive = loaded->currentBalance && !negative && !loaded->currentBalance->isZero();
+            m_balance->setProperty(kVisualStateProperty, visualStateName(negative   ? VisualState::negative
+                                                                         : positive ? VisualState::positive
+                                                                                    : VisualState::neutral));
+            m_save->setEnabled(!loaded->isSubmitting);
+            TableRows<SettlementPayment>::Functions functions;
+            functions.rowKey = [](const SettlementPayment& row) { return row.id; };
+            QPointer<UserAccountingTabView> self(this);
+            functions.cellBuilder = [self](const SettlementPayment& row, const ViewTableColumn& column) {
+                return self ? self->cell(row, column) : CellContent::textCell(QString());
+            };
+            showRows(loaded->payments, functions, int(loaded->payments.size()));
+            // One toast per result: a state that repeats the previous one's message tells nothing.
+            const std::optional<QString> previous = std::exchange(m_lastFeedback, loaded->feedbackMessage);
+            if (loaded->feedbackMessage && !loaded->feedbackMessage->isEmpty() && loaded->feedbackMessage != previous) {
+                AppToast::show(
+                    this, {.message = *loaded->feedbackMessage, .tone = accountingToastTone(loaded->feedbackTone)});
+                // Cleared after every listener (the edit dialog too) has seen the result.
+                QPointer<UserAccountingBloc> target(m_bloc.get());
+                QTimer::singleShot(0, this, [target] {
+                    if (target)
+                        target->add(ClearUserAccountingFeedback{});
+                });
+            }
+        } else {
+            showMessage(QStringLiteral("Loading..."));
+        }
+    }
+
+    std::shared_ptr<UserAccountingBloc> m_bloc;
+    QWidget* m_form = nullptr;
+    QRadioButton* m_credit = nullptr;
+    QRadioButton* m_debit = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QLineEdit* m_comment = nullptr;
+    QLabel* m_balance = nullptr;
+    QPushButton* m_save = nullptr;
+    QPointer<CommonDialog> m_edit;
+    std::optional<QString> m_lastFeedback;
 };
 
 class UserTradesTabView : public UserActivityTabFrame {
@@ -210,6 +750,24 @@ public:
             if (target)
                 target->add(LoadMoreUserTrades{});
         });
+        if (services.positions && services.filePicker && services.mayUploadTrades && services.mayUploadTrades()) {
+            auto* bar = new QHBoxLayout;
+            bar->addStretch(1);
+            auto* upload = new QPushButton(QStringLiteral("Upload Trade"), this);
+            upload->setObjectName(QStringLiteral("userTradesUpload"));
+            upload->setFixedSize(140, 35);
+            const UserActivityTabServices kept = services;
+            const UserDetailsStreamUser viewed = user;
+            connect(upload, &QPushButton::clicked, this, [this, kept, viewed] {
+                QPointer<UserTradesBloc> target(m_bloc.get());
+                showUserTradeUploadDialog(this, viewed, true, kept, [target] {
+                    if (target)
+                        target->add(ApplyUserTradesFilters{});
+                });
+            });
+            bar->addWidget(upload);
+            static_cast<QVBoxLayout*>(layout())->insertLayout(0, bar);
+        }
         const QString today = DateFilterDefaults::apiDate(DateFilterDefaults::today());
         m_bloc->add(LoadUserTrades{{user.userId, user.userName, user.authId, today, today, 1, 100}});
         render();
@@ -267,7 +825,184 @@ private:
     std::shared_ptr<UserTradesBloc> m_bloc;
 };
 
+class UserPositionsTabView : public UserActivityTabFrame {
+public:
+    UserPositionsTabView(std::shared_ptr<UserPositionBloc> bloc, const UserDetailsStreamUser& user, bool isClient,
+                         const UserActivityTabServices& services, QWidget* parent)
+        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)), m_client(isClient),
+          m_quotes(services.quotes), m_hold(services.holdQuotes), m_release(services.releaseQuotes) {
+        binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
+        binding->bindPositions(*m_bloc);
+        m_footer = new NetPositionFooterRow(this);
+        layout()->addWidget(m_footer);
+        m_footer->hide();
+        connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
+        if (m_quotes)
+            connect(m_quotes, &PositionQuoteSource::quotesChanged, this, [this] { quotesChanged(); });
+        m_bloc->add(LoadUserPositions{{user.userId, user.userName, user.authId, isClient}});
+        render();
+    }
+    ~UserPositionsTabView() override {
+        if (m_release && !m_held.isEmpty())
+            m_release(m_held);
+    }
+
+private:
+    static QList<ViewTableColumn> columns() {
+        return {activityColumn("symbol", "SYMBOL", 200),
+                activityColumn("exchange", "EXCHANGE", 120),
+                activityColumn("netQty", "NET QTY", 110, true),
+                activityColumn("lots", "LOT", 90, true),
+                activityColumn("avg", "AVG PRICE", 120, true),
+                activityColumn("cmp", "CMP", 120, true),
+                activityColumn("m2m", "M2M", 130, true),
+                activityColumn("realized", "REALISED P&L", 140, true),
+                activityColumn("brokerage", "BROKERAGE", 120, true)};
+    }
+    PositionQuoteBook quoteBook() const { return m_quotes ? m_quotes->quotes() : PositionQuoteBook(); }
+    CellContent cell(const UserPosition& row, const ViewTableColumn& column) const {
+        const QString& id = column.id;
+        const NetPosition& net = row.net;
+        if (id == u"symbol")
+            return CellContent::textCell(row.displaySymbol());
+        if (id == u"exchange")
+            return CellContent::textCell(net.exchange);
+        if (id == u"netQty")
+            return CellContent::numberCell(net.netQty);
+        if (id == u"lots")
+            return CellContent::numberCell(net.lots);
+        if (id == u"avg")
+            return CellContent::priceCell(net.netAvgPrice);
+        if (id == u"cmp" || id == u"m2m") {
+            const PositionQuoteBook book = quoteBook();
+            const NetPosition open = PositionToUserPositionMapper::toNetPosition(row);
+            const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, open);
+            if (id == u"cmp")
+                return CellContent::priceCell(
+                    NetPositionLivePnl::markPrice(open, quote, book, false).value_or(net.cmp));
+            CellContent content = CellContent::numberCell(NetPositionLivePnl::liveM2m(open, quote, book, false));
+            content.colorBySign = true;
+            return content;
+        }
+        if (id == u"realized") {
+            CellContent content = CellContent::numberCell(net.realizedPnl);
+            content.colorBySign = true;
+            return content;
+        }
+        return CellContent::numberCell(net.brokerage);
+    }
+    NetPositionFooterInputs footerInputs(const UserPositionLoaded& loaded) const {
+        NetPositionFooterInputs in;
+        for (const UserPosition& row : loaded.filteredPositions)
+            in.rows << PositionToUserPositionMapper::toNetPosition(row);
+        in.quotes = quoteBook();
+        NetPositionsResult totals;
+        totals.totalBrokerage = loaded.totalBrokerage();
+        totals.totalRealisedPnl = loaded.totalRealisedPnl();
+        totals.equityMargin = loaded.equityMargin;
+        totals.equityMarginUsed = loaded.equityMarginUsed;
+        totals.equityCredit = loaded.equityCredit;
+        totals.equityFinancedAmount = loaded.equityFinancedAmount;
+        totals.equityExchangeSelected = loaded.equityExchangeSelected();
+        in.result = totals;
+        in.summary = loaded.displaySummary();
+        in.client = m_client;
+        return in;
+    }
+    void render() {
+        const UserPositionState& state = m_bloc->state();
+        const auto* loaded = std::get_if<UserPositionLoaded>(&state);
+        m_footer->setVisible(loaded != nullptr);
+        if (const auto* error = std::get_if<UserPositionError>(&state)) {
+            showMessage(QStringLiteral("Error: ") + error->message);
+        } else if (loaded) {
+            TableRows<UserPosition>::Functions functions;
+            functions.rowKey = [](const UserPosition& row) { return QString::number(row.id); };
+            QPointer<UserPositionsTabView> self(this);
+            functions.cellBuilder = [self](const UserPosition& row, const ViewTableColumn& column) {
+                return self ? self->cell(row, column) : CellContent::textCell(QString());
+            };
+            showRows(loaded->filteredPositions, functions, int(loaded->filteredPositions.size()));
+            m_footer->setInputs(footerInputs(*loaded));
+            holdSymbols(*loaded);
+        } else {
+            showMessage(QStringLiteral("Loading..."));
+        }
+    }
+    void quotesChanged() {
+        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
+        if (!loaded)
+            return;
+        if (table().model().rows())
+            table().model().refreshAllRows();
+        m_footer->setInputs(footerInputs(*loaded));
+    }
+    // The symbols shown are held; a changed set lets go of the old one after holding the new.
+    void holdSymbols(const UserPositionLoaded& loaded) {
+        QList<NetPosition> rows;
+        for (const UserPosition& row : loaded.filteredPositions)
+            rows << PositionToUserPositionMapper::toNetPosition(row);
+        QStringList symbols = NetPositionLivePnl::liveQuoteSymbols(rows);
+        symbols.sort();
+        if (symbols == m_held)
+            return;
+        if (m_hold && !symbols.isEmpty())
+            m_hold(symbols);
+        if (m_release && !m_held.isEmpty())
+            m_release(m_held);
+        m_held = symbols;
+    }
+
+public:
+    NetPositionFooterRow* footer() const { return m_footer; }
+
+private:
+    std::shared_ptr<UserPositionBloc> m_bloc;
+    bool m_client = false;
+    QPointer<PositionQuoteSource> m_quotes;
+    std::function<void(const QStringList&)> m_hold;
+    std::function<void(const QStringList&)> m_release;
+    QStringList m_held;
+    NetPositionFooterRow* m_footer = nullptr;
+};
+
 } // namespace
+
+QWidget* createUserAccountingTab(const UserDetailsStreamUser& user, const UserActivityTabServices& services,
+                                 QWidget* parent) {
+    return services.accounting ? new UserAccountingTabView(services.accounting(), user, parent) : nullptr;
+}
+
+CommonDialog* showUserTradeUploadDialog(QWidget* context, const UserDetailsStreamUser& user, bool isClient,
+                                        const UserActivityTabServices& services, std::function<void()> imported) {
+    if (!services.positions || !services.filePicker)
+        return nullptr;
+    const QString title = QStringLiteral("Upload Trade");
+    for (CommonDialog* open : CommonDialog::openDialogs(context))
+        if (open->property("tradeUpload").toBool())
+            CommonDialog::closeDialogs({QPointer<CommonDialog>(open)});
+    std::shared_ptr<UserPositionBloc> bloc = services.positions();
+    FilePickerDialog* picker = services.filePicker;
+    QPointer<QWidget> opener(context);
+    CommonDialogOptions options;
+    options.title = title;
+    options.width = 620;
+    options.showButtons = false;
+    options.contentPadding = QMargins(20, 20, 20, 20);
+    options.contentBuilder = [bloc, picker, user, isClient, opener, imported](std::function<void()> close) -> QWidget* {
+        return new UserTradeUploadContent(bloc, *picker, user, isClient, opener, imported, std::move(close));
+    };
+    CommonDialog* dialog = CommonDialog::show(context, std::move(options));
+    if (dialog)
+        dialog->setProperty("tradeUpload", true);
+    return dialog;
+}
+
+QWidget* createUserPositionsTab(const UserDetailsStreamUser& user, bool isClient,
+                                const UserActivityTabServices& services, QWidget* parent) {
+    return services.positions ? new UserPositionsTabView(services.positions(), user, isClient, services, parent)
+                              : nullptr;
+}
 
 QWidget* createUserActivityTab(UserActivityTab tab, const UserDetailsStreamUser& user,
                                const UserActivityTabServices& services, QWidget* parent) {

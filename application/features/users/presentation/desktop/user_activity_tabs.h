@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "features/users/presentation/user_details_stream_binding.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
 
 #include <QString>
 #include <QWidget>
@@ -11,8 +16,13 @@
 namespace brakenvale {
 
 class AccountStreamBroadcasts;
+class CommonDialog;
+class FilePickerDialog;
 class OrdersStreamPageRegistry;
+class PositionQuoteSource;
+class UserAccountingBloc;
 class UserPendingOrderBloc;
+class UserPositionBloc;
 class UserRejectionLogBloc;
 class UserTradesBloc;
 
@@ -24,8 +34,24 @@ struct UserActivityTabServices {
     std::function<std::shared_ptr<UserTradesBloc>()> trades;
     std::function<std::shared_ptr<UserPendingOrderBloc>()> pendingOrders;
     std::function<std::shared_ptr<UserRejectionLogBloc>()> rejectionLog;
+    std::function<std::shared_ptr<UserPositionBloc>()> positions;
+    std::function<std::shared_ptr<UserAccountingBloc>()> accounting;
+    // The live quotes the positions are priced with, and the market watch's count of the
+    // symbols a screen shows (either may be absent: last prices as read).
+    PositionQuoteSource* quotes = nullptr;
+    std::function<void(const QStringList&)> holdQuotes;
+    std::function<void(const QStringList&)> releaseQuotes;
+    // The trade upload of the Trades tab: offered when this says so (a client viewed by an
+    // administrator's session) and a file dialog is there.
+    std::function<bool()> mayUploadTrades;
+    FilePickerDialog* filePicker = nullptr;
     OrdersStreamPageRegistry* pages = nullptr;
     AccountStreamBroadcasts* broadcasts = nullptr;
+    // Cancels pending orders in one request, answering the server's whole reply; without it the
+    // pending orders offer no "Cancel All Orders".
+    std::function<QCoro::Task<Result<QJsonObject>>(QList<qint64> orderIds)> cancelOrders;
+    // Whether the signed-in session may cancel orders (every session may when absent).
+    std::function<bool()> mayCancel;
 };
 
 // One activity tab of the viewed user, standalone, for the user details dialog to place. The tab
@@ -34,5 +60,27 @@ struct UserActivityTabServices {
 // lack the tab's holder.
 QWidget* createUserActivityTab(UserActivityTab tab, const UserDetailsStreamUser& user,
                                const UserActivityTabServices& services, QWidget* parent = nullptr);
+
+// The Position tab of the viewed user: his positions priced live (CMP and M2M follow the quotes)
+// and, under them, the margin footer and the P&L formula exactly as the net positions page
+// computes them. The rows' symbols are held for live quotes while the tab shows them and let go
+// with it. A client is read as his own open positions, anyone else as the net summary under him.
+// Null when the services lack the positions' holder.
+QWidget* createUserPositionsTab(const UserDetailsStreamUser& user, bool isClient,
+                                const UserActivityTabServices& services, QWidget* parent = nullptr);
+
+// The Accounting tab of a root master: his settlement payments with the balance after each and
+// his current balance; a payment recorded as a credit or a debit with a comment, and corrected in
+// "Edit Entry" with a reason (the dialog closes with the tab). Each result is told by one toast.
+// Null when the services lack the accounting holder.
+QWidget* createUserAccountingTab(const UserDetailsStreamUser& user, const UserActivityTabServices& services,
+                                 QWidget* parent = nullptr);
+
+// "Upload Trade": one CSV file of trades imported for the viewed user on the server, with a new
+// positions state holder for the dialog's life. The file is checked first (chosen, ".csv",
+// readable); the result shows its counts and rows, one toast per result, and `imported` runs
+// after an import went through. Opening it again replaces the open one.
+CommonDialog* showUserTradeUploadDialog(QWidget* context, const UserDetailsStreamUser& user, bool isClient,
+                                        const UserActivityTabServices& services, std::function<void()> imported);
 
 } // namespace brakenvale

@@ -1,0 +1,235 @@
+// One user's activity as the staff see it in his details dialog: the positions, trades, pending
+// orders and rejection tabs hosted in the dialog, against the sandbox.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/di/service_registry.h"
+#include "core/utils/decimal_amount.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+// The tabs a master's session sees for one of its clients, in order.
+const QStringList kActivityClientTabs{
+    "Position",     "Trades",          "Pending Orders",  "Group Settings",       "Brk", "Credit", "Rejection Log",
+    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
+
+// The open-file dialog: answers with one CSV of trades, read into memory.
+class TradeCsvPicker final : public FilePickerDialog {
+public:
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        const QByteArray bytes("symbol,side,quantity\nGOLD,BUY,1\n");
+        PickedFile file{.name = QStringLiteral("trades.csv"), .size = bytes.size(), .bytes = bytes};
+        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
+    }
+};
+
+class UserActivityJourney : public JourneyTest {
+protected:
+    void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
+    std::shared_ptr<TradeCsvPicker> m_picker = std::make_shared<TradeCsvPicker>();
+
+    // Opens Search User and clicks the row that names `userName` in brackets.
+    ::testing::AssertionResult openDetailsOf(const QString& userName) {
+        if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("Search User")}); !opened)
+            return opened;
+        int row = -1;
+        const auto rows = [] {
+            return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
+        };
+        const bool found = waitUntil([&] {
+            QAbstractItemView* view = rows();
+            if (!view)
+                return false;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                if (view->model()->index(r, 0).data().toString().contains(
+                        QStringLiteral("(") + userName + QStringLiteral(")"), Qt::CaseInsensitive)) {
+                    row = r;
+                    return true;
+                }
+            return false;
+        });
+        if (!found)
+            return ::testing::AssertionFailure() << "no row for " << userName.toStdString();
+        QAbstractItemView* view = rows();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 0)).center());
+        settle();
+        return waitForDialog(QStringLiteral("User Details"));
+    }
+    // Clicks the tab at `index` of the dialog's tab row.
+    void clickTabAt(int index) {
+        auto* bar = qobject_cast<AppTabBar*>(
+            visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
+        if (!bar)
+            return;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
+        settle();
+    }
+    ::testing::AssertionResult chooseTab(const QString& text) {
+        auto* bar = qobject_cast<AppTabBar*>(
+            visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
+        if (!bar)
+            return ::testing::AssertionFailure() << "no tab row";
+        const qsizetype index = kActivityClientTabs.indexOf(text);
+        if (index < 0)
+            return ::testing::AssertionFailure() << "no tab " << text.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(index)).center().toPoint());
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+    // The hosted activity tab's table once its first load has answered (its count shows).
+    QAbstractItemView* loadedActivityTable() {
+        QWidget* details = dialogTitled(QStringLiteral("User Details"));
+        QAbstractItemView* table = nullptr;
+        waitUntil([&] {
+            QWidget* holder = visibleNamed(QStringLiteral("activityTabTable"), details);
+            const QList<QAbstractItemView*> tables = holder ? visibleTables(holder) : QList<QAbstractItemView*>{};
+            table = tables.isEmpty() ? nullptr : tables.first();
+            return table != nullptr;
+        });
+        return table;
+    }
+};
+
+// A master opens a client's details: Position, Trades, Pending Orders and Rejection Log each host their
+// own table (never the placeholder), load without an error and count their records; the
+// pending orders offer Cancel All.
+TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("user_details_tabs"), details) != nullptr; }));
+
+    struct Case {
+        QString tab;
+        QStringList columns;
+        QString shot;
+    };
+    const QList<Case> cases{
+        {"Position", {"SYMBOL", "CMP", "M2M"}, "journey_user_activity_positions"},
+        {"Trades", {"ORDER TIME", "BUY/SELL", "DURATION"}, "journey_user_activity_trades"},
+        {"Pending Orders", {"TIME", "QTY", "STATUS"}, "journey_user_activity_pending_orders"},
+        {"Rejection Log", {"Order D/T", "REF. PRICE", "COMMENT"}, "journey_user_activity_rejection_log"},
+    };
+    const GalleryShots shots;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab.toStdString());
+        ASSERT_TRUE(chooseTab(c.tab));
+        EXPECT_FALSE(visibleNamed(QStringLiteral("user_details_placeholder"), details));
+        QAbstractItemView* table = loadedActivityTable();
+        ASSERT_TRUE(table) << "the tab hosts its table";
+        const QStringList header = tableHeader(table);
+        for (const QString& column : c.columns)
+            EXPECT_TRUE(header.contains(column)) << column.toStdString() << " in " << header.join(u'|').toStdString();
+        auto* count = visibleNamedAs<QLabel>(QStringLiteral("activityTabRecordCount"), details);
+        ASSERT_TRUE(count);
+        EXPECT_TRUE(count->text().startsWith(u"RECORD "));
+        EXPECT_FALSE(showsText(QStringLiteral("Error:"), details));
+        if (c.tab == u"Position")
+            EXPECT_TRUE(waitForNamed(QStringLiteral("netPositionFooterRow"), details))
+                << "the margin footer and the formula under the positions";
+        if (c.tab == u"Pending Orders")
+            EXPECT_TRUE(visibleNamed(QStringLiteral("userPendingCancelAll"), details))
+                << "a master may cancel his client's orders";
+        EXPECT_TRUE(shots.save(&window(), c.shot));
+    }
+}
+
+// An administrator uploads a CSV of trades for a client from the Trades tab: the server's report
+// is told in one toast and the imported fill is listed.
+TEST_F(UserActivityJourney, AdministratorUploadsAClientsTrades) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("user_details_tabs"), details) != nullptr; }));
+    ASSERT_TRUE(chooseTab(QStringLiteral("Trades")));
+    QWidget* upload = waitForNamed(QStringLiteral("userTradesUpload"), details);
+    ASSERT_TRUE(upload) << "an administrator may upload a client's trades";
+    click(upload);
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Upload Trade")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Upload Trade"));
+    QWidget* file = waitForNamed(QStringLiteral("tradeUploadFile"), dialog);
+    ASSERT_TRUE(file);
+    click(file);
+    settle();
+    ASSERT_TRUE(clickButton(QStringLiteral("Upload"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Imported: 1")));
+    EXPECT_TRUE(waitForText(QStringLiteral("Imported: 1 | Failed: 0"), dialog));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_activity_trade_upload")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Close"), dialog));
+    const auto trades = [&] {
+        QWidget* holder =
+            visibleNamed(QStringLiteral("activityTabTable"), dialogTitled(QStringLiteral("User Details")));
+        const QList<QAbstractItemView*> tables = holder ? visibleTables(holder) : QList<QAbstractItemView*>{};
+        return tables.isEmpty() ? nullptr : tables.first();
+    };
+    EXPECT_GE(waitForRowIn(trades, {QStringLiteral("GOLD")}), 0) << "the imported fill is listed";
+}
+
+// An administrator records a payment in a root master's Accounting tab, corrects it in "Edit
+// Entry", and the current balance follows each change.
+TEST_F(UserActivityJourney, AdministratorRecordsAndCorrectsARootMastersPayment) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("master")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("user_details_tabs"), details) != nullptr; }));
+    settle();
+    // "Accounting" is the last tab: after the thirteen of a master, or fourteen with "Equity".
+    for (int index : {13, 14}) {
+        clickTabAt(index);
+        if (waitUntil([&] { return visibleNamed(QStringLiteral("accountingSave"), details) != nullptr; },
+                      std::chrono::seconds(3)))
+            break;
+    }
+    auto* balance = qobject_cast<QLabel*>(waitForNamed(QStringLiteral("accountingBalance"), details));
+    ASSERT_TRUE(balance) << "the Accounting tab is shown";
+    ASSERT_TRUE(waitUntil([&] { return !balance->text().isEmpty() && balance->text() != u"--"; }));
+    const std::optional<DecimalAmount> start = DecimalAmount::fromText(balance->text());
+    ASSERT_TRUE(start);
+
+    ASSERT_TRUE(typeInto(QStringLiteral("accountingAmount"), QStringLiteral("250"), details));
+    ASSERT_TRUE(typeInto(QStringLiteral("accountingComment"), QStringLiteral("cash in"), details));
+    QWidget* save = visibleNamed(QStringLiteral("accountingSave"), details);
+    click(save);
+    click(save);
+    ASSERT_TRUE(waitForToast(QStringLiteral("Settlement payment")));
+    const QString afterCredit = (*start + DecimalAmount::fromInteger(250)).toFixed(4);
+    EXPECT_TRUE(waitUntil([&] { return balance->text() == afterCredit; }))
+        << balance->text().toStdString() << " vs " << afterCredit.toStdString();
+
+    // The payment corrected from 250 to 300.
+    const auto payments = [&] {
+        QWidget* holder =
+            visibleNamed(QStringLiteral("activityTabTable"), dialogTitled(QStringLiteral("User Details")));
+        const QList<QAbstractItemView*> tables = holder ? visibleTables(holder) : QList<QAbstractItemView*>{};
+        return tables.isEmpty() ? nullptr : tables.first();
+    };
+    const int row = waitForRowIn(payments, {QStringLiteral("cash in")});
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(clickLinkCell(payments(), row, QStringLiteral("ACTION"),
+                              [&] { return dialogTitled(QStringLiteral("Edit Entry")) != nullptr; }));
+    QWidget* edit = dialogTitled(QStringLiteral("Edit Entry"));
+    ASSERT_TRUE(typeInto(QStringLiteral("accountingEditAmount"), QStringLiteral("300"), edit));
+    ASSERT_TRUE(typeInto(QStringLiteral("accountingEditReason"), QStringLiteral("miscounted"), edit));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), edit));
+    const QString afterCorrection = (*start + DecimalAmount::fromInteger(300)).toFixed(4);
+    EXPECT_TRUE(waitUntil([&] { return balance->text() == afterCorrection; }))
+        << balance->text().toStdString() << " vs " << afterCorrection.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !dialogTitled(QStringLiteral("Edit Entry")); })) << "closed once updated";
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_activity_accounting")));
+}
+
+} // namespace
+} // namespace brakenvale::test
