@@ -28,6 +28,8 @@ brakenvale_add_library(core_mobile_widgets
         widgets/common/animated_price_box.cpp
         widgets/common/plain_label.h
         widgets/common/plain_label.cpp
+        widgets/common/labelled_field.h
+        widgets/common/labelled_field.cpp
         widgets/common/success_dialog.h
         widgets/common/success_dialog.cpp
         widgets/common/connectivity_state_source.h

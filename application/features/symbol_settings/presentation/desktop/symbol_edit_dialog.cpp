@@ -1,5 +1,6 @@
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
 
+#include "core/widgets/common/labelled_field.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -32,17 +33,6 @@ CustomInputField* sedField(const QString& name, const QString& label, const QStr
     field->lineEdit()->setAccessibleName(label);
     field->lineEdit()->setText(text);
     return field;
-}
-
-QWidget* sedLabelled(const QString& label, QWidget* field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(new QLabel(label, box));
-    field->setParent(box);
-    column->addWidget(field);
-    return box;
 }
 
 // A radio group that moves its own selection when an option is chosen.
@@ -119,10 +109,10 @@ void SymbolEditDialog::show(QWidget* context, const SymbolSetting& setting, OnSa
             setting.cutTime.trimmed().isEmpty() ? QStringLiteral("15:30") : setting.cutTime.trimmed();
         CustomInputField* cutField = sedField(QStringLiteral("symbolEditCutTime"), QStringLiteral("Cut Time"),
                                               QStringLiteral("15:30"), cutTime, body, true);
-        grid->addWidget(sedLabelled(QStringLiteral("Title"), titleField, body), 0, 0, 1, 2);
-        grid->addWidget(sedLabelled(QStringLiteral("Symbol"), symbolField, body), 0, 2, 1, 2);
-        grid->addWidget(sedLabelled(QStringLiteral("Lot Size"), lotField, body), 1, 0, 1, 2);
-        grid->addWidget(sedLabelled(QStringLiteral("Image URL"), imageField, body), 2, 0, 1, 4);
+        grid->addWidget(makeLabelledField(QStringLiteral("Title"), titleField, body), 0, 0, 1, 2);
+        grid->addWidget(makeLabelledField(QStringLiteral("Symbol"), symbolField, body), 0, 2, 1, 2);
+        grid->addWidget(makeLabelledField(QStringLiteral("Lot Size"), lotField, body), 1, 0, 1, 2);
+        grid->addWidget(makeLabelledField(QStringLiteral("Image URL"), imageField, body), 2, 0, 1, 4);
 
         auto* attribute =
             sedChoice(QStringLiteral("symbolEditTradeAttribute"),
@@ -134,12 +124,12 @@ void SymbolEditDialog::show(QWidget* context, const SymbolSetting& setting, OnSa
         auto* status =
             sedChoice(QStringLiteral("symbolEditStatus"),
                       sedTextOptions({QStringLiteral("Open"), QStringLiteral("Close")}), setting.status, body);
-        grid->addWidget(sedLabelled(QStringLiteral("Trade Attribute"), attribute, body), 3, 0);
-        grid->addWidget(sedLabelled(QStringLiteral("Allow Trade"), allow, body), 3, 1);
-        grid->addWidget(sedLabelled(QStringLiteral("Default In Watchlist"), watch, body), 3, 2);
-        grid->addWidget(sedLabelled(QStringLiteral("Status"), status, body), 3, 3);
-        grid->addWidget(sedLabelled(QStringLiteral("Size"), sizeField, body), 4, 0);
-        grid->addWidget(sedLabelled(QStringLiteral("Cut Time"), cutField, body), 4, 1);
+        grid->addWidget(makeLabelledField(QStringLiteral("Trade Attribute"), attribute, body), 3, 0);
+        grid->addWidget(makeLabelledField(QStringLiteral("Allow Trade"), allow, body), 3, 1);
+        grid->addWidget(makeLabelledField(QStringLiteral("Default In Watchlist"), watch, body), 3, 2);
+        grid->addWidget(makeLabelledField(QStringLiteral("Status"), status, body), 3, 3);
+        grid->addWidget(makeLabelledField(QStringLiteral("Size"), sizeField, body), 4, 0);
+        grid->addWidget(makeLabelledField(QStringLiteral("Cut Time"), cutField, body), 4, 1);
 
         auto* update = new CustomActionButton(
             {.text = QStringLiteral("Update"), .width = 140, .loadingText = QStringLiteral("Updating\u2026")}, body);

@@ -1,5 +1,6 @@
 #include "features/trade_settings/presentation/desktop/group_dialogs.h"
 
+#include "core/widgets/common/labelled_field.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
@@ -37,18 +38,6 @@ CustomInputField* gdField(const QString& name, const QString& hint, QWidget* par
     field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
     field->lineEdit()->setAccessibleName(hint);
     return field;
-}
-
-// A small label over the entry.
-QWidget* gdLabelled(const QString& label, QWidget* field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(new QLabel(label, box));
-    field->setParent(box);
-    column->addWidget(field);
-    return box;
 }
 
 AppRadioGroup* gdYesNo(bool value, QWidget* parent) {
@@ -250,11 +239,11 @@ void GroupDialogs::openEditSymbol(GroupBloc* bloc, QWidget* context, const Group
                                            QString::number(symbol.breakQuantity));
         CustomInputField* breakUpLot =
             entry(QStringLiteral("breakUpLot"), QStringLiteral("Break up lot"), QString::number(symbol.breakUpLot));
-        grid->addWidget(gdLabelled(QStringLiteral("Symbol name"), name, body), 0, 0, 1, 2);
-        grid->addWidget(gdLabelled(QStringLiteral("Quantity max"), qtyMax, body), 1, 0);
-        grid->addWidget(gdLabelled(QStringLiteral("Lot max"), lotMax, body), 1, 1);
-        grid->addWidget(gdLabelled(QStringLiteral("Break quantity"), breakQty, body), 2, 0);
-        grid->addWidget(gdLabelled(QStringLiteral("Break up lot"), breakUpLot, body), 2, 1);
+        grid->addWidget(makeLabelledField(QStringLiteral("Symbol name"), name, body), 0, 0, 1, 2);
+        grid->addWidget(makeLabelledField(QStringLiteral("Quantity max"), qtyMax, body), 1, 0);
+        grid->addWidget(makeLabelledField(QStringLiteral("Lot max"), lotMax, body), 1, 1);
+        grid->addWidget(makeLabelledField(QStringLiteral("Break quantity"), breakQty, body), 2, 0);
+        grid->addWidget(makeLabelledField(QStringLiteral("Break up lot"), breakUpLot, body), 2, 1);
         CustomActionButton* update = gdButton(QStringLiteral("Update"), body);
         grid->addWidget(update, 3, 0, 1, 2, Qt::AlignHCenter);
         QObject::connect(update, &QAbstractButton::clicked, update,

@@ -1,6 +1,7 @@
 #include "features/trade_settings/presentation/desktop/trade_settings_headers.h"
 
 #include "core/utils/input_formatters.h"
+#include "core/widgets/common/labelled_field.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -28,18 +29,6 @@ CustomInputField* tsField(const QString& name, const QString& hint, InputFormatt
     field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
     field->lineEdit()->setAccessibleName(hint);
     return field;
-}
-
-// A label over its entry.
-QWidget* tsLabelled(const QString& label, QWidget* field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(new QLabel(label, box));
-    field->setParent(box);
-    column->addWidget(field);
-    return box;
 }
 
 InputFormatterList tsWholeNumber() {
@@ -94,7 +83,7 @@ TradeSettingsHeaders::TradeSettingsHeaders(QWidget* parent) : QWidget(parent) {
         m_cfMarginAmt = tsField(QStringLiteral("cfMarginAmt"), QStringLiteral("CF Margin (Amt)"),
                                 TradeMarginInputFormatters::marginAmount(), m_marginRow);
         for (CustomInputField* field : {m_marginPct, m_cfMarginPct, m_marginAmt, m_cfMarginAmt})
-            values->addWidget(tsLabelled(field->options().hint, field, m_marginRow));
+            values->addWidget(makeLabelledField(field->options().hint, field, m_marginRow));
         values->addStretch(1);
         column->addLayout(values);
         m_cfRow = new QWidget(m_marginRow);
@@ -103,7 +92,7 @@ TradeSettingsHeaders::TradeSettingsHeaders(QWidget* parent) : QWidget(parent) {
         m_cfExecutedAt = tsField(QStringLiteral("cfExecutedAt"), QStringLiteral("HH:mm"),
                                  ExchangeSettingsInputFormatters::time24(), m_cfRow);
         m_cfExecutedAt->lineEdit()->setAccessibleName(QStringLiteral("CF Executed At (IST)"));
-        cf->addWidget(tsLabelled(QStringLiteral("CF Executed At (IST)"), m_cfExecutedAt, m_cfRow));
+        cf->addWidget(makeLabelledField(QStringLiteral("CF Executed At (IST)"), m_cfExecutedAt, m_cfRow));
         m_preview = new QLabel(m_cfRow);
         m_preview->setObjectName(QStringLiteral("cfExecutedAtUtcPreview"));
         cf->addWidget(m_preview, 0, Qt::AlignBottom);
@@ -133,8 +122,8 @@ TradeSettingsHeaders::TradeSettingsHeaders(QWidget* parent) : QWidget(parent) {
                              BrokerageSettingsInputFormatters::enteredAmount(), m_brokerageRow, 220);
         m_lot = tsField(QStringLiteral("brokerageLot"), QStringLiteral("Brokerage (lot)"),
                         BrokerageSettingsInputFormatters::enteredAmount(), m_brokerageRow);
-        values->addWidget(tsLabelled(m_turnover->options().hint, m_turnover, m_brokerageRow));
-        values->addWidget(tsLabelled(m_lot->options().hint, m_lot, m_brokerageRow));
+        values->addWidget(makeLabelledField(m_turnover->options().hint, m_turnover, m_brokerageRow));
+        values->addWidget(makeLabelledField(m_lot->options().hint, m_lot, m_brokerageRow));
         values->addStretch(1);
         column->addLayout(values);
         connect(m_brokerageTypes, &AppRadioGroup::chosen, this,
