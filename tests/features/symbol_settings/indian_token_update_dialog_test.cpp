@@ -167,10 +167,9 @@ TEST(IndianTokenUpdateDialog, ATokenIsSentOnceTrimmedAndOnlyAfterTheStatusLoaded
     ituSettle();
     ASSERT_EQ(ituText(dialog, QStringLiteral("indianStatusUpdatedBy")), QStringLiteral("root"));
 
-    // Pressed twice and Enter while the update runs: one request.
-    QTest::mouseClick(update, Qt::LeftButton);
-    QTest::mouseClick(update, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_Return);
+    // Pressed three times while the update runs: one request.
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(update, Qt::LeftButton);
     ituSettle();
     EXPECT_EQ(source->tokens, QStringList{QStringLiteral("tok-1")});
     EXPECT_FALSE(field->isEnabled());

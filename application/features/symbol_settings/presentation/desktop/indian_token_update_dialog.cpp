@@ -84,7 +84,6 @@ IndianTokenUpdateContent::IndianTokenUpdateContent(IndianSessionSourceOf sourceO
     column->addWidget(m_historyBody);
     column->addStretch(1);
     connect(m_update, &QAbstractButton::clicked, this, &IndianTokenUpdateContent::submit);
-    connect(m_token, &QLineEdit::returnPressed, this, &IndianTokenUpdateContent::submit);
     render();
     QTimer::singleShot(0, this, &IndianTokenUpdateContent::loadStatus);
 }
