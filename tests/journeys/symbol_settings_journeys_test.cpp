@@ -6,6 +6,9 @@
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
 #include <QTest>
 
 namespace brakenvale::test {
@@ -131,6 +134,61 @@ TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOne
         return r >= 0 && c >= 0 && tableRows(pageTable()).at(r).at(c) == shown;
     })) << "the ticked symbol shows its new expiry date";
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_date_settings")));
+}
+
+// Every message logged while it lives, of any category.
+class JourneyAllLogs {
+public:
+    JourneyAllLogs() { m_previous = qInstallMessageHandler(&JourneyAllLogs::handler); }
+    ~JourneyAllLogs() {
+        qInstallMessageHandler(m_previous);
+        lines().clear();
+    }
+    static QStringList& lines() {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    // Logs may come from worker threads.
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& message) {
+        static QMutex guard;
+        const QMutexLocker locker(&guard);
+        lines().append(message);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(SymbolSettingsJourney, IndianTokenUpdateShowsTheSessionAndTakesANewBrokerToken) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    JourneyAllLogs logs;
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Indian Token Update")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Indian Token Update")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Indian Token Update"));
+    ASSERT_NE(dialog, nullptr);
+    auto* access = qobject_cast<QLabel*>(waitForNamed(QStringLiteral("indianStatusAccess"), dialog));
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->text(), QStringLiteral("Missing"));
+
+    const QString token = QStringLiteral("brk-req-7f3a91");
+    ASSERT_TRUE(typeInto(QStringLiteral("indianTokenField"), token, dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Session updated.")));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* shown = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("indianStatusAccess"), dialog));
+        return shown && shown->text() == QLatin1String("Active");
+    })) << "the reloaded card shows the new token";
+    ASSERT_TRUE(waitForText(QStringLiteral("History"), dialog));
+    EXPECT_TRUE(showsText(QStringLiteral("Access token refreshed."), dialog));
+    auto* field = visibleNamedAs<QLineEdit>(QStringLiteral("indianTokenField"), dialog);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(sandbox().captured(QStringLiteral("/api/v1/admin/indian-market/session")).size(), 1);
+    // The request itself is logged, its token redacted.
+    EXPECT_TRUE(JourneyAllLogs::lines().filter(QStringLiteral("indian-market/session")).size() > 0);
+    for (const QString& line : JourneyAllLogs::lines())
+        EXPECT_FALSE(line.contains(token)) << "the token is never logged: " << line.toStdString();
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_indian_token_update")));
 }
 
 } // namespace

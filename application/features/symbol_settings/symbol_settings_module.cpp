@@ -3,6 +3,7 @@
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
+#include "core/router/tool_registry.h"
 #include "core/session/session_hub.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
@@ -13,6 +14,7 @@
 #include "features/symbol_settings/domain/script_settings_use_cases.h"
 #include "features/symbol_settings/presentation/date_settings_bloc.h"
 #include "features/symbol_settings/presentation/desktop/date_settings_page.h"
+#include "features/symbol_settings/presentation/desktop/indian_token_update_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
 #include "features/symbol_settings/presentation/symbol_settings_bloc.h"
 #include "features/trade_settings/domain/exchange_settings_repository.h"
@@ -59,6 +61,14 @@ public:
                                                 parent);
                 },
                 sectionFrameServices(*sl), request.parent);
+        });
+    }
+
+    // The Operations menu's "Indian Token Update"; the menu shows it only to the sessions allowed.
+    void registerTools(ToolRegistry& tools) override {
+        ServiceRegistry* sl = &m_sl;
+        tools.registerInPlaceDialog(InPlaceDialog::indianTokenUpdate, [sl](QWidget* context) {
+            IndianTokenUpdateDialog::show(context, [sl] { return sl->get<IndianMarketSessionRemoteDataSource>(); });
         });
     }
 
