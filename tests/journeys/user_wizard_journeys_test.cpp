@@ -179,10 +179,14 @@ TEST_F(UserWizardRestartJourney, TheSameUserGetsTheMinimisedWizardBackAfterARest
 TEST_F(UserWizardRestartJourney, AnotherUserGetsNothingAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(minimiseAMastersWizard(QStringLiteral("Someone Else's")));
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
-    // The stored record is read right after the sign-in; give it the time a restore takes.
-    QTest::qWait(1000);
-    EXPECT_FALSE(visibleNamed(QStringLiteral("create_user_draft_chip")));
-    EXPECT_FALSE(visibleNamed(QStringLiteral("user_form_wizard")));
+    // The stored record is read right after the sign-in (its own user sees the chip well
+    // within this limit).
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            return visibleNamed(QStringLiteral("create_user_draft_chip")) ||
+                   visibleNamed(QStringLiteral("user_form_wizard"));
+        },
+        2s));
 }
 
 TEST_F(UserWizardJourney, AClientHasNoCreateUser) {
