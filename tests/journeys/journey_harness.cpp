@@ -2,6 +2,7 @@
 
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
+#include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
@@ -107,11 +108,20 @@ void JourneyTest::SetUp() {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(env.toUtf8());
     file.close();
+    m_secure = std::make_shared<MemorySecureStorage>();
+    startProgram();
+}
+
+void JourneyTest::startProgram() {
+    QFile file(m_folder.filePath(QStringLiteral(".env")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString env = QString::fromUtf8(file.readAll());
+    file.close();
 
     // Chart and binary-trading windows start through the program's own entry point.
     ASSERT_TRUE(m_host.host->createMainWindow());
     const QString folder = m_folder.path();
-    auto secure = std::make_shared<MemorySecureStorage>();
+    std::shared_ptr<MemorySecureStorage> secure = m_secure;
     m_host.host->windows().setEngineEntry([folder, secure](host::WindowController& controller) {
         controller.engine().registry().registerLazySingleton<TradeSoundPlayer>([] {
             TradeSoundPlayerOptions options;
@@ -161,6 +171,17 @@ void JourneyTest::SetUp() {
 }
 
 void JourneyTest::TearDown() {
+    endProgram();
+    SandboxFixture::TearDown();
+}
+
+void JourneyTest::restartProgram() {
+    endProgram();
+    m_host = host::test::HostFixture{};
+    startProgram();
+}
+
+void JourneyTest::endProgram() {
     // A reply that arrives after the window's engine is gone resumes its request's coroutine
     // in a destroyed data source (a fault of the program, reported): the window is taken down
     // once the program has sent the sandbox nothing new for a moment, so nothing is in flight.
@@ -175,8 +196,23 @@ void JourneyTest::TearDown() {
             return quiet.elapsed() >= 150;
         },
         3s);
+    m_root = nullptr;
     m_host.host.reset();
-    SandboxFixture::TearDown();
+}
+
+QString JourneyTest::openRoute(const QString& name) {
+    auto* navigator = m_root ? m_root->findChild<Navigator*>() : nullptr;
+    if (!navigator)
+        return {};
+    navigator->pushNamed(name);
+    settle();
+    return topRoute();
+}
+
+QString JourneyTest::topRoute() const {
+    auto* navigator = m_root ? m_root->findChild<Navigator*>() : nullptr;
+    const std::optional<RouteInfo> top = navigator ? navigator->topRoute() : std::nullopt;
+    return top ? top->name : QString();
 }
 
 QWidget& JourneyTest::window() const {

@@ -12,12 +12,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QAbstractItemView;
 class QModelIndex;
 class QWidget;
 
 namespace brakenvale {
+class MemorySecureStorage;
 class RootView;
 class ServiceRegistry;
 } // namespace brakenvale
@@ -40,6 +42,15 @@ protected:
     // program registers its services (a registered service is kept).
     virtual void registerBeforeStart(ServiceRegistry& /*registry*/) {}
 
+    // Ends the program as quitting it does (the main window and its engine go once nothing is
+    // in flight) and starts it again on the same data folder and keychain, at the sign-in page;
+    // the sandbox keeps running with its data.
+    void restartProgram();
+
+private:
+    void startProgram();
+    void endProgram();
+
 public:
     // The main window, and every visible top-level window of the process (chart windows too).
     QWidget& window() const;
@@ -53,6 +64,10 @@ public:
 
     // Clicks the rail's tab `path[0]` and then each menu row of the rest by its visible label.
     ::testing::AssertionResult openMenu(const QStringList& path);
+    // Goes to a route by its name the way a link or a remembered open page does, with no menu
+    // in between; the route shown on top afterwards (empty when none).
+    QString openRoute(const QString& name);
+    QString topRoute() const;
     // Clicks the visible, enabled button (or other clickable widget) that shows `text` or has it
     // as its accessible name, inside `scope` (every window when null).
     ::testing::AssertionResult clickButton(const QString& text, QWidget* scope = nullptr);
@@ -134,6 +149,8 @@ public:
     sandbox::SandboxServer& sandbox() { return server(); }
 
     QTemporaryDir m_folder;
+    // The desktop's keychain: it outlives a restart of the program.
+    std::shared_ptr<MemorySecureStorage> m_secure;
     host::test::HostFixture m_host;
     RootView* m_root = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -134,9 +135,75 @@ TEST_F(UserWizardJourney, AMinimisedWizardCountsDownComesBackAndEscapeDiscardsIt
     EXPECT_FALSE(visibleNamed(QStringLiteral("create_user_draft_chip")));
 }
 
+// A Master's wizard minimised with a name typed, then the program quits: the same user signing
+// in to the restarted program gets the chip back with the time that was left and, on a tap, the
+// wizard at its step with the name; another user signing in gets neither.
+class UserWizardRestartJourney : public UserWizardJourney {
+protected:
+    void minimiseAMastersWizard(const QString& name) {
+        ASSERT_TRUE(signIn(QStringLiteral("master")));
+        ASSERT_TRUE(openWizard(QStringLiteral("Master")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+        ASSERT_TRUE(typeInto(QStringLiteral("name_input"), name));
+        ASSERT_TRUE(clickButton(QStringLiteral("Minimize")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("create_user_draft_chip")));
+        restartProgram();
+        ASSERT_FALSE(visibleNamed(QStringLiteral("create_user_draft_chip"))) << "no chip before signing in";
+    }
+    static QString nameShown() {
+        auto* edit = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("name_input")));
+        if (!edit)
+            if (QWidget* field = visibleNamed(QStringLiteral("name_input")))
+                edit = field->findChild<QLineEdit*>();
+        return edit ? edit->text() : QString();
+    }
+};
+
+TEST_F(UserWizardRestartJourney, TheSameUserGetsTheMinimisedWizardBackAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(minimiseAMastersWizard(QStringLiteral("Restart Master")));
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    QWidget* chip = waitForNamed(QStringLiteral("create_user_draft_chip"));
+    ASSERT_NE(chip, nullptr) << "the stored wizard came back as its chip";
+    EXPECT_FALSE(visibleNamed(QStringLiteral("user_form_wizard")));
+    EXPECT_TRUE(waitForText(QStringLiteral("Create Master"), chip));
+    // The time left carries on from the first run: under 30 minutes, well above none.
+    EXPECT_TRUE(chip->accessibleName().startsWith(QStringLiteral("29:"))) << chip->accessibleName().toStdString();
+    click(chip);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_form_wizard")));
+    EXPECT_TRUE(waitUntil([&] { return stepperState().startsWith(QStringLiteral("Personal & P&L Sharing* ")); }))
+        << stepperState().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return nameShown() == QStringLiteral("Restart Master"); }))
+        << nameShown().toStdString();
+}
+
+TEST_F(UserWizardRestartJourney, AnotherUserGetsNothingAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(minimiseAMastersWizard(QStringLiteral("Someone Else's")));
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    // The stored record is read right after the sign-in (its own user sees the chip well
+    // within this limit).
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            return visibleNamed(QStringLiteral("create_user_draft_chip")) ||
+                   visibleNamed(QStringLiteral("user_form_wizard"));
+        },
+        2s));
+}
+
 TEST_F(UserWizardJourney, AClientHasNoCreateUser) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     EXPECT_FALSE(openMenu({QStringLiteral("User"), QStringLiteral("Create User")}));
+}
+
+// A client who reaches "/create-user" other than through the menu is sent to the market watch.
+TEST_F(UserWizardJourney, TheCreateUserRouteSendsAClientToTheMarketWatch) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    const QString marketWatch = topRoute();
+    ASSERT_FALSE(marketWatch.isEmpty());
+    openRoute(QStringLiteral("/create-user"));
+    EXPECT_TRUE(waitUntil([&] { return topRoute() == marketWatch; })) << topRoute().toStdString();
+    EXPECT_TRUE(waitForNamed(QStringLiteral("market_watch_page")));
+    EXPECT_FALSE(visibleNamed(QStringLiteral("create_user_page")));
+    EXPECT_FALSE(tile(QStringLiteral("Client")));
 }
 
 // An administrator is offered Master and Master's Client, Master chosen for it.
