@@ -11,7 +11,7 @@ namespace brakenvale {
 // When the next settlement period starts. People enter it as India wall-clock time; the server
 // receives a UTC instant. India Standard Time is UTC + 5 h 30 min (19,800 s) all year.
 //
-// A wall-clock value is a QDateTime in the UTC time spec whose fields are read as India time:
+// A wall-clock value is a QDateTime marked as UTC whose fields are read as India time:
 // carrying it in UTC keeps the machine's own zone (and its daylight-saving gaps) from moving it.
 // Every rule that needs "now" takes it as an argument, so callers inject their clock.
 namespace next_period_start {
