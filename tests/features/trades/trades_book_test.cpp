@@ -364,6 +364,29 @@ TEST_F(TradesBookTest, ALoadMoreAnswerAfterAFilterChangeIsDropped) {
     EXPECT_FALSE(book->screen()->rows()->contains("500"));
 }
 
+TEST_F(TradesBookTest, TicksSurviveANextPageAndGoWithANewFirstPage) {
+    QJsonArray first;
+    for (int i = 1; i <= 100; ++i)
+        first.append(tradeJson(i));
+    QJsonObject firstPage{
+        {"records", first}, {"pageNumber", 1}, {"pageSize", 100}, {"totalRecordCount", 102}, {"hasNextPage", true}};
+    server().script("GET", "/api/v1/orders", sandbox::SandboxReply::ok(firstPage), 1);
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(101), tradeJson(102)}), 1);
+    TradesBook* book = open(context(), 100);
+    clickCell(book, "1", "userName");
+    clickCell(book, "2", "exchange");
+    ASSERT_EQ(book->selectedIds(), (QSet<QString>{"1", "2"}));
+    // The table asks for more rows (scrolled, or room left after a removal): the ticks stay.
+    EXPECT_TRUE(runTask(book->screen()->loadMore()).value_or(false));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 102);
+    EXPECT_EQ(book->selectedIds(), (QSet<QString>{"1", "2"}));
+    // A new first page is a new list.
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1), tradeJson(2)}));
+    EXPECT_TRUE(runTask(book->screen()->view()).value_or(false));
+    EXPECT_TRUE(book->selectedIds().isEmpty());
+}
+
 TEST_F(TradesBookTest, LiveFillsMergeIdempotentlyAndRemovalsTakeRowsOut) {
     server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1), tradeJson(2)}));
     TradesBook* book = open(context(), 2);

@@ -418,8 +418,9 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
         if (m_context.filterOptions)
             m_feed = m_context.filterOptions->attach(bar);
     }
-    connect(m_screen, &ListScreenCore::loadSettled, this, [this](bool) {
-        // A new first page is a new list: what was ticked belongs to the old one.
+    connect(m_screen, &ListScreenCore::firstPageSettled, this, [this](bool) {
+        // A new first page is a new list: what was ticked belongs to the old one. A next page
+        // only adds rows, so the ticks stay.
         m_selected.clear();
         refreshBulkBar();
     });

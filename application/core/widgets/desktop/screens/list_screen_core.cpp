@@ -189,7 +189,10 @@ QCoro::Task<bool> ListScreenCore::runLoad(bool first) {
         co_return false;
     if (!ok && loadStatus().failure)
         showFailure(*loadStatus().failure);
-    Q_EMIT loadSettled(ok);
+    if (first)
+        Q_EMIT firstPageSettled(ok);
+    if (self) // a handler may have closed the screen
+        Q_EMIT self->loadSettled(ok);
     co_return ok;
 }
 

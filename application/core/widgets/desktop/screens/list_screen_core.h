@@ -119,6 +119,8 @@ public:
 Q_SIGNALS:
     // A load asked for by `view`, `reset` or `loadMore` ended and was not superseded.
     void loadSettled(bool ok);
+    // ... and it was a first page (`view` or `reset`): the list is a new one.
+    void firstPageSettled(bool ok);
     void exportSettled(ScreenExportOutcome outcome);
 
 protected:
