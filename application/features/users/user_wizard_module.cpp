@@ -191,6 +191,13 @@ public:
                 CreateUserDraftSession* session = wizardDraftSession(*sl);
                 return session && session->reopenExisting();
             };
+            actions.reopenStored = [sl]() -> QCoro::Task<bool> {
+                QPointer<CreateUserDraftSession> session = wizardDraftSession(*sl);
+                if (!session)
+                    co_return false;
+                auto reopening = session->reopenHeldOrStored();
+                co_return co_await reopening;
+            };
             actions.openPicker = [sl](QWidget* context) {
                 UserTypeSelection::show(
                     context, [sl] { return wizardChoices(*sl); },
