@@ -15,8 +15,13 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 #include <optional>
@@ -152,6 +157,21 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << name.toStdString() << " reads " << last.toStdString() << ", not " << text.toStdString();
+    }
+    // A request of another staff member's own program to the sandbox, under that account; the
+    // reply's body.
+    QJsonObject otherSession(const QString& account, const QByteArray& method, const QString& path,
+                             const QJsonObject& body = {}) {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(baseUrl().toString() + path));
+        request.setRawHeader("Authorization", "Bearer sandbox-token-" + account.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply* reply = network.sendCustomRequest(
+            request, method, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
+        waitUntil([&] { return reply->isFinished(); });
+        const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
+        delete reply;
+        return out;
     }
     QAbstractItemView* namedTable(const QString& name) const {
         QWidget* holder = visibleNamed(name, dialogTitled("User Details"));
@@ -388,6 +408,38 @@ TEST_F(UserDetailsJourney, AnAdministratorsDetailsShowTheHeaderOnly) {
     EXPECT_LT(details->height(), 300) << "the header-only dialog is small";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_admin_header")));
+}
+
+// A master has a client's Brk tab open while an administrator, in a program of its own, writes
+// that client's MCX lot rate: the open row shows the new rate without reopening.
+TEST_F(UserDetailsJourney, AnotherAdministratorsBrokerageWriteReachesTheOpenRows) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("otpclient")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("brk_view_modes"), QStringLiteral("ex_lo_ex-2-LOT_WISE")));
+    ASSERT_TRUE(fieldReads(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("30")));
+
+    const QJsonObject details = otherSession(QStringLiteral("admin"), "GET", QStringLiteral("/api/v1/users/6/details"))
+                                    .value("data")
+                                    .toObject();
+    QJsonObject brokerage = details.value("sections").toObject().value("brokerage_settings").toObject();
+    QJsonArray exchanges = brokerage.value("exchanges").toArray();
+    ASSERT_FALSE(exchanges.isEmpty()) << "the administrator reads the client's brokerage";
+    for (qsizetype i = 0; i < exchanges.size(); ++i) {
+        QJsonObject entry = exchanges.at(i).toObject();
+        if (entry.value("exchange_id").toInt() == 2)
+            entry.insert("brokerage_per_lot", 52);
+        exchanges.replace(i, entry);
+    }
+    brokerage.insert("exchanges", exchanges);
+    const QJsonObject saved =
+        otherSession(QStringLiteral("admin"), "PATCH", QStringLiteral("/api/v1/users/6/sections/brokerage_settings"),
+                     QJsonObject{{"payload", brokerage}});
+    ASSERT_TRUE(saved.value("data").toObject().value("is_valid").toBool()) << "the administrator's write is stored";
+
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("52")))
+        << "the open row follows the other administrator's write";
 }
 
 // The tabs of a master's details, as an administrator or a master sees them.
