@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/table/view_table_header.h"
 
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
@@ -440,6 +441,57 @@ TEST_F(UserDetailsJourney, AnotherAdministratorsBrokerageWriteReachesTheOpenRows
 
     EXPECT_TRUE(fieldReads(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("52")))
         << "the open row follows the other administrator's write";
+}
+
+// A master writes one Max Lot into all 120 symbols of a group (three writes of at most 50) and
+// the server refuses the second: the failure is shown and the rows show what the server holds,
+// the first write's 45 lot symbols with the new value and the rest as they were.
+TEST_F(UserDetailsJourney, APartlyStoredQuantityWriteShowsWhatTheServerHolds) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("otpclient")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Group Settings")));
+    const auto groups = [&] { return namedTable(QStringLiteral("user_group_settings_tab")); };
+    const auto quantity = [&] { return namedTable(QStringLiteral("user_quantity_settings_tab")); };
+    ASSERT_TRUE(clickLinkCell(groups(), waitForRowIn(groups, {QStringLiteral("NSE Large")}), QStringLiteral("VIEW"),
+                              [&] { return visibleNamed(QStringLiteral("user_quantity_settings_tab")) != nullptr; }));
+    ASSERT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11")}), 0);
+    // The Max of every lot symbol (its Max Lot), as the rows show it.
+    const auto maxLots = [&] {
+        QStringList out;
+        QAbstractItemView* view = quantity();
+        if (!view)
+            return out;
+        const qsizetype column = tableHeader(view).indexOf(QStringLiteral("Max"));
+        const qsizetype type = tableHeader(view).indexOf(QStringLiteral("Type"));
+        for (const QStringList& row : tableRows(view))
+            if (column >= 0 && type >= 0 && row.value(type) == u"LOT")
+                out << row.value(column);
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return maxLots().size() == 108; }))
+        << tableHeader(quantity()).join(u'|').toStdString() << " " << maxLots().size();
+    ASSERT_EQ(maxLots().count(QStringLiteral("20")), 108);
+
+    const QJsonObject armed =
+        otherSession(QStringLiteral("master"), "POST", QStringLiteral("/api/v1/test/user-settings/quantity"),
+                     QJsonObject{{"fail_write", 2}});
+    ASSERT_TRUE(armed.value("data").toObject().value("armed").toBool());
+    // The check column's header selects every row.
+    QWidget* table = visibleNamed(QStringLiteral("user_quantity_table"));
+    ASSERT_TRUE(table);
+    auto* header = table->findChild<ViewTableHeader*>();
+    ASSERT_TRUE(header);
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
+    settle();
+    ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_lot"), QStringLiteral("4")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Batch 2 was not stored.")));
+    EXPECT_TRUE(waitUntil([&] { return maxLots().count(QStringLiteral("4")) == 45; }))
+        << maxLots().join(u',').toStdString();
+    EXPECT_EQ(maxLots().count(QStringLiteral("20")), 63) << "the symbols never written keep their value";
+    EXPECT_EQ(sandbox().captured(QStringLiteral("/api/v1/users/6/group-symbol-settings")).size(), 2)
+        << "the write stops at the refused batch";
 }
 
 // The tabs of a master's details, as an administrator or a master sees them.
