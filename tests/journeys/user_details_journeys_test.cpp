@@ -2,6 +2,7 @@
 // header and action dialogs, and what it saves read back after reopening, against the sandbox.
 #include "tests/journeys/journey_harness.h"
 
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -492,6 +493,79 @@ TEST_F(UserDetailsJourney, APartlyStoredQuantityWriteShowsWhatTheServerHolds) {
     EXPECT_EQ(maxLots().count(QStringLiteral("20")), 63) << "the symbols never written keep their value";
     EXPECT_EQ(sandbox().captured(QStringLiteral("/api/v1/users/6/group-symbol-settings")).size(), 2)
         << "the write stops at the refused batch";
+}
+
+// The Pending Orders and Rejection Log tabs export the rows they show as a spreadsheet that opens
+// as a file; a tab without rows says "No data to export" and asks for no file.
+TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
+    // The client's own session left a pending limit order and a refused one.
+    sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = QStringLiteral("GOLD");
+    order.type = sandbox::EngineOrderType::limit;
+    order.lots = 1;
+    order.price = 1;
+    ASSERT_TRUE(trading.place(order).ok());
+    order.price = 0; // a limit without its price is refused
+    ASSERT_FALSE(trading.place(order).ok());
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("client")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    struct Case {
+        QString tab;
+        QString control;
+        QString title;
+    };
+    const QList<Case> cases{{"Pending Orders", "userPendingOrdersExport", "Pending_Orders_"},
+                            {"Rejection Log", "userRejectionLogExport", "Rejection_Log_"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab.toStdString());
+        ASSERT_TRUE(clickTab(kClientTabs, c.tab));
+        QLabel* count = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            count = visibleNamedAs<QLabel>(QStringLiteral("activityTabRecordCount"), details);
+            return count && !visibleNamed(QStringLiteral("activityTabMessage"), details);
+        })) << "the tab loads its rows";
+        ASSERT_TRUE(waitUntil([&] { return count->text() != u"RECORD 0"; })) << "the client's orders are listed";
+        const int asked = m_exports.saveDialog.calls;
+        const qsizetype opened = m_exports.opener.opened.size();
+        m_exports.saveDialog.answer = m_exports.dir.filePath(c.title + QStringLiteral("rows.xlsx"));
+        click(waitForNamed(c.control, details));
+        QWidget* xls = waitForNamed(QStringLiteral("export_xls"), details);
+        ASSERT_TRUE(xls);
+        QTest::qWait(400); // the control's opening
+        ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
+        click(xls);
+        ASSERT_TRUE(waitUntil([&] { return m_exports.opener.opened.size() == opened + 1; }))
+            << "the export opens as a file; " << toastText().toStdString();
+        EXPECT_EQ(m_exports.saveDialog.calls, asked + 1);
+        EXPECT_TRUE(m_exports.saveDialog.suggested.startsWith(c.title)) << m_exports.saveDialog.suggested.toStdString();
+        QFile sheet(m_exports.opener.opened.last());
+        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(sheet.read(2) == "PK") << "an .xlsx is a zip";
+    }
+
+    // Another client has no orders: nothing to write.
+    ASSERT_TRUE(closeDialog(QStringLiteral("User Details")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("otpclient")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Rejection Log")));
+    details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* count = visibleNamedAs<QLabel>(QStringLiteral("activityTabRecordCount"), details);
+        return count && count->text() == u"RECORD 0" && !visibleNamed(QStringLiteral("activityTabMessage"), details);
+    }));
+    const int asked = m_exports.saveDialog.calls;
+    click(waitForNamed(QStringLiteral("userRejectionLogExport"), details));
+    QWidget* xls = waitForNamed(QStringLiteral("export_xls"), details);
+    ASSERT_TRUE(xls);
+    QTest::qWait(400);
+    ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
+    click(xls);
+    ASSERT_TRUE(waitForToast(QStringLiteral("No data to export")));
+    EXPECT_EQ(m_exports.saveDialog.calls, asked) << "nothing to write asks for no file";
 }
 
 // The tabs of a master's details, as an administrator or a master sees them.
