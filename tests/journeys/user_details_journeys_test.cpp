@@ -408,6 +408,7 @@ TEST_F(UserDetailsJourney, AnAdministratorsDetailsShowTheHeaderOnly) {
     settle();
     EXPECT_FALSE(tabBar()) << "an administrator's details have no tabs";
     EXPECT_LT(details->height(), 300) << "the header-only dialog is small";
+    QTest::qWait(400); // the dialog's fade-in, for the shot
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_admin_header")));
 }
