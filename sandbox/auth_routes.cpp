@@ -5,10 +5,14 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QMessageAuthenticationCode>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -94,7 +98,9 @@ QByteArray activeSecret(const AuthSandboxState& state, const SandboxAccount& acc
     return state.enrolledSecrets.value(account.userName, account.totpSecret);
 }
 
-QJsonArray serverRecords(const QString& search) {
+constexpr auto kServedServerLogos = "sandboxServedServerLogos";
+
+QJsonArray serverRecords(const QString& search, const QString& logoBase) {
     const QJsonObject creator{{"email", "ops@sandbox.local"},
                               {"first_name", "Sandbox"},
                               {"id", 1},
@@ -107,7 +113,7 @@ QJsonArray serverRecords(const QString& search) {
             continue;
         records.append(QJsonObject{{"id", id},
                                    {"server_name", QLatin1String(name)},
-                                   {"logo", QStringLiteral("https://sandbox.local/logos/server-%1.png").arg(id)},
+                                   {"logo", QStringLiteral("%1/logos/server-%2.png").arg(logoBase).arg(id)},
                                    {"status", "active"},
                                    {"is_deleted", false},
                                    {"created_at", "2024-01-01T00:00:00Z"},
@@ -345,12 +351,33 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/change-password"),
                     [state](const SandboxRequest& request) { return changePassword(*state, request); });
 
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/servers"), [](const SandboxRequest& request) {
-        const QJsonArray records =
-            serverRecords(request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded));
+    QPointer<SandboxServer> self(&server);
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/servers"), [self](const SandboxRequest& request) {
+        const bool served = self && self->property(kServedServerLogos).toBool();
+        const QString logoBase = served ? self->baseUrl().toString() : QStringLiteral("https://sandbox.local");
+        // The client writes a space in the query as "+", as forms do.
+        QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyEncoded);
+        search.replace(u'+', u' ');
+        const QJsonArray records = serverRecords(QUrl::fromPercentEncoding(search.toUtf8()), logoBase);
         return SandboxReply::ok(QJsonObject{
             {"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", records.size()}, {"records", records}});
     });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/logos/{file}"), [](const SandboxRequest&) {
+        QImage picture(36, 36, QImage::Format_ARGB32);
+        picture.fill(QColor::fromRgba(sandboxServerLogoColor));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        SandboxReply reply;
+        reply.body = bytes;
+        reply.contentType = "image/png";
+        return reply;
+    });
+}
+
+void setServedServerLogos(SandboxServer& server, bool on) {
+    server.setProperty(kServedServerLogos, on);
 }
 
 } // namespace brakenvale::sandbox

@@ -21,6 +21,12 @@ class SandboxServer;
 // `nowSecs` is the clock of every check and expiry (the system clock when empty).
 void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs = {});
 
+// Test control: the server list's logos point at pictures this server serves itself
+// ("/logos/server-<id>.png", a square of `sandboxServerLogoColor`) instead of addresses nobody
+// answers.
+void setServedServerLogos(SandboxServer& server, bool on);
+inline constexpr unsigned sandboxServerLogoColor = 0xff1e8c5a;
+
 // The raw bytes of a base32 setup key (as enrolment hands out); characters outside the alphabet
 // are skipped.
 QByteArray sandboxBase32Decode(const QString& key);

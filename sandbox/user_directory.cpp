@@ -263,6 +263,59 @@ std::optional<DirectoryFault> UserDirectory::takeFault(const QString& path, int 
     return std::nullopt;
 }
 
+DetailsTreeSeed seedDetailsTree(UserDirectory& directory, int masterId) {
+    const DirectoryUser* master = directory.byId(masterId);
+    if (!master)
+        return {};
+    // Adding moves the directory's records, so the master's figures are read first.
+    const double masterShare = master->plSharePct;
+    // The sections are made once the user holds its id, as a first read would make them; both
+    // users are allowed on MCX, and `nseName` names the NSE entry of their exchange permissions.
+    const auto addAllowing = [&](DirectoryUser user, const QString& nseName) {
+        const int id = directory.add(std::move(user));
+        DirectoryUser* added = directory.byId(id);
+        added->sections = directoryDefaultSections(*added, directory.byId(added->parentId));
+        QJsonObject allow = added->sections.value(QLatin1String("exchange_allow")).toObject();
+        QJsonArray exchanges = allow.value(QLatin1String("exchanges")).toArray();
+        for (qsizetype i = 0; i < exchanges.size(); ++i) {
+            QJsonObject entry = exchanges.at(i).toObject();
+            if (entry.value(QLatin1String("exchange_id")).toInt() == 1)
+                entry.insert(QStringLiteral("exchange_name"), nseName);
+            else
+                entry.insert(QStringLiteral("is_allowed"), true);
+            exchanges.replace(i, entry);
+        }
+        allow.insert(QStringLiteral("exchanges"), exchanges);
+        added->sections.insert(QStringLiteral("exchange_allow"), allow);
+        return id;
+    };
+
+    DetailsTreeSeed out;
+    DirectoryUser sub;
+    sub.userName = QStringLiteral("submaster");
+    sub.firstName = QStringLiteral("Sub");
+    sub.lastName = QStringLiteral("Master");
+    sub.role = QStringLiteral("MASTER");
+    sub.parentId = masterId;
+    sub.plSharePct = 25;
+    sub.brokerageSharePct = 10;
+    sub.credit = 150000;
+    sub.equity = sub.credit;
+    out.subMasterId = addAllowing(std::move(sub), QStringLiteral("NSE"));
+
+    DirectoryUser client;
+    client.userName = QStringLiteral("eqclient");
+    client.firstName = QStringLiteral("Equity");
+    client.lastName = QStringLiteral("Client");
+    client.role = QStringLiteral("CLIENT");
+    client.parentId = masterId;
+    client.plSharePct = masterShare;
+    client.credit = 40000;
+    client.equity = client.credit;
+    out.equityClientId = addAllowing(std::move(client), QStringLiteral("NSE EQUITY"));
+    return out;
+}
+
 UserDirectory* userDirectory(SandboxServer& server) {
     return server.findChild<UserDirectory*>(QStringLiteral("user_directory"));
 }

@@ -114,6 +114,15 @@ private:
     int m_nextId = 5000;
 };
 
+// A master's wider tree for the user details screens, added on demand so that the demo tree
+// keeps its counts everywhere else: a sub-master "submaster" trading futures (MCX allowed) and a
+// client "eqclient" allowed on an equity exchange, both below `masterId`.
+struct DetailsTreeSeed {
+    int subMasterId = 0;
+    int equityClientId = 0;
+};
+DetailsTreeSeed seedDetailsTree(UserDirectory& directory, int masterId);
+
 // The directory of a server whose user routes are registered.
 UserDirectory* userDirectory(SandboxServer& server);
 

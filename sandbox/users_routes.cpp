@@ -2,6 +2,7 @@
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
@@ -101,6 +102,22 @@ SandboxReply usersListReply(UserDirectory& directory, const SandboxRequest& requ
     SandboxReply reply = SandboxReply::ok(data);
     reply.delayMs = delayMs;
     return reply;
+}
+
+// The account stream's announcement of a user's stored brokerage section: its exchanges'
+// turnover and lot rates.
+QJsonObject usersBrokerageEvent(int userId, const QJsonObject& section) {
+    QJsonArray exchanges;
+    for (const QJsonValue& item : section.value(QLatin1String("exchanges")).toArray()) {
+        const QJsonObject entry = item.toObject();
+        QJsonObject patch{{"exchange_id", entry.value(QLatin1String("exchange_id"))}};
+        if (entry.contains(QLatin1String("brokerage_per_cr")))
+            patch.insert(QStringLiteral("brokerage_turnover"), entry.value(QLatin1String("brokerage_per_cr")));
+        if (entry.contains(QLatin1String("brokerage_per_lot")))
+            patch.insert(QStringLiteral("brokerage_lot"), entry.value(QLatin1String("brokerage_per_lot")));
+        exchanges.append(patch);
+    }
+    return QJsonObject{{"profile_id", userId}, {"exchanges", exchanges}};
 }
 
 struct UsersTreeCounts {
@@ -374,10 +391,12 @@ void registerUsersRoutes(SandboxServer& server) {
                     });
 
     // A section save: the payload must be an object (trigger settings arrive as JSON text); the
-    // reply carries the section's own validation.
+    // reply carries the section's own validation. A stored brokerage section is announced as a
+    // "brokerage.updated" event of the user, so that every open view of it follows.
+    QPointer<SandboxServer> announcer(&server);
     server.addRoute(
         QStringLiteral("PATCH"), QStringLiteral("/api/v1/users/{id}/sections/{key}"),
-        [directory](const SandboxRequest& request) {
+        [directory, announcer](const SandboxRequest& request) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !directory)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
@@ -401,6 +420,9 @@ void registerUsersRoutes(SandboxServer& server) {
                                QJsonObject{{"issues", QJsonArray{QStringLiteral("The payload must be an object.")}}});
             } else {
                 user->sections.insert(key, payload.toObject());
+                if (key == u"brokerage_settings" && announcer)
+                    TradingEngine::publish(*announcer, QStringLiteral("brokerage"), QStringLiteral("brokerage.updated"),
+                                           usersBrokerageEvent(user->id, payload.toObject()));
             }
             SandboxReply reply = SandboxReply::ok(
                 QJsonObject{{"is_valid", payload.isObject()}, {"sections", QJsonArray{section}}},

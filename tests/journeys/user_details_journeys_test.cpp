@@ -2,10 +2,14 @@
 // header and action dialogs, and what it saves read back after reopening, against the sandbox.
 #include "tests/journeys/journey_harness.h"
 
+#include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
+
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/table/view_table_header.h"
 
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
@@ -13,9 +17,16 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+
+#include <optional>
 
 namespace brakenvale::test {
 namespace {
@@ -54,7 +65,8 @@ protected:
                 return false;
             for (int r = 0; r < view->model()->rowCount(); ++r) {
                 const QString label = view->model()->index(r, 0).data().toString();
-                if (label.contains(QStringLiteral("(") + userName + QStringLiteral(")"), Qt::CaseInsensitive)) {
+                if (label.contains(QStringLiteral("(") + userName + QStringLiteral(")"), Qt::CaseInsensitive) ||
+                    label.endsWith(QStringLiteral(" - ") + userName, Qt::CaseInsensitive)) {
                     row = r;
                     return true;
                 }
@@ -100,6 +112,68 @@ protected:
         if (!waitUntil([&] { return !dialogTitled(title); }))
             return ::testing::AssertionFailure() << title.toStdString() << " stays open";
         return ::testing::AssertionSuccess();
+    }
+    // Adds the sub-master and the equity client below the demo master (see the sandbox's seed).
+    sandbox::DetailsTreeSeed seedTree() { return sandbox::seedDetailsTree(*sandbox::userDirectory(sandbox()), 3); }
+    // Clicks the options of the named radio row in turn until `field` is on screen.
+    ::testing::AssertionResult chooseModeShowing(const QString& modes, const QString& field) {
+        auto* group = qobject_cast<AppRadioGroup*>(waitForNamed(modes));
+        if (!group)
+            return ::testing::AssertionFailure() << "no " << modes.toStdString();
+        for (int option = 0; option < 3; ++option) {
+            group = visibleNamedAs<AppRadioGroup>(modes);
+            if (!group)
+                break;
+            QTest::mouseClick(group, Qt::LeftButton, {}, group->optionRect(option).center().toPoint());
+            settle();
+            if (waitUntil([&] { return visibleNamed(field) != nullptr; }, 500ms))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "no mode of " << modes.toStdString() << " shows " << field.toStdString();
+    }
+    // Presses the tab's Apply; a master's apply is confirmed under `question` first.
+    ::testing::AssertionResult applyIn(const QString& tab, const std::optional<QString>& question) {
+        if (auto pressed = clickButton(QStringLiteral("Apply"), visibleNamed(tab)); !pressed)
+            return pressed;
+        if (!question) {
+            settle();
+            if (dialogTitled(QStringLiteral("Confirm")))
+                return ::testing::AssertionFailure() << "a client's apply asks nothing";
+            return ::testing::AssertionSuccess();
+        }
+        if (auto asked = waitForDialog(QStringLiteral("Confirm")); !asked)
+            return asked;
+        QWidget* confirm = dialogTitled(QStringLiteral("Confirm"));
+        if (!showsText(*question, confirm))
+            return ::testing::AssertionFailure() << "the confirmation does not ask " << question->toStdString();
+        return clickButton(QStringLiteral("Yes"), confirm);
+    }
+    ::testing::AssertionResult fieldReads(const QString& name, const QString& text) {
+        QString last;
+        if (waitUntil([&] {
+                auto* field = qobject_cast<QLineEdit*>(visibleNamed(name));
+                last = field ? field->text() : QStringLiteral("<none>");
+                return field && field->text() == text;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << name.toStdString() << " reads " << last.toStdString() << ", not " << text.toStdString();
+    }
+    // A request of another staff member's own program to the sandbox, under that account; the
+    // reply's body.
+    QJsonObject otherSession(const QString& account, const QByteArray& method, const QString& path,
+                             const QJsonObject& body = {}) {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(baseUrl().toString() + path));
+        request.setRawHeader("Authorization", "Bearer sandbox-token-" + account.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply* reply = network.sendCustomRequest(
+            request, method, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
+        waitUntil([&] { return reply->isFinished(); });
+        const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
+        delete reply;
+        return out;
     }
     QAbstractItemView* namedTable(const QString& name) const {
         QWidget* holder = visibleNamed(name, dialogTitled("User Details"));
@@ -277,6 +351,353 @@ TEST_F(UserDetailsJourney, MarketWatchPickerOpensTheUsersDetails) {
     ASSERT_TRUE(waitForDialog(QStringLiteral("User Details")));
     ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
 }
+
+// A client allowed on an equity exchange gets the Equity tab after Brk once the check answers;
+// its rates typed there are applied at once (a client's apply asks nothing) and read back.
+TEST_F(UserDetailsJourney, MasterSavesAnEquityClientsRatesAndReadsThemBack) {
+    seedTree();
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    QStringList withEquity = kClientTabs;
+    withEquity.insert(withEquity.indexOf(QStringLiteral("Brk")) + 1, QStringLiteral("Equity"));
+    const auto openEquity = [&]() -> ::testing::AssertionResult {
+        if (auto opened = openFromSearch(QStringLiteral("Equity Client")); !opened)
+            return opened;
+        // The tab row is drawn again with one tab more once the equity check has answered: its
+        // last place then holds a tab with a text (an empty place is only the padding wide).
+        const int last = int(withEquity.size()) - 1;
+        if (!waitUntil([&] { return tabBar() && tabBar()->tabRect(last).width() > 60; }))
+            return ::testing::AssertionFailure() << "the Equity tab never comes";
+        if (auto clicked = clickTab(withEquity, QStringLiteral("Equity")); !clicked)
+            return clicked;
+        return waitForNamed(QStringLiteral("user_equity_tab")) ? ::testing::AssertionSuccess()
+                                                               : ::testing::AssertionFailure() << "no Equity tab";
+    };
+    ASSERT_TRUE(openEquity());
+    ASSERT_TRUE(waitForNamed(QStringLiteral("equity_row_ex-1")));
+    ASSERT_TRUE(typeInto(QStringLiteral("ex-1_intraday_per_cr"), QStringLiteral("550")));
+    ASSERT_TRUE(typeInto(QStringLiteral("ex-1_carry_forward_per_cr"), QStringLiteral("650")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_equity_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Equity updated for Equity Client.")));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_equity")));
+    ASSERT_TRUE(closeDialog(QStringLiteral("User Details")));
+
+    ASSERT_TRUE(openEquity());
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex-1_intraday_per_cr"), QStringLiteral("550")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex-1_carry_forward_per_cr"), QStringLiteral("650")));
+}
+
+// The super administrator picks an administrator in Search User (under its Admins chip): the
+// dialog is the header alone, with no tabs.
+TEST_F(UserDetailsJourney, AnAdministratorsDetailsShowTheHeaderOnly) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Search User")}));
+    // The chip filters the list once it has loaded.
+    ASSERT_TRUE(waitUntil([&] { return searchRows() && searchRows()->model()->rowCount() > 0; }));
+    QWidget* admins = waitForNamed(QStringLiteral("chip_admin"));
+    ASSERT_TRUE(admins) << "a super administrator's search offers the Admins chip";
+    click(admins);
+    settle();
+    ASSERT_TRUE(openFromSearch(QStringLiteral("admin")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* header = visibleNamedAs<QLabel>(QStringLiteral("user_details_header_label"), details);
+        return header && header->text().startsWith(u"admin");
+    })) << "the header names the administrator";
+    settle();
+    EXPECT_FALSE(tabBar()) << "an administrator's details have no tabs";
+    EXPECT_LT(details->height(), 300) << "the header-only dialog is small";
+    QTest::qWait(400); // the dialog's fade-in, for the shot
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_admin_header")));
+}
+
+// A master has a client's Brk tab open while an administrator, in a program of its own, writes
+// that client's MCX lot rate: the open row shows the new rate without reopening.
+TEST_F(UserDetailsJourney, AnotherAdministratorsBrokerageWriteReachesTheOpenRows) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("otpclient")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("brk_view_modes"), QStringLiteral("ex_lo_ex-2-LOT_WISE")));
+    ASSERT_TRUE(fieldReads(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("30")));
+
+    const QJsonObject details = otherSession(QStringLiteral("admin"), "GET", QStringLiteral("/api/v1/users/6/details"))
+                                    .value("data")
+                                    .toObject();
+    QJsonObject brokerage = details.value("sections").toObject().value("brokerage_settings").toObject();
+    QJsonArray exchanges = brokerage.value("exchanges").toArray();
+    ASSERT_FALSE(exchanges.isEmpty()) << "the administrator reads the client's brokerage";
+    for (qsizetype i = 0; i < exchanges.size(); ++i) {
+        QJsonObject entry = exchanges.at(i).toObject();
+        if (entry.value("exchange_id").toInt() == 2)
+            entry.insert("brokerage_per_lot", 52);
+        exchanges.replace(i, entry);
+    }
+    brokerage.insert("exchanges", exchanges);
+    const QJsonObject saved =
+        otherSession(QStringLiteral("admin"), "PATCH", QStringLiteral("/api/v1/users/6/sections/brokerage_settings"),
+                     QJsonObject{{"payload", brokerage}});
+    ASSERT_TRUE(saved.value("data").toObject().value("is_valid").toBool()) << "the administrator's write is stored";
+
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("52")))
+        << "the open row follows the other administrator's write";
+}
+
+// A master writes one Max Lot into all 120 symbols of a group (three writes of at most 50) and
+// the server refuses the second: the failure is shown and the rows show what the server holds,
+// the first write's 45 lot symbols with the new value and the rest as they were.
+TEST_F(UserDetailsJourney, APartlyStoredQuantityWriteShowsWhatTheServerHolds) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("otpclient")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Group Settings")));
+    const auto groups = [&] { return namedTable(QStringLiteral("user_group_settings_tab")); };
+    const auto quantity = [&] { return namedTable(QStringLiteral("user_quantity_settings_tab")); };
+    ASSERT_TRUE(clickLinkCell(groups(), waitForRowIn(groups, {QStringLiteral("NSE Large")}), QStringLiteral("VIEW"),
+                              [&] { return visibleNamed(QStringLiteral("user_quantity_settings_tab")) != nullptr; }));
+    ASSERT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11")}), 0);
+    // The Max of every lot symbol (its Max Lot), as the rows show it.
+    const auto maxLots = [&] {
+        QStringList out;
+        QAbstractItemView* view = quantity();
+        if (!view)
+            return out;
+        const qsizetype column = tableHeader(view).indexOf(QStringLiteral("Max"));
+        const qsizetype type = tableHeader(view).indexOf(QStringLiteral("Type"));
+        for (const QStringList& row : tableRows(view))
+            if (column >= 0 && type >= 0 && row.value(type) == u"LOT")
+                out << row.value(column);
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return maxLots().size() == 108; }))
+        << tableHeader(quantity()).join(u'|').toStdString() << " " << maxLots().size();
+    ASSERT_EQ(maxLots().count(QStringLiteral("20")), 108);
+
+    const QJsonObject armed =
+        otherSession(QStringLiteral("master"), "POST", QStringLiteral("/api/v1/test/user-settings/quantity"),
+                     QJsonObject{{"fail_write", 2}});
+    ASSERT_TRUE(armed.value("data").toObject().value("armed").toBool());
+    // The check column's header selects every row.
+    QWidget* table = visibleNamed(QStringLiteral("user_quantity_table"));
+    ASSERT_TRUE(table);
+    auto* header = table->findChild<ViewTableHeader*>();
+    ASSERT_TRUE(header);
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
+    settle();
+    ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_lot"), QStringLiteral("4")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Batch 2 was not stored.")));
+    EXPECT_TRUE(waitUntil([&] { return maxLots().count(QStringLiteral("4")) == 45; }))
+        << maxLots().join(u',').toStdString();
+    EXPECT_EQ(maxLots().count(QStringLiteral("20")), 63) << "the symbols never written keep their value";
+    EXPECT_EQ(sandbox().captured(QStringLiteral("/api/v1/users/6/group-symbol-settings")).size(), 2)
+        << "the write stops at the refused batch";
+}
+
+// The Pending Orders and Rejection Log tabs export the rows they show as a spreadsheet that opens
+// as a file; a tab without rows says "No data to export" and asks for no file.
+TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
+    // The client's own session left a pending limit order and a refused one.
+    sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = QStringLiteral("GOLD");
+    order.type = sandbox::EngineOrderType::limit;
+    order.lots = 1;
+    order.price = 1;
+    ASSERT_TRUE(trading.place(order).ok());
+    order.price = 0; // a limit without its price is refused
+    ASSERT_FALSE(trading.place(order).ok());
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("client")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    struct Case {
+        QString tab;
+        QString control;
+        QString title;
+    };
+    const QList<Case> cases{{"Pending Orders", "userPendingOrdersExport", "Pending_Orders_"},
+                            {"Rejection Log", "userRejectionLogExport", "Rejection_Log_"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab.toStdString());
+        ASSERT_TRUE(clickTab(kClientTabs, c.tab));
+        QLabel* count = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            count = visibleNamedAs<QLabel>(QStringLiteral("activityTabRecordCount"), details);
+            return count && !visibleNamed(QStringLiteral("activityTabMessage"), details);
+        })) << "the tab loads its rows";
+        ASSERT_TRUE(waitUntil([&] { return count->text() != u"RECORD 0"; })) << "the client's orders are listed";
+        const int asked = m_exports.saveDialog.calls;
+        const qsizetype opened = m_exports.opener.opened.size();
+        m_exports.saveDialog.answer = m_exports.dir.filePath(c.title + QStringLiteral("rows.xlsx"));
+        click(waitForNamed(c.control, details));
+        QWidget* xls = waitForNamed(QStringLiteral("export_xls"), details);
+        ASSERT_TRUE(xls);
+        QTest::qWait(400); // the control's opening
+        ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
+        click(xls);
+        ASSERT_TRUE(waitUntil([&] { return m_exports.opener.opened.size() == opened + 1; }))
+            << "the export opens as a file; " << toastText().toStdString();
+        EXPECT_EQ(m_exports.saveDialog.calls, asked + 1);
+        EXPECT_TRUE(m_exports.saveDialog.suggested.startsWith(c.title)) << m_exports.saveDialog.suggested.toStdString();
+        QFile sheet(m_exports.opener.opened.last());
+        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(sheet.read(2) == "PK") << "an .xlsx is a zip";
+    }
+
+    // Another client has no orders: nothing to write.
+    ASSERT_TRUE(closeDialog(QStringLiteral("User Details")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("otpclient")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Rejection Log")));
+    details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* count = visibleNamedAs<QLabel>(QStringLiteral("activityTabRecordCount"), details);
+        return count && count->text() == u"RECORD 0" && !visibleNamed(QStringLiteral("activityTabMessage"), details);
+    }));
+    const int asked = m_exports.saveDialog.calls;
+    click(waitForNamed(QStringLiteral("userRejectionLogExport"), details));
+    QWidget* xls = waitForNamed(QStringLiteral("export_xls"), details);
+    ASSERT_TRUE(xls);
+    QTest::qWait(400);
+    ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
+    click(xls);
+    ASSERT_TRUE(waitForToast(QStringLiteral("No data to export")));
+    EXPECT_EQ(m_exports.saveDialog.calls, asked) << "nothing to write asks for no file";
+}
+
+// The tabs of a master's details, as an administrator or a master sees them.
+const QStringList kMasterTabs{
+    "Position",        "Trades",          "Pending Orders",        "Group Settings",  "Brk",
+    "Credit",          "User List",       "Rejection Log",         "Sharing Details", "Trade Margin",
+    "Change Password", "INT. Square off", "Ex. Wise Position Lmt", "Accounting"};
+
+struct DetailsMatrixRow {
+    const char* session;
+    const char* viewed;
+    bool viewedIsMaster;
+};
+void PrintTo(const DetailsMatrixRow& row, std::ostream* out) {
+    *out << row.session << " views " << row.viewed;
+}
+
+class UserDetailsSettingsMatrixJourney : public UserDetailsJourney,
+                                         public ::testing::WithParamInterface<DetailsMatrixRow> {};
+
+// Every settings tab of a master's and of a client's details, as an administrator and as their
+// master: each loads, takes an edit, saves (a master's Brk and Trade Margin applies are
+// confirmed first, a client's go at once) and reads the saved value back after reopening.
+TEST_P(UserDetailsSettingsMatrixJourney, EverySettingsTabSavesAndReadsBack) {
+    const DetailsMatrixRow row = GetParam();
+    seedTree();
+    const QString viewed = QString::fromLatin1(row.viewed);
+    const QStringList tabs = row.viewedIsMaster ? kMasterTabs : kClientTabs;
+    const auto ask = [&](const char* question) {
+        return row.viewedIsMaster ? std::optional<QString>(QString::fromUtf8(question)) : std::nullopt;
+    };
+    ASSERT_TRUE(signIn(QString::fromLatin1(row.session)));
+    ASSERT_TRUE(openFromSearch(viewed));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* header = visibleNamedAs<QLabel>(QStringLiteral("user_details_header_label"),
+                                              dialogTitled(QStringLiteral("User Details")));
+        return header && header->text().startsWith(viewed);
+    })) << "the header names the user";
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+
+    // Brk: MCX lot-wise.
+    ASSERT_TRUE(clickTab(tabs, QStringLiteral("Brk")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_brokerage_tab")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("brk_view_modes"), QStringLiteral("ex_lo_ex-2-LOT_WISE")));
+    ASSERT_TRUE(typeInto(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("45")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_brokerage_tab"), ask("Apply brokerage?")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Brokerage updated for")));
+
+    // Trade Margin: MCX by amount.
+    ASSERT_TRUE(clickTab(tabs, QStringLiteral("Trade Margin")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_trade_margin_tab")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_amt_exchange_2")));
+    ASSERT_TRUE(typeInto(QStringLiteral("ex_amt_exchange_2"), QStringLiteral("6000")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_trade_margin_tab"), ask("Apply trade margin?")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Trade margin updated successfully.")));
+
+    // Sharing Details: a master's shares from the top down.
+    if (row.viewedIsMaster) {
+        ASSERT_TRUE(clickTab(tabs, QStringLiteral("Sharing Details")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("user_sharing_line")));
+    }
+
+    // Group Settings → VIEW → the group's quantity settings.
+    ASSERT_TRUE(clickTab(tabs, QStringLiteral("Group Settings")));
+    const auto groups = [&] { return namedTable(QStringLiteral("user_group_settings_tab")); };
+    const auto quantity = [&] { return namedTable(QStringLiteral("user_quantity_settings_tab")); };
+    const auto viewGroup = [&] {
+        return clickLinkCell(groups(), waitForRowIn(groups, {QStringLiteral("NSE Large")}), QStringLiteral("VIEW"),
+                             [&] { return visibleNamed(QStringLiteral("user_quantity_settings_tab")) != nullptr; });
+    };
+    ASSERT_TRUE(viewGroup());
+    const int symbol = waitForRowIn(quantity, {QStringLiteral("S1G11")});
+    ASSERT_GE(symbol, 0);
+    ASSERT_TRUE(clickCell(quantity(), symbol, QString()));
+    ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_lot"), QStringLiteral("33")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Quantity settings updated successfully.")));
+
+    QStringList withQuantity = tabs;
+    withQuantity.insert(withQuantity.indexOf(QStringLiteral("Group Settings")) + 1,
+                        QStringLiteral("Quantity Settings"));
+    // Intraday square-off on NSE, asked first.
+    ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("INT. Square off")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Intraday Square off")));
+    auto* nse = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("intraday_switch_NSE")));
+    ASSERT_TRUE(nse);
+    const bool wasOn = nse->value();
+    click(nse);
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Intraday square-off updated successfully.")));
+
+    // Exchange-wise position limits.
+    ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("Ex. Wise Position Lmt")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Exchange Wise Position Limit")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("position_limit_field_1")));
+    ASSERT_TRUE(typeInto(QStringLiteral("position_limit_field_1"), QStringLiteral("12")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Save"), dialogTitled(QStringLiteral("Exchange Wise Position Limit"))));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Position limits saved successfully.")));
+    ASSERT_TRUE(closeDialog(QStringLiteral("Exchange Wise Position Limit")));
+    ASSERT_TRUE(closeDialog(QStringLiteral("User Details")));
+
+    // Opened again, every tab reads what the server holds.
+    ASSERT_TRUE(openFromSearch(viewed));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(tabs, QStringLiteral("Brk")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("brk_view_modes"), QStringLiteral("ex_lo_ex-2-LOT_WISE")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("45")));
+    ASSERT_TRUE(clickTab(tabs, QStringLiteral("Trade Margin")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_amt_exchange_2")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_amt_exchange_2"), QStringLiteral("6000")));
+    ASSERT_TRUE(clickTab(tabs, QStringLiteral("Ex. Wise Position Lmt")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("position_limit_field_1"), QStringLiteral("12")));
+    ASSERT_TRUE(clickTab(tabs, QStringLiteral("INT. Square off")));
+    EXPECT_TRUE(waitUntil([&] {
+        auto* s = qobject_cast<AppSwitch*>(visibleNamed(QStringLiteral("intraday_switch_NSE")));
+        return s && s->value() == !wasOn;
+    })) << "the intraday switch reads back";
+    ASSERT_TRUE(closeDialog(QStringLiteral("Intraday Square off")));
+    ASSERT_TRUE(clickTab(tabs, QStringLiteral("Group Settings")));
+    ASSERT_TRUE(viewGroup());
+    EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11"), QStringLiteral("33")}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionsAndUsers, UserDetailsSettingsMatrixJourney,
+                         ::testing::Values(DetailsMatrixRow{"admin", "submaster", true},
+                                           DetailsMatrixRow{"master", "submaster", true},
+                                           DetailsMatrixRow{"admin", "otpclient", false},
+                                           DetailsMatrixRow{"master", "otpclient", false}),
+                         [](const ::testing::TestParamInfo<DetailsMatrixRow>& info) {
+                             return std::string(info.param.session) + "_views_" + info.param.viewed;
+                         });
 
 } // namespace
 } // namespace brakenvale::test

@@ -2,6 +2,8 @@
 // in the kit's frame, its success dialog, and the draft minimised to its countdown chip.
 #include "tests/journeys/journey_harness.h"
 
+#include "sandbox/auth_routes.h"
+
 #include "core/widgets/desktop/screens/wizard_stepper.h"
 
 #include "tests/support/run_task.h"
@@ -9,6 +11,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -222,6 +225,27 @@ TEST_F(UserWizardJourney, AnAdministratorIsOfferedMasterAndMastersClient) {
     ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty(); }));
     EXPECT_EQ(tiles(), QStringList({"Master", "Master's Client"}));
     EXPECT_TRUE(tile(QStringLiteral("Master"))->isChecked());
+}
+
+// The servers offered in the wizard show the logos the server list gives: a chosen server's
+// picture is drawn in the field once it has arrived.
+TEST_F(UserWizardJourney, TheChosenServerShowsItsLogo) {
+    sandbox::setServedServerLogos(sandbox(), true);
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Master")));
+    QWidget* server = waitForNamed(QStringLiteral("server_choice"));
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(chooseFromDropdown(server, QStringLiteral("Sandbox Backup")));
+    const QColor logo = QColor::fromRgba(sandbox::sandboxServerLogoColor);
+    const auto showsLogo = [&] {
+        const QImage shot = server->grab().toImage();
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width() / 3; x += 2)
+                if (shot.pixelColor(x, y).rgb() == logo.rgb())
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(showsLogo)) << "the field draws the server's picture, not its placeholder";
 }
 
 } // namespace

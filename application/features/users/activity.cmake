@@ -35,5 +35,7 @@ brakenvale_add_library(feature_users_activity_screens
     SOURCES
         presentation/desktop/user_activity_tabs.h
         presentation/desktop/user_activity_tabs.cpp
+        presentation/desktop/user_details_table_export.h
+        presentation/desktop/user_details_table_export.cpp
     DEPENDS feature_users_activity feature_order_books feature_positions core_table core_widgets core_themes core_base
 )

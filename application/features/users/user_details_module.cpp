@@ -113,6 +113,8 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
             s.pages = registry->get<OrdersStreamPageRegistry>().get();
         if (registry->isRegistered<AccountStreamBroadcasts>())
             s.broadcasts = registry->get<AccountStreamBroadcasts>().get();
+        if (registry->isRegistered<TableExportService>())
+            s.exporter = registry->get<TableExportService>();
         if (registry->isRegistered<OrdersRepository>()) {
             std::weak_ptr<OrdersRepository> orders = registry->get<OrdersRepository>();
             s.cancelOrders = [orders](QList<qint64> ids) -> QCoro::Task<Result<QJsonObject>> {

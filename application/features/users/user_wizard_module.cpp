@@ -12,6 +12,7 @@
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/storage/hive_storage.h"
+#include "core/widgets/common/network_image_cache.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/domain/server_data.h"
 #include "features/hierarchy/domain/session_user_scope.h"
@@ -95,7 +96,7 @@ QCoro::Task<> searchWizardServers(std::weak_ptr<AuthService> weak, QString text,
     QList<CreateUserServer> servers;
     try {
         for (const ServerData& server : ServerResponse::fromApi(*result.data).data.records)
-            servers.append({QString::number(server.id), server.serverName});
+            servers.append({QString::number(server.id), server.serverName, server.logo});
     } catch (const FormatException&) {
         co_return;
     }
@@ -113,6 +114,13 @@ UserFormDialogDeps wizardDialogDeps(ServiceRegistry& sl, bool create = false) {
     if (create)
         deps.draftSession = wizardDraftSession(sl);
     ServiceRegistry* registry = &sl;
+    if (sl.isRegistered<NetworkImageCache>()) {
+        deps.logoCache = sl.get<NetworkImageCache>().get();
+        deps.logoApiBase = [registry] {
+            return registry->isRegistered<ApiEnvironmentState>() ? registry->get<ApiEnvironmentState>()->url()
+                                                                 : QString();
+        };
+    }
     deps.makeBloc = [registry] { return registry->get<UserFormBloc>(); };
     deps.session = [registry] { return wizardStartContext(*registry); };
     deps.downloadUrl = [registry] {
@@ -148,6 +156,10 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         if (!sl.isRegistered<UserEditFlowOpener>())
             sl.registerLazySingleton<UserEditFlowOpener>([&sl] { return std::make_shared<WizardEditFlowOpener>(sl); });
+        // A picture cache in the registry (the servers' logos), unless another module registered one.
+        if (!sl.isRegistered<NetworkImageCache>() && sl.isRegistered<RequestLayer>())
+            sl.registerLazySingleton<NetworkImageCache>(
+                [&sl] { return std::make_shared<NetworkImageCache>(&sl.get<RequestLayer>()->network()); });
         if (!m_root || sl.isRegistered<CreateUserDraftSession>())
             return;
         // One create wizard per main window's engine, over the engine's box store.
@@ -190,6 +202,13 @@ public:
             actions.reopenExisting = [sl] {
                 CreateUserDraftSession* session = wizardDraftSession(*sl);
                 return session && session->reopenExisting();
+            };
+            actions.reopenStored = [sl]() -> QCoro::Task<bool> {
+                QPointer<CreateUserDraftSession> session = wizardDraftSession(*sl);
+                if (!session)
+                    co_return false;
+                auto reopening = session->reopenHeldOrStored();
+                co_return co_await reopening;
             };
             actions.openPicker = [sl](QWidget* context) {
                 UserTypeSelection::show(

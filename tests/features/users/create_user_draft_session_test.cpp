@@ -6,6 +6,7 @@
 #include "features/users/data/create_user_draft_offline_store.h"
 #include "features/users/presentation/desktop/create_user_draft_host.h"
 #include "features/users/presentation/desktop/create_user_draft_session.h"
+#include "features/users/presentation/desktop/create_user_page.h"
 #include "features/users/presentation/desktop/user_form_dialogs.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_form_fixtures.h"
@@ -232,6 +233,44 @@ TEST(CreateUserDraftSession, AStoredWizardComesBackToItsOwnerOnlyWithItsTimeAndS
     EXPECT_EQ(h.session->expiry(), expiry);
     EXPECT_EQ(h.session->title(), "Create Master");
     ASSERT_TRUE(waitUntil([&] { return h.session->bloc()->state().currentStep == 3; }));
+}
+
+// Pressing Create User with no wizard held brings back the owner's stored one, shown and at its
+// step, and opens no picker; presses while the record is read act once; with nothing stored the
+// picker opens.
+TEST(CreateUserDraftSession, CreateUserBringsBackAStoredWizardInsteadOfThePicker) {
+    QTemporaryDir folder;
+    {
+        DraftSessionHarness first(folder.path());
+        first.session->open(first.holder(userFormAt("Master", false, 3)), "Create Master");
+        first.session->minimize();
+        first.settle();
+    }
+    DraftSessionHarness h(folder.path());
+    int pickers = 0;
+    CreateUserPageActions actions;
+    actions.reopenExisting = [&] { return h.session->reopenExisting(); };
+    actions.reopenStored = [&] { return h.session->reopenHeldOrStored(); };
+    actions.openPicker = [&](QWidget*) { ++pickers; };
+    auto window = makeWindow();
+    auto* page = new CreateUserPage(std::move(actions), window.get());
+    page->show(); // the first showing presses once by itself
+    QTest::mouseClick(page->createButton(), Qt::LeftButton);
+    QTest::mouseClick(page->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return h.session->isOpen(); })) << "the stored wizard comes back";
+    h.settle();
+    EXPECT_FALSE(h.session->isMinimized()) << "brought back on screen, not to the chip";
+    EXPECT_EQ(h.session->title(), "Create Master");
+    EXPECT_TRUE(waitUntil([&] { return h.session->bloc()->state().currentStep == 3; }));
+    EXPECT_EQ(pickers, 0);
+
+    h.session->discard();
+    h.settle();
+    QTest::mouseClick(page->createButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return pickers == 1; })) << "nothing stored: the picker";
+    h.settle();
+    EXPECT_EQ(pickers, 1);
+    EXPECT_FALSE(h.session->isOpen());
 }
 
 } // namespace

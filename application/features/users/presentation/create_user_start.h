@@ -16,6 +16,7 @@ namespace brakenvale {
 struct CreateUserServer {
     QString id;
     QString name;
+    QString logo{}; // as the server list gives it: an address or a path, empty for none
 };
 
 // What a new wizard starts from, read from the session when the dialog opens.

@@ -189,6 +189,21 @@ QCoro::Task<bool> CreateUserDraftSession::restorePersisted() {
     co_return true;
 }
 
+QCoro::Task<bool> CreateUserDraftSession::reopenHeldOrStored() {
+    if (reopenExisting())
+        co_return true;
+    QPointer<CreateUserDraftSession> self(this);
+    auto restoring = restorePersisted();
+    const bool restored = co_await restoring;
+    if (!self)
+        co_return false;
+    // Restored now, or by the sign-in's own restore while this read ran: shown either way.
+    if (!restored && !self->m_bloc)
+        co_return false;
+    self->restore();
+    co_return true;
+}
+
 void CreateUserDraftSession::completeSuccessfully(const UserFormState& state) {
     const int epoch = m_epoch + 1; // the release below
     std::function<void()> onComplete = m_onComplete;

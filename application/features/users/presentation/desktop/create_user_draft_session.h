@@ -75,6 +75,9 @@ public:
     // Reopens the stored wizard of this owner; false when there is none (an invalid one is
     // deleted, one of a kind without a wizard too).
     QCoro::Task<bool> restorePersisted();
+    // What pressing Create User brings back: the held wizard, else this owner's stored one, shown
+    // (not minimised) either way; false when there is neither and a new wizard may start.
+    QCoro::Task<bool> reopenHeldOrStored();
     // After a successful creation: the wizard goes, then the success dialog, whose closing runs
     // the completion of the wizard's opener. A release in between drops the dialog.
     void completeSuccessfully(const UserFormState& state);

@@ -173,10 +173,28 @@ CreateUserPage::CreateUserPage(CreateUserPageActions actions, QWidget* parent)
 }
 
 void CreateUserPage::request() {
+    if (m_reading)
+        return;
     if (m_actions.reopenExisting && m_actions.reopenExisting())
         return;
+    if (m_actions.reopenStored) {
+        [[maybe_unused]] auto reading = reopenStoredOrPick();
+        return;
+    }
     if (m_actions.openPicker)
         m_actions.openPicker(this);
+}
+
+QCoro::Task<> CreateUserPage::reopenStoredOrPick() {
+    QPointer<CreateUserPage> self(this);
+    m_reading = true;
+    auto reopening = m_actions.reopenStored();
+    const bool reopened = co_await reopening;
+    if (!self)
+        co_return;
+    self->m_reading = false;
+    if (!reopened && self->m_actions.openPicker)
+        self->m_actions.openPicker(self);
 }
 
 void CreateUserPage::showEvent(QShowEvent* event) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <functional>
 #include <optional>
 
@@ -62,11 +64,14 @@ private:
 struct CreateUserPageActions {
     // True when an open or stored wizard came back: no picker then.
     std::function<bool()> reopenExisting{};
+    // Asked when no wizard is open: true once a stored one came back.
+    std::function<QCoro::Task<bool>()> reopenStored{};
     std::function<void(QWidget* context)> openPicker{};
 };
 
 // The page of "/create-user": "Create a new user" and a "Create User" button; right after it
-// is first shown, and on every press, it brings back the open wizard or opens the picker.
+// is first shown, and on every press, it brings back the open or stored wizard or opens the
+// picker.
 class CreateUserPage final : public QWidget {
     Q_OBJECT
 
@@ -79,9 +84,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QCoro::Task<> reopenStoredOrPick();
+
     CreateUserPageActions m_actions;
     QAbstractButton* m_button = nullptr;
     bool m_shownOnce = false;
+    // A stored wizard is being read: further presses wait for its answer.
+    bool m_reading = false;
 };
 
 } // namespace brakenvale

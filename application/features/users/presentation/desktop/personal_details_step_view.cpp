@@ -343,6 +343,7 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
     connect(m_context, &UserFormStepContextSource::changed, this, [this] {
         refreshSelectors(lastState());
         backfillServerId();
+        m_server->update(); // a logo may have arrived
     });
     start();
 }

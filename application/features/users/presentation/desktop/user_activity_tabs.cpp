@@ -32,6 +32,9 @@
 
 #include <utility>
 
+#include "core/widgets/desktop/common/animated_export_button.h"
+#include "features/users/presentation/desktop/user_details_table_export.h"
+
 namespace brakenvale {
 
 namespace {
@@ -96,6 +99,22 @@ private:
     quint64 m_generation = 0;
 };
 
+// The tab's export control: either format writes the rows `table` gives at the moment of the tap
+// and is awaited.
+AnimatedExportButton* activityExportButton(QWidget* tab, std::shared_ptr<TableExportService> exporter,
+                                           const QString& name, std::function<ExportTable()> table) {
+    QPointer<QWidget> context = tab;
+    const auto action = [context, exporter, table](TableExportService::Format format) {
+        return [context, exporter, table, format]() -> QCoro::Task<void> {
+            return UserDetailsTableExport::run(context, exporter, table(), format);
+        };
+    };
+    auto* button = new AnimatedExportButton(action(TableExportService::Format::pdf),
+                                            action(TableExportService::Format::xlsx), tab);
+    button->setObjectName(name);
+    return button;
+}
+
 QString activityPriceText(double value) {
     return numberCellText(value, std::nullopt);
 }
@@ -107,6 +126,17 @@ public:
         : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindRejectionLog(*m_bloc);
+        if (services.exporter) {
+            auto* bar = new QHBoxLayout;
+            bar->addStretch(1);
+            bar->addWidget(activityExportButton(
+                this, services.exporter, QStringLiteral("userRejectionLogExport"), [this]() -> ExportTable {
+                    const auto* loaded = std::get_if<UserRejectionLogLoaded>(&m_bloc->state());
+                    return UserDetailsTableExport::rejectionLogs(loaded ? loaded->filteredLogs
+                                                                        : QList<UserRejectionLog>());
+                }));
+            static_cast<QVBoxLayout*>(layout())->insertLayout(0, bar);
+        }
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
         const DateRange week = DateFilterDefaults::currentWeekRange();
         m_bloc->add(LoadUserRejectionLog{
@@ -171,17 +201,27 @@ public:
           m_cancelOrders(services.cancelOrders) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindPendingOrders(*m_bloc);
+        auto* bar = new QHBoxLayout;
+        bar->addStretch(1);
         if (m_cancelOrders && (!services.mayCancel || services.mayCancel())) {
-            auto* bar = new QHBoxLayout;
-            bar->addStretch(1);
             m_cancelAll = new QPushButton(QStringLiteral("Cancel All Orders"), this);
             m_cancelAll->setObjectName(QStringLiteral("userPendingCancelAll"));
             m_cancelAll->setProperty(kVisualStateProperty, visualStateName(VisualState::sell));
             m_cancelAll->setCursor(Qt::PointingHandCursor);
             connect(m_cancelAll, &QPushButton::clicked, this, [this] { askCancelAll(); });
             bar->addWidget(m_cancelAll);
-            static_cast<QVBoxLayout*>(layout())->insertLayout(0, bar);
         }
+        if (services.exporter)
+            bar->addWidget(activityExportButton(
+                this, services.exporter, QStringLiteral("userPendingOrdersExport"), [this]() -> ExportTable {
+                    const auto* loaded = std::get_if<UserPendingOrderLoaded>(&m_bloc->state());
+                    return UserDetailsTableExport::pendingOrders(loaded ? loaded->filteredOrders
+                                                                        : QList<UserPendingOrder>());
+                }));
+        if (bar->count() > 1)
+            static_cast<QVBoxLayout*>(layout())->insertLayout(0, bar);
+        else
+            delete bar;
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
         m_bloc->add(LoadUserPendingOrders{{user.userId}});
         render();

@@ -30,6 +30,8 @@ enum class UserActivityTab { trades, pendingOrders, rejectionLog };
 
 // What the activity tabs are made of: a fresh state holder per tab, and the stream sources their
 // live binding follows (either may be absent). A host fills it from the service registry.
+class TableExportService;
+
 struct UserActivityTabServices {
     std::function<std::shared_ptr<UserTradesBloc>()> trades;
     std::function<std::shared_ptr<UserPendingOrderBloc>()> pendingOrders;
@@ -52,6 +54,8 @@ struct UserActivityTabServices {
     std::function<QCoro::Task<Result<QJsonObject>>(QList<qint64> orderIds)> cancelOrders;
     // Whether the signed-in session may cancel orders (every session may when absent).
     std::function<bool()> mayCancel;
+    // Writes the tabs' exports (the Pending Orders and Rejection Log tabs offer none without it).
+    std::shared_ptr<TableExportService> exporter;
 };
 
 // One activity tab of the viewed user, standalone, for the user details dialog to place. The tab

@@ -1,6 +1,7 @@
 #include "features/users/presentation/desktop/user_form_dialogs.h"
 
 #include "core/utils/user_roles.h"
+#include "core/widgets/common/server_logo_avatar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/users/presentation/create_user_wizard_pages.h"
@@ -10,6 +11,9 @@
 #include "features/users/presentation/desktop/user_form_wizard.h"
 #include "features/users/presentation/user_form_bloc.h"
 
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
 #include <QTimer>
 
 namespace brakenvale {
@@ -94,6 +98,25 @@ CommonDialog* openFormDialog(QWidget* context, FormDialogRequest request) {
 
 } // namespace
 
+std::function<QPixmap(const QString& logo)> userFormLogoPixmap(NetworkImageCache* cache, const QString& apiBase) {
+    QPointer<NetworkImageCache> guard = cache;
+    // Each address is fetched once per wizard: a failed one keeps its placeholder instead of
+    // being asked for again on every frame.
+    auto asked = std::make_shared<QSet<QString>>();
+    return [guard, apiBase, asked](const QString& logo) -> QPixmap {
+        const std::optional<QString> url = ServerLogoAvatar::resolveUrl(logo, apiBase);
+        if (!guard || !url)
+            return {};
+        if (const std::optional<QImage> image = guard->image(*url))
+            return QPixmap::fromImage(image->scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (!asked->contains(*url)) {
+            asked->insert(*url);
+            guard->load(*url);
+        }
+        return {};
+    };
+}
+
 QString UserFormDialogs::createTitle(const QString& kind) {
     return QStringLiteral("Create ") + kind;
 }
@@ -115,9 +138,18 @@ void UserFormDialogs::attachStepContext(UserFormBloc& bloc, const CreateUserStar
     UserFormStepContext context;
     context.session.role = session.role;
     for (const CreateUserServer& server : session.servers)
-        context.servers.append({server.id.trimmed().toLongLong(), server.name, QString()});
+        context.servers.append({server.id.trimmed().toLongLong(), server.name, server.logo});
     context.sessionServerId = session.sessionServerId;
     UserFormStepContextSource* source = UserFormStepContextSource::of(bloc);
+    if (NetworkImageCache* cache = deps.logoCache) {
+        context.logoPixmap = userFormLogoPixmap(cache, deps.logoApiBase ? deps.logoApiBase() : QString());
+        // A logo that arrives is drawn: the views follow the context.
+        QPointer<UserFormStepContextSource> guard = source;
+        QObject::connect(cache, &NetworkImageCache::imageReady, source, [guard] {
+            if (guard)
+                guard->setContext(guard->context());
+        });
+    }
     if (deps.searchServers) {
         QPointer<UserFormStepContextSource> guard = source;
         const auto search = deps.searchServers;
@@ -128,7 +160,7 @@ void UserFormDialogs::attachStepContext(UserFormBloc& bloc, const CreateUserStar
                 UserFormStepContext next = guard->context();
                 next.servers.clear();
                 for (const CreateUserServer& server : found)
-                    next.servers.append({server.id.trimmed().toLongLong(), server.name, QString()});
+                    next.servers.append({server.id.trimmed().toLongLong(), server.name, server.logo});
                 guard->setContext(std::move(next));
             });
         };

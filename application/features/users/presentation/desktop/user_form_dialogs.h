@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/common/network_image_cache.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/users/presentation/create_user_start.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QPixmap;
 class QWidget;
 
 namespace brakenvale {
@@ -29,7 +31,15 @@ struct UserFormDialogDeps {
     std::function<void(const QString& text, std::function<void(QList<CreateUserServer>)> found)> searchServers{};
     // The engine's one create wizard; without it a create dialog is an ordinary dialog.
     CreateUserDraftSession* draftSession = nullptr;
+    // The engine's picture cache for the servers' logos, and the REST base their paths resolve
+    // against; without it every server shows its placeholder.
+    QPointer<NetworkImageCache> logoCache{};
+    std::function<QString()> logoApiBase{};
 };
+
+// The logo picture of a server's logo address (resolved against `apiBase`) from `cache`, 18
+// pixels square; a null picture, with the fetch started once, until it has arrived.
+std::function<QPixmap(const QString& logo)> userFormLogoPixmap(NetworkImageCache* cache, const QString& apiBase);
 
 // The create and edit dialogs of the four wizard kinds, each a common dialog holding the
 // wizard: "Create Admin", "Edit Master", ... An edit of the same user brings its open dialog to

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "features/trade_settings/domain/trade_setting.h"
 #include "features/users/domain/user_trade_margin.h"
+#include "features/users/presentation/desktop/user_details_table_export.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -432,27 +433,20 @@ void UserTradeMarginTab::apply() {
 }
 
 QCoro::Task<void> UserTradeMarginTab::exportRows(TableExportService::Format format) {
-    QPointer<UserTradeMarginTab> self = this;
+    const QPointer<QWidget> self(this);
     const QList<UserTradeMargin> rows = shownRows();
     const UserTradeMarginLoaded* state = m_bloc->loaded();
-    if (rows.isEmpty() || !state) {
-        AppToast::show(this, {.message = QStringLiteral("No data to export"), .tone = SnackBarTone::warning});
-        co_return;
+    ExportTable table; // none without rows: "No data to export"
+    if (!rows.isEmpty() && state) {
+        std::optional<QString> exchange;
+        if (state->isInExchangeDetail)
+            exchange =
+                state->detailExchangeName.trimmed().isEmpty() ? rows.first().exchange : state->detailExchangeName;
+        table = userTradeMarginExportTable(rows, exchange);
     }
-    std::optional<QString> exchange;
-    if (state->isInExchangeDetail)
-        exchange = state->detailExchangeName.trimmed().isEmpty() ? rows.first().exchange : state->detailExchangeName;
-    ExportTable table = userTradeMarginExportTable(rows, exchange);
-    // The service outlives the tab: the control awaits the file, and a cancelled save says nothing.
-    std::shared_ptr<TableExportService> service = m_exporter;
-    auto running = service->exportTableTo(std::move(table), format);
-    const Result<std::optional<QString>> result = co_await running;
-    if (result.isFailure() && self)
-        AppToast::show(self, {.message = (format == TableExportService::Format::xlsx
-                                              ? QStringLiteral("Failed to export spreadsheet: ")
-                                              : QStringLiteral("Failed to export PDF: ")) +
-                                         result.failure().message(),
-                              .tone = SnackBarTone::error});
+    // The service outlives the tab: the control awaits the file.
+    auto running = UserDetailsTableExport::run(self, m_exporter, std::move(table), format);
+    co_await running;
 }
 
 void UserTradeMarginTab::undoAll() {

@@ -1,0 +1,79 @@
+// The activity tabs' export tables: header texts in order and each cell as it is written.
+#include "features/account_stream/domain/account_stream_records.h"
+#include "features/users/domain/user_order_tabs.h"
+#include "features/users/presentation/desktop/user_details_table_export.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+QStringList exportHeaders(const ExportTable& table) {
+    QStringList out;
+    for (const ExportTable::Column& column : table.columns)
+        out << column.label + (column.numeric ? QStringLiteral(" (N)") : QString());
+    return out;
+}
+
+TEST(UserDetailsTableExport, NumbersAreWholeOrCarryExactlyTwoDecimals) {
+    const std::pair<double, const char*> cases[] = {
+        {1500.0, "1500"}, {1500.5, "1500.50"}, {-2.346, "-2.35"}, {0, "0"},
+        {-7, "-7"},       {0.004, "0.00"},     {1e7, "10000000"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(UserDetailsTableExport::number(value), QString::fromLatin1(text)) << value;
+}
+
+// Times are written on the computer's clock (the tests run on UTC) with a 12-hour clock.
+TEST(UserDetailsTableExport, PendingOrdersReadTheQuantityTextAsANumberAndKeepTheLotText) {
+    UserPendingOrder order;
+    order.time = QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5), Qt::UTC);
+    order.exchange = "MCX";
+    order.symbol = "GOLD";
+    order.type = "BUY - LIMIT";
+    order.quantity = "abc";
+    order.lot = "1.50";
+    order.price = 61234.5;
+    order.status = "Pending";
+    UserPendingOrder midnight = order;
+    midnight.time = QDateTime(QDate(2024, 3, 5), QTime(0, 30), Qt::UTC);
+    midnight.quantity = " 15 ";
+    midnight.price = 100;
+    const ExportTable table = UserDetailsTableExport::pendingOrders({order, midnight});
+    EXPECT_EQ(table.title, "Pending Orders");
+    EXPECT_EQ(exportHeaders(table),
+              QStringList({"TIME", "EXCH", "SYMBOL", "TYPE", "QTY (N)", "LOT (N)", "PRICE (N)", "STATUS"}));
+    ASSERT_EQ(table.rows.size(), 2);
+    EXPECT_EQ(table.rows[0], QStringList({"05/03/2024 | 01:04:05 PM", "MCX", "GOLD", "BUY - LIMIT", "0", "1.50",
+                                          "61234.50", "Pending"}));
+    EXPECT_EQ(table.rows[1].at(0), "05/03/2024 | 12:30:00 AM");
+    EXPECT_EQ(table.rows[1].at(4), "15");
+    EXPECT_EQ(table.rows[1].at(6), "100");
+}
+
+TEST(UserDetailsTableExport, RejectionsLeaveAZeroReferencePriceEmpty) {
+    UserRejectionLog row;
+    row.dateTime = QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC);
+    row.status = "Rejected";
+    row.userName = "client";
+    row.exchange = "NSE";
+    row.symbol = "NIFTY";
+    row.type = "SELL - MARKET";
+    row.qty = 5;
+    row.lot = "2.500";
+    row.price = 22000.25;
+    row.comment = "Margin exceeded";
+    UserRejectionLog priced = row;
+    priced.referencePrice = 21990;
+    const ExportTable table = UserDetailsTableExport::rejectionLogs({row, priced});
+    EXPECT_EQ(table.title, "Rejection Log");
+    EXPECT_EQ(exportHeaders(table), QStringList({"Order D/T", "STATUS", "U.Name", "EXCHANGE", "SYMBOL", "TYPE",
+                                                 "QTY (N)", "LOT (N)", "PRICE (N)", "REF. PRICE (N)", "COMMENT"}));
+    ASSERT_EQ(table.rows.size(), 2);
+    EXPECT_EQ(table.rows[0], QStringList({"05/03/2024 | 12:00:00 PM", "Rejected", "client", "NSE", "NIFTY",
+                                          "SELL - MARKET", "5", "2.5", "22000.25", "", "Margin exceeded"}));
+    EXPECT_EQ(table.rows[1].at(9), "21990");
+}
+
+} // namespace
+} // namespace brakenvale::test
