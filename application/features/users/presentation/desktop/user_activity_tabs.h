@@ -21,6 +21,7 @@ class FilePickerDialog;
 class OrdersStreamPageRegistry;
 class PositionQuoteSource;
 class UserAccountingBloc;
+class UserCreditBloc;
 class UserPendingOrderBloc;
 class UserPositionBloc;
 class UserRejectionLogBloc;
@@ -36,6 +37,11 @@ struct UserActivityTabServices {
     std::function<std::shared_ptr<UserRejectionLogBloc>()> rejectionLog;
     std::function<std::shared_ptr<UserPositionBloc>()> positions;
     std::function<std::shared_ptr<UserAccountingBloc>()> accounting;
+    std::function<std::shared_ptr<UserCreditBloc>()> credit;
+    // The credit book: whether the session may credit and debit (no entries when absent), and
+    // whether it is a master's, which shows the credit limit that binds the viewed user.
+    std::function<bool()> mayAddCredit;
+    bool enforceCreditLimit = false;
     // The live quotes the positions are priced with, and the market watch's count of the
     // symbols a screen shows (either may be absent: last prices as read).
     PositionQuoteSource* quotes = nullptr;
@@ -75,6 +81,13 @@ QWidget* createUserPositionsTab(const UserDetailsStreamUser& user, bool isClient
 // Null when the services lack the accounting holder.
 QWidget* createUserAccountingTab(const UserDetailsStreamUser& user, const UserActivityTabServices& services,
                                  QWidget* parent = nullptr);
+
+// The Credit tab of the viewed user: his credit book (two books, Futures and Equity, when he has
+// an allowed equity exchange), the shown book's balance, and for an entitled session a credit or
+// debit with a comment; the rows follow the account stream while the tab shows. Null when the
+// services lack the credit holder.
+QWidget* createUserCreditTab(const UserDetailsStreamUser& user, const UserActivityTabServices& services,
+                             QWidget* parent = nullptr);
 
 // "Upload Trade": one CSV file of trades imported for the viewed user on the server, with a new
 // positions state holder for the dialog's life. The file is checked first (chosen, ".csv",
