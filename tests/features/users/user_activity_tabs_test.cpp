@@ -836,6 +836,25 @@ TEST_F(UserCreditTabTest, EachTabTakesItsOwnUsersLiveCreditsOnce) {
     delete second;
     pages.dispatchWalletCredit(again);
     EXPECT_EQ(countOf(*first), QStringLiteral("RECORD 102"));
+
+    // A movement below 0.0001 is no entry; a wallet snapshot of the viewed profile that says
+    // credit was received becomes one for the difference, a snapshot of another profile nothing.
+    WalletCreditStreamMessage dust = again;
+    dust.transactionId = QStringLiteral("dust");
+    dust.amount = 0.00005;
+    Q_EMIT broadcasts.walletCreditMessages(dust);
+    WalletUpdatedStreamMessage snapshot;
+    snapshot.profileId = 8;
+    snapshot.creditBalance = QStringLiteral("99999");
+    snapshot.reason = QStringLiteral("credit_received");
+    Q_EMIT broadcasts.walletUpdatedMessages(snapshot);
+    EXPECT_EQ(countOf(*first), QStringLiteral("RECORD 102"));
+    snapshot.profileId = 5;
+    snapshot.creditBalance = QStringLiteral("46500");
+    Q_EMIT broadcasts.walletUpdatedMessages(snapshot);
+    ASSERT_TRUE(waitUntil([&] { return countOf(*first) == u"RECORD 103"; })) << countOf(*first).toStdString();
+    EXPECT_EQ(column(first, 2).first(), QStringLiteral("500"));
+    EXPECT_EQ(named<QLabel>(first, "creditBalance")->text(), QStringLiteral("Balance 46500"));
 }
 
 } // namespace
