@@ -22,6 +22,7 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -334,6 +335,96 @@ TEST_F(UserActivityTabsTest, PositionsFollowTheQuotesInTheFooterAndReleaseTheirS
     EXPECT_TRUE(released.isEmpty());
     tab.reset();
     EXPECT_EQ(released, held) << "the quotes are let go with the tab";
+}
+
+// A right-click or a double-click on a position row reaches the viewed user's pending orders of
+// its exchange and symbol: none gives a toast, one opens its details at once, two are listed in a
+// picker in the tab's order, and picking one closes the picker before its details open. A change
+// made there reads the pending orders and the positions again.
+TEST_F(UserActivityTabsTest, APositionRowReachesItsPendingOrders) {
+    const auto position = [](qint64 id, const char* symbol) {
+        UserPosition row;
+        row.id = id;
+        row.net.id = QString::number(id);
+        row.net.exchange = QStringLiteral("MCX");
+        row.net.symbol = QString::fromLatin1(symbol);
+        row.net.symbolTitle = QString::fromLatin1(symbol);
+        row.net.netQty = 1;
+        return row;
+    };
+    repository->positions.positions = {position(1, "GOLD"), position(2, "SILVER"), position(3, "CRUDE")};
+    const auto pending = [](const char* id, const char* symbol, const char* type, double price) {
+        UserPendingOrder o;
+        o.id = QString::fromLatin1(id);
+        o.exchange = QStringLiteral("MCX ");
+        o.symbolCode = QString::fromLatin1(symbol);
+        o.type = QString::fromLatin1(type);
+        o.lot = QStringLiteral("2");
+        o.price = price;
+        o.time = QDateTime(QDate(2026, 12, 16), QTime(9, 15, 5));
+        return o;
+    };
+    const QList<UserPendingOrder> orders{pending("11", "gold", "BUY - LIMIT", 71000),
+                                         pending("12", "silver", "SELL - LIMIT", 88500.5),
+                                         pending("13", "Gold", "SELL - STOP", 70500.25)};
+    int reads = 0;
+    QStringList opened;
+    std::function<void()> done;
+    UserActivityTabServices s = services();
+    s.readPendingOrders = [&](QString) -> QCoro::Task<Result<QList<UserPendingOrder>>> {
+        ++reads;
+        co_return QList<UserPendingOrder>(orders);
+    };
+    s.openPendingOrder = [&](QWidget*, const UserPendingOrder& order, const UserDetailsStreamUser&,
+                             std::function<void()> finished) {
+        opened << order.id;
+        done = std::move(finished);
+    };
+    std::unique_ptr<QWidget> window = test::makeWindow({1400, 900});
+    QWidget* tab = createUserPositionsTab(user, false, s, window.get());
+    tab->setGeometry(0, 0, 1400, 900);
+    tab->show();
+    ASSERT_TRUE(waitUntil([&] { return countOf(*tab) == u"RECORD 3" && reads == 1; }));
+    auto* table = tab->findChild<ViewDataTable*>(QStringLiteral("activityTabTable"));
+    auto* view = table->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(view);
+    const auto rowOf = [&](const char* symbol) {
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (view->model()->index(r, 0).data().toString() == QLatin1String(symbol))
+                return r;
+        return -1;
+    };
+    const auto pointOf = [&](const char* symbol) {
+        return view->visualRect(view->model()->index(rowOf(symbol), 0)).center();
+    };
+
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, pointOf("CRUDE"));
+    EXPECT_TRUE(waitUntil([&] {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card && card->options().message == u"No pending orders found for CRUDE.";
+    }));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, pointOf("SILVER"));
+    EXPECT_EQ(opened, QStringList{"12"}) << "one order opens its details at once";
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
+
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, pointOf("GOLD"));
+    ASSERT_TRUE(waitUntil([&] { return !CommonDialog::openDialogs(window.get()).isEmpty(); }));
+    CommonDialog* picker = CommonDialog::openDialogs(window.get()).first();
+    EXPECT_TRUE(picker->findChild<QWidget*>(QStringLiteral("pendingOrderPicker")));
+    const QList<QPushButton*> entries = picker->findChildren<QPushButton*>(QStringLiteral("pendingOrderPickerEntry"));
+    ASSERT_EQ(entries.size(), 2);
+    QStringList texts;
+    for (QLabel* label : entries.at(0)->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_EQ(texts, (QStringList{"BUY - LIMIT", "2 lot · 71000.0", "16/12/26 | 09:15:05 AM"}));
+    EXPECT_EQ(entries.at(1)->findChildren<QLabel*>().at(1)->text(), QStringLiteral("2 lot · 70500.25"));
+    QTest::mouseClick(entries.at(1), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).isEmpty(); })) << "the picker closes";
+    EXPECT_EQ(opened, (QStringList{"12", "13"}));
+
+    ASSERT_TRUE(done);
+    done();
+    EXPECT_TRUE(waitUntil([&] { return reads == 2; })) << "the pending orders are read again";
 }
 
 // The open-file dialog: answers with the file the test names.

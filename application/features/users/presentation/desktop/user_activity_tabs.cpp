@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace brakenvale {
@@ -56,7 +58,11 @@ ViewTableColumn activityColumn(const char* id, const char* label, double width, 
 // the shared data table over the rows shown, and the record count under it.
 class UserActivityTabFrame : public QWidget {
 public:
-    UserActivityTabFrame(const QList<ViewTableColumn>& columns, QWidget* parent) : QWidget(parent) {
+    // `rowActions` runs with a row's index (in the rows last shown) on a right-click or a
+    // double-click of it, when given.
+    UserActivityTabFrame(const QList<ViewTableColumn>& columns, QWidget* parent,
+                         std::function<void(int row)> rowActions = {})
+        : QWidget(parent) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         m_message = new QLabel(this);
@@ -66,6 +72,10 @@ public:
         m_message->setWordWrap(true);
         ViewDataTableOptions options;
         options.columns = columns;
+        if (rowActions) {
+            options.onRowSecondaryTap = rowActions;
+            options.onRowDoubleTap = rowActions;
+        }
         m_table = new ViewDataTable(std::move(options), this);
         m_table->setObjectName(QStringLiteral("activityTabTable"));
         m_count = new QLabel(this);
@@ -1117,8 +1127,9 @@ class UserPositionsTabView : public UserActivityTabFrame {
 public:
     UserPositionsTabView(std::shared_ptr<UserPositionBloc> bloc, const UserDetailsStreamUser& user, bool isClient,
                          const UserActivityTabServices& services, QWidget* parent)
-        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)), m_client(isClient),
-          m_quotes(services.quotes), m_hold(services.holdQuotes), m_release(services.releaseQuotes) {
+        : UserActivityTabFrame(columns(), parent, rowActionsOf(this, services)), m_bloc(std::move(bloc)),
+          m_client(isClient), m_quotes(services.quotes), m_hold(services.holdQuotes), m_release(services.releaseQuotes),
+          m_user(user), m_readPendingOrders(services.readPendingOrders), m_openPendingOrder(services.openPendingOrder) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindPositions(*m_bloc);
         m_footer = new NetPositionFooterRow(this);
@@ -1128,6 +1139,7 @@ public:
         if (m_quotes)
             connect(m_quotes, &PositionQuoteSource::quotesChanged, this, [this] { quotesChanged(); });
         m_bloc->add(LoadUserPositions{{user.userId, user.userName, user.authId, isClient}});
+        readPendingOrders(this);
         render();
     }
     ~UserPositionsTabView() override {
@@ -1241,6 +1253,110 @@ private:
         m_held = symbols;
     }
 
+    static std::function<void(int)> rowActionsOf(UserPositionsTabView* self, const UserActivityTabServices& services) {
+        if (!services.openPendingOrder)
+            return {};
+        return [self](int row) { self->showPendingOrdersOf(row); };
+    }
+    // The viewed user's pending orders, read when the tab opens and after an order action; an
+    // empty list when the read fails.
+    static QCoro::Task<> readPendingOrders(QPointer<UserPositionsTabView> self) {
+        if (!self || !self->m_readPendingOrders)
+            co_return;
+        auto reading = self->m_readPendingOrders(self->m_user.userId);
+        const Result<QList<UserPendingOrder>> read = co_await reading;
+        if (self)
+            self->m_pendingOrders = read ? read.value() : QList<UserPendingOrder>();
+    }
+    // No order: a toast; one: its details; more: a picker listing them.
+    void showPendingOrdersOf(int index) {
+        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
+        if (!loaded || index < 0 || index >= loaded->filteredPositions.size())
+            return;
+        const NetPosition row = PositionToUserPositionMapper::toNetPosition(loaded->filteredPositions.at(index));
+        const QList<UserPendingOrder> orders = UserPositionPendingOrderActions::ordersForPosition(m_pendingOrders, row);
+        if (orders.isEmpty()) {
+            AppToast::show(this, {.message = QStringLiteral("No pending orders found for ") + row.symbolTitle +
+                                             QStringLiteral("."),
+                                  .tone = SnackBarTone::warning});
+            return;
+        }
+        if (orders.size() == 1) {
+            openOrder(orders.first());
+            return;
+        }
+        if (m_picker)
+            CommonDialog::closeDialogs({m_picker});
+        CommonDialogOptions options;
+        options.title = QStringLiteral("Pending Orders - ") + row.symbolTitle;
+        options.width = 520;
+        options.showButtons = false;
+        options.scrollable = false;
+        options.contentPadding = QMargins(0, 0, 0, 0);
+        QPointer<UserPositionsTabView> self(this);
+        options.contentBuilder = [self, orders](std::function<void()> close) -> QWidget* {
+            return pickerOf(orders, [self, close](const UserPendingOrder& order) {
+                close();
+                if (self)
+                    self->openOrder(order);
+            });
+        };
+        m_picker = CommonDialog::show(this, std::move(options));
+    }
+    void openOrder(const UserPendingOrder& order) {
+        QPointer<UserPositionsTabView> self(this);
+        m_openPendingOrder(this, order, m_user, [self] {
+            if (!self)
+                return;
+            readPendingOrders(self);
+            self->m_bloc->add(
+                LoadUserPositions{{self->m_user.userId, self->m_user.userName, self->m_user.authId, self->m_client}});
+        });
+    }
+    // A price in its plain decimal form; a whole one keeps one place.
+    static QString pickerPriceText(double price) {
+        return price == std::floor(price) ? QString::number(price, 'f', 1) : QString::number(price, 'g', 15);
+    }
+    static QWidget* pickerOf(const QList<UserPendingOrder>& orders, std::function<void(const UserPendingOrder&)> pick) {
+        auto* list = new QWidget;
+        list->setObjectName(QStringLiteral("pendingOrderPicker"));
+        auto* column = new QVBoxLayout(list);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (qsizetype i = 0; i < orders.size(); ++i) {
+            const UserPendingOrder& order = orders.at(i);
+            if (i > 0) {
+                auto* divider = new QFrame(list);
+                divider->setFrameShape(QFrame::HLine);
+                column->addWidget(divider);
+            }
+            auto* entry = new QPushButton(list);
+            entry->setObjectName(QStringLiteral("pendingOrderPickerEntry"));
+            entry->setFlat(true);
+            entry->setCursor(Qt::PointingHandCursor);
+            entry->setMinimumHeight(52);
+            auto* row = new QHBoxLayout(entry);
+            auto* left = new QVBoxLayout;
+            auto* type = new QLabel(order.type, entry);
+            QFont bold = type->font();
+            bold.setBold(true);
+            type->setFont(bold);
+            auto* amounts = new QLabel(order.lot + QStringLiteral(" lot · ") + pickerPriceText(order.price), entry);
+            auto* time = new QLabel(order.time.toString(QStringLiteral("dd/MM/yy | hh:mm:ss AP")), entry);
+            for (QLabel* label : {type, amounts, time}) {
+                label->setTextFormat(Qt::PlainText);
+                label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            }
+            left->addWidget(type);
+            left->addWidget(amounts);
+            row->addLayout(left, 1);
+            row->addWidget(time, 0, Qt::AlignRight | Qt::AlignVCenter);
+            QObject::connect(entry, &QPushButton::clicked, list, [pick, order] { pick(order); });
+            column->addWidget(entry);
+        }
+        return list;
+    }
+
 public:
     NetPositionFooterRow* footer() const { return m_footer; }
 
@@ -1252,6 +1368,11 @@ private:
     std::function<void(const QStringList&)> m_release;
     QStringList m_held;
     NetPositionFooterRow* m_footer = nullptr;
+    UserDetailsStreamUser m_user;
+    std::function<QCoro::Task<Result<QList<UserPendingOrder>>>(QString userId)> m_readPendingOrders;
+    UserActivityTabServices::PendingOrderOpener m_openPendingOrder;
+    QList<UserPendingOrder> m_pendingOrders;
+    QPointer<CommonDialog> m_picker;
 };
 
 } // namespace

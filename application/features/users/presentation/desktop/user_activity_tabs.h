@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/users/domain/user_order_tabs.h"
 #include "features/users/presentation/user_details_stream_binding.h"
 
 #include <QCoroTask>
@@ -58,6 +59,13 @@ struct UserActivityTabServices {
     std::function<QCoro::Task<Result<QJsonObject>>(QList<qint64> orderIds)> cancelOrders;
     // Whether the signed-in session may cancel orders (every session may when absent).
     std::function<bool()> mayCancel;
+    // The Position tab's pending orders of the viewed user, and the details of one of them with
+    // its actions (`done` runs after a change went through). Without the opener a position row
+    // offers no pending-order actions.
+    std::function<QCoro::Task<Result<QList<UserPendingOrder>>>(QString userId)> readPendingOrders;
+    using PendingOrderOpener = std::function<void(QWidget* context, const UserPendingOrder& order,
+                                                  const UserDetailsStreamUser& user, std::function<void()> done)>;
+    PendingOrderOpener openPendingOrder;
 };
 
 // One activity tab of the viewed user, standalone, for the user details dialog to place. The tab
@@ -69,9 +77,11 @@ QWidget* createUserActivityTab(UserActivityTab tab, const UserDetailsStreamUser&
 
 // The Position tab of the viewed user: his positions priced live (CMP and M2M follow the quotes)
 // and, under them, the margin footer and the P&L formula exactly as the net positions page
-// computes them. The rows' symbols are held for live quotes while the tab shows them and let go
-// with it. A client is read as his own open positions, anyone else as the net summary under him.
-// Null when the services lack the positions' holder.
+// computes them. A right-click or a double-click on a row reaches his pending orders on the row's
+// exchange and symbol: a toast when there is none, the order's details for one, a picker
+// ("Pending Orders - " and the symbol) for more. The rows' symbols are held for live quotes while the tab shows them
+// and let go with it. A client is read as his own open positions, anyone else as the net summary under him. Null when
+// the services lack the positions' holder.
 QWidget* createUserPositionsTab(const UserDetailsStreamUser& user, bool isClient,
                                 const UserActivityTabServices& services, QWidget* parent = nullptr);
 
