@@ -17,10 +17,10 @@
 #include "sandbox/sandbox_routes.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trade_settings_routes.h"
-#include "tests/support/run_task.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
@@ -34,6 +34,21 @@ namespace {
 
 using namespace brakenvale;
 using namespace brakenvale::trade_settings;
+
+// The task's result once the event loop has run it to its end.
+template <class T>
+std::optional<T> marginBenchAwait(QCoro::Task<T> task) {
+    std::optional<T> out;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<> {
+        out = co_await task;
+        loop.quit();
+    };
+    auto running = run();
+    if (!out)
+        loop.exec();
+    return out;
+}
 
 // The request layer over a fresh sandbox on loopback, signed in as the administrator. The sandbox
 // runs on a thread of its own, so that the UI thread pays only for the client's work.
@@ -104,7 +119,7 @@ void BM_ExchangeMarginUpdate(benchmark::State& state) {
         QObject::connect(&probe, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTurn.restart()); });
         probe.start();
         UpdateTradeSettingsParams params{{202}, {}, payload};
-        auto result = test::runTask(update(std::move(params)), std::chrono::seconds(60));
+        auto result = marginBenchAwait(update(std::move(params)));
         probe.stop();
         failed = failed || !result || result->isFailure();
         puts = desk->exchangeBulkRequests.size() + desk->symbolBulkRequests.size();
