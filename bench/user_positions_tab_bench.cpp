@@ -32,19 +32,26 @@ struct BenchPositionsRepository : UserPositionRepository {
     }
 };
 
-// Every symbol's quote, moved by a step on each update.
+// Every symbol's quote; the books of a few steps are made once, so an update costs the tab only.
 struct BenchQuotes : PositionQuoteSource {
+    QList<PositionQuoteBook> books;
     PositionQuoteBook book;
     PositionQuoteBook quotes() const override { return book; }
-    void move(int symbols, int step) {
-        book = PositionQuoteBook{};
-        for (int i = 0; i < symbols; ++i) {
-            PositionQuote quote;
-            quote.bid = 100 + i % 50 + (step % 7) * 0.05;
-            quote.ask = quote.bid + 0.05;
-            quote.last = quote.bid;
-            book.quotes.insert(PositionQuoteBook::normalizeSymbol(QStringLiteral("SYM%1").arg(i)), quote);
+    void prepare(int symbols) {
+        for (int step = 0; step < 7; ++step) {
+            PositionQuoteBook next;
+            for (int i = 0; i < symbols; ++i) {
+                PositionQuote quote;
+                quote.bid = 100 + i % 50 + step * 0.05;
+                quote.ask = quote.bid + 0.05;
+                quote.last = quote.bid;
+                next.quotes.insert(PositionQuoteBook::normalizeSymbol(QStringLiteral("SYM%1").arg(i)), quote);
+            }
+            books.append(next);
         }
+    }
+    void move(int step) {
+        book = books.at(step % books.size());
         Q_EMIT quotesChanged();
     }
 };
@@ -66,7 +73,8 @@ void BM_PositionTabQuoteUpdate(benchmark::State& state) {
         repository->result.positions.append(row);
     }
     BenchQuotes quotes;
-    quotes.move(rows, 0);
+    quotes.prepare(rows);
+    quotes.move(0);
     UserActivityTabServices services;
     services.positions = [repository] {
         return std::make_shared<UserPositionBloc>(std::make_shared<GetUserPositions>(repository),
@@ -95,7 +103,7 @@ void BM_PositionTabQuoteUpdate(benchmark::State& state) {
                      });
     int step = 1;
     for (auto _ : state) {
-        quotes.move(rows, step++);
+        quotes.move(step++);
         QCoreApplication::processEvents();
     }
     state.counters["changedColumns"] = double(changedColumns.size());
