@@ -1174,7 +1174,8 @@ private:
         if (id == u"avg")
             return CellContent::priceCell(net.netAvgPrice);
         if (id == u"cmp" || id == u"m2m") {
-            const PositionQuoteBook book = quoteBook();
+            // The book read once per quote change, not once per cell.
+            const PositionQuoteBook& book = m_book;
             const NetPosition open = PositionToUserPositionMapper::toNetPosition(row);
             const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, open);
             if (id == u"cmp")
@@ -1195,7 +1196,7 @@ private:
         NetPositionFooterInputs in;
         for (const UserPosition& row : loaded.filteredPositions)
             in.rows << PositionToUserPositionMapper::toNetPosition(row);
-        in.quotes = quoteBook();
+        in.quotes = m_book;
         NetPositionsResult totals;
         totals.totalBrokerage = loaded.totalBrokerage();
         totals.totalRealisedPnl = loaded.totalRealisedPnl();
@@ -1210,6 +1211,7 @@ private:
         return in;
     }
     void render() {
+        m_book = quoteBook();
         const UserPositionState& state = m_bloc->state();
         const auto* loaded = std::get_if<UserPositionLoaded>(&state);
         m_footer->setVisible(loaded != nullptr);
@@ -1230,6 +1232,7 @@ private:
         }
     }
     void quotesChanged() {
+        m_book = quoteBook();
         const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
         if (!loaded)
             return;
@@ -1368,6 +1371,7 @@ private:
     std::function<void(const QStringList&)> m_release;
     QStringList m_held;
     NetPositionFooterRow* m_footer = nullptr;
+    PositionQuoteBook m_book;
     UserDetailsStreamUser m_user;
     std::function<QCoro::Task<Result<QList<UserPendingOrder>>>(QString userId)> m_readPendingOrders;
     UserActivityTabServices::PendingOrderOpener m_openPendingOrder;
