@@ -49,3 +49,10 @@ brakenvale_add_benchmark(bench_user_pending_orders
     SOURCES user_pending_orders_bench.cpp
     DEPENDS feature_users_activity
 )
+
+# The Position tab under live quotes: one update of every row's price, from the quotes' change to
+# the repaint, with the tab's margin footer.
+brakenvale_add_benchmark(bench_user_positions_tab
+    SOURCES user_positions_tab_bench.cpp
+    DEPENDS feature_users_activity_screens feature_users_activity feature_positions core_themes
+)

@@ -3,6 +3,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -37,11 +38,57 @@ QJsonArray triggerSettingsFor(const QString& role) {
     return out;
 }
 
+// The per-account overrides of the role's trigger settings, kept on the server.
+class TriggerSettingOverrides : public QObject {
+public:
+    explicit TriggerSettingOverrides(QObject* parent) : QObject(parent) {
+        setObjectName(QStringLiteral("trigger_setting_overrides"));
+    }
+    QHash<int, QList<std::pair<QString, bool>>> byAccount;
+};
+
+TriggerSettingOverrides* triggerOverridesOf(SandboxServer& server) {
+    return server.findChild<TriggerSettingOverrides*>(QStringLiteral("trigger_setting_overrides"));
+}
+
+// The role's settings with the account's overrides: a key it has takes the new value, another
+// one is added.
+QJsonArray triggerSettingsOf(SandboxServer& server, const SandboxAccount& account) {
+    QJsonArray settings = triggerSettingsFor(account.role);
+    TriggerSettingOverrides* overrides = triggerOverridesOf(server);
+    if (!overrides)
+        return settings;
+    for (const auto& [key, value] : overrides->byAccount.value(account.id)) {
+        bool replaced = false;
+        for (qsizetype i = 0; i < settings.size(); ++i) {
+            QJsonObject setting = settings.at(i).toObject();
+            if (setting.value(QLatin1String("key")).toString() == key) {
+                setting.insert(QStringLiteral("value"), value);
+                settings[i] = setting;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            settings.append(QJsonObject{{"key", key}, {"value", value}, {"default_value", false}});
+    }
+    return settings;
+}
+
 } // namespace
 
+void setTriggerSettingOverride(SandboxServer& server, int accountId, const QString& key, bool value) {
+    TriggerSettingOverrides* overrides = triggerOverridesOf(server);
+    if (!overrides)
+        overrides = new TriggerSettingOverrides(&server);
+    QList<std::pair<QString, bool>>& own = overrides->byAccount[accountId];
+    own.removeIf([&](const std::pair<QString, bool>& entry) { return entry.first == key; });
+    own.append({key, value});
+}
+
 void registerUserDetailsRoutes(SandboxServer& server) {
+    SandboxServer* owner = &server;
     server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), [](const SandboxRequest& request) {
+        QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), [owner](const SandboxRequest& request) {
             const auto account = SandboxAccounts::fromRequest(request);
             if (!account)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
@@ -50,7 +97,7 @@ void registerUserDetailsRoutes(SandboxServer& server) {
                 {"user_name", account->userName},
                 {"role", account->role},
                 {"sections",
-                 QJsonObject{{"trigger_settings", QJsonObject{{"settings", triggerSettingsFor(account->role)}}}}},
+                 QJsonObject{{"trigger_settings", QJsonObject{{"settings", triggerSettingsOf(*owner, *account)}}}}},
             };
             return SandboxReply::ok(details);
         });

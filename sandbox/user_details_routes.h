@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QString>
+
 namespace brakenvale::sandbox {
 
 class SandboxServer;
 
 // GET "/api/v1/users/me/details": the signed-in user's details with the trigger settings of
-// the user's role.
+// the user's role, and any override of the account's own.
 void registerUserDetailsRoutes(SandboxServer& server);
+
+// Test control: the account's trigger setting `key` reads `value` from now on, whatever its
+// role gives (an administrator without "operation_allowed", say).
+void setTriggerSettingOverride(SandboxServer& server, int accountId, const QString& key, bool value);
 
 } // namespace brakenvale::sandbox

@@ -2,6 +2,7 @@
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
@@ -59,6 +60,29 @@ qint64 WalletLedger::book(qint64 from, qint64 to, qint64 amount, const QString& 
     entry.createdAt = entry.createdAt.addMSecs(entry.id); // distinct, ordered times
     entries.append(entry);
     return entry.id;
+}
+
+void WalletLedger::publishEntry(SandboxServer& server, qint64 entryId) const {
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [entryId](const WalletLedgerEntry& e) { return e.id == entryId; });
+    if (found == entries.end())
+        return;
+    const WalletLedgerEntry& entry = *found;
+    const bool withdraw = entry.kind == u"CREDIT_WITHDRAW";
+    const bool equity = entry.book == u"EQUITY";
+    const QString txnType =
+        withdraw ? (equity ? QStringLiteral("EQUITY_CREDIT_WITHDRAW") : QStringLiteral("CLIENT_CREDIT_WITHDRAW"))
+                 : (equity ? QStringLiteral("EQUITY_CREDIT_TRANSFER") : QStringLiteral("CREDIT_TRANSFER"));
+    TradingEngine::publish(
+        server, QStringLiteral("wallet"), withdraw ? QStringLiteral("wallet.debit") : QStringLiteral("wallet.credit"),
+        QJsonObject{{"transaction_id", QString::number(entry.id)},
+                    {"from_profile_id", entry.fromProfileId},
+                    {"to_profile_id", entry.toProfileId},
+                    {"amount", QString::number(entry.amount)},
+                    {"txn_type", txnType},
+                    {"comment", entry.note},
+                    {"from_balance_after", QString::number(balanceOf(entry.fromProfileId, entry.book))},
+                    {"to_balance_after", QString::number(balanceOf(entry.toProfileId, entry.book))}});
 }
 
 qint64 WalletLedger::balanceOf(qint64 profileId, const QString& bookName) const {
@@ -172,9 +196,10 @@ void registerWalletRoutes(SandboxServer& server) {
             const QString note = body.value(QLatin1String(body.contains(QLatin1String("comment")) ? "comment" : "note"))
                                      .toString()
                                      .trimmed();
-            ledger->book(payer, transfer ? client : qint64(caller->id), amount, book, note,
-                         transfer ? QStringLiteral("CREDIT_TRANSFER") : QStringLiteral("CREDIT_WITHDRAW"),
-                         caller->userName);
+            const qint64 booked = ledger->book(
+                payer, transfer ? client : qint64(caller->id), amount, book, note,
+                transfer ? QStringLiteral("CREDIT_TRANSFER") : QStringLiteral("CREDIT_WITHDRAW"), caller->userName);
+            ledger->publishEntry(*owner, booked);
             const QString message =
                 transfer ? QStringLiteral("Credit transferred.") : QStringLiteral("Credit withdrawn.");
             ledger->answeredKeys.insert(key, message);

@@ -41,14 +41,17 @@ public:
     qint64 book(qint64 from, qint64 to, qint64 amount, const QString& book, const QString& note, const QString& kind,
                 const QString& by, int daysAgo = 0);
     qint64 balanceOf(qint64 profileId, const QString& book) const;
+    // Sends the entry on the account stream's "wallet" channel ("wallet.credit" or
+    // "wallet.debit", the transaction id being the entry's id), with both balances after it.
+    void publishEntry(SandboxServer& server, qint64 entryId) const;
     int countWithNote(const QString& note) const;
 };
 
 // GET "/api/v1/wallet/transactions" (type CREDIT, paged, newest first, with "credit_summary"),
 // POST "/api/v1/wallet/transfer-credit" (caller to client) and
 // "/api/v1/wallet/withdraw-client-credit" (client to caller), each within both balances and
-// only inside the caller's tree (403 outside it). Seeded with credits of the demo master's
-// clients in both books over two weeks.
+// only inside the caller's tree (403 outside it). Each booking is sent on the account stream. Seeded with credits of
+// the demo master's clients in both books over two weeks.
 void registerWalletRoutes(SandboxServer& server);
 WalletLedger* walletLedger(SandboxServer& server);
 

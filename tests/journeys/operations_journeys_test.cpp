@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 
+#include "sandbox/user_details_routes.h"
 #include "tests/core/export/export_test_support.h"
 
 #include "tests/support/gallery_shots.h"
@@ -335,6 +336,29 @@ TEST_F(OperationsJourney, AGroupsSymbolsComeFromACsvAndGoBackToOne) {
     EXPECT_TRUE(lines.contains(QStringLiteral("GOLD,2000,60,100,5")));
     EXPECT_TRUE(m_saveDialog.suggested.startsWith(QStringLiteral("MCX_2X_"))) << m_saveDialog.suggested.toStdString();
     EXPECT_EQ(m_opener.opened, QStringList{*m_saveDialog.answer});
+}
+
+// An administrator whose account lacks "operation_allowed" has no Operations tab on the rail, and
+// an Operations page reached by its route is never built: the window moves to the market watch
+// and stays there.
+TEST_F(OperationsJourney, AnAdministratorWithoutTheOperationsRightIsMovedToTheMarketWatch) {
+    sandbox::setTriggerSettingOverride(sandbox(), 2, QStringLiteral("operation_allowed"), false);
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    EXPECT_FALSE(openMenu({QStringLiteral("Operations"), QStringLiteral("Trade Settings")}))
+        << "the rail offers no Operations tab";
+    pressKey(Qt::Key_Escape);
+    settle();
+    for (const char* route : {"/trade-settings", "/group"}) {
+        SCOPED_TRACE(route);
+        openRoute(QString::fromLatin1(route));
+        EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; })) << topRoute().toStdString();
+        QTest::qWait(300);
+        EXPECT_EQ(topRoute(), QStringLiteral("/market-watch")) << "moved once, and it stays";
+        EXPECT_FALSE(showsText(QStringLiteral("Trade Setting"))) << "the page's body was never built";
+        EXPECT_TRUE(marketWatchTable()) << "the market watch is on screen";
+    }
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_operations_refused")));
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/wallet_routes.h"
 
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTest>
 
 namespace brakenvale::test {
@@ -175,6 +177,65 @@ TEST_F(UserActivityJourney, AdministratorUploadsAClientsTrades) {
         return tables.isEmpty() ? nullptr : tables.first();
     };
     EXPECT_GE(waitForRowIn(trades, {QStringLiteral("GOLD")}), 0) << "the imported fill is listed";
+}
+
+// A master credits and then debits a client in his Credit tab, each with a double click on Save:
+// each entry is booked once and the balance follows. An entry that another operator books while
+// the tab is open shows at once, without reading the book again.
+TEST_F(UserActivityJourney, MasterCreditsAndDebitsAClientOnceEachAndTheBookFollowsLive) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("user_details_tabs"), details) != nullptr; }));
+    ASSERT_TRUE(chooseTab(QStringLiteral("Credit")));
+    auto* balance = qobject_cast<QLabel*>(waitForNamed(QStringLiteral("creditBalance"), details));
+    ASSERT_TRUE(balance) << "the master may credit and debit his client";
+    EXPECT_TRUE(visibleNamed(QStringLiteral("creditLimit"), details)) << "a master's session shows the limit";
+    sandbox::WalletLedger* ledger = sandbox::walletLedger(sandbox());
+    ASSERT_TRUE(ledger);
+    const auto shownBalance = [&] { return balance->text().section(u' ', 1).toLongLong(); };
+    const qint64 start = ledger->balanceOf(5, QStringLiteral("FUTURES"));
+    ASSERT_TRUE(waitUntil([&] { return shownBalance() == start; })) << balance->text().toStdString();
+    const auto credits = [&] {
+        QWidget* holder =
+            visibleNamed(QStringLiteral("activityTabTable"), dialogTitled(QStringLiteral("User Details")));
+        const QList<QAbstractItemView*> tables = holder ? visibleTables(holder) : QList<QAbstractItemView*>{};
+        return tables.isEmpty() ? nullptr : tables.first();
+    };
+
+    struct Entry {
+        const char* kind;
+        const char* amount;
+        const char* comment;
+        const char* toast;
+        qint64 balanceAfter;
+    };
+    for (const Entry& e : {Entry{"creditEntryCredit", "500", "journey credit", "Credit transferred.", start + 500},
+                           Entry{"creditEntryDebit", "200", "journey debit", "Credit withdrawn.", start + 300}}) {
+        SCOPED_TRACE(e.comment);
+        click(visibleNamed(QString::fromLatin1(e.kind), details));
+        ASSERT_TRUE(typeInto(QStringLiteral("creditAmount"), QString::fromLatin1(e.amount), details));
+        ASSERT_TRUE(typeInto(QStringLiteral("creditComment"), QString::fromLatin1(e.comment), details));
+        QWidget* save = visibleNamed(QStringLiteral("creditSave"), details);
+        click(save);
+        click(save);
+        ASSERT_TRUE(waitForToast(QString::fromLatin1(e.toast)));
+        EXPECT_TRUE(waitUntil([&] { return shownBalance() == e.balanceAfter; })) << balance->text().toStdString();
+        EXPECT_GE(waitForRowIn(credits, {QString::fromLatin1(e.comment)}), 0);
+        EXPECT_EQ(ledger->countWithNote(QString::fromLatin1(e.comment)), 1) << "booked once despite the double click";
+    }
+
+    // Another operator's entry reaches the open tab through the account stream.
+    const qsizetype reads = sandbox().captured(QStringLiteral("/api/v1/wallet/transactions")).size();
+    const qint64 booked = ledger->book(2, 5, 750, QStringLiteral("FUTURES"), QStringLiteral("head office credit"),
+                                       QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"));
+    ledger->publishEntry(sandbox(), booked);
+    EXPECT_GE(waitForRowIn(credits, {QStringLiteral("head office credit"), QStringLiteral("750")}), 0);
+    EXPECT_TRUE(waitUntil([&] { return shownBalance() == start + 1050; })) << balance->text().toStdString();
+    EXPECT_EQ(sandbox().captured(QStringLiteral("/api/v1/wallet/transactions")).size(), reads)
+        << "the live row came without reading the book again";
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_activity_credit")));
 }
 
 // An administrator records a payment in a root master's Accounting tab, corrects it in "Edit

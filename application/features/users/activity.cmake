@@ -1,5 +1,6 @@
 # The user details' activity tabs below their screens: positions with the trade import, trades,
-# pending orders and the rejection log; their records, readers, live scope and state holders.
+# pending orders, the rejection log and the credit book; their records, readers, live scope and
+# state holders.
 brakenvale_add_library(feature_users_activity
     SOURCES
         domain/user_positions.h
@@ -24,6 +25,8 @@ brakenvale_add_library(feature_users_activity
         presentation/user_pending_order_bloc.cpp
         presentation/user_trades_bloc.h
         presentation/user_trades_bloc.cpp
+        presentation/user_credit_bloc.h
+        presentation/user_credit_bloc.cpp
         presentation/user_details_stream_binding.h
         presentation/user_details_stream_binding.cpp
     DEPENDS feature_users feature_positions feature_orders feature_order_books feature_account_stream core_request core_network core_base

@@ -30,6 +30,7 @@
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
 #include "features/users/presentation/desktop/user_activity_tabs.h"
 #include "features/users/presentation/user_accounting_bloc.h"
+#include "features/users/presentation/user_credit_bloc.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
 #include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
@@ -96,6 +97,8 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
             s.positions = [registry] { return registry->get<UserPositionBloc>(); };
         if (registry->isRegistered<UserAccountingBloc>())
             s.accounting = [registry] { return registry->get<UserAccountingBloc>(); };
+        if (registry->isRegistered<UserCreditBloc>())
+            s.credit = [registry] { return registry->get<UserCreditBloc>(); };
         if (registry->isRegistered<PositionQuoteSource>())
             s.quotes = registry->get<PositionQuoteSource>().get();
         if (registry->isRegistered<LiveQuoteHolds>()) {
@@ -129,7 +132,10 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
             auto triggers = std::make_shared<SessionTriggerSettings>(registry->get<SessionTriggerSettingsStore>());
             const QString role = detailsSessionRole(*registry).value_or(QString());
             s.mayCancel = [triggers, role] { return triggers->showCancelOrderActions(role); };
+            // No entries when the session cannot be read.
+            s.mayAddCredit = [triggers, role] { return !role.isEmpty() && triggers->showCreditDebitAddActions(role); };
         }
+        s.enforceCreditLimit = UserRoles::isMasterSessionRole(detailsSessionRole(*registry).value_or(QString()));
         return s;
     };
     const auto add = [&](const QString& text, UserActivityTab tab) {
@@ -161,6 +167,11 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
         const UserDetailsStreamUser user{
             context.user.id, context.authId.value_or(context.user.authId.value_or(QString())), context.user.userName};
         return createUserAccountingTab(user, services());
+    });
+    out.insert(user_details_tabs::credit, [services](const UserDetailsTabContext& context) -> QWidget* {
+        const UserDetailsStreamUser user{
+            context.user.id, context.authId.value_or(context.user.authId.value_or(QString())), context.user.userName};
+        return createUserCreditTab(user, services());
     });
     add(user_details_tabs::pendingOrders, UserActivityTab::pendingOrders);
     add(user_details_tabs::rejectionLog, UserActivityTab::rejectionLog);

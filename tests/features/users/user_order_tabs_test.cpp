@@ -84,6 +84,46 @@ TEST(UserOrderTabRecords, PendingRowsTakeTheStopPriceAndWriteQuantitiesAndLots) 
     }
 }
 
+// A position's pending orders: the same exchange (blanks and case aside) and its symbol or title
+// by the quote book's rule, matched on the order's symbol or code, in the tab's order.
+TEST(UserOrderTabRecords, APositionsPendingOrdersShareItsExchangeAndSymbol) {
+    const auto order = [](const char* id, const char* exchange, const char* symbol, const char* code) {
+        UserPendingOrder o;
+        o.id = QString::fromLatin1(id);
+        o.exchange = QString::fromLatin1(exchange);
+        o.symbol = QString::fromLatin1(symbol);
+        o.symbolCode = QString::fromLatin1(code);
+        return o;
+    };
+    const QList<UserPendingOrder> orders{
+        order("1", "MCX ", "", "gold apr"), order("2", "NSE", "GOLD APR", "GOLDAPR"),
+        order("3", "mcx", "Silver", ""),    order("4", "MCX", "GOLDAPR", ""),
+        order("5", "MCX", "", ""),
+    };
+    struct Case {
+        const char* name;
+        const char* exchange;
+        const char* symbol;
+        const char* title;
+        QStringList ids;
+    };
+    for (const Case& c : {Case{"code in lower case, exchange with a blank", "MCX", "", "GOLD APR", {"1", "4"}},
+                          Case{"by the symbol instead of the title", "MCX", "GOLDAPR", "Gold", {"1", "4"}},
+                          Case{"another exchange's order stays out", "NSE", "GOLDAPR", "", {"2"}},
+                          Case{"no exchange matches nothing", "", "GOLDAPR", "GOLD APR", {}},
+                          Case{"no symbol matches nothing", "MCX", " ", "", {}}}) {
+        SCOPED_TRACE(c.name);
+        NetPosition row;
+        row.exchange = QString::fromLatin1(c.exchange);
+        row.symbol = QString::fromLatin1(c.symbol);
+        row.symbolTitle = QString::fromLatin1(c.title);
+        QStringList ids;
+        for (const UserPendingOrder& o : UserPositionPendingOrderActions::ordersForPosition(orders, row))
+            ids << o.id;
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 TEST(UserOrderTabRecords, TradeRowsFallBackOnPricesAndSignTheirQuantities) {
     OrderRecord r = orderRecord(3, "stop loss", "SELL");
     r.executionPrice = QStringLiteral("0");

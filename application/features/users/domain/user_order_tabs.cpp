@@ -5,8 +5,10 @@
 #include "features/order_books/domain/order_book_rows.h"
 #include "features/orders/domain/book_json.h"
 #include "features/orders/domain/order_record_model.h"
+#include "features/positions/domain/position_live_pnl.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +167,29 @@ QCoro::Task<Result<QList<UserPendingOrder>>> GetUserPendingOrders::operator()(Ge
 QCoro::Task<Result<UserTradesPage>> GetUserTrades::operator()(GetUserTradesParams params) {
     auto reading = m_repository->getUserTrades(std::move(params));
     co_return co_await reading;
+}
+
+QList<UserPendingOrder> UserPositionPendingOrderActions::ordersForPosition(const QList<UserPendingOrder>& orders,
+                                                                           const NetPosition& row) {
+    const QString exchange = row.exchange.trimmed().toUpper();
+    if (exchange.isEmpty())
+        return {};
+    QSet<QString> symbols;
+    for (const QString& candidate : {row.symbol, row.symbolTitle}) {
+        const QString key = PositionQuoteBook::normalizeSymbol(candidate);
+        if (!key.isEmpty())
+            symbols.insert(key);
+    }
+    QList<UserPendingOrder> out;
+    for (const UserPendingOrder& order : orders) {
+        if (order.exchange.trimmed().toUpper() != exchange)
+            continue;
+        const QString symbol = PositionQuoteBook::normalizeSymbol(order.symbol);
+        const QString code = PositionQuoteBook::normalizeSymbol(order.symbolCode);
+        if ((!symbol.isEmpty() && symbols.contains(symbol)) || (!code.isEmpty() && symbols.contains(code)))
+            out << order;
+    }
+    return out;
 }
 
 } // namespace brakenvale

@@ -4,6 +4,7 @@
 #include "core/usecases/use_case.h"
 #include "core/utils/date_filter_defaults.h"
 #include "features/account_stream/domain/account_stream_records.h"
+#include "features/positions/domain/position_records.h"
 
 #include <QDateTime>
 #include <QList>
@@ -34,6 +35,15 @@ struct UserPendingOrder {
     double spreadPct = 0;
     bool spreadUseFloorCeiling = false;
     bool operator==(const UserPendingOrder&) const = default;
+};
+
+// The pending orders the viewed user holds on a position's exchange and symbol.
+class UserPositionPendingOrderActions {
+public:
+    // The orders whose exchange (trimmed, any case) is the row's and whose symbol or symbol code
+    // is one of the row's symbol or title, each compared by the quote book's symbol rule; in the
+    // order of `orders`. A row without an exchange matches nothing.
+    static QList<UserPendingOrder> ordersForPosition(const QList<UserPendingOrder>& orders, const NetPosition& row);
 };
 
 class OrderToUserPendingOrderMapper {

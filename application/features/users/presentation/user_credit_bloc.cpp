@@ -1,6 +1,10 @@
 #include "features/users/presentation/user_credit_bloc.h"
 
+#include "features/account_stream/wallet_credit_rows.h"
+
 #include <QUuid>
+
+#include <cmath>
 
 namespace brakenvale {
 
@@ -45,6 +49,27 @@ UserCreditLoaded creditLoadedFrom(const GetUserCreditParams& params, const UserC
     return loaded;
 }
 
+std::optional<qint64> creditViewedProfile(const UserCreditLoaded& state) {
+    bool ok = false;
+    const qint64 id = state.params.profileId.trimmed().toLongLong(&ok);
+    return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
+
+// The first row sharing a key with `row` is replaced by it, else `row` goes in front.
+QList<UserCreditTransaction> creditUpserted(const QList<UserCreditTransaction>& rows,
+                                            const UserCreditTransaction& row) {
+    const QSet<QString> keys = userCreditTransactionDedupKeys(row);
+    QList<UserCreditTransaction> next = rows;
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (userCreditTransactionDedupKeys(next.at(i)).intersects(keys)) {
+            next[i] = row;
+            return uniqueUserCreditTransactions(next);
+        }
+    }
+    next.prepend(row);
+    return uniqueUserCreditTransactions(next);
+}
+
 } // namespace
 
 UserCreditBloc::UserCreditBloc(std::shared_ptr<GetUserCredit> getCredit, std::shared_ptr<SubmitUserCredit> submitCredit,
@@ -67,6 +92,59 @@ UserCreditBloc::UserCreditBloc(std::shared_ptr<GetUserCredit> getCredit, std::sh
             return state;
         });
     });
+    on<UpsertUserCreditFromStreamEvent>([](UpsertUserCreditFromStreamEvent e, Emitter<UserCreditState> emit) {
+        emit.update([&](UserCreditState state) -> UserCreditState {
+            if (const auto* loaded = std::get_if<UserCreditLoaded>(&state))
+                if (std::optional<UserCreditLoaded> next = applyStreamMessage(*loaded, e.message))
+                    return *next;
+            return state;
+        });
+    });
+    on<ApplyWalletUpdatedToUserCreditEvent>([](ApplyWalletUpdatedToUserCreditEvent e, Emitter<UserCreditState> emit) {
+        emit.update([&](UserCreditState state) -> UserCreditState {
+            const auto* loaded = std::get_if<UserCreditLoaded>(&state);
+            if (!loaded || creditViewedProfile(*loaded) != e.message.profileId)
+                return state;
+            const std::optional<WalletCreditStreamMessage> message =
+                WalletCreditRows::fromSnapshot(e.message, loaded->totalBalance.toDouble());
+            if (!message)
+                return state;
+            if (std::optional<UserCreditLoaded> next = applyStreamMessage(*loaded, *message))
+                return *next;
+            return state;
+        });
+    });
+}
+
+std::optional<UserCreditLoaded> UserCreditBloc::applyStreamMessage(const UserCreditLoaded& state,
+                                                                   const WalletCreditStreamMessage& message,
+                                                                   const QDateTime& now) {
+    if (!message.isSupportedTxnType() || !(std::abs(message.amount) >= 0.0001))
+        return std::nullopt;
+    const std::optional<qint64> profile = creditViewedProfile(state);
+    if (!profile)
+        return std::nullopt;
+    const std::optional<StreamCreditTransaction> live = WalletCreditRows::forProfile(message, *profile, now);
+    if (!live)
+        return std::nullopt;
+    UserCreditTransaction row;
+    row.id = live->id;
+    row.dateTime = live->dateTime;
+    row.dateTimeLabel = live->dateTimeLabel;
+    row.type = live->type;
+    // The stream's amounts are reals; their shortest text is the exact amount sent.
+    row.amount = DecimalAmount::fromReal(std::abs(live->amount)).value_or(DecimalAmount());
+    row.balance = DecimalAmount::fromReal(live->balance).value_or(DecimalAmount());
+    row.comment = live->comment;
+    row.createdById = live->createdById;
+    row.createdByUsername = live->createdByUsername;
+    row.createdAtLabel = live->createdAtLabel;
+    row.creditBook = live->creditBook;
+    UserCreditLoaded next = state;
+    next.transactions = creditUpserted(state.transactions, row);
+    next.totalBalance = bookBalance(next.transactions, QStringLiteral("FUTURES"));
+    next.equityBalance = bookBalance(next.transactions, QStringLiteral("EQUITY"), state.equityCredit);
+    return next;
 }
 
 DecimalAmount UserCreditBloc::bookBalance(const QList<UserCreditTransaction>& rows, const QString& book,

@@ -2,6 +2,7 @@
 
 #include "core/state/bloc.h"
 #include "core/state/request_generation.h"
+#include "features/account_stream/domain/account_stream_messages.h"
 #include "features/users/domain/user_credit.h"
 #include "features/users/domain/user_details_repository.h"
 
@@ -19,6 +20,14 @@ struct AddCreditTransaction {
     SubmitUserCreditParams params;
 };
 struct ClearUserCreditFeedback {};
+// A live credit message that names the viewed profile as sender or receiver.
+struct UpsertUserCreditFromStreamEvent {
+    WalletCreditStreamMessage message;
+};
+// A live wallet snapshot of the viewed profile; a credit received or withdrawn becomes a row.
+struct ApplyWalletUpdatedToUserCreditEvent {
+    WalletUpdatedStreamMessage message;
+};
 
 enum class UserCreditFeedbackTone { warning, success, error };
 
@@ -62,7 +71,11 @@ struct UserCreditFigures {
 // credits and debits entered on the tab. A Save pressed while one is being sent is dropped. Each
 // entry is keyed once: an entry that got no answer may have been booked, so the ledger is read
 // again and the same entry sent again carries the same key, which the server books once.
-class UserCreditBloc : public Bloc<UserCreditState, LoadUserCredit, AddCreditTransaction, ClearUserCreditFeedback> {
+// Live messages apply only to a loaded state: each becomes a row that is put in front, or that
+// replaces the row it duplicates (same id, the id with "-c" or "-d", or the same fingerprint), so a
+// message delivered twice leaves one row; both balances follow.
+class UserCreditBloc : public Bloc<UserCreditState, LoadUserCredit, AddCreditTransaction, ClearUserCreditFeedback,
+                                   UpsertUserCreditFromStreamEvent, ApplyWalletUpdatedToUserCreditEvent> {
     Q_OBJECT
 public:
     // Makes the key of a new entry (a UUID by default).
@@ -74,6 +87,12 @@ public:
     // The balance of the first row of `book`, else `fallback`.
     static DecimalAmount bookBalance(const QList<UserCreditTransaction>& rows, const QString& book,
                                      DecimalAmount fallback = {});
+
+    // `state` with the message's row upserted and the balances recomputed; none when the message
+    // is of an unsupported kind, moves less than 0.0001 or names neither side as the profile.
+    static std::optional<UserCreditLoaded> applyStreamMessage(const UserCreditLoaded& state,
+                                                              const WalletCreditStreamMessage& message,
+                                                              const QDateTime& now = QDateTime::currentDateTime());
 
 private:
     QCoro::Task<> onLoad(LoadUserCredit event, Emitter<UserCreditState> emit);

@@ -3,6 +3,7 @@
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/users/domain/user_details_stream_scope.h"
+#include "features/users/presentation/user_credit_bloc.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
 #include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
@@ -119,6 +120,30 @@ void UserDetailsStreamBinding::bindRejectionLog(UserRejectionLogBloc& bloc) {
     if (m_broadcasts) {
         m_connections.push_back(
             connect(m_broadcasts.data(), &AccountStreamBroadcasts::rejectionLogMessages, this, onRejection));
+    }
+}
+
+void UserDetailsStreamBinding::bindCredit(UserCreditBloc& bloc) {
+    QPointer<UserCreditBloc> target(&bloc);
+    const std::optional<qint64> profile = bindingProfileNumber(m_user.userId);
+    const auto onCredit = [target, profile](const WalletCreditStreamMessage& message) {
+        if (target && profile && (message.fromProfileId == *profile || message.toProfileId == *profile))
+            target->add(UpsertUserCreditFromStreamEvent{message});
+    };
+    const auto onWallet = [target, profile](const WalletUpdatedStreamMessage& message) {
+        if (target && profile && *profile == message.profileId)
+            target->add(ApplyWalletUpdatedToUserCreditEvent{message});
+    };
+    if (m_pages) {
+        OrdersStreamPageRegistry* pages = m_pages;
+        const quint64 token = pages->userDetailsCreditHandler.fill(onCredit);
+        m_releases.push_back([pages, token] { pages->userDetailsCreditHandler.release(token); });
+    }
+    if (m_broadcasts) {
+        m_connections.push_back(
+            connect(m_broadcasts.data(), &AccountStreamBroadcasts::walletCreditMessages, this, onCredit));
+        m_connections.push_back(
+            connect(m_broadcasts.data(), &AccountStreamBroadcasts::walletUpdatedMessages, this, onWallet));
     }
 }
 

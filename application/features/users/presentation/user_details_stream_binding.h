@@ -12,6 +12,7 @@ namespace brakenvale {
 
 class AccountStreamBroadcasts;
 class OrdersStreamPageRegistry;
+class UserCreditBloc;
 class UserPendingOrderBloc;
 class UserPositionBloc;
 class UserRejectionLogBloc;
@@ -40,6 +41,8 @@ public:
     void bindTrades(UserTradesBloc& bloc);
     void bindPendingOrders(UserPendingOrderBloc& bloc);
     void bindRejectionLog(UserRejectionLogBloc& bloc);
+    // Credit messages that name the viewed profile as sender or receiver, and his wallet snapshots.
+    void bindCredit(UserCreditBloc& bloc);
 
 private:
     UserDetailsStreamUser m_user;

@@ -2,8 +2,12 @@
 
 #include "core/state/state_holder.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
+#include "core/utils/amount_in_words.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/input_formatters.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
@@ -16,12 +20,16 @@
 #include "features/positions/net_position_footer.h"
 #include "features/users/domain/user_rejection_log.h"
 #include "features/users/presentation/user_accounting_bloc.h"
+#include "features/users/presentation/user_credit_bloc.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
 #include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 #include "core/widgets/desktop/common/animated_export_button.h"
@@ -52,7 +61,11 @@ ViewTableColumn activityColumn(const char* id, const char* label, double width, 
 // the shared data table over the rows shown, and the record count under it.
 class UserActivityTabFrame : public QWidget {
 public:
-    UserActivityTabFrame(const QList<ViewTableColumn>& columns, QWidget* parent) : QWidget(parent) {
+    // `rowActions` runs with a row's index (in the rows last shown) on a right-click or a
+    // double-click of it, when given.
+    UserActivityTabFrame(const QList<ViewTableColumn>& columns, QWidget* parent,
+                         std::function<void(int row)> rowActions = {})
+        : QWidget(parent) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         m_message = new QLabel(this);
@@ -62,6 +75,10 @@ public:
         m_message->setWordWrap(true);
         ViewDataTableOptions options;
         options.columns = columns;
+        if (rowActions) {
+            options.onRowSecondaryTap = rowActions;
+            options.onRowDoubleTap = rowActions;
+        }
         m_table = new ViewDataTable(std::move(options), this);
         m_table->setObjectName(QStringLiteral("activityTabTable"));
         m_count = new QLabel(this);
@@ -776,6 +793,287 @@ private:
     std::optional<QString> m_lastFeedback;
 };
 
+SnackBarTone creditToastTone(std::optional<UserCreditFeedbackTone> tone) {
+    if (!tone)
+        return SnackBarTone::neutral;
+    switch (*tone) {
+    case UserCreditFeedbackTone::warning:
+        return SnackBarTone::warning;
+    case UserCreditFeedbackTone::success:
+        return SnackBarTone::success;
+    case UserCreditFeedbackTone::error:
+        return SnackBarTone::error;
+    }
+    return SnackBarTone::neutral;
+}
+
+// Whole amounts without decimals, any other with two.
+QString creditAmountText(const DecimalAmount& value) {
+    return value.rounded(0) == value ? value.toFixed(0) : value.toFixed(2);
+}
+
+// The credit book of the viewed user: the rows of the shown book, its balance (and, for a
+// master's session, the limit that binds the user), and a credit or debit entered with a comment.
+// The two books are offered only to a user with an allowed equity exchange. While the amount is
+// typed its words float under the field.
+class UserCreditTabView : public UserActivityTabFrame {
+public:
+    UserCreditTabView(std::shared_ptr<UserCreditBloc> bloc, const UserDetailsStreamUser& user,
+                      const UserActivityTabServices& services, QWidget* parent)
+        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)),
+          m_mayAdd(services.mayAddCredit && services.mayAddCredit()) {
+        binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
+        binding->bindCredit(*m_bloc);
+        auto* top = new QWidget(this);
+        auto* column = new QVBoxLayout(top);
+        column->setContentsMargins(0, 0, 0, 0);
+        m_books = new AppTabBar({QStringLiteral("Futures"), QStringLiteral("Equity")}, 0,
+                                AppTabBarOptions{.style = AppTabBarStyle::underline}, top);
+        m_books->setObjectName(QStringLiteral("creditBookTabs"));
+        connect(m_books, &AppTabBar::tabChanged, this, [this](int index) { changeBook(index); });
+        column->addWidget(m_books);
+        m_entry = new QWidget(top);
+        auto* entryColumn = new QVBoxLayout(m_entry);
+        entryColumn->setContentsMargins(0, 0, 0, 0);
+        auto* kinds = new QHBoxLayout;
+        m_credit = new QRadioButton(QStringLiteral("Credit"), m_entry);
+        m_credit->setObjectName(QStringLiteral("creditEntryCredit"));
+        m_credit->setProperty(kVisualStateProperty, visualStateName(VisualState::positive));
+        m_credit->setChecked(true);
+        m_debit = new QRadioButton(QStringLiteral("Debit"), m_entry);
+        m_debit->setObjectName(QStringLiteral("creditEntryDebit"));
+        m_debit->setProperty(kVisualStateProperty, visualStateName(VisualState::negative));
+        auto* group = new QButtonGroup(m_entry);
+        group->addButton(m_credit);
+        group->addButton(m_debit);
+        connect(group, &QButtonGroup::buttonClicked, this, [this](QAbstractButton*) { hideWords(); });
+        kinds->addWidget(m_credit);
+        kinds->addWidget(m_debit);
+        kinds->addStretch(1);
+        auto* figures = new QHBoxLayout;
+        m_balance = new QLabel(m_entry);
+        m_balance->setObjectName(QStringLiteral("creditBalance"));
+        m_balance->setTextFormat(Qt::PlainText);
+        m_limit = new QLabel(m_entry);
+        m_limit->setObjectName(QStringLiteral("creditLimit"));
+        m_limit->setTextFormat(Qt::PlainText);
+        figures->addWidget(m_balance);
+        figures->addWidget(m_limit);
+        figures->addStretch(1);
+        auto* row = new QHBoxLayout;
+        m_amount = accountingField("creditAmount", "Amount", m_entry);
+        m_amount->setFixedWidth(200);
+        bindInputFormatters(m_amount, PersonalDetailsInputFormatters::walletCreditTransactionAmount());
+        m_amount->installEventFilter(this);
+        connect(m_amount, &QLineEdit::textChanged, this, [this] { updateWords(); });
+        connect(m_amount, &QLineEdit::returnPressed, this, [this] { hideWords(); });
+        m_comment = accountingField("creditComment", "Comment", m_entry);
+        m_comment->setFixedWidth(200);
+        m_save = new QPushButton(QStringLiteral("Save"), m_entry);
+        m_save->setObjectName(QStringLiteral("creditSave"));
+        m_save->setFixedSize(212, 35);
+        connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+        row->addWidget(m_amount);
+        row->addWidget(m_comment);
+        row->addStretch(1);
+        row->addWidget(m_save);
+        entryColumn->addLayout(kinds);
+        entryColumn->addLayout(figures);
+        entryColumn->addLayout(row);
+        column->addWidget(m_entry);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, top);
+        m_books->hide();
+        m_entry->hide();
+        m_words = new QLabel(this);
+        m_words->setObjectName(QStringLiteral("creditAmountWords"));
+        m_words->setTextFormat(Qt::PlainText);
+        m_words->setFrameShape(QFrame::StyledPanel);
+        m_words->setFixedWidth(200);
+        m_words->hide();
+        connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
+        m_bloc->add(LoadUserCredit{{user.userId, user.userName}, services.enforceCreditLimit});
+        render();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_amount) {
+            if (event->type() == QEvent::FocusIn)
+                QTimer::singleShot(0, this, [this] { updateWords(); });
+            else if (event->type() == QEvent::FocusOut)
+                hideWords();
+        }
+        return UserActivityTabFrame::eventFilter(watched, event);
+    }
+
+private:
+    static QList<ViewTableColumn> columns() {
+        return {activityColumn("date", "DATE TIME", 200),
+                activityColumn("type", "TYPE", 100),
+                activityColumn("amount", "AMOUNT", 200, true),
+                activityColumn("balance", "BALANCE", 200, true),
+                activityColumn("comment", "COMMENT", 250),
+                activityColumn("createdAt", "CREATED AT", 200),
+                activityColumn("createdByUsername", "CREATED BY", 160)};
+    }
+    CellContent cell(const UserCreditTransaction& row, const ViewTableColumn& column) const {
+        const QString& id = column.id;
+        const ThemePalette palette = ThemePalette::of(this);
+        const QColor rowColor = palette.color(row.type == u"Debit" ? ColorRole::negative : ColorRole::accent);
+        if (id == u"date") {
+            CellContent content = CellContent::textCell(
+                row.dateTimeLabel.isEmpty() ? DateFormatter::formatToPipeDateTime(row.dateTime) : row.dateTimeLabel);
+            content.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            return content;
+        }
+        if (id == u"type" || id == u"amount") {
+            CellContent content =
+                id == u"type" ? CellContent::textCell(row.type) : CellContent::textCell(creditAmountText(row.amount));
+            if (id == u"amount")
+                content.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            content.color = rowColor;
+            return content;
+        }
+        if (id == u"balance") {
+            CellContent content = CellContent::textCell(creditAmountText(row.balance));
+            content.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            return content;
+        }
+        if (id == u"comment")
+            return CellContent::textCell(row.comment);
+        if (id == u"createdAt")
+            return CellContent::textCell(row.createdAtLabel);
+        return CellContent::textCell(row.createdByUsername);
+    }
+    bool equityShown(const UserCreditLoaded& loaded) const {
+        return loaded.showEquity && m_books->selectedIndex() == 1;
+    }
+    QString shownBook(const UserCreditLoaded& loaded) const {
+        return equityShown(loaded) ? QStringLiteral("EQUITY") : QStringLiteral("FUTURES");
+    }
+    void changeBook(int index) {
+        if (index == m_books->selectedIndex())
+            return;
+        hideWords();
+        m_books->setSelectedIndex(index);
+        m_credit->setChecked(true);
+        m_amount->clear();
+        m_comment->clear();
+        hideWords();
+        render();
+    }
+    void updateWords() {
+        const QString text = m_amount->text().trimmed();
+        const std::optional<QString> words =
+            m_amount->hasFocus() && !text.isEmpty() ? NumberToWords::fromNumericString(text) : std::nullopt;
+        if (!words) {
+            hideWords();
+            return;
+        }
+        m_words->setText(*words);
+        m_words->adjustSize();
+        m_words->move(m_amount->mapTo(this, QPoint(0, m_amount->height() + 4)));
+        m_words->raise();
+        m_words->show();
+    }
+    void hideWords() { m_words->hide(); }
+    void toast(const char* text) {
+        AppToast::show(this, {.message = QString::fromLatin1(text), .tone = SnackBarTone::warning});
+    }
+    void save() {
+        // A press while an entry is on its way is part of the same entry (a double click): it
+        // neither sends nor warns about the fields already cleared.
+        if (!m_mayAdd || m_entryInFlight)
+            return;
+        const QString amountText = m_amount->text().trimmed();
+        if (!PersonalDetailsInputFormatters::isValidWalletCreditTransactionAmount(amountText))
+            return toast("Amount must be a whole number of at least 1");
+        const auto* loaded = std::get_if<UserCreditLoaded>(&m_bloc->state());
+        if (!loaded || loaded->isSubmitting)
+            return;
+        const QString comment = m_comment->text().trimmed();
+        if (comment.isEmpty())
+            return toast("Please enter a comment");
+        SubmitUserCreditParams params;
+        params.profileId = loaded->params.profileId;
+        params.action = m_debit->isChecked() ? UserCreditActionType::debit : UserCreditActionType::credit;
+        params.amount = DecimalAmount::fromText(amountText).value_or(DecimalAmount());
+        params.comment = comment;
+        params.book = shownBook(*loaded);
+        hideWords();
+        m_amount->clear();
+        m_comment->clear();
+        m_entryInFlight = true;
+        m_sawSubmitting = false;
+        m_bloc->add(AddCreditTransaction{params});
+    }
+    void render() {
+        const UserCreditState& state = m_bloc->state();
+        const auto* loaded = std::get_if<UserCreditLoaded>(&state);
+        m_books->setVisible(loaded && loaded->showEquity);
+        m_entry->setVisible(loaded && m_mayAdd);
+        if (const auto* error = std::get_if<UserCreditError>(&state)) {
+            m_entryInFlight = false;
+            hideWords();
+            showMessage(error->message);
+            return;
+        }
+        if (!loaded) {
+            showMessage(QStringLiteral("Loading..."));
+            return;
+        }
+        m_sawSubmitting = m_sawSubmitting || loaded->isSubmitting;
+        if (m_entryInFlight && !loaded->isSubmitting && (m_sawSubmitting || loaded->feedbackMessage))
+            m_entryInFlight = false;
+        const bool equity = equityShown(*loaded);
+        m_balance->setText(QStringLiteral("Balance ") +
+                           (equity ? loaded->equityBalance : loaded->totalBalance).rounded(0).toFixed(0));
+        m_limit->setVisible(loaded->enforceCreditLimit);
+        m_limit->setText(QStringLiteral("| Limit ") +
+                         (equity ? loaded->equityLimit : loaded->futuresLimit).rounded(0).toFixed(0));
+        m_save->setEnabled(!loaded->isSubmitting);
+        m_save->setText(loaded->isSubmitting ? QStringLiteral("Saving...") : QStringLiteral("Save"));
+        const QString book = shownBook(*loaded);
+        QList<UserCreditTransaction> rows;
+        for (const UserCreditTransaction& row : loaded->transactions)
+            if (row.creditBook == book)
+                rows << row;
+        TableRows<UserCreditTransaction>::Functions functions;
+        functions.rowKey = [](const UserCreditTransaction& row) { return row.id; };
+        QPointer<UserCreditTabView> self(this);
+        functions.cellBuilder = [self](const UserCreditTransaction& row, const ViewTableColumn& column) {
+            return self ? self->cell(row, column) : CellContent::textCell(QString());
+        };
+        showRows(rows, functions, int(rows.size()));
+        // One toast per result; it is cleared after every listener has seen it.
+        const std::optional<QString> previous = std::exchange(m_lastFeedback, loaded->feedbackMessage);
+        if (loaded->feedbackMessage && !loaded->feedbackMessage->isEmpty() && loaded->feedbackMessage != previous) {
+            AppToast::show(this, {.message = *loaded->feedbackMessage, .tone = creditToastTone(loaded->feedbackTone)});
+            QPointer<UserCreditBloc> target(m_bloc.get());
+            QTimer::singleShot(0, this, [target] {
+                if (target)
+                    target->add(ClearUserCreditFeedback{});
+            });
+        }
+    }
+
+    std::shared_ptr<UserCreditBloc> m_bloc;
+    bool m_mayAdd = false;
+    AppTabBar* m_books = nullptr;
+    QWidget* m_entry = nullptr;
+    QRadioButton* m_credit = nullptr;
+    QRadioButton* m_debit = nullptr;
+    QLabel* m_balance = nullptr;
+    QLabel* m_limit = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QLineEdit* m_comment = nullptr;
+    QPushButton* m_save = nullptr;
+    QLabel* m_words = nullptr;
+    std::optional<QString> m_lastFeedback;
+    bool m_entryInFlight = false;
+    bool m_sawSubmitting = false;
+};
+
 class UserTradesTabView : public UserActivityTabFrame {
 public:
     UserTradesTabView(std::shared_ptr<UserTradesBloc> bloc, const UserDetailsStreamUser& user,
@@ -869,8 +1167,9 @@ class UserPositionsTabView : public UserActivityTabFrame {
 public:
     UserPositionsTabView(std::shared_ptr<UserPositionBloc> bloc, const UserDetailsStreamUser& user, bool isClient,
                          const UserActivityTabServices& services, QWidget* parent)
-        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)), m_client(isClient),
-          m_quotes(services.quotes), m_hold(services.holdQuotes), m_release(services.releaseQuotes) {
+        : UserActivityTabFrame(columns(), parent, rowActionsOf(this, services)), m_bloc(std::move(bloc)),
+          m_client(isClient), m_quotes(services.quotes), m_hold(services.holdQuotes), m_release(services.releaseQuotes),
+          m_user(user), m_readPendingOrders(services.readPendingOrders), m_openPendingOrder(services.openPendingOrder) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindPositions(*m_bloc);
         m_footer = new NetPositionFooterRow(this);
@@ -880,6 +1179,7 @@ public:
         if (m_quotes)
             connect(m_quotes, &PositionQuoteSource::quotesChanged, this, [this] { quotesChanged(); });
         m_bloc->add(LoadUserPositions{{user.userId, user.userName, user.authId, isClient}});
+        readPendingOrders(this);
         render();
     }
     ~UserPositionsTabView() override {
@@ -914,7 +1214,8 @@ private:
         if (id == u"avg")
             return CellContent::priceCell(net.netAvgPrice);
         if (id == u"cmp" || id == u"m2m") {
-            const PositionQuoteBook book = quoteBook();
+            // The book read once per quote change, not once per cell.
+            const PositionQuoteBook& book = m_book;
             const NetPosition open = PositionToUserPositionMapper::toNetPosition(row);
             const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, open);
             if (id == u"cmp")
@@ -935,7 +1236,7 @@ private:
         NetPositionFooterInputs in;
         for (const UserPosition& row : loaded.filteredPositions)
             in.rows << PositionToUserPositionMapper::toNetPosition(row);
-        in.quotes = quoteBook();
+        in.quotes = m_book;
         NetPositionsResult totals;
         totals.totalBrokerage = loaded.totalBrokerage();
         totals.totalRealisedPnl = loaded.totalRealisedPnl();
@@ -950,6 +1251,7 @@ private:
         return in;
     }
     void render() {
+        m_book = quoteBook();
         const UserPositionState& state = m_bloc->state();
         const auto* loaded = std::get_if<UserPositionLoaded>(&state);
         m_footer->setVisible(loaded != nullptr);
@@ -970,6 +1272,7 @@ private:
         }
     }
     void quotesChanged() {
+        m_book = quoteBook();
         const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
         if (!loaded)
             return;
@@ -993,6 +1296,110 @@ private:
         m_held = symbols;
     }
 
+    static std::function<void(int)> rowActionsOf(UserPositionsTabView* self, const UserActivityTabServices& services) {
+        if (!services.openPendingOrder)
+            return {};
+        return [self](int row) { self->showPendingOrdersOf(row); };
+    }
+    // The viewed user's pending orders, read when the tab opens and after an order action; an
+    // empty list when the read fails.
+    static QCoro::Task<> readPendingOrders(QPointer<UserPositionsTabView> self) {
+        if (!self || !self->m_readPendingOrders)
+            co_return;
+        auto reading = self->m_readPendingOrders(self->m_user.userId);
+        const Result<QList<UserPendingOrder>> read = co_await reading;
+        if (self)
+            self->m_pendingOrders = read ? read.value() : QList<UserPendingOrder>();
+    }
+    // No order: a toast; one: its details; more: a picker listing them.
+    void showPendingOrdersOf(int index) {
+        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
+        if (!loaded || index < 0 || index >= loaded->filteredPositions.size())
+            return;
+        const NetPosition row = PositionToUserPositionMapper::toNetPosition(loaded->filteredPositions.at(index));
+        const QList<UserPendingOrder> orders = UserPositionPendingOrderActions::ordersForPosition(m_pendingOrders, row);
+        if (orders.isEmpty()) {
+            AppToast::show(this, {.message = QStringLiteral("No pending orders found for ") + row.symbolTitle +
+                                             QStringLiteral("."),
+                                  .tone = SnackBarTone::warning});
+            return;
+        }
+        if (orders.size() == 1) {
+            openOrder(orders.first());
+            return;
+        }
+        if (m_picker)
+            CommonDialog::closeDialogs({m_picker});
+        CommonDialogOptions options;
+        options.title = QStringLiteral("Pending Orders - ") + row.symbolTitle;
+        options.width = 520;
+        options.showButtons = false;
+        options.scrollable = false;
+        options.contentPadding = QMargins(0, 0, 0, 0);
+        QPointer<UserPositionsTabView> self(this);
+        options.contentBuilder = [self, orders](std::function<void()> close) -> QWidget* {
+            return pickerOf(orders, [self, close](const UserPendingOrder& order) {
+                close();
+                if (self)
+                    self->openOrder(order);
+            });
+        };
+        m_picker = CommonDialog::show(this, std::move(options));
+    }
+    void openOrder(const UserPendingOrder& order) {
+        QPointer<UserPositionsTabView> self(this);
+        m_openPendingOrder(this, order, m_user, [self] {
+            if (!self)
+                return;
+            readPendingOrders(self);
+            self->m_bloc->add(
+                LoadUserPositions{{self->m_user.userId, self->m_user.userName, self->m_user.authId, self->m_client}});
+        });
+    }
+    // A price in its plain decimal form; a whole one keeps one place.
+    static QString pickerPriceText(double price) {
+        return price == std::floor(price) ? QString::number(price, 'f', 1) : QString::number(price, 'g', 15);
+    }
+    static QWidget* pickerOf(const QList<UserPendingOrder>& orders, std::function<void(const UserPendingOrder&)> pick) {
+        auto* list = new QWidget;
+        list->setObjectName(QStringLiteral("pendingOrderPicker"));
+        auto* column = new QVBoxLayout(list);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (qsizetype i = 0; i < orders.size(); ++i) {
+            const UserPendingOrder& order = orders.at(i);
+            if (i > 0) {
+                auto* divider = new QFrame(list);
+                divider->setFrameShape(QFrame::HLine);
+                column->addWidget(divider);
+            }
+            auto* entry = new QPushButton(list);
+            entry->setObjectName(QStringLiteral("pendingOrderPickerEntry"));
+            entry->setFlat(true);
+            entry->setCursor(Qt::PointingHandCursor);
+            entry->setMinimumHeight(52);
+            auto* row = new QHBoxLayout(entry);
+            auto* left = new QVBoxLayout;
+            auto* type = new QLabel(order.type, entry);
+            QFont bold = type->font();
+            bold.setBold(true);
+            type->setFont(bold);
+            auto* amounts = new QLabel(order.lot + QStringLiteral(" lot · ") + pickerPriceText(order.price), entry);
+            auto* time = new QLabel(order.time.toString(QStringLiteral("dd/MM/yy | hh:mm:ss AP")), entry);
+            for (QLabel* label : {type, amounts, time}) {
+                label->setTextFormat(Qt::PlainText);
+                label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            }
+            left->addWidget(type);
+            left->addWidget(amounts);
+            row->addLayout(left, 1);
+            row->addWidget(time, 0, Qt::AlignRight | Qt::AlignVCenter);
+            QObject::connect(entry, &QPushButton::clicked, list, [pick, order] { pick(order); });
+            column->addWidget(entry);
+        }
+        return list;
+    }
+
 public:
     NetPositionFooterRow* footer() const { return m_footer; }
 
@@ -1004,9 +1411,20 @@ private:
     std::function<void(const QStringList&)> m_release;
     QStringList m_held;
     NetPositionFooterRow* m_footer = nullptr;
+    PositionQuoteBook m_book;
+    UserDetailsStreamUser m_user;
+    std::function<QCoro::Task<Result<QList<UserPendingOrder>>>(QString userId)> m_readPendingOrders;
+    UserActivityTabServices::PendingOrderOpener m_openPendingOrder;
+    QList<UserPendingOrder> m_pendingOrders;
+    QPointer<CommonDialog> m_picker;
 };
 
 } // namespace
+
+QWidget* createUserCreditTab(const UserDetailsStreamUser& user, const UserActivityTabServices& services,
+                             QWidget* parent) {
+    return services.credit ? new UserCreditTabView(services.credit(), user, services, parent) : nullptr;
+}
 
 QWidget* createUserAccountingTab(const UserDetailsStreamUser& user, const UserActivityTabServices& services,
                                  QWidget* parent) {

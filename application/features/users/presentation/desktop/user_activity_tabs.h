@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/users/domain/user_order_tabs.h"
 #include "features/users/presentation/user_details_stream_binding.h"
 
 #include <QCoroTask>
@@ -21,6 +22,7 @@ class FilePickerDialog;
 class OrdersStreamPageRegistry;
 class PositionQuoteSource;
 class UserAccountingBloc;
+class UserCreditBloc;
 class UserPendingOrderBloc;
 class UserPositionBloc;
 class UserRejectionLogBloc;
@@ -38,6 +40,11 @@ struct UserActivityTabServices {
     std::function<std::shared_ptr<UserRejectionLogBloc>()> rejectionLog;
     std::function<std::shared_ptr<UserPositionBloc>()> positions;
     std::function<std::shared_ptr<UserAccountingBloc>()> accounting;
+    std::function<std::shared_ptr<UserCreditBloc>()> credit;
+    // The credit book: whether the session may credit and debit (no entries when absent), and
+    // whether it is a master's, which shows the credit limit that binds the viewed user.
+    std::function<bool()> mayAddCredit;
+    bool enforceCreditLimit = false;
     // The live quotes the positions are priced with, and the market watch's count of the
     // symbols a screen shows (either may be absent: last prices as read).
     PositionQuoteSource* quotes = nullptr;
@@ -56,6 +63,13 @@ struct UserActivityTabServices {
     std::function<bool()> mayCancel;
     // Writes the tabs' exports (the Pending Orders and Rejection Log tabs offer none without it).
     std::shared_ptr<TableExportService> exporter;
+    // The Position tab's pending orders of the viewed user, and the details of one of them with
+    // its actions (`done` runs after a change went through). Without the opener a position row
+    // offers no pending-order actions.
+    std::function<QCoro::Task<Result<QList<UserPendingOrder>>>(QString userId)> readPendingOrders;
+    using PendingOrderOpener = std::function<void(QWidget* context, const UserPendingOrder& order,
+                                                  const UserDetailsStreamUser& user, std::function<void()> done)>;
+    PendingOrderOpener openPendingOrder;
 };
 
 // One activity tab of the viewed user, standalone, for the user details dialog to place. The tab
@@ -67,9 +81,11 @@ QWidget* createUserActivityTab(UserActivityTab tab, const UserDetailsStreamUser&
 
 // The Position tab of the viewed user: his positions priced live (CMP and M2M follow the quotes)
 // and, under them, the margin footer and the P&L formula exactly as the net positions page
-// computes them. The rows' symbols are held for live quotes while the tab shows them and let go
-// with it. A client is read as his own open positions, anyone else as the net summary under him.
-// Null when the services lack the positions' holder.
+// computes them. A right-click or a double-click on a row reaches his pending orders on the row's
+// exchange and symbol: a toast when there is none, the order's details for one, a picker
+// ("Pending Orders - " and the symbol) for more. The rows' symbols are held for live quotes while the tab shows them
+// and let go with it. A client is read as his own open positions, anyone else as the net summary under him. Null when
+// the services lack the positions' holder.
 QWidget* createUserPositionsTab(const UserDetailsStreamUser& user, bool isClient,
                                 const UserActivityTabServices& services, QWidget* parent = nullptr);
 
@@ -79,6 +95,13 @@ QWidget* createUserPositionsTab(const UserDetailsStreamUser& user, bool isClient
 // Null when the services lack the accounting holder.
 QWidget* createUserAccountingTab(const UserDetailsStreamUser& user, const UserActivityTabServices& services,
                                  QWidget* parent = nullptr);
+
+// The Credit tab of the viewed user: his credit book (two books, Futures and Equity, when he has
+// an allowed equity exchange), the shown book's balance, and for an entitled session a credit or
+// debit with a comment; the rows follow the account stream while the tab shows. Null when the
+// services lack the credit holder.
+QWidget* createUserCreditTab(const UserDetailsStreamUser& user, const UserActivityTabServices& services,
+                             QWidget* parent = nullptr);
 
 // "Upload Trade": one CSV file of trades imported for the viewed user on the server, with a new
 // positions state holder for the dialog's life. The file is checked first (chosen, ".csv",
