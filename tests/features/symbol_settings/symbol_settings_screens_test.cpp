@@ -14,12 +14,19 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -434,6 +441,83 @@ TEST(SymbolSettingsTable, CellTextsAsTheTableShowsThem) {
     s.lotSize = 12.5;
     EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("lotSize")), QStringLiteral("12.50"));
     EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("allowTrade")), QStringLiteral("No"));
+}
+
+// A folder dropped on the import dialog: its workbook is found below a text file and a link that
+// loops back into the folder; a folder with no workbook is refused in the error line.
+TEST_F(SymbolSettingsScreens, ADroppedFolderGivesItsFirstWorkbook) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir dir(root.path());
+    const auto touch = [&](const QString& relative) {
+        QFile file(dir.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK");
+    };
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("drop/a_notes")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("drop/b_sub/deeper")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("plain")));
+    touch(QStringLiteral("drop/a_notes/readme.txt"));
+    touch(QStringLiteral("drop/b_sub/deeper/symbols.xls"));
+    touch(QStringLiteral("drop/z_later.xlsx"));
+    touch(QStringLiteral("plain/list.csv"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("drop")), dir.filePath(QStringLiteral("drop/a_loop"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("drop")), dir.filePath(QStringLiteral("plain/loop"))));
+
+    struct Case {
+        QStringList dropped;
+        std::optional<QString> found;
+    };
+    const Case cases[] = {
+        {{dir.filePath(QStringLiteral("drop"))}, dir.filePath(QStringLiteral("drop/b_sub/deeper/symbols.xls"))},
+        {{dir.filePath(QStringLiteral("plain")), dir.filePath(QStringLiteral("drop/z_later.xlsx")),
+          dir.filePath(QStringLiteral("drop/b_sub/deeper/symbols.xls"))},
+         dir.filePath(QStringLiteral("drop/z_later.xlsx"))},
+        {{dir.filePath(QStringLiteral("plain"))}, std::nullopt},
+        {{dir.filePath(QStringLiteral("drop/a_loop"))}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SymbolImportDialog::firstDroppedExcelFile(c.dropped), c.found) << c.dropped.join(u',').toStdString();
+
+    // Deeper than the limit: not looked at.
+    QString deep = QStringLiteral("deep");
+    for (int level = 0; level < SymbolImportDialog::kDropDepthLimit; ++level)
+        deep += QStringLiteral("/l%1").arg(level);
+    ASSERT_TRUE(dir.mkpath(deep));
+    touch(deep + QStringLiteral("/far.xlsx"));
+    EXPECT_EQ(SymbolImportDialog::firstDroppedExcelFile({dir.filePath(QStringLiteral("deep"))}), std::nullopt);
+
+    auto* exchange = test::find<AppDropdown>(page, QStringLiteral("symbolSettingsExchange"));
+    Q_EMIT exchange->changed(QStringLiteral("MCX"));
+    screenSettle();
+    QTest::mouseClick(test::find<CustomActionButton>(page, QStringLiteral("symbolSettingsImport")), Qt::LeftButton);
+    screenSettle();
+    ASSERT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    QWidget* dialog = CommonDialog::openDialogs(window.get()).first();
+    auto* zone = dialog->findChild<QWidget*>(QStringLiteral("symbolImportDropZone"));
+    auto* error = dialog->findChild<QLabel*>(QStringLiteral("symbolImportError"));
+    auto* name = dialog->findChild<QLabel*>(QStringLiteral("symbolImportFileName"));
+    ASSERT_TRUE(zone && error && name);
+    const auto drop = [&](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = zone->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &dropped);
+        screenSettle();
+    };
+    drop(dir.filePath(QStringLiteral("plain")));
+    EXPECT_EQ(error->text(), QStringLiteral("Only Excel files (.xlsx, .xls) are allowed."));
+    EXPECT_TRUE(error->isVisible());
+    drop(dir.filePath(QStringLiteral("drop")));
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("symbols.xls"));
+    QTest::mouseClick(dialog->findChild<CustomActionButton*>(QStringLiteral("symbolImportSend")), Qt::LeftButton);
+    screenSettle();
+    ASSERT_EQ(source->imports.size(), 1);
+    EXPECT_EQ(source->imports.first().at(1), QStringLiteral("symbols.xls"));
 }
 
 TEST_F(SymbolSettingsScreens, ARowWithoutAnImageAddressShowsADash) {
