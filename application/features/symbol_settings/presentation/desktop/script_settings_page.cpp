@@ -41,6 +41,13 @@ const QStringList kScrpSampleSymbols{QStringLiteral("GIFTNIFTY Oct 28"),       Q
                                      QStringLiteral("MINI SILVERMINI Dec 05"), QStringLiteral("DOW Dec 19"),
                                      QStringLiteral("NASDAQ Dec 19"),          QStringLiteral("S & P Dec 19")};
 
+// Sets the shown value only when it changes: setting it redraws an open list, which would drop
+// a choice the person is making while a reply lands.
+void scrpShow(AppDropdown* choice, const std::optional<QString>& value) {
+    if (choice->options().value != value)
+        choice->setValue(value);
+}
+
 void scrpToast(QWidget* context, const QString& message, SnackBarTone tone) {
     AppToast::show(context, {.message = message, .tone = tone});
 }
@@ -558,10 +565,10 @@ void ScriptSettingsPage::render() {
     const QString chosen = f.exchangeName.value_or(QString()).trimmed();
     for (AppDropdown* choice : m_exchangeChoices) {
         choice->setItems(names);
-        choice->setValue(f.exchangesLoading || chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
+        scrpShow(choice, f.exchangesLoading || chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
         choice->setEnabled(!f.exchangesLoading);
     }
-    m_banTypeChoice->setValue(f.banByFilterLabel());
+    scrpShow(m_banTypeChoice, f.banByFilterLabel());
     m_banUpdate->setLoading(f.isUpdating);
     if (!f.cutDate)
         m_cutDate->setSelectedDate(std::nullopt);
@@ -573,8 +580,8 @@ void ScriptSettingsPage::render() {
         choice->setItems(labels);
         choice->setEnabled(symbolsUsable);
     }
-    m_fromChoice->setValue(f.rolloverFromSymbolDropdownValue);
-    m_toChoice->setValue(f.rolloverToSymbolDropdownValue);
+    scrpShow(m_fromChoice, f.rolloverFromSymbolDropdownValue);
+    scrpShow(m_toChoice, f.rolloverToSymbolDropdownValue);
 
     const bool loading = std::holds_alternative<ScriptSettingsLoading>(s) || f.symbolsLoading;
     const auto listState = [&](QLabel* placeholder, ViewDataTable* table, TableBottomPaginationLoader* paging) {
