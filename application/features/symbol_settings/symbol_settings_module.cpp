@@ -6,6 +6,7 @@
 #include "core/router/tool_registry.h"
 #include "core/session/session_hub.h"
 #include "core/storage/hive_storage.h"
+#include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
@@ -45,8 +46,11 @@ public:
                 [sl](QWidget* parent) -> QWidget* {
                     FilePickerDialog* picker =
                         sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
-                    return new SymbolSettingsPage(sl->get<SymbolSettingsBloc>(), sl->get<SymbolMasterSource>(), picker,
-                                                  parent);
+                    auto* page = new SymbolSettingsPage(sl->get<SymbolSettingsBloc>(), sl->get<SymbolMasterSource>(),
+                                                        picker, parent);
+                    if (sl->isRegistered<NetworkImageCache>())
+                        page->setImageCache(sl->get<NetworkImageCache>().get());
+                    return page;
                 },
                 sectionFrameServices(*sl), request.parent);
         });
@@ -96,6 +100,16 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<SymbolMasterSource>())
             return;
+        // The engine's one picture cache, over its request layer's network (kept alive with it).
+        if (!sl.isRegistered<NetworkImageCache>())
+            sl.registerLazySingleton<NetworkImageCache>([&sl]() -> std::shared_ptr<NetworkImageCache> {
+                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+                return std::shared_ptr<NetworkImageCache>(new NetworkImageCache(&layer->network()),
+                                                          [layer](NetworkImageCache* cache) mutable {
+                                                              delete cache;
+                                                              layer.reset();
+                                                          });
+            });
         sl.registerLazySingleton<SymbolLookupCache>([] { return std::make_shared<SymbolLookupCache>(); });
         // Over the engine's request layer, which it keeps alive while it lives.
         sl.registerLazySingleton<SymbolMasterSource>([&sl]() -> std::shared_ptr<SymbolMasterSource> {

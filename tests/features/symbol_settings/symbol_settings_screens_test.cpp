@@ -1,3 +1,4 @@
+#include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -64,6 +65,7 @@ public:
     SymbolBulkUpdateResult bulkAnswer{true, QStringLiteral("Updated"), {}};
     // Symbol 2 lists on NSE (exchange 1), every other one on MCX (exchange 2).
     std::function<qint64(qint64)> exchangeOf = [](qint64 id) { return id == 2 ? qint64(1) : qint64(2); };
+    std::function<QString(qint64)> imageOf = [](qint64) { return QString(); };
 
     QCoro::Task<Result<PagedListResult<SymbolSetting>>> fetchSymbolSettingsPage(std::optional<QString>, int pageNumber,
                                                                                 SymbolPageQuery query) override {
@@ -73,6 +75,7 @@ public:
             SymbolSetting row =
                 screenSymbol((pageNumber - 1) * 3 + i + 1, query.exchange.value_or(QStringLiteral("MCX")));
             row.exchangeId = exchangeOf(row.symbolId);
+            row.imageUrl = imageOf(row.symbolId);
             row.exchangeName = row.exchangeId == 2 ? QStringLiteral("MCX") : QStringLiteral("NSE");
             page.items.append(row);
         }
@@ -524,6 +527,29 @@ TEST_F(SymbolSettingsScreens, ARowWithoutAnImageAddressShowsADash) {
     const int image = columnOf(QStringLiteral("IMAGE"));
     ASSERT_GE(image, 0);
     EXPECT_EQ(view().model()->index(0, image).data(Qt::DisplayRole).toString(), QStringLiteral("\u2014"));
+}
+
+// Addresses go to the shared picture cache; one it cannot load (not http(s), or no network)
+// shows the unavailable mark once the cache says so, and a row without one keeps its dash.
+TEST_F(SymbolSettingsScreens, RowImagesComeFromTheSharedCacheAndAFailureIsMarked) {
+    source->imageOf = [](qint64 id) {
+        return id == 1   ? QStringLiteral("ftp://files.example/a.png")
+               : id == 2 ? QStringLiteral("https://img.example/b.png")
+                         : QString();
+    };
+    auto* exchange = test::find<AppDropdown>(page, QStringLiteral("symbolSettingsExchange"));
+    Q_EMIT exchange->changed(QStringLiteral("MCX"));
+    screenSettle();
+    const int image = columnOf(QStringLiteral("IMAGE"));
+    const auto shown = [&](int row) { return view().model()->index(row, image).data(Qt::DisplayRole).toString(); };
+    EXPECT_EQ(shown(1), QString()) << "without a cache an address is an empty space";
+    NetworkImageCache images(nullptr);
+    page->setImageCache(&images);
+    screenSettle();
+    EXPECT_EQ(shown(0), QStringLiteral("image unavailable"));
+    EXPECT_EQ(shown(1), QStringLiteral("image unavailable"));
+    EXPECT_EQ(shown(2), QStringLiteral("\u2014"));
+    page->setImageCache(nullptr);
 }
 
 } // namespace
