@@ -9,10 +9,12 @@
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/market_watch/market_watch_symbol_sources.h"
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+#include "features/symbol_settings/domain/get_symbols_for_exchange.h"
 #include "features/symbol_settings/domain/script_settings_use_cases.h"
 #include "features/symbol_settings/presentation/date_settings_bloc.h"
 #include "features/symbol_settings/presentation/desktop/date_settings_page.h"
@@ -145,6 +147,10 @@ public:
                 co_return out;
             };
             return std::make_shared<DateSettingsBloc>(sl.get<DateSettingsRepository>(), names);
+        });
+        sl.registerLazySingleton<GetSymbolsForExchange>([&sl] {
+            return std::make_shared<GetSymbolsForExchange>(sl.get<SymbolMasterSource>(),
+                                                           market_watch_module::catalogSymbolsReader(sl));
         });
         sl.registerLazySingleton<ScriptSettingsUseCases>(
             [&sl] { return std::make_shared<ScriptSettingsUseCases>(sl.get<SymbolMasterSource>()); });

@@ -1,4 +1,6 @@
+#include "features/symbol_settings/domain/get_symbols_for_exchange.h"
 #include "features/symbol_settings/presentation/script_settings_bloc.h"
+#include "tests/support/run_task.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -95,8 +97,12 @@ public:
         }
         co_return answer(*call);
     }
-    QCoro::Task<Result<QList<SymbolSetting>>> fetchAllSymbolSettingsForExchange(qint64, QString) override {
-        co_return ServerFailure(QStringLiteral("unused"));
+    QList<QPair<qint64, QString>> wholeExchangeCalls;
+    Result<QList<SymbolSetting>> wholeExchange = ServerFailure(QStringLiteral("unused"));
+    QCoro::Task<Result<QList<SymbolSetting>>> fetchAllSymbolSettingsForExchange(qint64 exchangeId,
+                                                                                QString exchangeName) override {
+        wholeExchangeCalls.append({exchangeId, exchangeName});
+        co_return wholeExchange;
     }
     QCoro::Task<Result<std::optional<SymbolSetting>>> findSymbolSetting(QString, std::optional<qint64>, QString,
                                                                         qint64) override {
@@ -583,6 +589,60 @@ TEST_F(ScriptSettingsBlocTest, RolloverMappingsPageAndASaveIsChecked) {
     settle();
     EXPECT_TRUE(filter().symbols.isEmpty());
     EXPECT_FALSE(filter().rolloverFromSymbolDropdownValue);
+}
+
+// The catalogue decides between its list and a fetch; the use case fetches the whole exchange,
+// words a failure, filters the open symbols, and asks nothing for exchange 0.
+TEST(GetSymbolsForExchangeTest, FetchesThroughTheCatalogueAndKeepsTheOpenOnes) {
+    auto source = std::make_shared<ScriptMasterFake>();
+    SymbolSetting open = scriptSymbol(1, QStringLiteral("MCX"));
+    SymbolSetting blank = scriptSymbol(2, QStringLiteral("MCX"));
+    SymbolSetting closed = scriptSymbol(3, QStringLiteral("MCX"));
+    open.status = QStringLiteral("OPEN");
+    closed.status = QStringLiteral("closed");
+    source->wholeExchange = QList<SymbolSetting>{open, blank, closed};
+    QList<bool> refreshes;
+    std::optional<QList<SymbolSetting>> stored; // the catalogue's list, when it has one
+    GetSymbolsForExchange::CatalogRead catalog =
+        [&](qint64, bool forceRefresh,
+            GetSymbolsForExchange::Fetch fetch) -> QCoro::Task<Result<QList<SymbolSetting>>> {
+        refreshes.append(forceRefresh);
+        auto fetching = fetch();
+        Result<QList<SymbolSetting>> got = co_await fetching;
+        if (got.isFailure() && stored)
+            co_return *stored;
+        co_return got;
+    };
+    GetSymbolsForExchange use(source, catalog);
+
+    GetSymbolsForExchangeParams params;
+    params.exchangeId = 2;
+    params.exchangeName = QStringLiteral("MCX");
+    params.openOnly = true;
+    params.forceRefresh = true;
+    const std::optional<Result<QList<SymbolSetting>>> openOnes = test::runTask(use.call(params));
+    ASSERT_TRUE(openOnes && !openOnes->isFailure());
+    ASSERT_EQ(openOnes->value().size(), 2) << "an empty status counts as open";
+    EXPECT_EQ(openOnes->value().at(1).symbolId, 2);
+    EXPECT_EQ(refreshes, QList<bool>{true});
+    ASSERT_EQ(source->wholeExchangeCalls.size(), 1);
+    EXPECT_EQ(source->wholeExchangeCalls.front(), (QPair<qint64, QString>(2, QStringLiteral("MCX"))));
+
+    source->wholeExchange = ServerFailure(QStringLiteral("Failed to fetch symbol settings (500)."));
+    params.openOnly = false;
+    const auto failed = test::runTask(use.call(params));
+    ASSERT_TRUE(failed && failed->isFailure());
+    EXPECT_EQ(failed->failure().message(), QStringLiteral("Exception: Failed to fetch symbol settings (500)."));
+    stored = QList<SymbolSetting>{closed};
+    const auto fallback = test::runTask(use.call(params));
+    ASSERT_TRUE(fallback && !fallback->isFailure());
+    EXPECT_EQ(fallback->value().size(), 1) << "the stored list, without a sign of the failure";
+
+    params.exchangeId = 0;
+    const auto none = test::runTask(use.call(params));
+    ASSERT_TRUE(none && !none->isFailure());
+    EXPECT_TRUE(none->value().isEmpty());
+    EXPECT_EQ(source->wholeExchangeCalls.size(), 3) << "exchange 0 asks for nothing";
 }
 
 } // namespace
