@@ -1,5 +1,7 @@
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
@@ -7,9 +9,11 @@
 #include "features/symbol_settings/domain/symbol_master_source.h"
 #include "features/symbol_settings/presentation/date_settings_bloc.h"
 #include "features/symbol_settings/presentation/desktop/date_settings_page.h"
+#include "features/symbol_settings/presentation/desktop/script_settings_page.h"
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
+#include "features/symbol_settings/presentation/script_settings_bloc.h"
 #include "features/symbol_settings/presentation/symbol_settings_bloc.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 
@@ -550,6 +554,80 @@ TEST_F(SymbolSettingsScreens, RowImagesComeFromTheSharedCacheAndAFailureIsMarked
     EXPECT_EQ(shown(1), QStringLiteral("image unavailable"));
     EXPECT_EQ(shown(2), QStringLiteral("\u2014"));
     page->setImageCache(nullptr);
+}
+
+// The script settings page: the tab bar's arrow keys switch tabs and load what the tab shows, a
+// tick survives re-renders but not a tab switch, a refused switch is reported once and then
+// cleared, and the Bonus tab offers nothing to submit.
+TEST(ScriptSettingsPageTest, TabsLoadTheirListsAndAFeedbackIsShownOnce) {
+    auto window = test::makeWindow({1600, 800});
+    auto source = std::make_shared<ScreenSymbolMaster>();
+    auto exchanges = [](int page) -> QCoro::Task<Result<QList<trade_settings::TradeSetting>>> {
+        QList<trade_settings::TradeSetting> list;
+        if (page == 1) {
+            trade_settings::TradeSetting mcx;
+            mcx.exchangeId = 2;
+            mcx.exchange = QStringLiteral("MCX");
+            list.append(mcx);
+        }
+        co_return list;
+    };
+    auto bloc = std::make_shared<ScriptSettingsBloc>(std::make_shared<ScriptSettingsUseCases>(source), exchanges,
+                                                     [] { return QStringLiteral("7"); });
+    bloc->add(LoadScriptSettingsEvent{});
+    auto* page = new ScriptSettingsPage(bloc, window.get());
+    page->resize(window->size());
+    page->show();
+    screenSettle();
+    EXPECT_TRUE(test::find<QLabel>(page, QStringLiteral("scriptBanPlaceholder"))->text() ==
+                QStringLiteral("Nothing to show yet"));
+
+    auto* exchange = test::find<AppDropdown>(page, QStringLiteral("scriptBanExchange"));
+    Q_EMIT exchange->changed(QStringLiteral("MCX"));
+    screenSettle();
+    QTableView& bans = page->banTable()->view();
+    ASSERT_EQ(bans.model()->rowCount(), 6) << "both pages: the first does not fill the table";
+    const qsizetype asked = source->pagesAsked.size();
+    QTest::mouseClick(bans.viewport(), Qt::LeftButton, {}, bans.visualRect(bans.model()->index(0, 1)).center());
+    screenSettle();
+    ASSERT_EQ(page->selectedIds().size(), 1);
+
+    // A switch the server refuses: the row is put back and the message shows once, then clears.
+    const int status = bans.model()->columnCount() - 1;
+    QTest::mouseClick(bans.viewport(), Qt::LeftButton, {}, bans.visualRect(bans.model()->index(1, status)).center());
+    screenSettle();
+    EXPECT_EQ(page->selectedIds().size(), 1) << "the switch leaves the ticks alone";
+    EXPECT_NE(AppToast::current(window.get()), nullptr);
+    EXPECT_FALSE(bloc->filterState().feedbackMessage) << "cleared once shown";
+    EXPECT_EQ(source->pagesAsked.size(), asked) << "a refused switch reloads nothing";
+
+    auto* tabs = page->tabBar();
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_Right);
+    screenSettle();
+    EXPECT_EQ(page->currentTab(), 1);
+    EXPECT_TRUE(page->selectedIds().isEmpty());
+    EXPECT_GT(source->pagesAsked.size(), asked) << "the split list is loaded";
+    EXPECT_EQ(page->splitTable()->view().model()->rowCount(), 6);
+    const qsizetype splitAsked = source->pagesAsked.size();
+
+    QTest::keyClick(tabs, Qt::Key_Right);
+    screenSettle();
+    EXPECT_EQ(page->currentTab(), 2);
+    EXPECT_EQ(source->pagesAsked.size(), splitAsked) << "the Bonus tab asks for nothing";
+    auto* submit = test::find<CustomActionButton>(page, QStringLiteral("scriptBonusSubmit"));
+    ASSERT_TRUE(submit);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    screenSettle();
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty()) << "no confirmation, no success";
+    EXPECT_EQ(test::find<QLabel>(page, QStringLiteral("scriptBonusNote"))->text(),
+              ScriptSettingsPage::notAvailableText());
+
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QTest::keyClick(tabs, Qt::Key_Left);
+    screenSettle();
+    EXPECT_EQ(page->currentTab(), 4) << "Left from the first tab wraps to the last";
 }
 
 } // namespace
