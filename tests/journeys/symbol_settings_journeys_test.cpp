@@ -269,6 +269,45 @@ TEST_F(SymbolSettingsJourney, OneExchangesSymbolsAreSearchedEditedAndUpdatedToge
     })) << "the edited lot size shows in the list";
 }
 
+// An edited lot size reaches the market watch's Symbol Info at once: the write empties the
+// symbol lookups, so the next one reads the saved record.
+TEST_F(SymbolSettingsJourney, AnEditedLotSizeShowsInTheMarketWatchsSymbolInfo) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    const auto lotSizeShown = [&](const QString& lot) -> ::testing::AssertionResult {
+        if (!openRowMenu(QStringLiteral("GOLD")) || !chooseRowMenuEntry(QStringLiteral("Symbol Info")) ||
+            !waitForDialog(QStringLiteral("Symbol Info")))
+            return ::testing::AssertionFailure() << "no Symbol Info";
+        QWidget* info = dialogTitled(QStringLiteral("Symbol Info"));
+        const bool shown = waitForText(lot, info, 5s);
+        pressKey(Qt::Key_Escape);
+        if (!waitUntil([&] { return dialogTitled(QStringLiteral("Symbol Info")) == nullptr; }))
+            return ::testing::AssertionFailure() << "Symbol Info stays open";
+        return shown ? ::testing::AssertionSuccess()
+                     : ::testing::AssertionFailure() << "no lot size " << lot.toStdString();
+    };
+    ASSERT_TRUE(waitForMarketRow(QStringLiteral("GOLD")));
+    ASSERT_TRUE(lotSizeShown(QStringLiteral("100")));
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
+    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolSettingsSearchEdit"), QStringLiteral("gold")));
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList symbols = columnCells(QStringLiteral("TRADING SYMBOL"));
+        return symbols.size() == 1 && symbols.first() == u"GOLD";
+    }));
+    ASSERT_TRUE(clickLinkCell(pageTable(), 0, QStringLiteral("ACTION"),
+                              [&] { return dialogTitles().contains(QStringLiteral("Symbol Edit - GOLD")); }));
+    QWidget* dialog = topDialog();
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("37"), dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbol settings updated.")));
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    ASSERT_TRUE(lotSizeShown(QStringLiteral("37"))) << "the market watch reads the saved lot size";
+}
+
 TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOneExchange) {
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Date Settings")}));
