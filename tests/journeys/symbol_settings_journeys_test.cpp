@@ -328,6 +328,10 @@ TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOne
     auto* picker = visibleNamedAs<AppDatePicker>(QStringLiteral("dateSettingsExpiry"));
     ASSERT_NE(picker, nullptr);
     Q_EMIT picker->dateSelected(expiry);
+    const QDate launch = QDate::currentDate().addDays(-5);
+    auto* launchPicker = visibleNamedAs<AppDatePicker>(QStringLiteral("dateSettingsLaunch"));
+    ASSERT_NE(launchPicker, nullptr);
+    Q_EMIT launchPicker->dateSelected(launch);
     settle();
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
@@ -340,6 +344,11 @@ TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOne
         const int c = columnOf(QStringLiteral("EXPIRY DATE"));
         return r >= 0 && c >= 0 && tableRows(pageTable()).at(r).at(c) == shown;
     })) << "the ticked symbol shows its new expiry date";
+    ASSERT_TRUE(waitUntil([&] {
+        const int r = findRow(pageTable(), {symbol});
+        const int c = columnOf(QStringLiteral("LAUNCH DATE"));
+        return r >= 0 && c >= 0 && tableRows(pageTable()).at(r).at(c) == launch.toString(QStringLiteral("dd/MM/yyyy"));
+    })) << "and its new launch date";
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_date_settings")));
 }
 
