@@ -2,9 +2,11 @@
 // master: one exchange's symbols searched, a lot size edited, and chosen symbols updated at once.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractItemView>
@@ -350,6 +352,40 @@ TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOne
         return r >= 0 && c >= 0 && tableRows(pageTable()).at(r).at(c) == launch.toString(QStringLiteral("dd/MM/yyyy"));
     })) << "and its new launch date";
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_date_settings")));
+}
+
+// The open-file dialog of the import: answers with one small workbook, read into memory.
+class WorkbookPicker final : public FilePickerDialog {
+public:
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        const QByteArray bytes("PK\x03\x04 sample workbook");
+        PickedFile file{.name = QStringLiteral("symbols.xlsx"), .size = bytes.size(), .bytes = bytes};
+        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
+    }
+};
+
+class SymbolImportJourney : public SymbolSettingsJourney {
+protected:
+    void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
+    std::shared_ptr<WorkbookPicker> m_picker = std::make_shared<WorkbookPicker>();
+};
+
+TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
+    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    ASSERT_TRUE(clickButton(QStringLiteral("Import Symbols")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Import symbols")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Import symbols"));
+    ASSERT_TRUE(showsText(QStringLiteral("Exchange: MCX"), dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Browse\u2026"), dialog));
+    ASSERT_TRUE(waitForText(QStringLiteral("symbols.xlsx"), dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Import"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbols imported. Created: 0, updated: 120")));
+    EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Import symbols")) == nullptr; }));
 }
 
 // Every message logged while it lives, of any category.
