@@ -1,101 +1,106 @@
-// The symbol lookups that order entry, market depth and the spread ask for on every dialog:
-// a cached answer, and many lookups at once that share one scan per symbol; and reading the
-// administrator's symbol records a page and an exchange at a time.
+// The symbol administration's hot paths, by size: a lookup answered from the engine's cache, many
+// concurrent lookups of few symbols sharing their scans, ban pages appended to a long list, and
+// the NSE ban order of a whole exchange.
+#include "core/utils/json_readers.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
-#include "features/symbol_settings/domain/symbol_setting_reader.h"
-
-#include <QCoroTask>
-#include <QJsonArray>
-#include <QJsonObject>
+#include "features/symbol_settings/domain/script_setting.h"
 
 #include <benchmark/benchmark.h>
-
-#include <vector>
 
 using namespace brakenvale;
 using namespace brakenvale::symbol_settings;
 
 namespace {
 
-void BM_CachedLookup(benchmark::State& state) {
+SymbolSetting benchSymbol(qint64 id) {
+    SymbolSetting s;
+    s.symbolId = id;
+    s.exchangeId = 2;
+    s.exchangeName = QStringLiteral("MCX");
+    s.symbol = QStringLiteral("SYM%1").arg(id);
+    s.lotSize = 100;
+    return s;
+}
+
+// A lookup whose answer is cached, among `range(0)` cached answers: the key and the read.
+void BM_SymbolLookupCached(benchmark::State& state) {
+    const qint64 stored = state.range(0);
     SymbolLookupCache cache;
-    const int symbols = int(state.range(0));
-    for (int i = 0; i < symbols; ++i) {
-        SymbolSetting s;
-        s.symbolId = i + 1;
-        cache.finish(SymbolLookupCache::key(QStringLiteral("SYM%1").arg(i), QStringLiteral("NSE"), 0, 1),
-                     cache.start(SymbolLookupCache::key(QStringLiteral("SYM%1").arg(i), QStringLiteral("NSE"), 0, 1)),
-                     std::optional<SymbolSetting>(s));
+    for (qint64 id = 1; id <= stored; ++id) {
+        const QString key = SymbolLookupCache::key(QStringLiteral("SYM%1").arg(id), QStringLiteral("MCX"), 0, 2);
+        cache.finish(key, cache.start(key), SymbolLookupCache::Found(std::optional<SymbolSetting>(benchSymbol(id))));
     }
-    int i = 0;
+    const QString symbol = QStringLiteral("SYM%1").arg(stored / 2 + 1);
     for (auto _ : state) {
-        const QString key =
-            SymbolLookupCache::key(QStringLiteral(" Sym%1 ").arg(i++ % symbols), QStringLiteral("nse"), 0, 1);
+        const QString key = SymbolLookupCache::key(symbol, QStringLiteral(" mcx "), 0, 2);
         benchmark::DoNotOptimize(cache.cached(key));
     }
+    state.SetComplexityN(stored);
 }
-BENCHMARK(BM_CachedLookup)->Arg(50)->Arg(5000);
+BENCHMARK(BM_SymbolLookupCached)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();
 
-// `lookups` callers over `symbols` keys arrive before any scan answers: one scan per key.
-QCoro::Task<> joinOrScan(SymbolLookupCache& cache, QString key, int& scans,
-                         QList<std::pair<QString, std::shared_ptr<SymbolLookupCache::Pending>>>& started) {
-    if (cache.cached(key))
-        co_return;
-    if (std::shared_ptr<SymbolLookupCache::Pending> running = cache.running(key)) {
-        SymbolLookupCache::Pending::Awaiter waiting{running};
-        benchmark::DoNotOptimize(co_await waiting);
-        co_return;
-    }
-    ++scans;
-    started.append({key, cache.start(key)});
-}
-
+// `range(0)` lookups at once over `range(1)` symbols, entered the way the data source enters them
+// (cached, else running, else a new scan), then every scan finishing: the "scans" counter is the
+// number of scans, at most one per symbol.
 void BM_ConcurrentLookupsShareScans(benchmark::State& state) {
     const int lookups = int(state.range(0));
     const int symbols = int(state.range(1));
     int scans = 0;
     for (auto _ : state) {
         SymbolLookupCache cache;
+        QList<QPair<QString, std::shared_ptr<SymbolLookupCache::Pending>>> started;
         scans = 0;
-        QList<std::pair<QString, std::shared_ptr<SymbolLookupCache::Pending>>> started;
-        std::vector<QCoro::Task<>> waiting;
-        waiting.reserve(lookups);
-        for (int i = 0; i < lookups; ++i)
-            waiting.push_back(joinOrScan(
-                cache, SymbolLookupCache::key(QStringLiteral("SYM%1").arg(i % symbols), QStringLiteral("NSE"), 0, 1),
-                scans, started));
-        for (auto& [key, pending] : started)
-            cache.finish(key, pending, std::optional<SymbolSetting>());
+        for (int i = 0; i < lookups; ++i) {
+            const QString key =
+                SymbolLookupCache::key(QStringLiteral("SYM%1").arg(i % symbols), QStringLiteral("MCX"), 0, 2);
+            if (cache.cached(key) || cache.running(key))
+                continue;
+            started.append({key, cache.start(key)});
+            ++scans;
+        }
+        for (const auto& [key, pending] : started)
+            cache.finish(key, pending, SymbolLookupCache::Found(std::optional<SymbolSetting>(std::nullopt)));
+        benchmark::DoNotOptimize(cache.size());
     }
-    state.counters["scans"] = scans; // at most one per symbol
+    state.counters["scans"] = scans;
 }
-BENCHMARK(BM_ConcurrentLookupsShareScans)->Args({1000, 50});
+BENCHMARK(BM_ConcurrentLookupsShareScans)->Args({1000, 50})->Unit(benchmark::kMicrosecond);
 
-void BM_ReadAdminSymbolRecords(benchmark::State& state) {
-    QJsonArray records;
-    for (int i = 1; i <= state.range(0); ++i)
-        records.append(QJsonObject{{"symbol_id", i},
-                                   {"exchange_id", 2},
-                                   {"exchange_name", "MCX"},
-                                   {"symbol", QStringLiteral("SYM%1").arg(i)},
-                                   {"lot_size", 50.0},
-                                   {"tick_size", "0.05"},
-                                   {"status", "OPEN"},
-                                   {"expiry_date", "2026-12-31T00:00:00Z"},
-                                   {"cut_time", "15:30"},
-                                   {"margin_type", "PERCENTAGE"},
-                                   {"updated_at", "2026-01-05T08:30:00Z"},
-                                   {"updated_by", QJsonObject{{"username", "superadmin"}}}});
-    for (auto _ : state) {
-        QList<SymbolSetting> read;
-        read.reserve(records.size());
-        for (const QJsonValue& record : records)
-            read.append(SymbolSettingReader::fromAdminApiRecord(record.toObject()));
-        benchmark::DoNotOptimize(read);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+// One page of 100 ban rows merged by id into a list of `range(0)` rows already loaded (no
+// reset): the cost of the last page of a long list.
+void BM_BanPageAppend(benchmark::State& state) {
+    const int loaded = int(state.range(0));
+    QList<ScriptSetting> rows;
+    for (int i = 0; i < loaded; ++i)
+        rows.append(ScriptSetting::fromSymbolSettingForBan(benchSymbol(i + 1)));
+    QList<ScriptSetting> page;
+    for (int i = loaded; i < loaded + 100; ++i)
+        page.append(ScriptSetting::fromSymbolSettingForBan(benchSymbol(i + 1)));
+    const auto idOf = [](const ScriptSetting& row) { return std::optional<QString>(row.id); };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(appendPagedItems(rows, page, idOf).size());
+    state.SetComplexityN(loaded);
 }
-BENCHMARK(BM_ReadAdminSymbolRecords)->Arg(100)->Arg(10000);
+BENCHMARK(BM_BanPageAppend)->Arg(1000)->Arg(9900)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The whole NSE ban list put in its order once.
+void BM_NseBanOrder(benchmark::State& state) {
+    const int total = int(state.range(0));
+    static const QString kBenchNames[] = {QStringLiteral("RELIANCE"), QStringLiteral("NIFTY"),
+                                          QStringLiteral("Bank Nifty"), QStringLiteral("FINNIFTY"),
+                                          QStringLiteral("TCS")};
+    QList<ScriptSetting> rows;
+    for (int i = 0; i < total; ++i) {
+        ScriptSetting row;
+        row.id = QString::number(i + 1);
+        row.symbol = kBenchNames[i % 5] + QString::number(total - i);
+        rows.append(row);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sortBanScriptSymbolsForNse(rows, QStringLiteral("NSE")).size());
+    state.SetComplexityN(total);
+}
+BENCHMARK(BM_NseBanOrder)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 
 #include <QJsonObject>
@@ -101,6 +102,10 @@ void registerOrderEntryRoutes(SandboxServer& server) {
                                                  {QStringLiteral("lot_max"), 50},
                                                  {QStringLiteral("break_quantity"), 10 * symbol->lotSize},
                                                  {QStringLiteral("quantity_max"), 50 * symbol->lotSize}}}});
+            // The administrator's saved edits of the symbol (lot size, dates, bans...) win.
+            const QJsonObject edit = symbolSettingsDesk(*srv)->edits.value(id);
+            for (auto it = edit.begin(); it != edit.end(); ++it)
+                data.insert(it.key(), it.value());
             return SandboxReply::ok(data);
         });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/margin-summary"),

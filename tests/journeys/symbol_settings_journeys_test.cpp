@@ -2,7 +2,11 @@
 // master: one exchange's symbols searched, a lot size edited, and chosen symbols updated at once.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractItemView>
@@ -36,6 +40,172 @@ protected:
         return out;
     }
 };
+
+// Script Settings: the table of the tab on screen and its cells by column title.
+class ScriptSettingsJourney : public JourneyTest {
+protected:
+    QAbstractItemView* table(const QString& name) const {
+        QWidget* holder = visibleNamed(name);
+        return holder ? holder->findChild<QAbstractItemView*>() : nullptr;
+    }
+    static QString cell(QAbstractItemView* view, int row, const QString& title) {
+        const QStringList header = tableHeader(view);
+        const TableRows rows = tableRows(view);
+        for (int c = 0; c < header.size(); ++c)
+            if (header.at(c).simplified().compare(title, Qt::CaseInsensitive) == 0)
+                return row >= 0 && row < rows.size() ? rows.at(row).at(c) : QString();
+        return {};
+    }
+    // Clicks a tab of the page's tab bar by its title.
+    ::testing::AssertionResult openTab(int index) {
+        auto* tabs = visibleNamedAs<AppTabBar>(QStringLiteral("scriptSettingsTabs"));
+        if (!tabs)
+            return ::testing::AssertionFailure() << "no tab bar";
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center().toPoint());
+        settle();
+        return tabs->selectedIndex() == index ? ::testing::AssertionSuccess()
+                                              : ::testing::AssertionFailure() << "tab " << index << " not shown";
+    }
+    ::testing::AssertionResult confirmUpdate() {
+        if (!waitForDialog(QStringLiteral("Confirm")) || !showsText(QStringLiteral("Confirm Update"), topDialog()))
+            return ::testing::AssertionFailure() << "no confirmation";
+        return clickButton(QStringLiteral("Yes"), topDialog());
+    }
+};
+
+TEST_F(ScriptSettingsJourney, SymbolsAreBannedBySwitchAndBannedAndUnbannedInBulk) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Script Settings")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("Nothing to show yet")));
+    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("scriptBanExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return exchange->isEnabled(); }));
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    const auto bans = [&] { return table(QStringLiteral("scriptBanTable")); };
+    ASSERT_TRUE(waitUntil([&] { return bans() && tableRows(bans()).size() >= 5; }));
+    EXPECT_TRUE(showsText(QStringLiteral("RECORD : 120")));
+
+    // Three symbols that are not banned: the first by its switch, the other two in bulk.
+    QStringList names;
+    for (int row = 0; row < tableRows(bans()).size() && names.size() < 3; ++row)
+        if (cell(bans(), row, QStringLiteral("STATUS")) == u"Off")
+            names.append(cell(bans(), row, QStringLiteral("SYMBOL")));
+    ASSERT_EQ(names.size(), 3);
+    const auto statusOf = [&](const QString& name) {
+        const int row = findRow(bans(), {name});
+        return row < 0 ? QString() : cell(bans(), row, QStringLiteral("STATUS"));
+    };
+    const auto banByOf = [&](const QString& name) {
+        const int row = findRow(bans(), {name});
+        return row < 0 ? QString() : cell(bans(), row, QStringLiteral("BAN BY"));
+    };
+    // Nothing ticked: refused before any question.
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Select one or more symbols in the table")));
+
+    for (const QString& name : {names[1], names[2]})
+        ASSERT_TRUE(clickCell(bans(), findRow(bans(), {name}), QStringLiteral("UPDATED BY")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmUpdate());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Ban update finished.")));
+    ASSERT_TRUE(waitUntil([&] { return statusOf(names[1]) == u"On" && statusOf(names[2]) == u"On"; }))
+        << "the ticked symbols are banned";
+    EXPECT_EQ(banByOf(names[1]), QStringLiteral("Exchange"));
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_script_settings_bans")));
+
+    // The same ticks with the switch on Off: both unbanned.
+    auto* onOff = visibleNamedAs<AppRadioGroup>(QStringLiteral("scriptBanSwitch"));
+    ASSERT_NE(onOff, nullptr);
+    QTest::mouseClick(onOff, Qt::LeftButton, {}, onOff->optionRect(1).center().toPoint());
+    settle();
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmUpdate());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Ban update finished.")));
+    ASSERT_TRUE(waitUntil([&] { return statusOf(names[1]) == u"Off" && statusOf(names[2]) == u"Off"; }))
+        << "the ticked symbols are unbanned";
+
+    // A row's switch bans it at once; the list read again from the server says so.
+    ASSERT_TRUE(clickCell(bans(), findRow(bans(), {names[0]}), QStringLiteral("STATUS")));
+    ASSERT_TRUE(waitUntil([&] { return statusOf(names[0]) == u"On"; }));
+    settle();
+    ASSERT_TRUE(openTab(1));
+    ASSERT_TRUE(openTab(0));
+    ASSERT_TRUE(waitUntil([&] { return statusOf(names[0]) == u"On" && banByOf(names[0]) == u"Exchange"; }))
+        << "the switch's ban was saved";
+    EXPECT_EQ(statusOf(names[1]), QStringLiteral("Off"));
+}
+
+TEST_F(ScriptSettingsJourney, ASplitCutDateAndARollOverMappingAreSet) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Script Settings")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("Nothing to show yet")));
+    ASSERT_TRUE(openTab(1));
+    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("scriptSplitExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return exchange->isEnabled(); }));
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    const auto splits = [&] { return table(QStringLiteral("scriptSplitTable")); };
+    ASSERT_TRUE(waitUntil([&] { return splits() && findRow(splits(), {QStringLiteral("Crude Oil")}) >= 0; }));
+
+    // No cut date yet: refused.
+    ASSERT_TRUE(clickCell(splits(), findRow(splits(), {QStringLiteral("Crude Oil")}), QStringLiteral("SYMBOL")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Select Cut Date")));
+
+    const QDate cut = QDate::currentDate().addDays(20);
+    auto* picker = visibleNamedAs<AppDatePicker>(QStringLiteral("scriptSplitCutDate"));
+    ASSERT_NE(picker, nullptr);
+    Q_EMIT picker->dateSelected(cut);
+    settle();
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmUpdate());
+    ASSERT_TRUE(waitUntil([&] {
+        const QString shown =
+            cell(splits(), findRow(splits(), {QStringLiteral("Crude Oil")}), QStringLiteral("CUT DATE"));
+        return shown == cut.toString(QStringLiteral("dd/MM/yyyy")) || shown == cut.toString(Qt::ISODate);
+    })) << "the ticked symbol shows its cut date";
+
+    // Roll Over: a new mapping.
+    ASSERT_TRUE(openTab(4));
+    const auto mappings = [&] { return table(QStringLiteral("scriptRolloverTable")); };
+    ASSERT_TRUE(waitUntil([&] { return mappings() != nullptr; }));
+    const qsizetype before = tableRows(mappings()).size();
+    // The exchange chosen on the split tab is the page's one choice; no symbol is chosen yet.
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Select From Symbol")));
+    ASSERT_TRUE(waitUntil([&] { return toastText().isEmpty(); }, 15s)) << "the notice lies over the lists";
+    // Another exchange for the mapping: the choices offer its symbols.
+    auto* rollExchange = visibleNamedAs<QWidget>(QStringLiteral("scriptRolloverExchange"));
+    ASSERT_NE(rollExchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(rollExchange, QStringLiteral("NSE")));
+    auto* from = visibleNamedAs<QWidget>(QStringLiteral("scriptRolloverFrom"));
+    auto* to = visibleNamedAs<QWidget>(QStringLiteral("scriptRolloverTo"));
+    ASSERT_TRUE(from && to);
+    ASSERT_TRUE(waitUntil([&] { return from->isEnabled(); })) << "the symbols of NSE are loaded";
+    // The exchange's list closes (and goes) before the next one opens.
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("AppDropdown-items"), &window()) == nullptr; }));
+    ASSERT_TRUE(chooseFromDropdown(from, QStringLiteral("Nifty 50")));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("AppDropdown-items"), &window()) == nullptr; }));
+    ASSERT_TRUE(chooseFromDropdown(to, QStringLiteral("Reliance Industries")));
+    ASSERT_TRUE(typeInto(QStringLiteral("scriptRolloverNotes"), QStringLiteral("Quarter end")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmUpdate());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Rollover mappings updated.")));
+    ASSERT_TRUE(waitUntil([&] {
+        return findRow(mappings(), {QStringLiteral("Nifty 50"), QStringLiteral("Reliance Industries"),
+                                    QStringLiteral("Quarter end")}) >= 0;
+    })) << "the new mapping is listed after the reload";
+    EXPECT_EQ(tableRows(mappings()).size(), before + 1);
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_script_settings_rollover")));
+
+    // Bonus: the sample rows, and nothing to submit.
+    ASSERT_TRUE(openTab(2));
+    ASSERT_TRUE(waitForText(QStringLiteral("Democlient1")));
+    EXPECT_TRUE(showsText(QStringLiteral("Not available in this build")));
+    (void)clickButton(QStringLiteral("Submit"));
+    settle();
+    EXPECT_FALSE(showsText(QStringLiteral("is Successfully Executed for the Selected Script")));
+}
 
 TEST_F(SymbolSettingsJourney, OneExchangesSymbolsAreSearchedEditedAndUpdatedTogether) {
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
@@ -101,6 +271,45 @@ TEST_F(SymbolSettingsJourney, OneExchangesSymbolsAreSearchedEditedAndUpdatedToge
     })) << "the edited lot size shows in the list";
 }
 
+// An edited lot size reaches the market watch's Symbol Info at once: the write empties the
+// symbol lookups, so the next one reads the saved record.
+TEST_F(SymbolSettingsJourney, AnEditedLotSizeShowsInTheMarketWatchsSymbolInfo) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    const auto lotSizeShown = [&](const QString& lot) -> ::testing::AssertionResult {
+        if (!openRowMenu(QStringLiteral("GOLD")) || !chooseRowMenuEntry(QStringLiteral("Symbol Info")) ||
+            !waitForDialog(QStringLiteral("Symbol Info")))
+            return ::testing::AssertionFailure() << "no Symbol Info";
+        QWidget* info = dialogTitled(QStringLiteral("Symbol Info"));
+        const bool shown = waitForText(lot, info, 5s);
+        pressKey(Qt::Key_Escape);
+        if (!waitUntil([&] { return dialogTitled(QStringLiteral("Symbol Info")) == nullptr; }))
+            return ::testing::AssertionFailure() << "Symbol Info stays open";
+        return shown ? ::testing::AssertionSuccess()
+                     : ::testing::AssertionFailure() << "no lot size " << lot.toStdString();
+    };
+    ASSERT_TRUE(waitForMarketRow(QStringLiteral("GOLD")));
+    ASSERT_TRUE(lotSizeShown(QStringLiteral("100")));
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
+    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolSettingsSearchEdit"), QStringLiteral("gold")));
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList symbols = columnCells(QStringLiteral("TRADING SYMBOL"));
+        return symbols.size() == 1 && symbols.first() == u"GOLD";
+    }));
+    ASSERT_TRUE(clickLinkCell(pageTable(), 0, QStringLiteral("ACTION"),
+                              [&] { return dialogTitles().contains(QStringLiteral("Symbol Edit - GOLD")); }));
+    QWidget* dialog = topDialog();
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("37"), dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbol settings updated.")));
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    ASSERT_TRUE(lotSizeShown(QStringLiteral("37"))) << "the market watch reads the saved lot size";
+}
+
 TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOneExchange) {
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Date Settings")}));
@@ -121,6 +330,10 @@ TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOne
     auto* picker = visibleNamedAs<AppDatePicker>(QStringLiteral("dateSettingsExpiry"));
     ASSERT_NE(picker, nullptr);
     Q_EMIT picker->dateSelected(expiry);
+    const QDate launch = QDate::currentDate().addDays(-5);
+    auto* launchPicker = visibleNamedAs<AppDatePicker>(QStringLiteral("dateSettingsLaunch"));
+    ASSERT_NE(launchPicker, nullptr);
+    Q_EMIT launchPicker->dateSelected(launch);
     settle();
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
@@ -133,7 +346,46 @@ TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOne
         const int c = columnOf(QStringLiteral("EXPIRY DATE"));
         return r >= 0 && c >= 0 && tableRows(pageTable()).at(r).at(c) == shown;
     })) << "the ticked symbol shows its new expiry date";
+    ASSERT_TRUE(waitUntil([&] {
+        const int r = findRow(pageTable(), {symbol});
+        const int c = columnOf(QStringLiteral("LAUNCH DATE"));
+        return r >= 0 && c >= 0 && tableRows(pageTable()).at(r).at(c) == launch.toString(QStringLiteral("dd/MM/yyyy"));
+    })) << "and its new launch date";
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_date_settings")));
+}
+
+// The open-file dialog of the import: answers with one small workbook, read into memory.
+class WorkbookPicker final : public FilePickerDialog {
+public:
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        const QByteArray bytes("PK\x03\x04 sample workbook");
+        PickedFile file{.name = QStringLiteral("symbols.xlsx"), .size = bytes.size(), .bytes = bytes};
+        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
+    }
+};
+
+class SymbolImportJourney : public SymbolSettingsJourney {
+protected:
+    void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
+    std::shared_ptr<WorkbookPicker> m_picker = std::make_shared<WorkbookPicker>();
+};
+
+TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
+    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    ASSERT_TRUE(clickButton(QStringLiteral("Import Symbols")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Import symbols")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Import symbols"));
+    ASSERT_TRUE(showsText(QStringLiteral("Exchange: MCX"), dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Browse\u2026"), dialog));
+    ASSERT_TRUE(waitForText(QStringLiteral("symbols.xlsx"), dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Import"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbols imported. Created: 0, updated: 120")));
+    EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Import symbols")) == nullptr; }));
 }
 
 // Every message logged while it lives, of any category.

@@ -73,5 +73,21 @@ catalogSymbolsSource(std::weak_ptr<AddSymbolCatalogCache> catalog) {
     };
 }
 
+std::function<QCoro::Task<Result<QList<SymbolSetting>>>(qint64, bool, MarketWatchBloc::RowSources::SymbolFetch)>
+catalogSymbolsReader(ServiceRegistry& registry) {
+    ServiceRegistry* sl = &registry;
+    return [sl](qint64 exchangeId, bool forceRefresh,
+                MarketWatchBloc::RowSources::SymbolFetch fetch) -> QCoro::Task<Result<QList<SymbolSetting>>> {
+        std::shared_ptr<AddSymbolCatalogCache> catalog =
+            sl->isRegistered<AddSymbolCatalogCache>() ? sl->get<AddSymbolCatalogCache>() : nullptr;
+        if (!catalog) {
+            auto fetching = fetch();
+            co_return co_await fetching;
+        }
+        auto reading = catalog->symbolsFor(exchangeId, forceRefresh, std::move(fetch));
+        co_return co_await reading;
+    };
+}
+
 } // namespace market_watch_module
 } // namespace brakenvale

@@ -28,5 +28,11 @@ binarySymbolsSource(ServiceRegistry& registry);
 std::function<QCoro::Task<Result<QList<SymbolSetting>>>(qint64, MarketWatchBloc::RowSources::SymbolFetch)>
 catalogSymbolsSource(std::weak_ptr<AddSymbolCatalogCache> catalog);
 
+// The registry's symbol catalogue, looked up at each read, with its freshness and fallback rules
+// and the caller's choice to skip a fresh list; without a catalogue, the fetch itself.
+std::function<QCoro::Task<Result<QList<SymbolSetting>>>(qint64, bool forceRefresh,
+                                                        MarketWatchBloc::RowSources::SymbolFetch)>
+catalogSymbolsReader(ServiceRegistry& registry);
+
 } // namespace market_watch_module
 } // namespace brakenvale

@@ -5,19 +5,26 @@
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
 #include "core/session/session_hub.h"
+#include "core/storage/hive_storage.h"
+#include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/market_watch/market_watch_symbol_sources.h"
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+#include "features/symbol_settings/domain/get_symbols_for_exchange.h"
 #include "features/symbol_settings/domain/script_settings_use_cases.h"
 #include "features/symbol_settings/presentation/date_settings_bloc.h"
 #include "features/symbol_settings/presentation/desktop/date_settings_page.h"
 #include "features/symbol_settings/presentation/desktop/indian_token_update_dialog.h"
+#include "features/symbol_settings/presentation/desktop/script_settings_page.h"
 #include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
+#include "features/symbol_settings/presentation/script_settings_bloc.h"
 #include "features/symbol_settings/presentation/symbol_settings_bloc.h"
 #include "features/trade_settings/domain/exchange_settings_repository.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
 
 #include <QObject>
 
@@ -41,12 +48,32 @@ public:
                 [sl](QWidget* parent) -> QWidget* {
                     FilePickerDialog* picker =
                         sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
-                    return new SymbolSettingsPage(sl->get<SymbolSettingsBloc>(), sl->get<SymbolMasterSource>(), picker,
-                                                  parent);
+                    auto* page = new SymbolSettingsPage(sl->get<SymbolSettingsBloc>(), sl->get<SymbolMasterSource>(),
+                                                        picker, parent);
+                    if (sl->isRegistered<NetworkImageCache>())
+                        page->setImageCache(sl->get<NetworkImageCache>().get());
+                    return page;
                 },
                 sectionFrameServices(*sl), request.parent);
         });
         registerDatePage(pages);
+        registerScriptPage(pages);
+    }
+
+    void registerScriptPage(PageRegistry& pages) {
+        ServiceRegistry* sl = &m_sl;
+        // The frame builds the page (and its state holder) only for a session that may open the
+        // Operations menu; the holder is told to load once, when it is made.
+        pages.registerBody(QStringLiteral("/script-settings"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Script Settings"),
+                [sl](QWidget* parent) -> QWidget* {
+                    std::shared_ptr<ScriptSettingsBloc> bloc = sl->get<ScriptSettingsBloc>();
+                    bloc->add(LoadScriptSettingsEvent{});
+                    return new ScriptSettingsPage(bloc, parent);
+                },
+                sectionFrameServices(*sl), request.parent);
+        });
     }
 
     void registerDatePage(PageRegistry& pages) {
@@ -75,6 +102,16 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<SymbolMasterSource>())
             return;
+        // The engine's one picture cache, over its request layer's network (kept alive with it).
+        if (!sl.isRegistered<NetworkImageCache>())
+            sl.registerLazySingleton<NetworkImageCache>([&sl]() -> std::shared_ptr<NetworkImageCache> {
+                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+                return std::shared_ptr<NetworkImageCache>(new NetworkImageCache(&layer->network()),
+                                                          [layer](NetworkImageCache* cache) mutable {
+                                                              delete cache;
+                                                              layer.reset();
+                                                          });
+            });
         sl.registerLazySingleton<SymbolLookupCache>([] { return std::make_shared<SymbolLookupCache>(); });
         // Over the engine's request layer, which it keeps alive while it lives.
         sl.registerLazySingleton<SymbolMasterSource>([&sl]() -> std::shared_ptr<SymbolMasterSource> {
@@ -111,8 +148,36 @@ public:
             };
             return std::make_shared<DateSettingsBloc>(sl.get<DateSettingsRepository>(), names);
         });
+        sl.registerLazySingleton<GetSymbolsForExchange>([&sl] {
+            return std::make_shared<GetSymbolsForExchange>(sl.get<SymbolMasterSource>(),
+                                                           market_watch_module::catalogSymbolsReader(sl));
+        });
         sl.registerLazySingleton<ScriptSettingsUseCases>(
             [&sl] { return std::make_shared<ScriptSettingsUseCases>(sl.get<SymbolMasterSource>()); });
+        // The exchange list through the trade settings' reader, and the signed-in user's profile
+        // id read afresh from the session store at every master ban.
+        sl.registerFactory<ScriptSettingsBloc>([&sl] {
+            std::shared_ptr<trade_settings::GetTradeSettings> trades =
+                sl.isRegistered<trade_settings::GetTradeSettings>() ? sl.get<trade_settings::GetTradeSettings>()
+                                                                    : nullptr;
+            ScriptSettingsBloc::ExchangePage exchanges;
+            if (trades)
+                exchanges = [trades](int page) -> QCoro::Task<Result<QList<trade_settings::TradeSetting>>> {
+                    trade_settings::GetTradeSettingsParams params;
+                    params.pageNumber = page;
+                    params.pageSize = ScriptSettingsBloc::kExchangePageSize;
+                    auto reading = (*trades)(params);
+                    co_return co_await reading;
+                };
+            std::weak_ptr<HiveStorage> hive =
+                sl.isRegistered<HiveStorage>() ? sl.get<HiveStorage>() : std::shared_ptr<HiveStorage>();
+            auto profileId = [hive]() -> QString {
+                std::shared_ptr<HiveStorage> store = hive.lock();
+                return store ? store->read<QString>(QStringLiteral("brakenvale_profile_id")).value_or(QString())
+                             : QString();
+            };
+            return std::make_shared<ScriptSettingsBloc>(sl.get<ScriptSettingsUseCases>(), exchanges, profileId);
+        });
         sl.registerLazySingleton<IndianMarketSessionRemoteDataSource>(
             [&sl]() -> std::shared_ptr<IndianMarketSessionRemoteDataSource> {
                 std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();

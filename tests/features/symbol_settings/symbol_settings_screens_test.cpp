@@ -1,4 +1,7 @@
+#include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
@@ -6,20 +9,29 @@
 #include "features/symbol_settings/domain/symbol_master_source.h"
 #include "features/symbol_settings/presentation/date_settings_bloc.h"
 #include "features/symbol_settings/presentation/desktop/date_settings_page.h"
+#include "features/symbol_settings/presentation/desktop/script_settings_page.h"
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
+#include "features/symbol_settings/presentation/script_settings_bloc.h"
 #include "features/symbol_settings/presentation/symbol_settings_bloc.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +69,7 @@ public:
     SymbolBulkUpdateResult bulkAnswer{true, QStringLiteral("Updated"), {}};
     // Symbol 2 lists on NSE (exchange 1), every other one on MCX (exchange 2).
     std::function<qint64(qint64)> exchangeOf = [](qint64 id) { return id == 2 ? qint64(1) : qint64(2); };
+    std::function<QString(qint64)> imageOf = [](qint64) { return QString(); };
 
     QCoro::Task<Result<PagedListResult<SymbolSetting>>> fetchSymbolSettingsPage(std::optional<QString>, int pageNumber,
                                                                                 SymbolPageQuery query) override {
@@ -66,6 +79,7 @@ public:
             SymbolSetting row =
                 screenSymbol((pageNumber - 1) * 3 + i + 1, query.exchange.value_or(QStringLiteral("MCX")));
             row.exchangeId = exchangeOf(row.symbolId);
+            row.imageUrl = imageOf(row.symbolId);
             row.exchangeName = row.exchangeId == 2 ? QStringLiteral("MCX") : QStringLiteral("NSE");
             page.items.append(row);
         }
@@ -436,10 +450,184 @@ TEST(SymbolSettingsTable, CellTextsAsTheTableShowsThem) {
     EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("allowTrade")), QStringLiteral("No"));
 }
 
+// A folder dropped on the import dialog: its workbook is found below a text file and a link that
+// loops back into the folder; a folder with no workbook is refused in the error line.
+TEST_F(SymbolSettingsScreens, ADroppedFolderGivesItsFirstWorkbook) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir dir(root.path());
+    const auto touch = [&](const QString& relative) {
+        QFile file(dir.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK");
+    };
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("drop/a_notes")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("drop/b_sub/deeper")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("plain")));
+    touch(QStringLiteral("drop/a_notes/readme.txt"));
+    touch(QStringLiteral("drop/b_sub/deeper/symbols.xls"));
+    touch(QStringLiteral("drop/z_later.xlsx"));
+    touch(QStringLiteral("plain/list.csv"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("drop")), dir.filePath(QStringLiteral("drop/a_loop"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("drop")), dir.filePath(QStringLiteral("plain/loop"))));
+
+    struct Case {
+        QStringList dropped;
+        std::optional<QString> found;
+    };
+    const Case cases[] = {
+        {{dir.filePath(QStringLiteral("drop"))}, dir.filePath(QStringLiteral("drop/b_sub/deeper/symbols.xls"))},
+        {{dir.filePath(QStringLiteral("plain")), dir.filePath(QStringLiteral("drop/z_later.xlsx")),
+          dir.filePath(QStringLiteral("drop/b_sub/deeper/symbols.xls"))},
+         dir.filePath(QStringLiteral("drop/z_later.xlsx"))},
+        {{dir.filePath(QStringLiteral("plain"))}, std::nullopt},
+        {{dir.filePath(QStringLiteral("drop/a_loop"))}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SymbolImportDialog::firstDroppedExcelFile(c.dropped), c.found) << c.dropped.join(u',').toStdString();
+
+    // Deeper than the limit: not looked at.
+    QString deep = QStringLiteral("deep");
+    for (int level = 0; level < SymbolImportDialog::kDropDepthLimit; ++level)
+        deep += QStringLiteral("/l%1").arg(level);
+    ASSERT_TRUE(dir.mkpath(deep));
+    touch(deep + QStringLiteral("/far.xlsx"));
+    EXPECT_EQ(SymbolImportDialog::firstDroppedExcelFile({dir.filePath(QStringLiteral("deep"))}), std::nullopt);
+
+    auto* exchange = test::find<AppDropdown>(page, QStringLiteral("symbolSettingsExchange"));
+    Q_EMIT exchange->changed(QStringLiteral("MCX"));
+    screenSettle();
+    QTest::mouseClick(test::find<CustomActionButton>(page, QStringLiteral("symbolSettingsImport")), Qt::LeftButton);
+    screenSettle();
+    ASSERT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    QWidget* dialog = CommonDialog::openDialogs(window.get()).first();
+    auto* zone = dialog->findChild<QWidget*>(QStringLiteral("symbolImportDropZone"));
+    auto* error = dialog->findChild<QLabel*>(QStringLiteral("symbolImportError"));
+    auto* name = dialog->findChild<QLabel*>(QStringLiteral("symbolImportFileName"));
+    ASSERT_TRUE(zone && error && name);
+    const auto drop = [&](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = zone->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &dropped);
+        screenSettle();
+    };
+    drop(dir.filePath(QStringLiteral("plain")));
+    EXPECT_EQ(error->text(), QStringLiteral("Only Excel files (.xlsx, .xls) are allowed."));
+    EXPECT_TRUE(error->isVisible());
+    drop(dir.filePath(QStringLiteral("drop")));
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("symbols.xls"));
+    QTest::mouseClick(dialog->findChild<CustomActionButton*>(QStringLiteral("symbolImportSend")), Qt::LeftButton);
+    screenSettle();
+    ASSERT_EQ(source->imports.size(), 1);
+    EXPECT_EQ(source->imports.first().at(1), QStringLiteral("symbols.xls"));
+}
+
 TEST_F(SymbolSettingsScreens, ARowWithoutAnImageAddressShowsADash) {
     const int image = columnOf(QStringLiteral("IMAGE"));
     ASSERT_GE(image, 0);
     EXPECT_EQ(view().model()->index(0, image).data(Qt::DisplayRole).toString(), QStringLiteral("\u2014"));
+}
+
+// Addresses go to the shared picture cache; one it cannot load (not http(s), or no network)
+// shows the unavailable mark once the cache says so, and a row without one keeps its dash.
+TEST_F(SymbolSettingsScreens, RowImagesComeFromTheSharedCacheAndAFailureIsMarked) {
+    source->imageOf = [](qint64 id) {
+        return id == 1   ? QStringLiteral("ftp://files.example/a.png")
+               : id == 2 ? QStringLiteral("https://img.example/b.png")
+                         : QString();
+    };
+    auto* exchange = test::find<AppDropdown>(page, QStringLiteral("symbolSettingsExchange"));
+    Q_EMIT exchange->changed(QStringLiteral("MCX"));
+    screenSettle();
+    const int image = columnOf(QStringLiteral("IMAGE"));
+    const auto shown = [&](int row) { return view().model()->index(row, image).data(Qt::DisplayRole).toString(); };
+    EXPECT_EQ(shown(1), QString()) << "without a cache an address is an empty space";
+    NetworkImageCache images(nullptr);
+    page->setImageCache(&images);
+    screenSettle();
+    EXPECT_EQ(shown(0), QStringLiteral("image unavailable"));
+    EXPECT_EQ(shown(1), QStringLiteral("image unavailable"));
+    EXPECT_EQ(shown(2), QStringLiteral("\u2014"));
+    page->setImageCache(nullptr);
+}
+
+// The script settings page: the tab bar's arrow keys switch tabs and load what the tab shows, a
+// tick survives re-renders but not a tab switch, a refused switch is reported once and then
+// cleared, and the Bonus tab offers nothing to submit.
+TEST(ScriptSettingsPageTest, TabsLoadTheirListsAndAFeedbackIsShownOnce) {
+    auto window = test::makeWindow({1600, 800});
+    auto source = std::make_shared<ScreenSymbolMaster>();
+    auto exchanges = [](int page) -> QCoro::Task<Result<QList<trade_settings::TradeSetting>>> {
+        QList<trade_settings::TradeSetting> list;
+        if (page == 1) {
+            trade_settings::TradeSetting mcx;
+            mcx.exchangeId = 2;
+            mcx.exchange = QStringLiteral("MCX");
+            list.append(mcx);
+        }
+        co_return list;
+    };
+    auto bloc = std::make_shared<ScriptSettingsBloc>(std::make_shared<ScriptSettingsUseCases>(source), exchanges,
+                                                     [] { return QStringLiteral("7"); });
+    bloc->add(LoadScriptSettingsEvent{});
+    auto* page = new ScriptSettingsPage(bloc, window.get());
+    page->resize(window->size());
+    page->show();
+    screenSettle();
+    EXPECT_TRUE(test::find<QLabel>(page, QStringLiteral("scriptBanPlaceholder"))->text() ==
+                QStringLiteral("Nothing to show yet"));
+
+    auto* exchange = test::find<AppDropdown>(page, QStringLiteral("scriptBanExchange"));
+    Q_EMIT exchange->changed(QStringLiteral("MCX"));
+    screenSettle();
+    QTableView& bans = page->banTable()->view();
+    ASSERT_EQ(bans.model()->rowCount(), 6) << "both pages: the first does not fill the table";
+    const qsizetype asked = source->pagesAsked.size();
+    QTest::mouseClick(bans.viewport(), Qt::LeftButton, {}, bans.visualRect(bans.model()->index(0, 1)).center());
+    screenSettle();
+    ASSERT_EQ(page->selectedIds().size(), 1);
+
+    // A switch the server refuses: the row is put back and the message shows once, then clears.
+    const int status = bans.model()->columnCount() - 1;
+    QTest::mouseClick(bans.viewport(), Qt::LeftButton, {}, bans.visualRect(bans.model()->index(1, status)).center());
+    screenSettle();
+    EXPECT_EQ(page->selectedIds().size(), 1) << "the switch leaves the ticks alone";
+    EXPECT_NE(AppToast::current(window.get()), nullptr);
+    EXPECT_FALSE(bloc->filterState().feedbackMessage) << "cleared once shown";
+    EXPECT_EQ(source->pagesAsked.size(), asked) << "a refused switch reloads nothing";
+
+    auto* tabs = page->tabBar();
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_Right);
+    screenSettle();
+    EXPECT_EQ(page->currentTab(), 1);
+    EXPECT_TRUE(page->selectedIds().isEmpty());
+    EXPECT_GT(source->pagesAsked.size(), asked) << "the split list is loaded";
+    EXPECT_EQ(page->splitTable()->view().model()->rowCount(), 6);
+    const qsizetype splitAsked = source->pagesAsked.size();
+
+    QTest::keyClick(tabs, Qt::Key_Right);
+    screenSettle();
+    EXPECT_EQ(page->currentTab(), 2);
+    EXPECT_EQ(source->pagesAsked.size(), splitAsked) << "the Bonus tab asks for nothing";
+    auto* submit = test::find<CustomActionButton>(page, QStringLiteral("scriptBonusSubmit"));
+    ASSERT_TRUE(submit);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    screenSettle();
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty()) << "no confirmation, no success";
+    EXPECT_EQ(test::find<QLabel>(page, QStringLiteral("scriptBonusNote"))->text(),
+              ScriptSettingsPage::notAvailableText());
+
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QTest::keyClick(tabs, Qt::Key_Left);
+    screenSettle();
+    EXPECT_EQ(page->currentTab(), 4) << "Left from the first tab wraps to the last";
 }
 
 } // namespace

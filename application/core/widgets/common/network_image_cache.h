@@ -15,12 +15,15 @@ namespace brakenvale {
 
 // Pictures fetched over the network, cached by address so that one address is fetched once and
 // shared by every user of the cache. Only http and https addresses are fetched; anything else,
-// a transport or HTTP error, or bytes that do not decode as a picture, fails. Failures are not
-// kept: asking again later tries the address again.
+// a transport or HTTP error, a reply above the size cap, or bytes that do not decode as a
+// picture, fails. Failures are not kept: asking again later tries the address again.
 class NetworkImageCache : public QObject {
     Q_OBJECT
 
 public:
+    // A reply larger than this is dropped unread (a picture, not a download).
+    static constexpr qint64 kMaxImageBytes = 5 * 1024 * 1024;
+
     explicit NetworkImageCache(QNetworkAccessManager* network, QObject* parent = nullptr);
 
     // The picture at `url` once it has arrived.

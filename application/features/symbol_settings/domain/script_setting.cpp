@@ -1,7 +1,10 @@
 #include "features/symbol_settings/domain/script_setting.h"
 
 #include "core/utils/json_readers.h"
+#include "features/market_watch/domain/market_row_order.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
+
+#include <algorithm>
 
 namespace brakenvale::symbol_settings {
 
@@ -128,6 +131,82 @@ RolloverMapping RolloverMapping::fromJson(const QJsonObject& json) {
     m.updatedBy = SymbolSettingReader::wholeNumber(sstFirst(json, "updated_by", "updatedBy"));
     m.updatedAt = jsonScalarText(sstFirst(json, "updated_at", "updatedAt"));
     return m;
+}
+
+namespace {
+
+QString sstRankKey(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text.trimmed().toUpper())
+        if (!c.isSpace() && c != u'-' && c != u'_' && c != u'/')
+            out.append(c);
+    return out;
+}
+
+QList<BonusDividendEntry> sstSamples(const QString& ratio, double afterFactor, double effectPrice) {
+    QList<BonusDividendEntry> rows;
+    const double quantities[] = {1200, 100, 500, 600, 700};
+    for (int i = 0; i < 5; ++i) {
+        BonusDividendEntry row;
+        row.id = QString::number(i + 1);
+        row.username = QStringLiteral("Democlient%1").arg(i + 1);
+        row.symbol = QStringLiteral("REALINCE");
+        row.netQty = quantities[i];
+        row.closePrice = 400;
+        row.ratio = ratio;
+        row.afterEffectNetQty = quantities[i] * afterFactor;
+        row.effectPrice = effectPrice;
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+QList<BonusDividendEntry> BonusDividendEntry::bonusSamples() {
+    return sstSamples(QStringLiteral("1:1"), 2, 200);
+}
+
+QList<BonusDividendEntry> BonusDividendEntry::dividendSamples() {
+    return sstSamples(QStringLiteral("5"), 1, 395);
+}
+
+int banScriptNsePriorityRank(const QString& symbol, const std::optional<QString>& title) {
+    const QString s = sstRankKey(symbol);
+    const QString t = sstRankKey(title.value_or(QString()));
+    // Longest first, so BANKNIFTY is not taken for NIFTY.
+    static const std::pair<QLatin1StringView, int> names[] = {
+        {QLatin1StringView("BANKNIFTY"), 1}, {QLatin1StringView("FINNIFTY"), 2}, {QLatin1StringView("NIFTY"), 0}};
+    for (const auto& [name, rank] : names)
+        if (s.startsWith(name) || t.startsWith(name))
+            return rank;
+    return 3;
+}
+
+QList<ScriptSetting> sortBanScriptSymbolsForNse(const QList<ScriptSetting>& rows,
+                                                const std::optional<QString>& exchangeName) {
+    if (!market_row_order::isNseExchange(exchangeName.value_or(QString())) || rows.size() < 2)
+        return rows;
+    struct Keyed {
+        int rank;
+        QString title;
+        qsizetype at;
+    };
+    QList<Keyed> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.append({banScriptNsePriorityRank(rows[i].symbol, rows[i].title), rows[i].displayTitle().toLower(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.title < b.title;
+    });
+    QList<ScriptSetting> sorted;
+    sorted.reserve(rows.size());
+    for (const Keyed& k : keys)
+        sorted.append(rows[k.at]);
+    return sorted;
 }
 
 } // namespace brakenvale::symbol_settings

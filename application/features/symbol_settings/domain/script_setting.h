@@ -3,6 +3,7 @@
 #include "features/market_watch/domain/market_watch_types.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -58,5 +59,30 @@ struct RolloverMapping {
     static RolloverMapping fromJson(const QJsonObject& json);
     bool operator==(const RolloverMapping&) const = default;
 };
+
+// One row of the bonus and dividend tables: a client's position before and after the effect.
+struct BonusDividendEntry {
+    QString id;
+    QString username;
+    QString symbol;
+    double netQty = 0;
+    double closePrice = 0;
+    QString ratio;
+    double afterEffectNetQty = 0;
+    double effectPrice = 0;
+
+    // The built-in rows the two tables show; no request stands behind them.
+    static QList<BonusDividendEntry> bonusSamples();
+    static QList<BonusDividendEntry> dividendSamples();
+    bool operator==(const BonusDividendEntry&) const = default;
+};
+
+// 0 for NIFTY, 1 for BANKNIFTY, 2 for FINNIFTY, 3 for anything else: the longest name that the
+// symbol or else the title begins with, after dropping blanks, "-", "_" and "/" and upper-casing.
+int banScriptNsePriorityRank(const QString& symbol, const std::optional<QString>& title);
+// The ban rows of NSE with the index contracts first (by rank, then by the display title
+// lower-cased); any other exchange's rows, and fewer than two rows, come back as given.
+QList<ScriptSetting> sortBanScriptSymbolsForNse(const QList<ScriptSetting>& rows,
+                                                const std::optional<QString>& exchangeName);
 
 } // namespace brakenvale::symbol_settings

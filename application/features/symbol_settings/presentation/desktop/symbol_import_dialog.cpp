@@ -5,9 +5,18 @@
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 
+#include "core/themes/theme_palette.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
+#include <QPainter>
 #include <QPointer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace brakenvale::symbol_settings {
@@ -24,7 +33,93 @@ struct SidChoice {
     bool busy = false;
 };
 
+// The zone a workbook (or a folder holding one) is dropped on; in the accent while a drag hovers.
+class SidDropZone final : public QWidget {
+public:
+    std::function<void(const QStringList& paths)> onDropped;
+    std::function<bool()> accepting;
+
+    explicit SidDropZone(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("symbolImportDropZone"));
+        setAcceptDrops(true);
+        setFixedHeight(160);
+        setAccessibleName(text());
+    }
+    static QString text() { return QStringLiteral("Drag & drop an Excel file here\n(.xlsx or .xls)"); }
+    bool isDragging() const { return m_dragging; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!event->mimeData()->hasUrls() || (accepting && !accepting()))
+            return;
+        m_dragging = true;
+        update();
+        event->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override {
+        m_dragging = false;
+        update();
+    }
+    void dropEvent(QDropEvent* event) override {
+        m_dragging = false;
+        update();
+        if (accepting && !accepting())
+            return;
+        QStringList paths;
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile())
+                paths.append(url.toLocalFile());
+        event->acceptProposedAction();
+        if (onDropped)
+            onDropped(paths);
+    }
+    void paintEvent(QPaintEvent*) override {
+        const ThemePalette palette = ThemePalette::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor line = palette.role(m_dragging ? VisualRole::accent : VisualRole::border);
+        p.setPen(QPen(line, 1.5, Qt::DashLine));
+        p.setBrush(m_dragging ? palette.role(VisualRole::surfaceRaised) : palette.role(VisualRole::surface));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+        p.setPen(palette.role(accepting && !accepting() ? VisualRole::muted : VisualRole::text));
+        p.drawText(rect(), Qt::AlignCenter, accepting && !accepting() ? QStringLiteral("Loading...") : text());
+    }
+
+private:
+    bool m_dragging = false;
+};
+
 } // namespace
+
+std::optional<QString> SymbolImportDialog::firstDroppedExcelFile(const QStringList& droppedPaths) {
+    int seen = 0;
+    // Depth first, by name; links are read as what they are, never entered.
+    std::function<std::optional<QString>(const QString&, int)> search = [&](const QString& path,
+                                                                            int depth) -> std::optional<QString> {
+        if (++seen > kDropEntryLimit)
+            return std::nullopt;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return std::nullopt;
+        if (info.isFile())
+            return isExcelFileName(info.fileName()) ? std::optional<QString>(info.filePath()) : std::nullopt;
+        if (!info.isDir() || depth >= kDropDepthLimit)
+            return std::nullopt;
+        const QFileInfoList entries =
+            QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            if (seen > kDropEntryLimit)
+                return std::nullopt;
+            if (std::optional<QString> found = search(entry.filePath(), depth + 1))
+                return found;
+        }
+        return std::nullopt;
+    };
+    for (const QString& path : droppedPaths)
+        if (std::optional<QString> found = search(path, 0))
+            return found;
+    return std::nullopt;
+}
 
 bool SymbolImportDialog::isExcelFileName(const QString& name) {
     const QString lower = name.toLower();
@@ -55,6 +150,8 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
         bold.setBold(true);
         heading->setFont(bold);
         column->addWidget(heading);
+        auto* zone = new SidDropZone(body);
+        column->addWidget(zone);
         auto* fileName = new QLabel(body);
         fileName->setObjectName(QStringLiteral("symbolImportFileName"));
         fileName->setVisible(false);
@@ -78,6 +175,28 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
         auto showError = [error](const QString& text) {
             error->setText(text);
             error->setVisible(!text.isEmpty());
+        };
+        zone->accepting = [choice] { return !choice->busy; };
+        // A drop names a file on disk: it is sent from its path, read (and size-checked) only
+        // when the import starts.
+        zone->onDropped = [choice, fileName, showError](const QStringList& paths) {
+            showError(QString());
+            const std::optional<QString> found = firstDroppedExcelFile(paths);
+            if (!found) {
+                showError(kSidNotExcel);
+                return;
+            }
+            const QFileInfo info(*found);
+            if (!info.isReadable()) {
+                showError(QStringLiteral("Could not read the dropped file."));
+                return;
+            }
+            choice->file = PickedFile{};
+            choice->file->name = info.fileName();
+            choice->file->path = info.filePath();
+            choice->file->size = info.size();
+            fileName->setText(choice->file->name);
+            fileName->setVisible(true);
         };
         QObject::connect(browse, &QAbstractButton::clicked, body, [choice, picker, browse, fileName, showError] {
             if (!picker || choice->busy)

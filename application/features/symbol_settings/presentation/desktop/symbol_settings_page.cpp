@@ -1,8 +1,10 @@
 #include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/search_debouncer.h"
 #include "core/utils/url_opener.h"
+#include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -259,6 +262,7 @@ QList<SymbolSetting> SymbolSettingsPage::rows() const {
 }
 
 void SymbolSettingsPage::reload(std::optional<QString> exchange, QString search) {
+    m_failedImages.clear();
     m_bloc->add(LoadSymbolSettingsEvent{std::move(exchange), std::move(search), 1});
 }
 
@@ -308,6 +312,20 @@ void SymbolSettingsPage::render() {
     renderRows();
 }
 
+void SymbolSettingsPage::setImageCache(NetworkImageCache* images) {
+    if (m_images)
+        disconnect(m_images, nullptr, this, nullptr);
+    m_images = images;
+    if (images) {
+        connect(images, &NetworkImageCache::imageReady, this, [this] { renderRows(); });
+        connect(images, &NetworkImageCache::imageFailed, this, [this](const QString& url) {
+            m_failedImages.insert(url);
+            renderRows();
+        });
+    }
+    renderRows();
+}
+
 void SymbolSettingsPage::renderRows() {
     const qsizetype count = m_selection.size();
     m_bulk->setVisible(count > 0);
@@ -321,10 +339,53 @@ void SymbolSettingsPage::renderRows() {
         if (k == u"checkbox")
             return sspCheckboxCell(self && self->m_selection.contains(r.symbolId));
         if (k == u"image") {
-            // "—" for no address; the picture itself is not fetched in this build (an empty
-            // space, as while it loads).
-            const bool none = normalizeRemoteImageUrl(r.imageUrl).isEmpty();
-            CellContent cell = CellContent::textCell(none ? QStringLiteral("\u2014") : QString());
+            // "—" for no address; else the picture at 36 by 36 once it has arrived, an empty
+            // space while it loads, and a muted mark when it cannot be loaded.
+            const QString url = normalizeRemoteImageUrl(r.imageUrl);
+            if (url.isEmpty()) {
+                CellContent cell = CellContent::textCell(QStringLiteral("\u2014"));
+                cell.alignment = Qt::AlignCenter;
+                return cell;
+            }
+            NetworkImageCache* images = self ? self->m_images.data() : nullptr;
+            const std::optional<QImage> picture = images ? images->image(url) : std::nullopt;
+            if (picture) {
+                const QImage shown = *picture;
+                CellContent cell = CellContent::customCell(
+                    [shown](QPainter& p, const QRectF& rect, bool) {
+                        const QRectF box(rect.center().x() - 18, rect.center().y() - 18, 36, 36);
+                        QPainterPath clip;
+                        clip.addRoundedRect(box, 4, 4);
+                        p.save();
+                        p.setRenderHint(QPainter::SmoothPixmapTransform);
+                        p.setClipPath(clip);
+                        p.drawImage(box, shown);
+                        p.restore();
+                    },
+                    QStringLiteral("image"));
+                cell.look = 2;
+                return cell;
+            }
+            if (self && self->m_failedImages.contains(url)) {
+                CellContent cell = CellContent::customCell(
+                    [self](QPainter& p, const QRectF& rect, bool) {
+                        if (!self)
+                            return;
+                        const QRectF box(rect.center().x() - 10, rect.center().y() - 10, 20, 20);
+                        p.save();
+                        p.setRenderHint(QPainter::Antialiasing);
+                        p.setPen(QPen(ThemePalette::of(self).role(VisualRole::mutedText), 1.5));
+                        p.drawRoundedRect(box, 3, 3);
+                        p.drawLine(box.topLeft(), box.bottomRight());
+                        p.restore();
+                    },
+                    QStringLiteral("image unavailable"));
+                cell.look = 3;
+                return cell;
+            }
+            if (images)
+                images->load(url);
+            CellContent cell = CellContent::textCell(QString());
             cell.alignment = Qt::AlignCenter;
             return cell;
         }

@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -19,6 +21,7 @@ namespace brakenvale {
 class AppDropdown;
 class CustomActionButton;
 class FilePickerDialog;
+class NetworkImageCache;
 class SearchInputDebouncer;
 class TableBottomPaginationLoader;
 class ViewDataTable;
@@ -58,6 +61,10 @@ public:
                        FilePickerDialog* picker = nullptr, QWidget* parent = nullptr);
     ~SymbolSettingsPage() override;
 
+    // The pictures of the IMAGE column, fetched through the shared cache (none: no picture is
+    // fetched, an address shows an empty space).
+    void setImageCache(NetworkImageCache* images);
+
     const SymbolSelection& selection() const { return m_selection; }
     ViewDataTable* table() const { return m_table; }
     // The shown text of a row's cell (what the table draws).
@@ -84,6 +91,8 @@ private:
     quint64 m_generation = 0;
     qsizetype m_shownCount = 0;
     std::optional<qint64> m_shownFirst;
+    QPointer<NetworkImageCache> m_images;
+    QSet<QString> m_failedImages; // addresses that did not load; asked again on the next reload
 
     AppDropdown* m_exchangeChoice = nullptr;
     QLineEdit* m_search = nullptr;

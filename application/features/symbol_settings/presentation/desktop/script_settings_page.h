@@ -1,0 +1,105 @@
+#pragma once
+
+#include "features/symbol_settings/domain/script_setting.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+
+namespace brakenvale {
+class AppDatePicker;
+class AppDropdown;
+class AppRadioGroup;
+class AppTabBar;
+class CustomActionButton;
+class SearchInputDebouncer;
+class TableBottomPaginationLoader;
+class ViewDataTable;
+} // namespace brakenvale
+
+namespace brakenvale::symbol_settings {
+
+class ScriptSettingsBloc;
+
+// The "/script-settings" page: symbol bans of one exchange (by switch, or ticked rows in bulk),
+// split cut dates on ticked rows, and roll-over mappings; the Bonus and Dividend tabs show fixed
+// example rows and send nothing. It renders the state holder's state and sends it events; each
+// feedback message is shown once and then cleared.
+class ScriptSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    static const QStringList& tabTitles();
+    static QString notAvailableText() { return QStringLiteral("Not available in this build"); }
+
+    explicit ScriptSettingsPage(std::shared_ptr<ScriptSettingsBloc> bloc, QWidget* parent = nullptr);
+    ~ScriptSettingsPage() override;
+
+    int currentTab() const { return m_tab; }
+    const QStringList& selectedIds() const { return m_selected; }
+    AppTabBar* tabBar() const { return m_tabs; }
+    ViewDataTable* banTable() const { return m_banTable; }
+    ViewDataTable* splitTable() const { return m_splitTable; }
+    ViewDataTable* rolloverTable() const { return m_rolloverTable; }
+
+private:
+    void switchTab(int index);
+    void render();
+    void renderBanRows();
+    void renderSplitRows();
+    void renderMappings();
+    void showFeedback();
+    void toggleSelection(const QString& id);
+    void replaceSelection(QStringList ids);
+    QString banTypeInEffect() const;
+    void banUpdate();
+    void splitUpdate();
+    void rolloverUpdate();
+    QWidget* buildBanFilters();
+    QWidget* buildSplitFilters();
+    QWidget* buildSampleFilters(bool bonus);
+    QWidget* buildRolloverFilters();
+    AppDropdown* exchangeDropdown(const QString& name, double width, bool rollover);
+
+    std::shared_ptr<ScriptSettingsBloc> m_bloc;
+    std::unique_ptr<SearchInputDebouncer> m_debouncer;
+    int m_tab = 0;
+    QStringList m_selected;
+    QString m_banType = QStringLiteral("EXCHANGE");
+    QString m_banSwitch = QStringLiteral("on");
+    std::optional<QString> m_previousFeedback;
+    bool m_previousWasUpdateSuccess = false;
+    quint64 m_generation = 0;
+    QList<ScriptSetting> m_banShown;   // the ban table's rows, in the order handed to it
+    QList<ScriptSetting> m_splitShown; // the split table's rows
+
+    AppTabBar* m_tabs = nullptr;
+    QStackedWidget* m_filters = nullptr;
+    QStackedWidget* m_bodies = nullptr;
+    QLineEdit* m_search = nullptr;
+    QLabel* m_recordCount = nullptr;
+    QList<AppDropdown*> m_exchangeChoices;
+    AppDropdown* m_banTypeChoice = nullptr;
+    AppRadioGroup* m_banSwitchGroup = nullptr;
+    CustomActionButton* m_banUpdate = nullptr;
+    AppDatePicker* m_cutDate = nullptr;
+    AppDropdown* m_fromChoice = nullptr;
+    AppDropdown* m_toChoice = nullptr;
+    QLineEdit* m_notes = nullptr;
+    QLabel* m_banPlaceholder = nullptr;
+    QLabel* m_splitPlaceholder = nullptr;
+    QLabel* m_rolloverPlaceholder = nullptr;
+    ViewDataTable* m_banTable = nullptr;
+    ViewDataTable* m_splitTable = nullptr;
+    ViewDataTable* m_rolloverTable = nullptr;
+    TableBottomPaginationLoader* m_banPaging = nullptr;
+    TableBottomPaginationLoader* m_splitPaging = nullptr;
+    TableBottomPaginationLoader* m_rolloverPaging = nullptr;
+};
+
+} // namespace brakenvale::symbol_settings
