@@ -3,6 +3,7 @@
 #include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
 #include "features/exchange_settings/presentation/desktop/exchange_holiday_dialog.h"
 #include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
+#include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
 
 #include "core/utils/input_formatters.h"
 #include "core/utils/search_debouncer.h"
@@ -15,18 +16,23 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_table_header.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace brakenvale::exchange_settings {
@@ -62,29 +68,58 @@ QLineEdit* espSearch(const QString& name, QWidget* parent, QLayout* into) {
     return field->lineEdit();
 }
 
+QString espTabLabel(ExchangeSettingsPage::Tab tab) {
+    switch (tab) {
+    case ExchangeSettingsPage::addExchangeTab:
+        return QStringLiteral("Add Exchange");
+    case ExchangeSettingsPage::highLowTab:
+        return QStringLiteral("High Low Between Trade Limit");
+    case ExchangeSettingsPage::orderTypeTab:
+        return QStringLiteral("Order Type");
+    case ExchangeSettingsPage::oddLotTab:
+        return QStringLiteral("Odd Lot");
+    case ExchangeSettingsPage::allowTradeTab:
+        return QStringLiteral("Allow Trade");
+    case ExchangeSettingsPage::sequenceTab:
+        return QStringLiteral("Exch Sequence");
+    case ExchangeSettingsPage::holidaysTab:
+        return QStringLiteral("Holiday Settings");
+    }
+    return {};
+}
+
+CellContent espCheckboxCell(bool checked) {
+    return CellContent::customCell(
+        [checked](QPainter& p, const QRectF& r, bool dark) {
+            TableSelectionCheckbox::paint(p, r, checked ? 1.0 : 0.0, dark);
+        },
+        checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
+}
+
 ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable = true) {
     ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .sortable = sortable};
-    c.alignment = (c.id == u"sequence" || c.id == u"select" || c.id == u"actions") ? Qt::AlignCenter
-                                                                                   : (Qt::AlignLeft | Qt::AlignVCenter);
+    c.alignment = (c.id == u"sequence" || c.id == u"checkbox" || c.id == u"actions")
+                      ? Qt::AlignCenter
+                      : (Qt::AlignLeft | Qt::AlignVCenter);
     return c;
 }
 
 QList<ViewTableColumn> espColumns(int tab) {
     switch (tab) {
     case ExchangeSettingsPage::highLowTab:
-        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+        return {espColumn("checkbox", "", 40, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("betweenHighLow", "BETWEEN HIGH &\nLOW LIMIT PLACE", 300),
                 espColumn("updatedOn", "UPDATED ON", 280), espColumn("updatedBy", "UPDATED BY", 150)};
     case ExchangeSettingsPage::orderTypeTab:
-        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+        return {espColumn("checkbox", "", 40, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("orderType", "ORDER TYPE", 250), espColumn("updatedOn", "UPDATED ON", 280),
                 espColumn("updatedBy", "UPDATED BY", 150)};
     case ExchangeSettingsPage::oddLotTab:
-        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+        return {espColumn("checkbox", "", 40, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("oddLot", "ODD LOT", 200), espColumn("updatedOn", "UPDATED ON", 280),
                 espColumn("updatedBy", "UPDATED BY", 150)};
     case ExchangeSettingsPage::allowTradeTab:
-        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+        return {espColumn("checkbox", "", 40, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("marketPriceType", "MARKET PRICE TYPE", 250), espColumn("updatedOn", "UPDATED ON", 280),
                 espColumn("updatedBy", "UPDATED BY", 150)};
     case ExchangeSettingsPage::holidaysTab:
@@ -109,6 +144,20 @@ ExchangeSetting espRowOf(const ExchangeSettingApiRecord& record, int tab) {
     default:
         return ExchangeSettingModel::fromApiRecordForOddLot(record);
     }
+}
+
+// The switch tabs' search: the lower-case join of a row's texts holds the query.
+bool espRowMatches(const ExchangeSetting& row, const QString& query) {
+    if (query.isEmpty())
+        return true;
+    const QStringList parts{row.exchange,
+                            QString(),
+                            row.marketPriceType,
+                            row.sequence,
+                            row.updatedOn,
+                            row.updatedBy,
+                            row.orderType.join(QLatin1Char(','))};
+    return parts.join(QLatin1Char(' ')).toLower().contains(query);
 }
 
 AppRadioGroup* espYesNo(bool value, QWidget* parent, std::function<void(bool)> onChosen) {
@@ -143,10 +192,11 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
-    m_tabs = new AppTabBar({QStringLiteral("Add Exchange"), QStringLiteral("High Low Between Trade Limit"),
-                            QStringLiteral("Order Type"), QStringLiteral("Odd Lot"), QStringLiteral("Allow Trade"),
-                            QStringLiteral("Holiday Settings")},
-                           0, {}, this);
+    m_tabOrder = {addExchangeTab, highLowTab, orderTypeTab, oddLotTab, allowTradeTab, sequenceTab, holidaysTab};
+    QStringList labels;
+    for (Tab tab : m_tabOrder)
+        labels.append(espTabLabel(tab));
+    m_tabs = new AppTabBar(labels, 0, {.style = AppTabBarStyle::underline, .enableKeyboard = true}, this);
     m_tabs->setObjectName(QStringLiteral("exchangeSettingsTabs"));
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
     m_toolbars = new QStackedWidget(this);
@@ -249,6 +299,27 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
         m_toolbars->addWidget(panel);
     }
 
+    // The Exch Sequence tab: its own search, which stops the drag while it holds text.
+    auto* sequencePanel = new QWidget(m_toolbars);
+    auto* sequenceColumn = new QVBoxLayout(sequencePanel);
+    sequenceColumn->setContentsMargins(0, 0, 0, 0);
+    auto* sequenceRow = new QHBoxLayout;
+    sequenceRow->addStretch(1);
+    m_sequenceSaving = new QLabel(QStringLiteral("Loading...  Saving sequence..."), sequencePanel);
+    m_sequenceSaving->setObjectName(QStringLiteral("exchangeSequenceSaving"));
+    m_sequenceSaving->setVisible(false);
+    sequenceRow->addWidget(m_sequenceSaving);
+    m_sequenceSearch = espSearch(QStringLiteral("exchangeSequenceSearch"), sequencePanel, sequenceRow);
+    connect(m_sequenceSearch, &QLineEdit::textChanged, this, [this] { render(); });
+    m_sequenceCount = new QLabel(sequencePanel);
+    sequenceRow->addWidget(m_sequenceCount);
+    sequenceColumn->addLayout(sequenceRow);
+    m_sequenceHint = new QLabel(QStringLiteral("Clear search to drag and reorder exchanges."), sequencePanel);
+    m_sequenceHint->setObjectName(QStringLiteral("exchangeSequenceHint"));
+    m_sequenceHint->setVisible(false);
+    sequenceColumn->addWidget(m_sequenceHint);
+    m_toolbars->addWidget(sequencePanel);
+
     auto* holidayPanel = new QWidget(m_toolbars);
     auto* holidayRow = new QHBoxLayout(holidayPanel);
     holidayRow->setContentsMargins(0, 0, 0, 0);
@@ -270,8 +341,26 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     m_table->setObjectName(QStringLiteral("exchangeSettingsTable"));
     column->addWidget(m_table, 1);
     m_table->setColumns(espColumns(m_tab));
+    m_sequenceScroll = new QScrollArea(this);
+    m_sequenceScroll->setObjectName(QStringLiteral("exchangeSequenceScroll"));
+    m_sequenceScroll->setWidgetResizable(true);
+    m_sequenceScroll->setFrameShape(QFrame::NoFrame);
+    auto* cardsHolder = new QWidget(m_sequenceScroll);
+    auto* cardsColumn = new QVBoxLayout(cardsHolder);
+    cardsColumn->setContentsMargins(0, 0, 8, 0);
+    m_sequenceCards = new ExchangeSequenceCards(cardsHolder);
+    cardsColumn->addWidget(m_sequenceCards);
+    cardsColumn->addStretch(1);
+    m_sequenceScroll->setWidget(cardsHolder);
+    m_sequenceScroll->setVisible(false);
+    column->addWidget(m_sequenceScroll, 1);
+    connect(m_sequenceCards, &ExchangeSequenceCards::dropped, this,
+            [this](int oldIndex, int newIndex) { dropExchange(oldIndex, newIndex); });
 
-    connect(m_tabs, &AppTabBar::tabChanged, this, [this](int index) { changeTab(index); });
+    connect(m_tabs, &AppTabBar::tabChanged, this, [this](int index) {
+        if (index >= 0 && index < m_tabOrder.size())
+            changeTab(m_tabOrder.at(index));
+    });
     connect(m_add, &QAbstractButton::clicked, this, [this] { addExchange(); });
     connect(m_addSearch, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_serverSearch->onChanged(text); });
@@ -290,10 +379,11 @@ ExchangeSettingsPage::~ExchangeSettingsPage() {
         m_bloc->close();
 }
 
-void ExchangeSettingsPage::changeTab(int index) {
-    if (index == m_tab || index < addExchangeTab || index > holidaysTab)
+void ExchangeSettingsPage::changeTab(Tab tab) {
+    const int index = int(m_tabOrder.indexOf(tab));
+    if (tab == m_tab || index < 0)
         return;
-    m_tab = index;
+    m_tab = tab;
     m_tabs->setSelectedIndex(index);
     // Nothing chosen or typed on the tab left behind travels with a later save.
     m_selected.clear();
@@ -302,9 +392,19 @@ void ExchangeSettingsPage::changeTab(int index) {
     m_localSearch->reset();
     for (QLineEdit* search : m_toolbars->findChildren<QLineEdit*>(QStringLiteral("exchangeSwitchSearchEdit")))
         search->clear();
+    m_sequenceSearch->clear();
     m_toolbars->setCurrentIndex(index);
-    m_table->setColumns(espColumns(index));
-    if (index == holidaysTab)
+    QList<ViewTableColumn> columns = espColumns(tab);
+    if (isSwitchTab())
+        columns[0] = selectColumn();
+    m_table->setColumns(columns);
+    // The Add Exchange list is searched on the server; the other exchange tabs work on every
+    // exchange. The sequence tab numbers the whole list, so a drop never renumbers a part of it.
+    if (tab == addExchangeTab)
+        m_bloc->add(LoadExchangeSettingsEvent{m_addSearch->text().trimmed(), 100});
+    else if (tab == highLowTab || tab == orderTypeTab || tab == oddLotTab || tab == sequenceTab)
+        m_bloc->add(LoadExchangeSettingsEvent{QString(), 100});
+    else if (tab == holidaysTab)
         m_bloc->add(UpdateHolidayFiltersEvent{});
     render();
 }
@@ -312,14 +412,29 @@ void ExchangeSettingsPage::changeTab(int index) {
 void ExchangeSettingsPage::showMessages() {
     const ExchangeSettingsState& s = m_bloc->state();
     // Each message once: when it differs from what the previous state said.
-    if (s.successMessage && s.successMessage != m_lastSuccess) {
+    const bool newSuccess = s.successMessage && !s.successMessage->isEmpty() && s.successMessage != m_lastSuccess;
+    if (newSuccess && m_exchangeReorderWaiting) {
+        // The answer to a drop: the order is rebuilt from the reloaded sequences, without a toast.
+        m_exchangeReorderWaiting = false;
+        m_savedExchangeOrder.reset();
+        m_exchangeOrder.clear();
+    } else if (newSuccess) {
         AppToast::show(this, {.message = *s.successMessage, .tone = SnackBarTone::success});
         m_pending.clear();
         if (m_tab == addExchangeTab)
             resetAddForm();
+        if (m_tab == sequenceTab)
+            m_exchangeOrder.clear();
     }
-    if (s.errorMessage && s.errorMessage != m_lastError)
+    if (!newSuccess && s.errorMessage && !s.errorMessage->isEmpty() && s.errorMessage != m_lastError) {
+        // A failed drop puts the cards back, while its tab is still shown.
+        if (m_tab == sequenceTab && m_savedExchangeOrder) {
+            m_exchangeOrder = *m_savedExchangeOrder;
+            m_savedExchangeOrder.reset();
+            m_exchangeReorderWaiting = false;
+        }
         AppToast::show(this, {.message = *s.errorMessage, .tone = SnackBarTone::error});
+    }
     m_lastSuccess = s.successMessage;
     m_lastError = s.errorMessage;
 }
@@ -483,14 +598,16 @@ void ExchangeSettingsPage::render() {
     for (CustomActionButton* update : m_updates)
         update->setLoading(s.batchSubmitting);
 
+    m_sequenceScroll->setVisible(m_tab == sequenceTab);
+    if (m_tab == sequenceTab) {
+        renderSequence();
+        return;
+    }
     if (m_tab == holidaysTab) {
         renderHolidays();
         return;
     }
-    QList<ExchangeSettingApiRecord> records;
-    for (const ExchangeSettingApiRecord& r : s.exchangeRecords)
-        if (m_tab == addExchangeTab || m_filter.isEmpty() || r.name.toLower().contains(m_filter))
-            records.append(r);
+    const QList<ExchangeSettingApiRecord> records = m_tab == addExchangeTab ? s.exchangeRecords : switchRows();
     for (QLabel* count : m_recordCounts)
         count->setText(QStringLiteral("RECORD : ") + QString::number(records.size()));
 
@@ -531,7 +648,7 @@ void ExchangeSettingsPage::render() {
             return {};
         }
         const ExchangeSetting row = espRowOf(r, tab);
-        if (k == u"select")
+        if (k == u"checkbox")
             return selected.contains(r.id) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
         if (k == u"exchange")
             return row.exchange;
@@ -549,11 +666,12 @@ void ExchangeSettingsPage::render() {
             return row.updatedBy;
         return {};
     };
-    f.cellBuilder = [self, text, tab, updating, deleting](const ExchangeSettingApiRecord& r,
-                                                          const ViewTableColumn& c) -> CellContent {
-        CellContent cell = CellContent::textCell(text(r, c.id));
+    f.cellBuilder = [self, text, tab, selected, updating, deleting](const ExchangeSettingApiRecord& r,
+                                                                    const ViewTableColumn& c) -> CellContent {
+        CellContent cell =
+            c.id == u"checkbox" ? espCheckboxCell(selected.contains(r.id)) : CellContent::textCell(text(r, c.id));
         cell.alignment = c.alignment;
-        if (c.id == u"select") {
+        if (c.id == u"checkbox") {
             cell.onTapAt = [self, id = r.id](QPointF, QSizeF) {
                 if (self)
                     self->toggleSelected(id);
@@ -634,6 +752,107 @@ void ExchangeSettingsPage::renderHolidays() {
     m_table->setRows(std::make_shared<TableRows<ExchangeHoliday>>(
                          std::vector<ExchangeHoliday>(s.holidays.begin(), s.holidays.end()), std::move(f)),
                      m_generation);
+}
+
+QList<ExchangeSettingApiRecord> ExchangeSettingsPage::switchRows() const {
+    QList<ExchangeSettingApiRecord> rows;
+    for (const ExchangeSettingApiRecord& r : m_bloc->state().exchangeRecords)
+        if (espRowMatches(espRowOf(r, m_tab), m_filter))
+            rows.append(r);
+    return rows;
+}
+
+ViewTableColumn ExchangeSettingsPage::selectColumn() {
+    ViewTableColumn column = espColumn("checkbox", "", 40, false);
+    QPointer<ExchangeSettingsPage> self(this);
+    HeaderContent header;
+    // Ticked while every row shown is ticked (and there is one).
+    header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
+        bool all = false;
+        if (self) {
+            const QList<ExchangeSettingApiRecord> rows = self->switchRows();
+            all = !rows.isEmpty() &&
+                  std::all_of(rows.begin(), rows.end(), [&](const auto& r) { return self->m_selected.contains(r.id); });
+        }
+        TableSelectionCheckbox::paint(p, cell, all ? 1.0 : 0.0, dark);
+    };
+    header.onTap = [self] {
+        if (self)
+            self->selectAll();
+    };
+    column.headerContent = header;
+    return column;
+}
+
+void ExchangeSettingsPage::selectAll() {
+    const QList<ExchangeSettingApiRecord> rows = switchRows();
+    const bool all = !rows.isEmpty() &&
+                     std::all_of(rows.begin(), rows.end(), [this](const auto& r) { return m_selected.contains(r.id); });
+    // Ticking replaces the selection with every row shown; unticking empties it.
+    m_selected.clear();
+    if (!all)
+        for (const ExchangeSettingApiRecord& r : rows)
+            m_selected.insert(r.id);
+    render();
+    m_table->header().update();
+}
+
+void ExchangeSettingsPage::renderSequence() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    QList<SequencedRow> sequenced;
+    QHash<qint64, ExchangeSettingApiRecord> byId;
+    for (const ExchangeSettingApiRecord& r : s.exchangeRecords) {
+        sequenced.append({r.id, r.sequence, r.name});
+        byId.insert(r.id, r);
+    }
+    m_exchangeOrder = rebuiltDisplayOrder(m_exchangeOrder, sequenced);
+
+    const QString query = m_sequenceSearch->text().trimmed().toLower();
+    QList<ExchangeSequenceCards::Card> cards;
+    for (int i = 0; i < m_exchangeOrder.size(); ++i) {
+        const ExchangeSettingApiRecord& r = byId[m_exchangeOrder.at(i)];
+        // A search keeps every exchange's overall number.
+        if (query.isEmpty() || r.name.toLower().contains(query))
+            cards.append({r.id, i + 1, r.name, ExchangeSettingModel::fromApiRecord(r).updatedOn});
+    }
+    const bool loading = s.status == ExchangeSettingsStatus::loading && s.exchangeRecords.isEmpty();
+    const bool draggable = query.isEmpty() && !s.batchSubmitting && s.status != ExchangeSettingsStatus::loading;
+    m_sequenceSaving->setVisible(s.batchSubmitting);
+    m_sequenceHint->setVisible(!query.isEmpty());
+    m_sequenceCount->setText(QStringLiteral("RECORD : ") + QString::number(cards.size()));
+    QString placeholder;
+    if (loading)
+        placeholder = QStringLiteral("Loading...");
+    else if (cards.isEmpty())
+        placeholder = query.isEmpty() ? QStringLiteral("Records are empty") : QStringLiteral("No matching records");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(false);
+    m_sequenceScroll->setVisible(placeholder.isEmpty());
+    m_sequenceCards->setCards(cards, draggable);
+}
+
+void ExchangeSettingsPage::dropExchange(int oldIndex, int newIndex) {
+    const ExchangeSettingsState& s = m_bloc->state();
+    if (s.batchSubmitting)
+        return;
+    const std::optional<QList<qint64>> moved = orderAfterDrag(m_exchangeOrder, oldIndex, newIndex);
+    if (!moved)
+        return;
+    const QList<qint64> before = m_exchangeOrder;
+    m_exchangeOrder = *moved; // shown at once
+    render();
+    QHash<qint64, int> sequences;
+    for (const ExchangeSettingApiRecord& r : s.exchangeRecords)
+        sequences.insert(r.id, r.sequence);
+    QList<ExchangeSequenceUpdateItem> items;
+    for (const auto& [id, sequence] : sequenceChangesForOrder(m_exchangeOrder, sequences))
+        items.append({id, sequence});
+    if (items.isEmpty())
+        return;
+    m_savedExchangeOrder = before;
+    m_exchangeReorderWaiting = true;
+    m_bloc->add(SubmitExchangeSequenceUpdatesEvent{items});
 }
 
 } // namespace brakenvale::exchange_settings

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QStackedWidget;
 
 namespace brakenvale {
@@ -20,40 +21,47 @@ class AppTabBar;
 class CustomActionButton;
 class SearchInputDebouncer;
 class ViewDataTable;
+struct ViewTableColumn;
 } // namespace brakenvale
 
 namespace brakenvale::exchange_settings {
 
 class ExchangeScheduleForm;
+class ExchangeSequenceCards;
 class ExchangeSettingsBloc;
 struct ExchangeSettingApiRecord;
 
 // The "/exchange-settings" page: the Add Exchange tab (create with a schedule, search on the
 // server, edit, delete with a remark), the High Low, Order Type, Odd Lot and Allow Trade tabs, which set one
-// switch on the ticked exchanges through the settings batch, and the Holiday Settings tab
-// (every exchange's holidays in India time, added for one exchange or all, and edited). The page keeps every per-tab
-// value; a tab change clears the ticks, the search and every unsent change, so a save carries only the active tab's
-// choice. It owns and closes its state holder and shows each message once.
+// switch on the ticked exchanges through the settings batch, the Exch Sequence tab (exchange cards
+// dragged into their order, each drop saving the sequences it changed and undone on a failure), and
+// the Holiday Settings tab (every exchange's holidays in India time, added for one exchange or all,
+// and edited). The page keeps every per-tab value; a tab change clears the ticks, the search and
+// every unsent change, so a save carries only the active tab's choice. It owns and closes its state
+// holder and shows each message once.
 class ExchangeSettingsPage : public QWidget {
     Q_OBJECT
 public:
+    // The tabs by what they are; the tab bar lists the ones this page has, in this order.
     enum Tab {
         addExchangeTab = 0,
-        highLowTab = 1,
-        orderTypeTab = 2,
-        oddLotTab = 3,
-        allowTradeTab = 4,
-        holidaysTab = 5
+        highLowTab = 2,
+        orderTypeTab = 3,
+        oddLotTab = 4,
+        allowTradeTab = 5,
+        sequenceTab = 6,
+        holidaysTab = 9
     };
 
     explicit ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc, QWidget* parent = nullptr);
     ~ExchangeSettingsPage() override;
 
-    int activeTab() const { return m_tab; }
+    Tab activeTab() const { return m_tab; }
     ViewDataTable* table() const { return m_table; }
 
 private:
-    void changeTab(int index);
+    void changeTab(Tab tab);
+    bool isSwitchTab() const { return m_tab >= highLowTab && m_tab <= allowTradeTab; }
     void render();
     void showMessages();
     void addExchange();
@@ -61,12 +69,18 @@ private:
     void submitSwitches();
     void toggleSelected(qint64 id);
     void renderHolidays();
+    void renderSequence();
+    void dropExchange(int oldIndex, int newIndex);
+    QList<ExchangeSettingApiRecord> switchRows() const; // the switch tabs' rows, filtered
+    ViewTableColumn selectColumn();
+    void selectAll();
     void resetAddForm();
 
     std::shared_ptr<ExchangeSettingsBloc> m_bloc;
     std::unique_ptr<SearchInputDebouncer> m_serverSearch; // the Add Exchange list, searched on the server
     std::unique_ptr<SearchInputDebouncer> m_localSearch;  // the switch tabs, filtered here
-    int m_tab = addExchangeTab;
+    QList<Tab> m_tabOrder;                                // the tab bar's tabs
+    Tab m_tab = addExchangeTab;
     QString m_filter; // lower case
     QSet<qint64> m_selected;
     PendingExchangeSettingChanges m_pending;
@@ -80,6 +94,10 @@ private:
     std::optional<QString> m_lastSuccess;
     std::optional<QString> m_lastError;
     quint64 m_generation = 0;
+    // The Exch Sequence tab's drag order, and while a drop's save runs the order before it.
+    QList<qint64> m_exchangeOrder;
+    std::optional<QList<qint64>> m_savedExchangeOrder;
+    bool m_exchangeReorderWaiting = false;
 
     AppTabBar* m_tabs = nullptr;
     QStackedWidget* m_toolbars = nullptr;
@@ -92,6 +110,12 @@ private:
     QLineEdit* m_switchSearch = nullptr;
     QList<CustomActionButton*> m_updates;
     QList<QLabel*> m_recordCounts;
+    QLineEdit* m_sequenceSearch = nullptr;
+    QLabel* m_sequenceSaving = nullptr;
+    QLabel* m_sequenceCount = nullptr;
+    QLabel* m_sequenceHint = nullptr;
+    QScrollArea* m_sequenceScroll = nullptr;
+    ExchangeSequenceCards* m_sequenceCards = nullptr;
     QLabel* m_placeholder = nullptr;
     ViewDataTable* m_table = nullptr;
 };
