@@ -4,6 +4,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
@@ -26,11 +27,10 @@ class ExchangeSettingsJourney : public JourneyTest {
 protected:
     // The page's tabs, in the order of its tab bar.
     void chooseTab(const QString& label) {
-        static const QStringList kTabs{
-            QStringLiteral("Add Exchange"),    QStringLiteral("High Low Between Trade Limit"),
-            QStringLiteral("Order Type"),      QStringLiteral("Odd Lot"),
-            QStringLiteral("Allow Trade"),     QStringLiteral("Exch Sequence"),
-            QStringLiteral("Holiday Settings")};
+        static const QStringList kTabs{QStringLiteral("Add Exchange"),   QStringLiteral("High Low Between Trade Limit"),
+                                       QStringLiteral("Order Type"),     QStringLiteral("Odd Lot"),
+                                       QStringLiteral("Allow Trade"),    QStringLiteral("Exch Sequence"),
+                                       QStringLiteral("Default Symbol"), QStringLiteral("Holiday Settings")};
         auto* bar = visibleNamedAs<AppTabBar>(QStringLiteral("exchangeSettingsTabs"));
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(kTabs.contains(label)) << label.toStdString();
@@ -379,6 +379,88 @@ TEST_F(ExchangeSettingsJourney, ExchangesAreReorderedByDraggingTheirCards) {
         << cellAt(expected.first(), 2).toStdString();
     EXPECT_EQ(cellAt(expected.at(1), 2), QStringLiteral("2"));
     EXPECT_EQ(cellAt(expected.last(), 2), QString::number(expected.size()));
+}
+
+// Default watchlist symbols: one switched on and dragged to the top of its exchange, another
+// switched off, two switched on together under "ALL"; all of it read back on a later visit.
+TEST_F(ExchangeSettingsJourney, DefaultWatchlistSymbolsAreSwitchedOrderedAndReadBack) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Default Symbol"));
+    // Every exchange at first, in a table with the exchange column.
+    ASSERT_TRUE(waitUntil([&] {
+        return findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Nifty 50")}) >= 0;
+    }));
+
+    // Under "ALL", two symbols ticked and switched on together.
+    for (const QStringList& row : {QStringList{QStringLiteral("NSE"), QStringLiteral("Reliance Industries")},
+                                   QStringList{QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")}}) {
+        ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), row) >= 0; })) << row.join(u' ').toStdString();
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), row), QString()));
+    }
+    auto* watchlist = visibleNamedAs<AppSwitch>(QStringLiteral("defaultSymbolWatchlistSwitch"));
+    ASSERT_NE(watchlist, nullptr);
+    click(watchlist);
+    ASSERT_TRUE(waitUntil([&] {
+        const int reliance = findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Reliance Industries")});
+        const int tcs = findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")});
+        return reliance >= 0 && tcs >= 0 && tableRows(pageTable()).at(reliance).contains(QStringLiteral("On")) &&
+               tableRows(pageTable()).at(tcs).contains(QStringLiteral("On"));
+    }));
+    EXPECT_FALSE(watchlist->value());
+
+    // One exchange: its symbols as cards in their order, to switch and drag.
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("defaultSymbolExchange")), QStringLiteral("MCX")));
+    auto* cards = visibleNamedAs<exchange_settings::ExchangeSequenceCards>(QStringLiteral("exchangeSequenceCards"));
+    ASSERT_TRUE(waitUntil([&] {
+        cards = visibleNamedAs<exchange_settings::ExchangeSequenceCards>(QStringLiteral("exchangeSequenceCards"));
+        return cards &&
+               sequenceCardNames().mid(0, 4) == QStringList{QStringLiteral("Gold"), QStringLiteral("Silver"),
+                                                            QStringLiteral("Crude Oil"), QStringLiteral("Symbol 2 4")};
+    })) << sequenceCardNames().mid(0, 5).join(u',').toStdString();
+    EXPECT_TRUE(showsText(QStringLiteral("Drag rows to set watchlist sequence.")));
+    const auto cardOf = [&](const QString& name) -> std::optional<exchange_settings::ExchangeSequenceCards::Card> {
+        for (const auto& card : cards->cards())
+            if (card.name == name)
+                return card;
+        return std::nullopt;
+    };
+    ASSERT_FALSE(cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(true));
+    QTest::mouseClick(cards, Qt::LeftButton, {}, cards->switchRect(3).center());
+    ASSERT_TRUE(waitUntil([&] { return cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(false); }));
+    QTest::mouseClick(cards, Qt::LeftButton, {}, cards->switchRect(0).center());
+    ASSERT_TRUE(waitUntil([&] { return !cardOf(QStringLiteral("Gold"))->switchOn.value_or(true); }));
+
+    // "Symbol 2 4" dragged to the top; the order holds after the saved sequences come back.
+    ASSERT_TRUE(waitUntil([&] { return cards->isDraggable(); }));
+    QTest::mousePress(cards, Qt::LeftButton, {}, cards->cardRect(3).center());
+    QTest::mouseMove(cards, cards->cardRect(3).center() - QPoint(0, 20));
+    QTest::mouseMove(cards, cards->cardRect(0).center());
+    QTest::mouseRelease(cards, Qt::LeftButton, {}, cards->cardRect(0).center());
+    settle();
+    const QStringList dragged{QStringLiteral("Symbol 2 4"), QStringLiteral("Gold"), QStringLiteral("Silver"),
+                              QStringLiteral("Crude Oil")};
+    EXPECT_EQ(sequenceCardNames().mid(0, 4), dragged);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return sequenceCardNames().mid(0, 4) == dragged && cards->isDraggable(); }));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_default_symbols")));
+
+    // Read again from the server on a later visit: the flags and the order were stored.
+    chooseTab(QStringLiteral("Add Exchange"));
+    chooseTab(QStringLiteral("Default Symbol"));
+    ASSERT_TRUE(waitUntil([&] {
+        return findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Nifty 50")}) >= 0;
+    }));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("defaultSymbolExchange")), QStringLiteral("MCX")));
+    ASSERT_TRUE(waitUntil([&] {
+        cards = visibleNamedAs<exchange_settings::ExchangeSequenceCards>(QStringLiteral("exchangeSequenceCards"));
+        return cards && sequenceCardNames().mid(0, 4) == dragged;
+    })) << sequenceCardNames().mid(0, 4).join(u',').toStdString();
+    EXPECT_TRUE(cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(false));
+    EXPECT_FALSE(cardOf(QStringLiteral("Gold"))->switchOn.value_or(true));
+    EXPECT_TRUE(cardOf(QStringLiteral("Silver"))->switchOn.value_or(false));
 }
 
 } // namespace

@@ -17,6 +17,7 @@ class QStackedWidget;
 namespace brakenvale {
 class AppDropdown;
 class AppRadioGroup;
+class AppSwitch;
 class AppTabBar;
 class CustomActionButton;
 class SearchInputDebouncer;
@@ -29,12 +30,15 @@ namespace brakenvale::exchange_settings {
 class ExchangeScheduleForm;
 class ExchangeSequenceCards;
 class ExchangeSettingsBloc;
+struct DefaultSymbol;
 struct ExchangeSettingApiRecord;
 
 // The "/exchange-settings" page: the Add Exchange tab (create with a schedule, search on the
 // server, edit, delete with a remark), the High Low, Order Type, Odd Lot and Allow Trade tabs, which set one
 // switch on the ticked exchanges through the settings batch, the Exch Sequence tab (exchange cards
 // dragged into their order, each drop saving the sequences it changed and undone on a failure), and
+// the Default Symbol tab (which symbols of an exchange, or of all, new watchlists hold, set one by
+// one or for the ticked ones, and their order dragged like the exchanges'), and
 // the Holiday Settings tab (every exchange's holidays in India time, added for one exchange or all,
 // and edited). The page keeps every per-tab value; a tab change clears the ticks, the search and
 // every unsent change, so a save carries only the active tab's choice. It owns and closes its state
@@ -50,6 +54,7 @@ public:
         oddLotTab = 4,
         allowTradeTab = 5,
         sequenceTab = 6,
+        defaultSymbolTab = 7,
         holidaysTab = 9
     };
 
@@ -71,6 +76,18 @@ private:
     void renderHolidays();
     void renderSequence();
     void dropExchange(int oldIndex, int newIndex);
+    void renderDefaultSymbols();
+    QList<DefaultSymbol> defaultSymbolRows() const; // ordered and filtered
+    bool defaultSymbolsAll() const;
+    bool defaultSymbolDragMode() const;
+    void chooseDefaultSymbolExchange(const QString& name);
+    void chooseFirstDefaultSymbolExchange();
+    void toggleDefaultSymbol(qint64 symbolId);
+    void switchDefaultSymbol(qint64 symbolId, bool value);
+    void useWatchlistSwitch(bool value);
+    void dropDefaultSymbol(int oldIndex, int newIndex);
+    int defaultSymbolSequence(const DefaultSymbol& symbol) const;
+    void loadMoreDefaultSymbols();
     QList<ExchangeSettingApiRecord> switchRows() const; // the switch tabs' rows, filtered
     ViewTableColumn selectColumn();
     void selectAll();
@@ -98,6 +115,15 @@ private:
     QList<qint64> m_exchangeOrder;
     std::optional<QList<qint64>> m_savedExchangeOrder;
     bool m_exchangeReorderWaiting = false;
+    // The Default Symbol tab: the exchange chosen ("ALL" or a name), the watchlist filter, the
+    // ticked symbols in the order ticked, and the drag order with its pending save.
+    std::optional<QString> m_symbolExchange;
+    bool m_watchlistFilter = false;
+    QList<qint64> m_symbolSelection;
+    QList<qint64> m_symbolOrder;
+    std::optional<QList<qint64>> m_savedSymbolOrder;
+    bool m_symbolReorderWaiting = false;
+    std::optional<bool> m_symbolColumnsForAll; // the Default Symbol table's columns as last set
 
     AppTabBar* m_tabs = nullptr;
     QStackedWidget* m_toolbars = nullptr;
@@ -114,7 +140,16 @@ private:
     QLabel* m_sequenceSaving = nullptr;
     QLabel* m_sequenceCount = nullptr;
     QLabel* m_sequenceHint = nullptr;
-    QScrollArea* m_sequenceScroll = nullptr;
+    QScrollArea* m_sequenceScroll = nullptr; // the cards of the Exch Sequence and Default Symbol tabs
+    AppDropdown* m_symbolExchangeChoice = nullptr;
+    QStringList m_symbolExchangeChoices;
+    QLabel* m_symbolSaving = nullptr;
+    QLabel* m_watchlistLabel = nullptr;
+    AppSwitch* m_watchlistSwitch = nullptr;
+    QLineEdit* m_symbolSearch = nullptr;
+    QLabel* m_symbolCount = nullptr;
+    QLabel* m_symbolHint = nullptr;
+    QLabel* m_loadingMore = nullptr;
     ExchangeSequenceCards* m_sequenceCards = nullptr;
     QLabel* m_placeholder = nullptr;
     ViewDataTable* m_table = nullptr;
