@@ -27,10 +27,12 @@ class ExchangeSettingsJourney : public JourneyTest {
 protected:
     // The page's tabs, in the order of its tab bar.
     void chooseTab(const QString& label) {
-        static const QStringList kTabs{QStringLiteral("Add Exchange"),   QStringLiteral("High Low Between Trade Limit"),
-                                       QStringLiteral("Order Type"),     QStringLiteral("Odd Lot"),
-                                       QStringLiteral("Allow Trade"),    QStringLiteral("Exch Sequence"),
-                                       QStringLiteral("Default Symbol"), QStringLiteral("Holiday Settings")};
+        static const QStringList kTabs{
+            QStringLiteral("Add Exchange"),    QStringLiteral("High Low Between Trade Limit"),
+            QStringLiteral("Order Type"),      QStringLiteral("Odd Lot"),
+            QStringLiteral("Allow Trade"),     QStringLiteral("Exch Sequence"),
+            QStringLiteral("Default Symbol"),  QStringLiteral("Market Timing"),
+            QStringLiteral("Holiday Settings")};
         auto* bar = visibleNamedAs<AppTabBar>(QStringLiteral("exchangeSettingsTabs"));
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(kTabs.contains(label)) << label.toStdString();
@@ -451,7 +453,8 @@ TEST_F(ExchangeSettingsJourney, DefaultWatchlistSymbolsAreSwitchedOrderedAndRead
     chooseTab(QStringLiteral("Add Exchange"));
     chooseTab(QStringLiteral("Default Symbol"));
     ASSERT_TRUE(waitUntil([&] {
-        return findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Nifty 50")}) >= 0;
+        return findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Nifty 50")}) >= 0 &&
+               !showsText(QStringLiteral("Loading..."));
     }));
     ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("defaultSymbolExchange")), QStringLiteral("MCX")));
     ASSERT_TRUE(waitUntil([&] {
@@ -461,6 +464,41 @@ TEST_F(ExchangeSettingsJourney, DefaultWatchlistSymbolsAreSwitchedOrderedAndRead
     EXPECT_TRUE(cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(false));
     EXPECT_FALSE(cardOf(QStringLiteral("Gold"))->switchOn.value_or(true));
     EXPECT_TRUE(cardOf(QStringLiteral("Silver"))->switchOn.value_or(false));
+}
+
+// The Market Timing tab: each exchange's slot days and times, an exchange switched off, and a
+// slot deleted in the exchange's timing dialog, which the tab's cells follow.
+TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Market Timing"));
+    // Columns: exchange, open days, timing slots, status, crypto, off / on.
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"09:15 - 12:30, 13:00 - 15:30"; }))
+        << cellAt(QStringLiteral("NSE"), 2).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 1), QStringLiteral("Mon, Tue, Wed, Thu, Fri"));
+    ASSERT_EQ(cellAt(QStringLiteral("MCX"), 5), QStringLiteral("On"));
+
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("OFF / ON")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Market timing status updated.")));
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 5) == u"Off"; }));
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 5), QStringLiteral("On"));
+
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}),
+                              QStringLiteral("EXCHANGE NAME"),
+                              [&] { return dialogTitles().contains(QStringLiteral("Market Timing - NSE")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return visibleCount(QStringLiteral("exchangeSlotCard")) == 2 &&
+               visibleNamed(QStringLiteral("exchangeSlotDelete"), topDialog());
+    }));
+    click(visibleNamed(QStringLiteral("exchangeSlotDelete"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Session slot deleted.")));
+    ASSERT_TRUE(waitUntil([&] { return visibleCount(QStringLiteral("exchangeSlotCard")) == 1; }));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_market_timing")));
+    ASSERT_TRUE(closeTopDialog());
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"13:00 - 15:30"; }))
+        << cellAt(QStringLiteral("NSE"), 2).toStdString();
 }
 
 } // namespace

@@ -88,6 +88,8 @@ QString espTabLabel(ExchangeSettingsPage::Tab tab) {
         return QStringLiteral("Exch Sequence");
     case ExchangeSettingsPage::defaultSymbolTab:
         return QStringLiteral("Default Symbol");
+    case ExchangeSettingsPage::marketTimingTab:
+        return QStringLiteral("Market Timing");
     case ExchangeSettingsPage::holidaysTab:
         return QStringLiteral("Holiday Settings");
     }
@@ -104,7 +106,8 @@ CellContent espCheckboxCell(bool checked) {
 
 ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable = true) {
     ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .sortable = sortable};
-    c.alignment = (c.id == u"sequence" || c.id == u"checkbox" || c.id == u"actions")
+    c.alignment = (c.id == u"sequence" || c.id == u"checkbox" || c.id == u"actions" || c.id == u"status" ||
+                   c.id == u"crypto" || c.id == u"active")
                       ? Qt::AlignCenter
                       : (Qt::AlignLeft | Qt::AlignVCenter);
     return c;
@@ -128,6 +131,13 @@ QList<ViewTableColumn> espColumns(int tab) {
         return {espColumn("checkbox", "", 40, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("marketPriceType", "MARKET PRICE TYPE", 250), espColumn("updatedOn", "UPDATED ON", 280),
                 espColumn("updatedBy", "UPDATED BY", 150)};
+    case ExchangeSettingsPage::marketTimingTab:
+        return {espColumn("exchange", "EXCHANGE NAME", 140),
+                espColumn("openDays", "OPEN DAYS", 240),
+                espColumn("timing", "MARKET TIMING SLOT", 320),
+                espColumn("status", "STATUS", 90),
+                espColumn("crypto", "CRYPTO", 80),
+                espColumn("active", "OFF / ON", 90, false)};
     case ExchangeSettingsPage::holidaysTab:
         return {espColumn("exchange", "EXCHANGE NAME", 140), espColumn("name", "HOLIDAY NAME", 180),
                 espColumn("date", "HOLIDAY DATE", 130),      espColumn("start", "START TIME (IST)", 160),
@@ -198,8 +208,8 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
-    m_tabOrder = {addExchangeTab, highLowTab,  orderTypeTab,     oddLotTab,
-                  allowTradeTab,  sequenceTab, defaultSymbolTab, holidaysTab};
+    m_tabOrder = {addExchangeTab, highLowTab,       orderTypeTab,    oddLotTab,  allowTradeTab,
+                  sequenceTab,    defaultSymbolTab, marketTimingTab, holidaysTab};
     QStringList labels;
     for (Tab tab : m_tabOrder)
         labels.append(espTabLabel(tab));
@@ -368,6 +378,33 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     symbolColumn->addWidget(m_symbolHint);
     m_toolbars->addWidget(symbolPanel);
 
+    // The Market Timing tab: every exchange, or the one chosen.
+    auto* timingPanel = new QWidget(m_toolbars);
+    auto* timingRow = new QHBoxLayout(timingPanel);
+    timingRow->setContentsMargins(0, 0, 0, 0);
+    m_timingExchangeChoice = new AppDropdown(
+        {.hint = QStringLiteral("Exchange"), .width = 180, .height = 35, .label = QStringLiteral("Exchange")},
+        timingPanel);
+    m_timingExchangeChoice->setObjectName(QStringLiteral("marketTimingExchange"));
+    connect(m_timingExchangeChoice, &AppDropdown::changed, this, [this](const QString& value) {
+        if (value.isEmpty())
+            return;
+        if (value == u"All") {
+            m_bloc->add(UpdateMarketTimingFiltersEvent{});
+            return;
+        }
+        for (const ExchangeSettingApiRecord& r : m_bloc->state().exchangeRecords)
+            if (r.name == value) {
+                m_bloc->add(UpdateMarketTimingFiltersEvent{r.id});
+                return;
+            }
+    });
+    timingRow->addWidget(m_timingExchangeChoice, 0, Qt::AlignBottom);
+    timingRow->addStretch(1);
+    m_timingCount = new QLabel(timingPanel);
+    timingRow->addWidget(m_timingCount, 0, Qt::AlignBottom);
+    m_toolbars->addWidget(timingPanel);
+
     auto* holidayPanel = new QWidget(m_toolbars);
     auto* holidayRow = new QHBoxLayout(holidayPanel);
     holidayRow->setContentsMargins(0, 0, 0, 0);
@@ -482,6 +519,8 @@ void ExchangeSettingsPage::changeTab(Tab tab) {
         m_bloc->add(LoadExchangeSettingsEvent{QString(), 100});
     else if (tab == holidaysTab)
         m_bloc->add(UpdateHolidayFiltersEvent{});
+    else if (tab == marketTimingTab)
+        m_bloc->add(LoadMarketTimingsEvent{});
     if (tab == defaultSymbolTab)
         chooseFirstDefaultSymbolExchange();
     render();
@@ -697,6 +736,10 @@ void ExchangeSettingsPage::render() {
     }
     if (m_tab == defaultSymbolTab) {
         renderDefaultSymbols();
+        return;
+    }
+    if (m_tab == marketTimingTab) {
+        renderMarketTimings();
         return;
     }
     if (m_tab == holidaysTab) {
@@ -1292,6 +1335,104 @@ void ExchangeSettingsPage::renderDefaultSymbols() {
     m_table->setRows(
         std::make_shared<TableRows<DefaultSymbol>>(std::vector<DefaultSymbol>(rows.begin(), rows.end()), std::move(f)),
         m_generation);
+}
+
+void ExchangeSettingsPage::renderMarketTimings() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    QStringList choices{QStringLiteral("All")};
+    QString chosen = QStringLiteral("All");
+    for (const ExchangeSettingApiRecord& r : s.exchangeRecords) {
+        choices.append(r.name);
+        if (s.marketTimingExchangeId == r.id)
+            chosen = r.name;
+    }
+    if (choices != m_timingExchangeChoices) {
+        m_timingExchangeChoices = choices;
+        m_timingExchangeChoice->setItems(choices);
+    }
+    if (m_timingExchangeChoice->options().value != chosen)
+        m_timingExchangeChoice->setValue(chosen);
+    m_timingCount->setText(QStringLiteral("RECORD : ") + QString::number(s.marketTimings.size()));
+
+    const QMap<qint64, QList<ExchangeSessionSlot>> slots = s.marketTimingSessionSlotsByExchangeId;
+    const auto daysOf = [slots](const ExchangeMarketTiming& t) {
+        return formatSessionSlotsOpenDaysColumn(slots.value(t.exchangeId));
+    };
+    const auto timesOf = [slots](const ExchangeMarketTiming& t) {
+        return formatSessionSlotsTimingColumn(slots.value(t.exchangeId));
+    };
+    QList<ExchangeMarketTiming> rows;
+    for (const ExchangeMarketTiming& t : s.marketTimings) {
+        const QStringList parts{t.name,
+                                daysOf(t),
+                                timesOf(t),
+                                t.status,
+                                t.isCrypto ? QStringLiteral("crypto yes") : QStringLiteral("crypto no"),
+                                t.isActive ? QStringLiteral("on") : QStringLiteral("off")};
+        if (m_filter.isEmpty() || parts.join(QLatin1Char(' ')).toLower().contains(m_filter))
+            rows.append(t);
+    }
+    QString placeholder;
+    if (s.marketTimingsLoading)
+        placeholder = QStringLiteral("Loading...");
+    else if (rows.isEmpty())
+        placeholder = QStringLiteral("No data found");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(placeholder.isEmpty());
+    if (!placeholder.isEmpty())
+        return;
+
+    ++m_generation;
+    QPointer<ExchangeSettingsPage> self(this);
+    const std::optional<qint64> switching = s.marketTimingStatusUpdatingId;
+    TableRows<ExchangeMarketTiming>::Functions f;
+    f.rowKey = [](const ExchangeMarketTiming& t) { return QString::number(t.exchangeId); };
+    auto text = [daysOf, timesOf](const ExchangeMarketTiming& t, const QString& k) -> QString {
+        if (k == u"exchange")
+            return t.name;
+        if (k == u"openDays")
+            return daysOf(t);
+        if (k == u"timing")
+            return timesOf(t);
+        if (k == u"status")
+            return t.status.isEmpty() ? QStringLiteral("-") : t.status;
+        if (k == u"crypto")
+            return t.isCrypto ? QStringLiteral("Yes") : QStringLiteral("No");
+        if (k == u"active")
+            return t.isActive ? QStringLiteral("On") : QStringLiteral("Off");
+        return {};
+    };
+    f.cellBuilder = [self, text, switching](const ExchangeMarketTiming& t, const ViewTableColumn& c) -> CellContent {
+        if (c.id == u"exchange")
+            return CellContent::linkCell(t.name, [self, t] {
+                if (self)
+                    openMarketTimingSlotsDialog(self, self->m_bloc.get(), t);
+            });
+        if (c.id == u"active") {
+            const bool enabled = switching != t.exchangeId;
+            CellContent cell = CellContent::customCell(
+                [on = t.isActive, enabled](QPainter& p, const QRectF& r, bool dark) {
+                    const QRectF area(r.center().x() - 20, r.center().y() - 11, 40, 22);
+                    paintExchangeSettingsSwitch(p, area, on, enabled, ThemePalette(dark));
+                },
+                text(t, c.id));
+            cell.alignment = Qt::AlignCenter;
+            if (enabled)
+                cell.onTapAt = [self, t](QPointF, QSizeF) {
+                    if (self)
+                        self->m_bloc->add(LoadMarketTimingsEvent{t, !t.isActive});
+                };
+            return cell;
+        }
+        CellContent cell = CellContent::textCell(text(t, c.id));
+        cell.alignment = c.alignment;
+        return cell;
+    };
+    f.sortValue = [text](const ExchangeMarketTiming& t, const QString& k) -> SortValue { return text(t, k); };
+    m_table->setRows(std::make_shared<TableRows<ExchangeMarketTiming>>(
+                         std::vector<ExchangeMarketTiming>(rows.begin(), rows.end()), std::move(f)),
+                     m_generation);
 }
 
 } // namespace brakenvale::exchange_settings

@@ -39,10 +39,11 @@ struct ExchangeSettingApiRecord;
 // dragged into their order, each drop saving the sequences it changed and undone on a failure), and
 // the Default Symbol tab (which symbols of an exchange, or of all, new watchlists hold, set one by
 // one or for the ticked ones, and their order dragged like the exchanges'), and
-// the Holiday Settings tab (every exchange's holidays in India time, added for one exchange or all,
-// and edited). The page keeps every per-tab value; a tab change clears the ticks, the search and
-// every unsent change, so a save carries only the active tab's choice. It owns and closes its state
-// holder and shows each message once.
+// the Market Timing tab (every exchange's slot days and times, switched on or off, its slots
+// edited in a dialog), the Holiday Settings tab (every exchange's holidays in India time, added for one exchange or
+// all, and edited). The page keeps every per-tab value; a tab change clears the ticks, the search and every unsent
+// change, so a save carries only the active tab's choice. It owns and closes its state holder and shows each message
+// once.
 class ExchangeSettingsPage : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +56,7 @@ public:
         allowTradeTab = 5,
         sequenceTab = 6,
         defaultSymbolTab = 7,
+        marketTimingTab = 8,
         holidaysTab = 9
     };
 
@@ -88,6 +90,7 @@ private:
     void dropDefaultSymbol(int oldIndex, int newIndex);
     int defaultSymbolSequence(const DefaultSymbol& symbol) const;
     void loadMoreDefaultSymbols();
+    void renderMarketTimings();
     QList<ExchangeSettingApiRecord> switchRows() const; // the switch tabs' rows, filtered
     ViewTableColumn selectColumn();
     void selectAll();
@@ -150,6 +153,9 @@ private:
     QLabel* m_symbolCount = nullptr;
     QLabel* m_symbolHint = nullptr;
     QLabel* m_loadingMore = nullptr;
+    AppDropdown* m_timingExchangeChoice = nullptr;
+    QStringList m_timingExchangeChoices;
+    QLabel* m_timingCount = nullptr;
     ExchangeSequenceCards* m_sequenceCards = nullptr;
     QLabel* m_placeholder = nullptr;
     ViewDataTable* m_table = nullptr;
