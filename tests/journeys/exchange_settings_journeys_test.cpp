@@ -501,5 +501,47 @@ TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff)
         << cellAt(QStringLiteral("NSE"), 2).toStdString();
 }
 
+// Allow Trade for some symbols of one exchange: its symbols all start ticked, two are kept and
+// blocked, and "Back" returns to the exchanges.
+TEST_F(ExchangeSettingsJourney, AllowTradeIsSetForTwoSymbolsOfAnExchange) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Allow Trade"));
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("EXCHANGE"),
+                              [&] { return visibleNamed(QStringLiteral("tradeDetailTitle")) != nullptr; }));
+    EXPECT_TRUE(showsText(QStringLiteral("Trade Settings  (MCX)")));
+    // Columns: tick, symbol, market price type, updated on, updated by.
+    const auto ticked = [&] {
+        int n = 0;
+        for (const QStringList& row : tableRows(pageTable()))
+            n += row.value(0) == u"\u2611" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 120 && ticked() == 120; }))
+        << tableRows(pageTable()).size();
+    EXPECT_EQ(cellAt(QStringLiteral("Gold"), 2), QStringLiteral("Full"));
+    ASSERT_TRUE(tickAll());
+    EXPECT_EQ(ticked(), 0);
+    for (const char* symbol : {"Gold", "Silver"})
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(symbol)}), QString()));
+    EXPECT_EQ(ticked(), 2);
+    auto* attribute = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeAttributeChoice"));
+    ASSERT_NE(attribute, nullptr);
+    QTest::mouseClick(attribute, Qt::LeftButton, {}, attribute->optionRect(2).center().toPoint());
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil([&] {
+        return cellAt(QStringLiteral("Gold"), 2) == u"Block" && cellAt(QStringLiteral("Silver"), 2) == u"Block";
+    })) << cellAt(QStringLiteral("Gold"), 2).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("Crude Oil"), 2), QStringLiteral("Full"));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_trade_detail")));
+
+    click(visibleNamed(QStringLiteral("tradeDetailBack")));
+    ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), {QStringLiteral("COMEX")}) >= 0; }));
+    EXPECT_EQ(visibleNamed(QStringLiteral("tradeDetailTitle")), nullptr);
+}
+
 } // namespace
 } // namespace brakenvale::test

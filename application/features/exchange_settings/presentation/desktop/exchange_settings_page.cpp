@@ -24,6 +24,8 @@
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/symbol_settings/domain/symbol_setting_reader.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -188,8 +190,10 @@ AppRadioGroup* espYesNo(bool value, QWidget* parent, std::function<void(bool)> o
 
 } // namespace
 
-ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc, QWidget* parent)
-    : QWidget(parent), m_bloc(std::move(bloc)) {
+ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc,
+                                           std::shared_ptr<symbol_settings::SymbolMasterSource> symbols,
+                                           QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_symbols(std::move(symbols)) {
     setObjectName(QStringLiteral("exchangeSettingsPage"));
     QPointer<ExchangeSettingsPage> self(this);
     m_serverSearch =
@@ -260,8 +264,26 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     // The three switch tabs share one search and differ in their choice.
     for (int tab = highLowTab; tab <= allowTradeTab; ++tab) {
         auto* panel = new QWidget(m_toolbars);
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto* panelColumn = new QVBoxLayout(panel);
+        panelColumn->setContentsMargins(0, 0, 0, 0);
+        if (tab == allowTradeTab) {
+            // Over the controls while one exchange's symbols show: back to the exchanges.
+            m_detailHeader = new QWidget(panel);
+            auto* headerRow = new QHBoxLayout(m_detailHeader);
+            headerRow->setContentsMargins(0, 0, 0, 0);
+            auto* back = new CustomOutlinedActionButton({.text = QStringLiteral("Back"), .width = 80}, m_detailHeader);
+            back->setObjectName(QStringLiteral("tradeDetailBack"));
+            connect(back, &QAbstractButton::clicked, this, [this] { closeTradeDetail(); });
+            headerRow->addWidget(back);
+            m_detailTitle = new QLabel(m_detailHeader);
+            m_detailTitle->setObjectName(QStringLiteral("tradeDetailTitle"));
+            headerRow->addWidget(m_detailTitle);
+            headerRow->addStretch(1);
+            m_detailHeader->setVisible(false);
+            panelColumn->addWidget(m_detailHeader);
+        }
+        auto* row = new QHBoxLayout;
+        panelColumn->addLayout(row);
         if (tab == highLowTab) {
             row->addWidget(new QLabel(QStringLiteral("Trade limit"), panel));
             auto* choice = espYesNo(m_highLow, panel, [this](bool v) { m_highLow = v; });
@@ -505,6 +527,16 @@ void ExchangeSettingsPage::changeTab(Tab tab) {
     }
     m_symbolColumnsForAll.reset();
     m_table->setOnLoadMore({});
+    if (m_detailName) {
+        // Coming back shows the exchanges again; a late reply of the symbol view is dropped.
+        m_detailName.reset();
+        m_detailId.reset();
+        m_detailSymbols.clear();
+        m_detailSelection.clear();
+        m_detailLoading = false;
+        ++m_detailVisit;
+    }
+    m_detailColumns = false;
     m_toolbars->setCurrentIndex(index);
     QList<ViewTableColumn> columns = espColumns(tab);
     if (isSwitchTab())
@@ -672,6 +704,10 @@ void ExchangeSettingsPage::submitSwitches() {
     const ExchangeSettingsState& s = m_bloc->state();
     if (s.batchSubmitting)
         return;
+    if (m_tab == allowTradeTab && m_detailName) {
+        submitTradeDetail();
+        return;
+    }
     if (m_selected.isEmpty()) {
         espWarn(this, QStringLiteral("Select at least one exchange."));
         return;
@@ -726,7 +762,7 @@ void ExchangeSettingsPage::render() {
     const ExchangeSettingsState& s = m_bloc->state();
     m_add->setLoading(s.createExchangeSubmitting);
     for (CustomActionButton* update : m_updates)
-        update->setLoading(s.batchSubmitting);
+        update->setLoading(s.batchSubmitting || m_detailSaving);
 
     m_sequenceScroll->setVisible(m_tab == sequenceTab);
     m_loadingMore->setVisible(false);
@@ -740,6 +776,12 @@ void ExchangeSettingsPage::render() {
     }
     if (m_tab == marketTimingTab) {
         renderMarketTimings();
+        return;
+    }
+    if (m_detailHeader)
+        m_detailHeader->setVisible(m_tab == allowTradeTab && m_detailName.has_value());
+    if (m_tab == allowTradeTab && m_detailName) {
+        renderTradeDetail();
         return;
     }
     if (m_tab == holidaysTab) {
@@ -815,6 +857,13 @@ void ExchangeSettingsPage::render() {
                 if (self)
                     self->toggleSelected(id);
             };
+        } else if (tab == allowTradeTab && c.id == u"exchange" && self && self->m_symbols) {
+            CellContent link = CellContent::linkCell(r.name, [self, name = r.name] {
+                if (self)
+                    self->openTradeDetail(name);
+            });
+            link.alignment = c.alignment;
+            return link;
         } else if (tab == addExchangeTab && c.id == u"actions") {
             const bool busy = updating == r.id || deleting == r.id;
             // The left half edits, the right half deletes.
@@ -1433,6 +1482,236 @@ void ExchangeSettingsPage::renderMarketTimings() {
     m_table->setRows(std::make_shared<TableRows<ExchangeMarketTiming>>(
                          std::vector<ExchangeMarketTiming>(rows.begin(), rows.end()), std::move(f)),
                      m_generation);
+}
+
+void ExchangeSettingsPage::openTradeDetail(const QString& exchange) {
+    std::optional<qint64> id;
+    for (const ExchangeSettingApiRecord& r : m_bloc->state().exchangeRecords)
+        if (r.name == exchange) {
+            id = r.id;
+            break;
+        }
+    m_detailName = exchange;
+    m_detailId = id;
+    m_detailSymbols.clear();
+    m_detailSelection.clear();
+    m_detailColumns = false;
+    const quint64 visit = ++m_detailVisit;
+    if (!id || *id == 0) {
+        AppToast::show(this, {.message = QStringLiteral("Exchange id missing."), .tone = SnackBarTone::error});
+        render();
+        return;
+    }
+    loadTradeDetail(QPointer<ExchangeSettingsPage>(this), visit, false);
+}
+
+void ExchangeSettingsPage::closeTradeDetail() {
+    m_detailName.reset();
+    m_detailId.reset();
+    m_detailSymbols.clear();
+    m_detailSelection.clear();
+    m_detailLoading = false;
+    ++m_detailVisit;
+    m_table->setColumns({selectColumn(), espColumn("exchange", "EXCHANGE", 120),
+                         espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
+                         espColumn("updatedOn", "UPDATED ON", 280), espColumn("updatedBy", "UPDATED BY", 150)});
+    render();
+}
+
+// Every symbol of the exchange, all of them ticked; `quietly` keeps the rows shown while it reads.
+QCoro::Task<> ExchangeSettingsPage::loadTradeDetail(QPointer<ExchangeSettingsPage> self, quint64 visit, bool quietly) {
+    if (!self || !self->m_symbols || !self->m_detailId)
+        co_return;
+    if (!quietly) {
+        self->m_detailLoading = true;
+        self->render();
+    }
+    std::shared_ptr<symbol_settings::SymbolMasterSource> source = self->m_symbols;
+    auto read = source->fetchAllSymbolSettingsForExchange(*self->m_detailId, self->m_detailName.value_or(QString()));
+    const Result<QList<SymbolSetting>> symbols = co_await read;
+    if (!self || self->m_detailVisit != visit)
+        co_return; // the view was closed or opened for another exchange meanwhile
+    self->m_detailLoading = false;
+    if (!symbols) {
+        self->m_detailSymbols.clear();
+        self->m_detailSelection.clear();
+        AppToast::show(self, {.message = symbols.failure().message(), .tone = SnackBarTone::error});
+        self->render();
+        co_return;
+    }
+    self->m_detailSymbols = symbols.value();
+    self->m_detailSelection.clear();
+    for (const SymbolSetting& symbol : self->m_detailSymbols)
+        self->m_detailSelection.append(symbol.symbolId);
+    self->render();
+}
+
+QList<SymbolSetting> ExchangeSettingsPage::tradeDetailRows() const {
+    QList<SymbolSetting> rows;
+    for (const SymbolSetting& symbol : m_detailSymbols) {
+        const QStringList parts{symbol_settings::SymbolSettingReader::displaySymbol(symbol),
+                                mapTradeAttribute(symbol.tradeAttribute.trimmed()), symbol.updatedOn, symbol.updatedBy};
+        if (m_filter.isEmpty() || parts.join(QLatin1Char(' ')).toLower().contains(m_filter))
+            rows.append(symbol);
+    }
+    return rows;
+}
+
+void ExchangeSettingsPage::submitTradeDetail() {
+    if (m_detailSaving)
+        return;
+    QPointer<ExchangeSettingsPage> self(this);
+    ConfirmActionDialog::confirmUpdate(this, [self] {
+        if (!self || self->m_detailSaving)
+            return;
+        if (self->m_detailSelection.isEmpty()) {
+            AppToast::show(self, {.message = QStringLiteral("Select at least one symbol to update."),
+                                  .tone = SnackBarTone::error});
+            return;
+        }
+        const QString choice = self->m_attribute.trimmed();
+        const QString attribute = choice == u"Close"   ? QStringLiteral("CLOSE")
+                                  : choice == u"Block" ? QStringLiteral("BLOCK")
+                                                       : QStringLiteral("FULL");
+        QJsonArray items;
+        for (qint64 id : self->m_detailSelection)
+            for (const SymbolSetting& symbol : self->m_detailSymbols)
+                if (symbol.symbolId == id) {
+                    items.append(QJsonObject{{QStringLiteral("symbol_id"), id},
+                                             {QStringLiteral("trade_attribute"), attribute},
+                                             {QStringLiteral("title"), symbol.title},
+                                             {QStringLiteral("symbol_title"), symbol.title},
+                                             {QStringLiteral("allow_trade"), symbol.allowTrade}});
+                    break;
+                }
+        if (items.isEmpty()) {
+            AppToast::show(self, {.message = QStringLiteral("Nothing to update."), .tone = SnackBarTone::error});
+            return;
+        }
+        sendTradeDetail(self, self->m_detailVisit, items);
+    });
+}
+
+QCoro::Task<> ExchangeSettingsPage::sendTradeDetail(QPointer<ExchangeSettingsPage> self, quint64 visit,
+                                                    QJsonArray items) {
+    if (!self || !self->m_symbols)
+        co_return;
+    self->m_detailSaving = true;
+    self->render();
+    std::shared_ptr<symbol_settings::SymbolMasterSource> source = self->m_symbols;
+    const std::optional<QString> exchange = self->m_detailName;
+    const std::optional<qint64> exchangeId = self->m_detailId;
+    auto write = source->bulkUpdateSymbols(items, exchange, exchangeId);
+    const Result<symbol_settings::SymbolBulkUpdateResult> result = co_await write;
+    if (!self)
+        co_return;
+    self->m_detailSaving = false;
+    if (!result || !result.value().success) {
+        AppToast::show(self, {.message = result ? result.value().message : result.failure().message(),
+                              .tone = SnackBarTone::error});
+        self->render();
+        co_return;
+    }
+    const symbol_settings::SymbolBulkUpdateResult& done = result.value();
+    if (done.hasFailures()) {
+        QStringList firstFailures;
+        for (const auto& failure : done.failures.mid(0, 3))
+            firstFailures.append(failure.symbolId + QStringLiteral(": ") + failure.reason);
+        AppToast::show(self, {.message = done.message + QStringLiteral(" (") + QString::number(done.failures.size()) +
+                                         QStringLiteral(" failed). ") + firstFailures.join(QStringLiteral("; ")),
+                              .tone = SnackBarTone::warning});
+    } else {
+        AppToast::show(self, {.message = done.message, .tone = SnackBarTone::success});
+    }
+    self->render();
+    if (self->m_detailVisit == visit)
+        loadTradeDetail(self, visit, true);
+}
+
+void ExchangeSettingsPage::renderTradeDetail() {
+    m_detailTitle->setText(QStringLiteral("Trade Settings  (") + m_detailName.value_or(QString()) +
+                           QStringLiteral(")"));
+    const QList<SymbolSetting> rows = tradeDetailRows();
+    for (QLabel* count : m_recordCounts)
+        count->setText(QStringLiteral("RECORD : ") + QString::number(rows.size()));
+    QString placeholder;
+    if (m_detailLoading)
+        placeholder = QStringLiteral("Loading...");
+    else if (rows.isEmpty())
+        placeholder = QStringLiteral("No data found");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(placeholder.isEmpty());
+    if (!placeholder.isEmpty())
+        return;
+    QPointer<ExchangeSettingsPage> self(this);
+    if (!m_detailColumns) {
+        m_detailColumns = true;
+        ViewTableColumn box = espColumn("checkbox", "", 40, false);
+        HeaderContent header;
+        const auto allTicked = [](const ExchangeSettingsPage& page) {
+            const QList<SymbolSetting> shown = page.tradeDetailRows();
+            return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](const SymbolSetting& s) {
+                return page.m_detailSelection.contains(s.symbolId);
+            });
+        };
+        header.paint = [self, allTicked](QPainter& p, const QRectF& cell, bool dark) {
+            TableSelectionCheckbox::paint(p, cell, self && allTicked(*self) ? 1.0 : 0.0, dark);
+        };
+        header.onTap = [self, allTicked] {
+            if (!self)
+                return;
+            const bool all = allTicked(*self);
+            self->m_detailSelection.clear();
+            if (!all)
+                for (const SymbolSetting& s : self->tradeDetailRows())
+                    self->m_detailSelection.append(s.symbolId);
+            self->render();
+            self->m_table->header().update();
+        };
+        box.headerContent = header;
+        m_table->setColumns({box, espColumn("symbol", "SYMBOL", 180),
+                             espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
+                             espColumn("updatedOn", "UPDATED ON", 280), espColumn("updatedBy", "UPDATED BY", 150)});
+    }
+    ++m_generation;
+    const QList<qint64> selected = m_detailSelection;
+    TableRows<SymbolSetting>::Functions f;
+    f.rowKey = [](const SymbolSetting& r) { return QString::number(r.symbolId); };
+    auto text = [selected](const SymbolSetting& r, const QString& k) -> QString {
+        const auto orDash = [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("-") : t; };
+        if (k == u"checkbox")
+            return selected.contains(r.symbolId) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
+        if (k == u"symbol")
+            return symbol_settings::SymbolSettingReader::displaySymbol(r);
+        if (k == u"marketPriceType")
+            return mapTradeAttribute(r.tradeAttribute.trimmed());
+        if (k == u"updatedOn")
+            return orDash(r.updatedOn);
+        if (k == u"updatedBy")
+            return orDash(r.updatedBy);
+        return {};
+    };
+    f.cellBuilder = [self, text, selected](const SymbolSetting& r, const ViewTableColumn& c) -> CellContent {
+        if (c.id == u"checkbox") {
+            CellContent cell = espCheckboxCell(selected.contains(r.symbolId));
+            cell.onTapAt = [self, id = r.symbolId](QPointF, QSizeF) {
+                if (!self)
+                    return;
+                if (!self->m_detailSelection.removeOne(id))
+                    self->m_detailSelection.append(id);
+                self->render();
+            };
+            return cell;
+        }
+        CellContent cell = CellContent::textCell(text(r, c.id));
+        cell.alignment = c.alignment;
+        return cell;
+    };
+    f.sortValue = [text](const SymbolSetting& r, const QString& k) -> SortValue { return text(r, k); };
+    m_table->setRows(
+        std::make_shared<TableRows<SymbolSetting>>(std::vector<SymbolSetting>(rows.begin(), rows.end()), std::move(f)),
+        m_generation);
 }
 
 } // namespace brakenvale::exchange_settings

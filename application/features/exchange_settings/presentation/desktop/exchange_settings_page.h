@@ -2,7 +2,11 @@
 
 #include "features/exchange_settings/domain/exchange_settings_inputs.h"
 #include "features/exchange_settings/domain/exchange_settings_page_rules.h"
+#include "features/market_watch/domain/market_watch_types.h"
 
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -24,6 +28,10 @@ class SearchInputDebouncer;
 class ViewDataTable;
 struct ViewTableColumn;
 } // namespace brakenvale
+
+namespace brakenvale::symbol_settings {
+class SymbolMasterSource;
+}
 
 namespace brakenvale::exchange_settings {
 
@@ -60,7 +68,10 @@ public:
         holidaysTab = 9
     };
 
-    explicit ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc, QWidget* parent = nullptr);
+    // `symbols` (may be null: the Allow Trade tab then offers no symbol view) reads and updates
+    // one exchange's symbols for the Allow Trade tab.
+    ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc,
+                         std::shared_ptr<symbol_settings::SymbolMasterSource> symbols, QWidget* parent = nullptr);
     ~ExchangeSettingsPage() override;
 
     Tab activeTab() const { return m_tab; }
@@ -91,6 +102,14 @@ private:
     int defaultSymbolSequence(const DefaultSymbol& symbol) const;
     void loadMoreDefaultSymbols();
     void renderMarketTimings();
+    // The Allow Trade tab's symbol view of one exchange ("Trade Settings  (<name>)").
+    void openTradeDetail(const QString& exchange);
+    void closeTradeDetail();
+    void renderTradeDetail();
+    QList<SymbolSetting> tradeDetailRows() const; // filtered
+    void submitTradeDetail();
+    static QCoro::Task<> loadTradeDetail(QPointer<ExchangeSettingsPage> self, quint64 visit, bool quietly);
+    static QCoro::Task<> sendTradeDetail(QPointer<ExchangeSettingsPage> self, quint64 visit, QJsonArray items);
     QList<ExchangeSettingApiRecord> switchRows() const; // the switch tabs' rows, filtered
     ViewTableColumn selectColumn();
     void selectAll();
@@ -127,6 +146,16 @@ private:
     std::optional<QList<qint64>> m_savedSymbolOrder;
     bool m_symbolReorderWaiting = false;
     std::optional<bool> m_symbolColumnsForAll; // the Default Symbol table's columns as last set
+    // The Allow Trade symbol view: its exchange, symbols, ticks, and the visit its replies belong to.
+    std::shared_ptr<symbol_settings::SymbolMasterSource> m_symbols;
+    std::optional<QString> m_detailName;
+    std::optional<qint64> m_detailId;
+    QList<SymbolSetting> m_detailSymbols;
+    QList<qint64> m_detailSelection;
+    bool m_detailLoading = false;
+    bool m_detailSaving = false;
+    quint64 m_detailVisit = 0;
+    bool m_detailColumns = false;
 
     AppTabBar* m_tabs = nullptr;
     QStackedWidget* m_toolbars = nullptr;
@@ -156,6 +185,8 @@ private:
     AppDropdown* m_timingExchangeChoice = nullptr;
     QStringList m_timingExchangeChoices;
     QLabel* m_timingCount = nullptr;
+    QWidget* m_detailHeader = nullptr;
+    QLabel* m_detailTitle = nullptr;
     ExchangeSequenceCards* m_sequenceCards = nullptr;
     QLabel* m_placeholder = nullptr;
     ViewDataTable* m_table = nullptr;
