@@ -279,6 +279,10 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
                 return gone();
             if (std::optional<SandboxReply> refused = exstoreRefusal(request))
                 return *refused;
+            if (desk->failNextSettingsBulk) {
+                desk->failNextSettingsBulk = false;
+                return SandboxReply::error(503, QStringLiteral("Exchange settings are being maintained."));
+            }
             QJsonArray failed;
             int updated = 0;
             for (const QJsonValue& value : request.json().value(QLatin1String("items")).toArray()) {
@@ -439,6 +443,7 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
                         desk->failHolidayCreateAt = body.value(QLatin1String("fail_holiday_create")).toInt(0);
                         desk->delayNextListMs = body.value(QLatin1String("delay_list_ms")).toInt(0);
                         desk->holidayCreates = 0;
+                        desk->failNextSettingsBulk = body.value(QLatin1String("fail_settings_bulk")).toBool(false);
                         return SandboxReply::ok(QJsonObject{{"armed", true}});
                     });
 }

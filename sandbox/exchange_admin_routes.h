@@ -54,6 +54,8 @@ public:
     int holidayCreates = 0;
     // The next exchange list read answers after this many milliseconds (0: at once).
     int delayNextListMs = 0;
+    // The next settings bulk answers 503 and changes nothing.
+    bool failNextSettingsBulk = false;
 };
 
 ExchangeAdminDesk* exchangeAdminDesk(SandboxServer& server);
@@ -73,7 +75,8 @@ ExchangeAdminDesk* exchangeAdminDesk(SandboxServer& server);
 //   "holiday_date" and "start_at_ist"/"end_at_ist" ("yyyy-MM-ddTHH:mm:ss+05:30"). A time without
 //   an offset or unreadable is refused with 422.
 // Test control: POST "/api/v1/test/exchange-admin" with "fail_holiday_create" (the n-th create
-// from now fails with 503) and "delay_list_ms" (the next exchange list read is that late).
+// from now fails with 503), "delay_list_ms" (the next exchange list read is that late) and
+// "fail_settings_bulk" (the next settings bulk answers 503).
 void registerExchangeAdminRoutes(SandboxServer& server);
 
 } // namespace brakenvale::sandbox

@@ -4,7 +4,11 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
+#include "sandbox/exchange_admin_routes.h"
 
 #include "tests/support/gallery_shots.h"
 
@@ -21,11 +25,38 @@ namespace {
 
 class ExchangeSettingsJourney : public JourneyTest {
 protected:
-    void chooseTab(int index) {
+    // The page's tabs, in the order of its tab bar.
+    void chooseTab(const QString& label) {
+        static const QStringList kTabs{
+            QStringLiteral("Add Exchange"),    QStringLiteral("High Low Between Trade Limit"),
+            QStringLiteral("Order Type"),      QStringLiteral("Odd Lot"),
+            QStringLiteral("Allow Trade"),     QStringLiteral("Exch Sequence"),
+            QStringLiteral("Default Symbol"),  QStringLiteral("Market Timing"),
+            QStringLiteral("Holiday Settings")};
         auto* bar = visibleNamedAs<AppTabBar>(QStringLiteral("exchangeSettingsTabs"));
         ASSERT_NE(bar, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
+        ASSERT_TRUE(kTabs.contains(label)) << label.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(kTabs.indexOf(label))).center().toPoint());
         settle();
+    }
+    // Ticks or unticks every row through the table's header checkbox.
+    ::testing::AssertionResult tickAll() {
+        for (ViewTableHeader* header : window().findChildren<ViewTableHeader*>()) {
+            if (!header->isVisible() || header->columnAt(10) != 0)
+                continue;
+            QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
+            settle();
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no table header with a checkbox column";
+    }
+    QStringList sequenceCardNames() {
+        auto* cards = visibleNamedAs<exchange_settings::ExchangeSequenceCards>(QStringLiteral("exchangeSequenceCards"));
+        QStringList names;
+        if (cards)
+            for (const auto& card : cards->cards())
+                names.append(card.name);
+        return names;
     }
     ::testing::AssertionResult tick(const QString& objectName) {
         auto* box = visibleNamedAs<QCheckBox>(objectName);
@@ -166,10 +197,10 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllow
     ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
 
     // Columns: select, exchange, the switch, updated on, updated by.
-    chooseTab(1);
+    chooseTab(QStringLiteral("High Low Between Trade Limit"));
     ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"No"; }));
     for (const char* exchange : {"MCX", "COMEX"})
-        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(exchange)}), QStringLiteral("SELECT")));
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(exchange)}), QString()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil(
@@ -177,11 +208,11 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllow
     EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("No"));
 
     // The ticks stay with the tab they were made on.
-    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QStringLiteral("SELECT")));
-    chooseTab(2);
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QString()));
+    chooseTab(QStringLiteral("Order Type"));
     ASSERT_TRUE(tick(QStringLiteral("exchangeOrderTypeSL")));
     for (const char* exchange : {"MCX", "COMEX"})
-        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(exchange)}), QStringLiteral("SELECT")));
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(exchange)}), QString()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil([&] {
@@ -189,17 +220,17 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllow
                cellAt(QStringLiteral("COMEX"), 2) == u"Market, SL, Limit";
     })) << cellAt(QStringLiteral("MCX"), 2).toStdString();
     EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("MARKET, LIMIT"));
-    chooseTab(1);
+    chooseTab(QStringLiteral("High Low Between Trade Limit"));
     EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("No"));
 
     // Allow Trade: "Close" for MCX alone.
-    chooseTab(4);
+    chooseTab(QStringLiteral("Allow Trade"));
     ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"Full"; }))
         << cellAt(QStringLiteral("MCX"), 2).toStdString();
     auto* attribute = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeAttributeChoice"));
     ASSERT_NE(attribute, nullptr);
     QTest::mouseClick(attribute, Qt::LeftButton, {}, attribute->optionRect(1).center().toPoint());
-    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("SELECT")));
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QString()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"Close"; }))
@@ -216,7 +247,7 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
     ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
-    chooseTab(5);
+    chooseTab(QStringLiteral("Holiday Settings"));
     ASSERT_TRUE(waitForText(QStringLiteral("No data found")));
 
     ASSERT_TRUE(clickButton(QStringLiteral("Add Holiday")));
@@ -254,6 +285,262 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     EXPECT_EQ(edited.value(4), today + QStringLiteral(" 14:05"));
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_holidays")));
+}
+
+// The header checkbox ticks every exchange for one update, and unticks them all again.
+TEST_F(ExchangeSettingsJourney, OddLotIsSetForEveryExchangeThroughTheHeaderCheckbox) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Odd Lot"));
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"No"; }));
+    const int exchanges = int(tableRows(pageTable()).size());
+    ASSERT_GE(exchanges, 3);
+    const auto ticked = [&] {
+        int n = 0;
+        for (const QStringList& row : tableRows(pageTable()))
+            n += row.value(0) == u"\u2611" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(tickAll());
+    EXPECT_EQ(ticked(), exchanges);
+    ASSERT_TRUE(tickAll());
+    EXPECT_EQ(ticked(), 0);
+    // One exchange ticked by hand, then the header: all of them.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QString()));
+    EXPECT_EQ(ticked(), 1);
+    ASSERT_TRUE(tickAll());
+    EXPECT_EQ(ticked(), exchanges);
+
+    auto* choice = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeOddLotChoice"));
+    ASSERT_NE(choice, nullptr);
+    QTest::mouseClick(choice, Qt::LeftButton, {}, choice->optionRect(0).center().toPoint());
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QStringList& row : tableRows(pageTable()))
+            if (row.value(2) != u"Yes")
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(ticked(), 0);
+}
+
+// Exchanges are put in order by dragging their cards; the sequences saved are the new places,
+// which the Add Exchange list then shows.
+TEST_F(ExchangeSettingsJourney, ExchangesAreReorderedByDraggingTheirCards) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Exch Sequence"));
+    ASSERT_TRUE(waitUntil([&] { return sequenceCardNames().size() >= 3; }));
+    const QStringList before = sequenceCardNames();
+    auto* cards = visibleNamedAs<exchange_settings::ExchangeSequenceCards>(QStringLiteral("exchangeSequenceCards"));
+    ASSERT_NE(cards, nullptr);
+    // The full list is read again on entering the tab; the cards can be dragged once it is back.
+    ASSERT_TRUE(waitUntil([&] { return cards->isDraggable(); }));
+
+    // The last card dragged onto the first.
+    const int last = int(before.size()) - 1;
+    const QPoint from = cards->cardRect(last).center();
+    const QPoint to = cards->cardRect(0).center();
+    QTest::mousePress(cards, Qt::LeftButton, {}, from);
+    QTest::mouseMove(cards, from - QPoint(0, 20));
+    QTest::mouseMove(cards, to);
+    QTest::mouseRelease(cards, Qt::LeftButton, {}, to);
+    settle();
+    QStringList expected = before;
+    expected.move(last, 0);
+    EXPECT_EQ(sequenceCardNames(), expected);
+    // Saved, and the order holds after the reload.
+    ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("exchangeSequenceSaving")); }));
+    ASSERT_TRUE(waitUntil([&] { return sequenceCardNames() == expected; }));
+
+    // A save the server refuses puts the cards back as they were.
+    sandbox::exchangeAdminDesk(sandbox())->failNextSettingsBulk = true;
+    ASSERT_TRUE(waitUntil([&] { return cards->isDraggable(); }));
+    QTest::mousePress(cards, Qt::LeftButton, {}, cards->cardRect(0).center());
+    QTest::mouseMove(cards, cards->cardRect(0).center() + QPoint(0, 20));
+    QTest::mouseMove(cards, cards->cardRect(1).center());
+    QTest::mouseRelease(cards, Qt::LeftButton, {}, cards->cardRect(1).center());
+    settle();
+    ASSERT_TRUE(waitForToast(QStringLiteral("being maintained")));
+    ASSERT_TRUE(waitUntil([&] { return sequenceCardNames() == expected; }))
+        << sequenceCardNames().join(u',').toStdString();
+
+    // A search stops the dragging.
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSequenceSearchEdit"), QStringLiteral("MC")));
+    ASSERT_TRUE(waitUntil([&] { return sequenceCardNames() == QStringList{QStringLiteral("MCX")}; }));
+    EXPECT_NE(visibleNamed(QStringLiteral("exchangeSequenceHint")), nullptr);
+    EXPECT_FALSE(cards->isDraggable());
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_sequence")));
+
+    chooseTab(QStringLiteral("Add Exchange"));
+    ASSERT_TRUE(waitUntil([&] { return cellAt(expected.first(), 2) == u"1"; }))
+        << cellAt(expected.first(), 2).toStdString();
+    EXPECT_EQ(cellAt(expected.at(1), 2), QStringLiteral("2"));
+    EXPECT_EQ(cellAt(expected.last(), 2), QString::number(expected.size()));
+}
+
+// Default watchlist symbols: one switched on and dragged to the top of its exchange, another
+// switched off, two switched on together under "ALL"; all of it read back on a later visit.
+TEST_F(ExchangeSettingsJourney, DefaultWatchlistSymbolsAreSwitchedOrderedAndReadBack) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Default Symbol"));
+    // Every exchange at first, in a table with the exchange column.
+    ASSERT_TRUE(waitUntil([&] {
+        return findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Nifty 50")}) >= 0;
+    }));
+
+    // Under "ALL", two symbols ticked and switched on together.
+    for (const QStringList& row : {QStringList{QStringLiteral("NSE"), QStringLiteral("Reliance Industries")},
+                                   QStringList{QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")}}) {
+        ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), row) >= 0; })) << row.join(u' ').toStdString();
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), row), QString()));
+    }
+    auto* watchlist = visibleNamedAs<AppSwitch>(QStringLiteral("defaultSymbolWatchlistSwitch"));
+    ASSERT_NE(watchlist, nullptr);
+    click(watchlist);
+    ASSERT_TRUE(waitUntil([&] {
+        const int reliance = findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Reliance Industries")});
+        const int tcs = findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")});
+        return reliance >= 0 && tcs >= 0 && tableRows(pageTable()).at(reliance).contains(QStringLiteral("On")) &&
+               tableRows(pageTable()).at(tcs).contains(QStringLiteral("On"));
+    }));
+    EXPECT_FALSE(watchlist->value());
+
+    // One exchange: its symbols as cards in their order, to switch and drag.
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("defaultSymbolExchange")), QStringLiteral("MCX")));
+    auto* cards = visibleNamedAs<exchange_settings::ExchangeSequenceCards>(QStringLiteral("exchangeSequenceCards"));
+    ASSERT_TRUE(waitUntil([&] {
+        cards = visibleNamedAs<exchange_settings::ExchangeSequenceCards>(QStringLiteral("exchangeSequenceCards"));
+        return cards &&
+               sequenceCardNames().mid(0, 4) == QStringList{QStringLiteral("Gold"), QStringLiteral("Silver"),
+                                                            QStringLiteral("Crude Oil"), QStringLiteral("Symbol 2 4")};
+    })) << sequenceCardNames().mid(0, 5).join(u',').toStdString();
+    EXPECT_TRUE(showsText(QStringLiteral("Drag rows to set watchlist sequence.")));
+    const auto cardOf = [&](const QString& name) -> std::optional<exchange_settings::ExchangeSequenceCards::Card> {
+        for (const auto& card : cards->cards())
+            if (card.name == name)
+                return card;
+        return std::nullopt;
+    };
+    ASSERT_FALSE(cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(true));
+    QTest::mouseClick(cards, Qt::LeftButton, {}, cards->switchRect(3).center());
+    ASSERT_TRUE(waitUntil([&] { return cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(false); }));
+    QTest::mouseClick(cards, Qt::LeftButton, {}, cards->switchRect(0).center());
+    ASSERT_TRUE(waitUntil([&] { return !cardOf(QStringLiteral("Gold"))->switchOn.value_or(true); }));
+
+    // "Symbol 2 4" dragged to the top; the order holds after the saved sequences come back.
+    ASSERT_TRUE(waitUntil([&] { return cards->isDraggable(); }));
+    QTest::mousePress(cards, Qt::LeftButton, {}, cards->cardRect(3).center());
+    QTest::mouseMove(cards, cards->cardRect(3).center() - QPoint(0, 20));
+    QTest::mouseMove(cards, cards->cardRect(0).center());
+    QTest::mouseRelease(cards, Qt::LeftButton, {}, cards->cardRect(0).center());
+    settle();
+    const QStringList dragged{QStringLiteral("Symbol 2 4"), QStringLiteral("Gold"), QStringLiteral("Silver"),
+                              QStringLiteral("Crude Oil")};
+    EXPECT_EQ(sequenceCardNames().mid(0, 4), dragged);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return sequenceCardNames().mid(0, 4) == dragged && cards->isDraggable(); }));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_default_symbols")));
+
+    // Read again from the server on a later visit: the flags and the order were stored.
+    chooseTab(QStringLiteral("Add Exchange"));
+    chooseTab(QStringLiteral("Default Symbol"));
+    ASSERT_TRUE(waitUntil([&] {
+        return findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Nifty 50")}) >= 0 &&
+               !showsText(QStringLiteral("Loading..."));
+    }));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("defaultSymbolExchange")), QStringLiteral("MCX")));
+    ASSERT_TRUE(waitUntil([&] {
+        cards = visibleNamedAs<exchange_settings::ExchangeSequenceCards>(QStringLiteral("exchangeSequenceCards"));
+        return cards && sequenceCardNames().mid(0, 4) == dragged;
+    })) << sequenceCardNames().mid(0, 4).join(u',').toStdString();
+    EXPECT_TRUE(cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(false));
+    EXPECT_FALSE(cardOf(QStringLiteral("Gold"))->switchOn.value_or(true));
+    EXPECT_TRUE(cardOf(QStringLiteral("Silver"))->switchOn.value_or(false));
+}
+
+// The Market Timing tab: each exchange's slot days and times, an exchange switched off, and a
+// slot deleted in the exchange's timing dialog, which the tab's cells follow.
+TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Market Timing"));
+    // Columns: exchange, open days, timing slots, status, crypto, off / on.
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"09:15 - 12:30, 13:00 - 15:30"; }))
+        << cellAt(QStringLiteral("NSE"), 2).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 1), QStringLiteral("Mon, Tue, Wed, Thu, Fri"));
+    ASSERT_EQ(cellAt(QStringLiteral("MCX"), 5), QStringLiteral("On"));
+
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("OFF / ON")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Market timing status updated.")));
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 5) == u"Off"; }));
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 5), QStringLiteral("On"));
+
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}),
+                              QStringLiteral("EXCHANGE NAME"),
+                              [&] { return dialogTitles().contains(QStringLiteral("Market Timing - NSE")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return visibleCount(QStringLiteral("exchangeSlotCard")) == 2 &&
+               visibleNamed(QStringLiteral("exchangeSlotDelete"), topDialog());
+    }));
+    click(visibleNamed(QStringLiteral("exchangeSlotDelete"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Session slot deleted.")));
+    ASSERT_TRUE(waitUntil([&] { return visibleCount(QStringLiteral("exchangeSlotCard")) == 1; }));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_market_timing")));
+    ASSERT_TRUE(closeTopDialog());
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"13:00 - 15:30"; }))
+        << cellAt(QStringLiteral("NSE"), 2).toStdString();
+}
+
+// Allow Trade for some symbols of one exchange: its symbols all start ticked, two are kept and
+// blocked, and "Back" returns to the exchanges.
+TEST_F(ExchangeSettingsJourney, AllowTradeIsSetForTwoSymbolsOfAnExchange) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Allow Trade"));
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("EXCHANGE"),
+                              [&] { return visibleNamed(QStringLiteral("tradeDetailTitle")) != nullptr; }));
+    EXPECT_TRUE(showsText(QStringLiteral("Trade Settings  (MCX)")));
+    // Columns: tick, symbol, market price type, updated on, updated by.
+    const auto ticked = [&] {
+        int n = 0;
+        for (const QStringList& row : tableRows(pageTable()))
+            n += row.value(0) == u"\u2611" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 120 && ticked() == 120; }))
+        << tableRows(pageTable()).size();
+    EXPECT_EQ(cellAt(QStringLiteral("Gold"), 2), QStringLiteral("Full"));
+    ASSERT_TRUE(tickAll());
+    EXPECT_EQ(ticked(), 0);
+    for (const char* symbol : {"Gold", "Silver"})
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(symbol)}), QString()));
+    EXPECT_EQ(ticked(), 2);
+    auto* attribute = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeAttributeChoice"));
+    ASSERT_NE(attribute, nullptr);
+    QTest::mouseClick(attribute, Qt::LeftButton, {}, attribute->optionRect(2).center().toPoint());
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil([&] {
+        return cellAt(QStringLiteral("Gold"), 2) == u"Block" && cellAt(QStringLiteral("Silver"), 2) == u"Block";
+    })) << cellAt(QStringLiteral("Gold"), 2).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("Crude Oil"), 2), QStringLiteral("Full"));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_trade_detail")));
+
+    click(visibleNamed(QStringLiteral("tradeDetailBack")));
+    ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), {QStringLiteral("COMEX")}) >= 0; }));
+    EXPECT_EQ(visibleNamed(QStringLiteral("tradeDetailTitle")), nullptr);
 }
 
 } // namespace

@@ -41,7 +41,10 @@ public:
                 [sl](QWidget* parent) -> QWidget* {
                     std::shared_ptr<ExchangeSettingsBloc> bloc = sl->get<ExchangeSettingsBloc>();
                     bloc->add(LoadExchangeSettingsEvent{QString(), 100});
-                    return new ExchangeSettingsPage(std::move(bloc), parent);
+                    std::shared_ptr<symbol_settings::SymbolMasterSource> symbols;
+                    if (sl->isRegistered<symbol_settings::SymbolMasterSource>())
+                        symbols = sl->get<symbol_settings::SymbolMasterSource>();
+                    return new ExchangeSettingsPage(std::move(bloc), std::move(symbols), parent);
                 },
                 sl->isRegistered<SectionFrameServices>() ? *sl->get<SectionFrameServices>() : SectionFrameServices{},
                 request.parent);

@@ -62,6 +62,7 @@ public:
     QList<qint64> holidayReads;
     ExchangeSettingsBatchUpdateResponse batch;
     int slotDeletes = 0;
+    int slotsPerExchange = 1;
     QString failListFor; // a list read with this search fails
     std::optional<int> symbolTotal;
     int symbolRowsPerPage = 100;
@@ -103,10 +104,15 @@ public:
         co_return fakeOk(batch);
     }
     QCoro::Task<ApiParser<QList<ExchangeSessionSlot>>> getExchangeSessionSlots(qint64 exchangeId) override {
-        ExchangeSessionSlot slot;
-        slot.id = exchangeId * 10;
-        slot.exchangeId = exchangeId;
-        co_return fakeOk(QList<ExchangeSessionSlot>{slot});
+        co_await hold(QStringLiteral("slots"));
+        QList<ExchangeSessionSlot> slots;
+        for (int i = 0; i < slotsPerExchange; ++i) {
+            ExchangeSessionSlot slot;
+            slot.id = exchangeId * 10 + i;
+            slot.exchangeId = exchangeId;
+            slots.append(slot);
+        }
+        co_return fakeOk(slots);
     }
     QCoro::Task<ApiParser<ExchangeSessionSlot>> createExchangeSessionSlot(qint64, ExchangeSessionSlotInput) override {
         co_return fakeOk(ExchangeSessionSlot());
@@ -429,6 +435,25 @@ TEST_F(ExchangeSettingsBlocTest, TheLastSlotOfTheOpenExchangeCannotBeDeleted) {
     // Slots shown for another exchange do not hold the delete back.
     bloc->add(DeleteExchangeSessionSlotEvent{5, 50});
     ASSERT_TRUE(waitUntil([this] { return repository->slotDeletes == 1 && !bloc->state().sessionSlotDeletingId; }));
+}
+
+// While an exchange's slots are read again, the slots the market timings hold for it decide
+// whether one may go: two shown, one can be deleted.
+TEST_F(ExchangeSettingsBlocTest, ASlotCanBeDeletedWhileTheExchangesSlotsAreReadAgain) {
+    repository->exchanges = {fakeExchange(1, QStringLiteral("NSE"))};
+    repository->slotsPerExchange = 2;
+    bloc->add(LoadMarketTimingsEvent{});
+    ASSERT_TRUE(waitUntil([this] {
+        return bloc->state().marketTimingSessionSlotsByExchangeId.value(1).size() == 2 &&
+               !bloc->state().marketTimingsLoading;
+    }));
+    repository->gated = true;
+    bloc->add(LoadExchangeSessionSlotsEvent{1});
+    ASSERT_TRUE(waitUntil([this] { return repository->waiting() == 1 && bloc->state().sessionSlotsLoading; }));
+    bloc->add(DeleteExchangeSessionSlotEvent{1, 10});
+    ASSERT_TRUE(waitUntil([this] { return repository->slotDeletes == 1 && !bloc->state().sessionSlotDeletingId; }));
+    EXPECT_FALSE(bloc->state().errorMessage) << bloc->state().errorMessage->toStdString();
+    repository->open(0);
 }
 
 TEST_F(ExchangeSettingsBlocTest, MarketTimingsCarryEveryExchangesSlots) {

@@ -178,6 +178,47 @@ TEST(ExchangeSettingsReaders, DefaultSymbolRecords) {
     EXPECT_EQ(defaultSymbolUserLabel(QJsonValue()), QStringLiteral("-"));
 }
 
+// The Market Timing tab's two slot cells: the days of all slots in week order, the times by sequence.
+TEST(ExchangeSettingsReaders, SessionSlotColumns) {
+    const auto slotOf = [](const char* days, const char* start, const char* end, int sequence) {
+        ExchangeSessionSlot slot;
+        slot.openDays = QLatin1String(days);
+        slot.startTime = QLatin1String(start);
+        slot.endTime = QLatin1String(end);
+        slot.sequence = sequence;
+        return slot;
+    };
+    struct Case {
+        const char* name;
+        QList<ExchangeSessionSlot> slots;
+        const char* days;
+        const char* times;
+    };
+    const Case cases[] = {
+        {"no slots", {}, "-", "-"},
+        {"overlapping days, in week order",
+         {slotOf("WED,TUE,MON", "09:15", "11:30", 1), slotOf("FRI,wed,THU", "13:00", "15:30", 2)},
+         "Mon, Tue, Wed, Thu, Fri",
+         "09:15 - 11:30, 13:00 - 15:30"},
+        {"times by sequence, seconds cut",
+         {slotOf("MON", "13:00:00", "15:30:00", 2), slotOf("MON", "09:15", "11:30", 1)},
+         "Mon",
+         "09:15 - 11:30, 13:00 - 15:30"},
+        {"only a start, and a slot without times left out",
+         {slotOf("SAT", "10:00", "", 1), slotOf("SUN", "", "", 2)},
+         "Sat, Sun",
+         "10:00"},
+        {"unknown codes shown as stored", {slotOf("Monday", "", "", 1)}, "MONDAY", "-"},
+        {"no days at all", {slotOf(" , ", "09:00", "10:00", 1)}, "-", "09:00 - 10:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(formatSessionSlotsOpenDaysColumn(c.slots), QLatin1String(c.days));
+        EXPECT_EQ(formatSessionSlotsTimingColumn(c.slots), QLatin1String(c.times));
+    }
+    EXPECT_EQ(formatOpenDaysForDisplay(QStringLiteral("FRI,MON")), QStringLiteral("Mon, Fri"));
+}
+
 // Holiday times are India time whatever the machine's zone: the same shown time sends the same
 // instant, and a stored time pre-fills the same wall clock.
 TEST(ExchangeSettingsHolidayTimes, IndiaTimeUnderEveryMachineZone) {

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brakenvale::exchange_settings {
@@ -597,6 +598,52 @@ QJsonObject DefaultSymbolBulkUpdateItem::toApiJson() const {
     return QJsonObject{{QStringLiteral("symbol_id"), symbolId},
                        {QStringLiteral("show_in_watchlist"), showInWatchlist},
                        {QStringLiteral("sequence"), sequence}};
+}
+
+QString ExchangeSessionSlot::timingDisplay() const {
+    const QString start = normalizeApiTime(startTime);
+    const QString end = normalizeApiTime(endTime);
+    if (start.isEmpty() && end.isEmpty())
+        return QStringLiteral("-");
+    if (start.isEmpty() || end.isEmpty())
+        return start.isEmpty() ? end : start;
+    return start + QStringLiteral(" - ") + end;
+}
+
+QString formatOpenDaysForDisplay(const QString& text) {
+    static const std::pair<const char*, const char*> kDays[] = {
+        {"MON", "Mon"}, {"TUE", "Tue"}, {"WED", "Wed"}, {"THU", "Thu"}, {"FRI", "Fri"}, {"SAT", "Sat"}, {"SUN", "Sun"}};
+    const QStringList codes = parseOpenDayCodes(text);
+    if (codes.isEmpty())
+        return QStringLiteral("-");
+    QStringList labels;
+    for (const auto& [code, label] : kDays)
+        if (codes.contains(QLatin1String(code)))
+            labels.append(QLatin1String(label));
+    return labels.isEmpty() ? text.trimmed() : labels.join(QStringLiteral(", "));
+}
+
+QString formatSessionSlotsOpenDaysColumn(const QList<ExchangeSessionSlot>& slots) {
+    QStringList codes;
+    for (const ExchangeSessionSlot& slot : slots)
+        for (const QString& code : slot.openDayCodes())
+            if (!codes.contains(code))
+                codes.append(code);
+    return codes.isEmpty() ? QStringLiteral("-") : formatOpenDaysForDisplay(codes.join(QLatin1Char(',')));
+}
+
+QString formatSessionSlotsTimingColumn(const QList<ExchangeSessionSlot>& slots) {
+    QList<ExchangeSessionSlot> sorted = slots;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ExchangeSessionSlot& a, const ExchangeSessionSlot& b) {
+        return a.sequence < b.sequence;
+    });
+    QStringList times;
+    for (const ExchangeSessionSlot& slot : sorted) {
+        const QString shown = slot.timingDisplay();
+        if (!shown.isEmpty() && shown != u"-")
+            times.append(shown);
+    }
+    return times.isEmpty() ? QStringLiteral("-") : times.join(QStringLiteral(", "));
 }
 
 } // namespace brakenvale::exchange_settings

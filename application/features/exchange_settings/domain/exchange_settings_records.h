@@ -214,8 +214,18 @@ struct ExchangeSessionSlot {
 
     static ExchangeSessionSlot fromJson(const QJsonObject& json);
     QStringList openDayCodes() const { return parseOpenDayCodes(openDays); }
+    // "09:15 - 15:30"; one of the two when the other is empty; "-" without both.
+    QString timingDisplay() const;
     bool operator==(const ExchangeSessionSlot&) const = default;
 };
+
+// Day codes as labels in week order ("Mon, Tue"); "-" without codes; the text itself, trimmed,
+// when none of its codes is a known day.
+QString formatOpenDaysForDisplay(const QString& text);
+// The Market Timing tab's cells of an exchange's slots: the union of their days, and their
+// times by sequence ("09:15 - 11:30, 13:00 - 15:30"); "-" without slots or without anything to show.
+QString formatSessionSlotsOpenDaysColumn(const QList<ExchangeSessionSlot>& slots);
+QString formatSessionSlotsTimingColumn(const QList<ExchangeSessionSlot>& slots);
 
 // Holiday times are India time (UTC + 5:30) whatever the machine's zone: they are read into and
 // written from date-times at that fixed offset. An invalid date-time stands for a time that could

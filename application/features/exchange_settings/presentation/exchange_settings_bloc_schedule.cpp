@@ -209,7 +209,21 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateSlot(UpdateExchangeSessionSlotEvent 
 
 QCoro::Task<> ExchangeSettingsBloc::onDeleteSlot(DeleteExchangeSessionSlotEvent event, Emit emit) {
     const ExchangeState now = emit.state();
-    if (now.sessionSlotsExchangeId == event.exchangeId && now.sessionSlots.size() <= 1) {
+    // The slots the person sees decide: the exchange's own read once it is back, the market
+    // timings' copy while it is read again.
+    QList<ExchangeSessionSlot> known;
+    bool knows = false;
+    if (now.sessionSlotsExchangeId == event.exchangeId && !now.sessionSlotsLoading) {
+        known = now.sessionSlots;
+        knows = true;
+    } else if (now.marketTimingSessionSlotsByExchangeId.contains(event.exchangeId)) {
+        known = now.marketTimingSessionSlotsByExchangeId.value(event.exchangeId);
+        knows = true;
+    } else if (now.sessionSlotsExchangeId == event.exchangeId) {
+        known = now.sessionSlots;
+        knows = true;
+    }
+    if (knows && known.size() <= 1) {
         exchangeValidationError(
             emit, QStringLiteral("At least one timing slot is required. You cannot delete the last slot."));
         co_return;

@@ -125,6 +125,83 @@ QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const Exchan
 
 } // namespace
 
+QWidget* exchangeSessionSlotsSection(ExchangeSettingsBloc* bloc, qint64 exchangeId, QWidget* parent) {
+    auto* body = new QWidget(parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new QLabel(QStringLiteral("Timing Slots"), body));
+    column->addWidget(
+        new QLabel(QStringLiteral("Times are in IST and shown in 24-hour format (e.g. 10:25 \u2013 20:40)."), body));
+    auto* scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumHeight(280);
+    auto* list = new QWidget(scroll);
+    auto* cards = new QVBoxLayout(list);
+    cards->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    if (!bloc)
+        return body;
+    const qint64 id = exchangeId;
+    // Rebuilt only when the slots shown or their deletability change, so typing survives
+    // the holder's other states.
+    struct Shown {
+        bool rendered = false;
+        QList<ExchangeSessionSlot> slots;
+        std::optional<qint64> deleting;
+        bool loading = false;
+    };
+    auto shown = std::make_shared<Shown>();
+    auto renderSlots = [bloc, id, list, cards, shown] {
+        const ExchangeSettingsState& s = bloc->state();
+        const QList<ExchangeSessionSlot> slots = eedShownSlots(s, id);
+        const bool loading = s.sessionSlotsExchangeId == id && s.sessionSlotsLoading;
+        if (shown->rendered && shown->slots == slots && shown->deleting == s.sessionSlotDeletingId &&
+            shown->loading == (loading && slots.isEmpty()))
+            return;
+        *shown = Shown{true, slots, s.sessionSlotDeletingId, loading && slots.isEmpty()};
+        while (QLayoutItem* item = cards->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        if (slots.isEmpty()) {
+            cards->addWidget(
+                new QLabel(loading ? QStringLiteral("Loading...") : QStringLiteral("No extra slots yet."), list));
+        }
+        for (const ExchangeSessionSlot& slot : slots)
+            cards->addWidget(eedSlotCard(bloc, id, slot, slots.size() > 1 && s.sessionSlotDeletingId != slot.id, list));
+        cards->addStretch(1);
+    };
+    QObject::connect(bloc, &StateHolder::stateChanged, body, renderSlots);
+    renderSlots();
+    bloc->add(LoadExchangeSessionSlotsEvent{id});
+    return body;
+}
+
+void openMarketTimingSlotsDialog(QWidget* context, ExchangeSettingsBloc* bloc, const ExchangeMarketTiming& timing) {
+    if (!bloc)
+        return;
+    QPointer<ExchangeSettingsBloc> holder(bloc);
+    CommonDialogOptions dialog;
+    dialog.title = QStringLiteral("Market Timing - ") + timing.name;
+    dialog.width = 860;
+    if (context && context->window())
+        dialog.height = context->window()->height() * 0.75;
+    dialog.showButtons = false;
+    dialog.scrollable = false;
+    dialog.duplicateKey = QStringLiteral("Market Timing");
+    dialog.preventDuplicate = true;
+    dialog.contentBuilder = [holder, id = timing.exchangeId](std::function<void()>) -> QWidget* {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->addWidget(exchangeSessionSlotsSection(holder.data(), id, body), 1);
+        return body;
+    };
+    CommonDialog::show(context, std::move(dialog));
+}
+
 void openEditExchangeDialog(QWidget* context, ExchangeSettingsBloc* bloc, const ExchangeSettingApiRecord& record,
                             const QString& search) {
     if (!bloc)
@@ -159,60 +236,16 @@ void openEditExchangeDialog(QWidget* context, ExchangeSettingsBloc* bloc, const 
             record.marketStatus, record.isActive, record.isCrypto, record.isBinaryTrade, record.isOption,
             record.marketKind));
         column->addWidget(schedule);
-        column->addWidget(new QLabel(QStringLiteral("Timing Slots"), body));
-        column->addWidget(new QLabel(
-            QStringLiteral("Times are in IST and shown in 24-hour format (e.g. 10:25 \u2013 20:40)."), body));
-        auto* scroll = new QScrollArea(body);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setMinimumHeight(280);
-        auto* list = new QWidget(scroll);
-        auto* cards = new QVBoxLayout(list);
-        cards->setContentsMargins(0, 0, 0, 0);
-        scroll->setWidget(list);
-        column->addWidget(scroll, 1);
+        column->addWidget(exchangeSessionSlotsSection(holder.data(), record.id, body), 1);
         if (!holder)
             return body;
-
         ExchangeSettingsBloc* bloc = holder.data();
         const qint64 id = record.id;
-        // Rebuilt only when the slots shown or their deletability change, so typing survives
-        // the holder's other states.
-        struct Shown {
-            bool rendered = false;
-            QList<ExchangeSessionSlot> slots;
-            std::optional<qint64> deleting;
-            bool loading = false;
-        };
-        auto shown = std::make_shared<Shown>();
-        auto renderSlots = [bloc, id, list, cards, shown] {
-            const ExchangeSettingsState& s = bloc->state();
-            const QList<ExchangeSessionSlot> slots = eedShownSlots(s, id);
-            const bool loading = s.sessionSlotsExchangeId == id && s.sessionSlotsLoading;
-            if (shown->rendered && shown->slots == slots && shown->deleting == s.sessionSlotDeletingId &&
-                shown->loading == (loading && slots.isEmpty()))
-                return;
-            *shown = Shown{true, slots, s.sessionSlotDeletingId, loading && slots.isEmpty()};
-            while (QLayoutItem* item = cards->takeAt(0)) {
-                if (QWidget* w = item->widget())
-                    w->deleteLater();
-                delete item;
-            }
-            if (slots.isEmpty()) {
-                cards->addWidget(
-                    new QLabel(loading ? QStringLiteral("Loading...") : QStringLiteral("No extra slots yet."), list));
-            }
-            for (const ExchangeSessionSlot& slot : slots)
-                cards->addWidget(
-                    eedSlotCard(bloc, id, slot, slots.size() > 1 && s.sessionSlotDeletingId != slot.id, list));
-            cards->addStretch(1);
-        };
         auto wasUpdating = std::make_shared<bool>(false);
-        QObject::connect(bloc, &StateHolder::stateChanged, body, [bloc, id, update, close, wasUpdating, renderSlots] {
+        QObject::connect(bloc, &StateHolder::stateChanged, body, [bloc, id, update, close, wasUpdating] {
             const ExchangeSettingsState& s = bloc->state();
             const bool updating = s.exchangeUpdatingId == id;
             update->setLoading(updating);
-            renderSlots();
             const bool done = *wasUpdating && !updating && s.successMessage && !s.successMessage->isEmpty();
             *wasUpdating = updating;
             if (done)
@@ -238,8 +271,6 @@ void openEditExchangeDialog(QWidget* context, ExchangeSettingsBloc* bloc, const 
                     holder->add(UpdateExchangeEvent{id, trimmed, value, search});
             });
         });
-        renderSlots();
-        bloc->add(LoadExchangeSessionSlotsEvent{id});
         return body;
     };
     CommonDialog::show(context, std::move(dialog));

@@ -3,11 +3,14 @@
 #include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
 #include "features/exchange_settings/presentation/desktop/exchange_holiday_dialog.h"
 #include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
+#include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
 
+#include "core/themes/theme_palette.h"
 #include "core/utils/input_formatters.h"
 #include "core/utils/search_debouncer.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -15,18 +18,27 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_table_header.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+#include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/symbol_settings/domain/symbol_setting_reader.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace brakenvale::exchange_settings {
@@ -62,31 +74,72 @@ QLineEdit* espSearch(const QString& name, QWidget* parent, QLayout* into) {
     return field->lineEdit();
 }
 
+QString espTabLabel(ExchangeSettingsPage::Tab tab) {
+    switch (tab) {
+    case ExchangeSettingsPage::addExchangeTab:
+        return QStringLiteral("Add Exchange");
+    case ExchangeSettingsPage::highLowTab:
+        return QStringLiteral("High Low Between Trade Limit");
+    case ExchangeSettingsPage::orderTypeTab:
+        return QStringLiteral("Order Type");
+    case ExchangeSettingsPage::oddLotTab:
+        return QStringLiteral("Odd Lot");
+    case ExchangeSettingsPage::allowTradeTab:
+        return QStringLiteral("Allow Trade");
+    case ExchangeSettingsPage::sequenceTab:
+        return QStringLiteral("Exch Sequence");
+    case ExchangeSettingsPage::defaultSymbolTab:
+        return QStringLiteral("Default Symbol");
+    case ExchangeSettingsPage::marketTimingTab:
+        return QStringLiteral("Market Timing");
+    case ExchangeSettingsPage::holidaysTab:
+        return QStringLiteral("Holiday Settings");
+    }
+    return {};
+}
+
+CellContent espCheckboxCell(bool checked) {
+    return CellContent::customCell(
+        [checked](QPainter& p, const QRectF& r, bool dark) {
+            TableSelectionCheckbox::paint(p, r, checked ? 1.0 : 0.0, dark);
+        },
+        checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
+}
+
 ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable = true) {
     ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .sortable = sortable};
-    c.alignment = (c.id == u"sequence" || c.id == u"select" || c.id == u"actions") ? Qt::AlignCenter
-                                                                                   : (Qt::AlignLeft | Qt::AlignVCenter);
+    c.alignment = (c.id == u"sequence" || c.id == u"checkbox" || c.id == u"actions" || c.id == u"status" ||
+                   c.id == u"crypto" || c.id == u"active")
+                      ? Qt::AlignCenter
+                      : (Qt::AlignLeft | Qt::AlignVCenter);
     return c;
 }
 
 QList<ViewTableColumn> espColumns(int tab) {
     switch (tab) {
     case ExchangeSettingsPage::highLowTab:
-        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+        return {espColumn("checkbox", "", 40, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("betweenHighLow", "BETWEEN HIGH &\nLOW LIMIT PLACE", 300),
                 espColumn("updatedOn", "UPDATED ON", 280), espColumn("updatedBy", "UPDATED BY", 150)};
     case ExchangeSettingsPage::orderTypeTab:
-        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+        return {espColumn("checkbox", "", 40, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("orderType", "ORDER TYPE", 250), espColumn("updatedOn", "UPDATED ON", 280),
                 espColumn("updatedBy", "UPDATED BY", 150)};
     case ExchangeSettingsPage::oddLotTab:
-        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+        return {espColumn("checkbox", "", 40, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("oddLot", "ODD LOT", 200), espColumn("updatedOn", "UPDATED ON", 280),
                 espColumn("updatedBy", "UPDATED BY", 150)};
     case ExchangeSettingsPage::allowTradeTab:
-        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+        return {espColumn("checkbox", "", 40, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("marketPriceType", "MARKET PRICE TYPE", 250), espColumn("updatedOn", "UPDATED ON", 280),
                 espColumn("updatedBy", "UPDATED BY", 150)};
+    case ExchangeSettingsPage::marketTimingTab:
+        return {espColumn("exchange", "EXCHANGE NAME", 140),
+                espColumn("openDays", "OPEN DAYS", 240),
+                espColumn("timing", "MARKET TIMING SLOT", 320),
+                espColumn("status", "STATUS", 90),
+                espColumn("crypto", "CRYPTO", 80),
+                espColumn("active", "OFF / ON", 90, false)};
     case ExchangeSettingsPage::holidaysTab:
         return {espColumn("exchange", "EXCHANGE NAME", 140), espColumn("name", "HOLIDAY NAME", 180),
                 espColumn("date", "HOLIDAY DATE", 130),      espColumn("start", "START TIME (IST)", 160),
@@ -111,6 +164,20 @@ ExchangeSetting espRowOf(const ExchangeSettingApiRecord& record, int tab) {
     }
 }
 
+// The switch tabs' search: the lower-case join of a row's texts holds the query.
+bool espRowMatches(const ExchangeSetting& row, const QString& query) {
+    if (query.isEmpty())
+        return true;
+    const QStringList parts{row.exchange,
+                            QString(),
+                            row.marketPriceType,
+                            row.sequence,
+                            row.updatedOn,
+                            row.updatedBy,
+                            row.orderType.join(QLatin1Char(','))};
+    return parts.join(QLatin1Char(' ')).toLower().contains(query);
+}
+
 AppRadioGroup* espYesNo(bool value, QWidget* parent, std::function<void(bool)> onChosen) {
     auto* group = new AppRadioGroup(
         {RadioOption{true, QStringLiteral("Yes")}, RadioOption{false, QStringLiteral("No")}}, value, {}, parent);
@@ -123,8 +190,10 @@ AppRadioGroup* espYesNo(bool value, QWidget* parent, std::function<void(bool)> o
 
 } // namespace
 
-ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc, QWidget* parent)
-    : QWidget(parent), m_bloc(std::move(bloc)) {
+ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc,
+                                           std::shared_ptr<symbol_settings::SymbolMasterSource> symbols,
+                                           QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_symbols(std::move(symbols)) {
     setObjectName(QStringLiteral("exchangeSettingsPage"));
     QPointer<ExchangeSettingsPage> self(this);
     m_serverSearch =
@@ -143,10 +212,12 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
-    m_tabs = new AppTabBar({QStringLiteral("Add Exchange"), QStringLiteral("High Low Between Trade Limit"),
-                            QStringLiteral("Order Type"), QStringLiteral("Odd Lot"), QStringLiteral("Allow Trade"),
-                            QStringLiteral("Holiday Settings")},
-                           0, {}, this);
+    m_tabOrder = {addExchangeTab, highLowTab,       orderTypeTab,    oddLotTab,  allowTradeTab,
+                  sequenceTab,    defaultSymbolTab, marketTimingTab, holidaysTab};
+    QStringList labels;
+    for (Tab tab : m_tabOrder)
+        labels.append(espTabLabel(tab));
+    m_tabs = new AppTabBar(labels, 0, {.style = AppTabBarStyle::underline, .enableKeyboard = true}, this);
     m_tabs->setObjectName(QStringLiteral("exchangeSettingsTabs"));
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
     m_toolbars = new QStackedWidget(this);
@@ -193,8 +264,26 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     // The three switch tabs share one search and differ in their choice.
     for (int tab = highLowTab; tab <= allowTradeTab; ++tab) {
         auto* panel = new QWidget(m_toolbars);
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto* panelColumn = new QVBoxLayout(panel);
+        panelColumn->setContentsMargins(0, 0, 0, 0);
+        if (tab == allowTradeTab) {
+            // Over the controls while one exchange's symbols show: back to the exchanges.
+            m_detailHeader = new QWidget(panel);
+            auto* headerRow = new QHBoxLayout(m_detailHeader);
+            headerRow->setContentsMargins(0, 0, 0, 0);
+            auto* back = new CustomOutlinedActionButton({.text = QStringLiteral("Back"), .width = 80}, m_detailHeader);
+            back->setObjectName(QStringLiteral("tradeDetailBack"));
+            connect(back, &QAbstractButton::clicked, this, [this] { closeTradeDetail(); });
+            headerRow->addWidget(back);
+            m_detailTitle = new QLabel(m_detailHeader);
+            m_detailTitle->setObjectName(QStringLiteral("tradeDetailTitle"));
+            headerRow->addWidget(m_detailTitle);
+            headerRow->addStretch(1);
+            m_detailHeader->setVisible(false);
+            panelColumn->addWidget(m_detailHeader);
+        }
+        auto* row = new QHBoxLayout;
+        panelColumn->addLayout(row);
         if (tab == highLowTab) {
             row->addWidget(new QLabel(QStringLiteral("Trade limit"), panel));
             auto* choice = espYesNo(m_highLow, panel, [this](bool v) { m_highLow = v; });
@@ -249,6 +338,95 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
         m_toolbars->addWidget(panel);
     }
 
+    // The Exch Sequence tab: its own search, which stops the drag while it holds text.
+    auto* sequencePanel = new QWidget(m_toolbars);
+    auto* sequenceColumn = new QVBoxLayout(sequencePanel);
+    sequenceColumn->setContentsMargins(0, 0, 0, 0);
+    auto* sequenceRow = new QHBoxLayout;
+    sequenceRow->addStretch(1);
+    m_sequenceSaving = new QLabel(QStringLiteral("Loading...  Saving sequence..."), sequencePanel);
+    m_sequenceSaving->setObjectName(QStringLiteral("exchangeSequenceSaving"));
+    m_sequenceSaving->setVisible(false);
+    sequenceRow->addWidget(m_sequenceSaving);
+    m_sequenceSearch = espSearch(QStringLiteral("exchangeSequenceSearch"), sequencePanel, sequenceRow);
+    connect(m_sequenceSearch, &QLineEdit::textChanged, this, [this] { render(); });
+    m_sequenceCount = new QLabel(sequencePanel);
+    sequenceRow->addWidget(m_sequenceCount);
+    sequenceColumn->addLayout(sequenceRow);
+    m_sequenceHint = new QLabel(QStringLiteral("Clear search to drag and reorder exchanges."), sequencePanel);
+    m_sequenceHint->setObjectName(QStringLiteral("exchangeSequenceHint"));
+    m_sequenceHint->setVisible(false);
+    sequenceColumn->addWidget(m_sequenceHint);
+    m_toolbars->addWidget(sequencePanel);
+
+    // The Default Symbol tab: the exchange, the watchlist switch (a filter, or with ticked symbols
+    // their new flag) and the search of the symbols.
+    auto* symbolPanel = new QWidget(m_toolbars);
+    auto* symbolColumn = new QVBoxLayout(symbolPanel);
+    symbolColumn->setContentsMargins(0, 0, 0, 0);
+    auto* symbolRow = new QHBoxLayout;
+    m_symbolExchangeChoice = new AppDropdown(
+        {.hint = QStringLiteral("Exchange"), .width = 200, .height = 35, .label = QStringLiteral("Exchange")},
+        symbolPanel);
+    m_symbolExchangeChoice->setObjectName(QStringLiteral("defaultSymbolExchange"));
+    connect(m_symbolExchangeChoice, &AppDropdown::changed, this, [this](const QString& value) {
+        if (!value.trimmed().isEmpty())
+            chooseDefaultSymbolExchange(value.trimmed());
+    });
+    symbolRow->addWidget(m_symbolExchangeChoice, 0, Qt::AlignBottom);
+    m_symbolSaving = new QLabel(QStringLiteral("Saving..."), symbolPanel);
+    m_symbolSaving->setObjectName(QStringLiteral("defaultSymbolSaving"));
+    m_symbolSaving->setVisible(false);
+    symbolRow->addWidget(m_symbolSaving, 0, Qt::AlignBottom);
+    symbolRow->addStretch(1);
+    m_watchlistLabel = new QLabel(QStringLiteral("Show in Watchlist"), symbolPanel);
+    symbolRow->addWidget(m_watchlistLabel, 0, Qt::AlignBottom);
+    m_watchlistSwitch = new AppSwitch(false, {}, symbolPanel);
+    m_watchlistSwitch->setObjectName(QStringLiteral("defaultSymbolWatchlistSwitch"));
+    connect(m_watchlistSwitch, &AppSwitch::changed, this, [this](bool value) { useWatchlistSwitch(value); });
+    symbolRow->addWidget(m_watchlistSwitch, 0, Qt::AlignBottom);
+    m_symbolSearch = espSearch(QStringLiteral("defaultSymbolSearch"), symbolPanel, symbolRow);
+    connect(m_symbolSearch, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_localSearch->onChanged(text);
+        render(); // the drag stops at the first letter, before the rows follow
+    });
+    connect(m_symbolSearch, &QLineEdit::returnPressed, this, [this] { m_localSearch->submit(m_symbolSearch->text()); });
+    m_symbolCount = new QLabel(symbolPanel);
+    symbolRow->addWidget(m_symbolCount, 0, Qt::AlignBottom);
+    symbolColumn->addLayout(symbolRow);
+    m_symbolHint = new QLabel(symbolPanel);
+    m_symbolHint->setObjectName(QStringLiteral("defaultSymbolHint"));
+    m_symbolHint->setVisible(false);
+    symbolColumn->addWidget(m_symbolHint);
+    m_toolbars->addWidget(symbolPanel);
+
+    // The Market Timing tab: every exchange, or the one chosen.
+    auto* timingPanel = new QWidget(m_toolbars);
+    auto* timingRow = new QHBoxLayout(timingPanel);
+    timingRow->setContentsMargins(0, 0, 0, 0);
+    m_timingExchangeChoice = new AppDropdown(
+        {.hint = QStringLiteral("Exchange"), .width = 180, .height = 35, .label = QStringLiteral("Exchange")},
+        timingPanel);
+    m_timingExchangeChoice->setObjectName(QStringLiteral("marketTimingExchange"));
+    connect(m_timingExchangeChoice, &AppDropdown::changed, this, [this](const QString& value) {
+        if (value.isEmpty())
+            return;
+        if (value == u"All") {
+            m_bloc->add(UpdateMarketTimingFiltersEvent{});
+            return;
+        }
+        for (const ExchangeSettingApiRecord& r : m_bloc->state().exchangeRecords)
+            if (r.name == value) {
+                m_bloc->add(UpdateMarketTimingFiltersEvent{r.id});
+                return;
+            }
+    });
+    timingRow->addWidget(m_timingExchangeChoice, 0, Qt::AlignBottom);
+    timingRow->addStretch(1);
+    m_timingCount = new QLabel(timingPanel);
+    timingRow->addWidget(m_timingCount, 0, Qt::AlignBottom);
+    m_toolbars->addWidget(timingPanel);
+
     auto* holidayPanel = new QWidget(m_toolbars);
     auto* holidayRow = new QHBoxLayout(holidayPanel);
     holidayRow->setContentsMargins(0, 0, 0, 0);
@@ -270,14 +448,51 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     m_table->setObjectName(QStringLiteral("exchangeSettingsTable"));
     column->addWidget(m_table, 1);
     m_table->setColumns(espColumns(m_tab));
+    m_sequenceScroll = new QScrollArea(this);
+    m_sequenceScroll->setObjectName(QStringLiteral("exchangeSequenceScroll"));
+    m_sequenceScroll->setWidgetResizable(true);
+    m_sequenceScroll->setFrameShape(QFrame::NoFrame);
+    auto* cardsHolder = new QWidget(m_sequenceScroll);
+    auto* cardsColumn = new QVBoxLayout(cardsHolder);
+    cardsColumn->setContentsMargins(0, 0, 8, 0);
+    m_sequenceCards = new ExchangeSequenceCards(cardsHolder);
+    cardsColumn->addWidget(m_sequenceCards);
+    cardsColumn->addStretch(1);
+    m_sequenceScroll->setWidget(cardsHolder);
+    m_sequenceScroll->setVisible(false);
+    column->addWidget(m_sequenceScroll, 1);
+    m_loadingMore = new QLabel(QStringLiteral("Loading..."), this);
+    m_loadingMore->setAlignment(Qt::AlignCenter);
+    m_loadingMore->setVisible(false);
+    column->addWidget(m_loadingMore);
+    connect(m_sequenceCards, &ExchangeSequenceCards::dropped, this, [this](int oldIndex, int newIndex) {
+        if (m_tab == sequenceTab)
+            dropExchange(oldIndex, newIndex);
+        else if (m_tab == defaultSymbolTab)
+            dropDefaultSymbol(oldIndex, newIndex);
+    });
+    connect(m_sequenceCards, &ExchangeSequenceCards::checkToggled, this,
+            [this](qint64 id) { toggleDefaultSymbol(id); });
+    connect(m_sequenceCards, &ExchangeSequenceCards::switchToggled, this,
+            [this](qint64 id, bool value) { switchDefaultSymbol(id, value); });
+    // The symbol cards ask for the next page within 120 pixels of their end.
+    connect(m_sequenceScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_tab == defaultSymbolTab && value >= m_sequenceScroll->verticalScrollBar()->maximum() - 120)
+            loadMoreDefaultSymbols();
+    });
 
-    connect(m_tabs, &AppTabBar::tabChanged, this, [this](int index) { changeTab(index); });
+    connect(m_tabs, &AppTabBar::tabChanged, this, [this](int index) {
+        if (index >= 0 && index < m_tabOrder.size())
+            changeTab(m_tabOrder.at(index));
+    });
     connect(m_add, &QAbstractButton::clicked, this, [this] { addExchange(); });
     connect(m_addSearch, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_serverSearch->onChanged(text); });
     connect(m_addSearch, &QLineEdit::returnPressed, this, [this] { m_serverSearch->submit(m_addSearch->text()); });
     connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] {
         showMessages();
+        if (m_tab == defaultSymbolTab && !m_symbolExchange)
+            chooseFirstDefaultSymbolExchange();
         render();
     });
     render();
@@ -290,10 +505,11 @@ ExchangeSettingsPage::~ExchangeSettingsPage() {
         m_bloc->close();
 }
 
-void ExchangeSettingsPage::changeTab(int index) {
-    if (index == m_tab || index < addExchangeTab || index > holidaysTab)
+void ExchangeSettingsPage::changeTab(Tab tab) {
+    const int index = int(m_tabOrder.indexOf(tab));
+    if (tab == m_tab || index < 0)
         return;
-    m_tab = index;
+    m_tab = tab;
     m_tabs->setSelectedIndex(index);
     // Nothing chosen or typed on the tab left behind travels with a later save.
     m_selected.clear();
@@ -302,24 +518,85 @@ void ExchangeSettingsPage::changeTab(int index) {
     m_localSearch->reset();
     for (QLineEdit* search : m_toolbars->findChildren<QLineEdit*>(QStringLiteral("exchangeSwitchSearchEdit")))
         search->clear();
+    m_sequenceSearch->clear();
+    m_symbolSearch->clear();
+    if (tab != defaultSymbolTab) {
+        m_symbolExchange.reset();
+        m_symbolSelection.clear();
+        m_symbolOrder.clear();
+    }
+    m_symbolColumnsForAll.reset();
+    m_table->setOnLoadMore({});
+    if (m_detailName) {
+        // Coming back shows the exchanges again; a late reply of the symbol view is dropped.
+        m_detailName.reset();
+        m_detailId.reset();
+        m_detailSymbols.clear();
+        m_detailSelection.clear();
+        m_detailLoading = false;
+        ++m_detailVisit;
+    }
+    m_detailColumns = false;
     m_toolbars->setCurrentIndex(index);
-    m_table->setColumns(espColumns(index));
-    if (index == holidaysTab)
+    QList<ViewTableColumn> columns = espColumns(tab);
+    if (isSwitchTab())
+        columns[0] = selectColumn();
+    m_table->setColumns(columns);
+    // The Add Exchange list is searched on the server; the other exchange tabs work on every
+    // exchange. The sequence tab numbers the whole list, so a drop never renumbers a part of it.
+    if (tab == addExchangeTab)
+        m_bloc->add(LoadExchangeSettingsEvent{m_addSearch->text().trimmed(), 100});
+    else if (tab == highLowTab || tab == orderTypeTab || tab == oddLotTab || tab == sequenceTab ||
+             tab == defaultSymbolTab)
+        m_bloc->add(LoadExchangeSettingsEvent{QString(), 100});
+    else if (tab == holidaysTab)
         m_bloc->add(UpdateHolidayFiltersEvent{});
+    else if (tab == marketTimingTab)
+        m_bloc->add(LoadMarketTimingsEvent{});
+    if (tab == defaultSymbolTab)
+        chooseFirstDefaultSymbolExchange();
     render();
 }
 
 void ExchangeSettingsPage::showMessages() {
     const ExchangeSettingsState& s = m_bloc->state();
     // Each message once: when it differs from what the previous state said.
-    if (s.successMessage && s.successMessage != m_lastSuccess) {
+    const bool newSuccess = s.successMessage && !s.successMessage->isEmpty() && s.successMessage != m_lastSuccess;
+    if (newSuccess && m_exchangeReorderWaiting) {
+        // The answer to a drop: the order is rebuilt from the reloaded sequences, without a toast.
+        m_exchangeReorderWaiting = false;
+        m_savedExchangeOrder.reset();
+        m_exchangeOrder.clear();
+    } else if (newSuccess && m_symbolReorderWaiting) {
+        m_symbolReorderWaiting = false;
+        m_savedSymbolOrder.reset();
+        m_symbolOrder.clear();
+    } else if (newSuccess) {
         AppToast::show(this, {.message = *s.successMessage, .tone = SnackBarTone::success});
         m_pending.clear();
         if (m_tab == addExchangeTab)
             resetAddForm();
+        if (m_tab == sequenceTab)
+            m_exchangeOrder.clear();
+        if (m_tab == defaultSymbolTab) {
+            m_symbolOrder.clear();
+            m_symbolSelection.clear();
+        }
     }
-    if (s.errorMessage && s.errorMessage != m_lastError)
+    if (!newSuccess && s.errorMessage && !s.errorMessage->isEmpty() && s.errorMessage != m_lastError) {
+        // A failed drop puts the cards back, while its tab is still shown.
+        if (m_tab == sequenceTab && m_savedExchangeOrder) {
+            m_exchangeOrder = *m_savedExchangeOrder;
+            m_savedExchangeOrder.reset();
+            m_exchangeReorderWaiting = false;
+        }
+        if (m_tab == defaultSymbolTab && m_savedSymbolOrder) {
+            m_symbolOrder = *m_savedSymbolOrder;
+            m_savedSymbolOrder.reset();
+            m_symbolReorderWaiting = false;
+        }
         AppToast::show(this, {.message = *s.errorMessage, .tone = SnackBarTone::error});
+    }
     m_lastSuccess = s.successMessage;
     m_lastError = s.errorMessage;
 }
@@ -427,6 +704,10 @@ void ExchangeSettingsPage::submitSwitches() {
     const ExchangeSettingsState& s = m_bloc->state();
     if (s.batchSubmitting)
         return;
+    if (m_tab == allowTradeTab && m_detailName) {
+        submitTradeDetail();
+        return;
+    }
     if (m_selected.isEmpty()) {
         espWarn(this, QStringLiteral("Select at least one exchange."));
         return;
@@ -481,16 +762,33 @@ void ExchangeSettingsPage::render() {
     const ExchangeSettingsState& s = m_bloc->state();
     m_add->setLoading(s.createExchangeSubmitting);
     for (CustomActionButton* update : m_updates)
-        update->setLoading(s.batchSubmitting);
+        update->setLoading(s.batchSubmitting || m_detailSaving);
 
+    m_sequenceScroll->setVisible(m_tab == sequenceTab);
+    m_loadingMore->setVisible(false);
+    if (m_tab == sequenceTab) {
+        renderSequence();
+        return;
+    }
+    if (m_tab == defaultSymbolTab) {
+        renderDefaultSymbols();
+        return;
+    }
+    if (m_tab == marketTimingTab) {
+        renderMarketTimings();
+        return;
+    }
+    if (m_detailHeader)
+        m_detailHeader->setVisible(m_tab == allowTradeTab && m_detailName.has_value());
+    if (m_tab == allowTradeTab && m_detailName) {
+        renderTradeDetail();
+        return;
+    }
     if (m_tab == holidaysTab) {
         renderHolidays();
         return;
     }
-    QList<ExchangeSettingApiRecord> records;
-    for (const ExchangeSettingApiRecord& r : s.exchangeRecords)
-        if (m_tab == addExchangeTab || m_filter.isEmpty() || r.name.toLower().contains(m_filter))
-            records.append(r);
+    const QList<ExchangeSettingApiRecord> records = m_tab == addExchangeTab ? s.exchangeRecords : switchRows();
     for (QLabel* count : m_recordCounts)
         count->setText(QStringLiteral("RECORD : ") + QString::number(records.size()));
 
@@ -531,7 +829,7 @@ void ExchangeSettingsPage::render() {
             return {};
         }
         const ExchangeSetting row = espRowOf(r, tab);
-        if (k == u"select")
+        if (k == u"checkbox")
             return selected.contains(r.id) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
         if (k == u"exchange")
             return row.exchange;
@@ -549,15 +847,23 @@ void ExchangeSettingsPage::render() {
             return row.updatedBy;
         return {};
     };
-    f.cellBuilder = [self, text, tab, updating, deleting](const ExchangeSettingApiRecord& r,
-                                                          const ViewTableColumn& c) -> CellContent {
-        CellContent cell = CellContent::textCell(text(r, c.id));
+    f.cellBuilder = [self, text, tab, selected, updating, deleting](const ExchangeSettingApiRecord& r,
+                                                                    const ViewTableColumn& c) -> CellContent {
+        CellContent cell =
+            c.id == u"checkbox" ? espCheckboxCell(selected.contains(r.id)) : CellContent::textCell(text(r, c.id));
         cell.alignment = c.alignment;
-        if (c.id == u"select") {
+        if (c.id == u"checkbox") {
             cell.onTapAt = [self, id = r.id](QPointF, QSizeF) {
                 if (self)
                     self->toggleSelected(id);
             };
+        } else if (tab == allowTradeTab && c.id == u"exchange" && self && self->m_symbols) {
+            CellContent link = CellContent::linkCell(r.name, [self, name = r.name] {
+                if (self)
+                    self->openTradeDetail(name);
+            });
+            link.alignment = c.alignment;
+            return link;
         } else if (tab == addExchangeTab && c.id == u"actions") {
             const bool busy = updating == r.id || deleting == r.id;
             // The left half edits, the right half deletes.
@@ -634,6 +940,778 @@ void ExchangeSettingsPage::renderHolidays() {
     m_table->setRows(std::make_shared<TableRows<ExchangeHoliday>>(
                          std::vector<ExchangeHoliday>(s.holidays.begin(), s.holidays.end()), std::move(f)),
                      m_generation);
+}
+
+QList<ExchangeSettingApiRecord> ExchangeSettingsPage::switchRows() const {
+    QList<ExchangeSettingApiRecord> rows;
+    for (const ExchangeSettingApiRecord& r : m_bloc->state().exchangeRecords)
+        if (espRowMatches(espRowOf(r, m_tab), m_filter))
+            rows.append(r);
+    return rows;
+}
+
+ViewTableColumn ExchangeSettingsPage::selectColumn() {
+    ViewTableColumn column = espColumn("checkbox", "", 40, false);
+    QPointer<ExchangeSettingsPage> self(this);
+    HeaderContent header;
+    // Ticked while every row shown is ticked (and there is one).
+    header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
+        bool all = false;
+        if (self) {
+            const QList<ExchangeSettingApiRecord> rows = self->switchRows();
+            all = !rows.isEmpty() &&
+                  std::all_of(rows.begin(), rows.end(), [&](const auto& r) { return self->m_selected.contains(r.id); });
+        }
+        TableSelectionCheckbox::paint(p, cell, all ? 1.0 : 0.0, dark);
+    };
+    header.onTap = [self] {
+        if (self)
+            self->selectAll();
+    };
+    column.headerContent = header;
+    return column;
+}
+
+void ExchangeSettingsPage::selectAll() {
+    const QList<ExchangeSettingApiRecord> rows = switchRows();
+    const bool all = !rows.isEmpty() &&
+                     std::all_of(rows.begin(), rows.end(), [this](const auto& r) { return m_selected.contains(r.id); });
+    // Ticking replaces the selection with every row shown; unticking empties it.
+    m_selected.clear();
+    if (!all)
+        for (const ExchangeSettingApiRecord& r : rows)
+            m_selected.insert(r.id);
+    render();
+    m_table->header().update();
+}
+
+void ExchangeSettingsPage::renderSequence() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    QList<SequencedRow> sequenced;
+    QHash<qint64, ExchangeSettingApiRecord> byId;
+    for (const ExchangeSettingApiRecord& r : s.exchangeRecords) {
+        sequenced.append({r.id, r.sequence, r.name});
+        byId.insert(r.id, r);
+    }
+    m_exchangeOrder = rebuiltDisplayOrder(m_exchangeOrder, sequenced);
+
+    const QString query = m_sequenceSearch->text().trimmed().toLower();
+    QList<ExchangeSequenceCards::Card> cards;
+    for (int i = 0; i < m_exchangeOrder.size(); ++i) {
+        const ExchangeSettingApiRecord& r = byId[m_exchangeOrder.at(i)];
+        // A search keeps every exchange's overall number.
+        if (query.isEmpty() || r.name.toLower().contains(query))
+            cards.append({r.id, i + 1, r.name, ExchangeSettingModel::fromApiRecord(r).updatedOn});
+    }
+    const bool loading = s.status == ExchangeSettingsStatus::loading && s.exchangeRecords.isEmpty();
+    const bool draggable = query.isEmpty() && !s.batchSubmitting && s.status != ExchangeSettingsStatus::loading;
+    m_sequenceSaving->setVisible(s.batchSubmitting);
+    m_sequenceHint->setVisible(!query.isEmpty());
+    m_sequenceCount->setText(QStringLiteral("RECORD : ") + QString::number(cards.size()));
+    QString placeholder;
+    if (loading)
+        placeholder = QStringLiteral("Loading...");
+    else if (cards.isEmpty())
+        placeholder = query.isEmpty() ? QStringLiteral("Records are empty") : QStringLiteral("No matching records");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(false);
+    m_sequenceScroll->setVisible(placeholder.isEmpty());
+    m_sequenceCards->setCards(cards, draggable);
+}
+
+void ExchangeSettingsPage::dropExchange(int oldIndex, int newIndex) {
+    const ExchangeSettingsState& s = m_bloc->state();
+    if (s.batchSubmitting)
+        return;
+    const std::optional<QList<qint64>> moved = orderAfterDrag(m_exchangeOrder, oldIndex, newIndex);
+    if (!moved)
+        return;
+    const QList<qint64> before = m_exchangeOrder;
+    m_exchangeOrder = *moved; // shown at once
+    render();
+    QHash<qint64, int> sequences;
+    for (const ExchangeSettingApiRecord& r : s.exchangeRecords)
+        sequences.insert(r.id, r.sequence);
+    QList<ExchangeSequenceUpdateItem> items;
+    for (const auto& [id, sequence] : sequenceChangesForOrder(m_exchangeOrder, sequences))
+        items.append({id, sequence});
+    if (items.isEmpty())
+        return;
+    m_savedExchangeOrder = before;
+    m_exchangeReorderWaiting = true;
+    m_bloc->add(SubmitExchangeSequenceUpdatesEvent{items});
+}
+
+using bloc_support::exchangeIdForName;
+using bloc_support::exchangeIsAll;
+
+bool ExchangeSettingsPage::defaultSymbolsAll() const {
+    return m_symbolExchange && exchangeIsAll(*m_symbolExchange);
+}
+
+// One exchange, unfiltered: the symbols' order can be dragged.
+bool ExchangeSettingsPage::defaultSymbolDragMode() const {
+    return m_symbolExchange && !defaultSymbolsAll() && !m_watchlistFilter;
+}
+
+QList<DefaultSymbol> ExchangeSettingsPage::defaultSymbolRows() const {
+    const ExchangeSettingsState& s = m_bloc->state();
+    QList<DefaultSymbol> ordered;
+    if (defaultSymbolsAll()) {
+        ordered = s.defaultSymbols;
+    } else {
+        QHash<qint64, DefaultSymbol> byId;
+        for (const DefaultSymbol& symbol : s.defaultSymbols)
+            byId.insert(symbol.symbolId, symbol);
+        for (qint64 id : m_symbolOrder)
+            if (byId.contains(id))
+                ordered.append(byId.value(id));
+    }
+    if (m_filter.isEmpty())
+        return ordered;
+    QList<DefaultSymbol> shown;
+    for (const DefaultSymbol& symbol : ordered) {
+        const QStringList parts{symbol.symbol, symbol.exchange, symbol.updatedOn, symbol.updatedBy};
+        if (parts.join(QLatin1Char(' ')).toLower().contains(m_filter))
+            shown.append(symbol);
+    }
+    return shown;
+}
+
+void ExchangeSettingsPage::chooseFirstDefaultSymbolExchange() {
+    if (m_tab != defaultSymbolTab || m_symbolExchange || m_bloc->state().exchangeRecords.isEmpty())
+        return;
+    chooseDefaultSymbolExchange(QStringLiteral("ALL"));
+}
+
+void ExchangeSettingsPage::chooseDefaultSymbolExchange(const QString& name) {
+    m_symbolExchange = name;
+    m_symbolSelection.clear();
+    m_symbolOrder.clear();
+    m_savedSymbolOrder.reset();
+    m_symbolReorderWaiting = false;
+    m_bloc->add(LoadDefaultSymbolsEvent{name, m_watchlistFilter ? std::optional<bool>(true) : std::nullopt});
+    render();
+}
+
+void ExchangeSettingsPage::toggleDefaultSymbol(qint64 symbolId) {
+    if (!m_symbolSelection.removeOne(symbolId))
+        m_symbolSelection.append(symbolId);
+    render();
+}
+
+// Its place in the drag order when it has one, else its stored sequence.
+int ExchangeSettingsPage::defaultSymbolSequence(const DefaultSymbol& symbol) const {
+    const qsizetype at = m_symbolOrder.indexOf(symbol.symbolId);
+    return at >= 0 ? int(at) + 1 : symbol.sequence;
+}
+
+void ExchangeSettingsPage::switchDefaultSymbol(qint64 symbolId, bool value) {
+    const ExchangeSettingsState& s = m_bloc->state();
+    const auto found = std::find_if(s.defaultSymbols.begin(), s.defaultSymbols.end(),
+                                    [symbolId](const DefaultSymbol& d) { return d.symbolId == symbolId; });
+    if (found == s.defaultSymbols.end() || !m_symbolExchange)
+        return;
+    const QString exchange = (defaultSymbolsAll() ? found->exchange : *m_symbolExchange).trimmed();
+    const std::optional<qint64> exchangeId = exchangeIdForName(s.exchangeRecords, exchange);
+    if (exchange.isEmpty() || !exchangeId)
+        return;
+    m_bloc->add(
+        UpdateDefaultSymbolWatchlistEvent{*exchangeId, symbolId, value, exchange, defaultSymbolSequence(*found)});
+}
+
+void ExchangeSettingsPage::useWatchlistSwitch(bool value) {
+    if (!m_symbolExchange)
+        return;
+    const ExchangeSettingsState& s = m_bloc->state();
+    if (m_symbolSelection.isEmpty()) {
+        // Nothing ticked: the switch is the list's filter.
+        m_watchlistFilter = value;
+        m_symbolOrder.clear();
+        m_bloc->add(LoadDefaultSymbolsEvent{*m_symbolExchange, value ? std::optional<bool>(true) : std::nullopt});
+        render();
+        return;
+    }
+    QHash<qint64, DefaultSymbol> byId;
+    for (const DefaultSymbol& symbol : s.defaultSymbols)
+        byId.insert(symbol.symbolId, symbol);
+    const auto itemFor = [&](qint64 id) {
+        return DefaultSymbolSequenceUpdateItem{
+            id, value, byId.contains(id) ? defaultSymbolSequence(byId.value(id)) : int(m_symbolOrder.indexOf(id)) + 1};
+    };
+    QList<BulkUpdateDefaultSymbolWatchlistEvent> events;
+    if (!defaultSymbolsAll()) {
+        const std::optional<qint64> exchangeId = exchangeIdForName(s.exchangeRecords, *m_symbolExchange);
+        if (!exchangeId)
+            return;
+        BulkUpdateDefaultSymbolWatchlistEvent event{*exchangeId, {}, *m_symbolExchange, true};
+        for (qint64 id : m_symbolSelection)
+            event.items.append(itemFor(id));
+        events.append(event);
+    } else {
+        // Under "ALL": one update per exchange, in the order of each exchange's first symbol.
+        QStringList names;
+        QHash<QString, QList<qint64>> ids;
+        for (const DefaultSymbol& symbol : s.defaultSymbols) {
+            const QString name = symbol.exchange.trimmed();
+            if (name.isEmpty() || !m_symbolSelection.contains(symbol.symbolId))
+                continue;
+            if (!ids.contains(name))
+                names.append(name);
+            ids[name].append(symbol.symbolId);
+        }
+        for (const QString& name : names) {
+            const std::optional<qint64> exchangeId = exchangeIdForName(s.exchangeRecords, name);
+            if (!exchangeId)
+                continue;
+            BulkUpdateDefaultSymbolWatchlistEvent event{*exchangeId, {}, name, false};
+            for (qint64 id : ids.value(name))
+                event.items.append(itemFor(id));
+            events.append(event);
+        }
+        if (events.isEmpty()) {
+            AppToast::show(this, {.message = QStringLiteral("Select at least one symbol to update."),
+                                  .tone = SnackBarTone::error});
+            return;
+        }
+        events.last().reload = true;
+    }
+    for (const BulkUpdateDefaultSymbolWatchlistEvent& event : events)
+        m_bloc->add(event);
+    m_symbolSelection.clear();
+    m_watchlistFilter = false;
+    m_symbolOrder.clear();
+    render();
+}
+
+void ExchangeSettingsPage::dropDefaultSymbol(int oldIndex, int newIndex) {
+    const ExchangeSettingsState& s = m_bloc->state();
+    if (s.defaultSymbolWatchlistBulkUpdating || !defaultSymbolDragMode())
+        return;
+    const std::optional<QList<qint64>> moved = orderAfterDrag(m_symbolOrder, oldIndex, newIndex);
+    if (!moved)
+        return;
+    const QList<qint64> before = m_symbolOrder;
+    m_symbolOrder = *moved;
+    render();
+    const std::optional<qint64> exchangeId = exchangeIdForName(s.exchangeRecords, *m_symbolExchange);
+    if (!exchangeId || s.defaultSymbols.isEmpty())
+        return;
+    QHash<qint64, int> sequences;
+    QHash<qint64, bool> shown;
+    for (const DefaultSymbol& symbol : s.defaultSymbols) {
+        sequences.insert(symbol.symbolId, symbol.sequence);
+        shown.insert(symbol.symbolId, symbol.showInWatchlist);
+    }
+    QList<DefaultSymbolSequenceUpdateItem> items;
+    for (const auto& [id, sequence] : sequenceChangesForOrder(m_symbolOrder, sequences))
+        items.append({id, shown.value(id), sequence});
+    if (items.isEmpty())
+        return;
+    m_savedSymbolOrder = before;
+    m_symbolReorderWaiting = true;
+    m_bloc->add(SubmitDefaultSymbolSequenceUpdatesEvent{*exchangeId, *m_symbolExchange, items});
+}
+
+void ExchangeSettingsPage::loadMoreDefaultSymbols() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    if (m_tab == defaultSymbolTab && s.defaultSymbolsHasNextPage && !s.defaultSymbolsLoading &&
+        !s.defaultSymbolsLoadingMore)
+        m_bloc->add(LoadNextDefaultSymbolsPageEvent{});
+}
+
+void ExchangeSettingsPage::renderDefaultSymbols() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    QStringList choices{QStringLiteral("ALL")};
+    for (const ExchangeSettingApiRecord& r : s.exchangeRecords)
+        choices.append(r.name);
+    // Set only when they change: a redraw while the list is open leaves it open.
+    if (choices != m_symbolExchangeChoices) {
+        m_symbolExchangeChoices = choices;
+        m_symbolExchangeChoice->setItems(choices);
+    }
+    if (m_symbolExchangeChoice->options().value != m_symbolExchange)
+        m_symbolExchangeChoice->setValue(m_symbolExchange);
+
+    const bool saving = s.defaultSymbolWatchlistBulkUpdating;
+    const bool firstLoading = s.defaultSymbolsLoading && s.defaultSymbols.isEmpty();
+    m_symbolSaving->setVisible(saving);
+    m_watchlistLabel->setVisible(m_symbolExchange.has_value());
+    m_watchlistSwitch->setVisible(m_symbolExchange.has_value());
+    m_watchlistSwitch->setValue(m_watchlistFilter);
+    m_watchlistSwitch->setSwitchEnabled(!saving && !firstLoading);
+
+    if (!defaultSymbolsAll()) {
+        QList<SequencedRow> sequenced;
+        for (const DefaultSymbol& symbol : s.defaultSymbols)
+            sequenced.append({symbol.symbolId, symbol.sequence, symbol.symbol});
+        m_symbolOrder = rebuiltDisplayOrder(m_symbolOrder, sequenced);
+    }
+    const QList<DefaultSymbol> rows = defaultSymbolRows();
+    m_symbolCount->setText(QStringLiteral("RECORD : ") +
+                           QString::number(s.defaultSymbolsTotalRecordCount.value_or(int(s.defaultSymbols.size()))));
+    const bool dragMode = defaultSymbolDragMode();
+    const bool searching = !m_symbolSearch->text().trimmed().isEmpty();
+    m_symbolHint->setVisible(dragMode);
+    m_symbolHint->setText(searching ? QStringLiteral("Clear search to drag and reorder symbols.")
+                                    : QStringLiteral("Drag rows to set watchlist sequence."));
+    m_loadingMore->setVisible(s.defaultSymbolsLoadingMore);
+    const bool canLoadMore = s.defaultSymbolsHasNextPage && !s.defaultSymbolsLoading && !s.defaultSymbolsLoadingMore;
+
+    QString placeholder;
+    if (firstLoading)
+        placeholder = QStringLiteral("Loading...");
+    else if (m_symbolExchange && rows.isEmpty())
+        placeholder = QStringLiteral("Records are empty");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    const bool showRows = m_symbolExchange && placeholder.isEmpty();
+    m_sequenceScroll->setVisible(showRows && dragMode);
+    m_table->setVisible(showRows && !dragMode);
+    if (!showRows)
+        return;
+
+    if (dragMode) {
+        m_table->setOnLoadMore({});
+        QList<ExchangeSequenceCards::Card> cards;
+        for (int i = 0; i < rows.size(); ++i) {
+            const DefaultSymbol& d = rows.at(i);
+            cards.append({d.symbolId, i + 1, d.symbol, d.updatedOn, m_symbolSelection.contains(d.symbolId),
+                          d.showInWatchlist, !saving && s.defaultSymbolWatchlistUpdatingId != d.symbolId});
+        }
+        m_sequenceCards->setCards(cards, !searching && !saving);
+        return;
+    }
+
+    const bool all = defaultSymbolsAll();
+    if (m_symbolColumnsForAll != all) {
+        m_symbolColumnsForAll = all;
+        ViewTableColumn box = espColumn("checkbox", "", 40, false);
+        QPointer<ExchangeSettingsPage> self(this);
+        HeaderContent header;
+        header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
+            bool ticked = false;
+            if (self) {
+                const QList<DefaultSymbol> shown = self->defaultSymbolRows();
+                ticked = !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](const DefaultSymbol& d) {
+                    return self->m_symbolSelection.contains(d.symbolId);
+                });
+            }
+            TableSelectionCheckbox::paint(p, cell, ticked ? 1.0 : 0.0, dark);
+        };
+        header.onTap = [self] {
+            if (!self)
+                return;
+            const QList<DefaultSymbol> shown = self->defaultSymbolRows();
+            const bool ticked =
+                !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](const DefaultSymbol& d) {
+                    return self->m_symbolSelection.contains(d.symbolId);
+                });
+            self->m_symbolSelection.clear();
+            if (!ticked)
+                for (const DefaultSymbol& d : shown)
+                    self->m_symbolSelection.append(d.symbolId);
+            self->render();
+            self->m_table->header().update();
+        };
+        box.headerContent = header;
+        QList<ViewTableColumn> columns{box};
+        if (all)
+            columns.append(espColumn("exchange", "EXCHANGE", 140));
+        columns << espColumn("symbol", "SYMBOL", 180) << espColumn("updatedOn", "UPDATED ON", 280)
+                << espColumn("updatedBy", "UPDATED BY", 180)
+                << espColumn("showInWatchlist", "SHOW IN WATCHLIST", 150, false);
+        m_table->setColumns(columns);
+    }
+    QPointer<ExchangeSettingsPage> self(this);
+    m_table->setOnLoadMore(canLoadMore ? std::function<void()>([self] {
+        if (self)
+            self->loadMoreDefaultSymbols();
+    })
+                                       : std::function<void()>());
+    ++m_generation;
+    const QList<qint64> selected = m_symbolSelection;
+    const std::optional<qint64> updating = s.defaultSymbolWatchlistUpdatingId;
+    TableRows<DefaultSymbol>::Functions f;
+    f.rowKey = [](const DefaultSymbol& d) { return QString::number(d.symbolId); };
+    auto text = [selected](const DefaultSymbol& d, const QString& k) -> QString {
+        if (k == u"checkbox")
+            return selected.contains(d.symbolId) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
+        if (k == u"exchange")
+            return d.exchange;
+        if (k == u"symbol")
+            return d.symbol;
+        if (k == u"updatedOn")
+            return d.updatedOn;
+        if (k == u"updatedBy")
+            return d.updatedBy;
+        if (k == u"showInWatchlist")
+            return d.showInWatchlist ? QStringLiteral("On") : QStringLiteral("Off");
+        return {};
+    };
+    f.cellBuilder = [self, text, selected, updating, saving](const DefaultSymbol& d,
+                                                             const ViewTableColumn& c) -> CellContent {
+        if (c.id == u"checkbox") {
+            CellContent cell = espCheckboxCell(selected.contains(d.symbolId));
+            cell.onTapAt = [self, id = d.symbolId](QPointF, QSizeF) {
+                if (self)
+                    self->toggleDefaultSymbol(id);
+            };
+            return cell;
+        }
+        if (c.id == u"showInWatchlist") {
+            const bool enabled = !saving && updating != d.symbolId;
+            CellContent cell = CellContent::customCell(
+                [on = d.showInWatchlist, enabled](QPainter& p, const QRectF& r, bool dark) {
+                    const QRectF area(r.center().x() - 20, r.center().y() - 11, 40, 22);
+                    paintExchangeSettingsSwitch(p, area, on, enabled, ThemePalette(dark));
+                },
+                text(d, c.id));
+            cell.alignment = Qt::AlignCenter;
+            if (enabled)
+                cell.onTapAt = [self, id = d.symbolId, on = d.showInWatchlist](QPointF, QSizeF) {
+                    if (self)
+                        self->switchDefaultSymbol(id, !on);
+                };
+            return cell;
+        }
+        CellContent cell = CellContent::textCell(text(d, c.id));
+        cell.alignment = c.alignment;
+        return cell;
+    };
+    f.sortValue = [text](const DefaultSymbol& d, const QString& k) -> SortValue { return text(d, k); };
+    m_table->setRows(
+        std::make_shared<TableRows<DefaultSymbol>>(std::vector<DefaultSymbol>(rows.begin(), rows.end()), std::move(f)),
+        m_generation);
+}
+
+void ExchangeSettingsPage::renderMarketTimings() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    QStringList choices{QStringLiteral("All")};
+    QString chosen = QStringLiteral("All");
+    for (const ExchangeSettingApiRecord& r : s.exchangeRecords) {
+        choices.append(r.name);
+        if (s.marketTimingExchangeId == r.id)
+            chosen = r.name;
+    }
+    if (choices != m_timingExchangeChoices) {
+        m_timingExchangeChoices = choices;
+        m_timingExchangeChoice->setItems(choices);
+    }
+    if (m_timingExchangeChoice->options().value != chosen)
+        m_timingExchangeChoice->setValue(chosen);
+    m_timingCount->setText(QStringLiteral("RECORD : ") + QString::number(s.marketTimings.size()));
+
+    const QMap<qint64, QList<ExchangeSessionSlot>> slots = s.marketTimingSessionSlotsByExchangeId;
+    const auto daysOf = [slots](const ExchangeMarketTiming& t) {
+        return formatSessionSlotsOpenDaysColumn(slots.value(t.exchangeId));
+    };
+    const auto timesOf = [slots](const ExchangeMarketTiming& t) {
+        return formatSessionSlotsTimingColumn(slots.value(t.exchangeId));
+    };
+    QList<ExchangeMarketTiming> rows;
+    for (const ExchangeMarketTiming& t : s.marketTimings) {
+        const QStringList parts{t.name,
+                                daysOf(t),
+                                timesOf(t),
+                                t.status,
+                                t.isCrypto ? QStringLiteral("crypto yes") : QStringLiteral("crypto no"),
+                                t.isActive ? QStringLiteral("on") : QStringLiteral("off")};
+        if (m_filter.isEmpty() || parts.join(QLatin1Char(' ')).toLower().contains(m_filter))
+            rows.append(t);
+    }
+    QString placeholder;
+    if (s.marketTimingsLoading)
+        placeholder = QStringLiteral("Loading...");
+    else if (rows.isEmpty())
+        placeholder = QStringLiteral("No data found");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(placeholder.isEmpty());
+    if (!placeholder.isEmpty())
+        return;
+
+    ++m_generation;
+    QPointer<ExchangeSettingsPage> self(this);
+    const std::optional<qint64> switching = s.marketTimingStatusUpdatingId;
+    TableRows<ExchangeMarketTiming>::Functions f;
+    f.rowKey = [](const ExchangeMarketTiming& t) { return QString::number(t.exchangeId); };
+    auto text = [daysOf, timesOf](const ExchangeMarketTiming& t, const QString& k) -> QString {
+        if (k == u"exchange")
+            return t.name;
+        if (k == u"openDays")
+            return daysOf(t);
+        if (k == u"timing")
+            return timesOf(t);
+        if (k == u"status")
+            return t.status.isEmpty() ? QStringLiteral("-") : t.status;
+        if (k == u"crypto")
+            return t.isCrypto ? QStringLiteral("Yes") : QStringLiteral("No");
+        if (k == u"active")
+            return t.isActive ? QStringLiteral("On") : QStringLiteral("Off");
+        return {};
+    };
+    f.cellBuilder = [self, text, switching](const ExchangeMarketTiming& t, const ViewTableColumn& c) -> CellContent {
+        if (c.id == u"exchange")
+            return CellContent::linkCell(t.name, [self, t] {
+                if (self)
+                    openMarketTimingSlotsDialog(self, self->m_bloc.get(), t);
+            });
+        if (c.id == u"active") {
+            const bool enabled = switching != t.exchangeId;
+            CellContent cell = CellContent::customCell(
+                [on = t.isActive, enabled](QPainter& p, const QRectF& r, bool dark) {
+                    const QRectF area(r.center().x() - 20, r.center().y() - 11, 40, 22);
+                    paintExchangeSettingsSwitch(p, area, on, enabled, ThemePalette(dark));
+                },
+                text(t, c.id));
+            cell.alignment = Qt::AlignCenter;
+            if (enabled)
+                cell.onTapAt = [self, t](QPointF, QSizeF) {
+                    if (self)
+                        self->m_bloc->add(LoadMarketTimingsEvent{t, !t.isActive});
+                };
+            return cell;
+        }
+        CellContent cell = CellContent::textCell(text(t, c.id));
+        cell.alignment = c.alignment;
+        return cell;
+    };
+    f.sortValue = [text](const ExchangeMarketTiming& t, const QString& k) -> SortValue { return text(t, k); };
+    m_table->setRows(std::make_shared<TableRows<ExchangeMarketTiming>>(
+                         std::vector<ExchangeMarketTiming>(rows.begin(), rows.end()), std::move(f)),
+                     m_generation);
+}
+
+void ExchangeSettingsPage::openTradeDetail(const QString& exchange) {
+    std::optional<qint64> id;
+    for (const ExchangeSettingApiRecord& r : m_bloc->state().exchangeRecords)
+        if (r.name == exchange) {
+            id = r.id;
+            break;
+        }
+    m_detailName = exchange;
+    m_detailId = id;
+    m_detailSymbols.clear();
+    m_detailSelection.clear();
+    m_detailColumns = false;
+    const quint64 visit = ++m_detailVisit;
+    if (!id || *id == 0) {
+        AppToast::show(this, {.message = QStringLiteral("Exchange id missing."), .tone = SnackBarTone::error});
+        render();
+        return;
+    }
+    loadTradeDetail(QPointer<ExchangeSettingsPage>(this), visit, false);
+}
+
+void ExchangeSettingsPage::closeTradeDetail() {
+    m_detailName.reset();
+    m_detailId.reset();
+    m_detailSymbols.clear();
+    m_detailSelection.clear();
+    m_detailLoading = false;
+    ++m_detailVisit;
+    m_table->setColumns({selectColumn(), espColumn("exchange", "EXCHANGE", 120),
+                         espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
+                         espColumn("updatedOn", "UPDATED ON", 280), espColumn("updatedBy", "UPDATED BY", 150)});
+    render();
+}
+
+// Every symbol of the exchange, all of them ticked; `quietly` keeps the rows shown while it reads.
+QCoro::Task<> ExchangeSettingsPage::loadTradeDetail(QPointer<ExchangeSettingsPage> self, quint64 visit, bool quietly) {
+    if (!self || !self->m_symbols || !self->m_detailId)
+        co_return;
+    if (!quietly) {
+        self->m_detailLoading = true;
+        self->render();
+    }
+    std::shared_ptr<symbol_settings::SymbolMasterSource> source = self->m_symbols;
+    auto read = source->fetchAllSymbolSettingsForExchange(*self->m_detailId, self->m_detailName.value_or(QString()));
+    const Result<QList<SymbolSetting>> symbols = co_await read;
+    if (!self || self->m_detailVisit != visit)
+        co_return; // the view was closed or opened for another exchange meanwhile
+    self->m_detailLoading = false;
+    if (!symbols) {
+        self->m_detailSymbols.clear();
+        self->m_detailSelection.clear();
+        AppToast::show(self, {.message = symbols.failure().message(), .tone = SnackBarTone::error});
+        self->render();
+        co_return;
+    }
+    self->m_detailSymbols = symbols.value();
+    self->m_detailSelection.clear();
+    for (const SymbolSetting& symbol : self->m_detailSymbols)
+        self->m_detailSelection.append(symbol.symbolId);
+    self->render();
+}
+
+QList<SymbolSetting> ExchangeSettingsPage::tradeDetailRows() const {
+    QList<SymbolSetting> rows;
+    for (const SymbolSetting& symbol : m_detailSymbols) {
+        const QStringList parts{symbol_settings::SymbolSettingReader::displaySymbol(symbol),
+                                mapTradeAttribute(symbol.tradeAttribute.trimmed()), symbol.updatedOn, symbol.updatedBy};
+        if (m_filter.isEmpty() || parts.join(QLatin1Char(' ')).toLower().contains(m_filter))
+            rows.append(symbol);
+    }
+    return rows;
+}
+
+void ExchangeSettingsPage::submitTradeDetail() {
+    if (m_detailSaving)
+        return;
+    QPointer<ExchangeSettingsPage> self(this);
+    ConfirmActionDialog::confirmUpdate(this, [self] {
+        if (!self || self->m_detailSaving)
+            return;
+        if (self->m_detailSelection.isEmpty()) {
+            AppToast::show(self, {.message = QStringLiteral("Select at least one symbol to update."),
+                                  .tone = SnackBarTone::error});
+            return;
+        }
+        const QString choice = self->m_attribute.trimmed();
+        const QString attribute = choice == u"Close"   ? QStringLiteral("CLOSE")
+                                  : choice == u"Block" ? QStringLiteral("BLOCK")
+                                                       : QStringLiteral("FULL");
+        QJsonArray items;
+        for (qint64 id : self->m_detailSelection)
+            for (const SymbolSetting& symbol : self->m_detailSymbols)
+                if (symbol.symbolId == id) {
+                    items.append(QJsonObject{{QStringLiteral("symbol_id"), id},
+                                             {QStringLiteral("trade_attribute"), attribute},
+                                             {QStringLiteral("title"), symbol.title},
+                                             {QStringLiteral("symbol_title"), symbol.title},
+                                             {QStringLiteral("allow_trade"), symbol.allowTrade}});
+                    break;
+                }
+        if (items.isEmpty()) {
+            AppToast::show(self, {.message = QStringLiteral("Nothing to update."), .tone = SnackBarTone::error});
+            return;
+        }
+        sendTradeDetail(self, self->m_detailVisit, items);
+    });
+}
+
+QCoro::Task<> ExchangeSettingsPage::sendTradeDetail(QPointer<ExchangeSettingsPage> self, quint64 visit,
+                                                    QJsonArray items) {
+    if (!self || !self->m_symbols)
+        co_return;
+    self->m_detailSaving = true;
+    self->render();
+    std::shared_ptr<symbol_settings::SymbolMasterSource> source = self->m_symbols;
+    const std::optional<QString> exchange = self->m_detailName;
+    const std::optional<qint64> exchangeId = self->m_detailId;
+    auto write = source->bulkUpdateSymbols(items, exchange, exchangeId);
+    const Result<symbol_settings::SymbolBulkUpdateResult> result = co_await write;
+    if (!self)
+        co_return;
+    self->m_detailSaving = false;
+    if (!result || !result.value().success) {
+        AppToast::show(self, {.message = result ? result.value().message : result.failure().message(),
+                              .tone = SnackBarTone::error});
+        self->render();
+        co_return;
+    }
+    const symbol_settings::SymbolBulkUpdateResult& done = result.value();
+    if (done.hasFailures()) {
+        QStringList firstFailures;
+        for (const auto& failure : done.failures.mid(0, 3))
+            firstFailures.append(failure.symbolId + QStringLiteral(": ") + failure.reason);
+        AppToast::show(self, {.message = done.message + QStringLiteral(" (") + QString::number(done.failures.size()) +
+                                         QStringLiteral(" failed). ") + firstFailures.join(QStringLiteral("; ")),
+                              .tone = SnackBarTone::warning});
+    } else {
+        AppToast::show(self, {.message = done.message, .tone = SnackBarTone::success});
+    }
+    self->render();
+    if (self->m_detailVisit == visit)
+        loadTradeDetail(self, visit, true);
+}
+
+void ExchangeSettingsPage::renderTradeDetail() {
+    m_detailTitle->setText(QStringLiteral("Trade Settings  (") + m_detailName.value_or(QString()) +
+                           QStringLiteral(")"));
+    const QList<SymbolSetting> rows = tradeDetailRows();
+    for (QLabel* count : m_recordCounts)
+        count->setText(QStringLiteral("RECORD : ") + QString::number(rows.size()));
+    QString placeholder;
+    if (m_detailLoading)
+        placeholder = QStringLiteral("Loading...");
+    else if (rows.isEmpty())
+        placeholder = QStringLiteral("No data found");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(placeholder.isEmpty());
+    if (!placeholder.isEmpty())
+        return;
+    QPointer<ExchangeSettingsPage> self(this);
+    if (!m_detailColumns) {
+        m_detailColumns = true;
+        ViewTableColumn box = espColumn("checkbox", "", 40, false);
+        HeaderContent header;
+        const auto allTicked = [](const ExchangeSettingsPage& page) {
+            const QList<SymbolSetting> shown = page.tradeDetailRows();
+            return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](const SymbolSetting& s) {
+                return page.m_detailSelection.contains(s.symbolId);
+            });
+        };
+        header.paint = [self, allTicked](QPainter& p, const QRectF& cell, bool dark) {
+            TableSelectionCheckbox::paint(p, cell, self && allTicked(*self) ? 1.0 : 0.0, dark);
+        };
+        header.onTap = [self, allTicked] {
+            if (!self)
+                return;
+            const bool all = allTicked(*self);
+            self->m_detailSelection.clear();
+            if (!all)
+                for (const SymbolSetting& s : self->tradeDetailRows())
+                    self->m_detailSelection.append(s.symbolId);
+            self->render();
+            self->m_table->header().update();
+        };
+        box.headerContent = header;
+        m_table->setColumns({box, espColumn("symbol", "SYMBOL", 180),
+                             espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
+                             espColumn("updatedOn", "UPDATED ON", 280), espColumn("updatedBy", "UPDATED BY", 150)});
+    }
+    ++m_generation;
+    const QList<qint64> selected = m_detailSelection;
+    TableRows<SymbolSetting>::Functions f;
+    f.rowKey = [](const SymbolSetting& r) { return QString::number(r.symbolId); };
+    auto text = [selected](const SymbolSetting& r, const QString& k) -> QString {
+        const auto orDash = [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("-") : t; };
+        if (k == u"checkbox")
+            return selected.contains(r.symbolId) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
+        if (k == u"symbol")
+            return symbol_settings::SymbolSettingReader::displaySymbol(r);
+        if (k == u"marketPriceType")
+            return mapTradeAttribute(r.tradeAttribute.trimmed());
+        if (k == u"updatedOn")
+            return orDash(r.updatedOn);
+        if (k == u"updatedBy")
+            return orDash(r.updatedBy);
+        return {};
+    };
+    f.cellBuilder = [self, text, selected](const SymbolSetting& r, const ViewTableColumn& c) -> CellContent {
+        if (c.id == u"checkbox") {
+            CellContent cell = espCheckboxCell(selected.contains(r.symbolId));
+            cell.onTapAt = [self, id = r.symbolId](QPointF, QSizeF) {
+                if (!self)
+                    return;
+                if (!self->m_detailSelection.removeOne(id))
+                    self->m_detailSelection.append(id);
+                self->render();
+            };
+            return cell;
+        }
+        CellContent cell = CellContent::textCell(text(r, c.id));
+        cell.alignment = c.alignment;
+        return cell;
+    };
+    f.sortValue = [text](const SymbolSetting& r, const QString& k) -> SortValue { return text(r, k); };
+    m_table->setRows(
+        std::make_shared<TableRows<SymbolSetting>>(std::vector<SymbolSetting>(rows.begin(), rows.end()), std::move(f)),
+        m_generation);
 }
 
 } // namespace brakenvale::exchange_settings

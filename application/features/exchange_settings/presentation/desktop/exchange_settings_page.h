@@ -2,7 +2,11 @@
 
 #include "features/exchange_settings/domain/exchange_settings_inputs.h"
 #include "features/exchange_settings/domain/exchange_settings_page_rules.h"
+#include "features/market_watch/domain/market_watch_types.h"
 
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -11,49 +15,71 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QStackedWidget;
 
 namespace brakenvale {
 class AppDropdown;
 class AppRadioGroup;
+class AppSwitch;
 class AppTabBar;
 class CustomActionButton;
 class SearchInputDebouncer;
 class ViewDataTable;
+struct ViewTableColumn;
 } // namespace brakenvale
+
+namespace brakenvale::symbol_settings {
+class SymbolMasterSource;
+}
 
 namespace brakenvale::exchange_settings {
 
 class ExchangeScheduleForm;
+class ExchangeSequenceCards;
 class ExchangeSettingsBloc;
+struct DefaultSymbol;
 struct ExchangeSettingApiRecord;
 
 // The "/exchange-settings" page: the Add Exchange tab (create with a schedule, search on the
 // server, edit, delete with a remark), the High Low, Order Type, Odd Lot and Allow Trade tabs, which set one
-// switch on the ticked exchanges through the settings batch, and the Holiday Settings tab
-// (every exchange's holidays in India time, added for one exchange or all, and edited). The page keeps every per-tab
-// value; a tab change clears the ticks, the search and every unsent change, so a save carries only the active tab's
-// choice. It owns and closes its state holder and shows each message once.
+// switch on the ticked exchanges through the settings batch, the Exch Sequence tab (exchange cards
+// dragged into their order, each drop saving the sequences it changed and undone on a failure), and
+// the Default Symbol tab (which symbols of an exchange, or of all, new watchlists hold, set one by
+// one or for the ticked ones, and their order dragged like the exchanges'), and
+// the Market Timing tab (every exchange's slot days and times, switched on or off, its slots
+// edited in a dialog), the Holiday Settings tab (every exchange's holidays in India time, added for one exchange or
+// all, and edited). The page keeps every per-tab value; a tab change clears the ticks, the search and every unsent
+// change, so a save carries only the active tab's choice. It owns and closes its state holder and shows each message
+// once.
 class ExchangeSettingsPage : public QWidget {
     Q_OBJECT
 public:
+    // The tabs by what they are; the tab bar lists the ones this page has, in this order.
     enum Tab {
         addExchangeTab = 0,
-        highLowTab = 1,
-        orderTypeTab = 2,
-        oddLotTab = 3,
-        allowTradeTab = 4,
-        holidaysTab = 5
+        highLowTab = 2,
+        orderTypeTab = 3,
+        oddLotTab = 4,
+        allowTradeTab = 5,
+        sequenceTab = 6,
+        defaultSymbolTab = 7,
+        marketTimingTab = 8,
+        holidaysTab = 9
     };
 
-    explicit ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc, QWidget* parent = nullptr);
+    // `symbols` (may be null: the Allow Trade tab then offers no symbol view) reads and updates
+    // one exchange's symbols for the Allow Trade tab.
+    ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc,
+                         std::shared_ptr<symbol_settings::SymbolMasterSource> symbols, QWidget* parent = nullptr);
     ~ExchangeSettingsPage() override;
 
-    int activeTab() const { return m_tab; }
+    Tab activeTab() const { return m_tab; }
     ViewDataTable* table() const { return m_table; }
 
 private:
-    void changeTab(int index);
+    void changeTab(Tab tab);
+    bool isSwitchTab() const { return m_tab >= highLowTab && m_tab <= allowTradeTab; }
     void render();
     void showMessages();
     void addExchange();
@@ -61,12 +87,39 @@ private:
     void submitSwitches();
     void toggleSelected(qint64 id);
     void renderHolidays();
+    void renderSequence();
+    void dropExchange(int oldIndex, int newIndex);
+    void renderDefaultSymbols();
+    QList<DefaultSymbol> defaultSymbolRows() const; // ordered and filtered
+    bool defaultSymbolsAll() const;
+    bool defaultSymbolDragMode() const;
+    void chooseDefaultSymbolExchange(const QString& name);
+    void chooseFirstDefaultSymbolExchange();
+    void toggleDefaultSymbol(qint64 symbolId);
+    void switchDefaultSymbol(qint64 symbolId, bool value);
+    void useWatchlistSwitch(bool value);
+    void dropDefaultSymbol(int oldIndex, int newIndex);
+    int defaultSymbolSequence(const DefaultSymbol& symbol) const;
+    void loadMoreDefaultSymbols();
+    void renderMarketTimings();
+    // The Allow Trade tab's symbol view of one exchange ("Trade Settings  (<name>)").
+    void openTradeDetail(const QString& exchange);
+    void closeTradeDetail();
+    void renderTradeDetail();
+    QList<SymbolSetting> tradeDetailRows() const; // filtered
+    void submitTradeDetail();
+    static QCoro::Task<> loadTradeDetail(QPointer<ExchangeSettingsPage> self, quint64 visit, bool quietly);
+    static QCoro::Task<> sendTradeDetail(QPointer<ExchangeSettingsPage> self, quint64 visit, QJsonArray items);
+    QList<ExchangeSettingApiRecord> switchRows() const; // the switch tabs' rows, filtered
+    ViewTableColumn selectColumn();
+    void selectAll();
     void resetAddForm();
 
     std::shared_ptr<ExchangeSettingsBloc> m_bloc;
     std::unique_ptr<SearchInputDebouncer> m_serverSearch; // the Add Exchange list, searched on the server
     std::unique_ptr<SearchInputDebouncer> m_localSearch;  // the switch tabs, filtered here
-    int m_tab = addExchangeTab;
+    QList<Tab> m_tabOrder;                                // the tab bar's tabs
+    Tab m_tab = addExchangeTab;
     QString m_filter; // lower case
     QSet<qint64> m_selected;
     PendingExchangeSettingChanges m_pending;
@@ -80,6 +133,29 @@ private:
     std::optional<QString> m_lastSuccess;
     std::optional<QString> m_lastError;
     quint64 m_generation = 0;
+    // The Exch Sequence tab's drag order, and while a drop's save runs the order before it.
+    QList<qint64> m_exchangeOrder;
+    std::optional<QList<qint64>> m_savedExchangeOrder;
+    bool m_exchangeReorderWaiting = false;
+    // The Default Symbol tab: the exchange chosen ("ALL" or a name), the watchlist filter, the
+    // ticked symbols in the order ticked, and the drag order with its pending save.
+    std::optional<QString> m_symbolExchange;
+    bool m_watchlistFilter = false;
+    QList<qint64> m_symbolSelection;
+    QList<qint64> m_symbolOrder;
+    std::optional<QList<qint64>> m_savedSymbolOrder;
+    bool m_symbolReorderWaiting = false;
+    std::optional<bool> m_symbolColumnsForAll; // the Default Symbol table's columns as last set
+    // The Allow Trade symbol view: its exchange, symbols, ticks, and the visit its replies belong to.
+    std::shared_ptr<symbol_settings::SymbolMasterSource> m_symbols;
+    std::optional<QString> m_detailName;
+    std::optional<qint64> m_detailId;
+    QList<SymbolSetting> m_detailSymbols;
+    QList<qint64> m_detailSelection;
+    bool m_detailLoading = false;
+    bool m_detailSaving = false;
+    quint64 m_detailVisit = 0;
+    bool m_detailColumns = false;
 
     AppTabBar* m_tabs = nullptr;
     QStackedWidget* m_toolbars = nullptr;
@@ -92,6 +168,26 @@ private:
     QLineEdit* m_switchSearch = nullptr;
     QList<CustomActionButton*> m_updates;
     QList<QLabel*> m_recordCounts;
+    QLineEdit* m_sequenceSearch = nullptr;
+    QLabel* m_sequenceSaving = nullptr;
+    QLabel* m_sequenceCount = nullptr;
+    QLabel* m_sequenceHint = nullptr;
+    QScrollArea* m_sequenceScroll = nullptr; // the cards of the Exch Sequence and Default Symbol tabs
+    AppDropdown* m_symbolExchangeChoice = nullptr;
+    QStringList m_symbolExchangeChoices;
+    QLabel* m_symbolSaving = nullptr;
+    QLabel* m_watchlistLabel = nullptr;
+    AppSwitch* m_watchlistSwitch = nullptr;
+    QLineEdit* m_symbolSearch = nullptr;
+    QLabel* m_symbolCount = nullptr;
+    QLabel* m_symbolHint = nullptr;
+    QLabel* m_loadingMore = nullptr;
+    AppDropdown* m_timingExchangeChoice = nullptr;
+    QStringList m_timingExchangeChoices;
+    QLabel* m_timingCount = nullptr;
+    QWidget* m_detailHeader = nullptr;
+    QLabel* m_detailTitle = nullptr;
+    ExchangeSequenceCards* m_sequenceCards = nullptr;
     QLabel* m_placeholder = nullptr;
     ViewDataTable* m_table = nullptr;
 };
