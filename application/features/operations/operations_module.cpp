@@ -1,0 +1,44 @@
+#include "features/operations/operations_module.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "features/operations/data/server_remote_data_source.h"
+#include "features/operations/presentation/server_bloc.h"
+
+namespace brakenvale {
+
+namespace {
+
+using namespace operations;
+
+// A data source over the engine's request layer, which it keeps alive while it lives.
+template <class Interface, class Impl>
+std::shared_ptr<Interface> opsOverRequestLayer(ServiceRegistry& sl) {
+    std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+    auto source = std::make_shared<Impl>(layer->apiType(), layer->api());
+    return std::shared_ptr<Interface>(source.get(), [source, layer](Interface*) mutable { source.reset(); });
+}
+
+class OperationsModule final : public FeatureModule {
+public:
+    explicit OperationsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<ServerRepository>())
+            return;
+        sl.registerLazySingleton<ServerRepository>(
+            [&sl] { return opsOverRequestLayer<ServerRepository, ServerRemoteDataSourceImpl>(sl); });
+        sl.registerFactory<ServerBloc>([&sl] { return std::make_shared<ServerBloc>(sl.get<ServerRepository>()); });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeOperationsModule(const ModuleMount& mount) {
+    return std::make_unique<OperationsModule>(mount);
+}
+
+} // namespace brakenvale

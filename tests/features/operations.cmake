@@ -1,0 +1,8 @@
+brakenvale_add_test(feature_operations_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/operations/server_records_test.cpp
+        features/operations/server_data_test.cpp
+    DEPENDS feature_operations feature_operations_module core_storage sandbox
+)
