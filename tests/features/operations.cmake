@@ -4,5 +4,7 @@ brakenvale_add_test(feature_operations_test
         core/request/request_test_support.cpp
         features/operations/server_records_test.cpp
         features/operations/server_data_test.cpp
+        features/operations/message_settings_test.cpp
+        features/operations/inactivity_test.cpp
     DEPENDS feature_operations feature_operations_module core_storage sandbox
 )

@@ -2,7 +2,10 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
+#include "features/operations/data/inactivity_policies_remote_data_source.h"
+#include "features/operations/data/message_settings_remote_data_source.h"
 #include "features/operations/data/server_remote_data_source.h"
+#include "features/operations/presentation/admin_messages_bloc.h"
 #include "features/operations/presentation/server_bloc.h"
 
 namespace brakenvale {
@@ -29,6 +32,20 @@ public:
         sl.registerLazySingleton<ServerRepository>(
             [&sl] { return opsOverRequestLayer<ServerRepository, ServerRemoteDataSourceImpl>(sl); });
         sl.registerFactory<ServerBloc>([&sl] { return std::make_shared<ServerBloc>(sl.get<ServerRepository>()); });
+        sl.registerLazySingleton<InactivityPoliciesRemoteDataSource>([&sl] {
+            return opsOverRequestLayer<InactivityPoliciesRemoteDataSource, InactivityPoliciesRemoteDataSourceImpl>(sl);
+        });
+        sl.registerLazySingleton<MessageSettingsListRemoteDataSource>([&sl] {
+            return opsOverRequestLayer<MessageSettingsListRemoteDataSource, MessageSettingsListRemoteDataSourceImpl>(
+                sl);
+        });
+        sl.registerLazySingleton<MessageSettingsRemoteDataSource>([&sl] {
+            return opsOverRequestLayer<MessageSettingsRemoteDataSource, MessageSettingsRemoteDataSourceImpl>(sl);
+        });
+        sl.registerFactory<AdminMessagesBloc>([&sl] {
+            return std::make_shared<AdminMessagesBloc>(sl.get<MessageSettingsListRemoteDataSource>(),
+                                                       sl.get<MessageSettingsRemoteDataSource>());
+        });
     }
 
 private:
