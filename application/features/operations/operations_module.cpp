@@ -6,6 +6,7 @@
 #include "features/operations/data/message_settings_remote_data_source.h"
 #include "features/operations/data/server_remote_data_source.h"
 #include "features/operations/presentation/admin_messages_bloc.h"
+#include "features/operations/presentation/operations_message_bloc.h"
 #include "features/operations/presentation/server_bloc.h"
 
 namespace brakenvale {
@@ -46,6 +47,8 @@ public:
             return std::make_shared<AdminMessagesBloc>(sl.get<MessageSettingsListRemoteDataSource>(),
                                                        sl.get<MessageSettingsRemoteDataSource>());
         });
+        sl.registerFactory<OperationsMessageBloc>(
+            [&sl] { return std::make_shared<OperationsMessageBloc>(sl.get<MessageSettingsRemoteDataSource>()); });
     }
 
 private:
