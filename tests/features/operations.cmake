@@ -9,3 +9,9 @@ brakenvale_add_test(feature_operations_test
         features/operations/message_text_test.cpp
     DEPENDS feature_operations feature_operations_module core_storage sandbox
 )
+brakenvale_add_test(feature_operations_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        features/operations/operations_screens_test.cpp
+    DEPENDS feature_operations_screens Qt6::Test
+)

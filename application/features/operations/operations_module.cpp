@@ -1,13 +1,23 @@
 #include "features/operations/operations_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/api.h"
 #include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
+#include "core/router/tool_registry.h"
+#include "core/widgets/common/network_image_cache.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/operations/data/inactivity_policies_remote_data_source.h"
 #include "features/operations/data/message_settings_remote_data_source.h"
 #include "features/operations/data/server_remote_data_source.h"
 #include "features/operations/presentation/admin_messages_bloc.h"
+#include "features/operations/presentation/desktop/inactivity_management_dialog.h"
+#include "features/operations/presentation/desktop/server_page.h"
 #include "features/operations/presentation/operations_message_bloc.h"
 #include "features/operations/presentation/server_bloc.h"
+
+#include <QUrl>
 
 namespace brakenvale {
 
@@ -26,6 +36,40 @@ std::shared_ptr<Interface> opsOverRequestLayer(ServiceRegistry& sl) {
 class OperationsModule final : public FeatureModule {
 public:
     explicit OperationsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        // A fresh holder per opening, owned by the page; the frame builds the page only for a
+        // session that may open the Operations menu.
+        pages.registerBody(QStringLiteral("/server"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Server"),
+                [sl](QWidget* parent) -> QWidget* {
+                    FilePickerDialog* picker =
+                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
+                    NetworkImageCache* images = nullptr;
+                    QString origin;
+                    if (sl->isRegistered<RequestLayer>()) {
+                        std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
+                        images = new NetworkImageCache(&layer->network());
+                        origin = QUrl(layer->api().root()).adjusted(QUrl::RemovePath).toString();
+                    }
+                    auto* page = new ServerPage(sl->get<ServerBloc>(), picker, images, origin, parent);
+                    if (images)
+                        images->setParent(page);
+                    return page;
+                },
+                frameServices(*sl), request.parent);
+        });
+    }
+
+    // The Operations menu's "Inactivity Management"; the menu shows it only to the sessions allowed.
+    void registerTools(ToolRegistry& tools) override {
+        ServiceRegistry* sl = &m_sl;
+        tools.registerInPlaceDialog(InPlaceDialog::inactivityManagement, [sl](QWidget* context) {
+            InactivityManagementDialog::show(context, [sl] { return sl->get<InactivityPoliciesRemoteDataSource>(); });
+        });
+    }
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<ServerRepository>())
@@ -52,6 +96,11 @@ public:
     }
 
 private:
+    // The shell's frame services; without a shell (a test's registry) every frame is empty.
+    static SectionFrameServices frameServices(ServiceRegistry& sl) {
+        return sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
+    }
+
     ServiceRegistry& m_sl;
 };
 
