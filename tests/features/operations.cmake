@@ -13,5 +13,6 @@ brakenvale_add_test(feature_operations_screens_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
         features/operations/operations_screens_test.cpp
+        features/operations/message_screens_test.cpp
     DEPENDS feature_operations_screens Qt6::Test
 )

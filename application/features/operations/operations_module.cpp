@@ -13,6 +13,7 @@
 #include "features/operations/data/server_remote_data_source.h"
 #include "features/operations/presentation/admin_messages_bloc.h"
 #include "features/operations/presentation/desktop/inactivity_management_dialog.h"
+#include "features/operations/presentation/desktop/operations_message_page.h"
 #include "features/operations/presentation/desktop/server_page.h"
 #include "features/operations/presentation/operations_message_bloc.h"
 #include "features/operations/presentation/server_bloc.h"
@@ -61,6 +62,18 @@ public:
                 },
                 frameServices(*sl), request.parent);
         });
+        // "/operations/rules-regulations" opens the same page on its second tab.
+        for (const auto& [route, tab] :
+             {std::pair{"/operations-message", 0}, std::pair{"/operations/rules-regulations", 1}})
+            pages.registerBody(QLatin1String(route), [sl, openTab = tab](const PageRequest& request) -> QWidget* {
+                return new OperationsPageWrapper(
+                    QStringLiteral("Message"),
+                    [sl, openTab](QWidget* parent) -> QWidget* {
+                        return new OperationsMessagePage(sl->get<OperationsMessageBloc>(), sl->get<AdminMessagesBloc>(),
+                                                         {}, openTab, parent);
+                    },
+                    frameServices(*sl), request.parent);
+            });
     }
 
     // The Operations menu's "Inactivity Management"; the menu shows it only to the sessions allowed.
