@@ -293,6 +293,64 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
     });
 }
 
+qsizetype opsRuleAt(const OperationsDesk& desk, const QString& id) {
+    for (qsizetype i = 0; i < desk.rules.size(); ++i)
+        if (QString::number(desk.rules.at(i).value(QLatin1String("id")).toInt()) == id)
+            return i;
+    return -1;
+}
+
+void registerRuleRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
+    const QString base = QStringLiteral("/api/v1/admin/rules-and-regulations");
+    server.addRoute(QStringLiteral("GET"), base, [desk](const SandboxRequest& request) {
+        if (!SandboxAccounts::fromRequest(request) || !desk)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        const QString language = request.query.queryItemValue(QStringLiteral("language")).trimmed().toUpper();
+        const int page = opsQueryInt(request, "pageNumber", 1);
+        const int size = opsQueryInt(request, "pageSize", 100);
+        QList<QJsonObject> all;
+        for (const QJsonObject& rule : desk->rules)
+            if (language.isEmpty() || rule.value(QLatin1String("language")).toString().toUpper() == language)
+                all.append(rule);
+        QJsonArray records;
+        for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
+            records.append(all.at(i));
+        return SandboxReply::ok(QJsonObject{{"records", records},
+                                            {"pageNumber", page},
+                                            {"pageSize", size},
+                                            {"totalRecordCount", all.size()},
+                                            {"hasNextPage", qsizetype(page) * size < all.size()}});
+    });
+    server.addRoute(QStringLiteral("POST"), base, [desk](const SandboxRequest& request) {
+        if (std::optional<SandboxReply> refused = opsRefusal(request))
+            return *refused;
+        if (!desk)
+            return SandboxReply::error(410, QStringLiteral("Gone"));
+        QJsonObject rule = request.json();
+        if (rule.value(QLatin1String("title")).toString().trimmed().isEmpty())
+            return SandboxReply::error(422, QStringLiteral("Title is required."));
+        rule.insert(QStringLiteral("id"), desk->nextRuleId++);
+        rule.insert(QStringLiteral("is_active"), true);
+        rule.insert(QStringLiteral("is_deleted"), false);
+        desk->rules.append(rule);
+        return SandboxReply::ok(rule, QStringLiteral("Rule created."));
+    });
+    server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/{id}"), [desk](const SandboxRequest& request) {
+        if (std::optional<SandboxReply> refused = opsRefusal(request))
+            return *refused;
+        const qsizetype at = desk ? opsRuleAt(*desk, request.params.value(QStringLiteral("id"))) : -1;
+        if (at < 0)
+            return SandboxReply::error(404, QStringLiteral("Rule not found."));
+        const QJsonObject body = request.json();
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (it.key() != u"id")
+                desk->rules[at].insert(it.key(), it.value());
+        const bool removed = body.value(QLatin1String("is_active")) == QJsonValue(false);
+        return SandboxReply::ok(desk->rules.at(at),
+                                removed ? QStringLiteral("Rule removed.") : QStringLiteral("Rule updated."));
+    });
+}
+
 } // namespace
 
 OperationsDesk::OperationsDesk(QObject* parent) : QObject(parent) {
@@ -320,6 +378,7 @@ void registerOperationsRoutes(SandboxServer& server) {
     registerServerRoutes(server, desk);
     registerInactivityRoutes(server, desk);
     registerMessageSettingRoutes(server, desk);
+    registerRuleRoutes(server, desk);
 }
 
 } // namespace brakenvale::sandbox

@@ -33,6 +33,10 @@ public:
     // Message settings ("message", "announcement"): soft-deleted records stay with "is_deleted".
     QList<QJsonObject> messageSettings;
     int nextMessageSettingId = 1;
+
+    // Rules and regulations ("language", "title", "content", "sequence", "is_active").
+    QList<QJsonObject> rules;
+    int nextRuleId = 1;
 };
 
 OperationsDesk* operationsDesk(SandboxServer& server);
@@ -46,6 +50,8 @@ OperationsDesk* operationsDesk(SandboxServer& server);
 //   "client_inactive_after_days", "apply_now").
 // - GET "/admin/message-settings" ("message_type", "audience_type": records of that audience or
 //   "all", "pageNumber", "pageSize"; "hasNextPage"), POST, PUT "/{id}" and DELETE "/{id}" (soft).
+// - GET "/admin/rules-and-regulations" ("language", pages with "hasNextPage"; inactive rules
+//   listed with "is_active" false), POST, and PUT "/{id}" (an "is_active" false removes).
 void registerOperationsRoutes(SandboxServer& server);
 
 } // namespace brakenvale::sandbox

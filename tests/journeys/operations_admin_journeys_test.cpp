@@ -129,6 +129,32 @@ TEST_F(OperationsAdminJourney, AnAnnouncementToAllAndMessagesInTwoLanguagesAreSa
     EXPECT_EQ(messages, 2);
 }
 
+TEST_F(OperationsAdminJourney, ARuleAddedOnTheMessagePageIsListedUnderTools) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Message")}));
+    auto* tabs = qobject_cast<AppTabBar*>(waitForNamed(QStringLiteral("operationsMessageTabs")));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center().toPoint());
+    ASSERT_TRUE(waitForText(QStringLiteral("No rules found for ENGLISH.")));
+    QWidget* manage = visibleNamed(QStringLiteral("rulesManagePage"));
+    ASSERT_NE(manage, nullptr);
+    ASSERT_TRUE(typeInto(QStringLiteral("rulesTitle"), QStringLiteral("Settlement hours"), manage));
+    auto* content = visibleNamedAs<QPlainTextEdit>(QStringLiteral("editorText"), manage);
+    ASSERT_NE(content, nullptr);
+    content->setFocus();
+    QTest::keyClicks(content, QStringLiteral("Trades settle by noon."));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), manage));
+    ASSERT_TRUE(confirmYes());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Rule created.")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Settlement hours"), visibleNamed(QStringLiteral("rulesList"), manage)));
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Rules & Regulations")}));
+    QWidget* reader = waitForNamed(QStringLiteral("rulesPage"));
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(waitForText(QStringLiteral("Trades settle by noon."), reader));
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_rules")));
+}
+
 TEST_F(OperationsAdminJourney, InactivityDaysAreSavedForOneRole) {
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Inactivity Management")}));

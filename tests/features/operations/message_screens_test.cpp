@@ -2,10 +2,18 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/operations/domain/tools_feed.h"
 #include "features/operations/presentation/desktop/message_text_editor.h"
 #include "features/operations/presentation/desktop/operations_message_page.h"
+#include "features/operations/presentation/desktop/rules_page.h"
+#include "features/operations/presentation/desktop/tools_feed_dialog.h"
+
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QCoroTimer>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -220,6 +228,147 @@ TEST(MessageEditorWidget, TheBulletToolAndTheLimitsWorkOnTheTypedText) {
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(editor->alignmentTool(), Qt::LeftButton);
     EXPECT_EQ(editor->alignment(), Qt::AlignLeft);
+}
+
+class RulesScreenStore final : public RulesRemoteDataSource {
+public:
+    QList<RuleEntity> rules{{"1", "One", "first", "ENGLISH", 1},
+                            {"2", "Two", "second", "ENGLISH", 2},
+                            {"5", "Five", "fifth", "ENGLISH", 5},
+                            {"9", "Hindi", "h", "HINDI", 9}};
+    QList<qint64> createdSequences;
+    QStringList removed;
+    QCoro::Task<Result<QList<RuleEntity>>> getRules(QString) override {
+        auto copy = rules;
+        co_return copy;
+    }
+    QCoro::Task<Result<QString>> createRule(QString, QString, qint64 sequence, QString) override {
+        createdSequences.append(sequence);
+        co_return QStringLiteral("Rule saved.");
+    }
+    QCoro::Task<Result<QString>> updateRule(QString, QString, QString, qint64, QString) override {
+        co_return QStringLiteral("Rule updated.");
+    }
+    QCoro::Task<Result<QString>> deactivateRule(QString id) override {
+        removed.append(id);
+        co_return QStringLiteral("Rule removed.");
+    }
+};
+
+QStringList rulesShownTitles(QWidget* page) {
+    QStringList out;
+    for (QLabel* label :
+         page->findChild<QWidget*>(QStringLiteral("rulesList"))->findChildren<QLabel*>(QStringLiteral("ruleTitle")))
+        out.append(label->text());
+    return out;
+}
+
+TEST_F(MessageScreens, RulesListInTheirVariantsOrderAndTheNextNumberFollowsTheHighest) {
+    auto rules = std::make_shared<RulesScreenStore>();
+    auto* reader = new RulesPage(std::make_shared<RulesBloc>(rules), RulesPage::readOnly(), window.get());
+    reader->show();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<RulesLoaded>(reader->bloc().state()); }));
+    EXPECT_EQ(rulesShownTitles(reader), (QStringList{"One", "Two", "Five"}));
+    EXPECT_FALSE(reader->findChild<QLineEdit*>(QStringLiteral("rulesTitle")));
+
+    auto* manager = new RulesPage(std::make_shared<RulesBloc>(rules), RulesPage::managing(), window.get());
+    manager->resize(900, 700);
+    manager->show();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<RulesLoaded>(manager->bloc().state()); }));
+    EXPECT_EQ(rulesShownTitles(manager), (QStringList{"Five", "Two", "One"}));
+
+    QTest::keyClicks(manager->findChild<QLineEdit*>(QStringLiteral("rulesTitle")), QStringLiteral("Six"));
+    QTest::keyClicks(manager->findChild<MessageTextEditor*>(QStringLiteral("rulesContent"))->editor(),
+                     QStringLiteral("sixth"));
+    QTest::mouseClick(manager->findChild<QAbstractButton*>(QStringLiteral("rulesUpdate")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return messageConfirmYes(window.get()); }));
+    QTest::mouseClick(messageConfirmYes(window.get()), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !rules->createdSequences.isEmpty(); }));
+    EXPECT_EQ(rules->createdSequences, QList<qint64>{6});
+
+    // Removing the rule being edited empties the form before the request.
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<RulesLoaded>(manager->bloc().state()); }));
+    ASSERT_TRUE(waitUntil([&] { return !ConfirmActionDialog::isOpen(window.get()); }));
+    QFrame* card = manager->findChild<QFrame*>(QStringLiteral("ruleCard_2"));
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card->findChild<QToolButton*>(QStringLiteral("ruleEdit")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return manager->editedId() == QStringLiteral("2"); }));
+    EXPECT_EQ(manager->findChild<QLabel*>(QStringLiteral("rulesHeader"))->text(), u"Edit rule (ENGLISH)");
+    card = manager->findChild<QFrame*>(QStringLiteral("ruleCard_2"));
+    QTest::mouseClick(card->findChild<QToolButton*>(QStringLiteral("ruleRemove")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return messageConfirmYes(window.get()); }));
+    QTest::mouseClick(messageConfirmYes(window.get()), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !rules->removed.isEmpty(); }));
+    EXPECT_EQ(manager->editedId(), std::nullopt);
+    EXPECT_TRUE(manager->findChild<QLineEdit*>(QStringLiteral("rulesTitle"))->text().isEmpty());
+}
+
+MessageEntity feedEntity(const char* id, const char* title, const QDateTime& at) {
+    return MessageEntity{QLatin1String(id), QLatin1String(title), QStringLiteral("body"), at, false};
+}
+
+QStringList feedTexts(QWidget* content, const QString& name) {
+    QStringList out;
+    for (QLabel* label : content->findChildren<QLabel*>(name))
+        out.append(label->text());
+    return out;
+}
+
+TEST(ToolsFeedMerge, LiveItemsWinOnAnEqualIdAndEmptyIdsAllStay) {
+    const QDateTime t0(QDate(2026, 5, 1), QTime(10, 0));
+    const QList<MessageEntity> merged =
+        mergeFeedItems({feedEntity("7", "live seven", t0.addSecs(60)), feedEntity("", "no id", t0)},
+                       {feedEntity("7", "published seven", t0.addSecs(120)),
+                        feedEntity("", "no id too", t0.addSecs(30)), feedEntity("8", "eight", t0.addSecs(-60))});
+    QStringList titles;
+    for (const MessageEntity& item : merged)
+        titles.append(item.title);
+    EXPECT_EQ(titles, (QStringList{"live seven", "no id too", "no id", "eight"}));
+}
+
+// Live items show while the read runs and stay when it fails; the day groups follow the clock;
+// a second copy press within two seconds copies nothing more.
+TEST(ToolsFeedDialogContent, LiveItemsStandInForLoadingAndErrorsAndCopyingActsOnce) {
+    auto window = test::makeWindow();
+    AccountStreamRegistry live;
+    const QDateTime now(QDate(2026, 5, 10), QTime(12, 0));
+    bool fail = true;
+    auto bloc = std::make_shared<ToolsFeedBloc>([&fail, now]() -> QCoro::Task<Result<QList<MessageEntity>>> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        if (fail)
+            co_return ServerFailure(QStringLiteral("Failed to fetch message settings."));
+        co_return QList<MessageEntity>{feedEntity("1", "Published", now.addDays(-1)),
+                                       feedEntity("2", "Old one", now.addDays(-9))};
+    });
+    auto* content = new ToolsFeedContent(
+        ToolsFeedKind::announcements, bloc, &live, [now] { return now; }, window.get());
+    content->show();
+    EXPECT_EQ(feedTexts(content, QStringLiteral("toolsFeedLoading")), QStringList{"Loading..."});
+    AccountStreamFeedItem item;
+    item.channel = AccountStreamChannel::announcements;
+    item.id = QStringLiteral("1");
+    item.title = QStringLiteral("Live first");
+    item.createdAt = now.addSecs(-60);
+    live.prepend(item);
+    EXPECT_EQ(feedTexts(content, QStringLiteral("toolsFeedTitle")), QStringList{"Live first"});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ToolsFeedError>(bloc->state()); }));
+    EXPECT_EQ(feedTexts(content, QStringLiteral("toolsFeedTitle")), QStringList{"Live first"});
+    EXPECT_TRUE(feedTexts(content, QStringLiteral("toolsFeedError")).isEmpty());
+
+    fail = false;
+    bloc->add(LoadToolsFeed{});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ToolsFeedLoaded>(bloc->state()); }));
+    EXPECT_EQ(feedTexts(content, QStringLiteral("toolsFeedTitle")), (QStringList{"Live first", "Old one"}))
+        << "the live item replaces the published one of its id";
+    EXPECT_EQ(feedTexts(content, QStringLiteral("toolsFeedDay")),
+              (QStringList{"Today", now.addDays(-9).toString(QStringLiteral("dd/MM/yy"))}));
+
+    auto* copy = content->findChild<QToolButton*>(QStringLiteral("toolsFeedCopy"));
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"Live first\n");
+    QApplication::clipboard()->setText(QStringLiteral("other"));
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"other");
 }
 
 } // namespace

@@ -231,8 +231,11 @@ ServerPage::ServerPage(std::shared_ptr<ServerBloc> bloc, FilePickerDialog* picke
         m_last = m_bloc->state();
         render(previous);
     });
-    if (m_images)
-        connect(m_images, &NetworkImageCache::imageReady, this, [this] { m_table->update(); });
+    // A logo that arrived, or failed, is drawn again from the cache.
+    if (m_images) {
+        connect(m_images, &NetworkImageCache::imageReady, this, [this] { renderRows(false); });
+        connect(m_images, &NetworkImageCache::imageFailed, this, [this] { renderRows(false); });
+    }
     render(m_last);
     m_bloc->add(LoadServersEvent{});
 }
@@ -252,7 +255,7 @@ void ServerPage::render(const ServerState& previous) {
         renderRows();
 }
 
-void ServerPage::renderRows() {
+void ServerPage::renderRows(bool newList) {
     QPointer<ServerPage> self(this);
     TableRows<ServerEntity>::Functions f;
     f.rowKey = [](const ServerEntity& s) { return s.id; };

@@ -61,7 +61,8 @@ public:
 
 private:
     void render(const ServerState& previous);
-    void renderRows();
+    // `newList`: a new list of servers; else the same list drawn again (a logo arrived).
+    void renderRows(bool newList = true);
 
     std::shared_ptr<ServerBloc> m_bloc;
     FilePickerDialog* m_picker;
