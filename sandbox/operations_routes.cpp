@@ -1,5 +1,6 @@
 #include "sandbox/operations_routes.h"
 
+#include "sandbox/account_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
@@ -226,6 +227,18 @@ void registerInactivityRoutes(SandboxServer& server, QPointer<OperationsDesk> de
                     });
 }
 
+// Publishes an announcement or a message as a live feed item on the account stream.
+void opsPublishFeed(SandboxServer& server, const QJsonObject& record) {
+    AccountStream* stream = AccountStream::of(server);
+    if (!stream)
+        return;
+    const bool announcement = record.value(QLatin1String("message_type")).toString() == u"announcement";
+    const QString channel = announcement ? QStringLiteral("announcements") : QStringLiteral("messages");
+    stream->publish(channel, QJsonObject{{"event", announcement ? "announcement.created" : "message.created"},
+                                         {"channel", channel},
+                                         {"data", record}});
+}
+
 void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
     const QString base = QStringLiteral("/api/v1/admin/message-settings");
     server.addRoute(QStringLiteral("GET"), base, [desk](const SandboxRequest& request) {
@@ -253,7 +266,8 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
                                             {"totalRecordCount", all.size()},
                                             {"hasNextPage", qsizetype(page) * size < all.size()}});
     });
-    server.addRoute(QStringLiteral("POST"), base, [desk](const SandboxRequest& request) {
+    SandboxServer* host = &server;
+    server.addRoute(QStringLiteral("POST"), base, [desk, host](const SandboxRequest& request) {
         if (std::optional<SandboxReply> refused = opsRefusal(request))
             return *refused;
         if (!desk)
@@ -268,8 +282,24 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
         if (!record.contains(QLatin1String("audience_type")))
             record.insert(QStringLiteral("audience_type"), QStringLiteral("all"));
         desk->messageSettings.append(record);
+        const QString type = record.value(QLatin1String("message_type")).toString();
+        if (type == u"announcement" || type == u"message")
+            opsPublishFeed(*host, record);
         return SandboxReply::ok(record, QStringLiteral("Message setting created."));
     });
+    // Test controls: a live item that was never published ("id", "title", "body" as given).
+    for (const char* kind : {"announcement", "message"}) {
+        const QString type = QLatin1String(kind);
+        server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/feed/") + type,
+                        [host, type](const SandboxRequest& request) {
+                            QJsonObject record = request.json();
+                            record.insert(QStringLiteral("message_type"), type);
+                            if (!record.contains(QLatin1String("created_at")))
+                                record.insert(QStringLiteral("created_at"), opsNow());
+                            opsPublishFeed(*host, record);
+                            return SandboxReply::ok(record);
+                        });
+    }
     server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/{id}"), [desk](const SandboxRequest& request) {
         if (std::optional<SandboxReply> refused = opsRefusal(request))
             return *refused;

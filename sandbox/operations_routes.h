@@ -50,6 +50,9 @@ OperationsDesk* operationsDesk(SandboxServer& server);
 //   "client_inactive_after_days", "apply_now").
 // - GET "/admin/message-settings" ("message_type", "audience_type": records of that audience or
 //   "all", "pageNumber", "pageSize"; "hasNextPage"), POST, PUT "/{id}" and DELETE "/{id}" (soft).
+//   A created announcement or message is also published on the account stream ("announcements",
+//   "messages"); test controls POST "/api/v1/test/feed/announcement" and ".../message" publish a
+//   live item without storing it.
 // - GET "/admin/rules-and-regulations" ("language", pages with "hasNextPage"; inactive rules
 //   listed with "is_active" false), POST, and PUT "/{id}" (an "is_active" false removes).
 void registerOperationsRoutes(SandboxServer& server);

@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -102,6 +103,21 @@ TEST_F(OperationsAdminJourney, AnAnnouncementToAllAndMessagesInTwoLanguagesAreSa
     ASSERT_EQ(desk->messageSettings.size(), 1);
     EXPECT_EQ(desk->messageSettings.at(0).value("audience_type").toString(), u"all");
     EXPECT_EQ(desk->messageSettings.at(0).value("message_type").toString(), u"announcement");
+
+    // Tools → Announcement shows it once: published, and heard live with the same id.
+    ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Announcement")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Announcement")));
+    QWidget* feed = dialogTitled(QStringLiteral("Announcement"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Maintenance tonight"), feed));
+    ASSERT_TRUE(waitUntil([&] { return !showsText(QStringLiteral("Loading..."), feed); }));
+    int cards = 0;
+    for (QLabel* label : feed->findChildren<QLabel*>(QStringLiteral("toolsFeedTitle")))
+        cards += label->isVisible() && label->text() == u"Maintenance tonight";
+    EXPECT_EQ(cards, 1);
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_announcement")));
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(QStringLiteral("Announcement")); }));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Message")}));
 
     auto* tabs = visibleNamedAs<AppTabBar>(QStringLiteral("operationsMessageTabs"));
     ASSERT_NE(tabs, nullptr);

@@ -257,11 +257,11 @@ void AdminMessagesPage::renderList() {
         row->addLayout(texts, 1);
         auto* editButton = new QToolButton(card);
         editButton->setObjectName(QStringLiteral("adminMessageEdit"));
-        editButton->setText(QStringLiteral("\u270E"));
+        editButton->setText(QStringLiteral("Edit"));
         editButton->setToolTip(QStringLiteral("Edit"));
         auto* deleteButton = new QToolButton(card);
         deleteButton->setObjectName(QStringLiteral("adminMessageDelete"));
-        deleteButton->setText(QStringLiteral("\U0001F5D1"));
+        deleteButton->setText(QStringLiteral("Delete"));
         deleteButton->setToolTip(QStringLiteral("Delete"));
         row->addWidget(editButton);
         row->addWidget(deleteButton);

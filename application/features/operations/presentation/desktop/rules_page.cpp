@@ -253,10 +253,10 @@ void RulesPage::renderList() {
         if (m_variant.manageMode) {
             auto* editButton = new QToolButton(card);
             editButton->setObjectName(QStringLiteral("ruleEdit"));
-            editButton->setText(QStringLiteral("\u270E"));
+            editButton->setText(QStringLiteral("Edit"));
             auto* removeButton = new QToolButton(card);
             removeButton->setObjectName(QStringLiteral("ruleRemove"));
-            removeButton->setText(QStringLiteral("\U0001F5D1"));
+            removeButton->setText(QStringLiteral("Delete"));
             row->addWidget(editButton);
             row->addWidget(removeButton);
             const RuleEntity copy = rule;

@@ -107,21 +107,16 @@ QWidget* ToolsFeedContent::card(const MessageEntity& item) {
     card->setObjectName(QStringLiteral("toolsFeedCard"));
     card->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(card);
-    row->addWidget(
-        tfdLabel(m_kind == ToolsFeedKind::announcements ? QStringLiteral("\U0001F4E2") : QStringLiteral("\U0001F4AC"),
-                 VisualRole::accentText, card),
-        0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->addWidget(tfdLabel(item.title, VisualRole::title, card, QStringLiteral("toolsFeedTitle")));
     texts->addWidget(tfdLabel(item.body, VisualRole::mutedText, card, QStringLiteral("toolsFeedBody")));
-    texts->addWidget(tfdLabel(QStringLiteral("\U0001F552 ") +
-                                  QLocale::c().toString(item.timestamp.toLocalTime(), QStringLiteral("h:mm:ss AP")),
+    texts->addWidget(tfdLabel(QLocale::c().toString(item.timestamp.toLocalTime(), QStringLiteral("h:mm:ss AP")),
                               VisualRole::mutedText, card),
                      0, Qt::AlignRight);
     row->addLayout(texts, 1);
     auto* copy = new QToolButton(card);
     copy->setObjectName(QStringLiteral("toolsFeedCopy"));
-    copy->setText(QStringLiteral("\u2398"));
+    copy->setText(QStringLiteral("Copy"));
     copy->setToolTip(QStringLiteral("Copy"));
     const QString text = item.title + u'\n' + item.body;
     connect(copy, &QToolButton::clicked, copy, [copy, text] {
@@ -130,10 +125,10 @@ QWidget* ToolsFeedContent::card(const MessageEntity& item) {
             return;
         QApplication::clipboard()->setText(text);
         copy->setProperty("copied", true);
-        copy->setText(QStringLiteral("\u2713"));
+        copy->setText(QStringLiteral("Copied"));
         QTimer::singleShot(kCopiedMs, copy, [copy] {
             copy->setProperty("copied", false);
-            copy->setText(QStringLiteral("\u2398"));
+            copy->setText(QStringLiteral("Copy"));
         });
     });
     row->addWidget(copy, 0, Qt::AlignTop);
