@@ -1,8 +1,6 @@
 #include "features/operations/domain/tools_feed.h"
 
-#include <QSet>
-
-#include <algorithm>
+#include "features/account_stream/domain/account_stream_feed_merge.h"
 
 namespace brakenvale::operations {
 
@@ -17,20 +15,9 @@ MessageEntity feedItemFromRecord(const MessageSettingRecordModel& record) {
 }
 
 QList<MessageEntity> mergeFeedItems(const QList<MessageEntity>& live, const QList<MessageEntity>& loaded) {
-    QList<MessageEntity> out;
-    QSet<QString> seen;
-    for (const QList<MessageEntity>* list : {&live, &loaded})
-        for (const MessageEntity& item : *list) {
-            if (!item.id.isEmpty()) {
-                if (seen.contains(item.id))
-                    continue;
-                seen.insert(item.id);
-            }
-            out.append(item);
-        }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const MessageEntity& a, const MessageEntity& b) { return a.timestamp > b.timestamp; });
-    return out;
+    return mergeAccountStreamFeed<MessageEntity>(
+        loaded, [](const MessageEntity& item) { return item.id; }, live,
+        [](const MessageEntity& item) { return item.timestamp; });
 }
 
 } // namespace brakenvale::operations

@@ -11,8 +11,8 @@ namespace brakenvale::operations {
 // content as the body, the creation time in local time, unread.
 MessageEntity feedItemFromRecord(const MessageSettingRecordModel& record);
 
-// The live items first, then the loaded ones; of items with the same non-empty id only the
-// first is kept (a live item wins); items without an id are all kept; newest first.
+// The account stream's feed merge over a dialog's items: a live item wins over a loaded one with
+// the same id, items without an id are all kept, newest first.
 QList<MessageEntity> mergeFeedItems(const QList<MessageEntity>& live, const QList<MessageEntity>& loaded);
 
 } // namespace brakenvale::operations
