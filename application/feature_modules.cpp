@@ -14,6 +14,7 @@
 #include "features/home/home_module.h"
 #include "features/market_watch/market_watch_module.h"
 #include "features/market_watch/market_watch_panels_module.h"
+#include "features/operations/operations_module.h"
 #include "features/order_books/order_books_module.h"
 #include "features/order_entry/order_entry_module.h"
 #include "features/orders/orders_module.h"
@@ -59,6 +60,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeUserScreensModule,
         makeUserDetailsModule,
         makeUserWizardModule,
+        makeOperationsModule,
     };
     return modules;
 }

@@ -16,6 +16,7 @@
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
+#include "sandbox/operations_routes.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -63,6 +64,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerWalletRoutes(server);
     registerGroupRoutes(server);
     registerSettlementRoutes(server);
+    registerOperationsRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -1,0 +1,82 @@
+#include "features/operations/data/binary_price_steer_repository.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/json_readers.h"
+#include "features/operations/domain/operations_reply_rules.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace brakenvale::operations {
+
+bool BinaryPriceSteerRepository::successIsLenient(const QJsonObject& body) {
+    const QJsonValue success = body.value(QLatin1String("success"));
+    if (success.isBool())
+        return success.toBool();
+    if (success.isDouble())
+        return success.toDouble() != 0;
+    if (success.isUndefined() || success.isNull())
+        return false;
+    const QString text = jsonScalarText(success).toLower();
+    return text == u"true" || text == u"1" || text == u"yes";
+}
+
+QList<binary::BinaryPriceSteer> BinaryPriceSteerRepository::priceSteersFromRoot(const QJsonObject& body) {
+    QJsonArray records;
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (data.isArray()) {
+        records = data.toArray();
+    } else if (data.isObject()) {
+        const QJsonObject inner = data.toObject();
+        QJsonValue list;
+        for (const char* key : {"records", "items", "data", "steers", "results"}) {
+            const QJsonValue value = inner.value(QLatin1String(key));
+            if (!value.isUndefined() && !value.isNull()) {
+                list = value;
+                break;
+            }
+        }
+        if (list.isArray())
+            records = list.toArray();
+        else if (inner.contains(QLatin1String("symbol")) || inner.contains(QLatin1String("target_price")))
+            records.append(inner);
+    }
+    QList<binary::BinaryPriceSteer> steers;
+    for (const QJsonValue& record : records)
+        if (record.isObject()) {
+            binary::BinaryPriceSteer steer = binary::BinaryPriceSteerModel::fromJson(record.toObject()).toEntity();
+            if (!steer.symbol.isEmpty())
+                steers.append(steer);
+        }
+    std::stable_sort(steers.begin(), steers.end(),
+                     [](const binary::BinaryPriceSteer& a, const binary::BinaryPriceSteer& b) {
+                         if (a.startedAt && b.startedAt)
+                             return *a.startedAt > *b.startedAt;
+                         if (a.startedAt != b.startedAt)
+                             return bool(a.startedAt);
+                         return a.id > b.id;
+                     });
+    return steers;
+}
+
+QCoro::Task<Result<QList<binary::BinaryPriceSteer>>> BinaryPriceSteerRepository::getPriceSteers() {
+    auto request = m_api.getApi(m_endpoints.adminBinaryPriceSteer());
+    const ApiResponse reply = co_await request;
+    const QJsonObject body = reply.data.toObject();
+    if (reply.status() != 200) {
+        if (reply.data.isObject() && body.contains(QLatin1String("message")))
+            co_return ServerFailure(jsonScalarText(body.value(QLatin1String("message"))));
+        co_return ServerFailure(QStringLiteral("Failed to load price settles (%1).").arg(reply.status()));
+    }
+    if (!reply.data.isObject())
+        co_return ServerFailure(notAnObjectText(reply.data));
+    if (!successIsLenient(body)) {
+        const QString message = jsonScalarText(body.value(QLatin1String("message"))).trimmed();
+        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to load price settles.") : message);
+    }
+    co_return priceSteersFromRoot(body);
+}
+
+} // namespace brakenvale::operations

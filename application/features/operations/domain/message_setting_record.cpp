@@ -1,0 +1,93 @@
+#include "features/operations/domain/message_setting_record.h"
+
+#include "core/utils/json_readers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brakenvale::operations {
+
+namespace {
+
+QJsonValue messageSettingFirst(const QJsonObject& json, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue value = json.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isNull())
+            return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+std::optional<qint64> messageSettingInt(const QJsonValue& value) {
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || std::fabs(number) > 9.0e15)
+            return std::nullopt;
+        return qint64(std::trunc(number));
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return parsed;
+    }
+    return std::nullopt;
+}
+
+bool messageSettingFlag(const QJsonValue& value, bool absent, bool emptyText) {
+    if (value.isUndefined())
+        return absent;
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (value.isString()) {
+        const QString text = value.toString().trimmed().toLower();
+        if (text.isEmpty())
+            return emptyText;
+        return text == u"true" || text == u"1" || text == u"yes";
+    }
+    return false;
+}
+
+} // namespace
+
+QString MessageSettingRecordModel::previewText() const {
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    QString text = content.trimmed().isEmpty() ? title : content;
+    text.replace(tags, QStringLiteral(" "));
+    text.replace(spaces, QStringLiteral(" "));
+    return text.trimmed();
+}
+
+MessageSettingRecordModel messageSettingFromApiJson(const QJsonObject& json, const QDateTime& now) {
+    MessageSettingRecordModel record;
+    record.id = messageSettingInt(messageSettingFirst(json, {"id"})).value_or(0);
+    record.title = jsonScalarText(messageSettingFirst(json, {"title"}));
+    record.content = jsonScalarText(messageSettingFirst(json, {"content"}));
+    const QJsonValue created = messageSettingFirst(json, {"created_at"});
+    QDateTime createdAt = QDateTime::fromString(created.toString(), Qt::ISODateWithMs);
+    record.createdAt = created.isString() && createdAt.isValid() ? createdAt : now;
+    record.isActive = messageSettingFlag(messageSettingFirst(json, {"is_active", "isActive"}), true, true);
+    record.isDeleted = messageSettingFlag(messageSettingFirst(json, {"is_deleted", "isDeleted"}), false, false);
+    const QJsonValue sequence = messageSettingFirst(json, {"sequence", "Sequence"});
+    record.sequence = sequence.isUndefined() ? 1 : messageSettingInt(sequence).value_or(0);
+    const QJsonValue language = messageSettingFirst(json, {"language_code", "languageCode"});
+    if (!language.isUndefined())
+        record.languageCode = jsonScalarText(language).trimmed().toUpper();
+    return record;
+}
+
+void sortMessageSettingsBySequence(QList<MessageSettingRecordModel>& records) {
+    std::stable_sort(records.begin(), records.end(),
+                     [](const MessageSettingRecordModel& a, const MessageSettingRecordModel& b) {
+                         if (a.sequence != b.sequence)
+                             return a.sequence > b.sequence;
+                         return a.createdAt > b.createdAt;
+                     });
+}
+
+} // namespace brakenvale::operations

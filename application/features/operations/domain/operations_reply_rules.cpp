@@ -1,0 +1,28 @@
+#include "features/operations/domain/operations_reply_rules.h"
+
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/json_readers.h"
+
+namespace brakenvale::operations {
+
+bool successIsExactlyTrue(const QJsonObject& body) {
+    const QJsonValue success = body.value(QLatin1String("success"));
+    return success.isBool() && success.toBool();
+}
+
+bool successIsNotExactlyFalse(const QJsonObject& body) {
+    const QJsonValue success = body.value(QLatin1String("success"));
+    return !(success.isBool() && !success.toBool());
+}
+
+QString replyMessageText(const QJsonObject& body) {
+    const QJsonValue message = body.value(QLatin1String("message"));
+    return message.isUndefined() || message.isNull() ? QString() : jsonScalarText(message);
+}
+
+QString notAnObjectText(const QJsonValue& value) {
+    return QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(value) +
+           QStringLiteral(").");
+}
+
+} // namespace brakenvale::operations

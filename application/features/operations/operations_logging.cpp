@@ -1,0 +1,3 @@
+#include "features/operations/operations_logging.h"
+
+Q_LOGGING_CATEGORY(lcOperations, "operations")

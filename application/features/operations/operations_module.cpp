@@ -1,0 +1,181 @@
+#include "features/operations/operations_module.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/api.h"
+#include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
+#include "core/router/tool_registry.h"
+#include "core/widgets/common/network_image_cache.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/operations/data/inactivity_policies_remote_data_source.h"
+#include "features/operations/data/message_settings_remote_data_source.h"
+#include "features/operations/data/rules_remote_data_source.h"
+#include "features/operations/data/server_remote_data_source.h"
+#include "features/operations/domain/tools_feed.h"
+#include "features/operations/presentation/admin_messages_bloc.h"
+#include "features/operations/presentation/desktop/inactivity_management_dialog.h"
+#include "features/operations/presentation/desktop/operations_message_page.h"
+#include "features/operations/presentation/desktop/rules_page.h"
+#include "features/operations/presentation/desktop/server_page.h"
+#include "features/operations/presentation/desktop/tools_feed_dialog.h"
+#include "features/operations/presentation/operations_message_bloc.h"
+#include "features/operations/presentation/server_bloc.h"
+
+#include <QUrl>
+
+namespace brakenvale {
+
+namespace {
+
+using namespace operations;
+
+// A data source over the engine's request layer, which it keeps alive while it lives.
+template <class Interface, class Impl>
+std::shared_ptr<Interface> opsOverRequestLayer(ServiceRegistry& sl) {
+    std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+    auto source = std::make_shared<Impl>(layer->apiType(), layer->api());
+    return std::shared_ptr<Interface>(source.get(), [source, layer](Interface*) mutable { source.reset(); });
+}
+
+class OperationsModule final : public FeatureModule {
+public:
+    explicit OperationsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        // A fresh holder per opening, owned by the page; the frame builds the page only for a
+        // session that may open the Operations menu.
+        pages.registerBody(QStringLiteral("/server"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Server"),
+                [sl](QWidget* parent) -> QWidget* {
+                    FilePickerDialog* picker =
+                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
+                    NetworkImageCache* images = nullptr;
+                    QString origin;
+                    if (sl->isRegistered<RequestLayer>()) {
+                        std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
+                        images = new NetworkImageCache(&layer->network());
+                        origin = QUrl(layer->api().root()).adjusted(QUrl::RemovePath).toString();
+                    }
+                    auto* page = new ServerPage(sl->get<ServerBloc>(), picker, images, origin, parent);
+                    if (images)
+                        images->setParent(page);
+                    return page;
+                },
+                frameServices(*sl), request.parent);
+        });
+        // "/operations/rules-regulations" opens the same page on its second tab.
+        for (const auto& [route, tab] :
+             {std::pair{"/operations-message", 0}, std::pair{"/operations/rules-regulations", 1}})
+            pages.registerBody(QLatin1String(route), [sl, openTab = tab](const PageRequest& request) -> QWidget* {
+                return new OperationsPageWrapper(
+                    QStringLiteral("Message"),
+                    [sl, openTab](QWidget* parent) -> QWidget* {
+                        const auto rules = [sl](QWidget* tabParent) -> QWidget* {
+                            return new RulesPage(sl->get<RulesBloc>(), RulesPage::managing(), tabParent);
+                        };
+                        return new OperationsMessagePage(sl->get<OperationsMessageBloc>(), sl->get<AdminMessagesBloc>(),
+                                                         rules, openTab, parent);
+                    },
+                    frameServices(*sl), request.parent);
+            });
+        registerRulesTool(pages);
+    }
+
+    // The Tools menu's rules, read-only, for every signed-in session.
+    void registerRulesTool(PageRegistry& pages) {
+        ServiceRegistry* sl = &m_sl;
+        pages.registerBody(QStringLiteral("/tools/rules-regulations"), [sl](const PageRequest& request) -> QWidget* {
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::tools;
+            fields.title = QStringLiteral("Rules & Regulations");
+            fields.body = [sl](QWidget* parent) -> QWidget* {
+                return new RulesPage(sl->get<RulesBloc>(), RulesPage::readOnly(), parent);
+            };
+            return new GatedSectionFrame(std::move(fields), frameServices(*sl), request.parent);
+        });
+    }
+
+    // The Operations menu's "Inactivity Management"; the menu shows it only to the sessions allowed.
+    void registerTools(ToolRegistry& tools) override {
+        ServiceRegistry* sl = &m_sl;
+        tools.registerInPlaceDialog(InPlaceDialog::inactivityManagement, [sl](QWidget* context) {
+            InactivityManagementDialog::show(context, [sl] { return sl->get<InactivityPoliciesRemoteDataSource>(); });
+        });
+        // The Tools menu's published announcements and messages with the session's live ones.
+        for (const auto& [tool, kind] : {std::pair{MarketWatchToolsDialog::announcement, ToolsFeedKind::announcements},
+                                         std::pair{MarketWatchToolsDialog::messages, ToolsFeedKind::messages}}) {
+            const ToolsFeedKind feed = kind;
+            tools.registerTool(tool, [sl, feed](QWidget* context) {
+                AccountStreamRegistry* live =
+                    sl->isRegistered<AccountStreamRegistry>() ? sl->get<AccountStreamRegistry>().get() : nullptr;
+                ToolsFeedDialog::show(
+                    context, feed, [sl, feed] { return toolsFeedBloc(*sl, feed); }, live);
+            });
+        }
+    }
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<ServerRepository>())
+            return;
+        sl.registerLazySingleton<ServerRepository>(
+            [&sl] { return opsOverRequestLayer<ServerRepository, ServerRemoteDataSourceImpl>(sl); });
+        sl.registerFactory<ServerBloc>([&sl] { return std::make_shared<ServerBloc>(sl.get<ServerRepository>()); });
+        sl.registerLazySingleton<InactivityPoliciesRemoteDataSource>([&sl] {
+            return opsOverRequestLayer<InactivityPoliciesRemoteDataSource, InactivityPoliciesRemoteDataSourceImpl>(sl);
+        });
+        sl.registerLazySingleton<MessageSettingsListRemoteDataSource>([&sl] {
+            return opsOverRequestLayer<MessageSettingsListRemoteDataSource, MessageSettingsListRemoteDataSourceImpl>(
+                sl);
+        });
+        sl.registerLazySingleton<MessageSettingsRemoteDataSource>([&sl] {
+            return opsOverRequestLayer<MessageSettingsRemoteDataSource, MessageSettingsRemoteDataSourceImpl>(sl);
+        });
+        sl.registerFactory<AdminMessagesBloc>([&sl] {
+            return std::make_shared<AdminMessagesBloc>(sl.get<MessageSettingsListRemoteDataSource>(),
+                                                       sl.get<MessageSettingsRemoteDataSource>());
+        });
+        sl.registerLazySingleton<RulesRemoteDataSource>(
+            [&sl] { return opsOverRequestLayer<RulesRemoteDataSource, RulesRemoteDataSourceImpl>(sl); });
+        sl.registerFactory<RulesBloc>([&sl] { return std::make_shared<RulesBloc>(sl.get<RulesRemoteDataSource>()); });
+        sl.registerFactory<OperationsMessageBloc>(
+            [&sl] { return std::make_shared<OperationsMessageBloc>(sl.get<MessageSettingsRemoteDataSource>()); });
+    }
+
+private:
+    // A fresh holder per opening: announcements for every audience, or the active messages.
+    static std::shared_ptr<ToolsFeedBloc> toolsFeedBloc(ServiceRegistry& sl, ToolsFeedKind kind) {
+        std::shared_ptr<MessageSettingsListRemoteDataSource> list = sl.get<MessageSettingsListRemoteDataSource>();
+        return std::make_shared<ToolsFeedBloc>([list, kind]() -> QCoro::Task<Result<QList<MessageEntity>>> {
+            const bool announcements = kind == ToolsFeedKind::announcements;
+            auto reading =
+                list->getMessageSettings(announcements ? QStringLiteral("announcement") : QStringLiteral("message"),
+                                         announcements ? QStringLiteral("all") : QString(), false);
+            const Result<QList<MessageSettingRecordModel>> read = co_await reading;
+            if (read.isFailure())
+                co_return read.failure();
+            QList<MessageEntity> items;
+            for (const MessageSettingRecordModel& record : read.value())
+                items.append(feedItemFromRecord(record));
+            co_return items;
+        });
+    }
+
+    // The shell's frame services; without a shell (a test's registry) every frame is empty.
+    static SectionFrameServices frameServices(ServiceRegistry& sl) {
+        return sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
+    }
+
+    ServiceRegistry& m_sl;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeOperationsModule(const ModuleMount& mount) {
+    return std::make_unique<OperationsModule>(mount);
+}
+
+} // namespace brakenvale

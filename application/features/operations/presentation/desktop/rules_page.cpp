@@ -1,0 +1,284 @@
+#include "features/operations/presentation/desktop/rules_page.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "features/operations/domain/message_text_rules.h"
+#include "features/operations/presentation/admin_messages_form.h"
+#include "features/operations/presentation/desktop/message_text_editor.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brakenvale::operations {
+
+namespace {
+
+QLabel* rpLabel(const QString& text, VisualRole role, QWidget* parent, const QString& name = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setObjectName(name);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ThemePalette::of(parent).role(role));
+    label->setPalette(palette);
+    return label;
+}
+
+std::optional<QString> rpFormProblem(const QString& title, const QString& content) {
+    if (title.isEmpty())
+        return QStringLiteral("Enter a title");
+    if (content.isEmpty())
+        return QStringLiteral("Enter rule content");
+    if (messageTextLength(title) > 100)
+        return QStringLiteral("Title must be at most 100 characters");
+    if (messageTextLength(content) > 5000)
+        return QStringLiteral("Content must be at most 5000 characters");
+    return std::nullopt;
+}
+
+} // namespace
+
+RulesPage::RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_variant(variant) {
+    setObjectName(variant.manageMode ? QStringLiteral("rulesManagePage") : QStringLiteral("rulesPage"));
+    auto* column = new QVBoxLayout(this);
+    const int side = variant.padded ? 24 : 0;
+    column->setContentsMargins(side, 0, side, 0);
+    column->setSpacing(8);
+    m_tabs = new AppTabBar(adminMessageLanguages(), 0, {.style = AppTabBarStyle::underline}, this);
+    m_tabs->setObjectName(QStringLiteral("rulesLanguages"));
+    column->addWidget(m_tabs);
+    if (variant.showForm) {
+        auto* header = new QHBoxLayout;
+        m_header = rpLabel(QString(), VisualRole::title, this, QStringLiteral("rulesHeader"));
+        header->addWidget(m_header);
+        auto* addNew = new QPushButton(QStringLiteral("Add new"), this);
+        addNew->setObjectName(QStringLiteral("rulesAddNew"));
+        addNew->setFlat(true);
+        m_addNew = addNew;
+        header->addWidget(addNew);
+        header->addStretch(1);
+        m_update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 120}, this);
+        m_update->setObjectName(QStringLiteral("rulesUpdate"));
+        header->addWidget(m_update);
+        column->addLayout(header);
+        column->addWidget(rpLabel(QStringLiteral("Title"), VisualRole::text, this));
+        CustomInputFieldOptions title;
+        title.hint = QStringLiteral("e.g. Trading rules");
+        auto* titleField = new CustomInputField(title, this);
+        m_title = titleField->lineEdit();
+        m_title->setObjectName(QStringLiteral("rulesTitle"));
+        m_title->setMaxLength(100);
+        column->addWidget(titleField);
+        m_titleCounter = rpLabel(QStringLiteral("0/100"), VisualRole::mutedText, this);
+        m_titleCounter->setAlignment(Qt::AlignRight);
+        column->addWidget(m_titleCounter);
+        column->addWidget(rpLabel(QStringLiteral("Message"), VisualRole::text, this));
+        m_content = new MessageTextEditor({5000, std::nullopt}, 200, this);
+        m_content->setObjectName(QStringLiteral("rulesContent"));
+        column->addWidget(m_content);
+        connect(addNew, &QPushButton::clicked, this, [this] {
+            if (!std::holds_alternative<RulesSaving>(m_bloc->state()) &&
+                !std::holds_alternative<RulesLoading>(m_bloc->state()))
+                clearForm();
+        });
+        connect(m_title, &QLineEdit::textChanged, this,
+                [this](const QString& text) { m_titleCounter->setText(QStringLiteral("%1/100").arg(text.size())); });
+        connect(m_update, &QAbstractButton::clicked, this, &RulesPage::save);
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_listBody = new QWidget(scroll);
+    m_listBody->setObjectName(QStringLiteral("rulesList"));
+    m_list = new QVBoxLayout(m_listBody);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(m_listBody);
+    column->addWidget(scroll, 1);
+
+    connect(m_tabs, &AppTabBar::tabChanged, this, &RulesPage::chooseLanguage);
+    connect(m_bloc.get(), &RulesBloc::stateChanged, this, [this] {
+        const RulesState& state = m_bloc->state();
+        if (const auto* success = std::get_if<RulesSaveSuccess>(&state)) {
+            clearForm();
+            AppToast::show(this, {.message = success->message, .tone = SnackBarTone::success});
+        } else if (const auto* failure = std::get_if<RulesSaveFailure>(&state)) {
+            AppToast::show(this, {.message = failure->message, .tone = SnackBarTone::error});
+        }
+        render();
+    });
+    render();
+    m_bloc->add(LoadRules{adminMessageLanguages().at(0)});
+}
+
+void RulesPage::clearForm() {
+    if (m_title)
+        m_title->clear();
+    if (m_content)
+        m_content->setText(QString());
+    m_editedId.reset();
+    m_sequence = 1;
+    render();
+}
+
+void RulesPage::chooseLanguage(int index) {
+    if (index == m_language || index < 0 || index >= adminMessageLanguages().size())
+        return;
+    m_language = index;
+    m_tabs->setSelectedIndex(index);
+    clearForm();
+    m_bloc->add(LoadRules{adminMessageLanguages().at(index)});
+}
+
+void RulesPage::save() {
+    const RulesState& state = m_bloc->state();
+    if (std::holds_alternative<RulesSaving>(state) || std::holds_alternative<RulesLoading>(state))
+        return;
+    const QString title = m_title->text().trimmed();
+    const QString content = m_content->text().trimmed();
+    if (std::optional<QString> problem = rpFormProblem(title, content)) {
+        AppToast::show(this, {.message = *problem, .tone = SnackBarTone::warning});
+        return;
+    }
+    const QString language = adminMessageLanguages().at(m_language);
+    qint64 next = 1;
+    if (const QList<RuleEntity>* rules = rulesOf(state)) {
+        qint64 highest = 0;
+        for (const RuleEntity& rule : *rules)
+            if (rule.language == language)
+                highest = std::max(highest, rule.sequence);
+        next = highest + 1;
+    }
+    QPointer<RulesPage> self(this);
+    ConfirmActionDialog::confirmUpdate(this, [self, title, content, next, language] {
+        if (!self)
+            return;
+        if (self->m_editedId)
+            self->m_bloc->add(UpdateRule{*self->m_editedId, language, title, content, self->m_sequence});
+        else
+            self->m_bloc->add(CreateRule{language, title, content, next});
+    });
+}
+
+void RulesPage::remove(const RuleEntity& rule) {
+    QPointer<RulesPage> self(this);
+    const QString id = rule.id;
+    ConfirmActionDialog::show(
+        this, QStringLiteral("This rule will be deactivated and hidden from the list."),
+        [self, id] {
+            if (!self)
+                return;
+            if (self->m_editedId == id)
+                self->clearForm();
+            self->m_bloc->add(DeactivateRule{id, adminMessageLanguages().at(self->m_language)});
+        },
+        QStringLiteral("Remove rule?"));
+}
+
+void RulesPage::render() {
+    if (m_variant.showForm) {
+        const RulesState& state = m_bloc->state();
+        const bool busy = std::holds_alternative<RulesSaving>(state) || std::holds_alternative<RulesLoading>(state);
+        const QString language = adminMessageLanguages().at(m_language);
+        m_header->setText((m_editedId ? QStringLiteral("Edit rule (") : QStringLiteral("Add rule (")) + language +
+                          u')');
+        m_addNew->setVisible(bool(m_editedId));
+        m_addNew->setEnabled(!busy);
+        m_update->setLoading(busy);
+    }
+    renderList();
+}
+
+void RulesPage::renderList() {
+    while (QLayoutItem* item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const RulesState& state = m_bloc->state();
+    const auto centred = [this](const QString& text, const QString& name) {
+        QLabel* label = rpLabel(text, VisualRole::mutedText, m_listBody, name);
+        label->setAlignment(Qt::AlignCenter);
+        m_list->addWidget(label, 1);
+    };
+    if (std::holds_alternative<RulesLoading>(state)) {
+        centred(QStringLiteral("Loading..."), QStringLiteral("rulesLoading"));
+        return;
+    }
+    if (const auto* error = std::get_if<RulesError>(&state)) {
+        centred(error->message, QStringLiteral("rulesError"));
+        return;
+    }
+    const QString language = adminMessageLanguages().at(m_language);
+    QList<RuleEntity> shown;
+    if (const QList<RuleEntity>* rules = rulesOf(state))
+        for (const RuleEntity& rule : *rules)
+            if (rule.language == language)
+                shown.append(rule);
+    std::stable_sort(shown.begin(), shown.end(), [this](const RuleEntity& a, const RuleEntity& b) {
+        return m_variant.manageMode ? a.sequence > b.sequence : a.sequence < b.sequence;
+    });
+    if (shown.isEmpty()) {
+        centred(QStringLiteral("No rules found for ") + language + u'.', QStringLiteral("rulesEmpty"));
+        return;
+    }
+    QPointer<RulesPage> self(this);
+    for (const RuleEntity& rule : shown) {
+        auto* card = new QFrame(m_listBody);
+        card->setObjectName(QStringLiteral("ruleCard_") + rule.id);
+        card->setFrameShape(QFrame::StyledPanel);
+        card->setProperty("highlighted", m_editedId == rule.id);
+        auto* row = new QHBoxLayout(card);
+        auto* texts = new QVBoxLayout;
+        if (!rule.title.trimmed().isEmpty())
+            texts->addWidget(rpLabel(rule.title, VisualRole::title, card, QStringLiteral("ruleTitle")));
+        QLabel* body = rpLabel(rule.rule(), VisualRole::text, card, QStringLiteral("ruleText"));
+        if (m_variant.manageMode)
+            body->setMaximumHeight(body->fontMetrics().lineSpacing() * 3);
+        texts->addWidget(body);
+        row->addLayout(texts, 1);
+        if (m_variant.manageMode) {
+            auto* editButton = new QToolButton(card);
+            editButton->setObjectName(QStringLiteral("ruleEdit"));
+            editButton->setText(QStringLiteral("Edit"));
+            auto* removeButton = new QToolButton(card);
+            removeButton->setObjectName(QStringLiteral("ruleRemove"));
+            removeButton->setText(QStringLiteral("Delete"));
+            row->addWidget(editButton);
+            row->addWidget(removeButton);
+            const RuleEntity copy = rule;
+            connect(editButton, &QToolButton::clicked, this, [self, copy] {
+                QTimer::singleShot(0, self, [self, copy] {
+                    if (!self || !self->m_title)
+                        return;
+                    self->m_editedId = copy.id;
+                    self->m_sequence = copy.sequence;
+                    self->m_title->setText(copy.title);
+                    self->m_content->setText(copy.content);
+                    self->render();
+                });
+            });
+            connect(removeButton, &QToolButton::clicked, this, [self, copy] {
+                if (self)
+                    self->remove(copy);
+            });
+        }
+        m_list->addWidget(card);
+    }
+    m_list->addStretch(1);
+}
+
+} // namespace brakenvale::operations

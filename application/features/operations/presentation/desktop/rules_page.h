@@ -1,0 +1,66 @@
+#pragma once
+
+#include "features/operations/presentation/rules_bloc.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace brakenvale {
+class AppTabBar;
+class CustomActionButton;
+} // namespace brakenvale
+
+namespace brakenvale::operations {
+
+class MessageTextEditor;
+
+// The rules and regulations of one language at a time. Read-only (the Tools page): every rule
+// in full, lowest number first. Managing (the Message page's tab): the add and edit form, and
+// cards with edit and remove icons, highest number first. The page checks no role.
+class RulesPage final : public QWidget {
+    Q_OBJECT
+public:
+    struct Variant {
+        bool showForm = false;
+        bool padded = true;
+        bool manageMode = false;
+    };
+    static constexpr Variant readOnly() { return {false, true, false}; }
+    static constexpr Variant managing() { return {true, false, true}; }
+
+    RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* parent = nullptr);
+
+    RulesBloc& bloc() { return *m_bloc; }
+    const std::optional<QString>& editedId() const { return m_editedId; }
+
+private:
+    void clearForm();
+    void chooseLanguage(int index);
+    void save();
+    void remove(const RuleEntity& rule);
+    void render();
+    void renderList();
+
+    std::shared_ptr<RulesBloc> m_bloc;
+    Variant m_variant;
+    int m_language = 0;
+    std::optional<QString> m_editedId;
+    qint64 m_sequence = 1;
+    AppTabBar* m_tabs = nullptr;
+    QLabel* m_header = nullptr;
+    QWidget* m_addNew = nullptr;
+    CustomActionButton* m_update = nullptr;
+    QLineEdit* m_title = nullptr;
+    QLabel* m_titleCounter = nullptr;
+    MessageTextEditor* m_content = nullptr;
+    QWidget* m_listBody = nullptr;
+    QVBoxLayout* m_list = nullptr;
+};
+
+} // namespace brakenvale::operations

@@ -1,0 +1,154 @@
+#include "features/operations/presentation/desktop/tools_feed_dialog.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/utils/date_feed_grouping.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/operations/domain/tools_feed.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brakenvale::operations {
+
+namespace {
+
+QLabel* tfdLabel(const QString& text, VisualRole role, QWidget* parent, const QString& name = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setObjectName(name);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ThemePalette::of(parent).role(role));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+ToolsFeedContent::ToolsFeedContent(ToolsFeedKind kind, std::shared_ptr<ToolsFeedBloc> bloc, AccountStreamRegistry* live,
+                                   Clock now, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_bloc(std::move(bloc)), m_live(live),
+      m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); })) {
+    setObjectName(kind == ToolsFeedKind::announcements ? QStringLiteral("announcementFeed")
+                                                       : QStringLiteral("messagesFeed"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_body = new QWidget(scroll);
+    m_list = new QVBoxLayout(m_body);
+    m_list->setContentsMargins(16, 16, 16, 16);
+    scroll->setWidget(m_body);
+    column->addWidget(scroll);
+    connect(m_bloc.get(), &ToolsFeedBloc::stateChanged, this, &ToolsFeedContent::render);
+    if (m_live)
+        connect(m_live.data(), &AccountStreamRegistry::changed, this, &ToolsFeedContent::render);
+    render();
+    m_bloc->add(LoadToolsFeed{});
+}
+
+void ToolsFeedContent::render() {
+    while (QLayoutItem* item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QList<MessageEntity> live;
+    if (m_live)
+        live = m_kind == ToolsFeedKind::announcements ? m_live->announcements() : m_live->messages();
+    const ToolsFeedState& state = m_bloc->state();
+    QList<MessageEntity> shown;
+    if (const auto* loaded = std::get_if<ToolsFeedLoaded>(&state)) {
+        shown = mergeFeedItems(live, loaded->items);
+        if (shown.isEmpty()) {
+            m_list->addWidget(tfdLabel(QStringLiteral("Nothing to show yet"), VisualRole::mutedText, m_body), 1,
+                              Qt::AlignCenter);
+            m_list->addWidget(tfdLabel(m_kind == ToolsFeedKind::announcements
+                                           ? QStringLiteral("No announcements found.")
+                                           : QStringLiteral("No messages found."),
+                                       VisualRole::mutedText, m_body, QStringLiteral("toolsFeedEmpty")),
+                              0, Qt::AlignCenter);
+            return;
+        }
+    } else if (!live.isEmpty()) {
+        shown = mergeFeedItems(live, {});
+    } else if (const auto* error = std::get_if<ToolsFeedError>(&state)) {
+        m_list->addWidget(tfdLabel(error->message, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedError")), 1,
+                          Qt::AlignCenter);
+        return;
+    } else {
+        m_list->addWidget(
+            tfdLabel(QStringLiteral("Loading..."), VisualRole::mutedText, m_body, QStringLiteral("toolsFeedLoading")),
+            1, Qt::AlignCenter);
+        return;
+    }
+    const auto groups = groupByFeedDate<MessageEntity>(
+        shown, [](const MessageEntity& item) { return item.timestamp; }, m_now());
+    for (const FeedDateGroup<MessageEntity>& group : groups) {
+        m_list->addWidget(tfdLabel(group.label, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedDay")), 0,
+                          Qt::AlignHCenter);
+        for (const MessageEntity& item : group.items)
+            m_list->addWidget(card(item));
+    }
+    m_list->addStretch(1);
+}
+
+QWidget* ToolsFeedContent::card(const MessageEntity& item) {
+    auto* card = new QFrame(m_body);
+    card->setObjectName(QStringLiteral("toolsFeedCard"));
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(card);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(tfdLabel(item.title, VisualRole::title, card, QStringLiteral("toolsFeedTitle")));
+    texts->addWidget(tfdLabel(item.body, VisualRole::mutedText, card, QStringLiteral("toolsFeedBody")));
+    texts->addWidget(tfdLabel(QLocale::c().toString(item.timestamp.toLocalTime(), QStringLiteral("h:mm:ss AP")),
+                              VisualRole::mutedText, card),
+                     0, Qt::AlignRight);
+    row->addLayout(texts, 1);
+    auto* copy = new QToolButton(card);
+    copy->setObjectName(QStringLiteral("toolsFeedCopy"));
+    copy->setText(QStringLiteral("Copy"));
+    copy->setToolTip(QStringLiteral("Copy"));
+    const QString text = item.title + u'\n' + item.body;
+    connect(copy, &QToolButton::clicked, copy, [copy, text] {
+        // While the check mark shows, a press does nothing.
+        if (copy->property("copied").toBool())
+            return;
+        QApplication::clipboard()->setText(text);
+        copy->setProperty("copied", true);
+        copy->setText(QStringLiteral("Copied"));
+        QTimer::singleShot(kCopiedMs, copy, [copy] {
+            copy->setProperty("copied", false);
+            copy->setText(QStringLiteral("Copy"));
+        });
+    });
+    row->addWidget(copy, 0, Qt::AlignTop);
+    return card;
+}
+
+void ToolsFeedDialog::show(QWidget* context, ToolsFeedKind kind, std::function<std::shared_ptr<ToolsFeedBloc>()> bloc,
+                           AccountStreamRegistry* live) {
+    CommonDialogOptions dialog;
+    dialog.title = kind == ToolsFeedKind::announcements ? QStringLiteral("Announcement") : QStringLiteral("Messages");
+    dialog.width = 420;
+    dialog.height = 650;
+    dialog.showButtons = false;
+    dialog.scrollable = false;
+    dialog.contentPadding = QMargins(0, 0, 0, 0);
+    QPointer<AccountStreamRegistry> feeds(live);
+    dialog.contentBuilder = [kind, bloc = std::move(bloc), feeds](std::function<void()>) -> QWidget* {
+        return new ToolsFeedContent(kind, bloc(), feeds.data());
+    };
+    CommonDialog::show(context, std::move(dialog));
+}
+
+} // namespace brakenvale::operations

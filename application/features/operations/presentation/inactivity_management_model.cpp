@@ -1,0 +1,75 @@
+#include "features/operations/presentation/inactivity_management_model.h"
+
+#include <QPointer>
+
+namespace brakenvale::operations {
+
+InactivityManagementModel::InactivityManagementModel(SourceProvider source, QObject* parent)
+    : QObject(parent), m_source(std::move(source)) {}
+
+void InactivityManagementModel::applyPolicies(const QList<InactivityPolicy>& policies) {
+    m_masterDays = QString::number(inactivityDaysForRole(policies, QStringLiteral("MASTER")));
+    m_clientDays = QString::number(inactivityDaysForRole(policies, QStringLiteral("CLIENT")));
+    m_daysField = m_selectedRole == u"Master" ? m_masterDays : m_clientDays;
+    Q_EMIT daysFieldReplaced(m_daysField);
+}
+
+QCoro::Task<> InactivityManagementModel::load() {
+    QPointer<InactivityManagementModel> self(this);
+    std::shared_ptr<InactivityPoliciesRemoteDataSource> source = m_source();
+    m_loading = true;
+    m_error.reset();
+    Q_EMIT changed();
+    auto reading = source->fetchPolicies();
+    const Result<QList<InactivityPolicy>> read = co_await reading;
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (read.isFailure()) {
+        m_error = QStringLiteral("Exception: ") + read.failure().message();
+    } else {
+        m_hasRead = true;
+        applyPolicies(read.value());
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<InactivityManagementModel::SetOutcome> InactivityManagementModel::set(QString typedDays) {
+    if (!maySet())
+        co_return SetOutcome{};
+    bool ok = false;
+    const int days = typedDays.trimmed().toInt(&ok);
+    if (!ok || days < 1)
+        co_return SetOutcome{SetOutcome::warning, QStringLiteral("Enter a valid number of days.")};
+    const bool master = m_selectedRole == u"Master";
+    const int masterDays = master ? days : m_masterDays.toInt();
+    const int clientDays = master ? m_clientDays.toInt() : days;
+    QPointer<InactivityManagementModel> self(this);
+    std::shared_ptr<InactivityPoliciesRemoteDataSource> source = m_source();
+    m_daysField = typedDays;
+    m_saving = true;
+    Q_EMIT changed();
+    auto saving = source->updatePolicies(masterDays, clientDays);
+    const Result<InactivityPoliciesUpdateResult> saved = co_await saving;
+    if (!self)
+        co_return SetOutcome{};
+    m_saving = false;
+    if (saved.isFailure()) {
+        Q_EMIT changed();
+        co_return SetOutcome{SetOutcome::error, QStringLiteral("Exception: ") + saved.failure().message()};
+    }
+    applyPolicies(saved.value().policies);
+    Q_EMIT changed();
+    co_return SetOutcome{SetOutcome::success, saved.value().message};
+}
+
+void InactivityManagementModel::selectRole(const QString& role) {
+    if (m_saving || (role != u"Master" && role != u"Client"))
+        return;
+    m_selectedRole = role;
+    m_daysField = role == u"Master" ? m_masterDays : m_clientDays;
+    Q_EMIT daysFieldReplaced(m_daysField);
+    Q_EMIT changed();
+}
+
+} // namespace brakenvale::operations

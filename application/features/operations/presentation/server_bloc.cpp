@@ -1,0 +1,110 @@
+#include "features/operations/presentation/server_bloc.h"
+
+namespace brakenvale::operations {
+
+ServerBloc::ServerBloc(std::shared_ptr<ServerRepository> repository, QObject* parent)
+    : Bloc(ServerState{}, parent), m_repository(repository), m_getServers(repository), m_updateStatus(repository) {
+    on<LoadServersEvent>(
+        [this](LoadServersEvent event, Emitter<ServerState> emit) -> QCoro::Task<> {
+            ServerState loading = state();
+            loading.status = ServerStatus::loading;
+            loading.errorMessage.reset();
+            loading.successMessage.reset();
+            emit(loading);
+            auto reading = m_getServers();
+            const Result<QList<ServerEntity>> servers = co_await reading;
+            if (!emit.isActive())
+                co_return;
+            if (servers.isFailure()) {
+                fail(emit, servers.failure());
+                co_return;
+            }
+            ServerState next = state();
+            next.status = ServerStatus::success;
+            next.servers = servers.value();
+            next.filteredServers = servers.value();
+            next.searchQuery.clear();
+            next.errorMessage.reset();
+            next.successMessage = event.successMessage;
+            emit(next);
+        },
+        EventRule::restartable);
+    on<SearchServerEvent>([this](SearchServerEvent event, Emitter<ServerState> emit) {
+        ServerState next = state();
+        next.filteredServers = filterServers(next.servers, event.query);
+        next.searchQuery = event.query;
+        next.errorMessage.reset();
+        next.successMessage.reset();
+        emit(next);
+    });
+    on<AddServerEvent>([this](AddServerEvent event, Emitter<ServerState> emit) -> QCoro::Task<> {
+        ServerState loading = state();
+        loading.status = ServerStatus::loading;
+        loading.errorMessage.reset();
+        loading.successMessage.reset();
+        emit(loading);
+        auto adding = m_repository->addServer(event.name, event.logoPath);
+        const Result<QString> added = co_await adding;
+        discardMaterializedLogo(event.logoPath);
+        if (!emit.isActive())
+            co_return;
+        if (added.isFailure()) {
+            fail(emit, added.failure());
+            co_return;
+        }
+        add(LoadServersEvent{added.value()});
+    });
+    on<EditServerEvent>([this](EditServerEvent event, Emitter<ServerState> emit) -> QCoro::Task<> {
+        ServerState loading = state();
+        loading.status = ServerStatus::loading;
+        loading.errorMessage.reset();
+        loading.successMessage.reset();
+        emit(loading);
+        auto editing = m_repository->editServer(event.id, event.name, event.logoPath);
+        const Result<Unit> edited = co_await editing;
+        discardMaterializedLogo(event.logoPath);
+        if (!emit.isActive())
+            co_return;
+        if (edited.isFailure()) {
+            fail(emit, edited.failure());
+            co_return;
+        }
+        add(LoadServersEvent{});
+    });
+    on<UpdateServerStatusEvent>([this](UpdateServerStatusEvent event, Emitter<ServerState> emit) -> QCoro::Task<> {
+        if (m_statusInFlight.contains(event.id))
+            co_return;
+        m_statusInFlight.insert(event.id);
+        auto updating = m_updateStatus(event.id, event.active);
+        const Result<Unit> updated = co_await updating;
+        if (!emit.isActive())
+            co_return;
+        m_statusInFlight.remove(event.id);
+        if (updated.isFailure()) {
+            fail(emit, updated.failure());
+            co_return;
+        }
+        add(LoadServersEvent{});
+    });
+}
+
+QList<ServerEntity> ServerBloc::filterServers(const QList<ServerEntity>& servers, const QString& query) {
+    const QString needle = query.toLower();
+    if (needle.isEmpty())
+        return servers;
+    QList<ServerEntity> out;
+    for (const ServerEntity& server : servers)
+        if (server.serverName.toLower().contains(needle))
+            out.append(server);
+    return out;
+}
+
+void ServerBloc::fail(const Emitter<ServerState>& emit, const Failure& failure) {
+    ServerState next = state();
+    next.status = ServerStatus::failure;
+    next.errorMessage = QStringLiteral("Exception: ") + failure.message();
+    next.successMessage.reset();
+    emit(next);
+}
+
+} // namespace brakenvale::operations

@@ -1,0 +1,414 @@
+#include "sandbox/operations_routes.h"
+
+#include "sandbox/account_stream.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QPointer>
+
+#include <optional>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+constexpr char kOperationsDeskName[] = "operations_desk";
+
+struct OpsFormPart {
+    QByteArray content;
+    QString fileName;
+    QString mediaType;
+};
+
+// The parts of a multipart body by field name, with each part's file name and media type.
+QHash<QString, OpsFormPart> opsFormParts(const SandboxRequest& request) {
+    QHash<QString, OpsFormPart> out;
+    const QString type = request.header(QStringLiteral("content-type"));
+    const qsizetype at = type.indexOf(QLatin1String("boundary="));
+    if (at < 0)
+        return out;
+    QByteArray boundary = type.mid(at + 9).trimmed().toUtf8();
+    if (boundary.startsWith('"') && boundary.endsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray marker = "--" + boundary;
+    qsizetype from = request.body.indexOf(marker);
+    while (from >= 0) {
+        const qsizetype start = from + marker.size();
+        const qsizetype next = request.body.indexOf(marker, start);
+        if (next < 0)
+            break;
+        const QByteArray part = request.body.mid(start, next - start);
+        const qsizetype split = part.indexOf("\r\n\r\n");
+        if (split >= 0) {
+            const QByteArray head = part.left(split);
+            QByteArray content = part.mid(split + 4);
+            if (content.endsWith("\r\n"))
+                content.chop(2);
+            const auto quoted = [&head](const QByteArray& key) {
+                const qsizetype k = head.indexOf(QByteArray(key + "=\""));
+                if (k < 0)
+                    return QString();
+                const qsizetype open = k + key.size() + 2;
+                return QString::fromUtf8(head.mid(open, head.indexOf('"', open) - open));
+            };
+            QString mediaType;
+            for (const QByteArray& line : head.split('\n'))
+                if (line.trimmed().toLower().startsWith("content-type:"))
+                    mediaType = QString::fromUtf8(line.trimmed().mid(13)).trimmed();
+            out.insert(quoted("name"), OpsFormPart{content, quoted("filename"), mediaType});
+        }
+        from = next;
+    }
+    return out;
+}
+
+std::optional<SandboxReply> opsRefusal(const SandboxRequest& request) {
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    if (!caller)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    if (caller->role != u"SUPER_ADMIN" && caller->role != u"ADMIN")
+        return SandboxReply::error(403, QStringLiteral("The Operations right is required."));
+    return std::nullopt;
+}
+
+QJsonObject opsCreator() {
+    return QJsonObject{{"email", "ops@sandbox.local"},
+                       {"first_name", "Sandbox"},
+                       {"id", 1},
+                       {"last_name", "Operator"},
+                       {"username", "superadmin"}};
+}
+
+QString opsNow() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+int opsQueryInt(const SandboxRequest& request, const char* key, int fallback) {
+    bool ok = false;
+    const int value = request.query.queryItemValue(QLatin1String(key)).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+qsizetype opsServerAt(const OperationsDesk& desk, const QString& id) {
+    for (qsizetype i = 0; i < desk.servers.size(); ++i)
+        if (QString::number(desk.servers.at(i).value(QLatin1String("id")).toInt()) == id)
+            return i;
+    return -1;
+}
+
+// Stores the form's logo part, if any, and returns its upload path (empty without one).
+QString opsStoreLogo(OperationsDesk& desk, const QHash<QString, OpsFormPart>& parts, int serverId) {
+    const auto logo = parts.constFind(QStringLiteral("logo"));
+    if (logo == parts.constEnd() || logo->fileName.isEmpty())
+        return QString();
+    const QString path = QStringLiteral("/uploads/servers/%1-%2").arg(serverId).arg(logo->fileName);
+    desk.logos.insert(path, OperationsDesk::StoredLogo{logo->content, logo->mediaType});
+    return path;
+}
+
+QJsonObject opsPolicies(const OperationsDesk& desk) {
+    QJsonArray policies;
+    for (const char* role : {"MASTER", "CLIENT"})
+        policies.append(
+            QJsonObject{{QStringLiteral("role"), QLatin1String(role)},
+                        {QStringLiteral("inactive_after_days"), desk.inactivityDays.value(QLatin1String(role))},
+                        {QStringLiteral("updated_by"), QStringLiteral("superadmin")},
+                        {QStringLiteral("updated_at"), opsNow()}});
+    return QJsonObject{{QStringLiteral("policies"), policies}};
+}
+
+qsizetype opsMessageAt(const OperationsDesk& desk, const QString& id) {
+    for (qsizetype i = 0; i < desk.messageSettings.size(); ++i)
+        if (QString::number(desk.messageSettings.at(i).value(QLatin1String("id")).toInt()) == id &&
+            !desk.messageSettings.at(i).value(QLatin1String("is_deleted")).toBool())
+            return i;
+    return -1;
+}
+
+void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/servers"), [desk](const SandboxRequest& request) {
+        if (!desk)
+            return SandboxReply::error(410, QStringLiteral("Gone"));
+        const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded);
+        QJsonArray records;
+        for (const QJsonObject& record : desk->servers)
+            if (search.isEmpty() ||
+                record.value(QLatin1String("server_name")).toString().contains(search, Qt::CaseInsensitive))
+                records.append(record);
+        return SandboxReply::ok(QJsonObject{
+            {"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", records.size()}, {"records", records}});
+    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/servers"), [desk](const SandboxRequest& request) {
+        if (std::optional<SandboxReply> refused = opsRefusal(request))
+            return *refused;
+        if (!desk)
+            return SandboxReply::error(410, QStringLiteral("Gone"));
+        const QHash<QString, OpsFormPart> parts = opsFormParts(request);
+        const QString name = QString::fromUtf8(parts.value(QStringLiteral("server_name")).content).trimmed();
+        if (name.isEmpty())
+            return SandboxReply::error(422, QStringLiteral("Server name is required."));
+        const int id = desk->nextServerId++;
+        const QJsonObject record{{"id", id},
+                                 {"server_name", name},
+                                 {"logo", opsStoreLogo(*desk, parts, id)},
+                                 {"status", "active"},
+                                 {"is_deleted", false},
+                                 {"created_at", opsNow()},
+                                 {"updated_at", opsNow()},
+                                 {"created_by", opsCreator()},
+                                 {"updated_by", opsCreator()}};
+        desk->servers.append(record);
+        return SandboxReply::ok(record, QStringLiteral("Server %1 created.").arg(name));
+    });
+    server.addRoute(
+        QStringLiteral("PUT"), QStringLiteral("/api/v1/servers/{id}"), [desk](const SandboxRequest& request) {
+            if (std::optional<SandboxReply> refused = opsRefusal(request))
+                return *refused;
+            if (!desk)
+                return SandboxReply::error(410, QStringLiteral("Gone"));
+            const qsizetype at = opsServerAt(*desk, request.params.value(QStringLiteral("id")));
+            if (at < 0)
+                return SandboxReply::error(404, QStringLiteral("Server not found."));
+            const QHash<QString, OpsFormPart> parts = opsFormParts(request);
+            QJsonObject& record = desk->servers[at];
+            if (parts.contains(QStringLiteral("status"))) {
+                const QString status = QString::fromUtf8(parts.value(QStringLiteral("status")).content).trimmed();
+                if (status != u"ACTIVE" && status != u"INACTIVE")
+                    return SandboxReply::error(422, QStringLiteral("Status must be ACTIVE or INACTIVE."));
+                record.insert(QStringLiteral("status"), status.toLower());
+            }
+            if (parts.contains(QStringLiteral("server_name"))) {
+                const QString name = QString::fromUtf8(parts.value(QStringLiteral("server_name")).content).trimmed();
+                if (name.isEmpty())
+                    return SandboxReply::error(422, QStringLiteral("Server name is required."));
+                record.insert(QStringLiteral("server_name"), name);
+            }
+            const QString logo = opsStoreLogo(*desk, parts, record.value(QLatin1String("id")).toInt());
+            if (!logo.isEmpty())
+                record.insert(QStringLiteral("logo"), logo);
+            record.insert(QStringLiteral("updated_at"), opsNow());
+            return SandboxReply::ok(record, QStringLiteral("Server updated."));
+        });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/uploads/servers/{name}"),
+                    [desk](const SandboxRequest& request) {
+                        const QString path = QStringLiteral("/uploads/servers/") + request.params.value("name");
+                        if (!desk || !desk->logos.contains(path))
+                            return SandboxReply::error(404, QStringLiteral("Not found."));
+                        SandboxReply reply;
+                        reply.body = desk->logos.value(path).bytes;
+                        reply.contentType = desk->logos.value(path).mediaType.toUtf8();
+                        return reply;
+                    });
+}
+
+void registerInactivityRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/inactivity-policies"),
+                    [desk](const SandboxRequest& request) {
+                        if (!SandboxAccounts::fromRequest(request) || !desk)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        return SandboxReply::ok(opsPolicies(*desk));
+                    });
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/inactivity-policies"),
+                    [desk](const SandboxRequest& request) {
+                        if (std::optional<SandboxReply> refused = opsRefusal(request))
+                            return *refused;
+                        if (!desk)
+                            return SandboxReply::error(410, QStringLiteral("Gone"));
+                        const QJsonObject body = request.json();
+                        const QJsonValue master = body.value(QLatin1String("master_inactive_after_days"));
+                        const QJsonValue client = body.value(QLatin1String("client_inactive_after_days"));
+                        if (!master.isDouble() || !client.isDouble() || master.toInt() < 1 || client.toInt() < 1)
+                            return SandboxReply::error(422, QStringLiteral("Days must be whole numbers of 1 or more."));
+                        desk->inactivityDays.insert(QStringLiteral("MASTER"), master.toInt());
+                        desk->inactivityDays.insert(QStringLiteral("CLIENT"), client.toInt());
+                        return SandboxReply::ok(opsPolicies(*desk), QStringLiteral("Inactivity policies updated."));
+                    });
+}
+
+// Publishes an announcement or a message as a live feed item on the account stream.
+void opsPublishFeed(SandboxServer& server, const QJsonObject& record) {
+    AccountStream* stream = AccountStream::of(server);
+    if (!stream)
+        return;
+    const bool announcement = record.value(QLatin1String("message_type")).toString() == u"announcement";
+    const QString channel = announcement ? QStringLiteral("announcements") : QStringLiteral("messages");
+    stream->publish(channel, QJsonObject{{"event", announcement ? "announcement.created" : "message.created"},
+                                         {"channel", channel},
+                                         {"data", record}});
+}
+
+void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
+    const QString base = QStringLiteral("/api/v1/admin/message-settings");
+    server.addRoute(QStringLiteral("GET"), base, [desk](const SandboxRequest& request) {
+        if (!SandboxAccounts::fromRequest(request) || !desk)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        const QString type = request.query.queryItemValue(QStringLiteral("message_type"));
+        const QString audience = request.query.queryItemValue(QStringLiteral("audience_type")).toLower();
+        const int page = opsQueryInt(request, "pageNumber", 1);
+        const int size = opsQueryInt(request, "pageSize", 100);
+        QList<QJsonObject> all;
+        for (const QJsonObject& record : desk->messageSettings) {
+            if (!type.isEmpty() && record.value(QLatin1String("message_type")).toString() != type)
+                continue;
+            const QString recordAudience = record.value(QLatin1String("audience_type")).toString().toLower();
+            if (!audience.isEmpty() && recordAudience != audience && recordAudience != u"all")
+                continue;
+            all.append(record);
+        }
+        QJsonArray records;
+        for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
+            records.append(all.at(i));
+        return SandboxReply::ok(QJsonObject{{"records", records},
+                                            {"pageNumber", page},
+                                            {"pageSize", size},
+                                            {"totalRecordCount", all.size()},
+                                            {"hasNextPage", qsizetype(page) * size < all.size()}});
+    });
+    SandboxServer* host = &server;
+    server.addRoute(QStringLiteral("POST"), base, [desk, host](const SandboxRequest& request) {
+        if (std::optional<SandboxReply> refused = opsRefusal(request))
+            return *refused;
+        if (!desk)
+            return SandboxReply::error(410, QStringLiteral("Gone"));
+        QJsonObject record = request.json();
+        if (record.value(QLatin1String("title")).toString().trimmed().isEmpty())
+            return SandboxReply::error(422, QStringLiteral("Title is required."));
+        record.insert(QStringLiteral("id"), desk->nextMessageSettingId++);
+        record.insert(QStringLiteral("is_active"), true);
+        record.insert(QStringLiteral("is_deleted"), false);
+        record.insert(QStringLiteral("created_at"), opsNow());
+        if (!record.contains(QLatin1String("audience_type")))
+            record.insert(QStringLiteral("audience_type"), QStringLiteral("all"));
+        desk->messageSettings.append(record);
+        const QString type = record.value(QLatin1String("message_type")).toString();
+        if (type == u"announcement" || type == u"message")
+            opsPublishFeed(*host, record);
+        return SandboxReply::ok(record, QStringLiteral("Message setting created."));
+    });
+    // Test controls: a live item that was never published ("id", "title", "body" as given).
+    for (const char* kind : {"announcement", "message"}) {
+        const QString type = QLatin1String(kind);
+        server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/feed/") + type,
+                        [host, type](const SandboxRequest& request) {
+                            QJsonObject record = request.json();
+                            record.insert(QStringLiteral("message_type"), type);
+                            if (!record.contains(QLatin1String("created_at")))
+                                record.insert(QStringLiteral("created_at"), opsNow());
+                            opsPublishFeed(*host, record);
+                            return SandboxReply::ok(record);
+                        });
+    }
+    server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/{id}"), [desk](const SandboxRequest& request) {
+        if (std::optional<SandboxReply> refused = opsRefusal(request))
+            return *refused;
+        const qsizetype at = desk ? opsMessageAt(*desk, request.params.value(QStringLiteral("id"))) : -1;
+        if (at < 0)
+            return SandboxReply::error(404, QStringLiteral("Message setting not found."));
+        const QJsonObject body = request.json();
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (it.key() != u"id")
+                desk->messageSettings[at].insert(it.key(), it.value());
+        return SandboxReply::ok(desk->messageSettings.at(at), QStringLiteral("Message setting updated."));
+    });
+    server.addRoute(QStringLiteral("DELETE"), base + QStringLiteral("/{id}"), [desk](const SandboxRequest& request) {
+        if (std::optional<SandboxReply> refused = opsRefusal(request))
+            return *refused;
+        const qsizetype at = desk ? opsMessageAt(*desk, request.params.value(QStringLiteral("id"))) : -1;
+        if (at < 0)
+            return SandboxReply::error(404, QStringLiteral("Message setting not found."));
+        desk->messageSettings[at].insert(QStringLiteral("is_deleted"), true);
+        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Message setting deleted."));
+    });
+}
+
+qsizetype opsRuleAt(const OperationsDesk& desk, const QString& id) {
+    for (qsizetype i = 0; i < desk.rules.size(); ++i)
+        if (QString::number(desk.rules.at(i).value(QLatin1String("id")).toInt()) == id)
+            return i;
+    return -1;
+}
+
+void registerRuleRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
+    const QString base = QStringLiteral("/api/v1/admin/rules-and-regulations");
+    server.addRoute(QStringLiteral("GET"), base, [desk](const SandboxRequest& request) {
+        if (!SandboxAccounts::fromRequest(request) || !desk)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        const QString language = request.query.queryItemValue(QStringLiteral("language")).trimmed().toUpper();
+        const int page = opsQueryInt(request, "pageNumber", 1);
+        const int size = opsQueryInt(request, "pageSize", 100);
+        QList<QJsonObject> all;
+        for (const QJsonObject& rule : desk->rules)
+            if (language.isEmpty() || rule.value(QLatin1String("language")).toString().toUpper() == language)
+                all.append(rule);
+        QJsonArray records;
+        for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
+            records.append(all.at(i));
+        return SandboxReply::ok(QJsonObject{{"records", records},
+                                            {"pageNumber", page},
+                                            {"pageSize", size},
+                                            {"totalRecordCount", all.size()},
+                                            {"hasNextPage", qsizetype(page) * size < all.size()}});
+    });
+    server.addRoute(QStringLiteral("POST"), base, [desk](const SandboxRequest& request) {
+        if (std::optional<SandboxReply> refused = opsRefusal(request))
+            return *refused;
+        if (!desk)
+            return SandboxReply::error(410, QStringLiteral("Gone"));
+        QJsonObject rule = request.json();
+        if (rule.value(QLatin1String("title")).toString().trimmed().isEmpty())
+            return SandboxReply::error(422, QStringLiteral("Title is required."));
+        rule.insert(QStringLiteral("id"), desk->nextRuleId++);
+        rule.insert(QStringLiteral("is_active"), true);
+        rule.insert(QStringLiteral("is_deleted"), false);
+        desk->rules.append(rule);
+        return SandboxReply::ok(rule, QStringLiteral("Rule created."));
+    });
+    server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/{id}"), [desk](const SandboxRequest& request) {
+        if (std::optional<SandboxReply> refused = opsRefusal(request))
+            return *refused;
+        const qsizetype at = desk ? opsRuleAt(*desk, request.params.value(QStringLiteral("id"))) : -1;
+        if (at < 0)
+            return SandboxReply::error(404, QStringLiteral("Rule not found."));
+        const QJsonObject body = request.json();
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (it.key() != u"id")
+                desk->rules[at].insert(it.key(), it.value());
+        const bool removed = body.value(QLatin1String("is_active")) == QJsonValue(false);
+        return SandboxReply::ok(desk->rules.at(at),
+                                removed ? QStringLiteral("Rule removed.") : QStringLiteral("Rule updated."));
+    });
+}
+
+} // namespace
+
+OperationsDesk::OperationsDesk(QObject* parent) : QObject(parent) {
+    setObjectName(QLatin1String(kOperationsDeskName));
+    const std::pair<int, const char*> seeded[] = {{1, "Sandbox Primary"}, {2, "Sandbox Backup"}};
+    for (const auto& [id, name] : seeded)
+        servers.append(QJsonObject{{"id", id},
+                                   {"server_name", QLatin1String(name)},
+                                   {"logo", QStringLiteral("https://sandbox.local/logos/server-%1.png").arg(id)},
+                                   {"status", "active"},
+                                   {"is_deleted", false},
+                                   {"created_at", "2024-01-01T00:00:00Z"},
+                                   {"updated_at", "2024-01-01T00:00:00Z"},
+                                   {"created_by", opsCreator()},
+                                   {"updated_by", opsCreator()}});
+}
+
+OperationsDesk* operationsDesk(SandboxServer& server) {
+    return server.findChild<OperationsDesk*>(QLatin1String(kOperationsDeskName), Qt::FindDirectChildrenOnly);
+}
+
+void registerOperationsRoutes(SandboxServer& server) {
+    OperationsDesk* existing = operationsDesk(server);
+    QPointer<OperationsDesk> desk(existing ? existing : new OperationsDesk(&server));
+    registerServerRoutes(server, desk);
+    registerInactivityRoutes(server, desk);
+    registerMessageSettingRoutes(server, desk);
+    registerRuleRoutes(server, desk);
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+
+// The Operations administration's records, one set per server.
+class OperationsDesk : public QObject {
+    Q_OBJECT
+public:
+    explicit OperationsDesk(QObject* parent = nullptr);
+
+    // Trading servers as the list gives them ("id", "server_name", "logo", "status", ...).
+    QList<QJsonObject> servers;
+    int nextServerId = 3;
+    // Uploaded logos by their path under "/uploads/servers/", with their media type.
+    struct StoredLogo {
+        QByteArray bytes;
+        QString mediaType;
+    };
+    QHash<QString, StoredLogo> logos;
+
+    // Inactivity days per role ("MASTER", "CLIENT").
+    QHash<QString, int> inactivityDays{{QStringLiteral("MASTER"), 30}, {QStringLiteral("CLIENT"), 60}};
+
+    // Message settings ("message", "announcement"): soft-deleted records stay with "is_deleted".
+    QList<QJsonObject> messageSettings;
+    int nextMessageSettingId = 1;
+
+    // Rules and regulations ("language", "title", "content", "sequence", "is_active").
+    QList<QJsonObject> rules;
+    int nextRuleId = 1;
+};
+
+OperationsDesk* operationsDesk(SandboxServer& server);
+
+// Operations administration (writes need an administrator or super administrator, else 403):
+// - GET "/servers" (no caller needed: the sign-in page lists them; "search" on the name),
+//   POST "/servers" and PUT "/servers/{id}" as multipart forms ("server_name", an optional "logo"
+//   file part stored under "/uploads/servers/", or "status" = "ACTIVE"/"INACTIVE"); GET
+//   "/uploads/servers/{name}" serves a stored logo with its media type.
+// - GET and PUT "/admin/inactivity-policies" ("master_inactive_after_days",
+//   "client_inactive_after_days", "apply_now").
+// - GET "/admin/message-settings" ("message_type", "audience_type": records of that audience or
+//   "all", "pageNumber", "pageSize"; "hasNextPage"), POST, PUT "/{id}" and DELETE "/{id}" (soft).
+//   A created announcement or message is also published on the account stream ("announcements",
+//   "messages"); test controls POST "/api/v1/test/feed/announcement" and ".../message" publish a
+//   live item without storing it.
+// - GET "/admin/rules-and-regulations" ("language", pages with "hasNextPage"; inactive rules
+//   listed with "is_active" false), POST, and PUT "/{id}" (an "is_active" false removes).
+void registerOperationsRoutes(SandboxServer& server);
+
+} // namespace brakenvale::sandbox

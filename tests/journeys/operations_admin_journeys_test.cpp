@@ -1,0 +1,196 @@
+// The Operations administration as a super administrator meets it against the sandbox: a server
+// added with its logo and switched off, an announcement to everyone, administrator messages in
+// two languages and the inactivity days saved; a master who opens such a page lands on the
+// market watch.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/operations_routes.h"
+#include "tests/support/gallery_shots.h"
+
+#include <QAbstractItemView>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The open-file dialog of the logo: answers with a small PNG read into memory.
+class LogoFilePicker final : public FilePickerDialog {
+public:
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        PickedFile file{.name = QStringLiteral("orbit.png"), .size = bytes.size(), .bytes = bytes};
+        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
+    }
+};
+
+class OperationsAdminJourney : public JourneyTest {
+protected:
+    void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
+
+    ::testing::AssertionResult confirmYes() {
+        const bool shown = waitUntil([&] {
+            for (const QString& title : dialogTitles())
+                if (title.startsWith(u"Confirm"))
+                    return true;
+            return false;
+        });
+        if (!shown)
+            return ::testing::AssertionFailure()
+                   << "no confirmation (open: " << dialogTitles().join(u',').toStdString() << ")";
+        return clickButton(QStringLiteral("Yes"), topDialog());
+    }
+
+    std::shared_ptr<LogoFilePicker> m_picker = std::make_shared<LogoFilePicker>();
+};
+
+TEST_F(OperationsAdminJourney, AServerIsAddedWithItsLogoAndSwitchedOff) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Server")}));
+    ASSERT_GE(waitForRow({QStringLiteral("Sandbox Primary")}), 0);
+    ASSERT_TRUE(clickButton(QStringLiteral("Add New Server")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Server")));
+    ASSERT_TRUE(typeInto(QStringLiteral("serverNameField"), QStringLiteral("Orbit Exchange"), topDialog()));
+    auto* logo = visibleNamedAs<AppFilePicker>(QStringLiteral("serverLogoPicker"), topDialog());
+    ASSERT_NE(logo, nullptr);
+    click(logo);
+    ASSERT_TRUE(waitUntil([&] { return logo->pickedFile().has_value(); }));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add"), topDialog()));
+    ASSERT_TRUE(confirmYes());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Server Orbit Exchange created.")));
+    const int row = waitForRow({QStringLiteral("Orbit Exchange"), QStringLiteral("Active")});
+    ASSERT_GE(row, 0);
+    sandbox::OperationsDesk* desk = sandbox::operationsDesk(server());
+    ASSERT_NE(desk, nullptr);
+    ASSERT_EQ(desk->logos.size(), 1) << "the logo was uploaded";
+    EXPECT_EQ(desk->logos.begin()->mediaType, u"image/png");
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_operations_servers")));
+
+    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("STATUS")));
+    ASSERT_GE(waitForRow({QStringLiteral("Orbit Exchange"), QStringLiteral("Inactive")}), 0)
+        << "the switch shows the new status after the reload";
+}
+
+TEST_F(OperationsAdminJourney, AnAnnouncementToAllAndMessagesInTwoLanguagesAreSaved) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Message")}));
+    auto* roll = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("announcementRollType")));
+    ASSERT_NE(roll, nullptr);
+    QTest::mouseClick(roll, Qt::LeftButton, {}, roll->optionRect(0).center().toPoint());
+    ASSERT_TRUE(typeInto(QStringLiteral("announcementTitle"), QStringLiteral("Maintenance tonight")));
+    auto* body = visibleNamedAs<QPlainTextEdit>(QStringLiteral("editorText"));
+    ASSERT_NE(body, nullptr);
+    body->setFocus();
+    QTest::keyClicks(body, QStringLiteral("Trading stops at ten."));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmYes());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Message setting created.")));
+    sandbox::OperationsDesk* desk = sandbox::operationsDesk(server());
+    ASSERT_EQ(desk->messageSettings.size(), 1);
+    EXPECT_EQ(desk->messageSettings.at(0).value("audience_type").toString(), u"all");
+    EXPECT_EQ(desk->messageSettings.at(0).value("message_type").toString(), u"announcement");
+
+    // Tools → Announcement shows it once: published, and heard live with the same id.
+    ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Announcement")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Announcement")));
+    QWidget* feed = dialogTitled(QStringLiteral("Announcement"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Maintenance tonight"), feed));
+    ASSERT_TRUE(waitUntil([&] { return !showsText(QStringLiteral("Loading..."), feed); }));
+    int cards = 0;
+    for (QLabel* label : feed->findChildren<QLabel*>(QStringLiteral("toolsFeedTitle")))
+        cards += label->isVisible() && label->text() == u"Maintenance tonight";
+    EXPECT_EQ(cards, 1);
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_announcement")));
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(QStringLiteral("Announcement")); }));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Message")}));
+
+    auto* tabs = visibleNamedAs<AppTabBar>(QStringLiteral("operationsMessageTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center().toPoint());
+    ASSERT_TRUE(waitForText(QStringLiteral("Add message (ENGLISH)")));
+    for (const auto& [tab, title] : {std::pair{0, "Welcome"}, std::pair{1, "Swagat"}}) {
+        auto* languages = visibleNamedAs<AppTabBar>(QStringLiteral("adminMessageLanguages"));
+        ASSERT_NE(languages, nullptr);
+        if (tab != 0)
+            QTest::mouseClick(languages, Qt::LeftButton, {}, languages->tabRect(tab).center().toPoint());
+        ASSERT_TRUE(typeInto(QStringLiteral("adminMessageTitle"), QLatin1String(title)));
+        auto* content = visibleNamedAs<QPlainTextEdit>(QStringLiteral("editorText"));
+        ASSERT_NE(content, nullptr);
+        content->setFocus();
+        QTest::keyClicks(content, QStringLiteral("Glad to have you."));
+        ASSERT_TRUE(clickButton(QStringLiteral("Update"), visibleNamed(QStringLiteral("adminMessagesPage"))));
+        ASSERT_TRUE(confirmYes());
+        ASSERT_TRUE(waitForText(QLatin1String(title), visibleNamed(QStringLiteral("adminMessageList"))));
+    }
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_operations_messages")));
+    int messages = 0;
+    for (const QJsonObject& record : desk->messageSettings)
+        if (record.value("message_type").toString() == u"message")
+            ++messages;
+    EXPECT_EQ(messages, 2);
+}
+
+TEST_F(OperationsAdminJourney, ARuleAddedOnTheMessagePageIsListedUnderTools) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Message")}));
+    auto* tabs = qobject_cast<AppTabBar*>(waitForNamed(QStringLiteral("operationsMessageTabs")));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center().toPoint());
+    ASSERT_TRUE(waitForText(QStringLiteral("No rules found for ENGLISH.")));
+    QWidget* manage = visibleNamed(QStringLiteral("rulesManagePage"));
+    ASSERT_NE(manage, nullptr);
+    ASSERT_TRUE(typeInto(QStringLiteral("rulesTitle"), QStringLiteral("Settlement hours"), manage));
+    auto* content = visibleNamedAs<QPlainTextEdit>(QStringLiteral("editorText"), manage);
+    ASSERT_NE(content, nullptr);
+    content->setFocus();
+    QTest::keyClicks(content, QStringLiteral("Trades settle by noon."));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), manage));
+    ASSERT_TRUE(confirmYes());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Rule created.")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Settlement hours"), visibleNamed(QStringLiteral("rulesList"), manage)));
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Rules & Regulations")}));
+    QWidget* reader = waitForNamed(QStringLiteral("rulesPage"));
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(waitForText(QStringLiteral("Trades settle by noon."), reader));
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_rules")));
+}
+
+TEST_F(OperationsAdminJourney, InactivityDaysAreSavedForOneRole) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Inactivity Management")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Inactivity Management")));
+    ASSERT_TRUE(waitForText(QStringLiteral("For Master set number of days: 30"), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("inactivityDays"), QStringLiteral("45"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Set"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Inactivity policies updated.")));
+    ASSERT_TRUE(waitForText(QStringLiteral("For Master set number of days: 45"), topDialog()));
+    EXPECT_TRUE(waitForText(QStringLiteral("For Client set number of days: 60"), topDialog()));
+    EXPECT_EQ(sandbox::operationsDesk(server())->inactivityDays.value(QStringLiteral("MASTER")), 45);
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_operations_inactivity")));
+}
+
+TEST_F(OperationsAdminJourney, AMasterWhoOpensTheServerPageLandsOnTheMarketWatch) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    openRoute(QStringLiteral("/server"));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; })) << topRoute().toStdString();
+    EXPECT_FALSE(showsText(QStringLiteral("Add New Server")));
+}
+
+} // namespace
+} // namespace brakenvale::test
