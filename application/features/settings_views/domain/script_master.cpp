@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace brakenvale::settings_views {
 
@@ -32,9 +34,8 @@ bool smFlagTrue(const QJsonValue& value) {
     return value.isBool() && value.toBool();
 }
 
-QString smFlagWord(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
+// Flags order as their words do ("false" before "true").
+int smFlagOrder(bool a, bool b) { return int(a) - int(b); }
 
 // Negative, zero or positive as `a` orders before, with or after `b`.
 int smCompare(const ScriptMaster& a, const ScriptMaster& b, const QString& column) {
@@ -48,9 +49,9 @@ int smCompare(const ScriptMaster& a, const ScriptMaster& b, const QString& colum
     if (column == ScriptMasterColumn::tradeAttribute)
         return texts(a.tradeAttribute, b.tradeAttribute);
     if (column == ScriptMasterColumn::allowTrade)
-        return texts(smFlagWord(a.allowTrade), smFlagWord(b.allowTrade));
+        return smFlagOrder(a.allowTrade, b.allowTrade);
     if (column == ScriptMasterColumn::bannedByMaster)
-        return texts(smFlagWord(a.isMasterBanned()), smFlagWord(b.isMasterBanned()));
+        return smFlagOrder(a.isMasterBanned(), b.isMasterBanned());
     return 0;
 }
 
@@ -111,6 +112,21 @@ QString scriptMasterCellText(const ScriptMaster& row, const QString& column) {
 }
 
 QList<ScriptMaster> sortScriptMasters(QList<ScriptMaster> rows, const QString& column, bool ascending) {
+    // The lower-cased symbols are made once, not in every comparison.
+    if (column == ScriptMasterColumn::symbol) {
+        std::vector<std::pair<QString, qsizetype>> keys;
+        keys.reserve(std::size_t(rows.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            keys.emplace_back(rows.at(i).symbol.toLower(), i);
+        std::stable_sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : b.first < a.first;
+        });
+        QList<ScriptMaster> out;
+        out.reserve(rows.size());
+        for (const auto& key : keys)
+            out.append(std::move(rows[key.second]));
+        return out;
+    }
     std::stable_sort(rows.begin(), rows.end(), [&](const ScriptMaster& a, const ScriptMaster& b) {
         const int order = smCompare(a, b, column);
         return ascending ? order < 0 : order > 0;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace brakenvale::settings_views {
@@ -338,18 +339,41 @@ void ScriptMasterView::render() {
 }
 
 void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
-    if (s.filteredScripts != m_shownRows || m_shownRows.isEmpty())
-        ++m_generation;
+    ScriptMasterCellFlags flags{s.selectedScriptIds, ticksEnabled(s), s.isBulkMasterBanUpdating, s.masterBanUpdatingId};
+    // The rows on show in the same order: only changed rows are replaced and repainted, and a
+    // change of the tick or in-flight flags repaints what is on screen.
+    bool sameOrder = m_rows && s.filteredScripts.size() == m_shownRows.size() && !m_shownRows.isEmpty();
+    for (qsizetype i = 0; sameOrder && i < m_shownRows.size(); ++i)
+        sameOrder = s.filteredScripts.at(i).id == m_shownRows.at(i).id;
+    if (sameOrder) {
+        QList<int> changed;
+        if (s.filteredScripts.constData() != m_shownRows.constData())
+            for (qsizetype i = 0; i < m_shownRows.size(); ++i)
+                if (!(s.filteredScripts.at(i) == m_shownRows.at(i))) {
+                    m_rows->replaceRow(int(i), s.filteredScripts.at(i));
+                    changed.append(int(i));
+                }
+        m_shownRows = s.filteredScripts;
+        const bool flagsChanged = !(flags == *m_flags);
+        *m_flags = std::move(flags);
+        if (!changed.isEmpty())
+            m_table->updateRows(changed);
+        if (flagsChanged) {
+            m_table->view().viewport()->update();
+            m_table->header().update();
+        }
+        m_table->setExternalSort(s.sortColumn, s.sortAscending);
+        return;
+    }
+    ++m_generation;
     m_shownRows = s.filteredScripts;
+    *m_flags = std::move(flags);
     QPointer<ScriptMasterView> self(this);
     const bool master = m_master;
-    const QSet<QString> ticked = s.selectedScriptIds;
-    const bool ticksOn = ticksEnabled(s);
-    const bool bulkBusy = s.isBulkMasterBanUpdating;
-    const std::optional<QString> updating = s.masterBanUpdatingId;
+    const std::shared_ptr<const ScriptMasterCellFlags> look = m_flags;
     TableRows<ScriptMaster>::Functions f;
     f.rowKey = [](const ScriptMaster& r) { return r.id; };
-    f.cellBuilder = [=](const ScriptMaster& r, const ViewTableColumn& c) -> CellContent {
+    f.cellBuilder = [self, master, look](const ScriptMaster& r, const ViewTableColumn& c) -> CellContent {
         const QString& k = c.id;
         const QString text = scriptMasterCellText(r, k);
         if (k == ScriptMasterColumn::symbol) {
@@ -358,7 +382,8 @@ void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
                 cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
                 return cell;
             }
-            const bool on = ticked.contains(r.id);
+            const bool on = look->ticked.contains(r.id);
+            const bool ticksOn = look->ticksOn;
             CellContent cell = CellContent::customCell(
                 [text, on, ticksOn](QPainter& p, const QRectF& cell, bool dark) {
                     const QRectF box(cell.left() + 8, cell.center().y() - TableSelectionCheckbox::kSize / 2,
@@ -384,7 +409,7 @@ void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
             return smvRoleText(text, r.allowTrade ? ColorRole::accent : ColorRole::negative);
         if (k == ScriptMasterColumn::bannedByMaster) {
             const bool on = r.isMasterBanned();
-            const bool enabled = !bulkBusy && updating != r.id;
+            const bool enabled = !look->bulkBusy && look->updating != r.id;
             CellContent cell =
                 CellContent::customCell([on, enabled](QPainter& p, const QRectF& cell,
                                                       bool dark) { smvPaintSwitch(p, cell, on, enabled, dark); },
@@ -402,9 +427,9 @@ void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
         cell.alignment = Qt::AlignCenter;
         return cell;
     };
-    m_table->setRows(std::make_shared<TableRows<ScriptMaster>>(
-                         std::vector<ScriptMaster>(m_shownRows.begin(), m_shownRows.end()), std::move(f)),
-                     m_generation);
+    m_rows = std::make_shared<TableRows<ScriptMaster>>(
+        std::vector<ScriptMaster>(m_shownRows.begin(), m_shownRows.end()), std::move(f));
+    m_table->setRows(m_rows, m_generation);
     m_table->setExternalSort(s.sortColumn, s.sortAscending);
     m_table->header().update();
 }

@@ -20,7 +20,21 @@ class ViewRecordCount;
 class ViewResetButtons;
 } // namespace brakenvale
 
+namespace brakenvale {
+template <class Row>
+class TableRows;
+} // namespace brakenvale
+
 namespace brakenvale::settings_views {
+
+// What the cells read besides their row: the ticked ids and the in-flight flags.
+struct ScriptMasterCellFlags {
+    QSet<QString> ticked;
+    bool ticksOn = true;
+    bool bulkBusy = false;
+    std::optional<QString> updating;
+    bool operator==(const ScriptMasterCellFlags&) const = default;
+};
 
 // The script master's filter bar over its table, for the "/script-master" page and the tools
 // menu's dialog. In a master session the rows get tick boxes (a click or the arrow keys tick
@@ -56,6 +70,8 @@ private:
     bool m_bulkBan = false;
     quint64 m_generation = 0;
     QList<ScriptMaster> m_shownRows;
+    std::shared_ptr<TableRows<ScriptMaster>> m_rows;
+    std::shared_ptr<ScriptMasterCellFlags> m_flags = std::make_shared<ScriptMasterCellFlags>();
 
     QWidget* m_bar = nullptr;
     AppDropdown* m_exchange = nullptr;
