@@ -22,7 +22,9 @@ struct SmGate {
         for (auto handle : woken)
             handle.resume();
     }
+    // Built with parentheses: a braced temporary inside a co_await corrupts the heap here.
     struct Awaiter {
+        explicit Awaiter(std::shared_ptr<SmGate> g) : gate(std::move(g)) {}
         std::shared_ptr<SmGate> gate;
         bool await_ready() const noexcept { return gate->open; }
         void await_suspend(std::coroutine_handle<> handle) { gate->waiters.push_back(handle); }
@@ -64,7 +66,7 @@ public:
         load->answer = rows;
         loads.append(load);
         if (holdLoads)
-            co_await SmGate::Awaiter{load->gate};
+            co_await SmGate::Awaiter(load->gate);
         auto answer = load->answer;
         co_return answer;
     }
@@ -81,7 +83,7 @@ public:
     QCoro::Task<Result<std::optional<QString>>> exportRows(QList<ScriptMaster> list) {
         exported.append(list);
         std::shared_ptr<SmGate> gate = exportGate;
-        co_await SmGate::Awaiter{gate};
+        co_await SmGate::Awaiter(gate);
         auto answer = exportAnswer;
         co_return answer;
     }
@@ -106,7 +108,7 @@ struct FakeBans {
             call->profileId = profile;
             call->rows = rows;
             calls.append(call);
-            co_await SmGate::Awaiter{call->gate};
+            co_await SmGate::Awaiter(call->gate);
             auto answer = call->answer;
             co_return answer;
         };

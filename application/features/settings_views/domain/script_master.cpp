@@ -35,7 +35,9 @@ bool smFlagTrue(const QJsonValue& value) {
 }
 
 // Flags order as their words do ("false" before "true").
-int smFlagOrder(bool a, bool b) { return int(a) - int(b); }
+int smFlagOrder(bool a, bool b) {
+    return int(a) - int(b);
+}
 
 // Negative, zero or positive as `a` orders before, with or after `b`.
 int smCompare(const ScriptMaster& a, const ScriptMaster& b, const QString& column) {
