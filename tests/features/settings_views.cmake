@@ -13,5 +13,6 @@ brakenvale_add_test(feature_settings_views_screens_test
         core/widgets/desktop/common/widget_test_window.h
         features/settings_views/script_master_fakes.h
         features/settings_views/script_master_screens_test.cpp
+        features/settings_views/broker_list_screens_test.cpp
     DEPENDS feature_settings_views_screens Qt6::Test
 )

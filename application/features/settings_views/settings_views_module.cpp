@@ -11,9 +11,13 @@
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/settings_views/data/broker_remote_data_source.h"
 #include "features/settings_views/data/script_master_remote_data_source.h"
+#include "features/settings_views/presentation/broker_list_bloc.h"
+#include "features/settings_views/presentation/desktop/broker_list_view.h"
 #include "features/settings_views/presentation/desktop/script_master_view.h"
 #include "features/settings_views/presentation/script_master_bloc.h"
+#include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 
 #include <QDateTime>
@@ -36,6 +40,7 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<ScriptMasterRepository>())
             return;
+        registerBrokerServices(sl);
         sl.registerLazySingleton<ScriptMasterRepository>([&sl]() -> std::shared_ptr<ScriptMasterRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
@@ -69,8 +74,39 @@ public:
         });
     }
 
+    void registerBrokerServices(ServiceRegistry& sl) {
+        sl.registerLazySingleton<BrokerRepository>([&sl]() -> std::shared_ptr<BrokerRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<BrokerRepositoryImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<BrokerRepository>(
+                repository.get(), [repository, layer](BrokerRepository*) mutable { repository.reset(); });
+        });
+        // A new holder per page; its period cache lives as long as the page.
+        sl.registerFactory<BrokerListBloc>([&sl] {
+            std::shared_ptr<SettlementProgressRepository> settlement = svOptional<SettlementProgressRepository>(sl);
+            BrokerListBloc::PeriodsSource periods;
+            if (settlement)
+                periods = [settlement] { return settlement->getSettlementPeriods(); };
+            return std::make_shared<BrokerListBloc>(sl.get<BrokerRepository>(), std::move(periods));
+        });
+    }
+
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
+        pages.registerBody(QStringLiteral("/broker-list"), [sl](const PageRequest& request) -> QWidget* {
+            SectionFrameServices frame =
+                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::view;
+            fields.title = QStringLiteral("Broker List");
+            fields.body = [sl](QWidget* parent) -> QWidget* {
+                std::shared_ptr<BrokerListBloc> bloc = sl->get<BrokerListBloc>();
+                auto* view = new BrokerListView(bloc, {}, parent);
+                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                return view;
+            };
+            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+        });
         pages.registerBody(QStringLiteral("/script-master"), [sl](const PageRequest& request) -> QWidget* {
             SectionFrameServices frame =
                 svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
