@@ -1,5 +1,6 @@
 // The settings views as the signed-in user meets them against the sandbox: a master bans
-// symbols in the script master, one at a time and several at once.
+// symbols in the script master, one at a time and several at once; the broker list opens a
+// broker's clients and their fees for a settlement period.
 #include "tests/journeys/journey_harness.h"
 
 #include "sandbox/sandbox_catalogue.h"
@@ -7,6 +8,7 @@
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractItemView>
+#include <QTest>
 
 namespace brakenvale::test {
 namespace {
@@ -91,6 +93,35 @@ TEST_F(SettingsViewsJourney, AnAdministratorLooksSymbolsUpWithoutBanControls) {
     ASSERT_GE(waitForRow({QStringLiteral("NSE"), QStringLiteral("Nifty 50")}), 0);
     EXPECT_EQ(tableHeader(pageTable()).size(), 5);
     EXPECT_EQ(visibleNamed(QStringLiteral("scriptMasterUpdate")), nullptr);
+}
+
+TEST_F(SettingsViewsJourney, TheBrokerListOpensABrokersClientsWithTheirFees) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    openRoute(QStringLiteral("/broker-list"));
+    ASSERT_NE(waitForNamed(QStringLiteral("brokerListTable")), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); }))
+        << "the administrator's brokers";
+    int row = -1;
+    const TableRows brokers = tableRows(pageTable());
+    for (int r = 0; r < brokers.size() && row < 0; ++r)
+        if (cell(r, QStringLiteral("CLIENTS COUNT")).toInt() > 0)
+            row = r;
+    ASSERT_GE(row, 0) << "a broker with clients";
+    const int count = cell(row, QStringLiteral("CLIENTS COUNT")).toInt();
+    ASSERT_TRUE(
+        clickLinkCell(pageTable(), row, QStringLiteral("CLIENTS COUNT"), [&] { return !dialogTitles().isEmpty(); }));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Broker's Client")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Broker's Client"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QAbstractItemView*> tables = visibleTables(dialog);
+        return !tables.isEmpty() && tableRows(tables.first()).size() == count;
+    })) << "every client of the broker";
+    EXPECT_TRUE(showsText(QStringLiteral("TOTAL"), dialog));
+    for (const QStringList& client : tableRows(visibleTables(dialog).first()))
+        EXPECT_FALSE(client.first().trimmed().isEmpty()) << "every client is named";
+    QTest::qWait(400); // the dialog's entrance, for the picture
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_broker_clients")));
 }
 
 } // namespace
