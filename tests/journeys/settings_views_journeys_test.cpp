@@ -82,6 +82,22 @@ TEST_F(SettingsViewsJourney, AMasterBansOneSymbolAndBulkBansThreeWithOneRefused)
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_master_after_bans")));
 }
 
+TEST_F(SettingsViewsJourney, TheViewMenuOpensTheScriptMasterDialogWithItsOwnRows) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Script Master")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Script Master")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Script Master"));
+    auto* exchange = dialog->findChild<QWidget*>(QStringLiteral("scriptMasterExchange"));
+    ASSERT_TRUE(waitUntil([&] { return exchange && exchange->isVisible(); }));
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), dialog));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QAbstractItemView*> tables = visibleTables(dialog);
+        return !tables.isEmpty() && tableRows(tables.first()).size() > 10;
+    })) << "the exchange's symbols in the dialog";
+    EXPECT_EQ(tableHeader(visibleTables(dialog).first()).size(), 6) << "a master's dialog has the ban column";
+}
+
 TEST_F(SettingsViewsJourney, AnAdministratorLooksSymbolsUpWithoutBanControls) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     openRoute(QStringLiteral("/script-master"));
