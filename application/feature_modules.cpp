@@ -19,6 +19,7 @@
 #include "features/order_entry/order_entry_module.h"
 #include "features/orders/orders_module.h"
 #include "features/positions/positions_module.h"
+#include "features/settings_views/settings_views_module.h"
 #include "features/settlement/settlement_module.h"
 #include "features/symbol_settings/symbol_settings_module.h"
 #include "features/trade_settings/trade_settings_module.h"
@@ -49,6 +50,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeExchangeSettingsModule,
         makeSettlementModule,
         makeSymbolSettingsModule,
+        makeSettingsViewsModule,
         makeUsersModule,
         makeDashboardModule,
         makeTradingChartModule,

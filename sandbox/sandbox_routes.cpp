@@ -20,6 +20,7 @@
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settings_views_routes.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trade_settings_routes.h"
@@ -65,6 +66,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerGroupRoutes(server);
     registerSettlementRoutes(server);
     registerOperationsRoutes(server);
+    registerSettingsViewsRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -198,10 +198,17 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
 
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/script-settings/bans/bulk"),
                     [desk](const SandboxRequest& request) {
-                        if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
-                            return *refused;
                         const QJsonObject body = request.json();
                         const QJsonArray rows = body.value(QLatin1String("rows")).toArray();
+                        // A master sets or lifts its own bans; everything else needs the Operations right.
+                        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+                        bool masterBans = caller && caller->role == u"MASTER" && desk && !desk->refuseWrites;
+                        for (const QJsonValue& value : rows)
+                            masterBans =
+                                masterBans && value.toObject().value(QLatin1String("ban_by")).toString() == u"MASTER";
+                        if (!masterBans)
+                            if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                                return *refused;
                         QJsonArray failures;
                         for (const QJsonValue& value : rows) {
                             const QJsonObject row = value.toObject();
@@ -215,8 +222,15 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                                                 {QStringLiteral("reason"), QStringLiteral("Symbol not found.")}});
                                 continue;
                             }
+                            if (desk->refusedBanIds.contains(id)) {
+                                failures.append(QJsonObject{
+                                    {QStringLiteral("symbol_id"), id},
+                                    {QStringLiteral("reason"), QStringLiteral("Symbol is locked by the exchange.")}});
+                                continue;
+                            }
                             const bool ban = row.value(QLatin1String("isBan")).toBool();
                             desk->edits[id].insert(QStringLiteral("is_banned"), ban);
+                            desk->edits[id].insert(QStringLiteral("banned"), ban);
                             desk->edits[id].insert(QStringLiteral("ban_by"),
                                                    ban ? row.value(QLatin1String("ban_by")).toString() : QString());
                         }
@@ -324,6 +338,9 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                         desk->failPage = body.value(QLatin1String("fail_page")).toInt(0);
                         desk->failStatus = body.value(QLatin1String("fail_status")).toInt(503);
                         desk->refuseWrites = body.value(QLatin1String("refuse_writes")).toBool(false);
+                        desk->refusedBanIds.clear();
+                        for (const QJsonValue& id : body.value(QLatin1String("refuse_ban_ids")).toArray())
+                            desk->refusedBanIds.insert(qint64(id.toDouble()));
                         return SandboxReply::ok(QJsonObject{{QStringLiteral("armed"), true}});
                     });
 }

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 namespace brakenvale::sandbox {
@@ -34,6 +35,8 @@ public:
     int failPage = 0;
     int failStatus = 503;
     bool refuseWrites = false;
+    // Symbols whose ban changes the bulk ban route reports as failed (and leaves as they are).
+    QSet<qint64> refusedBanIds;
 
     // One symbol as the list shows it: the catalogue's record with the edits over it.
     QJsonObject record(qint64 symbolId) const;
@@ -58,7 +61,8 @@ void seedSymbolSettingsDesk(SandboxServer& server);
 //   "sequence" is kept with its "show_in_watchlist", so the market watch's default watchlist (the
 //   same list read with "show_in_watchlist=true") shows a change on its next reset.
 // - PUT "/admin/script-settings/bans/bulk" ({"rows"}, "isBan", "ban_by"): a "MASTER" ban needs a
-//   positive "master_profile_id" (else 422).
+//   positive "master_profile_id" (else 422); a master may send its own "MASTER" bans; the
+//   record then carries "banned" and "ban_by".
 // - GET "/admin/symbol/rollover-mappings" (pages of 50), PUT ".../bulk" ({"items"}).
 // - POST "/admin/symbol/import-excel?exchange=": a multipart "file" part named .xlsx or .xls;
 //   answers "created_count" 0 and "updated_count" the exchange's symbol count.
@@ -66,7 +70,7 @@ void seedSymbolSettingsDesk(SandboxServer& server);
 //   events; POST "/admin/indian-market/session" ({"request_token"}): a blank token is refused
 //   (422), any other sets the flag and adds an event; the token is neither kept nor echoed.
 // Test control: POST "/api/v1/test/symbol-settings" with "delay_ms", "fail_page", "fail_status"
-// and "refuse_writes".
+// "refuse_writes" and "refuse_ban_ids" (the symbol ids whose ban changes fail).
 void registerSymbolSettingsRoutes(SandboxServer& server);
 
 } // namespace brakenvale::sandbox

@@ -2,6 +2,7 @@
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settings_views_routes.h"
 #include "sandbox/user_directory.h"
 #include "sandbox/users_routes.h"
 
@@ -567,8 +568,18 @@ void registerUserDraftRoutes(SandboxServer& server) {
                     draftUserName(*broker).contains(search, Qt::CaseInsensitive))
                     brokers.append(broker);
             QJsonArray records;
-            for (qsizetype i = qsizetype(page - 1) * size; i < brokers.size() && i < qsizetype(page) * size; ++i)
-                records.append(draftBrokerRecord(*brokers.at(i)));
+            for (qsizetype i = qsizetype(page - 1) * size; i < brokers.size() && i < qsizetype(page) * size; ++i) {
+                // What the broker list shows: the broker's clients and their fees.
+                QJsonObject record = draftBrokerRecord(*brokers.at(i));
+                const QList<const DirectoryUser*> clients = sandboxBrokerClients(*directory, *brokers.at(i));
+                double fees = 0;
+                for (const DirectoryUser* client : clients)
+                    fees += sandboxBrokerClientFee(client->id, 0);
+                record.insert(QStringLiteral("clients_count"), clients.size());
+                record.insert(QStringLiteral("total_brokerage"), fees);
+                record.insert(QStringLiteral("created_at"), brokers.at(i)->createdAt.toString(Qt::ISODate));
+                records.append(record);
+            }
             return SandboxReply::ok(QJsonObject{{"records", records},
                                                 {"pageNumber", page},
                                                 {"pageSize", size},

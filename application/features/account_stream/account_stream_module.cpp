@@ -253,6 +253,8 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         auto reads = std::make_shared<ExchangeSymbolFilterReads>();
         reads->visibleExchanges = [service] { return service->getExchanges(ScriptQuantityFilterContext{}); };
         reads->symbolLabels = [service](QString exchange) { return service->getSymbolLabels(std::move(exchange)); };
+        std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
+        reads->exchangeId = [source](QString name) { return source->resolveExchangeId(std::move(name)); };
         return reads;
     });
     sl.registerLazySingleton<ViewUserFilterSession>([] { return std::make_shared<ViewUserFilterSession>(); });

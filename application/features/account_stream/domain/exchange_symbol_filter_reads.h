@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace brakenvale {
 
@@ -15,6 +16,8 @@ namespace brakenvale {
 struct ExchangeSymbolFilterReads {
     std::function<QCoro::Task<Result<QStringList>>()> visibleExchanges;
     std::function<QCoro::Task<Result<QStringList>>(QString exchange)> symbolLabels;
+    // The id of a visible exchange by name, ignoring case (none when unknown).
+    std::function<QCoro::Task<Result<std::optional<qint64>>>(QString name)> exchangeId;
 };
 
 } // namespace brakenvale

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/settings_views/domain/broker_list.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace brakenvale::settings_views {
+
+// The brokers under the signed-in user and one broker's clients, every page of each joined.
+class BrokerRepository {
+public:
+    virtual ~BrokerRepository() = default;
+    virtual QCoro::Task<Result<BrokerListPage>> getBrokers(QString search) = 0;
+    // `settlementPeriodId` below 1: the request names no period.
+    virtual QCoro::Task<Result<BrokerClientsPage>> getBrokerClients(qint64 brokerId,
+                                                                    std::optional<qint64> settlementPeriodId) = 0;
+};
+
+} // namespace brakenvale::settings_views

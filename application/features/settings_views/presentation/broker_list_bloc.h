@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/state/bloc.h"
+#include "core/state/request_generation.h"
+#include "features/settings_views/domain/broker_repository.h"
+#include "features/settlement/domain/settlement_records.h"
+
+#include <functional>
+#include <memory>
+#include <variant>
+
+namespace brakenvale::settings_views {
+
+// The broker list that the client states carry along, so the page keeps showing it.
+struct BrokerListPart {
+    QList<Broker> brokers;
+    int total = 0;
+    QString search;
+    bool operator==(const BrokerListPart&) const = default;
+};
+
+// Whose clients a client state is about, and the period they were (or are being) loaded for.
+struct BrokerClientsContext {
+    qint64 brokerId = 0;
+    QString brokerName;
+    QList<SettlementPeriod> settlementPeriods;
+    std::optional<qint64> selectedSettlementPeriodId;
+    bool operator==(const BrokerClientsContext&) const = default;
+};
+
+struct BrokerListInitial {
+    bool operator==(const BrokerListInitial&) const = default;
+};
+struct BrokerListLoading {
+    bool operator==(const BrokerListLoading&) const = default;
+};
+struct BrokerListLoaded {
+    BrokerListPart list;
+    bool operator==(const BrokerListLoaded&) const = default;
+};
+struct BrokerListError {
+    QString message;
+    bool operator==(const BrokerListError&) const = default;
+};
+struct BrokerClientsLoading {
+    BrokerListPart list;
+    BrokerClientsContext context;
+    bool operator==(const BrokerClientsLoading&) const = default;
+};
+struct BrokerClientsLoaded {
+    BrokerListPart list;
+    QList<BrokerClient> clients;
+    int clientsTotal = 0;
+    double feeTotal = 0;
+    BrokerClientsContext context;
+    bool operator==(const BrokerClientsLoaded&) const = default;
+};
+struct BrokerClientsError {
+    BrokerListPart list;
+    QString message;
+    BrokerClientsContext context;
+    bool operator==(const BrokerClientsError&) const = default;
+};
+
+using BrokerListState = std::variant<BrokerListInitial, BrokerListLoading, BrokerListLoaded, BrokerListError,
+                                     BrokerClientsLoading, BrokerClientsLoaded, BrokerClientsError>;
+
+struct LoadBrokersEvent {
+    QString search;
+};
+struct LoadBrokerClientsEvent {
+    qint64 brokerId = 0;
+    QString brokerName;
+    std::optional<qint64> settlementPeriodId;
+};
+struct SelectBrokerClientsPeriodEvent {
+    qint64 settlementPeriodId = 0;
+};
+
+// The state holder of the broker list page and its client dialog. Brokers loads and client
+// loads are each latest-wins: an answer a newer load superseded is dropped.
+class BrokerListBloc final
+    : public Bloc<BrokerListState, LoadBrokersEvent, LoadBrokerClientsEvent, SelectBrokerClientsPeriodEvent> {
+    Q_OBJECT
+public:
+    using PeriodsSource = std::function<QCoro::Task<Result<QList<SettlementPeriod>>>()>;
+
+    BrokerListBloc(std::shared_ptr<BrokerRepository> repository, PeriodsSource periods, QObject* parent = nullptr);
+
+    // The list part of any state (empty for the states without one).
+    static BrokerListPart listPart(const BrokerListState& state);
+    // The client context of a client state.
+    static const BrokerClientsContext* clientsContext(const BrokerListState& state);
+
+private:
+    using Emit = Emitter<BrokerListState>;
+    QCoro::Task<> onLoadBrokers(LoadBrokersEvent event, Emit emit);
+    QCoro::Task<> onLoadClients(LoadBrokerClientsEvent event, Emit emit);
+
+    std::shared_ptr<BrokerRepository> m_repository;
+    PeriodsSource m_periods;
+    QList<SettlementPeriod> m_periodCache;
+    RequestGeneration m_loads;
+};
+
+} // namespace brakenvale::settings_views

@@ -1,0 +1,459 @@
+#include "features/settings_views/presentation/desktop/script_master_view.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_switch.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace brakenvale::settings_views {
+
+namespace {
+
+constexpr double kSmvSwitchWidth = 44;
+constexpr double kSmvSwitchHeight = 24;
+constexpr double kSmvThumb = 20;
+
+ViewTableColumn smvColumn(QLatin1StringView key, const char* title, double width, bool left = false) {
+    ViewTableColumn c{.id = QString(key), .label = QLatin1String(title), .width = width};
+    c.alignment = left ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter);
+    return c;
+}
+
+// A text in a theme role's colour.
+CellContent smvRoleText(const QString& text, ColorRole role) {
+    CellContent cell = CellContent::customCell(
+        [text, role](QPainter& p, const QRectF& r, bool dark) {
+            p.save();
+            p.setPen(themeColor(role, dark));
+            p.drawText(r.adjusted(8, 0, -8, 0), int(Qt::AlignCenter), text);
+            p.restore();
+        },
+        text);
+    cell.look = quint64(role);
+    return cell;
+}
+
+QRectF smvSwitchRect(const QRectF& cell) {
+    return QRectF(cell.center().x() - kSmvSwitchWidth / 2, cell.center().y() - kSmvSwitchHeight / 2, kSmvSwitchWidth,
+                  kSmvSwitchHeight);
+}
+
+// The row's ban switch as the table paints it: accent when on, the divider's tone when off,
+// faded while it takes no taps.
+void smvPaintSwitch(QPainter& p, const QRectF& cell, bool on, bool enabled, bool dark) {
+    const QRectF track = smvSwitchRect(cell);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(enabled ? 1.0 : 0.45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(themeColor(on ? ColorRole::accent : ColorRole::divider, dark));
+    p.drawRoundedRect(track, kSmvSwitchHeight / 2, kSmvSwitchHeight / 2);
+    const double inset = (kSmvSwitchHeight - kSmvThumb) / 2;
+    const double x = on ? track.right() - inset - kSmvThumb : track.left() + inset;
+    p.setBrush(themeColor(ColorRole::cardSurface, dark));
+    p.drawEllipse(QRectF(x, track.top() + inset, kSmvThumb, kSmvThumb));
+    p.restore();
+}
+
+const ScriptMasterLoaded* smvLoaded(const ScriptMasterState& state) {
+    return std::get_if<ScriptMasterLoaded>(&state);
+}
+
+} // namespace
+
+ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool masterSession, Place place,
+                                   QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_master(masterSession), m_place(place) {
+    setObjectName(QStringLiteral("scriptMasterView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(10);
+
+    m_bar = new QWidget(this);
+    m_bar->setObjectName(QStringLiteral("scriptMasterFilterBar"));
+    auto* bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(10);
+    m_exchange = new AppDropdown({.hint = QStringLiteral("Exchange"),
+                                  .width = 200,
+                                  .height = 35,
+                                  .searchHint = QStringLiteral("Search & Add"),
+                                  .label = QStringLiteral("Exchange"),
+                                  .labelRole = ColorRole::secondaryText},
+                                 m_bar);
+    m_exchange->setObjectName(QStringLiteral("scriptMasterExchange"));
+    bar->addWidget(m_exchange, 0, Qt::AlignBottom);
+    CustomInputField::Options search;
+    search.hint = QStringLiteral("Search");
+    search.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
+    search.width = 200;
+    auto* searchField = new CustomInputField(search, m_bar);
+    m_search = searchField->lineEdit();
+    m_search->setObjectName(QStringLiteral("scriptMasterSearch"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
+    bar->addWidget(searchField, 0, Qt::AlignBottom);
+    if (m_master) {
+        auto* label = new QLabel(QStringLiteral("Ban By Master - Bulk"), m_bar);
+        bar->addWidget(label, 0, Qt::AlignBottom);
+        m_bulkSwitch = new AppSwitch(false, {}, m_bar);
+        m_bulkSwitch->setObjectName(QStringLiteral("scriptMasterBulkSwitch"));
+        bar->addWidget(m_bulkSwitch, 0, Qt::AlignBottom);
+        m_update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 100, .height = 35}, m_bar);
+        m_update->setObjectName(QStringLiteral("scriptMasterUpdate"));
+        bar->addWidget(m_update, 0, Qt::AlignBottom);
+        connect(m_bulkSwitch, &AppSwitch::changed, this, [this](bool value) {
+            m_bulkBan = value;
+            m_bulkSwitch->setValue(value);
+        });
+        connect(m_update, &QAbstractButton::clicked, this, [this] { bulkUpdate(); });
+    }
+    bar->addStretch(1);
+    QPointer<ScriptMasterView> self(this);
+    m_viewReset = new ViewResetButtons(
+        {.onReset =
+             [self] {
+                 if (!self)
+                     return;
+                 self->m_search->clear();
+                 self->m_bloc->add(ResetScriptMasterFiltersEvent{});
+             },
+         .onView =
+             [self] {
+                 if (const ScriptMasterLoaded* s = self ? self->m_bloc->loaded() : nullptr)
+                     self->m_bloc->add(ApplyScriptMasterFiltersEvent{s->selectedExchange, s->selectedSymbol});
+             }},
+        m_bar);
+    bar->addWidget(m_viewReset, 0, Qt::AlignBottom);
+    column->addWidget(m_bar);
+
+    m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
+    m_count->setObjectName(QStringLiteral("scriptMasterRecordCount"));
+    column->addWidget(m_count, 0, Qt::AlignLeft);
+    m_placeholder = new QLabel(this);
+    m_placeholder->setObjectName(QStringLiteral("scriptMasterPlaceholder"));
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    m_placeholder->setTextFormat(Qt::PlainText);
+    column->addWidget(m_placeholder, 1);
+
+    ViewDataTableOptions options;
+    options.emptyMessage = QStringLiteral("No script masters found");
+    options.stretchColumns = true;
+    options.showRowDividers = true;
+    options.onSort = [self](const QString& columnId, bool ascending) {
+        if (self)
+            self->m_bloc->add(SortScriptsByColumnEvent{columnId, ascending});
+    };
+    // A click, or the arrow keys reaching a row: a master ticks or unticks it, then it is chosen.
+    options.onRowTap = [self](int index) {
+        if (!self || index < 0 || index >= self->m_shownRows.size())
+            return;
+        const QString id = self->m_shownRows.at(index).id;
+        const ScriptMasterLoaded* s = self->m_bloc->loaded();
+        if (self->m_master && s && self->ticksEnabled(*s))
+            self->toggleTick(id);
+        self->m_bloc->add(SelectScriptEvent{id});
+    };
+    m_table = new ViewDataTable(std::move(options), this);
+    m_table->setObjectName(QStringLiteral("scriptMasterTable"));
+    m_table->setColumns(columns());
+    column->addWidget(m_table, 1);
+
+    connect(m_exchange, &AppDropdown::changed, this, [this](const QString& value) {
+        const ScriptMasterLoaded* s = m_bloc->loaded();
+        const QString chosen = value.trimmed();
+        if (chosen.isEmpty())
+            m_bloc->add(UpdateScriptMasterDraftFiltersEvent{std::nullopt, std::nullopt, true, false});
+        else
+            m_bloc->add(
+                UpdateScriptMasterDraftFiltersEvent{chosen, s ? s->selectedSymbol : std::nullopt, false, false});
+    });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const ScriptMasterLoaded* s = m_bloc->loaded();
+        const QString trimmed = text.trimmed();
+        m_bloc->add(UpdateScriptMasterDraftFiltersEvent{s ? s->selectedExchange : std::nullopt, trimmed, false,
+                                                        trimmed.isEmpty()});
+    });
+    connect(m_bloc.get(), &ScriptMasterBloc::stateChanged, this, [this] {
+        const ScriptMasterState previous = m_previous;
+        m_previous = m_bloc->state();
+        render();
+        react(previous);
+    });
+    m_previous = m_bloc->state();
+    render();
+    m_bloc->add(LoadScriptMastersEvent{});
+}
+
+void ScriptMasterView::showDialog(QWidget* context, std::shared_ptr<ScriptMasterBloc> bloc, bool masterSession) {
+    CommonDialogOptions options;
+    options.title = QStringLiteral("Script Master");
+    options.width = 960;
+    options.height = 750;
+    options.showButtons = false;
+    options.scrollable = false;
+    options.duplicateKey = QStringLiteral("script_master");
+    options.preventDuplicate = true;
+    options.contentBuilder = [bloc, masterSession](std::function<void()>) -> QWidget* {
+        auto* view = new ScriptMasterView(bloc, masterSession, Place::dialog);
+        // The holder lives as long as the dialog's content.
+        QObject::connect(view, &QObject::destroyed, bloc.get(), [bloc] { bloc->close(); });
+        return view;
+    };
+    CommonDialog::show(context, std::move(options));
+}
+
+bool ScriptMasterView::ticksEnabled(const ScriptMasterLoaded& s) const {
+    return !s.isBulkMasterBanUpdating && !s.masterBanUpdatingId;
+}
+
+void ScriptMasterView::toggleTick(const QString& id) {
+    const ScriptMasterLoaded* s = m_bloc->loaded();
+    if (!s)
+        return;
+    QSet<QString> ids = s->selectedScriptIds;
+    if (!ids.remove(id))
+        ids.insert(id);
+    m_bloc->add(UpdateScriptMasterSelectionEvent{ids});
+}
+
+void ScriptMasterView::bulkUpdate() {
+    const ScriptMasterLoaded* s = m_bloc->loaded();
+    if (!s || !ticksEnabled(*s))
+        return;
+    if (s->selectedScriptIds.isEmpty()) {
+        AppToast::show(
+            this, {.message = QStringLiteral("Select one or more symbols in the table"), .tone = SnackBarTone::error});
+        return;
+    }
+    QPointer<ScriptMasterView> self(this);
+    ConfirmActionDialog::confirmUpdate(this, [self] {
+        if (self)
+            self->m_bloc->add(BulkToggleScriptMasterBanEvent{self->m_bulkBan});
+    });
+}
+
+QList<ViewTableColumn> ScriptMasterView::columns() const {
+    QList<ViewTableColumn> out;
+    ViewTableColumn symbol = smvColumn(ScriptMasterColumn::symbol, "SYMBOL", m_master ? 200 : 160, true);
+    if (m_master) {
+        QPointer<const ScriptMasterView> self(this);
+        auto allTicked = [self] {
+            const ScriptMasterLoaded* s = self ? self->m_bloc->loaded() : nullptr;
+            if (!s || s->filteredScripts.isEmpty() || s->selectedScriptIds.size() != s->filteredScripts.size())
+                return false;
+            for (const ScriptMaster& row : s->filteredScripts)
+                if (!s->selectedScriptIds.contains(row.id))
+                    return false;
+            return true;
+        };
+        HeaderContent header;
+        header.paint = [allTicked](QPainter& p, const QRectF& cell, bool dark) {
+            const QRectF box(cell.left() + 8, cell.center().y() - TableSelectionCheckbox::kSize / 2,
+                             TableSelectionCheckbox::kSize, TableSelectionCheckbox::kSize);
+            TableSelectionCheckbox::paint(p, box, allTicked() ? 1.0 : 0.0, dark);
+            p.save();
+            p.setPen(themeColor(ColorRole::onAccent, dark));
+            p.drawText(cell.adjusted(8 + TableSelectionCheckbox::kSize + 8, 0, 0, 0),
+                       int(Qt::AlignLeft | Qt::AlignVCenter), QStringLiteral("SYMBOL"));
+            p.restore();
+        };
+        ScriptMasterView* mutableSelf = const_cast<ScriptMasterView*>(this);
+        QPointer<ScriptMasterView> writable(mutableSelf);
+        header.onTap = [writable, allTicked] {
+            const ScriptMasterLoaded* s = writable ? writable->m_bloc->loaded() : nullptr;
+            if (!s || !writable->ticksEnabled(*s))
+                return;
+            QSet<QString> ids;
+            if (!allTicked())
+                for (const ScriptMaster& row : s->filteredScripts)
+                    ids.insert(row.id);
+            writable->m_bloc->add(UpdateScriptMasterSelectionEvent{ids});
+        };
+        symbol.headerContent = header;
+    }
+    out << symbol << smvColumn(ScriptMasterColumn::exchange, "EXCH", 100)
+        << smvColumn(ScriptMasterColumn::expiryDate, "EXPIRY DATE", 120)
+        << smvColumn(ScriptMasterColumn::tradeAttribute, "TRADE ATTR.", 120)
+        << smvColumn(ScriptMasterColumn::allowTrade, "ALLOW TRADE", 120);
+    if (m_master)
+        out << smvColumn(ScriptMasterColumn::bannedByMaster, "BANNED BY MASTER", 150);
+    return out;
+}
+
+void ScriptMasterView::render() {
+    const ScriptMasterState& state = m_bloc->state();
+    const ScriptMasterLoaded* s = smvLoaded(state);
+    m_bar->setVisible(s != nullptr);
+    QString placeholder;
+    if (std::holds_alternative<ScriptMasterInitial>(state) || std::holds_alternative<ScriptMasterLoading>(state) ||
+        (s && s->isLoading))
+        placeholder = QStringLiteral("Loading...");
+    else if (std::holds_alternative<ScriptMasterError>(state))
+        placeholder = QStringLiteral("Nothing to show yet");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(s && placeholder.isEmpty());
+    m_count->setVisible(s != nullptr);
+    if (!s)
+        return;
+    m_exchange->setItems(s->exchanges);
+    m_exchange->setValue(s->selectedExchange);
+    // The search field takes the state's text once; later it only follows a clearing.
+    const QString symbol = s->selectedSymbol.value_or(QString());
+    if (!m_searchTaken) {
+        m_searchTaken = true;
+        if (!symbol.isEmpty() && symbol != m_search->text()) {
+            const QSignalBlocker quiet(m_search);
+            m_search->setText(symbol);
+        }
+    } else if (symbol.isEmpty() && !m_search->text().isEmpty()) {
+        const QSignalBlocker quiet(m_search);
+        m_search->clear();
+    }
+    const bool busy = !ticksEnabled(*s);
+    if (m_bulkSwitch) {
+        m_bulkSwitch->setSwitchEnabled(!busy);
+        m_update->setLoading(s->isBulkMasterBanUpdating);
+    }
+    m_viewReset->setLoading(s->isLoading);
+    m_count->setCount(s->totalRecords);
+    renderRows(*s);
+}
+
+void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
+    ScriptMasterCellFlags flags{s.selectedScriptIds, ticksEnabled(s), s.isBulkMasterBanUpdating, s.masterBanUpdatingId};
+    // The rows on show in the same order: only changed rows are replaced and repainted, and a
+    // change of the tick or in-flight flags repaints what is on screen.
+    bool sameOrder = m_rows && s.filteredScripts.size() == m_shownRows.size() && !m_shownRows.isEmpty();
+    for (qsizetype i = 0; sameOrder && i < m_shownRows.size(); ++i)
+        sameOrder = s.filteredScripts.at(i).id == m_shownRows.at(i).id;
+    if (sameOrder) {
+        QList<int> changed;
+        if (s.filteredScripts.constData() != m_shownRows.constData())
+            for (qsizetype i = 0; i < m_shownRows.size(); ++i)
+                if (!(s.filteredScripts.at(i) == m_shownRows.at(i))) {
+                    m_rows->replaceRow(int(i), s.filteredScripts.at(i));
+                    changed.append(int(i));
+                }
+        m_shownRows = s.filteredScripts;
+        const bool flagsChanged = !(flags == *m_flags);
+        *m_flags = std::move(flags);
+        if (!changed.isEmpty())
+            m_table->updateRows(changed);
+        if (flagsChanged) {
+            m_table->view().viewport()->update();
+            m_table->header().update();
+        }
+        m_table->setExternalSort(s.sortColumn, s.sortAscending);
+        return;
+    }
+    ++m_generation;
+    m_shownRows = s.filteredScripts;
+    *m_flags = std::move(flags);
+    QPointer<ScriptMasterView> self(this);
+    const bool master = m_master;
+    const std::shared_ptr<const ScriptMasterCellFlags> look = m_flags;
+    TableRows<ScriptMaster>::Functions f;
+    f.rowKey = [](const ScriptMaster& r) { return r.id; };
+    f.cellBuilder = [self, master, look](const ScriptMaster& r, const ViewTableColumn& c) -> CellContent {
+        const QString& k = c.id;
+        const QString text = scriptMasterCellText(r, k);
+        if (k == ScriptMasterColumn::symbol) {
+            if (!master) {
+                CellContent cell = CellContent::textCell(text);
+                cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                return cell;
+            }
+            const bool on = look->ticked.contains(r.id);
+            const bool ticksOn = look->ticksOn;
+            CellContent cell = CellContent::customCell(
+                [text, on, ticksOn](QPainter& p, const QRectF& cell, bool dark) {
+                    const QRectF box(cell.left() + 8, cell.center().y() - TableSelectionCheckbox::kSize / 2,
+                                     TableSelectionCheckbox::kSize, TableSelectionCheckbox::kSize);
+                    p.save();
+                    p.setOpacity(ticksOn ? 1.0 : 0.45);
+                    TableSelectionCheckbox::paint(p, box, on ? 1.0 : 0.0, dark);
+                    p.restore();
+                    p.save();
+                    p.setPen(themeColor(ColorRole::cellText, dark));
+                    p.drawText(cell.adjusted(8 + TableSelectionCheckbox::kSize + 8, 0, -8, 0),
+                               int(Qt::AlignLeft | Qt::AlignVCenter), text);
+                    p.restore();
+                },
+                text);
+            cell.look = (on ? 1 : 0) | (ticksOn ? 2 : 0);
+            return cell;
+        }
+        if (k == ScriptMasterColumn::tradeAttribute)
+            return smvRoleText(text, r.tradeAttribute.trimmed().toLower() == u"full" ? ColorRole::accent
+                                                                                     : ColorRole::negative);
+        if (k == ScriptMasterColumn::allowTrade)
+            return smvRoleText(text, r.allowTrade ? ColorRole::accent : ColorRole::negative);
+        if (k == ScriptMasterColumn::bannedByMaster) {
+            const bool on = r.isMasterBanned();
+            const bool enabled = !look->bulkBusy && look->updating != r.id;
+            CellContent cell =
+                CellContent::customCell([on, enabled](QPainter& p, const QRectF& cell,
+                                                      bool dark) { smvPaintSwitch(p, cell, on, enabled, dark); },
+                                        on ? QStringLiteral("Yes") : QStringLiteral("No"));
+            cell.look = (on ? 1 : 0) | (enabled ? 2 : 0);
+            // The switch's area swallows the tap: it never chooses the row.
+            const QString id = r.id;
+            cell.onTapAt = [self, id, on, enabled](QPointF at, QSizeF size) {
+                if (self && enabled && smvSwitchRect(QRectF(QPointF(0, 0), size)).contains(at))
+                    self->m_bloc->add(ToggleScriptMasterBanEvent{id, !on});
+            };
+            return cell;
+        }
+        CellContent cell = CellContent::textCell(text);
+        cell.alignment = Qt::AlignCenter;
+        return cell;
+    };
+    m_rows = std::make_shared<TableRows<ScriptMaster>>(
+        std::vector<ScriptMaster>(m_shownRows.begin(), m_shownRows.end()), std::move(f));
+    m_table->setRows(m_rows, m_generation);
+    m_table->setExternalSort(s.sortColumn, s.sortAscending);
+    m_table->header().update();
+}
+
+void ScriptMasterView::react(const ScriptMasterState& previous) {
+    const ScriptMasterState& state = m_bloc->state();
+    const ScriptMasterLoaded* s = smvLoaded(state);
+    if (m_place == Place::page) {
+        if (const auto* exported = std::get_if<ScriptMasterExportSuccess>(&state))
+            AppToast::show(this, {.message = exported->message, .tone = SnackBarTone::success});
+        else if (const auto* error = std::get_if<ScriptMasterError>(&state))
+            AppToast::show(this, {.message = error->message, .tone = SnackBarTone::error});
+    }
+    if (!s || !s->feedbackMessage || s->feedbackMessage->isEmpty())
+        return;
+    // The dialog shows a feedback once; the page shows every loaded state's feedback and clears it.
+    if (m_place == Place::dialog) {
+        const ScriptMasterLoaded* before = smvLoaded(previous);
+        if (before && before->feedbackMessage == s->feedbackMessage)
+            return;
+    }
+    AppToast::show(this, {.message = *s->feedbackMessage,
+                          .tone = s->feedbackIsSuccess ? SnackBarTone::success : SnackBarTone::error});
+    m_bloc->add(ClearScriptMasterFeedbackEvent{});
+}
+
+} // namespace brakenvale::settings_views

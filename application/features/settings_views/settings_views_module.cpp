@@ -1,0 +1,162 @@
+#include "features/settings_views/settings_views_module.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "core/di/service_registry.h"
+#include "core/export/table_export_service.h"
+#include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
+#include "core/router/tool_registry.h"
+#include "core/storage/hive_storage.h"
+#include "core/utils/user_roles.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/settings_views/data/broker_remote_data_source.h"
+#include "features/settings_views/data/script_master_remote_data_source.h"
+#include "features/settings_views/presentation/broker_list_bloc.h"
+#include "features/settings_views/presentation/desktop/broker_list_view.h"
+#include "features/settings_views/presentation/desktop/script_master_view.h"
+#include "features/settings_views/presentation/script_master_bloc.h"
+#include "features/settlement/domain/settlement_progress_repository.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
+
+#include <QDateTime>
+
+namespace brakenvale {
+
+namespace {
+
+using namespace settings_views;
+
+template <class T>
+std::shared_ptr<T> svOptional(ServiceRegistry& sl) {
+    return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
+}
+
+class SettingsViewsModule final : public FeatureModule {
+public:
+    explicit SettingsViewsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<ScriptMasterRepository>())
+            return;
+        registerBrokerServices(sl);
+        sl.registerLazySingleton<ScriptMasterRepository>([&sl]() -> std::shared_ptr<ScriptMasterRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
+            std::shared_ptr<TableExportService> exporter = svOptional<TableExportService>(sl);
+            auto repository = std::make_shared<ScriptMasterRepositoryImpl>(
+                layer->apiType(), layer->api(), reads ? *reads : ExchangeSymbolFilterReads{}, exporter.get(),
+                [] { return QDateTime::currentMSecsSinceEpoch(); });
+            return std::shared_ptr<ScriptMasterRepository>(
+                repository.get(),
+                [repository, layer, reads, exporter](ScriptMasterRepository*) mutable { repository.reset(); });
+        });
+        // A new holder per screen.
+        sl.registerFactory<ScriptMasterBloc>([&sl] {
+            std::shared_ptr<symbol_settings::SymbolMasterSource> symbols =
+                svOptional<symbol_settings::SymbolMasterSource>(sl);
+            std::shared_ptr<HiveStorage> hive = svOptional<HiveStorage>(sl);
+            ScriptMasterBanServices bans;
+            bans.bulkUpdateBans =
+                [symbols](std::optional<qint64> profileId,
+                          QJsonArray rows) -> QCoro::Task<Result<symbol_settings::SymbolBulkUpdateResult>> {
+                if (!symbols)
+                    return failedBans();
+                return symbols->bulkUpdateScriptBans(profileId, std::move(rows));
+            };
+            std::weak_ptr<HiveStorage> weakHive = hive;
+            bans.storedProfileId = [weakHive]() -> std::optional<QString> {
+                std::shared_ptr<HiveStorage> box = weakHive.lock();
+                return box ? box->read<QString>(QStringLiteral("brakenvale_profile_id")) : std::nullopt;
+            };
+            return std::make_shared<ScriptMasterBloc>(sl.get<ScriptMasterRepository>(), std::move(bans));
+        });
+    }
+
+    void registerBrokerServices(ServiceRegistry& sl) {
+        sl.registerLazySingleton<BrokerRepository>([&sl]() -> std::shared_ptr<BrokerRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<BrokerRepositoryImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<BrokerRepository>(
+                repository.get(), [repository, layer](BrokerRepository*) mutable { repository.reset(); });
+        });
+        // A new holder per page; its period cache lives as long as the page.
+        sl.registerFactory<BrokerListBloc>([&sl] {
+            std::shared_ptr<SettlementProgressRepository> settlement = svOptional<SettlementProgressRepository>(sl);
+            BrokerListBloc::PeriodsSource periods;
+            if (settlement)
+                periods = [settlement] { return settlement->getSettlementPeriods(); };
+            return std::make_shared<BrokerListBloc>(sl.get<BrokerRepository>(), std::move(periods));
+        });
+    }
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        pages.registerBody(QStringLiteral("/broker-list"), [sl](const PageRequest& request) -> QWidget* {
+            SectionFrameServices frame =
+                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::view;
+            fields.title = QStringLiteral("Broker List");
+            fields.body = [sl](QWidget* parent) -> QWidget* {
+                std::shared_ptr<BrokerListBloc> bloc = sl->get<BrokerListBloc>();
+                auto* view = new BrokerListView(bloc, {}, parent);
+                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                return view;
+            };
+            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+        });
+        pages.registerBody(QStringLiteral("/script-master"), [sl](const PageRequest& request) -> QWidget* {
+            SectionFrameServices frame =
+                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
+            // One holder for the frame's life: the body (rebuilt when the session changes) and
+            // the top bar's exports share it.
+            std::shared_ptr<ScriptMasterBloc> bloc = sl->get<ScriptMasterBloc>();
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::view;
+            fields.title = QStringLiteral("Script Master");
+            std::function<SectionSessionView()> session = frame.session;
+            fields.body = [bloc, session](QWidget* parent) -> QWidget* {
+                const bool master = session && UserRoles::isMasterSessionRole(session().role);
+                return new ScriptMasterView(bloc, master, ScriptMasterView::Place::page, parent);
+            };
+            fields.onExportPdf = [bloc]() -> QCoro::Task<void> {
+                bloc->add(ExportScriptMastersToPdfEvent{});
+                co_return;
+            };
+            fields.onExportExcel = [bloc]() -> QCoro::Task<void> {
+                bloc->add(ExportScriptMastersToExcelEvent{});
+                co_return;
+            };
+            auto* page = new GatedSectionFrame(std::move(fields), frame, request.parent);
+            QObject::connect(page, &QObject::destroyed, [bloc] { bloc->close(); });
+            return page;
+        });
+    }
+
+    void registerTools(ToolRegistry& tools) override {
+        ServiceRegistry* sl = &m_sl;
+        tools.registerTool(MarketWatchToolsDialog::scriptMaster, [sl](QWidget* context) {
+            std::shared_ptr<ShellServices> shell = svOptional<ShellServices>(*sl);
+            const ShellSessionView view = shell && shell->session ? shell->session->view() : ShellSessionView{};
+            const bool master = view.signedIn && view.role && UserRoles::isMasterSessionRole(*view.role);
+            ScriptMasterView::showDialog(context, sl->get<ScriptMasterBloc>(), master);
+        });
+    }
+
+private:
+    static QCoro::Task<Result<symbol_settings::SymbolBulkUpdateResult>> failedBans() {
+        co_return ServerFailure(QStringLiteral("Script bans are not available."));
+    }
+
+    ServiceRegistry& m_sl;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeSettingsViewsModule(const ModuleMount& mount) {
+    return std::make_unique<SettingsViewsModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,18 @@
+brakenvale_add_test(feature_settings_views_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/settings_views/script_master_data_test.cpp
+        features/settings_views/script_master_fakes.h
+        features/settings_views/script_master_bloc_test.cpp
+        features/settings_views/broker_list_test.cpp
+    DEPENDS feature_settings_views core_storage sandbox
+)
+brakenvale_add_test(feature_settings_views_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        features/settings_views/script_master_fakes.h
+        features/settings_views/script_master_screens_test.cpp
+        features/settings_views/broker_list_screens_test.cpp
+    DEPENDS feature_settings_views_screens Qt6::Test
+)

@@ -1,0 +1,209 @@
+#include "features/settings_views/data/broker_remote_data_source.h"
+#include "features/settings_views/presentation/broker_list_bloc.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::settings_views {
+namespace {
+
+const QDateTime kBrokersReadAt(QDate(2026, 5, 6), QTime(9, 0));
+
+TEST(BrokerRecords, readLenientlyAndJoinNamesAsWritten) {
+    EXPECT_EQ(brokerLenientInt(QJsonValue(12), 0), 12);
+    EXPECT_EQ(brokerLenientInt(QJsonValue("12"), 0), 12);
+    EXPECT_EQ(brokerLenientInt(QJsonValue(12.5), 7), 7);
+    EXPECT_EQ(brokerLenientInt(QJsonValue("3.0"), 0), 0);
+    EXPECT_EQ(brokerLenientInt(QJsonValue(true), 4), 4);
+    EXPECT_EQ(brokerLenientInt(QJsonValue(), 50), 50);
+    EXPECT_EQ(brokerLenientReal(QJsonValue("250.5")), 250.5);
+    EXPECT_EQ(brokerLenientReal(QJsonValue("abc")), 0);
+
+    const Broker bare = brokerFromApiRecord(QJsonObject{{"id", 9}}, kBrokersReadAt);
+    EXPECT_EQ(bare.createdAt, kBrokersReadAt);
+    EXPECT_EQ(bare.clientsCount, 0);
+    EXPECT_FALSE(bare.updatedAt);
+
+    struct Case {
+        const char* name;
+        QJsonObject record;
+        const char* clientName;
+        qint64 id;
+        double fee;
+    };
+    const Case cases[] = {
+        {"client name null falls back to the parts",
+         {{"client_name", QJsonValue::Null}, {"first_name", " Asha "}, {"last_name", ""}, {"id", 4}},
+         " Asha ",
+         4,
+         0},
+        {"an empty client name stays empty", {{"client_name", ""}, {"first_name", "X"}}, "", 0, 0},
+        {"both parts",
+         {{"first_name", "Asha"}, {"last_name", "Rao"}, {"client_profile_id", 8}, {"id", 3}},
+         "Asha Rao",
+         8,
+         0},
+        {"the first fee key present wins", {{"introducer_fee_total", 0}, {"brokerage", 900}}, "", 0, 0},
+        {"fee from brokerage", {{"brokerage", "1500"}}, "", 0, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BrokerClient client = brokerClientFromApiRecord(c.record);
+        EXPECT_EQ(client.clientName, QLatin1String(c.clientName));
+        EXPECT_EQ(client.id, c.id);
+        EXPECT_EQ(client.fee, c.fee);
+    }
+    const Result<BrokerClientsPage> fees = readBrokerClientsReply(
+        200,
+        QJsonObject{{"success", true}, {"data", QJsonObject{{"introducer_fee_total", 0}, {"total_brokerage", 900}}}},
+        5);
+    ASSERT_FALSE(fees.isFailure());
+    EXPECT_EQ(fees.value().introducerFeeTotal, 0);
+    EXPECT_EQ(fees.value().brokerProfileId, 5);
+    EXPECT_EQ(readBrokerListReply(503, QJsonObject{}, kBrokersReadAt).failure().message(),
+              u"Exception: Failed to fetch brokers (503).");
+    EXPECT_EQ(readBrokerListReply(200, QJsonObject{{"success", true}}, kBrokersReadAt).failure().message(),
+              u"Brokers response is missing data.");
+}
+
+const QString kBrokersRoute = QStringLiteral("/api/v1/brokers");
+const QString kClientsRoute = QStringLiteral("/api/v1/brokers/{id}/clients");
+
+class BrokerLoadTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        repository = std::make_shared<BrokerRepositoryImpl>(layer().apiType(), layer().api());
+        server().addRoute(QStringLiteral("GET"), kBrokersRoute, [this](const sandbox::SandboxRequest& request) {
+            return brokersPage(request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+        });
+        server().addRoute(QStringLiteral("GET"), kClientsRoute, [this](const sandbox::SandboxRequest& request) {
+            return clientsPage(request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+        });
+    }
+    static sandbox::SandboxReply brokersOf(int page, int count, const QJsonValue& hasNext, int total) {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i)
+            records.append(QJsonObject{{"id", page * 100 + i}, {"name", QStringLiteral("B%1").arg(page * 100 + i)}});
+        return sandbox::SandboxReply::ok(
+            QJsonObject{{"records", records}, {"hasNextPage", hasNext}, {"totalRecordCount", total}});
+    }
+    template <class T>
+    Result<T> await(QCoro::Task<Result<T>> task) {
+        auto result = test::runTask(std::move(task));
+        return result ? *result : Result<T>(ServerFailure(QStringLiteral("timed out")));
+    }
+
+    std::function<sandbox::SandboxReply(int)> brokersPage = [](int p) {
+        return brokersOf(p, p < 3 ? 50 : 7, p < 3, 100 + p);
+    };
+    std::function<sandbox::SandboxReply(int)> clientsPage = [](int) {
+        return sandbox::SandboxReply::ok(
+            QJsonObject{{"records", QJsonArray{QJsonObject{{"client_profile_id", 1}, {"introducer_fee", 10}}}},
+                        {"hasNextPage", false},
+                        {"introducer_fee_total", 10}});
+    };
+    std::shared_ptr<BrokerRepositoryImpl> repository;
+};
+
+TEST_F(BrokerLoadTest, joinsEveryPageRenumberedWithinABound) {
+    const Result<BrokerListPage> all = await(repository->getBrokers(QString()));
+    ASSERT_FALSE(all.isFailure());
+    ASSERT_EQ(all.value().brokers.size(), 107);
+    EXPECT_EQ(all.value().brokers.first().serialNumber, 1);
+    EXPECT_EQ(all.value().brokers.last().serialNumber, 107);
+    EXPECT_EQ(all.value().totalRecordCount, 103);
+    const QList<sandbox::SandboxRequest> sent = server().captured(kBrokersRoute);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_TRUE(sent.first().query.hasQueryItem(QStringLiteral("search")));
+    EXPECT_FALSE(sent.first().query.hasQueryItem(QStringLiteral("master_user_id")));
+
+    struct Case {
+        const char* name;
+        std::function<sandbox::SandboxReply(int)> page;
+        qsizetype requests;
+    };
+    const Case cases[] = {
+        {"\"true\" as text ends the loop", [](int p) { return brokersOf(p, 50, "true", 0); }, 1},
+        {"an empty page that says more", [](int p) { return brokersOf(p, p == 1 ? 50 : 0, true, 0); }, 2},
+        {"a server that never ends", [](int p) { return brokersOf(p, 1, true, 0); }, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearCaptured();
+        brokersPage = c.page;
+        ASSERT_FALSE(await(repository->getBrokers(QStringLiteral("x"))).isFailure());
+        EXPECT_EQ(server().captured(kBrokersRoute).size(), c.requests);
+    }
+}
+
+TEST_F(BrokerLoadTest, clientsNameTheirPeriodOnlyWhenPositiveAndNeverEndlessly) {
+    for (std::optional<qint64> period : {std::optional<qint64>(), std::optional<qint64>(0), std::optional<qint64>(4)}) {
+        server().clearCaptured();
+        const Result<BrokerClientsPage> page = await(repository->getBrokerClients(7, period));
+        ASSERT_FALSE(page.isFailure());
+        EXPECT_EQ(page.value().brokerProfileId, 7);
+        const QUrlQuery query = server().captured(QStringLiteral("/api/v1/brokers/7/clients")).first().query;
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("settlement_period_id")),
+                  period && *period > 0 ? QString::number(*period) : QString());
+    }
+    clientsPage = [](int) {
+        return sandbox::SandboxReply::ok(
+            QJsonObject{{"records", QJsonArray{QJsonObject{{"id", 1}}}}, {"hasNextPage", true}});
+    };
+    server().clearCaptured();
+    ASSERT_FALSE(await(repository->getBrokerClients(7, std::nullopt)).isFailure());
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/brokers/7/clients")).size(), 200);
+}
+
+// Brokers and clients as the test words them, at once.
+class ListedBrokers final : public BrokerRepository {
+public:
+    QList<std::optional<qint64>> clientPeriods;
+    QCoro::Task<Result<BrokerListPage>> getBrokers(QString search) override {
+        BrokerListPage page;
+        page.brokers = {Broker{.id = 5, .serialNumber = 1, .name = "Five", .clientsCount = 2}};
+        page.totalRecordCount = search.isEmpty() ? 1 : 0;
+        co_return page;
+    }
+    QCoro::Task<Result<BrokerClientsPage>> getBrokerClients(qint64 brokerId, std::optional<qint64> period) override {
+        clientPeriods.append(period);
+        BrokerClientsPage page;
+        page.brokerProfileId = brokerId;
+        page.clients = {BrokerClient{.id = 1, .clientName = "Asha", .fee = 1500}};
+        page.totalRecordCount = 1;
+        co_return page;
+    }
+};
+
+TEST(BrokerListBlocTest, clientsCarryTheListAndAPeriodChoiceReloadsThem) {
+    auto brokers = std::make_shared<ListedBrokers>();
+    int periodReads = 0;
+    BrokerListBloc bloc(brokers, [&periodReads]() -> QCoro::Task<Result<QList<SettlementPeriod>>> {
+        ++periodReads;
+        co_return QList<SettlementPeriod>{
+            SettlementPeriod{.settlementPeriodId = 3, .periodStart = "a", .periodEnd = "b"}};
+    });
+    bloc.add(SelectBrokerClientsPeriodEvent{3});
+    EXPECT_TRUE(brokers->clientPeriods.isEmpty()) << "no client state yet";
+    bloc.add(LoadBrokersEvent{QStringLiteral("  ")});
+    ASSERT_TRUE(std::holds_alternative<BrokerListLoaded>(bloc.state()));
+    bloc.add(LoadBrokerClientsEvent{5, QStringLiteral("Five"), std::nullopt});
+    const auto* loaded = std::get_if<BrokerClientsLoaded>(&bloc.state());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->list.brokers.size(), 1);
+    EXPECT_EQ(loaded->context.settlementPeriods.size(), 1);
+    EXPECT_FALSE(loaded->context.selectedSettlementPeriodId);
+    bloc.add(SelectBrokerClientsPeriodEvent{3});
+    loaded = std::get_if<BrokerClientsLoaded>(&bloc.state());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->context.selectedSettlementPeriodId, 3);
+    EXPECT_EQ(brokers->clientPeriods, (QList<std::optional<qint64>>{std::nullopt, 3}));
+    EXPECT_EQ(periodReads, 1) << "periods are read once";
+}
+
+} // namespace
+} // namespace brakenvale::settings_views

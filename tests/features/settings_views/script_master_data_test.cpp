@@ -1,0 +1,256 @@
+#include "features/settings_views/data/script_master_remote_data_source.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::settings_views {
+namespace {
+
+const QDateTime kReadAt(QDate(2026, 3, 4), QTime(10, 30));
+
+TEST(ScriptMasterRecord, readsEachFieldThroughItsKeyChain) {
+    struct Case {
+        const char* name;
+        QJsonObject record;
+        std::function<void(const ScriptMaster&)> check;
+    };
+    const Case cases[] = {
+        {"ids and trimmed texts",
+         {{"symbol_id", 42}, {"exchange_name", " NSE "}, {"symbol_title", " NIFTY JAN "}, {"symbol", "NIFTY"}},
+         [](const ScriptMaster& r) {
+             EXPECT_EQ(r.id, u"42");
+             EXPECT_EQ(r.exchange, u"NSE");
+             EXPECT_EQ(r.symbol, u"NIFTY JAN");
+         }},
+        {"fallback keys",
+         {{"id", "7"}, {"exchange", "MCX"}, {"title", "GOLD"}},
+         [](const ScriptMaster& r) {
+             EXPECT_EQ(r.id, u"7");
+             EXPECT_EQ(r.exchange, u"MCX");
+             EXPECT_EQ(r.symbol, u"GOLD");
+         }},
+        {"an empty display symbol falls back to the symbol",
+         {{"symbol_title", ""}, {"symbol", " SILVER "}},
+         [](const ScriptMaster& r) { EXPECT_EQ(r.symbol, u"SILVER"); }},
+        {"a present empty first key does not fall through",
+         {{"symbol_id", QJsonValue::Null}, {"id", 5}, {"exchange_name", ""}, {"exchange", "NSE"}},
+         [](const ScriptMaster& r) {
+             EXPECT_EQ(r.id, u"5");
+             EXPECT_EQ(r.exchange, u"");
+         }},
+        {"nothing at all",
+         {},
+         [](const ScriptMaster& r) {
+             EXPECT_EQ(r.id, u"");
+             EXPECT_EQ(r.symbol, u"");
+             EXPECT_EQ(r.tradeAttribute, u"full");
+             EXPECT_EQ(r.expiryDate, kReadAt);
+             EXPECT_EQ(r.updatedAt, kReadAt);
+             EXPECT_FALSE(r.allowTrade);
+             EXPECT_FALSE(r.banned);
+         }},
+        {"trade attribute lower-cased",
+         {{"trade_attribute", " FULL "}},
+         [](const ScriptMaster& r) { EXPECT_EQ(r.tradeAttribute, u"full"); }},
+        {"allow trade only as JSON true",
+         {{"allow_trade", "true"}, {"allowTrade", true}},
+         [](const ScriptMaster& r) { EXPECT_TRUE(r.allowTrade); }},
+        {"allow trade text is not true",
+         {{"allow_trade", 1}},
+         [](const ScriptMaster& r) { EXPECT_FALSE(r.allowTrade); }},
+        {"banned 1 by a padded master",
+         {{"banned", 1}, {"ban_by", " master "}},
+         [](const ScriptMaster& r) {
+             EXPECT_TRUE(r.banned);
+             EXPECT_TRUE(r.isMasterBanned());
+         }},
+        {"banned as text is not banned",
+         {{"banned", "true"}, {"ban_by", "MASTER"}},
+         [](const ScriptMaster& r) {
+             EXPECT_FALSE(r.banned);
+             EXPECT_FALSE(r.isMasterBanned());
+         }},
+        {"banned by the administrator is not a master ban",
+         {{"banned", true}, {"banBy", "ADMIN"}},
+         [](const ScriptMaster& r) {
+             EXPECT_TRUE(r.banned);
+             EXPECT_FALSE(r.isMasterBanned());
+         }},
+        {"expiry as written",
+         {{"expiry_date", "2026-01-29T00:00:00Z"}},
+         [](const ScriptMaster& r) {
+             EXPECT_EQ(r.expiryDate.date(), QDate(2026, 1, 29));
+             EXPECT_EQ(scriptMasterCellText(r, QStringLiteral("expiryDate")), u"29/01/26");
+         }},
+        {"unreadable expiry is the moment of reading",
+         {{"expiryDate", "soon"}},
+         [](const ScriptMaster& r) { EXPECT_EQ(r.expiryDate, kReadAt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(scriptMasterFromAdminRecord(c.record, kReadAt));
+    }
+}
+
+TEST(ScriptMasterRecord, exportCellsAndSorts) {
+    ScriptMaster a{.id = "1", .exchange = "nse", .symbol = "beta", .allowTrade = true};
+    ScriptMaster b{
+        .id = "2", .exchange = "NSE", .symbol = "Alpha", .allowTrade = false, .banned = true, .banBy = "MASTER"};
+    ScriptMaster c{.id = "3", .exchange = "MCX", .symbol = "gamma", .allowTrade = true};
+    EXPECT_EQ(scriptMasterCellText(a, QStringLiteral("allowTrade")), u"Yes");
+    EXPECT_EQ(scriptMasterCellText(b, QStringLiteral("bannedByMaster")), u"Yes");
+    EXPECT_EQ(scriptMasterCellText(a, QStringLiteral("bannedByMaster")), u"No");
+    EXPECT_EQ(scriptMasterCellText(a, QStringLiteral("other")), u"-");
+    auto ids = [](const QList<ScriptMaster>& rows) {
+        QStringList out;
+        for (const ScriptMaster& r : rows)
+            out.append(r.id);
+        return out.join(u',');
+    };
+    const QList<ScriptMaster> rows{a, b, c};
+    // The symbol ignores case; the exchange counts it (upper case first by character code).
+    EXPECT_EQ(ids(sortScriptMasters(rows, QStringLiteral("symbol"), true)), u"2,1,3");
+    EXPECT_EQ(ids(sortScriptMasters(rows, QStringLiteral("exchange"), true)), u"3,2,1");
+    EXPECT_EQ(ids(sortScriptMasters(rows, QStringLiteral("allowTrade"), true)), u"2,1,3");
+    EXPECT_EQ(ids(sortScriptMasters(rows, QStringLiteral("bannedByMaster"), false)), u"2,1,3");
+    EXPECT_EQ(ids(sortScriptMasters(rows, QStringLiteral("unknown"), false)), u"1,2,3");
+}
+
+TEST(ScriptMasterPage, decidesMoreOnTheServersPage) {
+    auto body = [](QJsonObject data, bool success = true) { return QJsonObject{{"success", success}, {"data", data}}; };
+    QJsonArray hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred.append(QJsonObject{{"symbol_id", i + 1}});
+    struct Case {
+        const char* name;
+        QJsonValue body;
+        int rows;
+        bool more;
+    };
+    const Case cases[] = {
+        {"has next page", body({{"records", hundred}, {"hasNextPage", true}}), 100, true},
+        {"a full page without paging fields ends", body({{"records", hundred}}), 100, false},
+        {"total above what was read", body({{"records", hundred}, {"totalRecordCount", "150"}}), 100, true},
+        {"total reached", body({{"records", hundred}, {"totalRecordCount", 100}, {"pageNumber", 1}}), 100, false},
+        {"non-object records skipped", body({{"records", QJsonArray{1, "x", QJsonObject{{"id", 1}}}}}), 1, false},
+        {"data not an object", QJsonObject{{"success", true}, {"data", QJsonArray{}}}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<ScriptMasterPageRead> read = readScriptMasterPage(c.body, 1, kReadAt);
+        ASSERT_FALSE(read.isFailure());
+        EXPECT_EQ(read.value().rows.size(), c.rows);
+        EXPECT_EQ(read.value().hasMore, c.more);
+    }
+    const Result<ScriptMasterPageRead> refused =
+        readScriptMasterPage(QJsonObject{{"success", false}, {"message", "Not allowed"}}, 1, kReadAt);
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.failure().message(), u"Exception: Not allowed");
+    const Result<ScriptMasterPageRead> silent = readScriptMasterPage(QJsonObject{{"success", 0}}, 1, kReadAt);
+    EXPECT_EQ(silent.failure().message(), u"Exception: Failed to fetch script masters.");
+    EXPECT_TRUE(readScriptMasterPage(QJsonValue(QStringLiteral("<html>")), 1, kReadAt).isFailure());
+}
+
+const QString kSymbolsRoute = QStringLiteral("/api/v1/admin/symbol");
+
+// The script master's load over the sandbox, whose symbol list answers as the test words it.
+class ScriptMasterLoadTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        ExchangeSymbolFilterReads reads;
+        reads.exchangeId = [this](QString name) -> QCoro::Task<Result<std::optional<qint64>>> {
+            ++resolves;
+            co_return name.compare(QLatin1String("mcx"), Qt::CaseInsensitive) == 0 ? std::optional<qint64>(2)
+                                                                                   : std::optional<qint64>();
+        };
+        repository = std::make_unique<ScriptMasterRepositoryImpl>(layer().apiType(), layer().api(), reads, nullptr,
+                                                                  [] { return qint64(0); });
+        server().addRoute(QStringLiteral("GET"), kSymbolsRoute, [this](const sandbox::SandboxRequest& request) {
+            return page(request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+        });
+    }
+    Result<QList<ScriptMaster>> load(const QString& exchange, std::optional<QString> search = std::nullopt) {
+        auto result = test::runTask(repository->getScriptMastersWithFilters(exchange, std::move(search)));
+        return result ? *result : Result<QList<ScriptMaster>>(ServerFailure(QStringLiteral("timed out")));
+    }
+    QList<sandbox::SandboxRequest> reads() { return server().captured(kSymbolsRoute); }
+    static sandbox::SandboxReply rowsPage(int page, int count, bool hasNext) {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i)
+            records.append(QJsonObject{{"symbol_id", page * 1000 + i}, {"symbol", "S"}});
+        return sandbox::SandboxReply::ok(QJsonObject{{"records", records}, {"hasNextPage", hasNext}});
+    }
+
+    std::function<sandbox::SandboxReply(int)> page = [](int p) { return rowsPage(p, 2, p < 3); };
+    std::unique_ptr<ScriptMasterRepositoryImpl> repository;
+    int resolves = 0;
+};
+
+TEST_F(ScriptMasterLoadTest, sendsTheExchangeIdOnlyForAKnownExchange) {
+    struct Case {
+        const char* exchange;
+        const char* exchangeId; // "" for none
+    };
+    for (const Case& c : {Case{"", ""}, Case{"All", ""}, Case{"ALL", ""}, Case{" mcx ", "2"}, Case{"XYZ", ""}}) {
+        SCOPED_TRACE(c.exchange);
+        server().clearCaptured();
+        ASSERT_FALSE(load(QLatin1String(c.exchange), QStringLiteral(" gold ")).isFailure());
+        ASSERT_FALSE(reads().isEmpty());
+        const QUrlQuery query = reads().first().query;
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("exchangeId")), QLatin1String(c.exchangeId));
+        EXPECT_EQ(query.hasQueryItem(QStringLiteral("exchangeId")), *c.exchangeId != 0);
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("search")), u"gold");
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("pageSize")), u"100");
+        EXPECT_FALSE(query.hasQueryItem(QStringLiteral("includeBanned")));
+    }
+}
+
+TEST_F(ScriptMasterLoadTest, pageLoopStopsAtTheLastEmptyOrTwoHundredthPage) {
+    struct Case {
+        const char* name;
+        std::function<sandbox::SandboxReply(int)> page;
+        qsizetype requests;
+        qsizetype rows;
+    };
+    const Case cases[] = {
+        {"no more after page 3", [](int p) { return rowsPage(p, 2, p < 3); }, 3, 6},
+        {"an empty page that says there is more", [](int p) { return rowsPage(p, p == 2 ? 0 : 2, true); }, 2, 2},
+        {"a server that never ends", [](int p) { return rowsPage(p, 1, true); }, 200, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearCaptured();
+        page = c.page;
+        const Result<QList<ScriptMaster>> rows = load(QStringLiteral("All"));
+        ASSERT_FALSE(rows.isFailure());
+        EXPECT_EQ(reads().size(), c.requests);
+        EXPECT_EQ(rows.value().size(), c.rows);
+    }
+}
+
+TEST_F(ScriptMasterLoadTest, aFailedPageFailsTheWholeLoadWhateverTheStatus) {
+    page = [](int p) {
+        if (p == 2)
+            return sandbox::SandboxReply::json(QJsonObject{{"success", false}, {"message", "Page refused"}}, 200);
+        return rowsPage(p, 2, true);
+    };
+    const Result<QList<ScriptMaster>> rows = load(QStringLiteral("MCX"));
+    ASSERT_TRUE(rows.isFailure());
+    EXPECT_EQ(rows.failure().message(), u"Exception: Page refused");
+    // A 500 whose body is a success envelope still counts as rows.
+    page = [](int p) {
+        sandbox::SandboxReply reply = rowsPage(p, 1, false);
+        reply.status = 500;
+        return reply;
+    };
+    const Result<QList<ScriptMaster>> odd = load(QStringLiteral("MCX"));
+    ASSERT_FALSE(odd.isFailure());
+    EXPECT_EQ(odd.value().size(), 1);
+}
+
+} // namespace
+} // namespace brakenvale::settings_views

@@ -1,0 +1,144 @@
+// The settings views as the signed-in user meets them against the sandbox: a master bans
+// symbols in the script master, one at a time and several at once; the broker list opens a
+// broker's clients and their fees for a settlement period.
+#include "tests/journeys/journey_harness.h"
+
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/symbol_settings_routes.h"
+#include "tests/support/gallery_shots.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SettingsViewsJourney : public JourneyTest {
+protected:
+    int columnOf(const QString& title) const {
+        const QStringList header = tableHeader(pageTable());
+        for (int c = 0; c < header.size(); ++c)
+            if (header.at(c).simplified().compare(title, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+    QString cell(int row, const QString& column) const {
+        const TableRows rows = tableRows(pageTable());
+        const int c = columnOf(column);
+        return row < rows.size() && c >= 0 ? rows.at(row).at(c) : QString();
+    }
+    // The catalogue id of the MCX symbol a row shows by its title.
+    static qint64 mcxIdOf(const QString& title) {
+        for (const sandbox::CatalogueSymbol& s : sandbox::catalogueSymbols())
+            if (s.exchangeId == 2 &&
+                sandbox::catalogueSymbolRecord(s).value(QLatin1String("symbol_title")).toString() == title.trimmed())
+                return s.id;
+        return 0;
+    }
+};
+
+TEST_F(SettingsViewsJourney, AMasterBansOneSymbolAndBulkBansThreeWithOneRefused) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    openRoute(QStringLiteral("/script-master"));
+    QWidget* exchange = waitForNamed(QStringLiteral("scriptMasterExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_TRUE(waitUntil([&] { return pageTable() && tableRows(pageTable()).size() >= 4; }));
+    ASSERT_GE(columnOf(QStringLiteral("BANNED BY MASTER")), 0) << "a master sees the ban column";
+    EXPECT_EQ(cell(0, QStringLiteral("EXCH")), u"MCX");
+
+    sandbox::SymbolSettingsDesk* desk = sandbox::symbolSettingsDesk(sandbox());
+    const qint64 first = mcxIdOf(cell(0, QStringLiteral("SYMBOL")));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(clickCell(pageTable(), 0, QStringLiteral("BANNED BY MASTER")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbol banned by master")));
+    EXPECT_TRUE(desk->isBanned(first));
+    EXPECT_EQ(cell(0, QStringLiteral("BANNED BY MASTER")), u"Yes");
+
+    // Three ticked by clicking their rows; the server refuses the middle one.
+    const qint64 refused = mcxIdOf(cell(2, QStringLiteral("SYMBOL")));
+    ASSERT_GT(refused, 0);
+    desk->refusedBanIds.insert(refused);
+    for (int row : {1, 2, 3})
+        ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("EXCH")));
+    auto* bulkSwitch = visibleNamed(QStringLiteral("scriptMasterBulkSwitch"));
+    ASSERT_NE(bulkSwitch, nullptr);
+    click(bulkSwitch);
+    click(visibleNamed(QStringLiteral("scriptMasterUpdate")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_master_bulk_ban")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbol is locked by the exchange.")));
+    EXPECT_EQ(cell(1, QStringLiteral("BANNED BY MASTER")), u"Yes");
+    EXPECT_EQ(cell(2, QStringLiteral("BANNED BY MASTER")), u"No") << "only the refused row returns";
+    EXPECT_EQ(cell(3, QStringLiteral("BANNED BY MASTER")), u"Yes");
+    EXPECT_TRUE(desk->isBanned(mcxIdOf(cell(1, QStringLiteral("SYMBOL")))));
+    EXPECT_FALSE(desk->isBanned(refused));
+    EXPECT_TRUE(desk->isBanned(mcxIdOf(cell(3, QStringLiteral("SYMBOL")))));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_master_after_bans")));
+}
+
+TEST_F(SettingsViewsJourney, TheViewMenuOpensTheScriptMasterDialogWithItsOwnRows) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Script Master")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Script Master")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Script Master"));
+    auto* exchange = dialog->findChild<QWidget*>(QStringLiteral("scriptMasterExchange"));
+    ASSERT_TRUE(waitUntil([&] { return exchange && exchange->isVisible(); }));
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), dialog));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QAbstractItemView*> tables = visibleTables(dialog);
+        return !tables.isEmpty() && tableRows(tables.first()).size() > 10;
+    })) << "the exchange's symbols in the dialog";
+    EXPECT_EQ(tableHeader(visibleTables(dialog).first()).size(), 6) << "a master's dialog has the ban column";
+}
+
+TEST_F(SettingsViewsJourney, AnAdministratorLooksSymbolsUpWithoutBanControls) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    openRoute(QStringLiteral("/script-master"));
+    QWidget* exchange = waitForNamed(QStringLiteral("scriptMasterExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
+    ASSERT_TRUE(typeInto(visibleNamed(QStringLiteral("scriptMasterSearch")), QStringLiteral("nifty")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_GE(waitForRow({QStringLiteral("NSE"), QStringLiteral("Nifty 50")}), 0);
+    EXPECT_EQ(tableHeader(pageTable()).size(), 5);
+    EXPECT_EQ(visibleNamed(QStringLiteral("scriptMasterUpdate")), nullptr);
+}
+
+TEST_F(SettingsViewsJourney, TheBrokerListOpensABrokersClientsWithTheirFees) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    openRoute(QStringLiteral("/broker-list"));
+    ASSERT_NE(waitForNamed(QStringLiteral("brokerListTable")), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); }))
+        << "the administrator's brokers";
+    int row = -1;
+    const TableRows brokers = tableRows(pageTable());
+    for (int r = 0; r < brokers.size() && row < 0; ++r)
+        if (cell(r, QStringLiteral("CLIENTS COUNT")).toInt() > 0)
+            row = r;
+    ASSERT_GE(row, 0) << "a broker with clients";
+    const int count = cell(row, QStringLiteral("CLIENTS COUNT")).toInt();
+    ASSERT_TRUE(
+        clickLinkCell(pageTable(), row, QStringLiteral("CLIENTS COUNT"), [&] { return !dialogTitles().isEmpty(); }));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Broker's Client")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Broker's Client"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QAbstractItemView*> tables = visibleTables(dialog);
+        return !tables.isEmpty() && tableRows(tables.first()).size() == count;
+    })) << "every client of the broker";
+    EXPECT_TRUE(showsText(QStringLiteral("TOTAL"), dialog));
+    for (const QStringList& client : tableRows(visibleTables(dialog).first()))
+        EXPECT_FALSE(client.first().trimmed().isEmpty()) << "every client is named";
+    QTest::qWait(400); // the dialog's entrance, for the picture
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_broker_clients")));
+}
+
+} // namespace
+} // namespace brakenvale::test
