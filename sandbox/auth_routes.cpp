@@ -353,12 +353,8 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
 
     QPointer<SandboxServer> self(&server);
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/servers"), [self](const SandboxRequest& request) {
-        const bool served = self && self->property(kServedServerLogos).toBool();
-        const QString logoBase = served ? self->baseUrl().toString() : QStringLiteral("https://sandbox.local");
-        // The client writes a space in the query as "+", as forms do.
-        QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyEncoded);
-        search.replace(u'+', u' ');
-        const QJsonArray records = serverRecords(QUrl::fromPercentEncoding(search.toUtf8()), logoBase);
+        const QString logoBase = self ? sandboxServerLogoBase(*self) : QStringLiteral("https://sandbox.local");
+        const QJsonArray records = serverRecords(sandboxServerSearch(request), logoBase);
         return SandboxReply::ok(QJsonObject{
             {"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", records.size()}, {"records", records}});
     });
@@ -374,6 +370,17 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
         reply.contentType = "image/png";
         return reply;
     });
+}
+
+QString sandboxServerLogoBase(const SandboxServer& server) {
+    return server.property(kServedServerLogos).toBool() ? server.baseUrl().toString()
+                                                        : QStringLiteral("https://sandbox.local");
+}
+
+QString sandboxServerSearch(const SandboxRequest& request) {
+    QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyEncoded);
+    search.replace(u'+', u' ');
+    return QUrl::fromPercentEncoding(search.toUtf8());
 }
 
 void setServedServerLogos(SandboxServer& server, bool on) {

@@ -8,6 +8,7 @@
 namespace brakenvale::sandbox {
 
 class SandboxServer;
+struct SandboxRequest;
 
 // The sign-in family over the sandbox's accounts: "/auth/login" (wrong password 401, locked
 // account 403, accounts with a TOTP secret answer with a one-time-code challenge),
@@ -25,6 +26,11 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs =
 // ("/logos/server-<id>.png", a square of `sandboxServerLogoColor`) instead of addresses nobody
 // answers.
 void setServedServerLogos(SandboxServer& server, bool on);
+// Where the server list's logos are fetched from: this sandbox when it serves them, else a
+// name that never answers.
+QString sandboxServerLogoBase(const SandboxServer& server);
+// A server-list search as the client sends it: "+" is a space, as forms write it.
+QString sandboxServerSearch(const SandboxRequest& request);
 inline constexpr unsigned sandboxServerLogoColor = 0xff1e8c5a;
 
 // The raw bytes of a base32 setup key (as enrolment hands out); characters outside the alphabet

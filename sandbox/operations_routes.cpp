@@ -1,6 +1,7 @@
 #include "sandbox/operations_routes.h"
 
 #include "sandbox/account_stream.h"
+#include "sandbox/auth_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
@@ -128,18 +129,29 @@ qsizetype opsMessageAt(const OperationsDesk& desk, const QString& id) {
 }
 
 void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/servers"), [desk](const SandboxRequest& request) {
-        if (!desk)
-            return SandboxReply::error(410, QStringLiteral("Gone"));
-        const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded);
-        QJsonArray records;
-        for (const QJsonObject& record : desk->servers)
-            if (search.isEmpty() ||
-                record.value(QLatin1String("server_name")).toString().contains(search, Qt::CaseInsensitive))
+    QPointer<SandboxServer> self(&server);
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/servers"), [desk, self](const SandboxRequest& request) {
+            if (!desk || !self)
+                return SandboxReply::error(410, QStringLiteral("Gone"));
+            const QString search = sandboxServerSearch(request);
+            // The seeded logos are fetched from this sandbox when it serves them (the wizard's
+            // server choice shows them); uploaded ones keep their own path.
+            const QString seededBase = QStringLiteral("https://sandbox.local");
+            const QString logoBase = sandboxServerLogoBase(*self);
+            QJsonArray records;
+            for (QJsonObject record : desk->servers) {
+                if (!search.isEmpty() &&
+                    !record.value(QLatin1String("server_name")).toString().contains(search, Qt::CaseInsensitive))
+                    continue;
+                const QString logo = record.value(QLatin1String("logo")).toString();
+                if (logo.startsWith(seededBase))
+                    record.insert(QStringLiteral("logo"), logoBase + logo.mid(seededBase.size()));
                 records.append(record);
-        return SandboxReply::ok(QJsonObject{
-            {"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", records.size()}, {"records", records}});
-    });
+            }
+            return SandboxReply::ok(QJsonObject{
+                {"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", records.size()}, {"records", records}});
+        });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/servers"), [desk](const SandboxRequest& request) {
         if (std::optional<SandboxReply> refused = opsRefusal(request))
             return *refused;
