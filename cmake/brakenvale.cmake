@@ -30,9 +30,12 @@ if(BRAKENVALE_SANITIZE)
     target_link_options(brakenvale_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Measured on this tree: the shared header (about 150 MB) costs every unit a second of loading and
-# page faults, more than it saves once units are batched, so it is off unless asked for.
-option(BRAKENVALE_PCH "Share one precompiled header between all targets" OFF)
+# One precompiled header (Qt, QCoro and the standard library as nearly every unit uses them) per
+# set of compile flags: the program's libraries, and the test code, which compiles without the
+# optimiser and so needs a header built the same way. Measured on a cold build of one feature
+# library, a batch of eight files spent about 15 of its 40 CPU seconds parsing and instantiating
+# what every batch parses again; with the header loaded instead it took about a third less.
+option(BRAKENVALE_PCH "Share a precompiled header between the targets of one set of flags" ON)
 # Unity batches: a library's sources compiled a few at a time in one unit, which parses Qt and the
 # standard library once per batch instead of once per file.
 option(BRAKENVALE_UNITY "Compile each target's sources in batches" ON)
@@ -41,20 +44,29 @@ set(BRAKENVALE_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 set(BRAKENVALE_TEST_UNITY_BATCH 16 CACHE STRING "Sources per unity batch of a test binary")
 
 if(BRAKENVALE_PCH)
-    # Qt and the standard library compiled once and shared by every target.
+    # Qt and the standard library compiled once per set of flags and shared by every target of it.
     add_library(brakenvale_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
     target_link_libraries(brakenvale_pch PUBLIC brakenvale_options)
     target_precompile_headers(brakenvale_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/precompiled.h)
     set_target_properties(brakenvale_pch PROPERTIES AUTOMOC OFF)
+    add_library(brakenvale_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+    target_link_libraries(brakenvale_test_pch PUBLIC brakenvale_options GTest::gtest)
+    target_precompile_headers(brakenvale_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/precompiled_tests.h)
+    target_compile_options(brakenvale_test_pch PRIVATE $<$<CONFIG:Check>:-O0>)
+    set_target_properties(brakenvale_test_pch PROPERTIES AUTOMOC OFF)
 endif()
 
 function(_brakenvale_compile_setup target)
-    cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "BATCH;PCH" "" ${ARGN})
     if(NOT ARG_BATCH)
         set(ARG_BATCH ${BRAKENVALE_UNITY_BATCH})
     endif()
-    if(BRAKENVALE_PCH)
-        target_precompile_headers(${target} REUSE_FROM brakenvale_pch)
+    if(NOT ARG_PCH)
+        set(ARG_PCH brakenvale_pch)
+    endif()
+    # A target with flags of its own (the chart engine) passes PCH NONE.
+    if(BRAKENVALE_PCH AND NOT ARG_PCH STREQUAL "NONE")
+        target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
     endif()
     if(BRAKENVALE_UNITY)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
@@ -103,7 +115,7 @@ endfunction()
 # Test code (the binaries and their shared support) in the Check build: no test measures the
 # speed of its own code, and the program's libraries that the tests drive keep their flags.
 function(_brakenvale_test_compile_setup target)
-    _brakenvale_compile_setup(${target} BATCH ${BRAKENVALE_TEST_UNITY_BATCH})
+    _brakenvale_compile_setup(${target} BATCH ${BRAKENVALE_TEST_UNITY_BATCH} PCH brakenvale_test_pch)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Check>:-O0>)
 endfunction()
 
