@@ -255,9 +255,17 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                             return *refused;
                         bool ok = false;
                         const qint64 id = request.params.value(QStringLiteral("id")).toLongLong(&ok);
-                        if (!ok || !catalogueSymbolById(id))
-                            return SandboxReply::error(404, QStringLiteral("Symbol not found."));
                         const QJsonObject body = request.json();
+                        // A symbol created here is edited in place.
+                        for (QJsonObject& made : desk->createdSymbols)
+                            if (ok && qint64(made.value(QLatin1String("id")).toDouble()) == id) {
+                                if (body.value(QLatin1String("lot_size")).toDouble() < 1)
+                                    return SandboxReply::error(422, QStringLiteral("Lot size must be at least 1."));
+                                ssrApply(made, body);
+                                return SandboxReply::ok(made, QStringLiteral("Symbol updated."));
+                            }
+                        if (!ok || !catalogueSymbolById(id) || desk->deletedSymbols.contains(id))
+                            return SandboxReply::error(404, QStringLiteral("Symbol not found."));
                         if (body.value(QLatin1String("lot_size")).toDouble() < 1)
                             return SandboxReply::error(422, QStringLiteral("Lot size must be at least 1."));
                         ssrApply(desk->edits[id], body);

@@ -583,8 +583,20 @@ TEST_F(ExchangeSettingsJourney, AnAdministratorAddsASymbolSeesItListedAndDeletes
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_add_symbol")));
 
-    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("ZINCMINI")}), QStringLiteral("ACTION"),
-                              [&] { return dialogTitles().contains(QStringLiteral("Delete Symbol")); }));
+    // Edited from the row's left half: the list reloads with the saved lot size.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("ZINCMINI")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.2));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Symbol Edit - ZINCMINI")));
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("10"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbol settings updated.")));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && cellAt(QStringLiteral("ZINCMINI"), 4) == u"10"; }))
+        << cellAt(QStringLiteral("ZINCMINI"), 4).toStdString();
+
+    // Deleted from its right half.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("ZINCMINI")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.8));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Delete Symbol")));
     EXPECT_TRUE(showsText(QStringLiteral("Delete ZINCMINI?"), topDialog()));
     ASSERT_TRUE(clickButton(QStringLiteral("Delete"), topDialog()));
     ASSERT_TRUE(waitForToast(QStringLiteral("Enter a remark for deleting this symbol.")));

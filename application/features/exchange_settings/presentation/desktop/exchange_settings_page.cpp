@@ -26,6 +26,7 @@
 #include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
+#include "features/symbol_settings/symbol_edit_opener.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -1935,6 +1936,29 @@ QCoro::Task<> ExchangeSettingsPage::loadAddSymbols(QPointer<ExchangeSettingsPage
     self->render();
 }
 
+void ExchangeSettingsPage::openEditSymbol(const SymbolSetting& symbol) {
+    QPointer<ExchangeSettingsPage> self(this);
+    symbol_settings::openSymbolEditDialog(this, symbol, [self](SymbolSetting edited) -> QCoro::Task<bool> {
+        if (!self || !self->m_symbols)
+            co_return true;
+        std::shared_ptr<symbol_settings::SymbolMasterSource> source = self->m_symbols;
+        const Result<SymbolSetting> saved = co_await source->updateAdminSymbol(std::move(edited));
+        if (!self)
+            co_return true;
+        if (saved.isFailure()) {
+            QString text = saved.failure().message();
+            if (text.startsWith(QStringLiteral("Exception:")))
+                text = text.mid(10).trimmed();
+            AppToast::show(self, {.message = text, .tone = SnackBarTone::error});
+            // The dialog stays open with what was typed.
+            co_return false;
+        }
+        AppToast::show(self, {.message = QStringLiteral("Symbol settings updated."), .tone = SnackBarTone::success});
+        loadAddSymbols(self, true);
+        co_return true;
+    });
+}
+
 void ExchangeSettingsPage::openDeleteSymbol(const SymbolSetting& symbol) {
     const QString name = symbol.symbol.trimmed().isEmpty() ? symbol.title : symbol.symbol.trimmed();
     QPointer<ExchangeSettingsPage> self(this);
@@ -2061,21 +2085,24 @@ void ExchangeSettingsPage::renderAddSymbols() {
         if (k == u"allowTrade")
             return r.allowTrade ? QStringLiteral("Yes") : QStringLiteral("No");
         if (k == u"actions")
-            return QStringLiteral("Delete");
+            return QStringLiteral("Edit | Delete");
         return {};
     };
     f.cellBuilder = [self, text, deleting](const SymbolSetting& r, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"actions") {
-            CellContent cell =
-                CellContent::linkCell(QStringLiteral("Delete"), [self, r, busy = deleting == r.symbolId] {
-                    if (self && !busy)
-                        self->openDeleteSymbol(r);
-                });
-            cell.alignment = Qt::AlignCenter;
-            return cell;
-        }
         CellContent cell = CellContent::textCell(text(r, c.id));
         cell.alignment = c.alignment;
+        if (c.id == u"actions") {
+            cell.alignment = Qt::AlignCenter;
+            // The left half edits, the right half deletes; neither while this symbol is deleted.
+            cell.onTapAt = [self, r, busy = deleting == r.symbolId](QPointF at, QSizeF size) {
+                if (!self || busy)
+                    return;
+                if (at.x() < size.width() / 2)
+                    self->openEditSymbol(r);
+                else
+                    self->openDeleteSymbol(r);
+            };
+        }
         return cell;
     };
     f.sortValue = [text](const SymbolSetting& r, const QString& k) -> SortValue { return text(r, k); };

@@ -108,6 +108,7 @@ private:
     void renderAddSymbols();
     void addSymbol();
     void resetAddSymbolForm();
+    void openEditSymbol(const SymbolSetting& symbol);
     void openDeleteSymbol(const SymbolSetting& symbol);
     static QCoro::Task<> loadAddSymbols(QPointer<ExchangeSettingsPage> self, bool reset);
     // The Allow Trade tab's symbol view of one exchange ("Trade Settings  (<name>)").
