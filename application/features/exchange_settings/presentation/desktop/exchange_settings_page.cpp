@@ -143,7 +143,7 @@ QList<ViewTableColumn> espColumns(int tab) {
                 espColumn("title", "TITLE", 180),          espColumn("description", "DESCRIPTION", 220),
                 espColumn("lotSize", "LOT SIZE", 100),     espColumn("status", "STATUS", 100),
                 espColumn("watchlist", "WATCHLIST", 110),  espColumn("allowTrade", "ALLOW TRADE", 120),
-                espColumn("actions", "ACTION", 100, false)};
+                espColumn("actions", "ACTION", 120, false)};
     case ExchangeSettingsPage::marketTimingTab:
         return {espColumn("exchange", "EXCHANGE NAME", 140),
                 espColumn("openDays", "OPEN DAYS", 240),
