@@ -587,6 +587,12 @@ TEST_F(ExchangeSettingsJourney, AnAdministratorAddsASymbolSeesItListedAndDeletes
     ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("ZINCMINI")}), QStringLiteral("ACTION"),
                           Qt::LeftButton, 0.2));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Symbol Edit - ZINCMINI")));
+    // A save the server refuses keeps the dialog open with what was typed.
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("0"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Lot size must be at least 1.")));
+    settle();
+    ASSERT_TRUE(dialogTitles().contains(QStringLiteral("Symbol Edit - ZINCMINI")));
     ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("10"), topDialog()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), topDialog()));
     ASSERT_TRUE(waitForToast(QStringLiteral("Symbol settings updated.")));
