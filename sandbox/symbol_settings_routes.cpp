@@ -129,13 +129,19 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
             const QString month = request.query.queryItemValue(QStringLiteral("expire_month")).trimmed();
             QList<QJsonObject> all;
-            for (const CatalogueSymbol& s : catalogueSymbols()) {
-                if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))
+            QList<QJsonObject> listed;
+            for (const CatalogueSymbol& s : catalogueSymbols())
+                if (!desk->deletedSymbols.contains(s.id))
+                    listed.append(desk->record(s.id));
+            listed += desk->createdSymbols;
+            for (const QJsonObject& record : std::as_const(listed)) {
+                const qint64 symbolId = qint64(record.value(QLatin1String("id")).toDouble());
+                if (!exchangeId.isEmpty() &&
+                    exchangeId != QString::number(qint64(record.value(QLatin1String("exchange_id")).toDouble())))
                     continue;
-                const QJsonObject record = desk->record(s.id);
                 if (watchlistOnly && !record.value(QLatin1String("show_in_watchlist")).toBool())
                     continue;
-                if (!withBanned && desk->isBanned(s.id))
+                if (!withBanned && desk->isBanned(symbolId))
                     continue;
                 if (!search.isEmpty() &&
                     !record.value(QLatin1String("symbol")).toString().contains(search, Qt::CaseInsensitive) &&
@@ -180,6 +186,68 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                                     QStringLiteral("Successful Executed !"));
         });
 
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/admin/symbol"), [desk](const SandboxRequest& request) {
+            if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                return *refused;
+            const QJsonObject body = request.json();
+            const qint64 exchangeId = qint64(body.value(QLatin1String("exchange_id")).toDouble());
+            const QString symbol = body.value(QLatin1String("symbol")).toString().trimmed();
+            QString exchange;
+            for (const CatalogueExchange& e : catalogueExchanges())
+                if (e.id == exchangeId)
+                    exchange = e.name;
+            if (exchange.isEmpty() || symbol.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("exchange_id and symbol are required."));
+            for (const CatalogueSymbol& s : catalogueSymbols())
+                if (s.exchangeId == exchangeId && s.symbol.compare(symbol, Qt::CaseInsensitive) == 0 &&
+                    !desk->deletedSymbols.contains(s.id))
+                    return SandboxReply::error(409, QStringLiteral("Symbol already exists on this exchange."));
+            for (const QJsonObject& made : std::as_const(desk->createdSymbols))
+                if (qint64(made.value(QLatin1String("exchange_id")).toDouble()) == exchangeId &&
+                    made.value(QLatin1String("symbol")).toString().compare(symbol, Qt::CaseInsensitive) == 0)
+                    return SandboxReply::error(409, QStringLiteral("Symbol already exists on this exchange."));
+            const qint64 id = desk->nextSymbolId++;
+            const QString title = body.value(QLatin1String("title")).toString().trimmed();
+            QJsonObject record{
+                {QStringLiteral("id"), id},
+                {QStringLiteral("symbol_id"), id},
+                {QStringLiteral("exchange_id"), exchangeId},
+                {QStringLiteral("exchange_name"), exchange},
+                {QStringLiteral("symbol"), symbol},
+                {QStringLiteral("title"), title},
+                {QStringLiteral("symbol_title"), title},
+                {QStringLiteral("description"), body.value(QLatin1String("description")).toString()},
+                {QStringLiteral("lot_size"), body.value(QLatin1String("lot_size")).toInt(1)},
+                {QStringLiteral("show_in_watchlist"), body.value(QLatin1String("show_in_watchlist")).toBool()},
+                {QStringLiteral("segment"), body.value(QLatin1String("segment")).toString()},
+                {QStringLiteral("status"), body.value(QLatin1String("status")).toString(QStringLiteral("OPEN"))},
+                {QStringLiteral("allow_trade"), body.value(QLatin1String("allow_trade")).toBool(true)},
+                {QStringLiteral("trade_attribute"), QStringLiteral("FULL")},
+                {QStringLiteral("sequence"), 999}};
+            if (body.contains(QLatin1String("image_url")))
+                record.insert(QStringLiteral("image_url"), body.value(QLatin1String("image_url")));
+            desk->createdSymbols.append(record);
+            return SandboxReply::ok(record, QStringLiteral("Symbol created."));
+        });
+    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/api/v1/admin/symbol/{id}"),
+                    [desk](const SandboxRequest& request) {
+                        if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                            return *refused;
+                        if (request.json().value(QLatin1String("remark")).toString().trimmed().isEmpty())
+                            return SandboxReply::error(422, QStringLiteral("A remark is required."));
+                        const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
+                        for (qsizetype i = 0; i < desk->createdSymbols.size(); ++i)
+                            if (qint64(desk->createdSymbols.at(i).value(QLatin1String("id")).toDouble()) == id) {
+                                desk->createdSymbols.removeAt(i);
+                                return SandboxReply::ok(QJsonValue(), QStringLiteral("Symbol deleted."));
+                            }
+                        if (!catalogueSymbolById(id) || desk->deletedSymbols.contains(id))
+                            return SandboxReply::error(404, QStringLiteral("Symbol not found."));
+                        desk->deletedSymbols.insert(id);
+                        return SandboxReply::ok(QJsonValue(), QStringLiteral("Symbol deleted."));
+                    });
+
     // After the bulk route: "{id}" would match "bulk-update" too.
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/symbol/{id}"),
                     [desk](const SandboxRequest& request) {
@@ -187,9 +255,17 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                             return *refused;
                         bool ok = false;
                         const qint64 id = request.params.value(QStringLiteral("id")).toLongLong(&ok);
-                        if (!ok || !catalogueSymbolById(id))
-                            return SandboxReply::error(404, QStringLiteral("Symbol not found."));
                         const QJsonObject body = request.json();
+                        // A symbol created here is edited in place.
+                        for (QJsonObject& made : desk->createdSymbols)
+                            if (ok && qint64(made.value(QLatin1String("id")).toDouble()) == id) {
+                                if (body.value(QLatin1String("lot_size")).toDouble() < 1)
+                                    return SandboxReply::error(422, QStringLiteral("Lot size must be at least 1."));
+                                ssrApply(made, body);
+                                return SandboxReply::ok(made, QStringLiteral("Symbol updated."));
+                            }
+                        if (!ok || !catalogueSymbolById(id) || desk->deletedSymbols.contains(id))
+                            return SandboxReply::error(404, QStringLiteral("Symbol not found."));
                         if (body.value(QLatin1String("lot_size")).toDouble() < 1)
                             return SandboxReply::error(422, QStringLiteral("Lot size must be at least 1."));
                         ssrApply(desk->edits[id], body);

@@ -38,6 +38,12 @@ public:
     // Symbols whose ban changes the bulk ban route reports as failed (and leaves as they are).
     QSet<qint64> refusedBanIds;
 
+    // Admin symbols created here (whole records, listed after the catalogue's) and catalogue
+    // symbols deleted here.
+    QList<QJsonObject> createdSymbols;
+    QSet<qint64> deletedSymbols;
+    qint64 nextSymbolId = 900000;
+
     // One symbol as the list shows it: the catalogue's record with the edits over it.
     QJsonObject record(qint64 symbolId) const;
     bool isBanned(qint64 symbolId) const;
@@ -55,6 +61,8 @@ void seedSymbolSettingsDesk(SandboxServer& server);
 // - GET "/admin/symbol" ("pageNumber", "pageSize", "exchangeId", "show_in_watchlist",
 //   "expire_month" as yyyy-MM, "search" on symbol and title ignoring case, "includeBanned"):
 //   banned symbols only with "includeBanned=true".
+// - POST "/admin/symbol": a new symbol of a listed exchange (a symbol already on that exchange is
+//   refused with 409); DELETE "/admin/symbol/{id}" with a "remark" (422 without one).
 // - PUT "/admin/symbol/{id}": the edit body over the record; the saved record back.
 // - PUT "/admin/symbol/bulk-update" ({"items"}): per item, unknown ids reported in
 //   "data"."failures" with a reason, and each stored record in "data"."rows". An item's positive

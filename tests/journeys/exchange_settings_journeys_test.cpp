@@ -27,12 +27,16 @@ class ExchangeSettingsJourney : public JourneyTest {
 protected:
     // The page's tabs, in the order of its tab bar.
     void chooseTab(const QString& label) {
-        static const QStringList kTabs{
-            QStringLiteral("Add Exchange"),    QStringLiteral("High Low Between Trade Limit"),
-            QStringLiteral("Order Type"),      QStringLiteral("Odd Lot"),
-            QStringLiteral("Allow Trade"),     QStringLiteral("Exch Sequence"),
-            QStringLiteral("Default Symbol"),  QStringLiteral("Market Timing"),
-            QStringLiteral("Holiday Settings")};
+        static const QStringList kTabs{QStringLiteral("Add Exchange"),
+                                       QStringLiteral("Add Symbol"),
+                                       QStringLiteral("High Low Between Trade Limit"),
+                                       QStringLiteral("Order Type"),
+                                       QStringLiteral("Odd Lot"),
+                                       QStringLiteral("Allow Trade"),
+                                       QStringLiteral("Exch Sequence"),
+                                       QStringLiteral("Default Symbol"),
+                                       QStringLiteral("Market Timing"),
+                                       QStringLiteral("Holiday Settings")};
         auto* bar = visibleNamedAs<AppTabBar>(QStringLiteral("exchangeSettingsTabs"));
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(kTabs.contains(label)) << label.toStdString();
@@ -541,6 +545,72 @@ TEST_F(ExchangeSettingsJourney, AllowTradeIsSetForTwoSymbolsOfAnExchange) {
     click(visibleNamed(QStringLiteral("tradeDetailBack")));
     ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), {QStringLiteral("COMEX")}) >= 0; }));
     EXPECT_EQ(visibleNamed(QStringLiteral("tradeDetailTitle")), nullptr);
+}
+
+// An administrator adds a symbol to an exchange, sees it listed, and deletes it with a remark. The
+// Segment and Exchange dropdowns are chosen one right after the other, while the first list still
+// closes and the "Select an exchange." toast is on screen.
+TEST_F(ExchangeSettingsJourney, AnAdministratorAddsASymbolSeesItListedAndDeletesIt) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Add Symbol"));
+    ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), {QStringLiteral("NIFTY")}) >= 0; }));
+
+    // Checked in order before anything is asked.
+    ASSERT_TRUE(clickButton(QStringLiteral("Add")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Select an exchange.")));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("newSymbolSegment")), QStringLiteral("MCX")));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("newSymbolExchange")), QStringLiteral("MCX")));
+    ASSERT_TRUE(typeInto(QStringLiteral("newSymbolEdit"), QStringLiteral("ZINC,MINI")));
+    EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("newSymbolEdit"))->text(), QStringLiteral("ZINCMINI"));
+    ASSERT_TRUE(typeInto(QStringLiteral("newSymbolTitleEdit"), QStringLiteral("Zinc Mini")));
+    ASSERT_TRUE(typeInto(QStringLiteral("newSymbolLotEdit"), QString()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Lot size must be greater than 0.")));
+    ASSERT_TRUE(typeInto(QStringLiteral("newSymbolLotEdit"), QStringLiteral("5")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Add")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbol created.")));
+    // The form starts again for any exchange; a search finds the new symbol at the end of the list.
+    ASSERT_TRUE(typeInto(QStringLiteral("addSymbolSearchEdit"), QStringLiteral("ZINC")));
+    // Columns: exchange, symbol, title, description, lot size, status, watchlist, allow trade, action.
+    ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), {QStringLiteral("ZINCMINI")}) >= 0; }));
+    EXPECT_EQ(cellAt(QStringLiteral("ZINCMINI"), 2), QStringLiteral("Zinc Mini"));
+    EXPECT_EQ(cellAt(QStringLiteral("ZINCMINI"), 4), QStringLiteral("5"));
+    EXPECT_TRUE(visibleNamedAs<QLineEdit>(QStringLiteral("newSymbolEdit"))->text().isEmpty());
+    EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("newSymbolLotEdit"))->text(), QStringLiteral("1"));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_add_symbol")));
+
+    // Edited from the row's left half: the list reloads with the saved lot size.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("ZINCMINI")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.2));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Symbol Edit - ZINCMINI")));
+    // A save the server refuses keeps the dialog open with what was typed.
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("0"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Lot size must be at least 1.")));
+    settle();
+    ASSERT_TRUE(dialogTitles().contains(QStringLiteral("Symbol Edit - ZINCMINI")));
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("10"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbol settings updated.")));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && cellAt(QStringLiteral("ZINCMINI"), 4) == u"10"; }))
+        << cellAt(QStringLiteral("ZINCMINI"), 4).toStdString();
+
+    // Deleted from its right half.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("ZINCMINI")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.8));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Delete Symbol")));
+    EXPECT_TRUE(showsText(QStringLiteral("Delete ZINCMINI?"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Delete"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Enter a remark for deleting this symbol.")));
+    ASSERT_FALSE(dialogTitles().isEmpty());
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolDeleteRemarkEdit"), QStringLiteral("listed by mistake"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Delete"), topDialog()));
+    ASSERT_TRUE(
+        waitUntil([&] { return dialogTitles().isEmpty() && showsText(QStringLiteral("No matching records")); }));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "core/themes/theme_controller.h"
 #include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -611,6 +613,63 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
                                          << "\" opened nothing";
 }
 
+namespace {
+
+// The dropdown lists of the window still on screen: an open one, or one playing its closing
+// animation (disabled, and deleted when the animation ends).
+QList<AppDropdownList*> journeyShownDropdownLists(QWidget* window) {
+    QList<AppDropdownList*> lists;
+    for (auto* list : window->findChildren<AppDropdownList*>(QStringLiteral("AppDropdown-items")))
+        if (list->isVisible())
+            lists << list;
+    return lists;
+}
+
+// The card of an open (not closing) dropdown list of the window, when there is one.
+AppDropdownCard* journeyOpenDropdownCard(QWidget* window) {
+    for (AppDropdownList* list : journeyShownDropdownLists(window))
+        for (QWidget* up = list->parentWidget(); up; up = up->parentWidget())
+            if (auto* card = qobject_cast<AppDropdownCard*>(up)) {
+                if (card->isEnabled())
+                    return card;
+                break;
+            }
+    return nullptr;
+}
+
+// A point of `row` (in the list's coordinates) that a person can click: inside the part of the
+// list its scroll area shows and outside the toast when one lies over the row; none when the
+// toast hides all of it.
+std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRect& row, QWidget* toast) {
+    QRect shown = row;
+    if (QWidget* viewport = list->parentWidget())
+        shown &= QRect(list->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    if (shown.isEmpty())
+        return std::nullopt;
+    if (!toast || !toast->isVisible())
+        return shown.center();
+    const QRect covered(list->mapFromGlobal(toast->mapToGlobal(QPoint(0, 0))), toast->size());
+    if (!covered.intersects(shown))
+        return shown.center();
+    // The strips of the row left, right, above and below the toast: the largest one's centre.
+    const QRect strips[] = {
+        QRect(QPoint(shown.left(), shown.top()), QPoint(std::min(shown.right(), covered.left() - 1), shown.bottom())),
+        QRect(QPoint(std::max(shown.left(), covered.right() + 1), shown.top()), QPoint(shown.right(), shown.bottom())),
+        QRect(QPoint(shown.left(), shown.top()), QPoint(shown.right(), std::min(shown.bottom(), covered.top() - 1))),
+        QRect(QPoint(shown.left(), std::max(shown.top(), covered.bottom() + 1)), QPoint(shown.right(), shown.bottom())),
+    };
+    std::optional<QRect> best;
+    for (const QRect& strip : strips)
+        if (strip.isValid() && strip.width() >= 4 && strip.height() >= 4 &&
+            (!best || strip.width() * strip.height() > best->width() * best->height()))
+            best = strip;
+    if (!best)
+        return std::nullopt;
+    return best->center();
+}
+
+} // namespace
+
 ::testing::AssertionResult JourneyTest::chooseFromDropdown(QWidget* field, const QString& value) {
     if (!field)
         return ::testing::AssertionFailure() << "no dropdown";
@@ -622,15 +681,27 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
     auto* dropdown = qobject_cast<AppDropdown*>(box);
     if (!dropdown)
         dropdown = box->findChild<AppDropdown*>();
+    // A list chosen from a moment ago still plays its closing animation, and goes when it ends:
+    // the new list is looked for once the old one has left the screen.
+    waitUntil([&] { return journeyShownDropdownLists(&window()).isEmpty(); }, 3s);
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-    QWidget* list = waitForNamed(QStringLiteral("AppDropdown-items"), &window(), 5s);
-    if (!list)
+    // The field's own card when the field is a dropdown, else the one open card of the window.
+    QPointer<AppDropdownCard> card;
+    waitUntil(
+        [&] {
+            card = dropdown && dropdown->card() ? dropdown->card() : journeyOpenDropdownCard(&window());
+            return card && card->isEnabled() && card->list() && card->list()->isVisible();
+        },
+        5s);
+    if (!card)
         return ::testing::AssertionFailure() << "the dropdown's list did not open";
-    auto* rows = static_cast<AppDropdownList*>(list);
-    const bool searched = visibleNamed(QStringLiteral("AppDropdown-search"), &window()) != nullptr;
+    QPointer<AppDropdownList> rows = card->list();
+    const bool searched = card->searchBox() != nullptr;
     if (searched)
-        QTest::keyClicks(journeyLineEditOf(visibleNamed(QStringLiteral("AppDropdown-search"), &window())), value);
+        QTest::keyClicks(card->searchBox(), value);
     settle();
+    if (!rows)
+        return ::testing::AssertionFailure() << "the dropdown's list closed while typing " << value.toStdString();
     // A typed search narrows the rows (a list still loading may widen them again): the row is
     // looked for only once every row shown but "All" holds the typed text.
     const auto narrowed = [&] {
@@ -645,6 +716,8 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
     QStringList offered;
     waitUntil(
         [&] {
+            if (!rows)
+                return true;
             offered.clear();
             index = -1;
             for (int i = 0; i < rows->rows().size(); ++i) {
@@ -655,9 +728,29 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
             return index >= 0 && narrowed();
         },
         10s);
+    if (!rows)
+        return ::testing::AssertionFailure() << "the dropdown's list closed before offering " << value.toStdString();
     if (index < 0)
         return ::testing::AssertionFailure()
                << "the list does not offer " << value.toStdString() << " (" << offered.join(u',').toStdString() << ")";
+    if (card)
+        card->ensureRowVisible(index);
+    // A toast over the row takes a person's click: the row is clicked where the toast leaves it
+    // free, or once the toast has gone.
+    std::optional<QPoint> at;
+    waitUntil(
+        [&] {
+            if (!rows)
+                return true;
+            at = journeyClickableRowPoint(rows, rows->rowRect(index), AppToast::current(&window()));
+            return at.has_value();
+        },
+        10s);
+    if (!rows)
+        return ::testing::AssertionFailure()
+               << "the dropdown's list closed before " << value.toStdString() << " was clicked";
+    if (!at)
+        return ::testing::AssertionFailure() << "the row " << value.toStdString() << " stays hidden";
     // A single choice reaches the field's owner one event turn after its list closes: wait for
     // the hand-over (or for the field to go, when the choice closes what holds it).
     QPointer<AppDropdown> chosen = dropdown;
@@ -667,7 +760,7 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
         watching << QObject::connect(dropdown, &AppDropdown::changed, [handedOver] { *handedOver = true; })
                  << QObject::connect(dropdown, &AppDropdown::selectionChanged, [handedOver] { *handedOver = true; });
     }
-    QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(index).center());
+    QTest::mouseClick(rows, Qt::LeftButton, {}, *at);
     const bool landed = !dropdown || waitUntil([&] { return *handedOver || !chosen || !chosen->isVisible(); }, 5s);
     for (const QMetaObject::Connection& c : watching)
         QObject::disconnect(c);

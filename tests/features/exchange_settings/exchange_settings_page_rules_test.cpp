@@ -65,5 +65,34 @@ TEST(ExchangeSettingsPageRules, BatchItemsComeFromTheActiveTabOnly) {
     EXPECT_TRUE(pending.items(ExchangeSettingsBatchTab::oddLot).isEmpty());
 }
 
+// The Add Symbol form's choices and its list's paging rule.
+TEST(ExchangeSettingsPageRules, AddSymbolChoicesAndPaging) {
+    const QStringList segments = adminSymbolSegmentOptions(
+        {QStringLiteral("ZETA"), QStringLiteral("NSE"), QStringLiteral(" ALPHA "), QString(), QStringLiteral("ZETA")});
+    EXPECT_EQ(segments.mid(0, 9).last(), QStringLiteral("FOREX"));
+    EXPECT_EQ(segments.mid(9), (QStringList{QStringLiteral("ALPHA"), QStringLiteral("ZETA")}));
+    EXPECT_EQ(segments.count(QStringLiteral("NSE")), 1);
+
+    const auto labels =
+        exchangeChoiceLabels({{3, QStringLiteral("MCX")}, {5, QStringLiteral("NSE")}, {7, QStringLiteral("MCX")}});
+    EXPECT_EQ(labels.at(0).second, QStringLiteral("MCX (3)"));
+    EXPECT_EQ(labels.at(1).second, QStringLiteral("NSE"));
+    EXPECT_EQ(labels.at(2).second, QStringLiteral("MCX (7)"));
+
+    struct Case {
+        std::optional<bool> replyHasNext;
+        std::optional<int> total;
+        int page;
+        int received;
+        bool more;
+    };
+    const Case cases[] = {
+        {true, 10, 1, 10, true},          {false, 500, 1, 100, false},        {std::nullopt, {}, 1, 100, true},
+        {std::nullopt, {}, 2, 99, false}, {std::nullopt, 200, 2, 100, false}, {std::nullopt, 201, 2, 100, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(pagedListHasNext(c.replyHasNext, c.total, c.page, 100, c.received), c.more)
+            << c.page << " " << c.received;
+}
+
 } // namespace
 } // namespace brakenvale::exchange_settings

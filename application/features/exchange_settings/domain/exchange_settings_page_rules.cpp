@@ -78,4 +78,37 @@ QList<QJsonObject> PendingExchangeSettingChanges::items(ExchangeSettingsBatchTab
     return out;
 }
 
+QStringList adminSymbolSegmentOptions(const QStringList& exchangeNames) {
+    QStringList options{QStringLiteral("NSE"),       QStringLiteral("MCX"),     QStringLiteral("CE/PE"),
+                        QStringLiteral("OTHERS"),    QStringLiteral("COMEX"),   QStringLiteral("CRYPTO"),
+                        QStringLiteral("GIFTNIFTY"), QStringLiteral("USSTOCK"), QStringLiteral("FOREX")};
+    QStringList more;
+    for (const QString& name : exchangeNames) {
+        const QString trimmed = name.trimmed();
+        if (!trimmed.isEmpty() && !options.contains(trimmed) && !more.contains(trimmed))
+            more.append(trimmed);
+    }
+    std::sort(more.begin(), more.end());
+    return options + more;
+}
+
+QList<QPair<qint64, QString>> exchangeChoiceLabels(const QList<QPair<qint64, QString>>& exchanges) {
+    QHash<QString, int> counts;
+    for (const auto& exchange : exchanges)
+        ++counts[exchange.second];
+    QList<QPair<qint64, QString>> labels;
+    for (const auto& [id, name] : exchanges)
+        labels.append({id, counts.value(name) > 1 ? name + QStringLiteral(" (") + QString::number(id) + u')' : name});
+    return labels;
+}
+
+bool pagedListHasNext(std::optional<bool> replyHasNext, std::optional<int> total, int page, int pageSize,
+                      int received) {
+    if (replyHasNext)
+        return *replyHasNext;
+    if (!total)
+        return received >= pageSize;
+    return qint64(page) * pageSize < *total;
+}
+
 } // namespace brakenvale::exchange_settings

@@ -31,6 +31,18 @@ struct SequencedRow {
 };
 QList<qint64> rebuiltDisplayOrder(const QList<qint64>& order, const QList<SequencedRow>& rows);
 
+// The segments a new admin symbol offers: the fixed list, then every other exchange name
+// (trimmed, not empty, compared exactly), each once, in text order.
+QStringList adminSymbolSegmentOptions(const QStringList& exchangeNames);
+
+// The label of each exchange (id, name) in a choice: its name, or "name (id)" when more than
+// one exchange has that name.
+QList<QPair<qint64, QString>> exchangeChoiceLabels(const QList<QPair<qint64, QString>>& exchanges);
+
+// Whether a list read page by page has another page: the reply's word when it gives one, else
+// without a total whether the page came back full, else whether the pages so far fall short of it.
+bool pagedListHasNext(std::optional<bool> replyHasNext, std::optional<int> total, int page, int pageSize, int received);
+
 // The settings tabs whose switches are saved through the settings batch.
 enum class ExchangeSettingsBatchTab { highLowTradeLimit, orderType, oddLot, allowTrade };
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -42,8 +43,9 @@ struct DefaultSymbol;
 struct ExchangeSettingApiRecord;
 
 // The "/exchange-settings" page: the Add Exchange tab (create with a schedule, search on the
-// server, edit, delete with a remark), the High Low, Order Type, Odd Lot and Allow Trade tabs, which set one
-// switch on the ticked exchanges through the settings batch, the Exch Sequence tab (exchange cards
+// server, edit, delete with a remark), the Add Symbol tab (a new admin symbol, and the symbols
+// listed page by page, searched and deleted with a remark), the High Low, Order Type, Odd Lot and Allow Trade tabs,
+// which set one switch on the ticked exchanges through the settings batch, the Exch Sequence tab (exchange cards
 // dragged into their order, each drop saving the sequences it changed and undone on a failure), and
 // the Default Symbol tab (which symbols of an exchange, or of all, new watchlists hold, set one by
 // one or for the ticked ones, and their order dragged like the exchanges'), and
@@ -58,6 +60,7 @@ public:
     // The tabs by what they are; the tab bar lists the ones this page has, in this order.
     enum Tab {
         addExchangeTab = 0,
+        addSymbolTab = 1,
         highLowTab = 2,
         orderTypeTab = 3,
         oddLotTab = 4,
@@ -102,6 +105,12 @@ private:
     int defaultSymbolSequence(const DefaultSymbol& symbol) const;
     void loadMoreDefaultSymbols();
     void renderMarketTimings();
+    void renderAddSymbols();
+    void addSymbol();
+    void resetAddSymbolForm();
+    void openEditSymbol(const SymbolSetting& symbol);
+    void openDeleteSymbol(const SymbolSetting& symbol);
+    static QCoro::Task<> loadAddSymbols(QPointer<ExchangeSettingsPage> self, bool reset);
     // The Allow Trade tab's symbol view of one exchange ("Trade Settings  (<name>)").
     void openTradeDetail(const QString& exchange);
     void closeTradeDetail();
@@ -156,6 +165,18 @@ private:
     bool m_detailSaving = false;
     quint64 m_detailVisit = 0;
     bool m_detailColumns = false;
+    // The Add Symbol form's choices and its list, which only the newest read fills.
+    std::optional<qint64> m_newSymbolExchangeId;
+    QString m_newSymbolSegment;
+    QString m_newSymbolStatus = QStringLiteral("OPEN");
+    QList<SymbolSetting> m_addSymbols;
+    int m_addSymbolsPage = 1;
+    bool m_addSymbolsHasNext = false;
+    std::optional<int> m_addSymbolsTotal;
+    bool m_addSymbolsLoading = false;
+    bool m_addSymbolsLoadingMore = false;
+    quint64 m_addSymbolsRequest = 0;
+    std::unique_ptr<SearchInputDebouncer> m_symbolListSearch;
 
     AppTabBar* m_tabs = nullptr;
     QStackedWidget* m_toolbars = nullptr;
@@ -186,6 +207,20 @@ private:
     QStringList m_timingExchangeChoices;
     QLabel* m_timingCount = nullptr;
     QWidget* m_detailHeader = nullptr;
+    AppDropdown* m_newSymbolExchange = nullptr;
+    QList<QPair<qint64, QString>> m_newSymbolExchangeLabels;
+    QLineEdit* m_newSymbol = nullptr;
+    QLineEdit* m_newSymbolTitle = nullptr;
+    QLineEdit* m_newSymbolDescription = nullptr;
+    QLineEdit* m_newSymbolLot = nullptr;
+    AppDropdown* m_newSymbolSegmentChoice = nullptr;
+    AppDropdown* m_newSymbolStatusChoice = nullptr;
+    QLineEdit* m_newSymbolImage = nullptr;
+    QCheckBox* m_newSymbolWatchlist = nullptr;
+    QCheckBox* m_newSymbolAllowTrade = nullptr;
+    CustomActionButton* m_addSymbolButton = nullptr;
+    QLineEdit* m_addSymbolSearch = nullptr;
+    QLabel* m_addSymbolCount = nullptr;
     QLabel* m_detailTitle = nullptr;
     ExchangeSequenceCards* m_sequenceCards = nullptr;
     QLabel* m_placeholder = nullptr;

@@ -1,4 +1,5 @@
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
+#include "features/symbol_settings/symbol_edit_opener.h"
 
 #include "core/widgets/common/labelled_field.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
@@ -182,6 +183,10 @@ void SymbolEditDialog::show(QWidget* context, const SymbolSetting& setting, OnSa
         return body;
     };
     CommonDialog::show(context, std::move(dialog));
+}
+
+void openSymbolEditDialog(QWidget* context, const SymbolSetting& setting, SymbolEditSave onSave) {
+    SymbolEditDialog::show(context, setting, std::move(onSave));
 }
 
 } // namespace brakenvale::symbol_settings
