@@ -35,6 +35,7 @@
 #include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
+#include "features/users/user_trades_export_wiring.h"
 
 namespace brakenvale {
 
@@ -161,6 +162,9 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
         const bool client = UserRoles::kindOf(context.user.type) == UserRoleKind::client;
         const QString role = detailsSessionRole(*registry).value_or(QString());
         s.mayUploadTrades = [client, role] { return client && UserRoles::isAdminOrSuperAdminSessionRole(role); };
+        const bool admin = UserRoles::isAdminOrSuperAdminSessionRole(role);
+        s.adminSession = [admin] { return admin; };
+        s.exportTrades = userTradesServerExportOf(*registry);
         return createUserActivityTab(UserActivityTab::trades, user, s);
     });
     out.insert(user_details_tabs::accounting, [services](const UserDetailsTabContext& context) -> QWidget* {
