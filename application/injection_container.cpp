@@ -255,10 +255,12 @@ void registerExports(Engine& engine, QPointer<QWidget> window) {
     if (!sl.isRegistered<FilePickerDialog>())
         sl.registerLazySingleton<FilePickerDialog>(
             []() -> std::shared_ptr<FilePickerDialog> { return std::make_shared<QtFilePickerDialog>(); });
-    sl.registerLazySingleton<AdminTradingExportLauncher>([&sl] {
-        std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
-        return partOf(all, *all->launcher);
-    });
+    // ... and its own server export of the trading lists.
+    if (!sl.isRegistered<AdminTradingExportLauncher>())
+        sl.registerLazySingleton<AdminTradingExportLauncher>([&sl] {
+            std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
+            return partOf(all, *all->launcher);
+        });
 }
 
 } // namespace

@@ -101,6 +101,7 @@ brakenvale_add_test(feature_users_wizard_steps_test
 # The activity tabs' screens, offscreen.
 brakenvale_add_test(feature_user_activity_screens_test
     SOURCES
+        core/export/export_test_support.h
         core/widgets/desktop/common/widget_test_window.h
         features/users/user_activity_tabs_test.cpp
         features/users/user_details_table_export_test.cpp

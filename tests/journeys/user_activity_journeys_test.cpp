@@ -6,6 +6,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/wallet_routes.h"
 
 #include "tests/support/gallery_shots.h"
@@ -145,6 +146,55 @@ TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
                 << "a master may cancel his client's orders";
         EXPECT_TRUE(shots.save(&window(), c.shot));
     }
+}
+
+// A master reaches a client's pending order from his position on the Position tab, cancels it
+// from its details, and the tab follows: the row has no pending order left.
+TEST_F(UserActivityJourney, MasterCancelsAClientsPendingOrderFromHisPosition) {
+    sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    ASSERT_TRUE(trading.place(order).ok()) << "the client holds GOLD";
+    order.type = sandbox::EngineOrderType::limit;
+    order.price = 1;
+    const sandbox::EngineResult pending = trading.place(order);
+    ASSERT_TRUE(pending.ok() && pending.order);
+    const qint64 pendingId = pending.order->id;
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
+    ASSERT_TRUE(chooseTab(QStringLiteral("Position")));
+    const auto table = [&] { return loadedActivityTable(); };
+    int row = waitForRowIn(table, {QStringLiteral("GOLD")});
+    ASSERT_GE(row, 0) << "the client's GOLD position is listed";
+    QTest::qWait(300); // the tab's read of the pending orders
+    ASSERT_TRUE(clickCell(table(), row, QStringLiteral("SYMBOL"), Qt::LeftButton, 0.5, true));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details"))) << toastText().toStdString();
+    QWidget* details = dialogTitled(QStringLiteral("Trade Details"));
+    EXPECT_TRUE(visibleNamed(QStringLiteral("tradeDetailsModify"), details)) << "a master may modify it";
+    click(waitForNamed(QStringLiteral("tradeDetailsCancel"), details));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Cancel Order")));
+    click(waitForNamed(QStringLiteral("cancelOrderYes"), dialogTitled(QStringLiteral("Cancel Order"))));
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(QStringLiteral("Trade Details")); }))
+        << "the details close once the cancel went through";
+    bool stillPending = false;
+    for (const sandbox::EngineOrder& o : trading.pendingOrders(5))
+        stillPending = stillPending || o.id == pendingId;
+    EXPECT_FALSE(stillPending) << "the order is cancelled on the server";
+
+    // The tab read its orders and positions again: the row now has none.
+    ASSERT_TRUE(waitUntil([&] {
+        row = waitForRowIn(table, {QStringLiteral("GOLD")}, std::chrono::milliseconds(200));
+        if (row < 0)
+            return false;
+        if (!clickCell(table(), row, QStringLiteral("SYMBOL"), Qt::LeftButton, 0.5, true))
+            return false;
+        return toastText().contains(QStringLiteral("No pending orders found for"));
+    })) << "the row's pending order is gone; "
+        << toastText().toStdString();
+    EXPECT_FALSE(dialogTitles().contains(QStringLiteral("Trade Details")));
 }
 
 // An administrator uploads a CSV of trades for a client from the Trades tab: the server's report

@@ -5,6 +5,11 @@
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/network_byte_downloader.h"
+#include "core/network/request_layer.h"
+#include "core/network/session_value_store.h"
+#include "core/session/session_hub.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -41,10 +46,39 @@ const QStringList kClientTabs{
 class UserDetailsJourney : public JourneyTest {
 protected:
     // The local exports write through a scripted save dialog into a private folder.
+    // The server's exports come through the same scripted save dialog.
+    struct ServerExports {
+        std::unique_ptr<NetworkByteDownloader> downloader;
+        std::unique_ptr<AdminTradingExportService> service;
+        std::unique_ptr<AdminTradingExportLauncher> launcher;
+    };
     void registerBeforeStart(ServiceRegistry& sl) override {
         m_exports.saveDialog.answer = m_exports.dir.filePath(QStringLiteral("margins.xlsx"));
         sl.registerInstance<TableExportService>(
             std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
+        ServiceRegistry* registry = &sl;
+        ExportFileSaver* saver = &m_exports.saver;
+        sl.registerLazySingleton<AdminTradingExportLauncher>([registry, saver] {
+            auto all = std::make_shared<ServerExports>();
+            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+            std::shared_ptr<SessionValueStore> store = registry->get<SessionValueStore>();
+            all->downloader = std::make_unique<NetworkByteDownloader>(
+                layer->network(), [store] { return store->read(SessionKeys::authToken).value_or(QString()); });
+            all->service = std::make_unique<AdminTradingExportService>(*all->downloader, *saver,
+                                                                       [layer] { return layer->api().root(); });
+            std::weak_ptr<SessionHub> hub = registry->get<SessionHub>();
+            all->launcher = std::make_unique<AdminTradingExportLauncher>(
+                *all->service,
+                [hub] {
+                    std::shared_ptr<SessionHub> held = hub.lock();
+                    if (!held || !held->current())
+                        return ExportSessionRoles{};
+                    const SignedInSession& s = *held->current();
+                    return ExportSessionRoles::ofSession(true, s.role, s.isAdmin, s.isSuperadmin);
+                },
+                [](bool, const QString&) {});
+            return std::shared_ptr<AdminTradingExportLauncher>(all, all->launcher.get());
+        });
     }
     ScriptedTableExports m_exports;
 
@@ -499,11 +533,13 @@ TEST_F(UserDetailsJourney, APartlyStoredQuantityWriteShowsWhatTheServerHolds) {
 // The Pending Orders and Rejection Log tabs export the rows they show as a spreadsheet that opens
 // as a file; a tab without rows says "No data to export" and asks for no file.
 TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
-    // The client's own session left a pending limit order and a refused one.
+    // The client's own session holds a position, left a pending limit order and a refused one.
     sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
     sandbox::EngineOrderRequest order;
     order.profileId = 5;
     order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    ASSERT_TRUE(trading.place(order).ok());
     order.type = sandbox::EngineOrderType::limit;
     order.lots = 1;
     order.price = 1;
@@ -519,7 +555,10 @@ TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
         QString control;
         QString title;
     };
-    const QList<Case> cases{{"Pending Orders", "userPendingOrdersExport", "Pending_Orders_"},
+    // The positions are written with their live figures; a master's trades are the server's file.
+    const QList<Case> cases{{"Position", "userPositionsExport", "Position_"},
+                            {"Trades", "userTradesExport", "Trades_client"},
+                            {"Pending Orders", "userPendingOrdersExport", "Pending_Orders_"},
                             {"Rejection Log", "userRejectionLogExport", "Rejection_Log_"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab.toStdString());

@@ -12,8 +12,10 @@
 #include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/order_books/domain/pending_order_details_opener.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/orders_list_bloc.h"
+#include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/order_entry/domain/order_depth.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/positions/domain/position_quote_source.h"
@@ -80,6 +82,27 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
     return context;
 }
 
+// The details of one order over the registry's orders and quotes, read afresh for each opening
+// so that the session's role is the one signed in now.
+class RegistryPendingOrderDetailsOpener final : public PendingOrderDetailsOpener {
+public:
+    explicit RegistryPendingOrderDetailsOpener(ServiceRegistry& sl) : m_sl(sl) {}
+
+    void open(QWidget* context, const PendingOrder& order, std::function<void()> changed) override {
+        if (!context || !m_sl.isRegistered<OrdersRepository>())
+            return;
+        auto books = std::make_shared<const OrderBooksContext>(orderBooksContextOf(m_sl));
+        PendingOrderDetailsHost* host = PendingOrderDetailsHost::of(context, books, std::move(changed));
+        if (m_sl.isRegistered<PositionQuoteSource>())
+            QObject::connect(m_sl.get<PositionQuoteSource>().get(), &PositionQuoteSource::quotesChanged, host,
+                             &PendingOrderDetailsHost::quotesChanged, Qt::UniqueConnection);
+        PendingOrderDialogs::openTradeDetails(host, order);
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
 class OrderBooksModule final : public FeatureModule {
 public:
     explicit OrderBooksModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -87,6 +110,8 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         // The phone layout's orders list, one holder per request and tab ("PENDING", "FILLED").
         ServiceRegistry* registry = &sl;
+        sl.registerLazySingleton<PendingOrderDetailsOpener>(
+            [registry] { return std::make_shared<RegistryPendingOrderDetailsOpener>(*registry); });
         sl.registerFactoryParam<OrdersListBloc>([registry](const QString& statusTab) {
             OrdersListBloc::Deps deps;
             std::shared_ptr<OrdersRepository> orders = registry->get<OrdersRepository>();

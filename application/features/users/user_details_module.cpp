@@ -13,6 +13,7 @@
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/auth/domain/password_reset_opener.h"
 #include "features/hierarchy/domain/session_user_scope.h"
+#include "features/order_books/domain/pending_order_details_opener.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
@@ -21,6 +22,7 @@
 #include "features/users/domain/user_details_filter_caches.h"
 #include "features/users/domain/user_dialog_openers.h"
 #include "features/users/domain/user_hierarchy_offline_cache.h"
+#include "features/users/domain/user_order_tabs.h"
 #include "features/users/presentation/desktop/details/user_action_dialogs.h"
 #include "features/users/presentation/desktop/details/user_details_dialog.h"
 #include "features/users/presentation/desktop/details/user_equity_tab.h"
@@ -35,6 +37,7 @@
 #include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
+#include "features/users/user_trades_export_wiring.h"
 
 namespace brakenvale {
 
@@ -79,6 +82,17 @@ QHash<QString, UserDetailsTabBuilder> userDetailsSettingsTabs(ServiceRegistry& s
         return new UserEquityTab(registry->get<UserEquityBloc>(), context.user);
     });
     return out;
+}
+
+QCoro::Task<Result<QList<UserPendingOrder>>> readUserPendingOrders(std::weak_ptr<GetUserPendingOrders> read,
+                                                                   QString userId) {
+    std::shared_ptr<GetUserPendingOrders> held = read.lock();
+    if (!held)
+        co_return ServerFailure(QStringLiteral("Orders are not available."));
+    GetUserPendingOrdersParams params{userId};
+    auto reading = (*held)(params);
+    const Result<QList<UserPendingOrder>> orders = co_await reading;
+    co_return orders;
 }
 
 // The activity tabs through their factory: a fresh state holder each, live through the account
@@ -135,6 +149,18 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
             // No entries when the session cannot be read.
             s.mayAddCredit = [triggers, role] { return !role.isEmpty() && triggers->showCreditDebitAddActions(role); };
         }
+        // A position row's pending orders: read through the user's order tabs, opened with the
+        // order books' details.
+        if (registry->isRegistered<GetUserPendingOrders>() && registry->isRegistered<PendingOrderDetailsOpener>()) {
+            std::weak_ptr<GetUserPendingOrders> read = registry->get<GetUserPendingOrders>();
+            s.readPendingOrders = [read](QString userId) { return readUserPendingOrders(read, std::move(userId)); };
+            std::weak_ptr<PendingOrderDetailsOpener> opener = registry->get<PendingOrderDetailsOpener>();
+            s.openPendingOrder = [opener](QWidget* context, const UserPendingOrder& order,
+                                          const UserDetailsStreamUser& user, std::function<void()> done) {
+                if (std::shared_ptr<PendingOrderDetailsOpener> open = opener.lock())
+                    open->open(context, UserPendingOrderMapper::toPendingOrder(order, user.userName), std::move(done));
+            };
+        }
         s.enforceCreditLimit = UserRoles::isMasterSessionRole(detailsSessionRole(*registry).value_or(QString()));
         return s;
     };
@@ -161,6 +187,9 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
         const bool client = UserRoles::kindOf(context.user.type) == UserRoleKind::client;
         const QString role = detailsSessionRole(*registry).value_or(QString());
         s.mayUploadTrades = [client, role] { return client && UserRoles::isAdminOrSuperAdminSessionRole(role); };
+        const bool admin = UserRoles::isAdminOrSuperAdminSessionRole(role);
+        s.adminSession = [admin] { return admin; };
+        s.exportTrades = userTradesServerExportOf(*registry);
         return createUserActivityTab(UserActivityTab::trades, user, s);
     });
     out.insert(user_details_tabs::accounting, [services](const UserDetailsTabContext& context) -> QWidget* {

@@ -624,3 +624,63 @@ TEST_F(PendingOrderActionsTest, APressRepeatedWhileTheRequestRunsSendsNothing) {
         window.reset();
     }
 }
+
+// Another screen's details of one order, without a book: every action the role allows is offered
+// (cancel beside modify, pending to success for a client), and the screen is told once per change
+// that went through, never for one that failed.
+TEST_F(PendingOrderActionsTest, DetailsWithoutABookOfferEveryActionAndTellTheScreenOncePerChange) {
+    const qint64 buy = place(sandbox::EngineOrderSide::buy, 60000);
+    window = makeWindow({1000, 700});
+    PendingOrder order;
+    order.id = QString::number(buy);
+    order.userId = "client";
+    order.exchange = "MCX";
+    order.symbol = "GOLD";
+    order.symbolCode = "GOLD";
+    order.buySell = "BUY - LIMIT";
+    order.orderType = "LIMIT";
+    order.qty = 100;
+    order.lot = 1;
+    order.triggerPrice = 60000;
+    struct Case {
+        bool client;
+        bool mayCancel;
+        QStringList buttons;
+    };
+    for (const Case& c :
+         {Case{false, true, {"tradeDetailsModify", "tradeDetailsCancel"}},
+          Case{true, true, {"tradeDetailsModify", "tradeDetailsCancel", "tradeDetailsPendingToSuccess"}},
+          Case{true, false, {"tradeDetailsModify", "tradeDetailsPendingToSuccess"}}}) {
+        SCOPED_TRACE(c.buttons.join(',').toStdString());
+        client = c.client;
+        mayCancel = c.mayCancel;
+        auto books = std::make_shared<const OrderBooksContext>(context());
+        PendingOrderDetailsHost* host = PendingOrderDetailsHost::of(window.get(), books, {});
+        PendingOrderDialogs::openTradeDetails(host, order);
+        QStringList shown;
+        for (const char* name : {"tradeDetailsModify", "tradeDetailsCancel", "tradeDetailsPendingToSuccess"})
+            if (button(QString::fromLatin1(name)))
+                shown << QString::fromLatin1(name);
+        EXPECT_EQ(shown, c.buttons);
+        CommonDialog::closeAll(window.get());
+        delete host; // the next case brings its own context
+    }
+
+    client = false;
+    mayCancel = true;
+    int changes = 0;
+    auto books = std::make_shared<const OrderBooksContext>(context());
+    PendingOrderDetailsHost* host = PendingOrderDetailsHost::of(window.get(), books, [&] { ++changes; });
+    EXPECT_EQ(PendingOrderDetailsHost::of(window.get(), books, [&] { ++changes; }), host) << "one host per screen";
+    server().script("POST", "/api/v1/orders/cancel/bulk", sandbox::SandboxReply::error(503, "Cancels are paused."), 1);
+    PendingOrderDialogs::openTradeDetails(host, order);
+    press("tradeDetailsCancel");
+    press("cancelOrderYes");
+    ASSERT_TRUE(waitUntil([&] { return toastText() == u"Cancels are paused."; }));
+    EXPECT_EQ(changes, 0) << "a failed cancel changed nothing";
+    press("cancelOrderYes");
+    ASSERT_TRUE(waitUntil([&] { return engine->order(buy)->status == sandbox::EngineOrderStatus::cancelled; }));
+    ASSERT_TRUE(waitUntil([&] { return changes == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(changes, 1);
+}

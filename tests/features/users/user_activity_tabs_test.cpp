@@ -18,6 +18,7 @@
 #include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
 
@@ -42,6 +43,7 @@ struct FakeActivityRepository : UserOrderTabsRepository, UserRejectionLogReposit
     std::optional<QString> failure;
     QList<UserRejectionLog> rejections;
     QList<UserPendingOrder> pending;
+    QList<UserTrade> trades;
     QList<GetUserRejectionLogParams> rejectionReads;
     int pendingReads = 0;
     UserPositionsResult positions;
@@ -58,7 +60,10 @@ struct FakeActivityRepository : UserOrderTabsRepository, UserRejectionLogReposit
     QCoro::Task<Result<UserTradesPage>> getUserTrades(GetUserTradesParams) override {
         if (failure)
             co_return ServerFailure(QString(*failure));
-        co_return UserTradesPage{};
+        UserTradesPage page;
+        page.trades = trades;
+        page.totalRecords = int(trades.size());
+        co_return page;
     }
     QCoro::Task<Result<QList<UserRejectionLog>>> getUserRejectionLogs(GetUserRejectionLogParams params) override {
         rejectionReads.append(params);
@@ -134,6 +139,70 @@ TEST_F(UserActivityTabsTest, AFailedLoadSaysErrorAndItsMessageOnEveryTab) {
         EXPECT_EQ(messageOf(*tab), QStringLiteral("Error: Failed to fetch orders."));
     }
     EXPECT_EQ(createUserActivityTab(UserActivityTab::trades, user, UserActivityTabServices{}), nullptr);
+}
+
+// Taps the tab's export control and its "XLS" choice.
+void activityExportXls(QWidget& tab, const QString& control) {
+    auto* button = tab.findChild<QWidget*>(control);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+    QWidget* xls = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        xls = tab.findChild<QWidget*>(QStringLiteral("export_xls"));
+        return xls && xls->isVisible() && xls->width() > 10;
+    }));
+    QTest::qWait(350); // the control's opening
+    QTest::mouseClick(xls, Qt::LeftButton, {}, QPoint(xls->width() / 2, xls->height() / 2));
+}
+
+// A staff session's trades are the server's file over the range, filters and user in force; any
+// other session's are written here.
+TEST_F(UserActivityTabsTest, TradesExportAsksTheServerOrWritesTheRowsHere) {
+    UserTrade trade;
+    trade.orderId = "9";
+    trade.userName = "ann";
+    trade.exchange = "MCX";
+    trade.symbol = "GOLD";
+    trade.buySell = "BUY";
+    trade.qty = 1;
+    trade.lot = 1;
+    repository->trades = {trade};
+    test::ScriptedTableExports exports;
+    UserActivityTabServices s = services();
+    s.exporter = std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &exports.exporter);
+    QList<UserTradesServerExport> asked;
+    s.exportTrades = [&](QPointer<QWidget>, UserTradesServerExport request,
+                         std::function<QCoro::Task<>()>) -> QCoro::Task<> {
+        asked << request;
+        co_return;
+    };
+    std::unique_ptr<QWidget> window = test::makeWindow({1400, 700});
+    {
+        QWidget* tab = createUserActivityTab(UserActivityTab::trades, user, s, window.get());
+        tab->setGeometry(window->rect());
+        tab->show();
+        ASSERT_TRUE(waitUntil([&] { return countOf(*tab) == u"RECORD 1"; }));
+        activityExportXls(*tab, QStringLiteral("userTradesExport"));
+        ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }));
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(asked[0].start, today);
+        EXPECT_EQ(asked[0].end, today);
+        EXPECT_EQ(asked[0].profileId, 5);
+        EXPECT_EQ(asked[0].exchange, std::nullopt) << "\"All\" asks for every exchange";
+        EXPECT_EQ(asked[0].format, "xlsx");
+        EXPECT_EQ(asked[0].title, "Trades_ann");
+        EXPECT_EQ(exports.saveDialog.calls, 0) << "the server's file, not the rows";
+        delete tab;
+    }
+    s.exportTrades = {};
+    exports.saveDialog.answer = exports.dir.filePath(QStringLiteral("trades.xlsx"));
+    QWidget* tab = createUserActivityTab(UserActivityTab::trades, user, s, window.get());
+    tab->setGeometry(window->rect());
+    tab->show();
+    ASSERT_TRUE(waitUntil([&] { return countOf(*tab) == u"RECORD 1"; }));
+    activityExportXls(*tab, QStringLiteral("userTradesExport"));
+    ASSERT_TRUE(waitUntil([&] { return exports.opener.opened.size() == 1; }));
+    EXPECT_TRUE(exports.saveDialog.suggested.startsWith(u"Trades_")) << exports.saveDialog.suggested.toStdString();
 }
 
 TEST_F(UserActivityTabsTest, TheRejectionTabListsThisWeeksRowsAndTakesLiveOnesUntilItCloses) {

@@ -1,6 +1,8 @@
 // The activity tabs' export tables: header texts in order and each cell as it is written.
 #include "features/account_stream/domain/account_stream_records.h"
+#include "features/positions/domain/position_live_pnl.h"
 #include "features/users/domain/user_order_tabs.h"
+#include "features/users/domain/user_positions.h"
 #include "features/users/presentation/desktop/user_details_table_export.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,70 @@ TEST(UserDetailsTableExport, RejectionsLeaveAZeroReferencePriceEmpty) {
     EXPECT_EQ(table.rows[0], QStringList({"05/03/2024 | 12:00:00 PM", "Rejected", "client", "NSE", "NIFTY",
                                           "SELL - MARKET", "5", "2.5", "22000.25", "", "Margin exceeded"}));
     EXPECT_EQ(table.rows[1].at(9), "21990");
+}
+
+// The live figures: a short row with a live ask is valued on it; a row whose symbol has no quote
+// keeps its stored current price and is valued against it.
+TEST(UserDetailsTableExport, PositionsWriteTheLiveCmpAndM2mOrTheStoredPriceWithoutAQuote) {
+    UserPosition shortRow;
+    shortRow.id = 1;
+    shortRow.net.exchange = "MCX";
+    shortRow.net.symbol = "GOLD";
+    shortRow.net.symbolTitle = "GOLD 05MAR";
+    shortRow.net.buyQty = 0;
+    shortRow.net.sellQty = 5;
+    shortRow.net.netQty = -5;
+    shortRow.net.lots = -0.5;
+    shortRow.net.netAvgPrice = 100;
+    shortRow.net.cmp = 102;
+    shortRow.net.m2mAmount = 999; // stale: never written while a price is known
+    UserPosition quiet = shortRow;
+    quiet.id = 2;
+    quiet.net.symbol = "SILVER";
+    quiet.net.symbolTitle = "SILVER";
+    PositionQuoteBook book;
+    book.quotes.insert(PositionQuoteBook::normalizeSymbol("GOLD"),
+                       PositionQuote{.bid = 103, .ask = 104, .last = 103.5});
+    const ExportTable table = UserDetailsTableExport::positions({shortRow, quiet}, book, false);
+    EXPECT_EQ(table.title, "Position");
+    EXPECT_EQ(exportHeaders(table), QStringList({"EXCH", "SYMBOL", "BUY QTY (N)", "SELL QTY (N)", "NET QTY (N)",
+                                                 "NET LOT (N)", "NET A. P. (N)", "CMP (N)", "M2M AMT (N)"}));
+    ASSERT_EQ(table.rows.size(), 2);
+    EXPECT_EQ(table.rows[0], QStringList({"MCX", "GOLD 05MAR", "0", "5", "-5", "-0.50", "100", "104", "-20"}));
+    EXPECT_EQ(table.rows[1].mid(7), QStringList({"102", "-10"}));
+}
+
+TEST(UserDetailsTableExport, TradesDashEmptyIdsAndCommentsAndLeadWithTheIdOnlyWhenAsked) {
+    UserTrade trade;
+    trade.orderId = "  ";
+    trade.userName = "client";
+    trade.parentUser = "master";
+    trade.exchange = "MCX";
+    trade.symbol = "GOLD";
+    trade.buySell = "SELL";
+    trade.tradeType = "Limit";
+    trade.qty = -10;
+    trade.lot = 1;
+    trade.pnl = -250.456;
+    trade.tradePrice = 61234.5;
+    trade.brokerage = 12;
+    trade.netPrice = 61222.5;
+    trade.orderTime = QDateTime(QDate(2024, 3, 5), QTime(9, 15), Qt::UTC);
+    trade.executionTime = QDateTime(QDate(2024, 3, 5), QTime(15, 30, 1), Qt::UTC);
+    trade.requestedPrice = 61234;
+    const ExportTable withId = UserDetailsTableExport::trades({trade}, true);
+    EXPECT_EQ(withId.title, "Trades");
+    EXPECT_EQ(exportHeaders(withId),
+              QStringList({"ORDER ID (N)", "U. NAME", "P USER", "EXCH", "SYMBOL", "B/S", "COMMENT", "Trade Type",
+                           "QTY (N)", "LOT (N)", "P/L (N)", "T. PRICE (N)", "BRK (N)", "NET P. (N)", "Order D/T",
+                           "Execution D/T", "R. PRICE (N)"}));
+    ASSERT_EQ(withId.rows.size(), 1);
+    EXPECT_EQ(withId.rows[0], QStringList({"-", "client", "master", "MCX", "GOLD", "SELL", "-", "Limit", "-10", "1.00",
+                                           "-250.46", "61234.50", "12", "61222.50", "05/03/2024 | 09:15:00 AM",
+                                           "05/03/2024 | 03:30:01 PM", "61234"}));
+    const ExportTable withoutId = UserDetailsTableExport::trades({trade}, false);
+    EXPECT_EQ(withoutId.columns.first().label, "U. NAME");
+    EXPECT_EQ(withoutId.rows[0], withId.rows[0].mid(1));
 }
 
 } // namespace

@@ -124,6 +124,46 @@ TEST(UserOrderTabRecords, APositionsPendingOrdersShareItsExchangeAndSymbol) {
     }
 }
 
+TEST(UserOrderTabRecords, APendingRowBecomesTheOrderBooksOrderWithItsQuantityLotAndType) {
+    struct Case {
+        const char* name;
+        const char* quantity;
+        const char* lot;
+        const char* type;
+        double wantQty;
+        double wantLot;
+        const char* wantType;
+    };
+    for (const Case& c : {Case{"no quantity takes the lot", "", "2", "BUY - LIMIT", 2, 2, "LIMIT"},
+                          Case{"no lot takes the quantity", "50", "0", "SELL - SL", 50, 50, "SL"},
+                          Case{"neither gives one of each", "abc", "", "Buy Limit", 1, 1, "BUY LIMIT"},
+                          Case{"negatives count as missing, three pieces keep the last two", "-10", "-1",
+                               "SELL - SL - M", 1, 1, "SL - M"}}) {
+        SCOPED_TRACE(c.name);
+        UserPendingOrder row;
+        row.id = "77";
+        row.time = QDateTime(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
+        row.symbol = "GOLD";
+        row.exchange = "MCX";
+        row.quantity = QString::fromLatin1(c.quantity);
+        row.lot = QString::fromLatin1(c.lot);
+        row.type = QString::fromLatin1(c.type);
+        row.price = 61000.5;
+        row.spreadPct = 0.25;
+        const PendingOrder order = UserPendingOrderMapper::toPendingOrder(row, "client");
+        EXPECT_EQ(order.qty, c.wantQty);
+        EXPECT_EQ(order.lot, c.wantLot);
+        EXPECT_EQ(order.orderType, QString::fromLatin1(c.wantType));
+        EXPECT_EQ(order.buySell, row.type);
+        EXPECT_EQ(order.id, "77");
+        EXPECT_EQ(order.userId, "client");
+        EXPECT_EQ(order.symbolCode, "GOLD") << "the symbol stands in for a missing code";
+        EXPECT_EQ(order.triggerPrice, 61000.5);
+        EXPECT_EQ(order.orderDt, row.time);
+        EXPECT_EQ(order.spreadPct, 0.25);
+    }
+}
+
 TEST(UserOrderTabRecords, TradeRowsFallBackOnPricesAndSignTheirQuantities) {
     OrderRecord r = orderRecord(3, "stop loss", "SELL");
     r.executionPrice = QStringLiteral("0");

@@ -454,7 +454,7 @@ QStringList PendingOrdersBook::orderTypes() {
 }
 
 PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)) {
+    : PendingOrderActionHost(parent), m_context(std::move(context)) {
     const bool client = m_context.isClient();
     BookScreen<PendingOrder>::Options o;
     o.frame.title = QStringLiteral("Pending Orders");

@@ -5,6 +5,7 @@
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/order_books/domain/order_book_rows.h"
+#include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/positions/domain/position_live_pnl.h"
 
 #include <QCoroTask>
@@ -82,7 +83,7 @@ QString pendingOrderExportText(const PendingOrder& order, const QString& columnI
 // The pending orders book: the pending orders, live from the account stream, with their live
 // market price, and the actions on them: a row opens its trade details (modify, cancel,
 // pending to success by role), "Cancel All Orders" the bulk cancel.
-class PendingOrdersBook : public QWidget {
+class PendingOrdersBook : public PendingOrderActionHost {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 50;
@@ -94,29 +95,26 @@ public:
     ~PendingOrdersBook() override;
 
     BookScreen<PendingOrder>* screen() const { return m_screen; }
-    const OrderBooksContext& context() const { return m_context; }
+    const OrderBooksContext& context() const override { return m_context; }
     // "Cancel All Orders" (none when the session's role may not cancel).
     QPushButton* cancelAllButton() const { return m_cancelAll; }
     // The rows with these ids leave the book (a cancel succeeded).
     void removeOrders(const QStringList& ids);
     // The book read again from its first page (an order turned into a market order).
-    void reload();
+    void reload() override;
 
     // One order message through the book's one delivery path (the registry slot calls it).
     void handleOrderMessage(const OrderStreamMessage& message, bool isClient);
     // Cancels the orders; only those the reply does not report as failed leave the book (the
     // book is read again when the reply does not say which failed).
-    QCoro::Task<Result<BulkCancelOrdersResult>> cancelOrders(QList<qint64> orderIds);
-    QCoro::Task<Result<QString>> modifyOrder(qint64 orderId, QString quantity, QString price, QString stopPrice);
+    QCoro::Task<Result<BulkCancelOrdersResult>> cancelOrders(QList<qint64> orderIds) override;
+    QCoro::Task<Result<QString>> modifyOrder(qint64 orderId, QString quantity, QString price,
+                                             QString stopPrice) override;
     // Turns a pending order into a market order.
-    QCoro::Task<Result<QString>> pendingToSuccess(qint64 orderId);
+    QCoro::Task<Result<QString>> pendingToSuccess(qint64 orderId) override;
     // Repaints the live prices (the owner calls it on every market watch change).
     void quotesChanged();
     int gapReloads() const { return m_gapReloads; }
-
-Q_SIGNALS:
-    // The live quotes moved: the open dialogs reprice.
-    void livePricesChanged();
 
 private:
     void rowTapped(int displayRow, bool secondary);

@@ -17,6 +17,7 @@
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_entry/domain/order_depth.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
+#include "features/orders/domain/orders_repository.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -174,7 +175,7 @@ QString pendingQuantityText(double qty, int decimals) {
 // session's role allows.
 class TradeDetailsContent final : public QWidget {
 public:
-    TradeDetailsContent(PendingOrdersBook* book, const PendingOrder& order,
+    TradeDetailsContent(PendingOrderActionHost* book, const PendingOrder& order,
                         std::shared_ptr<QPointer<CommonDialog>> self)
         : m_book(book), m_order(order), m_self(std::move(self)), m_hold(book->context(), order) {
         const OrderBooksContext& context = book->context();
@@ -206,7 +207,7 @@ public:
         actions->setSpacing(10);
         const bool modify = context.mayModify();
         const bool cancel = context.mayCancel();
-        QPointer<PendingOrdersBook> owner(book);
+        QPointer<PendingOrderActionHost> owner(book);
         const PendingOrder o = order;
         std::shared_ptr<QPointer<CommonDialog>> dialog = m_self;
         if (modify) {
@@ -218,28 +219,42 @@ public:
             });
             actions->addWidget(b);
         }
-        if (client) {
+        const auto pendingToSuccess = [&](QBoxLayout* row) {
             QPushButton* b = pendingDialogButton(QStringLiteral("Pending to Success"), PendingButtonLook::buy, this,
                                                  QStringLiteral("tradeDetailsPendingToSuccess"));
             connect(b, &QPushButton::clicked, this, [owner, o, dialog] {
                 if (owner)
                     PendingOrderDialogs::openPendingToSuccess(owner, o, *dialog);
             });
-            actions->addWidget(b);
-        } else if (cancel) {
+            row->addWidget(b);
+        };
+        const auto cancelOrder = [&](QBoxLayout* row) {
             QPushButton* b = pendingDialogButton(QStringLiteral("Cancel Order"), PendingButtonLook::sell, this,
                                                  QStringLiteral("tradeDetailsCancel"));
             connect(b, &QPushButton::clicked, this, [owner, o, dialog] {
                 if (owner)
                     PendingOrderDialogs::openCancelOrder(owner, o, *dialog);
             });
-            actions->addWidget(b);
+            row->addWidget(b);
+        };
+        auto* below = new QHBoxLayout;
+        if (book->detailsOffersEveryAction()) {
+            if (cancel)
+                cancelOrder(actions);
+            if (client)
+                pendingToSuccess(below);
+        } else if (client) {
+            pendingToSuccess(actions);
+        } else if (cancel) {
+            cancelOrder(actions);
         }
-        if (actions->count() > 0)
-            column->addLayout(actions);
-        else
-            delete actions;
-        connect(book, &PendingOrdersBook::livePricesChanged, this, [this] { reprice(); });
+        for (QHBoxLayout* row : {actions, below}) {
+            if (row->count() > 0)
+                column->addLayout(row);
+            else
+                delete row;
+        }
+        connect(book, &PendingOrderActionHost::livePricesChanged, this, [this] { reprice(); });
         reprice();
     }
 
@@ -249,7 +264,7 @@ private:
             m_boxes->reprice(m_book->context().quotes(), m_book->context().spreadAware());
     }
 
-    QPointer<PendingOrdersBook> m_book;
+    QPointer<PendingOrderActionHost> m_book;
     PendingOrder m_order;
     std::shared_ptr<QPointer<CommonDialog>> m_self;
     PendingQuoteHold m_hold;
@@ -259,7 +274,7 @@ private:
 // The confirmation of one order's cancel.
 class CancelOrderContent final : public QWidget {
 public:
-    CancelOrderContent(PendingOrdersBook* book, qint64 orderId, QPointer<CommonDialog> details,
+    CancelOrderContent(PendingOrderActionHost* book, qint64 orderId, QPointer<CommonDialog> details,
                        std::shared_ptr<QPointer<CommonDialog>> self)
         : m_book(book), m_orderId(orderId), m_details(std::move(details)), m_self(std::move(self)) {
         auto* column = new QVBoxLayout(this);
@@ -298,7 +313,7 @@ private:
         run(QPointer<CancelOrderContent>(this));
     }
     static QCoro::Task<> run(QPointer<CancelOrderContent> self) {
-        QPointer<PendingOrdersBook> book = self->m_book;
+        QPointer<PendingOrderActionHost> book = self->m_book;
         auto call = book->cancelOrders({self->m_orderId});
         const Result<BulkCancelOrdersResult> reply = co_await call;
         if (!self || !book)
@@ -318,9 +333,10 @@ private:
         const QPointer<CommonDialog> details = self->m_details;
         CommonDialog::closeDialogs({*self->m_self, details}); // destroys this content
         SuccessDialog::show(book, outcome.message, QStringLiteral("Successful !"));
+        book->orderChanged();
     }
 
-    QPointer<PendingOrdersBook> m_book;
+    QPointer<PendingOrderActionHost> m_book;
     qint64 m_orderId;
     QPointer<CommonDialog> m_details;
     std::shared_ptr<QPointer<CommonDialog>> m_self;
@@ -439,7 +455,7 @@ private:
 // The modify dialog: the order's price, quantity and lot, sent from the button of its side.
 class ModifyOrderContent final : public QWidget {
 public:
-    ModifyOrderContent(PendingOrdersBook* book, const PendingOrder& order, QPointer<CommonDialog> details,
+    ModifyOrderContent(PendingOrderActionHost* book, const PendingOrder& order, QPointer<CommonDialog> details,
                        std::shared_ptr<QPointer<CommonDialog>> self)
         : m_book(book), m_order(order), m_values(order), m_details(std::move(details)), m_self(std::move(self)),
           m_hold(book->context(), order) {
@@ -545,7 +561,7 @@ public:
             if (m_order.isBuy())
                 submit();
         });
-        connect(book, &PendingOrdersBook::livePricesChanged, this, [this] { reprice(); });
+        connect(book, &PendingOrderActionHost::livePricesChanged, this, [this] { reprice(); });
         // The order's depth streams while the dialog is open.
         if (OrderDepthSession* depth = book->context().depth) {
             m_depth = depth;
@@ -674,7 +690,7 @@ private:
         run(QPointer<ModifyOrderContent>(this), request.value());
     }
     static QCoro::Task<> run(QPointer<ModifyOrderContent> self, PendingOrderModification request) {
-        QPointer<PendingOrdersBook> book = self->m_book;
+        QPointer<PendingOrderActionHost> book = self->m_book;
         auto call = book->modifyOrder(request.orderId, request.quantity, request.price, request.stopPrice);
         const Result<QString> reply = co_await call;
         if (!self || !book)
@@ -688,9 +704,10 @@ private:
         self->m_state = OrderActionState::completed;
         CommonDialog::closeDialogs({*self->m_self, self->m_details}); // destroys this content
         SuccessDialog::show(book, QStringLiteral("Order Modified Successfully"), QStringLiteral("Successful !"));
+        book->orderChanged();
     }
 
-    QPointer<PendingOrdersBook> m_book;
+    QPointer<PendingOrderActionHost> m_book;
     PendingOrder m_order;
     PendingOrderModifyValues m_values;
     QPointer<CommonDialog> m_details;
@@ -720,7 +737,7 @@ QString pendingQuantityTrimmed(double qty) {
 // The question before a pending order becomes a market order.
 class PendingToSuccessContent final : public QWidget {
 public:
-    PendingToSuccessContent(PendingOrdersBook* book, const PendingOrder& order, QPointer<CommonDialog> details,
+    PendingToSuccessContent(PendingOrderActionHost* book, const PendingOrder& order, QPointer<CommonDialog> details,
                             std::shared_ptr<QPointer<CommonDialog>> self)
         : m_book(book), m_order(order), m_details(std::move(details)), m_self(std::move(self)),
           m_hold(book->context(), order) {
@@ -757,7 +774,7 @@ public:
                 CommonDialog::closeDialogs({*m_self});
         });
         connect(m_yes, &QPushButton::clicked, this, [this] { submit(); });
-        connect(book, &PendingOrdersBook::livePricesChanged, this, [this] { reprice(); });
+        connect(book, &PendingOrderActionHost::livePricesChanged, this, [this] { reprice(); });
         reprice();
     }
 
@@ -791,7 +808,7 @@ private:
         run(QPointer<PendingToSuccessContent>(this), id);
     }
     static QCoro::Task<> run(QPointer<PendingToSuccessContent> self, qint64 id) {
-        QPointer<PendingOrdersBook> book = self->m_book;
+        QPointer<PendingOrderActionHost> book = self->m_book;
         auto call = book->pendingToSuccess(id);
         const Result<QString> reply = co_await call;
         if (!self || !book)
@@ -808,9 +825,10 @@ private:
         SuccessDialog::show(book, QStringLiteral("Pending to Success Order Successfully Done"),
                             QStringLiteral("Successful !"));
         book->reload();
+        book->orderChanged();
     }
 
-    QPointer<PendingOrdersBook> m_book;
+    QPointer<PendingOrderActionHost> m_book;
     PendingOrder m_order;
     QPointer<CommonDialog> m_details;
     std::shared_ptr<QPointer<CommonDialog>> m_self;
@@ -827,7 +845,8 @@ constexpr char kCancelAllUsers[] = "All Users";
 // confirm, and they are cancelled in one request.
 class CancelAllContent final : public QWidget {
 public:
-    CancelAllContent(PendingOrdersBook* book, QList<PendingOrder> orders, std::shared_ptr<QPointer<CommonDialog>> self)
+    CancelAllContent(PendingOrderActionHost* book, QList<PendingOrder> orders,
+                     std::shared_ptr<QPointer<CommonDialog>> self)
         : m_book(book), m_orders(std::move(orders)), m_self(std::move(self)) {
         for (const PendingOrder& o : m_orders)
             m_selected << o.id;
@@ -887,7 +906,7 @@ public:
         column->addLayout(buttons);
         connect(m_no, &QPushButton::clicked, this, [this] { no(); });
         connect(m_yes, &QPushButton::clicked, this, [this] { confirm(); });
-        connect(book, &PendingOrdersBook::livePricesChanged, this, [this] {
+        connect(book, &PendingOrderActionHost::livePricesChanged, this, [this] {
             if (m_table->model().rows())
                 m_table->model().refreshAllRows();
         });
@@ -960,7 +979,7 @@ private:
         TableRows<PendingOrder>::Functions fn;
         fn.rowKey = [](const PendingOrder& r) { return r.id; };
         QPointer<CancelAllContent> self(this);
-        QPointer<PendingOrdersBook> book = m_book;
+        QPointer<PendingOrderActionHost> book = m_book;
         fn.cellBuilder = [self, book](const PendingOrder& r, const ViewTableColumn& c) -> CellContent {
             if (c.id == u"checkbox") {
                 const bool ticked = self && self->m_selected.contains(r.id);
@@ -1015,7 +1034,7 @@ private:
     void no() {
         if (m_state == OrderActionState::submitting)
             return;
-        QPointer<PendingOrdersBook> book = m_book;
+        QPointer<PendingOrderActionHost> book = m_book;
         std::optional<PendingOrder> first = m_shown.empty() ? std::nullopt : std::optional(m_shown.front());
         if (*m_self)
             CommonDialog::closeDialogs({*m_self}); // destroys this content
@@ -1077,7 +1096,7 @@ private:
         run(QPointer<CancelAllContent>(this), std::move(ids));
     }
     static QCoro::Task<> run(QPointer<CancelAllContent> self, QList<qint64> ids) {
-        QPointer<PendingOrdersBook> book = self->m_book;
+        QPointer<PendingOrderActionHost> book = self->m_book;
         auto call = book->cancelOrders(ids);
         const Result<BulkCancelOrdersResult> reply = co_await call;
         if (!self || !book)
@@ -1095,9 +1114,10 @@ private:
         self->m_state = OrderActionState::completed;
         CommonDialog::closeDialogs({*self->m_self}); // destroys this content
         pendingDialogToast(book, pendingCancelSuccessText(outcome), true);
+        book->orderChanged();
     }
 
-    QPointer<PendingOrdersBook> m_book;
+    QPointer<PendingOrderActionHost> m_book;
     QList<PendingOrder> m_orders;
     std::shared_ptr<QPointer<CommonDialog>> m_self;
     QStringList m_selected; // in the order of ticking
@@ -1208,7 +1228,7 @@ Result<PendingOrderModification> PendingOrderModifyValues::request() const {
     return out;
 }
 
-CommonDialog* PendingOrderDialogs::openTradeDetails(PendingOrdersBook* book, const PendingOrder& order) {
+CommonDialog* PendingOrderDialogs::openTradeDetails(PendingOrderActionHost* book, const PendingOrder& order) {
     auto self = std::make_shared<QPointer<CommonDialog>>();
     CommonDialogOptions options;
     options.title = QString::fromLatin1(kTradeDetailsTitle);
@@ -1221,7 +1241,7 @@ CommonDialog* PendingOrderDialogs::openTradeDetails(PendingOrdersBook* book, con
     return *self;
 }
 
-CommonDialog* PendingOrderDialogs::openModify(PendingOrdersBook* book, const PendingOrder& order,
+CommonDialog* PendingOrderDialogs::openModify(PendingOrderActionHost* book, const PendingOrder& order,
                                               QPointer<CommonDialog> details) {
     auto self = std::make_shared<QPointer<CommonDialog>>();
     CommonDialogOptions options;
@@ -1235,7 +1255,7 @@ CommonDialog* PendingOrderDialogs::openModify(PendingOrdersBook* book, const Pen
     return *self;
 }
 
-CommonDialog* PendingOrderDialogs::openPendingToSuccess(PendingOrdersBook* book, const PendingOrder& order,
+CommonDialog* PendingOrderDialogs::openPendingToSuccess(PendingOrderActionHost* book, const PendingOrder& order,
                                                         QPointer<CommonDialog> details) {
     auto self = std::make_shared<QPointer<CommonDialog>>();
     CommonDialogOptions options;
@@ -1248,7 +1268,7 @@ CommonDialog* PendingOrderDialogs::openPendingToSuccess(PendingOrdersBook* book,
     return *self;
 }
 
-CommonDialog* PendingOrderDialogs::openCancelOrder(PendingOrdersBook* book, const PendingOrder& order,
+CommonDialog* PendingOrderDialogs::openCancelOrder(PendingOrderActionHost* book, const PendingOrder& order,
                                                    QPointer<CommonDialog> details) {
     const qint64 id = PendingOrderModifyValues::orderIdOf(order);
     if (id <= 0)
@@ -1265,7 +1285,7 @@ CommonDialog* PendingOrderDialogs::openCancelOrder(PendingOrdersBook* book, cons
     return *self;
 }
 
-CommonDialog* PendingOrderDialogs::openCancelAll(PendingOrdersBook* book, QList<PendingOrder> orders) {
+CommonDialog* PendingOrderDialogs::openCancelAll(PendingOrderActionHost* book, QList<PendingOrder> orders) {
     auto self = std::make_shared<QPointer<CommonDialog>>();
     CommonDialogOptions options;
     options.title = QStringLiteral("Cancel Order");
@@ -1277,6 +1297,47 @@ CommonDialog* PendingOrderDialogs::openCancelAll(PendingOrdersBook* book, QList<
     options.scrollable = false;
     *self = CommonDialog::show(book, std::move(options));
     return *self;
+}
+
+PendingOrderDetailsHost::PendingOrderDetailsHost(std::shared_ptr<const OrderBooksContext> context, QWidget* parent)
+    : PendingOrderActionHost(parent), m_context(std::move(context)) {
+    setObjectName(QStringLiteral("pendingOrderDetailsHost"));
+    hide();
+}
+
+PendingOrderDetailsHost::~PendingOrderDetailsHost() = default;
+
+PendingOrderDetailsHost* PendingOrderDetailsHost::of(QWidget* screen, std::shared_ptr<const OrderBooksContext> context,
+                                                     std::function<void()> changed) {
+    auto* host = screen->findChild<PendingOrderDetailsHost*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!host)
+        host = new PendingOrderDetailsHost(std::move(context), screen);
+    host->m_changed = std::move(changed);
+    return host;
+}
+
+QCoro::Task<Result<BulkCancelOrdersResult>> PendingOrderDetailsHost::cancelOrders(QList<qint64> orderIds) {
+    OrdersRepository* orders = m_context->orders;
+    auto request = orders->cancelOrdersBulk(std::move(orderIds));
+    const Result<QJsonObject> reply = co_await request; // `this` is not used past this point
+    if (!reply)
+        co_return Failure(reply.failure());
+    co_return BulkCancelOrdersResult::fromApiRoot(reply.value());
+}
+
+QCoro::Task<Result<QString>> PendingOrderDetailsHost::modifyOrder(qint64 orderId, QString quantity, QString price,
+                                                                  QString stopPrice) {
+    return m_context->orders->updateOrder(orderId, std::nullopt, std::move(price), std::move(quantity),
+                                          std::move(stopPrice));
+}
+
+QCoro::Task<Result<QString>> PendingOrderDetailsHost::pendingToSuccess(qint64 orderId) {
+    return m_context->orders->updateOrder(orderId, QStringLiteral("MARKET"), QString(), QString(), QString());
+}
+
+void PendingOrderDetailsHost::orderChanged() {
+    if (m_changed)
+        m_changed();
 }
 
 } // namespace brakenvale

@@ -3,14 +3,73 @@
 #include "core/errors/result.h"
 #include "features/order_books/domain/order_book_rows.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
 
 namespace brakenvale {
 
 class CommonDialog;
-class PendingOrdersBook;
+struct OrderBooksContext;
+
+// What the pending orders' dialogs act through and show over: the pending orders book, or a
+// screen elsewhere that opens one order's details (`PendingOrderDetailsHost`).
+class PendingOrderActionHost : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    virtual const OrderBooksContext& context() const = 0;
+    virtual QCoro::Task<Result<BulkCancelOrdersResult>> cancelOrders(QList<qint64> orderIds) = 0;
+    virtual QCoro::Task<Result<QString>> modifyOrder(qint64 orderId, QString quantity, QString price,
+                                                     QString stopPrice) = 0;
+    // Turns a pending order into a market order.
+    virtual QCoro::Task<Result<QString>> pendingToSuccess(qint64 orderId) = 0;
+    // The orders read again (an order turned into a market order).
+    virtual void reload() = 0;
+    // An order was cancelled, modified or turned into a market order.
+    virtual void orderChanged() {}
+    // The trade details' actions as another screen lays them out: "Cancel Order" beside "Modify
+    // Order" whenever the role may cancel, and "Pending to Success" for a client's session.
+    virtual bool detailsOffersEveryAction() const { return false; }
+
+Q_SIGNALS:
+    // The live quotes moved: the open dialogs reprice.
+    void livePricesChanged();
+};
+
+// One pending order's details with its actions, without a book: the orders go to the server
+// directly and `changed` runs after every change that went through. It lives, hidden, as a child
+// of the screen it serves; the screen calls `quotesChanged` on every market watch change.
+class PendingOrderDetailsHost final : public PendingOrderActionHost {
+    Q_OBJECT
+public:
+    PendingOrderDetailsHost(std::shared_ptr<const OrderBooksContext> context, QWidget* parent);
+    ~PendingOrderDetailsHost() override;
+
+    // The host of `screen` (made at the first call), its `changed` replaced.
+    static PendingOrderDetailsHost* of(QWidget* screen, std::shared_ptr<const OrderBooksContext> context,
+                                       std::function<void()> changed);
+
+    const OrderBooksContext& context() const override { return *m_context; }
+    QCoro::Task<Result<BulkCancelOrdersResult>> cancelOrders(QList<qint64> orderIds) override;
+    QCoro::Task<Result<QString>> modifyOrder(qint64 orderId, QString quantity, QString price,
+                                             QString stopPrice) override;
+    QCoro::Task<Result<QString>> pendingToSuccess(qint64 orderId) override;
+    void reload() override {}
+    void orderChanged() override;
+    bool detailsOffersEveryAction() const override { return true; }
+    void quotesChanged() { Q_EMIT livePricesChanged(); }
+
+private:
+    std::shared_ptr<const OrderBooksContext> m_context;
+    std::function<void()> m_changed;
+};
 
 // The state of a one-shot action dialog: a failure returns to `initial` so that the user can
 // try again; while `submitting`, the dialog's buttons do nothing.
@@ -77,16 +136,16 @@ public:
     static constexpr char kCancelOrderKey[] = "cancel_single_order";
 
     // Replaces a trade details dialog already shown (of any order).
-    static CommonDialog* openTradeDetails(PendingOrdersBook* book, const PendingOrder& order);
-    static CommonDialog* openModify(PendingOrdersBook* book, const PendingOrder& order,
+    static CommonDialog* openTradeDetails(PendingOrderActionHost* book, const PendingOrder& order);
+    static CommonDialog* openModify(PendingOrderActionHost* book, const PendingOrder& order,
                                     QPointer<CommonDialog> details = {});
-    static CommonDialog* openPendingToSuccess(PendingOrdersBook* book, const PendingOrder& order,
+    static CommonDialog* openPendingToSuccess(PendingOrderActionHost* book, const PendingOrder& order,
                                               QPointer<CommonDialog> details = {});
     // The confirmation of one order's cancel (a second one replaces the first).
-    static CommonDialog* openCancelOrder(PendingOrdersBook* book, const PendingOrder& order,
+    static CommonDialog* openCancelOrder(PendingOrderActionHost* book, const PendingOrder& order,
                                          QPointer<CommonDialog> details = {});
     // "Cancel Order" over `orders`, every one ticked at first.
-    static CommonDialog* openCancelAll(PendingOrdersBook* book, QList<PendingOrder> orders);
+    static CommonDialog* openCancelAll(PendingOrderActionHost* book, QList<PendingOrder> orders);
 };
 
 } // namespace brakenvale

@@ -169,6 +169,40 @@ QCoro::Task<Result<UserTradesPage>> GetUserTrades::operator()(GetUserTradesParam
     co_return co_await reading;
 }
 
+PendingOrder UserPendingOrderMapper::toPendingOrder(const UserPendingOrder& row, const QString& userName) {
+    const auto numberOf = [](const QString& text) {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        return ok && std::isfinite(value) ? value : 0.0;
+    };
+    double quantity = numberOf(row.quantity);
+    double lot = numberOf(row.lot);
+    const QStringList pieces = row.type.split(QStringLiteral(" - "));
+    const QString orderType =
+        (pieces.size() >= 2 ? pieces.mid(1).join(QStringLiteral(" - ")) : row.type).trimmed().toUpper();
+    if (!(lot > 0))
+        lot = quantity > 0 ? quantity : 1;
+    if (!(quantity > 0))
+        quantity = lot;
+    PendingOrder order;
+    order.id = row.id;
+    order.userId = userName;
+    order.exchange = row.exchange;
+    order.symbol = row.symbol;
+    order.symbolCode = row.symbolCode.trimmed().isEmpty() ? row.symbol.trimmed() : row.symbolCode.trimmed();
+    order.buySell = row.type;
+    order.qty = std::abs(quantity);
+    order.lot = std::abs(lot);
+    order.triggerPrice = row.price;
+    order.rPrice = row.price;
+    order.orderDt = row.time;
+    order.modifyOrderDt = row.time;
+    order.orderType = orderType;
+    order.spreadPct = row.spreadPct;
+    order.spreadUseFloorCeiling = row.spreadUseFloorCeiling;
+    return order;
+}
+
 QList<UserPendingOrder> UserPositionPendingOrderActions::ordersForPosition(const QList<UserPendingOrder>& orders,
                                                                            const NetPosition& row) {
     const QString exchange = row.exchange.trimmed().toUpper();

@@ -4,6 +4,7 @@
 #include "core/usecases/use_case.h"
 #include "core/utils/date_filter_defaults.h"
 #include "features/account_stream/domain/account_stream_records.h"
+#include "features/order_books/domain/order_book_rows.h"
 #include "features/positions/domain/position_records.h"
 
 #include <QDateTime>
@@ -44,6 +45,16 @@ public:
     // is one of the row's symbol or title, each compared by the quote book's symbol rule; in the
     // order of `orders`. A row without an exchange matches nothing.
     static QList<UserPendingOrder> ordersForPosition(const QList<UserPendingOrder>& orders, const NetPosition& row);
+};
+
+// A row of the user's pending orders as the order books' pending order, for their dialogs.
+class UserPendingOrderMapper {
+public:
+    // Quantity and lot read from their texts (0 when not numbers), a missing lot taken from the
+    // quantity (else 1) and a missing quantity from the lot, both made absolute; the order type is
+    // what follows the side in the type label ("BUY - LIMIT" gives "LIMIT"), upper-cased; the
+    // symbol code falls back to the symbol; the side label is the whole type label.
+    static PendingOrder toPendingOrder(const UserPendingOrder& row, const QString& userName);
 };
 
 class OrderToUserPendingOrderMapper {

@@ -117,13 +117,16 @@ private:
 };
 
 // The tab's export control: either format writes the rows `table` gives at the moment of the tap
-// and is awaited.
+// and is awaited; nothing happens while `table` gives none (the tab is not loaded).
 AnimatedExportButton* activityExportButton(QWidget* tab, std::shared_ptr<TableExportService> exporter,
-                                           const QString& name, std::function<ExportTable()> table) {
+                                           const QString& name, std::function<std::optional<ExportTable>()> table) {
     QPointer<QWidget> context = tab;
     const auto action = [context, exporter, table](TableExportService::Format format) {
         return [context, exporter, table, format]() -> QCoro::Task<void> {
-            return UserDetailsTableExport::run(context, exporter, table(), format);
+            std::optional<ExportTable> rows = table();
+            if (!rows)
+                return []() -> QCoro::Task<void> { co_return; }();
+            return UserDetailsTableExport::run(context, exporter, std::move(*rows), format);
         };
     };
     auto* button = new AnimatedExportButton(action(TableExportService::Format::pdf),
@@ -1088,9 +1091,9 @@ public:
             if (target)
                 target->add(LoadMoreUserTrades{});
         });
+        auto* bar = new QHBoxLayout;
+        bar->addStretch(1);
         if (services.positions && services.filePicker && services.mayUploadTrades && services.mayUploadTrades()) {
-            auto* bar = new QHBoxLayout;
-            bar->addStretch(1);
             auto* upload = new QPushButton(QStringLiteral("Upload Trade"), this);
             upload->setObjectName(QStringLiteral("userTradesUpload"));
             upload->setFixedSize(140, 35);
@@ -1104,8 +1107,23 @@ public:
                 });
             });
             bar->addWidget(upload);
-            static_cast<QVBoxLayout*>(layout())->insertLayout(0, bar);
         }
+        if (services.exporter) {
+            m_exporter = services.exporter;
+            m_exportTrades = services.exportTrades;
+            m_withOrderId = services.adminSession && services.adminSession();
+            m_user = user;
+            QPointer<UserTradesTabView> self(this);
+            auto* button =
+                new AnimatedExportButton([self] { return exportRows(self, TableExportService::Format::pdf); },
+                                         [self] { return exportRows(self, TableExportService::Format::xlsx); }, this);
+            button->setObjectName(QStringLiteral("userTradesExport"));
+            bar->addWidget(button);
+        }
+        if (bar->count() > 1)
+            static_cast<QVBoxLayout*>(layout())->insertLayout(0, bar);
+        else
+            delete bar;
         const QString today = DateFilterDefaults::apiDate(DateFilterDefaults::today());
         m_bloc->add(LoadUserTrades{{user.userId, user.userName, user.authId, today, today, 1, 100}});
         render();
@@ -1160,7 +1178,54 @@ private:
             showMessage(QStringLiteral("Loading..."));
         }
     }
+    // The rows shown, through the server's export when the session may have it (over the range
+    // and filters in force), else written here. Nothing while the tab is not loaded.
+    static QCoro::Task<> exportRows(QPointer<UserTradesTabView> self, TableExportService::Format format) {
+        if (!self)
+            co_return;
+        const auto* loaded = std::get_if<UserTradesLoaded>(&self->m_bloc->state());
+        if (!loaded)
+            co_return;
+        if (loaded->filteredTrades.isEmpty()) {
+            AppToast::show(self, {.message = QStringLiteral("No data to export"), .tone = SnackBarTone::warning});
+            co_return;
+        }
+        const QPointer<QWidget> context(self.data());
+        const std::shared_ptr<TableExportService> exporter = self->m_exporter;
+        const ExportTable table = UserDetailsTableExport::trades(loaded->filteredTrades, self->m_withOrderId);
+        std::function<QCoro::Task<>()> local = [context, exporter, table, format]() {
+            return UserDetailsTableExport::run(context, exporter, table, format);
+        };
+        if (!self->m_exportTrades) {
+            co_await local();
+            co_return;
+        }
+        const auto chosen = [](const std::optional<QString>& value) -> std::optional<QString> {
+            if (!value || value->trimmed().isEmpty() || value->trimmed().compare(u"all", Qt::CaseInsensitive) == 0)
+                return std::nullopt;
+            return value->trimmed();
+        };
+        UserTradesServerExport request;
+        request.start = loaded->selectedDateRange.start;
+        request.end = loaded->selectedDateRange.end;
+        request.exchange = chosen(loaded->selectedExchange);
+        request.symbol = chosen(loaded->selectedSymbol);
+        request.orderType = chosen(loaded->selectedStatus);
+        bool ok = false;
+        const int profileId = self->m_user.userId.trimmed().toInt(&ok);
+        if (ok)
+            request.profileId = profileId;
+        request.format = format == TableExportService::Format::xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf");
+        request.title = QStringLiteral("Trades_") + self->m_user.userName;
+        auto running = self->m_exportTrades(context, request, local);
+        co_await running;
+    }
     std::shared_ptr<UserTradesBloc> m_bloc;
+    std::shared_ptr<TableExportService> m_exporter;
+    std::function<QCoro::Task<>(QPointer<QWidget>, UserTradesServerExport, std::function<QCoro::Task<>()>)>
+        m_exportTrades;
+    bool m_withOrderId = false;
+    UserDetailsStreamUser m_user;
 };
 
 class UserPositionsTabView : public UserActivityTabFrame {
@@ -1175,6 +1240,19 @@ public:
         m_footer = new NetPositionFooterRow(this);
         layout()->addWidget(m_footer);
         m_footer->hide();
+        if (services.exporter) {
+            auto* bar = new QHBoxLayout;
+            bar->addStretch(1);
+            bar->addWidget(activityExportButton(
+                this, services.exporter, QStringLiteral("userPositionsExport"), [this]() -> std::optional<ExportTable> {
+                    const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
+                    if (!loaded)
+                        return std::nullopt;
+                    // The live figures the rows show now.
+                    return UserDetailsTableExport::positions(loaded->filteredPositions, quoteBook(), false);
+                }));
+            static_cast<QVBoxLayout*>(layout())->insertLayout(0, bar);
+        }
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
         if (m_quotes)
             connect(m_quotes, &PositionQuoteSource::quotesChanged, this, [this] { quotesChanged(); });

@@ -5,8 +5,10 @@
 #include "features/users/presentation/user_details_stream_binding.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 
 #include <QString>
 #include <QWidget>
@@ -33,6 +35,19 @@ enum class UserActivityTab { trades, pendingOrders, rejectionLog };
 // What the activity tabs are made of: a fresh state holder per tab, and the stream sources their
 // live binding follows (either may be absent). A host fills it from the service registry.
 class TableExportService;
+
+// What the Trades tab asks of the server's export: the range in force, the chosen filters (none
+// for "All") and the format ("pdf" or "xlsx"), for the viewed user.
+struct UserTradesServerExport {
+    QDate start;
+    QDate end;
+    std::optional<QString> exchange;
+    std::optional<QString> symbol;
+    std::optional<QString> orderType;
+    std::optional<int> profileId;
+    QString format;
+    QString title; // "Trades_" and the user's name
+};
 
 struct UserActivityTabServices {
     std::function<std::shared_ptr<UserTradesBloc>()> trades;
@@ -61,8 +76,16 @@ struct UserActivityTabServices {
     std::function<QCoro::Task<Result<QJsonObject>>(QList<qint64> orderIds)> cancelOrders;
     // Whether the signed-in session may cancel orders (every session may when absent).
     std::function<bool()> mayCancel;
-    // Writes the tabs' exports (the Pending Orders and Rejection Log tabs offer none without it).
+    // Writes the tabs' exports (the tabs offer none without it).
     std::shared_ptr<TableExportService> exporter;
+    // The Trades tab's export: the server's file for the sessions that may have it, else `local`
+    // runs (the rows written here). Without it the rows are always written here.
+    std::function<QCoro::Task<>(QPointer<QWidget> screen, UserTradesServerExport request,
+                                std::function<QCoro::Task<>()> local)>
+        exportTrades;
+    // Whether the session is an administrator's or a super administrator's: the trades written
+    // here then lead with their order id.
+    std::function<bool()> adminSession;
     // The Position tab's pending orders of the viewed user, and the details of one of them with
     // its actions (`done` runs after a change went through). Without the opener a position row
     // offers no pending-order actions.

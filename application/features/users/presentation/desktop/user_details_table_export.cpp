@@ -3,7 +3,9 @@
 #include "core/utils/date_formatter.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "features/account_stream/domain/account_stream_records.h"
+#include "features/positions/domain/position_live_pnl.h"
 #include "features/users/domain/user_order_tabs.h"
+#include "features/users/domain/user_positions.h"
 #include "features/users/domain/user_rejection_log.h"
 
 #include <cmath>
@@ -51,6 +53,62 @@ ExportTable UserDetailsTableExport::rejectionLogs(const QList<UserRejectionLog>&
         table.rows.append({dateTime(row.dateTime), row.status, row.userName, row.exchange, row.symbol, row.type,
                            QString::number(row.qty), UserRejectionLogRows::displayLot(row), number(row.price),
                            row.referencePrice == 0 ? QString() : number(row.referencePrice), row.comment});
+    return table;
+}
+
+ExportTable UserDetailsTableExport::positions(const QList<UserPosition>& rows, const PositionQuoteBook& quotes,
+                                              bool useOpenPositionSpread) {
+    ExportTable table;
+    table.title = QStringLiteral("Position");
+    table.columns = {
+        {QStringLiteral("EXCH"), false},     {QStringLiteral("SYMBOL"), false}, {QStringLiteral("BUY QTY"), true},
+        {QStringLiteral("SELL QTY"), true},  {QStringLiteral("NET QTY"), true}, {QStringLiteral("NET LOT"), true},
+        {QStringLiteral("NET A. P."), true}, {QStringLiteral("CMP"), true},     {QStringLiteral("M2M AMT"), true}};
+    for (const UserPosition& row : rows) {
+        const NetPosition& net = row.net;
+        const NetPosition open = PositionToUserPositionMapper::toNetPosition(row);
+        const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(quotes, open);
+        const double cmp = NetPositionLivePnl::markPrice(open, quote, quotes, useOpenPositionSpread).value_or(net.cmp);
+        const double m2m = NetPositionLivePnl::liveM2m(open, quote, quotes, useOpenPositionSpread);
+        table.rows.append({net.exchange, row.displaySymbol(), number(net.buyQty), number(net.sellQty),
+                           number(net.netQty), number(net.lots), number(net.netAvgPrice), number(cmp), number(m2m)});
+    }
+    return table;
+}
+
+ExportTable UserDetailsTableExport::trades(const QList<UserTrade>& rows, bool withOrderId) {
+    const auto orDash = [](const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; };
+    ExportTable table;
+    table.title = QStringLiteral("Trades");
+    if (withOrderId)
+        table.columns.append({QStringLiteral("ORDER ID"), true});
+    table.columns.append({{QStringLiteral("U. NAME"), false},
+                          {QStringLiteral("P USER"), false},
+                          {QStringLiteral("EXCH"), false},
+                          {QStringLiteral("SYMBOL"), false},
+                          {QStringLiteral("B/S"), false},
+                          {QStringLiteral("COMMENT"), false},
+                          {QStringLiteral("Trade Type"), false},
+                          {QStringLiteral("QTY"), true},
+                          {QStringLiteral("LOT"), true},
+                          {QStringLiteral("P/L"), true},
+                          {QStringLiteral("T. PRICE"), true},
+                          {QStringLiteral("BRK"), true},
+                          {QStringLiteral("NET P."), true},
+                          {QStringLiteral("Order D/T"), false},
+                          {QStringLiteral("Execution D/T"), false},
+                          {QStringLiteral("R. PRICE"), true}});
+    for (const UserTrade& row : rows) {
+        QStringList cells;
+        if (withOrderId)
+            cells << orDash(row.orderId);
+        cells << row.userName << row.parentUser << row.exchange << row.symbol << row.buySell << orDash(row.comment)
+              << row.tradeType << number(row.qty)
+              << (std::isfinite(row.lot) ? QString::number(row.lot, 'f', 2) : QString()) << number(row.pnl)
+              << number(row.tradePrice) << number(row.brokerage) << number(row.netPrice) << dateTime(row.orderTime)
+              << dateTime(row.executionTime) << number(row.requestedPrice);
+        table.rows.append(cells);
+    }
     return table;
 }
 

@@ -16,8 +16,11 @@ class QWidget;
 
 namespace brakenvale {
 
+struct PositionQuoteBook;
 struct UserPendingOrder;
+struct UserPosition;
 struct UserRejectionLog;
+struct UserTrade;
 
 // The tables the user details dialog's activity tabs export: the title, the header texts in
 // order and each cell as it is written, the same in the PDF and the spreadsheet.
@@ -31,6 +34,12 @@ public:
 
     static ExportTable pendingOrders(const QList<UserPendingOrder>& rows);
     static ExportTable rejectionLogs(const QList<UserRejectionLog>& rows);
+    // "CMP" and "M2M AMT" are the live figures the Position tab shows: each row priced from its
+    // quote in `quotes` (the stored current price when it has none).
+    static ExportTable positions(const QList<UserPosition>& rows, const PositionQuoteBook& quotes,
+                                 bool useOpenPositionSpread);
+    // "ORDER ID" leads only when `withOrderId` asks for it.
+    static ExportTable trades(const QList<UserTrade>& rows, bool withOrderId);
 
     // Writes `table` in `format` and waits for it. A failure is toasted on `context` (when it is
     // still there); a cancelled save dialog says nothing; no rows give "No data to export" and
