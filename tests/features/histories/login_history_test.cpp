@@ -61,7 +61,7 @@ TEST(LoginHistoryPage, TotalShownFollowsHeldRowsUnlessMoreFollowAfterAFullPage) 
         {100, 50, 50, true, 500, 500}, {100, 50, 0, true, 500, 500},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(loginHistoryShownTotal(c.held, c.pageRows, c.pageSize, c.next, c.serverTotal), c.shown)
+        EXPECT_EQ(historyPageShownTotal(c.held, c.pageRows, c.pageSize, c.next, c.serverTotal), c.shown)
             << c.held << " held of page " << c.pageRows << "/" << c.pageSize;
     }
 }

@@ -103,7 +103,7 @@ Result<LoginHistoryPageData> LoginHistoryPageData::fromApiRoot(const QJsonObject
     return page;
 }
 
-int loginHistoryShownTotal(int heldRows, int pageRows, int pageSize, bool hasNextPage, int serverTotal) {
+int historyPageShownTotal(int heldRows, int pageRows, int pageSize, bool hasNextPage, int serverTotal) {
     const bool shortPage = pageSize >= 1 && pageRows >= 1 && pageRows < pageSize;
     if (heldRows > 0 && hasNextPage && !shortPage && serverTotal > heldRows)
         return serverTotal;

@@ -47,10 +47,10 @@ struct LoginHistoryPageData {
     bool operator==(const LoginHistoryPageData&) const = default;
 };
 
-// The history total to show once `heldRows` rows are held after reading a page of `pageRows`
-// rows: the rows held, or the server's total when it is larger, more pages follow and the page
-// read was not short.
-int loginHistoryShownTotal(int heldRows, int pageRows, int pageSize, bool hasNextPage, int serverTotal);
+// The total a paged history shows once `heldRows` rows are held after reading a page of
+// `pageRows` rows: the rows held, or the server's total when it is larger, more pages follow and
+// the page read was not short. The login history and the rejection log share it.
+int historyPageShownTotal(int heldRows, int pageRows, int pageSize, bool hasNextPage, int serverTotal);
 
 // One live sign-in session.
 struct ActiveSessionEntry {
