@@ -1,6 +1,7 @@
-// A burst of live rejections into a long rejection log: what each event costs the UI thread in
-// the held rows (the id merge and the shown rows kept in step), each event delivered twice as
-// the account stream does (registry slot, then broadcast).
+// The histories' hot paths: a burst of live rejections into a long rejection log (the id merge
+// and the shown rows kept in step, each event delivered twice as the account stream does:
+// registry slot, then broadcast), and a day of intraday candles collected from range pages.
+#include "features/histories/domain/intraday_candles.h"
 #include "features/histories/domain/rejection_log_book.h"
 
 #include <benchmark/benchmark.h>
@@ -49,6 +50,36 @@ void BM_RejectionLogLiveBurst(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBurst);
 }
 BENCHMARK(BM_RejectionLogLiveBurst)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A day of candles collected over 40 range pages of 500, a tenth of each page repeating the one
+// before: de-duplication by epoch millisecond, the day filter and the newest-first sort.
+void BM_IntradayDayCollection(benchmark::State& state) {
+    const int pages = int(state.range(0));
+    constexpr int kPageSize = 500;
+    const QDate day(2025, 3, 7);
+    const QDateTime from = IntradayDayWindow::forDate(day).from;
+    QList<QList<IntradayCandle>> replies;
+    int second = 0;
+    for (int p = 0; p < pages; ++p) {
+        QList<IntradayCandle> page;
+        second -= kPageSize / 10;
+        for (int i = 0; i < kPageSize; ++i, ++second) {
+            IntradayCandle c;
+            c.timestamp = from.addSecs(qMax(0, second) * 4);
+            c.close = i;
+            page.append(c);
+        }
+        replies.append(page);
+    }
+    for (auto _ : state) {
+        IntradayDayCollector collector;
+        for (const QList<IntradayCandle>& reply : replies)
+            collector.add(keepIntradayDay(reply, day));
+        benchmark::DoNotOptimize(collector.newestFirst().size());
+    }
+    state.SetItemsProcessed(state.iterations() * pages * kPageSize);
+}
+BENCHMARK(BM_IntradayDayCollection)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,5 +6,6 @@ brakenvale_add_test(feature_histories_test
         features/histories/login_history_test.cpp
         features/histories/rejection_log_book_test.cpp
         features/histories/rejection_log_source_test.cpp
+        features/histories/intraday_candles_test.cpp
     DEPENDS feature_histories core_request core_storage sandbox
 )
