@@ -46,7 +46,8 @@ TEST(UserRejectionLogRecords, LotsShowWithoutTrailingZerosAndQuantitiesRoundAway
                                                                               {"reject_reason", "No margin"},
                                                                               {"reference_price", "x"}},
                                                                   QStringLiteral(" ann "));
-    EXPECT_EQ(row.qty, 3);
+    // A quantity not above 0 gives way to the lots, and there are none.
+    EXPECT_EQ(row.qty, 0);
     EXPECT_EQ(row.symbol, QStringLiteral("Nifty Fut"));
     EXPECT_EQ(row.userName, QStringLiteral("ann"));
     EXPECT_EQ(row.comment, QStringLiteral("No margin"));

@@ -2,6 +2,7 @@
 
 #include "core/utils/date_formatter.h"
 #include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/order_rejection_record.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -106,10 +107,6 @@ QJsonObject normaliseDeal(QJsonObject c, const QString& eventName) {
     return c;
 }
 
-QString rejectionText(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    return textOf(streamjson::firstPresent(map, keys)).trimmed();
-}
-
 } // namespace
 
 std::optional<QJsonObject> WsDealPayloadMapper::dealPayload(const QJsonObject& event, const QString& eventName) {
@@ -165,50 +162,13 @@ std::optional<RejectionLogStreamMessage> WsRejectionLogPayloadMapper::fromEventM
     if (!dataValue.isObject() || dataValue.toObject().isEmpty())
         return std::nullopt;
     const QJsonObject data = dataValue.toObject();
-    const qint64 id = streamjson::wholeOrNone(data.value(QLatin1String("id"))).value_or(0);
-    if (id <= 0)
+    const OrderRejectionRecord record = OrderRejectionRecord::fromJson(data);
+    if (record.id <= 0)
         return std::nullopt;
-
-    const QString quantityText = rejectionText(data, {"quantity"});
-    const QString lotsText = rejectionText(data, {"lots"});
-    const QString referenceText = rejectionText(data, {"reference_price"});
-    const QString comment = rejectionText(data, {"comment"});
-    const QString reason = rejectionText(data, {"reject_reason"});
-    const QJsonValue time = streamjson::firstPresent(data, {"order_datetime", "created_at"});
-
-    RejectionLogModel row;
-    row.id = QString::number(id);
-    row.time = DateFormatter::parseApiDateTimeOrNow(time.toVariant());
-    row.status = rejectionText(data, {"status"});
-    row.userName =
-        rejectionText(data, {"user_name", "u_name", "username", "client_username", "client_name", "client_code"});
-    row.symbol = rejectionText(data, {"symbol"});
-    row.symbolTitle = rejectionText(data, {"symbol_title"});
-    row.exchange = rejectionText(data, {"exchange_name"});
-    row.type = rejectionText(data, {"display_type", "order_type"});
-    const double quantity = streamjson::parseDecimal(quantityText).value_or(0.0);
-    const double lots = streamjson::parseDecimal(lotsText).value_or(0.0);
-    row.quantity = quantity > 0 ? quantity : lots;
-    row.price = streamjson::parseDecimal(rejectionText(data, {"price"})).value_or(0.0);
-    row.comment = comment.isEmpty() ? reason : comment;
-    row.deviceId = rejectionText(data, {"device_id"});
-    row.device = rejectionText(data, {"device", "device_type"});
-    row.location = rejectionText(data, {"location", "city", "device_location"});
-    row.ipAddress = rejectionText(data, {"ip_address", "ip"});
-
-    UserRejectionLog user;
-    user.id = row.id;
-    user.dateTime = row.time;
-    user.status = row.status;
-    user.userName = row.userName;
-    user.exchange = row.exchange;
-    user.type = row.type;
-    user.price = row.price;
-    user.comment = row.comment;
-    user.symbol = row.symbolTitle.trimmed().isEmpty() ? row.symbol : row.symbolTitle.trimmed();
-    user.qty = qint64(std::round(std::fabs(quantity > 0 ? quantity : lots)));
-    user.lot = textOf(data.value(QLatin1String("lots")));
-    user.referencePrice = streamjson::parseDecimal(referenceText).value_or(0.0);
+    const RejectionLogModel row = rejectionrows::fromRecord(record);
+    const UserRejectionLog user =
+        rejectionrows::userRowOf(row, {}, textOf(data.value(QLatin1String("lots"))),
+                                 streamjson::parseDecimal(record.referencePrice).value_or(0.0));
 
     RejectionLogStreamMessage message;
     message.sequenceId = sequenceId;

@@ -4,6 +4,8 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
+#include "features/account_stream/domain/order_rejection_record.h"
+#include "features/orders/domain/book_json.h"
 
 #include <QJsonArray>
 
@@ -42,15 +44,15 @@ UserRejectionLogDataSourceImpl::getUserRejectionLogs(GetUserRejectionLogParams p
             co_return rejectionLogError(
                 ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch order rejections.")));
         }
-        const QJsonValue data = root.value(u"data");
-        if (!data.isObject())
-            co_return rejectionLogError(QStringLiteral("Order rejections response is missing data."));
-        const QJsonArray records = data.toObject().value(u"records").toArray();
-        for (const QJsonValue& record : records) {
-            if (record.isObject())
-                rows.append(UserRejectionLogRows::fromRecord(record.toObject(), params.userName));
+        const Result<OrderRejectionsPage> read = OrderRejectionsPage::fromApiRoot(root);
+        if (read.isFailure())
+            co_return rejectionLogError(read.failure().message());
+        const OrderRejectionsPage& onePage = read.value();
+        for (const OrderRejectionRecord& record : onePage.records) {
+            const RejectionLogModel row = rejectionrows::fromRecord(record);
+            rows.append(rejectionrows::userRowOf(row, params.userName, record.lots, amountOf(record.referencePrice)));
         }
-        if (records.isEmpty() || !pagedHasNextFromApi(data.toObject()).value_or(false))
+        if (onePage.records.isEmpty() || !onePage.hasNextPage)
             break;
     }
     std::stable_sort(rows.begin(), rows.end(),

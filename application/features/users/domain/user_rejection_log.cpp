@@ -2,6 +2,7 @@
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
+#include "features/account_stream/domain/order_rejection_record.h"
 #include "features/orders/domain/book_json.h"
 
 #include <QRegularExpression>
@@ -31,29 +32,9 @@ QString UserRejectionLogRows::displayLot(const UserRejectionLog& row) {
 }
 
 UserRejectionLog UserRejectionLogRows::fromRecord(const QJsonObject& record, const QString& fallbackUserName) {
-    using namespace bookjson;
-    UserRejectionLog row;
-    row.id = QString::number(integerOf(record.value(u"id")));
-    row.dateTime =
-        DateFormatter::parseApiDateTimeOrNow(firstPresent(record, {"order_datetime", "created_at"}).toVariant());
-    const QString status = firstNonEmpty(record, {"status"});
-    row.status = status.isEmpty() ? QStringLiteral("Rejected") : status.left(1).toUpper() + status.mid(1).toLower();
-    const QString name =
-        firstNonEmpty(record, {"user_name", "u_name", "username", "client_username", "client_name", "client_code"});
-    row.userName = (name.isEmpty() ? fallbackUserName : name).trimmed();
-    row.exchange = firstNonEmpty(record, {"exchange_name", "exchange"});
-    const QString title = firstNonEmpty(record, {"symbol_title"});
-    row.symbol = title.isEmpty() ? firstNonEmpty(record, {"symbol"}) : title;
-    row.type = firstNonEmpty(record, {"display_type", "order_type"});
-    const double quantity = numberOf(record.value(u"quantity"));
-    const double lots = numberOf(record.value(u"lots"));
-    row.qty = qint64(std::round(std::fabs(quantity != 0 ? quantity : lots)));
-    row.lot = textOf(record.value(u"lots"));
-    row.price = numberOf(record.value(u"price"));
-    row.referencePrice = amountOf(textOf(record.value(u"reference_price")));
-    const QString comment = firstNonEmpty(record, {"comment"});
-    row.comment = comment.isEmpty() ? firstNonEmpty(record, {"reject_reason"}) : comment;
-    return row;
+    const OrderRejectionRecord read = OrderRejectionRecord::fromJson(record);
+    return rejectionrows::userRowOf(rejectionrows::fromRecord(read), fallbackUserName,
+                                    bookjson::textOf(record.value(u"lots")), amountOf(read.referencePrice));
 }
 
 QList<UserRejectionLog> UserRejectionLogRows::upsert(const QList<UserRejectionLog>& rows, const UserRejectionLog& row) {

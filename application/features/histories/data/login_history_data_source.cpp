@@ -1,0 +1,84 @@
+#include "features/histories/data/login_history_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/api_json_helpers.h"
+
+#include <QJsonArray>
+
+namespace brakenvale {
+namespace {
+
+Failure historyError(const QString& message) {
+    return ServerFailure(QStringLiteral("Exception: ") + message);
+}
+
+std::optional<qint64> historyProfile(std::optional<qint64> profileId) {
+    return profileId && *profileId >= 1 ? profileId : std::nullopt;
+}
+
+// The reply's object when it is a success, else the failure of `what` ("login history", ...).
+Result<QJsonObject> historyReplyRoot(const ApiResponse& reply, const QString& failedTo) {
+    const int status = reply.status();
+    if (status < 200 || status > 299)
+        return historyError(QStringLiteral("Failed to %1 (%2).").arg(failedTo).arg(status));
+    if (!reply.data.isObject()) {
+        return historyError(QStringLiteral("API must return a JSON object (got %1).")
+                                .arg(reply.data.isArray() ? QStringLiteral("list") : QStringLiteral("other")));
+    }
+    const QJsonObject root = reply.data.toObject();
+    if (root.value(u"success") == QJsonValue(false))
+        return historyError(ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to %1.").arg(failedTo)));
+    return root;
+}
+
+} // namespace
+
+QCoro::Task<Result<LoginHistoryPageData>> LoginHistoryRemoteSource::getLoginHistory(int pageNumber, int pageSize,
+                                                                                    std::optional<qint64> profileId) {
+    auto request = m_api.getApi(m_endpoints.loginHistory(pageNumber, pageSize, historyProfile(profileId)));
+    const ApiResponse reply = co_await request;
+    const Result<QJsonObject> root = historyReplyRoot(reply, QStringLiteral("fetch login history"));
+    if (root.isFailure())
+        co_return root.failure();
+    co_return LoginHistoryPageData::fromApiRoot(root.value());
+}
+
+QCoro::Task<Result<ActiveSessionsData>> LoginHistoryRemoteSource::getActiveSessions(std::optional<qint64> profileId) {
+    auto request = m_api.getApi(m_endpoints.activeSessions(historyProfile(profileId)));
+    const ApiResponse reply = co_await request;
+    const Result<QJsonObject> root = historyReplyRoot(reply, QStringLiteral("fetch active sessions"));
+    if (root.isFailure())
+        co_return root.failure();
+    co_return ActiveSessionsData::fromApiRoot(root.value());
+}
+
+QCoro::Task<Result<bool>> LoginHistoryRemoteSource::logoutSession(qint64 sessionId) {
+    QList<qint64> ids{sessionId};
+    auto posting = postLogout(std::move(ids), QStringLiteral("logout session"));
+    co_return co_await posting;
+}
+
+QCoro::Task<Result<bool>> LoginHistoryRemoteSource::logoutSessions(QList<qint64> sessionIds) {
+    if (sessionIds.isEmpty())
+        co_return true;
+    auto posting = postLogout(std::move(sessionIds), QStringLiteral("logout sessions"));
+    co_return co_await posting;
+}
+
+QCoro::Task<Result<bool>> LoginHistoryRemoteSource::postLogout(QList<qint64> sessionIds, QString what) {
+    QJsonArray ids;
+    for (qint64 id : sessionIds)
+        ids.append(id);
+    const QJsonObject body{{QStringLiteral("session_ids"), ids}};
+    ApiCallFlags flags;
+    flags.skipUnauthorizedLogout = true;
+    auto request = m_api.postApi(m_endpoints.logoutSession(), ApiBody(QJsonValue(body)), ApiHeaders{}, flags);
+    const ApiResponse reply = co_await request;
+    const Result<QJsonObject> root = historyReplyRoot(reply, what);
+    if (root.isFailure())
+        co_return root.failure();
+    co_return true;
+}
+
+} // namespace brakenvale
