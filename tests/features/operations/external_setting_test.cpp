@@ -1,5 +1,6 @@
 #include "features/operations/data/external_setting_remote_data_source.h"
 #include "features/operations/presentation/external_setting_bloc.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QCoroSignal>
@@ -208,6 +209,46 @@ TEST_F(ExternalSettingDataTest, ABulkSaveSendsEveryRowWithOnePercentageOrNothing
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].toObject(), (QJsonObject{{"symbol_id", 7}, {"trade_sl_limit_pct", 2.5}}));
     EXPECT_EQ(items[1].toObject(), (QJsonObject{{"symbol_id", 12}, {"trade_sl_limit_pct", 2.5}}));
+}
+
+class ExternalSettingSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        source = std::make_shared<ExternalSettingRemoteDataSource>(layer().apiType(), layer().api());
+        repository = std::make_unique<ExternalSettingRepositoryImpl>(source, ExternalSettingOptionSources{});
+    }
+    std::shared_ptr<ExternalSettingRemoteDataSource> source;
+    std::unique_ptr<ExternalSettingRepositoryImpl> repository;
+};
+
+TEST_F(ExternalSettingSandboxTest, TheSandboxPagesTheRowsAndKeepsEverySave) {
+    const QString exchangeId = QString::number(sandbox::catalogueExchanges().first().id);
+    const auto first = externalRun(repository->loadExternalSettingData(exchangeId, 1));
+    ASSERT_FALSE(first.isFailure()) << first.failure().message().toStdString();
+    EXPECT_EQ(first.value().data.bulkOrders.size(), 100);
+    EXPECT_TRUE(first.value().hasMore);
+    const auto second = externalRun(repository->loadExternalSettingData(exchangeId, 2));
+    EXPECT_EQ(second.value().data.bulkOrders.size(), 20);
+    EXPECT_FALSE(second.value().hasMore);
+
+    const ExternalSettingBulkOrder row = second.value().data.bulkOrders.last();
+    ASSERT_FALSE(externalRun(repository->putTradeLimitRows({row}, 12.34)).isFailure());
+    const auto reread = externalRun(repository->loadExternalSettingData(exchangeId, 2));
+    EXPECT_DOUBLE_EQ(reread.value().data.bulkOrders.last().tradeSlLimit, 12.34);
+
+    const auto vpn = externalRun(repository->putVpnRestriction(false, true));
+    ASSERT_FALSE(vpn.isFailure());
+    EXPECT_EQ(vpn.value(), (ExternalSettingVpn{true, false}));
+    const qint64 nifty = sandbox::catalogueSymbolByName(QStringLiteral("NIFTY"))->id;
+    const auto spot = externalRun(repository->putSpotIndexSelection({nifty, nifty, 987654321}));
+    ASSERT_FALSE(spot.isFailure());
+    ASSERT_EQ(spot.value().size(), 1);
+    EXPECT_EQ(spot.value().first().symbol, u"NIFTY");
+    const auto after = externalRun(repository->loadExternalSettingData(QString(), 1));
+    EXPECT_EQ(after.value().data.vpnRestriction, (ExternalSettingVpn{true, false}));
+    EXPECT_EQ(after.value().data.spotIndexEntries, spot.value());
 }
 
 // A call the test answers when it chooses.
