@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/account_stream/domain/exchange_symbol_filter.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -16,6 +17,8 @@ namespace brakenvale {
 struct ExchangeSymbolFilterReads {
     std::function<QCoro::Task<Result<QStringList>>()> visibleExchanges;
     std::function<QCoro::Task<Result<QStringList>>(QString exchange)> symbolLabels;
+    // The symbol choices of a visible exchange, with their ids and titles.
+    std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString exchange)> symbolOptions;
     // The id of a visible exchange by name, ignoring case (none when unknown).
     std::function<QCoro::Task<Result<std::optional<qint64>>>(QString name)> exchangeId;
 };
