@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/account_stream/domain/exchange_symbol_filter.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -11,6 +10,8 @@
 #include <optional>
 
 namespace brakenvale {
+
+struct SymbolFilterOption; // exchange_symbol_filter.h
 
 // The exchange and symbol lists of the filter bars, for features that build bars of their own:
 // every visible exchange that is not a binary-trade one, and the symbol labels of an exchange.
