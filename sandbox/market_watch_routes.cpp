@@ -53,18 +53,6 @@ QJsonObject mwWatchlistJson(const MwWatchlist& list) {
 } // namespace
 
 void registerMarketWatchRoutes(SandboxServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/external-settings/spot-index"), [](const SandboxRequest&) {
-        QJsonArray entries;
-        for (const char* symbol : {"NIFTY", "GOLD"}) {
-            if (const CatalogueSymbol* s = catalogueSymbolByName(QString::fromLatin1(symbol)))
-                entries.append(QJsonObject{{QStringLiteral("symbol"), s->symbol},
-                                           {QStringLiteral("title"), s->title},
-                                           {QStringLiteral("exchange_name"), s->exchange},
-                                           {QStringLiteral("symbol_id"), s->id}});
-        }
-        return SandboxReply::ok(entries);
-    });
-
     auto store = std::make_shared<MwWatchlistStore>();
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/watchlists"), [store](const SandboxRequest& request) {
         QJsonArray all;

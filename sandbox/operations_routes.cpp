@@ -3,12 +3,14 @@
 #include "sandbox/account_stream.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
 
+#include <algorithm>
 #include <optional>
 
 namespace brakenvale::sandbox {
@@ -393,6 +395,89 @@ void registerRuleRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
     });
 }
 
+QJsonObject opsSpotIndexEntry(const CatalogueSymbol& symbol, int position) {
+    return QJsonObject{{"id", position + 1},    {"symbol_id", symbol.id},           {"symbol", symbol.symbol},
+                       {"title", symbol.title}, {"exchange_id", symbol.exchangeId}, {"exchange_name", symbol.exchange}};
+}
+
+QJsonArray opsSpotIndexEntries(const OperationsDesk& desk) {
+    QJsonArray entries;
+    for (qint64 id : desk.spotIndexSymbolIds)
+        if (const CatalogueSymbol* symbol = catalogueSymbolById(id))
+            entries.append(opsSpotIndexEntry(*symbol, int(entries.size())));
+    return entries;
+}
+
+QJsonObject opsVpnRestriction(const OperationsDesk& desk) {
+    return QJsonObject{{"master_restricted", desk.vpnMasterRestricted},
+                       {"client_restricted", desk.vpnClientRestricted}};
+}
+
+void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
+    const QString base = QStringLiteral("/api/v1/admin/external-settings");
+    server.addRoute(QStringLiteral("GET"), base + QStringLiteral("/vpn-restriction"),
+                    [desk](const SandboxRequest&) { return SandboxReply::ok(opsVpnRestriction(*desk)); });
+    server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/vpn-restriction"),
+                    [desk](const SandboxRequest& request) {
+                        if (auto refused = opsRefusal(request))
+                            return *refused;
+                        const QJsonObject body = request.json();
+                        desk->vpnMasterRestricted = body.value("master_restricted").toBool();
+                        desk->vpnClientRestricted = body.value("client_restricted").toBool();
+                        return SandboxReply::ok(opsVpnRestriction(*desk), QStringLiteral("VPN restriction updated."));
+                    });
+    // Read by every signed-in session: the market watch's spot-index ticker shows it.
+    server.addRoute(QStringLiteral("GET"), base + QStringLiteral("/spot-index"),
+                    [desk](const SandboxRequest&) { return SandboxReply::ok(opsSpotIndexEntries(*desk)); });
+    server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/spot-index"), [desk](const SandboxRequest& request) {
+        if (auto refused = opsRefusal(request))
+            return *refused;
+        desk->spotIndexSymbolIds.clear();
+        for (const QJsonValue& id : request.json().value("symbol_ids").toArray())
+            if (catalogueSymbolById(id.toInteger()) && !desk->spotIndexSymbolIds.contains(id.toInteger()))
+                desk->spotIndexSymbolIds.append(id.toInteger());
+        return SandboxReply::ok(opsSpotIndexEntries(*desk));
+    });
+    server.addRoute(
+        QStringLiteral("GET"), base + QStringLiteral("/trade-limits"), [desk](const SandboxRequest& request) {
+            if (auto refused = opsRefusal(request))
+                return *refused;
+            const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));
+            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+            QList<QJsonObject> rows;
+            for (const QJsonObject& row : std::as_const(desk->tradeLimits))
+                if (exchangeId.isEmpty() || QString::number(row.value("exchange_id").toInteger()) == exchangeId)
+                    rows.append(row);
+            QJsonArray records;
+            for (qsizetype i = qsizetype(page - 1) * size; i < rows.size() && i < qsizetype(page) * size; ++i)
+                records.append(rows[i]);
+            return SandboxReply::ok(QJsonObject{{"records", records},
+                                                {"pageNumber", page},
+                                                {"pageSize", size},
+                                                {"totalRecordCount", int(rows.size())},
+                                                {"hasNextPage", qsizetype(page) * size < rows.size()}});
+        });
+    server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/trade-limits/bulk"),
+                    [desk](const SandboxRequest& request) {
+                        if (auto refused = opsRefusal(request))
+                            return *refused;
+                        const QJsonArray items = request.json().value("items").toArray();
+                        if (items.isEmpty())
+                            return SandboxReply::error(400, QStringLiteral("No items."));
+                        for (const QJsonValue& item : items) {
+                            const qint64 symbolId = item.toObject().value("symbol_id").toInteger();
+                            for (QJsonObject& row : desk->tradeLimits)
+                                if (row.value("symbol_id").toInteger() == symbolId) {
+                                    row.insert("trade_sl_limit_pct", item.toObject().value("trade_sl_limit_pct"));
+                                    row.insert("updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+                                    row.insert("updated_by_name", "Sandbox Admin");
+                                }
+                        }
+                        return SandboxReply::ok(QJsonValue(), QStringLiteral("Trade SL/Limit updated."));
+                    });
+}
+
 } // namespace
 
 OperationsDesk::OperationsDesk(QObject* parent) : QObject(parent) {
@@ -408,6 +493,27 @@ OperationsDesk::OperationsDesk(QObject* parent) : QObject(parent) {
                                    {"updated_at", "2024-01-01T00:00:00Z"},
                                    {"created_by", opsCreator()},
                                    {"updated_by", opsCreator()}});
+    for (const char* symbol : {"NIFTY", "GOLD"})
+        if (const CatalogueSymbol* s = catalogueSymbolByName(QString::fromLatin1(symbol)))
+            spotIndexSymbolIds.append(s->id);
+    // 250 trade SL/limit rows: 120, 90 and 40 over the first three exchanges of the catalogue.
+    const int perExchange[] = {120, 90, 40};
+    const QList<CatalogueExchange>& exchanges = catalogueExchanges();
+    qint64 symbolId = 50001;
+    for (int e = 0; e < 3 && e < exchanges.size(); ++e)
+        for (int i = 0; i < perExchange[e]; ++i, ++symbolId)
+            tradeLimits.append(
+                QJsonObject{{"id", symbolId},
+                            {"symbol_id", symbolId},
+                            {"exchange_id", exchanges[e].id},
+                            {"exchange_name", exchanges[e].name},
+                            {"symbol", QStringLiteral("%1LIM%2").arg(exchanges[e].name.left(3)).arg(i + 1)},
+                            {"symbol_title", QStringLiteral("%1 Limit %2").arg(exchanges[e].name).arg(i + 1)},
+                            {"interval_time", 5},
+                            {"total_quantity", 100},
+                            {"trade_sl_limit_pct", 2.5},
+                            {"updated_at", "2026-01-05T09:30:00Z"},
+                            {"updated_by_name", "Sandbox Admin"}});
 }
 
 OperationsDesk* operationsDesk(SandboxServer& server) {
@@ -421,6 +527,7 @@ void registerOperationsRoutes(SandboxServer& server) {
     registerInactivityRoutes(server, desk);
     registerMessageSettingRoutes(server, desk);
     registerRuleRoutes(server, desk);
+    registerExternalSettingRoutes(server, desk);
 }
 
 } // namespace brakenvale::sandbox

@@ -37,6 +37,13 @@ public:
     // Rules and regulations ("language", "title", "content", "sequence", "is_active").
     QList<QJsonObject> rules;
     int nextRuleId = 1;
+
+    // External settings: the VPN restriction, the spot-index symbol ids (catalogue symbols) and
+    // the trade SL/limit rows ("symbol_id", "exchange_id", "trade_sl_limit_pct", ...).
+    bool vpnMasterRestricted = false;
+    bool vpnClientRestricted = true;
+    QList<qint64> spotIndexSymbolIds;
+    QList<QJsonObject> tradeLimits;
 };
 
 OperationsDesk* operationsDesk(SandboxServer& server);
@@ -55,6 +62,10 @@ OperationsDesk* operationsDesk(SandboxServer& server);
 //   live item without storing it.
 // - GET "/admin/rules-and-regulations" ("language", pages with "hasNextPage"; inactive rules
 //   listed with "is_active" false), POST, and PUT "/{id}" (an "is_active" false removes).
+// - "/admin/external-settings": GET and PUT "/vpn-restriction" ("master_restricted",
+//   "client_restricted"), GET and PUT "/spot-index" ("symbol_ids"; entries of catalogue symbols),
+//   GET "/trade-limits" (250 rows over three exchanges; "exchangeId", "pageNumber", "pageSize")
+//   and PUT "/trade-limits/bulk" ("items" of "symbol_id" and "trade_sl_limit_pct").
 void registerOperationsRoutes(SandboxServer& server);
 
 } // namespace brakenvale::sandbox

@@ -9,6 +9,8 @@ brakenvale_add_test(feature_operations_test
         features/operations/message_text_test.cpp
         features/operations/rules_test.cpp
         features/operations/price_steer_test.cpp
+        features/operations/external_setting_test.cpp
+        features/operations/binary_settings_test.cpp
     DEPENDS feature_operations feature_operations_module core_storage sandbox
 )
 brakenvale_add_test(feature_operations_screens_test

@@ -255,6 +255,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         reads->symbolLabels = [service](QString exchange) { return service->getSymbolLabels(std::move(exchange)); };
         std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
         reads->exchangeId = [source](QString name) { return source->resolveExchangeId(std::move(name)); };
+        reads->symbolOptions = [source](QString name) { return source->getSymbols(std::move(name)); };
         return reads;
     });
     sl.registerLazySingleton<ViewUserFilterSession>([] { return std::make_shared<ViewUserFilterSession>(); });

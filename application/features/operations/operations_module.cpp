@@ -8,7 +8,10 @@
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/exchange_settings/domain/exchange_settings_repository.h"
+#include "features/operations/data/external_setting_remote_data_source.h"
 #include "features/operations/data/inactivity_policies_remote_data_source.h"
 #include "features/operations/data/message_settings_remote_data_source.h"
 #include "features/operations/data/rules_remote_data_source.h"
@@ -20,6 +23,7 @@
 #include "features/operations/presentation/desktop/rules_page.h"
 #include "features/operations/presentation/desktop/server_page.h"
 #include "features/operations/presentation/desktop/tools_feed_dialog.h"
+#include "features/operations/presentation/external_setting_bloc.h"
 #include "features/operations/presentation/operations_message_bloc.h"
 #include "features/operations/presentation/server_bloc.h"
 
@@ -37,6 +41,42 @@ std::shared_ptr<Interface> opsOverRequestLayer(ServiceRegistry& sl) {
     std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
     auto source = std::make_shared<Impl>(layer->apiType(), layer->api());
     return std::shared_ptr<Interface>(source.get(), [source, layer](Interface*) mutable { source.reset(); });
+}
+
+// The trade SL/limit exchanges: the exchange list's first page, active and not deleted, in its
+// order. A failed read gives no choices and no failure.
+QCoro::Task<Result<QList<ExternalSettingExchangeOption>>>
+opsTradeLimitExchanges(std::shared_ptr<exchange_settings::ExchangeSettingsRepository> exchanges) {
+    QList<ExternalSettingExchangeOption> options;
+    if (!exchanges)
+        co_return options;
+    auto reading = exchanges->getExchangeSettings(1, 100, QString());
+    const ApiParser<exchange_settings::ExchangeSettingsListResponse> read = co_await reading;
+    if (read.statusType == ApiResponseType::success && read.data)
+        for (const exchange_settings::ExchangeSettingApiRecord& record : read.data->data.records)
+            if (record.isActive && !record.isDeleted)
+                options.append({QString::number(record.id), record.name});
+    co_return options;
+}
+
+QCoro::Task<Result<QStringList>> opsSpotIndexExchanges(std::shared_ptr<ExchangeSymbolFilterReads> reads) {
+    if (!reads || !reads->visibleExchanges)
+        co_return QStringList{};
+    auto reading = reads->visibleExchanges();
+    co_return co_await reading;
+}
+
+QCoro::Task<Result<QList<SymbolFilterOption>>> opsSpotIndexSymbols(std::shared_ptr<ExchangeSymbolFilterReads> reads,
+                                                                   QString exchange) {
+    if (!reads || !reads->symbolOptions)
+        co_return QList<SymbolFilterOption>{};
+    auto reading = reads->symbolOptions(exchange);
+    co_return co_await reading;
+}
+
+template <class T>
+std::shared_ptr<T> opsRegisteredOrNull(ServiceRegistry& sl) {
+    return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
 }
 
 class OperationsModule final : public FeatureModule {
@@ -124,6 +164,28 @@ public:
         sl.registerLazySingleton<ServerRepository>(
             [&sl] { return opsOverRequestLayer<ServerRepository, ServerRemoteDataSourceImpl>(sl); });
         sl.registerFactory<ServerBloc>([&sl] { return std::make_shared<ServerBloc>(sl.get<ServerRepository>()); });
+        sl.registerLazySingleton<ExternalSettingRepository>([&sl]() -> std::shared_ptr<ExternalSettingRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto source = std::make_shared<ExternalSettingRemoteDataSource>(layer->apiType(), layer->api());
+            ExternalSettingOptionSources options;
+            ServiceRegistry* registry = &sl;
+            options.tradeLimitExchanges = [registry] {
+                return opsTradeLimitExchanges(
+                    opsRegisteredOrNull<exchange_settings::ExchangeSettingsRepository>(*registry));
+            };
+            options.spotIndexExchanges = [registry] {
+                return opsSpotIndexExchanges(opsRegisteredOrNull<ExchangeSymbolFilterReads>(*registry));
+            };
+            options.spotIndexSymbols = [registry](QString exchange) {
+                return opsSpotIndexSymbols(opsRegisteredOrNull<ExchangeSymbolFilterReads>(*registry),
+                                           std::move(exchange));
+            };
+            auto repository = std::make_shared<ExternalSettingRepositoryImpl>(source, std::move(options));
+            return std::shared_ptr<ExternalSettingRepository>(
+                repository.get(), [repository, layer](ExternalSettingRepository*) mutable { repository.reset(); });
+        });
+        sl.registerFactory<ExternalSettingBloc>(
+            [&sl] { return std::make_shared<ExternalSettingBloc>(sl.get<ExternalSettingRepository>()); });
         sl.registerLazySingleton<InactivityPoliciesRemoteDataSource>([&sl] {
             return opsOverRequestLayer<InactivityPoliciesRemoteDataSource, InactivityPoliciesRemoteDataSourceImpl>(sl);
         });

@@ -11,11 +11,15 @@
 
 namespace brakenvale {
 
+struct SymbolFilterOption; // exchange_symbol_filter.h
+
 // The exchange and symbol lists of the filter bars, for features that build bars of their own:
 // every visible exchange that is not a binary-trade one, and the symbol labels of an exchange.
 struct ExchangeSymbolFilterReads {
     std::function<QCoro::Task<Result<QStringList>>()> visibleExchanges;
     std::function<QCoro::Task<Result<QStringList>>(QString exchange)> symbolLabels;
+    // The symbol choices of a visible exchange, with their ids and titles.
+    std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString exchange)> symbolOptions;
     // The id of a visible exchange by name, ignoring case (none when unknown).
     std::function<QCoro::Task<Result<std::optional<qint64>>>(QString name)> exchangeId;
 };

@@ -131,25 +131,6 @@ QCoro::Task<ApiResponse> getReply(ApiType* api, QString url) {
 
 } // namespace
 
-bool isOpenSymbolStatus(const QString& status) {
-    const QString key = status.trimmed().toUpper();
-    return key.isEmpty() || key == u"OPEN" || key == u"1" || key == u"TRUE" || key == u"YES";
-}
-
-BinarySymbol symbolSettingToBinarySymbol(const BinarySymbolSetting& setting) {
-    BinarySymbol out;
-    out.id = setting.symbolId;
-    out.symbol = setting.symbol.trimmed();
-    out.title = setting.title.trimmed().isEmpty() ? out.symbol : setting.title.trimmed();
-    out.exchangeId = setting.exchangeId.value_or(0);
-    out.exchangeName = setting.exchangeName.trimmed();
-    out.allowTrade = setting.allowTrade;
-    out.showInWatchlist = setting.showInWatchlist;
-    out.imageUrl = setting.imageUrl;
-    out.status = isOpenSymbolStatus(setting.status) ? QStringLiteral("OPEN") : QStringLiteral("CLOSED");
-    return out;
-}
-
 BinarySymbolCatalogue::BinarySymbolCatalogue(ApiType& api, const Api& endpoints, std::function<QDateTime()> now)
     : m_api(api), m_endpoints(endpoints), m_now(std::move(now)) {}
 
@@ -316,16 +297,6 @@ QCoro::Task<Result<BinaryTrade>> BinaryRemoteDataSourceImpl::placeTrade(PlaceBin
 }
 
 namespace binary_readers {
-
-bool isBinaryExchangeName(const QString& name) {
-    QString key;
-    for (QChar c : name.trimmed().toUpper()) {
-        if (c.isSpace() || c == u'-' || c == u'_' || c == u'/')
-            continue;
-        key.append(c);
-    }
-    return key == u"BINARY";
-}
 
 Result<BinaryPage<BinaryTimeframe>> timeframesPage(const QJsonValue& body) {
     Result<QJsonObject> read = successfulRoot(body, kTimeframesFailed);

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "features/binary_trading/domain/binary_repository.h"
+#include "features/binary_trading/domain/binary_symbol_setting.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -17,24 +18,6 @@ class ApiType;
 } // namespace brakenvale
 
 namespace brakenvale::binary {
-
-// The administrator's record of one binary symbol, as far as binary trading reads it.
-struct BinarySymbolSetting {
-    qint64 symbolId = 0;
-    QString symbol;
-    QString title;
-    std::optional<qint64> exchangeId;
-    QString exchangeName;
-    bool allowTrade = true;
-    QString status;
-    bool showInWatchlist = false;
-    QString imageUrl;
-    bool operator==(const BinarySymbolSetting&) const = default;
-};
-
-// Empty, "OPEN", "1", "TRUE" or "YES" after trimming, in any case.
-bool isOpenSymbolStatus(const QString& status);
-BinarySymbol symbolSettingToBinarySymbol(const BinarySymbolSetting& setting);
 
 // Every symbol of one exchange from the administrators' symbol list, kept for an hour per
 // exchange; a failed fetch answers from a catalogue of any age. The cache is per session.
@@ -88,8 +71,7 @@ Result<BinaryPage<BinaryTimeframe>> timeframesPage(const QJsonValue& body);
 Result<BinaryPage<BinaryTrade>> tradesPage(const QJsonValue& body, std::optional<int> status, int page);
 Result<BinaryTrade> placedTrade(const QJsonValue& body);
 QJsonObject placeBody(const PlaceBinaryTradeParams& params);
-// True for the text "Binary" written any way: blanks, "-", "_" and "/" dropped, any case.
-bool isBinaryExchangeName(const QString& name);
+using binary::isBinaryExchangeName;
 } // namespace binary_readers
 
 } // namespace brakenvale::binary

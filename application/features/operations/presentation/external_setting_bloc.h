@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/state/bloc.h"
+#include "core/state/request_generation.h"
+#include "features/operations/domain/external_setting_repository.h"
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace brakenvale::operations {
+
+struct ExternalSettingInitial {
+    bool operator==(const ExternalSettingInitial&) const = default;
+};
+struct ExternalSettingLoading {
+    bool operator==(const ExternalSettingLoading&) const = default;
+};
+struct ExternalSettingLoaded {
+    ExternalSettingData data;
+    QList<ExternalSettingExchangeOption> exchangeOptions;
+    QString selectedExchangeId;
+    int page = 1;
+    bool hasMore = false;
+    bool tradeLimitsPageLoading = false;
+    QStringList spotIndexExchanges;
+    QList<SymbolFilterOption> spotIndexSymbolOptions;
+    std::optional<QString> spotIndexExchange;
+    QStringList pendingSpotIndexSymbols;
+    bool spotIndexFiltersLoading = false;
+    bool operator==(const ExternalSettingLoaded&) const = default;
+};
+struct ExternalSettingUpdateSuccess {
+    ExternalSettingData data;
+    QString message;
+    QList<ExternalSettingExchangeOption> exchangeOptions;
+    QString selectedExchangeId;
+    int page = 1;
+    bool hasMore = false;
+    bool operator==(const ExternalSettingUpdateSuccess&) const = default;
+};
+struct ExternalSettingError {
+    QString message;
+    std::optional<ExternalSettingData> data;
+    QList<ExternalSettingExchangeOption> exchangeOptions;
+    QString selectedExchangeId;
+    int page = 1;
+    bool hasMore = false;
+    bool operator==(const ExternalSettingError&) const = default;
+};
+using ExternalSettingState = std::variant<ExternalSettingInitial, ExternalSettingLoading, ExternalSettingLoaded,
+                                          ExternalSettingUpdateSuccess, ExternalSettingError>;
+
+struct LoadExternalSettingDataEvent {
+    QString exchangeId;
+    int page = 1;
+};
+struct LoadNextTradeLimitsPageEvent {};
+struct UpdateVpnRestrictionEvent {
+    std::optional<bool> master;
+    std::optional<bool> client;
+};
+struct SubmitTradeLimitsUpdateEvent {
+    QStringList selectedIds;
+    double percentage = 0;
+};
+struct LoadSpotIndexFiltersEvent {};
+struct SpotIndexExchangeChangedEvent {
+    std::optional<QString> exchange;
+};
+struct SpotIndexSymbolsChangedEvent {
+    QStringList labels;
+};
+struct RemoveSpotIndexEntryEvent {
+    qint64 symbolId = 0;
+};
+struct SubmitSpotIndexUpdateEvent {};
+struct SubmitVpnRestrictionEvent {};
+
+// The external settings page's state: the trade SL/limit rows of one exchange, paged by 100, the
+// VPN restriction and the spot-index selection, with the option lists of the three tabs and the
+// spot-index symbols picked but not saved. Every page load replaces the VPN restriction and the
+// spot-index entries with the server's. Only the latest list load lands (a reply for an exchange
+// left since is dropped), and only the latest symbol list of the spot-index exchange.
+class ExternalSettingBloc final
+    : public Bloc<ExternalSettingState, LoadExternalSettingDataEvent, LoadNextTradeLimitsPageEvent,
+                  UpdateVpnRestrictionEvent, SubmitTradeLimitsUpdateEvent, LoadSpotIndexFiltersEvent,
+                  SpotIndexExchangeChangedEvent, SpotIndexSymbolsChangedEvent, RemoveSpotIndexEntryEvent,
+                  SubmitSpotIndexUpdateEvent, SubmitVpnRestrictionEvent> {
+    Q_OBJECT
+public:
+    explicit ExternalSettingBloc(std::shared_ptr<ExternalSettingRepository> repository, QObject* parent = nullptr);
+
+private:
+    QCoro::Task<> fetchTradeLimitsPage(Emitter<ExternalSettingState> emit, bool append, int page,
+                                       QList<ExternalSettingBulkOrder> existingOrders = {});
+    QCoro::Task<> persistSpotIndexSelection(Emitter<ExternalSettingState> emit, QString successMessage,
+                                            bool clearPendingOnSuccess, QList<SpotIndexEntry> restoreOnFailure,
+                                            bool restore);
+    void emitLoaded(const Emitter<ExternalSettingState>& emit, bool tradeLimitsPageLoading = false);
+    void emitError(const Emitter<ExternalSettingState>& emit, const QString& message);
+    void emitSuccess(const Emitter<ExternalSettingState>& emit, const QString& message);
+
+    std::shared_ptr<ExternalSettingRepository> m_repository;
+    RequestGeneration m_pageLoads{this};
+    RequestGeneration m_symbolLoads{this};
+    std::optional<ExternalSettingData> m_data;
+    QList<ExternalSettingExchangeOption> m_exchangeOptions;
+    QString m_selectedExchangeId;
+    int m_page = 1;
+    bool m_hasMore = false;
+    QStringList m_spotIndexExchanges;
+    QList<SymbolFilterOption> m_spotIndexSymbolOptions;
+    std::optional<QString> m_spotIndexExchange;
+    QStringList m_pendingSpotIndexSymbols;
+    bool m_spotIndexFiltersLoading = false;
+};
+
+} // namespace brakenvale::operations
