@@ -146,7 +146,7 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
                     continue;
                 const QString logo = record.value(QLatin1String("logo")).toString();
                 if (logo.startsWith(seededBase))
-                    record.insert(QStringLiteral("logo"), logoBase + logo.mid(seededBase.size()));
+                    record.insert(QStringLiteral("logo"), QString(logoBase + logo.mid(seededBase.size())));
                 records.append(record);
             }
             return SandboxReply::ok(QJsonObject{
