@@ -7,6 +7,7 @@ brakenvale_add_test(feature_settings_views_test
         features/settings_views/script_master_bloc_test.cpp
         features/settings_views/broker_list_test.cpp
         features/settings_views/script_quantity_data_test.cpp
+        features/settings_views/script_quantity_bloc_test.cpp
     DEPENDS feature_settings_views core_storage sandbox
 )
 brakenvale_add_test(feature_settings_views_screens_test

@@ -7,18 +7,24 @@
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
+#include "core/session/session_hub.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/account_stream/presentation/orders_stream_service.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/settings_views/data/broker_remote_data_source.h"
 #include "features/settings_views/data/script_master_remote_data_source.h"
+#include "features/settings_views/data/script_quantity_remote_data_source.h"
 #include "features/settings_views/presentation/broker_list_bloc.h"
 #include "features/settings_views/presentation/desktop/broker_list_view.h"
 #include "features/settings_views/presentation/desktop/script_master_view.h"
 #include "features/settings_views/presentation/script_master_bloc.h"
+#include "features/settings_views/presentation/script_quantity_bloc.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/trade_settings/data/trade_settings_remote_data_source.h"
 
 #include <QDateTime>
 
@@ -41,6 +47,7 @@ public:
         if (sl.isRegistered<ScriptMasterRepository>())
             return;
         registerBrokerServices(sl);
+        registerScriptQuantityServices(sl);
         sl.registerLazySingleton<ScriptMasterRepository>([&sl]() -> std::shared_ptr<ScriptMasterRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
@@ -89,6 +96,69 @@ public:
                 periods = [settlement] { return settlement->getSettlementPeriods(); };
             return std::make_shared<BrokerListBloc>(sl.get<BrokerRepository>(), std::move(periods));
         });
+    }
+
+    // One data source for the engine: its per-profile caches are emptied at sign-in and sign-out.
+    void registerScriptQuantityServices(ServiceRegistry& sl) {
+        sl.registerLazySingleton<ScriptQuantityRepository>([&sl]() -> std::shared_ptr<ScriptQuantityRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
+            std::shared_ptr<ViewUserFilterSession> chosen = svOptional<ViewUserFilterSession>(sl);
+            std::shared_ptr<GetExchangeAllowOptions> allow = svOptional<GetExchangeAllowOptions>(sl);
+            auto groups = std::make_shared<trade_settings::GroupRemoteDataSourceImpl>(layer->apiType(), layer->api());
+            ScriptQuantitySources sources;
+            RequestLayer* requests = layer.get();
+            sources.settingsBody = [requests](std::optional<qint64> exchangeId,
+                                              std::optional<qint64> profileId) -> QCoro::Task<QJsonValue> {
+                auto request = requests->apiType().getApi(
+                    requests->api().usersMeScriptQuantitySettingsQuery(exchangeId, profileId));
+                const ApiResponse reply = co_await request;
+                co_return reply.data;
+            };
+            sources.selectedProfileId = [chosen]() -> std::optional<qint64> {
+                return chosen ? chosen->profileId() : std::nullopt;
+            };
+            if (reads) {
+                sources.visibleExchanges = reads->visibleExchanges;
+                sources.exchangeId = reads->exchangeId;
+            }
+            if (allow)
+                sources.exchangeAllow = [allow](QString profileId) {
+                    return (*allow)(GetExchangeAllowOptionsParams{profileId});
+                };
+            sources.groups = [groups](QString exchangeId, QString exchangeName, int limit) {
+                return groups->getGroupsForExchange(std::move(exchangeId), std::move(exchangeName), limit);
+            };
+            sources.groupSymbols = [groups](QString exchangeId, QString groupId) {
+                return groups->getGroupSymbols(std::move(exchangeId), std::move(groupId));
+            };
+            auto source = std::make_shared<ScriptQuantityRemoteDataSourceImpl>(std::move(sources));
+            return std::shared_ptr<ScriptQuantityRepository>(
+                source.get(), [source, layer, groups](ScriptQuantityRepository*) mutable { source.reset(); });
+        });
+        // A new holder per page, following the account stream's script quantity messages.
+        sl.registerFactory<ScriptQuantityBloc>([&sl] {
+            std::weak_ptr<OrdersStreamService> stream = svOptional<OrdersStreamService>(sl);
+            ScriptQuantityBloc::MessageFeed feed =
+                [stream](QObject* context, std::function<void(const ScriptQuantityStreamMessage&)> receive) {
+                    const std::shared_ptr<OrdersStreamService> service = stream.lock();
+                    if (!service)
+                        return QMetaObject::Connection();
+                    return QObject::connect(service.get(), &OrdersStreamService::scriptQuantityMessages, context,
+                                            std::move(receive));
+                };
+            return std::make_shared<ScriptQuantityBloc>(sl.get<ScriptQuantityRepository>(), std::move(feed));
+        });
+    }
+
+    void subscribeSession(SessionHub& hub) override {
+        ServiceRegistry* sl = &m_sl;
+        const auto clear = [sl] {
+            if (sl->isRegistered<ScriptQuantityRepository>() && sl->isRegistered<RequestLayer>())
+                sl->get<ScriptQuantityRepository>()->clearSessionCache();
+        };
+        hub.onSignedIn(&m_owner, [clear](const SignedInSession&) { clear(); });
+        hub.onSigningOut(&m_owner, SignOutStep::scriptQuantityCache, clear);
     }
 
     void registerPages(PageRegistry& pages) override {
@@ -151,6 +221,8 @@ private:
     }
 
     ServiceRegistry& m_sl;
+    // The session subscriptions end with the module.
+    QObject m_owner;
 };
 
 } // namespace
