@@ -12,6 +12,7 @@
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/settings_views/data/broker_remote_data_source.h"
@@ -20,6 +21,7 @@
 #include "features/settings_views/presentation/broker_list_bloc.h"
 #include "features/settings_views/presentation/desktop/broker_list_view.h"
 #include "features/settings_views/presentation/desktop/script_master_view.h"
+#include "features/settings_views/presentation/desktop/script_quantity_view.h"
 #include "features/settings_views/presentation/script_master_bloc.h"
 #include "features/settings_views/presentation/script_quantity_bloc.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
@@ -136,6 +138,8 @@ public:
             return std::shared_ptr<ScriptQuantityRepository>(
                 source.get(), [source, layer, groups](ScriptQuantityRepository*) mutable { source.reset(); });
         });
+        sl.registerLazySingleton<ScriptQuantityDialogHolder>(
+            [] { return std::make_shared<ScriptQuantityDialogHolder>(); });
         // A new holder per page, following the account stream's script quantity messages.
         sl.registerFactory<ScriptQuantityBloc>([&sl] {
             std::weak_ptr<OrdersStreamService> stream = svOptional<OrdersStreamService>(sl);
@@ -172,6 +176,26 @@ public:
             fields.body = [sl](QWidget* parent) -> QWidget* {
                 std::shared_ptr<BrokerListBloc> bloc = sl->get<BrokerListBloc>();
                 auto* view = new BrokerListView(bloc, {}, parent);
+                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                return view;
+            };
+            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+        });
+        pages.registerBody(QStringLiteral("/script-quantity"), [sl](const PageRequest& request) -> QWidget* {
+            SectionFrameServices frame =
+                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::view;
+            fields.title = QStringLiteral("Script Quantity");
+            std::function<SectionSessionView()> session = frame.session;
+            fields.body = [sl, session](QWidget* parent) -> QWidget* {
+                std::shared_ptr<ExchangeSymbolFilterSession> scope = svOptional<ExchangeSymbolFilterSession>(*sl);
+                const ScriptQuantityFilterContext context =
+                    scope ? scope->filterContext : ScriptQuantityFilterContext{};
+                const bool client = session && UserRoles::isClientSessionRole(session().role);
+                std::shared_ptr<ScriptQuantityBloc> bloc = sl->get<ScriptQuantityBloc>();
+                auto* view =
+                    new ScriptQuantityView(bloc, sl->get<ScriptQuantityDialogHolder>(), context, client, parent);
                 QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
                 return view;
             };
