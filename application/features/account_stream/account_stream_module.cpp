@@ -245,6 +245,8 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
                          &AccountStreamBroadcasts::walletUpdatedMessages);
         QObject::connect(service.get(), &OrdersStreamService::rejectionLogMessages, out,
                          &AccountStreamBroadcasts::rejectionLogMessages);
+        QObject::connect(service.get(), &OrdersStreamService::scriptQuantityMessages, out,
+                         &AccountStreamBroadcasts::scriptQuantityMessages);
         return std::shared_ptr<AccountStreamBroadcasts>(
             out, [broadcasts, service](AccountStreamBroadcasts*) mutable { broadcasts.reset(); });
     });
@@ -255,6 +257,10 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         reads->symbolLabels = [service](QString exchange) { return service->getSymbolLabels(std::move(exchange)); };
         std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
         reads->exchangeId = [source](QString name) { return source->resolveExchangeId(std::move(name)); };
+        std::shared_ptr<ExchangeSymbolFilterSession> scope = sl.get<ExchangeSymbolFilterSession>();
+        reads->filterContext = [scope] { return scope->filterContext; };
+        std::shared_ptr<ViewUserFilterSession> chosen = sl.get<ViewUserFilterSession>();
+        reads->chosenProfileId = [chosen] { return chosen->profileId(); };
         return reads;
     });
     sl.registerLazySingleton<ViewUserFilterSession>([] { return std::make_shared<ViewUserFilterSession>(); });

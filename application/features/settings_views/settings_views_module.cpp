@@ -11,10 +11,9 @@
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/exchange_symbol_filter.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
-#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
-#include "features/account_stream/presentation/orders_stream_service.h"
-#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/settings_views/data/broker_remote_data_source.h"
 #include "features/settings_views/data/script_master_remote_data_source.h"
 #include "features/settings_views/data/script_quantity_remote_data_source.h"
@@ -26,7 +25,7 @@
 #include "features/settings_views/presentation/script_quantity_bloc.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
-#include "features/trade_settings/data/trade_settings_remote_data_source.h"
+#include "features/trade_settings/domain/group_repository.h"
 
 #include <QDateTime>
 
@@ -105,9 +104,8 @@ public:
         sl.registerLazySingleton<ScriptQuantityRepository>([&sl]() -> std::shared_ptr<ScriptQuantityRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
-            std::shared_ptr<ViewUserFilterSession> chosen = svOptional<ViewUserFilterSession>(sl);
             std::shared_ptr<GetExchangeAllowOptions> allow = svOptional<GetExchangeAllowOptions>(sl);
-            auto groups = std::make_shared<trade_settings::GroupRemoteDataSourceImpl>(layer->apiType(), layer->api());
+            std::shared_ptr<trade_settings::GroupRepository> groups = svOptional<trade_settings::GroupRepository>(sl);
             ScriptQuantitySources sources;
             RequestLayer* requests = layer.get();
             sources.settingsBody = [requests](std::optional<qint64> exchangeId,
@@ -117,10 +115,8 @@ public:
                 const ApiResponse reply = co_await request;
                 co_return reply.data;
             };
-            sources.selectedProfileId = [chosen]() -> std::optional<qint64> {
-                return chosen ? chosen->profileId() : std::nullopt;
-            };
             if (reads) {
+                sources.selectedProfileId = reads->chosenProfileId;
                 sources.visibleExchanges = reads->visibleExchanges;
                 sources.exchangeId = reads->exchangeId;
             }
@@ -128,12 +124,14 @@ public:
                 sources.exchangeAllow = [allow](QString profileId) {
                     return (*allow)(GetExchangeAllowOptionsParams{profileId});
                 };
-            sources.groups = [groups](QString exchangeId, QString exchangeName, int limit) {
-                return groups->getGroupsForExchange(std::move(exchangeId), std::move(exchangeName), limit);
-            };
-            sources.groupSymbols = [groups](QString exchangeId, QString groupId) {
-                return groups->getGroupSymbols(std::move(exchangeId), std::move(groupId));
-            };
+            if (groups) {
+                sources.groups = [groups](QString exchangeId, QString exchangeName, int) {
+                    return groups->getGroupsForExchange(std::move(exchangeId), std::move(exchangeName));
+                };
+                sources.groupSymbols = [groups](QString exchangeId, QString groupId) {
+                    return groups->getGroupSymbols(std::move(exchangeId), std::move(groupId));
+                };
+            }
             auto source = std::make_shared<ScriptQuantityRemoteDataSourceImpl>(std::move(sources));
             return std::shared_ptr<ScriptQuantityRepository>(
                 source.get(), [source, layer, groups](ScriptQuantityRepository*) mutable { source.reset(); });
@@ -142,13 +140,13 @@ public:
             [] { return std::make_shared<ScriptQuantityDialogHolder>(); });
         // A new holder per page, following the account stream's script quantity messages.
         sl.registerFactory<ScriptQuantityBloc>([&sl] {
-            std::weak_ptr<OrdersStreamService> stream = svOptional<OrdersStreamService>(sl);
+            std::weak_ptr<AccountStreamBroadcasts> stream = svOptional<AccountStreamBroadcasts>(sl);
             ScriptQuantityBloc::MessageFeed feed =
                 [stream](QObject* context, std::function<void(const ScriptQuantityStreamMessage&)> receive) {
-                    const std::shared_ptr<OrdersStreamService> service = stream.lock();
-                    if (!service)
+                    const std::shared_ptr<AccountStreamBroadcasts> broadcasts = stream.lock();
+                    if (!broadcasts)
                         return QMetaObject::Connection();
-                    return QObject::connect(service.get(), &OrdersStreamService::scriptQuantityMessages, context,
+                    return QObject::connect(broadcasts.get(), &AccountStreamBroadcasts::scriptQuantityMessages, context,
                                             std::move(receive));
                 };
             return std::make_shared<ScriptQuantityBloc>(sl.get<ScriptQuantityRepository>(), std::move(feed));
@@ -189,9 +187,9 @@ public:
             fields.title = QStringLiteral("Script Quantity");
             std::function<SectionSessionView()> session = frame.session;
             fields.body = [sl, session](QWidget* parent) -> QWidget* {
-                std::shared_ptr<ExchangeSymbolFilterSession> scope = svOptional<ExchangeSymbolFilterSession>(*sl);
+                std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(*sl);
                 const ScriptQuantityFilterContext context =
-                    scope ? scope->filterContext : ScriptQuantityFilterContext{};
+                    reads && reads->filterContext ? reads->filterContext() : ScriptQuantityFilterContext{};
                 const bool client = session && UserRoles::isClientSessionRole(session().role);
                 std::shared_ptr<ScriptQuantityBloc> bloc = sl->get<ScriptQuantityBloc>();
                 auto* view =
