@@ -16,5 +16,6 @@ brakenvale_add_test(feature_settings_views_screens_test
         features/settings_views/script_master_fakes.h
         features/settings_views/script_master_screens_test.cpp
         features/settings_views/broker_list_screens_test.cpp
+        features/settings_views/script_quantity_screens_test.cpp
     DEPENDS feature_settings_views_screens Qt6::Test
 )
