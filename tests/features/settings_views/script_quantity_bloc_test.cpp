@@ -204,5 +204,32 @@ TEST_F(ScriptQuantityBlocTest, aFailedGroupLoadBringsBackThePreviousExchangeAndA
     EXPECT_EQ(data()->quantities.at(0).symbol, u"Alpha");
 }
 
+TEST_F(ScriptQuantityBlocTest, restoringAMastersFiltersShowsTheChoiceWhileItsGroupsLoad) {
+    make();
+    bloc->add(RestoreFiltersEvent{QStringLiteral("NSE"), QStringLiteral("G1"), kSqbMaster});
+    settle();
+    ASSERT_TRUE(filters());
+    EXPECT_EQ(bloc->context(), kSqbMaster);
+    EXPECT_EQ(filters()->selectedExchange, std::optional<QString>(QStringLiteral("NSE")));
+    EXPECT_EQ(filters()->selectedGroup, std::optional<QString>(QStringLiteral("G1")));
+    EXPECT_EQ(filters()->groups, (QStringList{QStringLiteral("G1"), QStringLiteral("G2")}));
+    EXPECT_EQ(filters()->defaultGroup, std::optional<QString>(QStringLiteral("G2")));
+    EXPECT_FALSE(filters()->isLoadingGroups);
+    bool sawLoadingGroups = false;
+    for (const ScriptQuantityState& state : states)
+        if (const auto* f = std::get_if<ScriptQuantityFiltersLoaded>(&state))
+            sawLoadingGroups = sawLoadingGroups || (f->isLoadingGroups && f->selectedGroup == u"G1");
+    EXPECT_TRUE(sawLoadingGroups) << "the choice shows while its groups load";
+
+    // A failed group read still restores the choice, without groups.
+    bloc->add(RestoreFiltersEvent{QStringLiteral("MCX"), QStringLiteral("G9"), kSqbMaster});
+    settle();
+    EXPECT_EQ(errors().last(), u"no groups for MCX");
+    ASSERT_TRUE(filters());
+    EXPECT_EQ(filters()->selectedExchange, std::optional<QString>(QStringLiteral("MCX")));
+    EXPECT_TRUE(filters()->groups.isEmpty());
+    EXPECT_FALSE(filters()->isLoadingGroups);
+}
+
 } // namespace
 } // namespace brakenvale::settings_views
