@@ -6,6 +6,8 @@ brakenvale_add_test(feature_settings_views_test
         features/settings_views/script_master_fakes.h
         features/settings_views/script_master_bloc_test.cpp
         features/settings_views/broker_list_test.cpp
+        features/settings_views/script_quantity_data_test.cpp
+        features/settings_views/script_quantity_bloc_test.cpp
     DEPENDS feature_settings_views core_storage sandbox
 )
 brakenvale_add_test(feature_settings_views_screens_test
@@ -14,5 +16,6 @@ brakenvale_add_test(feature_settings_views_screens_test
         features/settings_views/script_master_fakes.h
         features/settings_views/script_master_screens_test.cpp
         features/settings_views/broker_list_screens_test.cpp
+        features/settings_views/script_quantity_screens_test.cpp
     DEPENDS feature_settings_views_screens Qt6::Test
 )

@@ -5,9 +5,13 @@
 
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
+#include "sandbox/trading_engine.h"
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractItemView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace brakenvale::test {
@@ -138,6 +142,61 @@ TEST_F(SettingsViewsJourney, TheBrokerListOpensABrokersClientsWithTheirFees) {
     QTest::qWait(400); // the dialog's entrance, for the picture
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_broker_clients")));
+}
+
+TEST_F(SettingsViewsJourney, AClientsScriptQuantityShowsItsGroupAndFollowsAPushedUpdate) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openRoute(QStringLiteral("/script-quantity"));
+    QWidget* exchange = waitForNamed(QStringLiteral("scriptQuantityExchange"));
+    ASSERT_NE(exchange, nullptr);
+    EXPECT_EQ(visibleNamed(QStringLiteral("scriptQuantityGroup")), nullptr) << "a client has no group choice";
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Script Quantity")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Script Quantity"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QAbstractItemView*> tables = visibleTables(dialog);
+        return !tables.isEmpty() && !tableRows(tables.first()).isEmpty();
+    })) << "the client's rows";
+    auto* groupBox = visibleNamedAs<QLabel>(QStringLiteral("scriptQuantityGroupBox"), dialog);
+    ASSERT_NE(groupBox, nullptr);
+    EXPECT_TRUE(groupBox->text().startsWith(u"Group\n"));
+    EXPECT_FALSE(groupBox->text().section(QLatin1Char('\n'), 1).trimmed().isEmpty()) << "the client's own group";
+    EXPECT_EQ(visibleNamed(QStringLiteral("scriptQuantityRecordCount"), dialog), nullptr);
+
+    QAbstractItemView* table = visibleTables(dialog).first();
+    const QString first = tableRows(table).first().first().trimmed();
+    const QRegularExpressionMatch code = QRegularExpression(QStringLiteral("^S(\\d+)G(\\d+)FUT$")).match(first);
+    ASSERT_TRUE(code.hasMatch()) << first.toStdString();
+    const int groupId = code.captured(2).toInt();
+    const int symbolId = groupId * 1000 + code.captured(1).toInt();
+    // The administrator changes the symbol's limits: the account stream carries it to the open dialog.
+    const QJsonObject patch{{"symbol_id", symbolId}, {"symbol", "AAAPUSHED"}, {"type", "LOT"},      {"lot_max", 77},
+                            {"break_up_lot", 7},     {"quantity_max", 0},     {"break_quantity", 0}};
+    const auto push = [&] {
+        sandbox::TradingEngine::publish(
+            sandbox(), QStringLiteral("groups"), QStringLiteral("script_quantity.updated"),
+            QJsonObject{
+                {"profile_id", 5},
+                {"exchanges",
+                 QJsonArray{QJsonObject{
+                     {"exchange_id", 1},
+                     {"groups", QJsonArray{QJsonObject{{"group_id", groupId}, {"symbols", QJsonArray{patch}}}}}}}}});
+    };
+    // The row keeps its title (the code it was read with) and shows the pushed maximum. The
+    // push repeats until seen (the same patch twice changes nothing), so a stream still
+    // subscribing cannot lose it.
+    ASSERT_TRUE(waitUntil([&] {
+        push();
+        const QList<QAbstractItemView*> tables = visibleTables(dialog);
+        return !tables.isEmpty() && !tableRows(tables.first()).isEmpty() &&
+               tableRows(tables.first()).first().last().trimmed() == u"77";
+    })) << "the pushed limits reach the open dialog: "
+        << tableRows(visibleTables(dialog).first()).first().join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(tableRows(visibleTables(dialog).first()).first().first().trimmed(), first);
+    EXPECT_EQ(dialogTitles().count(QStringLiteral("Script Quantity")), 1) << "updated in place";
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_quantity_client")));
 }
 
 } // namespace

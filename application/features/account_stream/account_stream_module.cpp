@@ -245,6 +245,8 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
                          &AccountStreamBroadcasts::walletUpdatedMessages);
         QObject::connect(service.get(), &OrdersStreamService::rejectionLogMessages, out,
                          &AccountStreamBroadcasts::rejectionLogMessages);
+        QObject::connect(service.get(), &OrdersStreamService::scriptQuantityMessages, out,
+                         &AccountStreamBroadcasts::scriptQuantityMessages);
         return std::shared_ptr<AccountStreamBroadcasts>(
             out, [broadcasts, service](AccountStreamBroadcasts*) mutable { broadcasts.reset(); });
     });
@@ -256,6 +258,10 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
         reads->exchangeId = [source](QString name) { return source->resolveExchangeId(std::move(name)); };
         reads->symbolOptions = [source](QString name) { return source->getSymbols(std::move(name)); };
+        std::shared_ptr<ExchangeSymbolFilterSession> scope = sl.get<ExchangeSymbolFilterSession>();
+        reads->filterContext = [scope] { return scope->filterContext; };
+        std::shared_ptr<ViewUserFilterSession> chosen = sl.get<ViewUserFilterSession>();
+        reads->chosenProfileId = [chosen] { return chosen->profileId(); };
         return reads;
     });
     sl.registerLazySingleton<ViewUserFilterSession>([] { return std::make_shared<ViewUserFilterSession>(); });

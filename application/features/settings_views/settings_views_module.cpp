@@ -7,18 +7,25 @@
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
+#include "core/session/session_hub.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/exchange_symbol_filter.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/settings_views/data/broker_remote_data_source.h"
 #include "features/settings_views/data/script_master_remote_data_source.h"
+#include "features/settings_views/data/script_quantity_remote_data_source.h"
 #include "features/settings_views/presentation/broker_list_bloc.h"
 #include "features/settings_views/presentation/desktop/broker_list_view.h"
 #include "features/settings_views/presentation/desktop/script_master_view.h"
+#include "features/settings_views/presentation/desktop/script_quantity_view.h"
 #include "features/settings_views/presentation/script_master_bloc.h"
+#include "features/settings_views/presentation/script_quantity_bloc.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/trade_settings/domain/group_repository.h"
 
 #include <QDateTime>
 
@@ -41,6 +48,7 @@ public:
         if (sl.isRegistered<ScriptMasterRepository>())
             return;
         registerBrokerServices(sl);
+        registerScriptQuantityServices(sl);
         sl.registerLazySingleton<ScriptMasterRepository>([&sl]() -> std::shared_ptr<ScriptMasterRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
@@ -91,6 +99,70 @@ public:
         });
     }
 
+    // One data source for the engine: its per-profile caches are emptied at sign-in and sign-out.
+    void registerScriptQuantityServices(ServiceRegistry& sl) {
+        sl.registerLazySingleton<ScriptQuantityRepository>([&sl]() -> std::shared_ptr<ScriptQuantityRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
+            std::shared_ptr<GetExchangeAllowOptions> allow = svOptional<GetExchangeAllowOptions>(sl);
+            std::shared_ptr<trade_settings::GroupRepository> groups = svOptional<trade_settings::GroupRepository>(sl);
+            ScriptQuantitySources sources;
+            RequestLayer* requests = layer.get();
+            sources.settingsBody = [requests](std::optional<qint64> exchangeId,
+                                              std::optional<qint64> profileId) -> QCoro::Task<QJsonValue> {
+                auto request = requests->apiType().getApi(
+                    requests->api().usersMeScriptQuantitySettingsQuery(exchangeId, profileId));
+                const ApiResponse reply = co_await request;
+                co_return reply.data;
+            };
+            if (reads) {
+                sources.selectedProfileId = reads->chosenProfileId;
+                sources.visibleExchanges = reads->visibleExchanges;
+                sources.exchangeId = reads->exchangeId;
+            }
+            if (allow)
+                sources.exchangeAllow = [allow](QString profileId) {
+                    return (*allow)(GetExchangeAllowOptionsParams{profileId});
+                };
+            if (groups) {
+                sources.groups = [groups](QString exchangeId, QString exchangeName, int) {
+                    return groups->getGroupsForExchange(std::move(exchangeId), std::move(exchangeName));
+                };
+                sources.groupSymbols = [groups](QString exchangeId, QString groupId) {
+                    return groups->getGroupSymbols(std::move(exchangeId), std::move(groupId));
+                };
+            }
+            auto source = std::make_shared<ScriptQuantityRemoteDataSourceImpl>(std::move(sources));
+            return std::shared_ptr<ScriptQuantityRepository>(
+                source.get(), [source, layer, groups](ScriptQuantityRepository*) mutable { source.reset(); });
+        });
+        sl.registerLazySingleton<ScriptQuantityDialogHolder>(
+            [] { return std::make_shared<ScriptQuantityDialogHolder>(); });
+        // A new holder per page, following the account stream's script quantity messages.
+        sl.registerFactory<ScriptQuantityBloc>([&sl] {
+            std::weak_ptr<AccountStreamBroadcasts> stream = svOptional<AccountStreamBroadcasts>(sl);
+            ScriptQuantityBloc::MessageFeed feed =
+                [stream](QObject* context, std::function<void(const ScriptQuantityStreamMessage&)> receive) {
+                    const std::shared_ptr<AccountStreamBroadcasts> broadcasts = stream.lock();
+                    if (!broadcasts)
+                        return QMetaObject::Connection();
+                    return QObject::connect(broadcasts.get(), &AccountStreamBroadcasts::scriptQuantityMessages, context,
+                                            std::move(receive));
+                };
+            return std::make_shared<ScriptQuantityBloc>(sl.get<ScriptQuantityRepository>(), std::move(feed));
+        });
+    }
+
+    void subscribeSession(SessionHub& hub) override {
+        ServiceRegistry* sl = &m_sl;
+        const auto clear = [sl] {
+            if (sl->isRegistered<ScriptQuantityRepository>() && sl->isRegistered<RequestLayer>())
+                sl->get<ScriptQuantityRepository>()->clearSessionCache();
+        };
+        hub.onSignedIn(&m_owner, [clear](const SignedInSession&) { clear(); });
+        hub.onSigningOut(&m_owner, SignOutStep::scriptQuantityCache, clear);
+    }
+
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         pages.registerBody(QStringLiteral("/broker-list"), [sl](const PageRequest& request) -> QWidget* {
@@ -102,6 +174,26 @@ public:
             fields.body = [sl](QWidget* parent) -> QWidget* {
                 std::shared_ptr<BrokerListBloc> bloc = sl->get<BrokerListBloc>();
                 auto* view = new BrokerListView(bloc, {}, parent);
+                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                return view;
+            };
+            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+        });
+        pages.registerBody(QStringLiteral("/script-quantity"), [sl](const PageRequest& request) -> QWidget* {
+            SectionFrameServices frame =
+                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::view;
+            fields.title = QStringLiteral("Script Quantity");
+            std::function<SectionSessionView()> session = frame.session;
+            fields.body = [sl, session](QWidget* parent) -> QWidget* {
+                std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(*sl);
+                const ScriptQuantityFilterContext context =
+                    reads && reads->filterContext ? reads->filterContext() : ScriptQuantityFilterContext{};
+                const bool client = session && UserRoles::isClientSessionRole(session().role);
+                std::shared_ptr<ScriptQuantityBloc> bloc = sl->get<ScriptQuantityBloc>();
+                auto* view =
+                    new ScriptQuantityView(bloc, sl->get<ScriptQuantityDialogHolder>(), context, client, parent);
                 QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
                 return view;
             };
@@ -151,6 +243,8 @@ private:
     }
 
     ServiceRegistry& m_sl;
+    // The session subscriptions end with the module.
+    QObject m_owner;
 };
 
 } // namespace

@@ -20,6 +20,7 @@ Q_SIGNALS:
     void walletCreditMessages(const brakenvale::WalletCreditStreamMessage& message);
     void walletUpdatedMessages(const brakenvale::WalletUpdatedStreamMessage& message);
     void rejectionLogMessages(const brakenvale::RejectionLogStreamMessage& message);
+    void scriptQuantityMessages(const brakenvale::ScriptQuantityStreamMessage& message);
 };
 
 } // namespace brakenvale

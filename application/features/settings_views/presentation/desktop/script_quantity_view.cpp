@@ -1,0 +1,374 @@
+#include "features/settings_views/presentation/desktop/script_quantity_view.h"
+
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/table/cell_content.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brakenvale::settings_views {
+
+namespace {
+
+bool sqvHasMixedTypes(const QList<ScriptQuantity>& rows) {
+    bool quantity = false;
+    bool lot = false;
+    for (const ScriptQuantity& row : rows)
+        (row.isQuantity ? quantity : lot) = true;
+    return rows.size() >= 2 && quantity && lot;
+}
+
+bool sqvAllLots(const QList<ScriptQuantity>& rows) {
+    if (rows.isEmpty())
+        return false;
+    for (const ScriptQuantity& row : rows)
+        if (row.isQuantity)
+            return false;
+    return true;
+}
+
+QList<ViewTableColumn> sqvColumns(const QList<ScriptQuantity>& rows) {
+    auto column = [](const char* key, const char* title, double width, bool left = false) {
+        ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width};
+        c.alignment = left ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter);
+        return c;
+    };
+    if (sqvHasMixedTypes(rows))
+        return {column("symbol", "SYMBOL", 160, true), column("type", "TYPE", 90), column("breakup", "BREAKUP", 120),
+                column("max", "MAX", 120)};
+    if (sqvAllLots(rows))
+        return {column("symbol", "SYMBOL", 160, true), column("breakup", "BREAKUP LOT", 140),
+                column("max", "MAX LOT", 140)};
+    return {column("symbol", "SYMBOL", 160, true), column("breakup", "BREAKUP QTY", 140),
+            column("max", "MAX QTY", 140)};
+}
+
+bool sqvAmong(const QStringList& names, const QString& name) {
+    for (const QString& candidate : names)
+        if (scriptQuantityNamesMatch(candidate, name))
+            return true;
+    return false;
+}
+
+// The dialog's content: the exchange and group boxes, the record count (not for a client) and
+// the table. Rebuilt when the pair changes; new rows of the same pair replace the table's rows.
+class ScriptQuantityDialogContent : public QWidget {
+public:
+    ScriptQuantityDialogContent(std::shared_ptr<ScriptQuantityDialogHolder> holder, QWidget* parent = nullptr)
+        : QWidget(parent), m_holder(std::move(holder)) {
+        setObjectName(QStringLiteral("scriptQuantityDialogContent"));
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(16, 12, 16, 12);
+        m_column->setSpacing(10);
+        QObject::connect(m_holder.get(), &ScriptQuantityDialogHolder::changed, this, [this] { refresh(); });
+        refresh();
+    }
+
+private:
+    void refresh() {
+        const std::optional<ScriptQuantityDialogData>& data = m_holder->data();
+        if (!data) {
+            rebuild(nullptr);
+            return;
+        }
+        if (!m_body || m_identity != data->identity())
+            rebuild(&*data);
+        else
+            fill(*data);
+    }
+
+    void rebuild(const ScriptQuantityDialogData* data) {
+        delete m_body;
+        m_body = nullptr;
+        m_table = nullptr;
+        m_count = nullptr;
+        m_identity.clear();
+        if (!data)
+            return;
+        m_identity = data->identity();
+        m_body = new QWidget(this);
+        auto* column = new QVBoxLayout(m_body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        auto* boxes = new QHBoxLayout;
+        auto box = [this](const QString& caption, const QString& value, const char* name) {
+            auto* label = new QLabel(caption + QStringLiteral("\n") + value, m_body);
+            label->setObjectName(QLatin1String(name));
+            label->setTextFormat(Qt::PlainText);
+            return label;
+        };
+        boxes->addWidget(box(QStringLiteral("Exchange"), data->exchange, "scriptQuantityExchangeBox"), 1);
+        boxes->addWidget(box(QStringLiteral("Group"), data->group, "scriptQuantityGroupBox"), 1);
+        column->addLayout(boxes);
+        if (!data->isClient) {
+            m_count = new ViewRecordCount(data->totalRecords, QStringLiteral("RECORD"), m_body);
+            m_count->setObjectName(QStringLiteral("scriptQuantityRecordCount"));
+            column->addWidget(m_count, 0, Qt::AlignLeft);
+        }
+        ViewDataTableOptions options;
+        options.emptyMessage = QStringLiteral("No script quantities found");
+        options.initialSortColumn = QStringLiteral("symbol");
+        options.sortAscending = true;
+        m_table = new ViewDataTable(std::move(options), m_body);
+        m_table->setObjectName(QStringLiteral("scriptQuantityTable"));
+        column->addWidget(m_table, 1);
+        m_column->addWidget(m_body, 1);
+        fill(*data);
+    }
+
+    void fill(const ScriptQuantityDialogData& data) {
+        if (m_count)
+            m_count->setCount(data.totalRecords);
+        m_table->setColumns(sqvColumns(data.rows));
+        TableRows<ScriptQuantity>::Functions f;
+        f.rowKey = [](const ScriptQuantity& r) { return r.symbol; };
+        f.cellBuilder = [](const ScriptQuantity& r, const ViewTableColumn& c) -> CellContent {
+            if (c.id == u"symbol") {
+                CellContent cell = CellContent::textCell(r.displaySymbol());
+                cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                return cell;
+            }
+            if (c.id == u"type")
+                return CellContent::textCell(r.isQuantity ? QStringLiteral("QUANTITY") : QStringLiteral("LOT"));
+            if (c.id == u"breakup")
+                return CellContent::numberCell(r.displayBreakup());
+            if (c.id == u"max")
+                return CellContent::numberCell(r.displayMax());
+            return CellContent::textCell(QString());
+        };
+        f.sortValue = [](const ScriptQuantity& r, const QString& id) -> SortValue {
+            if (id == u"symbol")
+                return r.displaySymbol().toUpper();
+            if (id == u"type")
+                return r.type;
+            if (id == u"breakup")
+                return r.displayBreakup();
+            if (id == u"max")
+                return r.displayMax();
+            return {};
+        };
+        auto rows = std::make_shared<TableRows<ScriptQuantity>>(
+            std::vector<ScriptQuantity>(data.rows.begin(), data.rows.end()), std::move(f));
+        m_table->setRows(rows, ++m_generation);
+    }
+
+    std::shared_ptr<ScriptQuantityDialogHolder> m_holder;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_body = nullptr;
+    ViewDataTable* m_table = nullptr;
+    ViewRecordCount* m_count = nullptr;
+    QString m_identity;
+    quint64 m_generation = 0;
+};
+
+} // namespace
+
+QList<QString> scriptQuantityColumnTitles(const QList<ScriptQuantity>& rows) {
+    QList<QString> titles;
+    for (const ViewTableColumn& column : sqvColumns(rows))
+        titles.append(column.label);
+    return titles;
+}
+
+void ScriptQuantityDialogHolder::showOrUpdate(QWidget* context, ScriptQuantityDialogData data) {
+    m_data = std::move(data);
+    Q_EMIT changed();
+    if (m_open)
+        return;
+    m_open = true;
+    CommonDialogOptions options;
+    options.title = QStringLiteral("Script Quantity");
+    options.width = 700;
+    options.height = 750;
+    options.showButtons = false;
+    options.scrollable = false;
+    options.duplicateKey = QStringLiteral("script_quantity");
+    options.preventDuplicate = true;
+    QPointer<ScriptQuantityDialogHolder> self(this);
+    options.contentBuilder = [self](std::function<void()>) -> QWidget* {
+        if (!self)
+            return new QWidget;
+        auto* content =
+            new ScriptQuantityDialogContent(std::shared_ptr<ScriptQuantityDialogHolder>(self.data(), [](auto*) {}));
+        // Closing the dialog forgets its data.
+        QObject::connect(content, &QObject::destroyed, self.data(), [self] {
+            if (!self)
+                return;
+            self->m_open = false;
+            self->m_data.reset();
+        });
+        return content;
+    };
+    CommonDialog::show(context, std::move(options));
+}
+
+ScriptQuantityView::ScriptQuantityView(std::shared_ptr<ScriptQuantityBloc> bloc,
+                                       std::shared_ptr<ScriptQuantityDialogHolder> dialog,
+                                       ScriptQuantityFilterContext context, bool isClient, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_dialog(std::move(dialog)), m_context(std::move(context)),
+      m_client(isClient) {
+    setObjectName(QStringLiteral("scriptQuantityView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(10);
+    auto* barWidget = new QWidget(this);
+    barWidget->setObjectName(QStringLiteral("scriptQuantityFilterBar"));
+    auto* bar = new QHBoxLayout(barWidget);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(10);
+    m_exchange = new AppDropdown(
+        {.hint = QStringLiteral("Exchange"), .width = 230, .height = 35, .label = QStringLiteral("Exchange")},
+        barWidget);
+    m_exchange->setObjectName(QStringLiteral("scriptQuantityExchange"));
+    bar->addWidget(m_exchange, 0, Qt::AlignBottom);
+    if (!m_client) {
+        m_group = new AppDropdown(
+            {.hint = QStringLiteral("Group Name"), .width = 230, .height = 35, .label = QStringLiteral("Group Name")},
+            barWidget);
+        m_group->setObjectName(QStringLiteral("scriptQuantityGroup"));
+        bar->addWidget(m_group, 0, Qt::AlignBottom);
+        connect(m_group, &AppDropdown::changed, this, [this](const QString& value) {
+            const ScriptQuantityFiltersLoaded* s = shownFilters();
+            if (m_rendering || !s || !s->selectedExchange || value.trimmed().isEmpty())
+                return;
+            m_localGroup = value;
+        });
+    }
+    QPointer<ScriptQuantityView> self(this);
+    m_buttons = new ViewResetButtons({.onReset =
+                                          [self] {
+                                              if (!self)
+                                                  return;
+                                              self->m_localGroup.reset();
+                                              self->m_bloc->add(ScriptQuantityResetFiltersEvent{});
+                                          },
+                                      .onView =
+                                          [self] {
+                                              if (self)
+                                                  self->view();
+                                          }},
+                                     barWidget);
+    bar->addWidget(m_buttons, 0, Qt::AlignBottom);
+    bar->addStretch(1);
+    column->addWidget(barWidget);
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("scriptQuantityHint"));
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setTextFormat(Qt::PlainText);
+    column->addWidget(m_hint, 1);
+
+    connect(m_exchange, &AppDropdown::changed, this, [this](const QString& value) {
+        const ScriptQuantityFiltersLoaded* s = shownFilters();
+        if (m_rendering || !s || s->isLoadingGroups || value.trimmed().isEmpty())
+            return;
+        m_localGroup.reset();
+        if (m_client)
+            m_bloc->add(UpdateScriptQuantityFilterEvent{value});
+        else
+            m_bloc->add(ScriptQuantityLoadGroupsEvent{value});
+    });
+    connect(m_bloc.get(), &ScriptQuantityBloc::stateChanged, this, [this] {
+        render();
+        react();
+    });
+    render();
+    // After the first frame, when the page is still there.
+    QTimer::singleShot(0, this, [this] { m_bloc->add(LoadFiltersEvent{m_context}); });
+}
+
+const ScriptQuantityFiltersLoaded* ScriptQuantityView::shownFilters() const {
+    if (const auto* s = std::get_if<ScriptQuantityFiltersLoaded>(&m_bloc->state()))
+        return s;
+    return m_lastFilters ? &*m_lastFilters : nullptr;
+}
+
+void ScriptQuantityView::render() {
+    m_rendering = true;
+    const ScriptQuantityState& state = m_bloc->state();
+    if (const auto* s = std::get_if<ScriptQuantityFiltersLoaded>(&state)) {
+        if (s->selectedGroup && !s->selectedGroup->isEmpty() && s->groups.contains(*s->selectedGroup) &&
+            m_localGroup != s->selectedGroup)
+            m_localGroup = s->selectedGroup;
+        m_lastFilters = *s;
+    }
+    const ScriptQuantityFiltersLoaded* s = shownFilters();
+    const bool loading = std::holds_alternative<ScriptQuantityInitial>(state) ||
+                         (std::holds_alternative<ScriptQuantityFiltersLoaded>(state) &&
+                          (s->isLoadingFilters || s->isLoadingGroups || s->isLoadingQuantities));
+    m_hint->setText(loading    ? QStringLiteral("Loading…")
+                    : m_client ? QStringLiteral("Select Exchange to see script quantities")
+                               : QStringLiteral("Select Exchange and Group, then click View to see script quantities"));
+    if (s) {
+        m_exchange->setItems(s->exchanges);
+        m_exchange->setValue(s->selectedExchange);
+        m_exchange->setEnabled(!s->isLoadingGroups);
+        if (m_group) {
+            m_group->setItems(s->selectedExchange ? s->groups : QStringList());
+            m_group->setValue(m_localGroup ? m_localGroup : s->selectedGroup);
+            m_group->setEnabled(!s->isLoadingGroups && s->selectedExchange.has_value());
+        }
+        m_buttons->setLoading(s->isLoadingQuantities && std::holds_alternative<ScriptQuantityFiltersLoaded>(state));
+    }
+    m_rendering = false;
+}
+
+void ScriptQuantityView::react() {
+    const ScriptQuantityState state = m_bloc->state();
+    if (const auto* error = std::get_if<ScriptQuantityError>(&state)) {
+        AppToast::show(this, {.message = error->message, .tone = SnackBarTone::error});
+        return;
+    }
+    const auto* rows = std::get_if<ScriptQuantityDataLoaded>(&state);
+    if (!rows)
+        return;
+    m_dialog->showOrUpdate(this, ScriptQuantityDialogData{rows->quantities, rows->selectedExchange, rows->selectedGroup,
+                                                          rows->totalRecords, m_client});
+    const QString exchange = rows->selectedExchange;
+    const QString group = rows->selectedGroup;
+    // The filter bar comes back to the choices that produced the rows; not once the page is gone.
+    QTimer::singleShot(100, this, [this, exchange, group] {
+        m_bloc->add(RestoreFiltersEvent{exchange, group, m_context});
+    });
+}
+
+void ScriptQuantityView::view() {
+    const ScriptQuantityFiltersLoaded* s = shownFilters();
+    if (!s || m_buttons->isLoading())
+        return;
+    if (const auto* current = std::get_if<ScriptQuantityFiltersLoaded>(&m_bloc->state());
+        current && current->isLoadingQuantities)
+        return;
+    auto refuse = [this](const char* message) {
+        AppToast::show(this, {.message = QString::fromUtf8(message), .tone = SnackBarTone::error});
+    };
+    const QString exchange = s->selectedExchange.value_or(QString());
+    if (m_client) {
+        if (exchange.trimmed().isEmpty())
+            return refuse("Please select Exchange");
+        if (!sqvAmong(s->exchanges, exchange))
+            return refuse("Selected exchange is not allowed");
+        if (s->defaultGroup.value_or(QString()).isEmpty())
+            return refuse("No allowed group found for selected exchange");
+        m_bloc->add(LoadScriptQuantitiesEvent{exchange, *s->defaultGroup});
+        return;
+    }
+    const QString group = m_localGroup.value_or(s->selectedGroup.value_or(QString()));
+    if (exchange.isEmpty() || group.isEmpty())
+        return refuse("Please select both Exchange and Group");
+    if (!sqvAmong(s->exchanges, exchange))
+        return refuse("Selected exchange is not allowed");
+    if (!sqvAmong(s->groups, group))
+        return refuse("Selected group is not allowed");
+    m_bloc->add(LoadScriptQuantitiesEvent{exchange, group});
+}
+
+} // namespace brakenvale::settings_views
