@@ -1,5 +1,6 @@
 #include "features/operations/presentation/desktop/inactivity_management_dialog.h"
 
+#include "features/operations/presentation/desktop/operations_label.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -19,17 +20,6 @@ namespace brakenvale::operations {
 
 namespace {
 
-QLabel* imdLabel(const QString& text, VisualRole role, QWidget* parent, const QString& name = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setObjectName(name);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemePalette::of(parent).role(role));
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 InactivityManagementContent::InactivityManagementContent(InactivityManagementModel::SourceProvider source,
@@ -39,16 +29,16 @@ InactivityManagementContent::InactivityManagementContent(InactivityManagementMod
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(imdLabel(QStringLiteral("Please specify the number of days of inactivity after which a user will "
+    column->addWidget(operationsLabel(QStringLiteral("Please specify the number of days of inactivity after which a user will "
                                               "be marked as inactive."),
                                VisualRole::text, this));
-    column->addWidget(imdLabel(QStringLiteral("कृपया उन दिनों की संख्या दर्ज करें, जिनके बाद उपयोगकर्ता को निष्क्रिय "
+    column->addWidget(operationsLabel(QStringLiteral("कृपया उन दिनों की संख्या दर्ज करें, जिनके बाद उपयोगकर्ता को निष्क्रिय "
                                               "माना जाएगा"),
                                VisualRole::text, this));
-    m_error = imdLabel(QString(), VisualRole::negativeText, this, QStringLiteral("inactivityError"));
+    m_error = operationsLabel(QString(), VisualRole::negativeText, this, QStringLiteral("inactivityError"));
     column->addWidget(m_error);
     m_loading =
-        imdLabel(QStringLiteral("Loading..."), VisualRole::mutedText, this, QStringLiteral("inactivityLoading"));
+        operationsLabel(QStringLiteral("Loading..."), VisualRole::mutedText, this, QStringLiteral("inactivityLoading"));
     m_loading->setAlignment(Qt::AlignCenter);
     column->addWidget(m_loading);
 
@@ -79,8 +69,8 @@ InactivityManagementContent::InactivityManagementContent(InactivityManagementMod
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);
-    m_masterLine = imdLabel(QString(), VisualRole::text, this, QStringLiteral("inactivityMasterDays"));
-    m_clientLine = imdLabel(QString(), VisualRole::text, this, QStringLiteral("inactivityClientDays"));
+    m_masterLine = operationsLabel(QString(), VisualRole::text, this, QStringLiteral("inactivityMasterDays"));
+    m_clientLine = operationsLabel(QString(), VisualRole::text, this, QStringLiteral("inactivityClientDays"));
     column->addWidget(m_masterLine);
     column->addWidget(m_clientLine);
 

@@ -1,5 +1,6 @@
 #include "features/operations/presentation/desktop/rules_page.h"
 
+#include "features/operations/presentation/desktop/operations_label.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -27,17 +28,6 @@ namespace brakenvale::operations {
 
 namespace {
 
-QLabel* rpLabel(const QString& text, VisualRole role, QWidget* parent, const QString& name = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setObjectName(name);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemePalette::of(parent).role(role));
-    label->setPalette(palette);
-    return label;
-}
-
 std::optional<QString> rpFormProblem(const QString& title, const QString& content) {
     if (title.isEmpty())
         return QStringLiteral("Enter a title");
@@ -64,7 +54,7 @@ RulesPage::RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* 
     column->addWidget(m_tabs);
     if (variant.showForm) {
         auto* header = new QHBoxLayout;
-        m_header = rpLabel(QString(), VisualRole::title, this, QStringLiteral("rulesHeader"));
+        m_header = operationsLabel(QString(), VisualRole::title, this, QStringLiteral("rulesHeader"));
         header->addWidget(m_header);
         auto* addNew = new QPushButton(QStringLiteral("Add new"), this);
         addNew->setObjectName(QStringLiteral("rulesAddNew"));
@@ -76,7 +66,7 @@ RulesPage::RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* 
         m_update->setObjectName(QStringLiteral("rulesUpdate"));
         header->addWidget(m_update);
         column->addLayout(header);
-        column->addWidget(rpLabel(QStringLiteral("Title"), VisualRole::text, this));
+        column->addWidget(operationsLabel(QStringLiteral("Title"), VisualRole::text, this));
         CustomInputFieldOptions title;
         title.hint = QStringLiteral("e.g. Trading rules");
         auto* titleField = new CustomInputField(title, this);
@@ -84,10 +74,10 @@ RulesPage::RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* 
         m_title->setObjectName(QStringLiteral("rulesTitle"));
         m_title->setMaxLength(100);
         column->addWidget(titleField);
-        m_titleCounter = rpLabel(QStringLiteral("0/100"), VisualRole::mutedText, this);
+        m_titleCounter = operationsLabel(QStringLiteral("0/100"), VisualRole::mutedText, this);
         m_titleCounter->setAlignment(Qt::AlignRight);
         column->addWidget(m_titleCounter);
-        column->addWidget(rpLabel(QStringLiteral("Message"), VisualRole::text, this));
+        column->addWidget(operationsLabel(QStringLiteral("Message"), VisualRole::text, this));
         m_content = new MessageTextEditor({5000, std::nullopt}, 200, this);
         m_content->setObjectName(QStringLiteral("rulesContent"));
         column->addWidget(m_content);
@@ -210,7 +200,7 @@ void RulesPage::renderList() {
     }
     const RulesState& state = m_bloc->state();
     const auto centred = [this](const QString& text, const QString& name) {
-        QLabel* label = rpLabel(text, VisualRole::mutedText, m_listBody, name);
+        QLabel* label = operationsLabel(text, VisualRole::mutedText, m_listBody, name);
         label->setAlignment(Qt::AlignCenter);
         m_list->addWidget(label, 1);
     };
@@ -244,8 +234,8 @@ void RulesPage::renderList() {
         auto* row = new QHBoxLayout(card);
         auto* texts = new QVBoxLayout;
         if (!rule.title.trimmed().isEmpty())
-            texts->addWidget(rpLabel(rule.title, VisualRole::title, card, QStringLiteral("ruleTitle")));
-        QLabel* body = rpLabel(rule.rule(), VisualRole::text, card, QStringLiteral("ruleText"));
+            texts->addWidget(operationsLabel(rule.title, VisualRole::title, card, QStringLiteral("ruleTitle")));
+        QLabel* body = operationsLabel(rule.rule(), VisualRole::text, card, QStringLiteral("ruleText"));
         if (m_variant.manageMode)
             body->setMaximumHeight(body->fontMetrics().lineSpacing() * 3);
         texts->addWidget(body);

@@ -1,5 +1,6 @@
 #include "features/operations/presentation/desktop/server_page.h"
 
+#include "features/operations/presentation/desktop/operations_label.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/common/server_logo_avatar.h"
@@ -24,17 +25,6 @@
 namespace brakenvale::operations {
 
 namespace {
-
-QLabel* spLabel(const QString& text, VisualRole role, QWidget* parent, const QString& name = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setObjectName(name);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemePalette::of(parent).role(role));
-    label->setPalette(palette);
-    return label;
-}
 
 void spToast(QWidget* context, const QString& message, SnackBarTone tone) {
     AppToast::show(context, {.message = message, .tone = tone});
@@ -70,13 +60,13 @@ AddEditServerContent::AddEditServerContent(QString buttonLabel, QString initialN
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(spLabel(QStringLiteral("Server Name"), VisualRole::text, this));
+    column->addWidget(operationsLabel(QStringLiteral("Server Name"), VisualRole::text, this));
     auto* name = new CustomInputField({}, this);
     m_name = name->lineEdit();
     m_name->setObjectName(QStringLiteral("serverNameField"));
     m_name->setText(initialName);
     column->addWidget(name);
-    column->addWidget(spLabel(QStringLiteral("Server logo (PNG/JPEG, max 1 MB)"), VisualRole::text, this));
+    column->addWidget(operationsLabel(QStringLiteral("Server logo (PNG/JPEG, max 1 MB)"), VisualRole::text, this));
     if (picker) {
         AppFilePickerOptions options;
         options.extensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
@@ -97,7 +87,7 @@ AddEditServerContent::AddEditServerContent(QString buttonLabel, QString initialN
         });
         connect(m_logo, &AppFilePicker::pickingChanged, this, [this](bool picking) { m_button->setLoading(picking); });
     }
-    column->addWidget(spLabel(QStringLiteral("Only PNG or JPEG images up to 1 MB. Optional if you have no logo yet."),
+    column->addWidget(operationsLabel(QStringLiteral("Only PNG or JPEG images up to 1 MB. Optional if you have no logo yet."),
                               VisualRole::mutedText, this));
     m_button = new CustomActionButton({.text = m_label, .width = 140}, this);
     m_button->setObjectName(QStringLiteral("serverSubmit"));
@@ -191,15 +181,15 @@ ServerPage::ServerPage(std::shared_ptr<ServerBloc> bloc, FilePickerDialog* picke
     m_search->setObjectName(QStringLiteral("serverSearch"));
     m_search->setAccessibleName(QStringLiteral("Search"));
     top->addWidget(searchField);
-    m_count = spLabel(QStringLiteral("RECORD : 0"), VisualRole::text, this, QStringLiteral("serverRecordCount"));
+    m_count = operationsLabel(QStringLiteral("RECORD : 0"), VisualRole::text, this, QStringLiteral("serverRecordCount"));
     m_count->setWordWrap(false);
     top->addWidget(m_count);
     column->addLayout(top);
 
-    m_loading = spLabel(QStringLiteral("Loading..."), VisualRole::mutedText, this, QStringLiteral("serverLoading"));
+    m_loading = operationsLabel(QStringLiteral("Loading..."), VisualRole::mutedText, this, QStringLiteral("serverLoading"));
     m_loading->setAlignment(Qt::AlignCenter);
     column->addWidget(m_loading, 1);
-    m_empty = spLabel(QStringLiteral("No servers found"), VisualRole::mutedText, this, QStringLiteral("serverEmpty"));
+    m_empty = operationsLabel(QStringLiteral("No servers found"), VisualRole::mutedText, this, QStringLiteral("serverEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty, 1);
 

@@ -1,5 +1,6 @@
 #include "features/operations/presentation/desktop/tools_feed_dialog.h"
 
+#include "features/operations/presentation/desktop/operations_label.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/date_feed_grouping.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -20,17 +21,6 @@
 namespace brakenvale::operations {
 
 namespace {
-
-QLabel* tfdLabel(const QString& text, VisualRole role, QWidget* parent, const QString& name = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setObjectName(name);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemePalette::of(parent).role(role));
-    label->setPalette(palette);
-    return label;
-}
 
 } // namespace
 
@@ -70,9 +60,9 @@ void ToolsFeedContent::render() {
     if (const auto* loaded = std::get_if<ToolsFeedLoaded>(&state)) {
         shown = mergeFeedItems(live, loaded->items);
         if (shown.isEmpty()) {
-            m_list->addWidget(tfdLabel(QStringLiteral("Nothing to show yet"), VisualRole::mutedText, m_body), 1,
+            m_list->addWidget(operationsLabel(QStringLiteral("Nothing to show yet"), VisualRole::mutedText, m_body), 1,
                               Qt::AlignCenter);
-            m_list->addWidget(tfdLabel(m_kind == ToolsFeedKind::announcements
+            m_list->addWidget(operationsLabel(m_kind == ToolsFeedKind::announcements
                                            ? QStringLiteral("No announcements found.")
                                            : QStringLiteral("No messages found."),
                                        VisualRole::mutedText, m_body, QStringLiteral("toolsFeedEmpty")),
@@ -82,19 +72,19 @@ void ToolsFeedContent::render() {
     } else if (!live.isEmpty()) {
         shown = mergeFeedItems(live, {});
     } else if (const auto* error = std::get_if<ToolsFeedError>(&state)) {
-        m_list->addWidget(tfdLabel(error->message, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedError")), 1,
+        m_list->addWidget(operationsLabel(error->message, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedError")), 1,
                           Qt::AlignCenter);
         return;
     } else {
         m_list->addWidget(
-            tfdLabel(QStringLiteral("Loading..."), VisualRole::mutedText, m_body, QStringLiteral("toolsFeedLoading")),
+            operationsLabel(QStringLiteral("Loading..."), VisualRole::mutedText, m_body, QStringLiteral("toolsFeedLoading")),
             1, Qt::AlignCenter);
         return;
     }
     const auto groups = groupByFeedDate<MessageEntity>(
         shown, [](const MessageEntity& item) { return item.timestamp; }, m_now());
     for (const FeedDateGroup<MessageEntity>& group : groups) {
-        m_list->addWidget(tfdLabel(group.label, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedDay")), 0,
+        m_list->addWidget(operationsLabel(group.label, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedDay")), 0,
                           Qt::AlignHCenter);
         for (const MessageEntity& item : group.items)
             m_list->addWidget(card(item));
@@ -108,9 +98,9 @@ QWidget* ToolsFeedContent::card(const MessageEntity& item) {
     card->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(card);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(tfdLabel(item.title, VisualRole::title, card, QStringLiteral("toolsFeedTitle")));
-    texts->addWidget(tfdLabel(item.body, VisualRole::mutedText, card, QStringLiteral("toolsFeedBody")));
-    texts->addWidget(tfdLabel(QLocale::c().toString(item.timestamp.toLocalTime(), QStringLiteral("h:mm:ss AP")),
+    texts->addWidget(operationsLabel(item.title, VisualRole::title, card, QStringLiteral("toolsFeedTitle")));
+    texts->addWidget(operationsLabel(item.body, VisualRole::mutedText, card, QStringLiteral("toolsFeedBody")));
+    texts->addWidget(operationsLabel(QLocale::c().toString(item.timestamp.toLocalTime(), QStringLiteral("h:mm:ss AP")),
                               VisualRole::mutedText, card),
                      0, Qt::AlignRight);
     row->addLayout(texts, 1);
