@@ -1,12 +1,12 @@
 #include "features/operations/presentation/desktop/inactivity_management_dialog.h"
 
-#include "features/operations/presentation/desktop/operations_label.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "features/operations/presentation/desktop/operations_label.h"
 
 #include <QFrame>
 #include <QIntValidator>
@@ -18,9 +18,7 @@
 
 namespace brakenvale::operations {
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 InactivityManagementContent::InactivityManagementContent(InactivityManagementModel::SourceProvider source,
                                                          QWidget* parent)
@@ -29,12 +27,13 @@ InactivityManagementContent::InactivityManagementContent(InactivityManagementMod
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(operationsLabel(QStringLiteral("Please specify the number of days of inactivity after which a user will "
-                                              "be marked as inactive."),
-                               VisualRole::text, this));
+    column->addWidget(
+        operationsLabel(QStringLiteral("Please specify the number of days of inactivity after which a user will "
+                                       "be marked as inactive."),
+                        VisualRole::text, this));
     column->addWidget(operationsLabel(QStringLiteral("कृपया उन दिनों की संख्या दर्ज करें, जिनके बाद उपयोगकर्ता को निष्क्रिय "
-                                              "माना जाएगा"),
-                               VisualRole::text, this));
+                                                     "माना जाएगा"),
+                                      VisualRole::text, this));
     m_error = operationsLabel(QString(), VisualRole::negativeText, this, QStringLiteral("inactivityError"));
     column->addWidget(m_error);
     m_loading =

@@ -1,6 +1,5 @@
 #include "features/operations/presentation/desktop/rules_page.h"
 
-#include "features/operations/presentation/desktop/operations_label.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -10,6 +9,7 @@
 #include "features/operations/domain/message_text_rules.h"
 #include "features/operations/presentation/admin_messages_form.h"
 #include "features/operations/presentation/desktop/message_text_editor.h"
+#include "features/operations/presentation/desktop/operations_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "features/operations/presentation/desktop/server_page.h"
 
-#include "features/operations/presentation/desktop/operations_label.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/common/server_logo_avatar.h"
@@ -13,6 +12,7 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/operations/presentation/desktop/operations_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,8 +87,9 @@ AddEditServerContent::AddEditServerContent(QString buttonLabel, QString initialN
         });
         connect(m_logo, &AppFilePicker::pickingChanged, this, [this](bool picking) { m_button->setLoading(picking); });
     }
-    column->addWidget(operationsLabel(QStringLiteral("Only PNG or JPEG images up to 1 MB. Optional if you have no logo yet."),
-                              VisualRole::mutedText, this));
+    column->addWidget(
+        operationsLabel(QStringLiteral("Only PNG or JPEG images up to 1 MB. Optional if you have no logo yet."),
+                        VisualRole::mutedText, this));
     m_button = new CustomActionButton({.text = m_label, .width = 140}, this);
     m_button->setObjectName(QStringLiteral("serverSubmit"));
     column->addWidget(m_button, 0, Qt::AlignHCenter);
@@ -181,15 +182,18 @@ ServerPage::ServerPage(std::shared_ptr<ServerBloc> bloc, FilePickerDialog* picke
     m_search->setObjectName(QStringLiteral("serverSearch"));
     m_search->setAccessibleName(QStringLiteral("Search"));
     top->addWidget(searchField);
-    m_count = operationsLabel(QStringLiteral("RECORD : 0"), VisualRole::text, this, QStringLiteral("serverRecordCount"));
+    m_count =
+        operationsLabel(QStringLiteral("RECORD : 0"), VisualRole::text, this, QStringLiteral("serverRecordCount"));
     m_count->setWordWrap(false);
     top->addWidget(m_count);
     column->addLayout(top);
 
-    m_loading = operationsLabel(QStringLiteral("Loading..."), VisualRole::mutedText, this, QStringLiteral("serverLoading"));
+    m_loading =
+        operationsLabel(QStringLiteral("Loading..."), VisualRole::mutedText, this, QStringLiteral("serverLoading"));
     m_loading->setAlignment(Qt::AlignCenter);
     column->addWidget(m_loading, 1);
-    m_empty = operationsLabel(QStringLiteral("No servers found"), VisualRole::mutedText, this, QStringLiteral("serverEmpty"));
+    m_empty =
+        operationsLabel(QStringLiteral("No servers found"), VisualRole::mutedText, this, QStringLiteral("serverEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty, 1);
 

@@ -1,11 +1,11 @@
 #include "features/operations/presentation/desktop/tools_feed_dialog.h"
 
-#include "features/operations/presentation/desktop/operations_label.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/date_feed_grouping.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/operations/domain/tools_feed.h"
+#include "features/operations/presentation/desktop/operations_label.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,9 +20,7 @@
 
 namespace brakenvale::operations {
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 ToolsFeedContent::ToolsFeedContent(ToolsFeedKind kind, std::shared_ptr<ToolsFeedBloc> bloc, AccountStreamRegistry* live,
                                    Clock now, QWidget* parent)
@@ -63,29 +61,30 @@ void ToolsFeedContent::render() {
             m_list->addWidget(operationsLabel(QStringLiteral("Nothing to show yet"), VisualRole::mutedText, m_body), 1,
                               Qt::AlignCenter);
             m_list->addWidget(operationsLabel(m_kind == ToolsFeedKind::announcements
-                                           ? QStringLiteral("No announcements found.")
-                                           : QStringLiteral("No messages found."),
-                                       VisualRole::mutedText, m_body, QStringLiteral("toolsFeedEmpty")),
+                                                  ? QStringLiteral("No announcements found.")
+                                                  : QStringLiteral("No messages found."),
+                                              VisualRole::mutedText, m_body, QStringLiteral("toolsFeedEmpty")),
                               0, Qt::AlignCenter);
             return;
         }
     } else if (!live.isEmpty()) {
         shown = mergeFeedItems(live, {});
     } else if (const auto* error = std::get_if<ToolsFeedError>(&state)) {
-        m_list->addWidget(operationsLabel(error->message, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedError")), 1,
-                          Qt::AlignCenter);
+        m_list->addWidget(
+            operationsLabel(error->message, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedError")), 1,
+            Qt::AlignCenter);
         return;
     } else {
-        m_list->addWidget(
-            operationsLabel(QStringLiteral("Loading..."), VisualRole::mutedText, m_body, QStringLiteral("toolsFeedLoading")),
-            1, Qt::AlignCenter);
+        m_list->addWidget(operationsLabel(QStringLiteral("Loading..."), VisualRole::mutedText, m_body,
+                                          QStringLiteral("toolsFeedLoading")),
+                          1, Qt::AlignCenter);
         return;
     }
     const auto groups = groupByFeedDate<MessageEntity>(
         shown, [](const MessageEntity& item) { return item.timestamp; }, m_now());
     for (const FeedDateGroup<MessageEntity>& group : groups) {
-        m_list->addWidget(operationsLabel(group.label, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedDay")), 0,
-                          Qt::AlignHCenter);
+        m_list->addWidget(operationsLabel(group.label, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedDay")),
+                          0, Qt::AlignHCenter);
         for (const MessageEntity& item : group.items)
             m_list->addWidget(card(item));
     }
@@ -101,7 +100,7 @@ QWidget* ToolsFeedContent::card(const MessageEntity& item) {
     texts->addWidget(operationsLabel(item.title, VisualRole::title, card, QStringLiteral("toolsFeedTitle")));
     texts->addWidget(operationsLabel(item.body, VisualRole::mutedText, card, QStringLiteral("toolsFeedBody")));
     texts->addWidget(operationsLabel(QLocale::c().toString(item.timestamp.toLocalTime(), QStringLiteral("h:mm:ss AP")),
-                              VisualRole::mutedText, card),
+                                     VisualRole::mutedText, card),
                      0, Qt::AlignRight);
     row->addLayout(texts, 1);
     auto* copy = new QToolButton(card);
