@@ -6,6 +6,7 @@
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
+#include "sandbox/bhav_copy_routes.h"
 #include "sandbox/binary_routes.h"
 #include "sandbox/books_routes.h"
 #include "sandbox/chart_routes.h"
@@ -63,6 +64,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerWalletRoutes(server);
     registerGroupRoutes(server);
     registerSettlementRoutes(server);
+    registerBhavCopyRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -1,5 +1,7 @@
 #include "sandbox/settlement_routes.h"
 
+#include "sandbox/bhav_copy_routes.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QDateTime>
@@ -81,14 +83,26 @@ QJsonArray settlementIds(const QList<qint64>& ids) {
     return out;
 }
 
+// The exchange's symbols that lack a price: those set by the control and not priced since.
 QJsonArray settlementMissingJson(const SettlementDesk& desk, qint64 exchangeId) {
     QJsonArray out;
     qint64 symbolId = 1;
-    for (const QString& symbol : desk.missing.value(exchangeId))
+    QString exchangeName;
+    for (const CatalogueExchange& exchange : catalogueExchanges()) {
+        if (exchange.id == exchangeId)
+            exchangeName = exchange.name;
+    }
+    auto* server = qobject_cast<SandboxServer*>(desk.parent());
+    for (const QString& symbol : desk.missing.value(exchangeId)) {
+        if (server && !exchangeName.isEmpty() && bhavCopyHasPrice(*server, exchangeName, symbol)) {
+            ++symbolId;
+            continue;
+        }
         out.append(QJsonObject{{"exchange_id", exchangeId},
                                {"symbol_id", exchangeId * 1000 + symbolId++},
                                {"symbol", symbol},
                                {"reason", "no closing price"}});
+    }
     return out;
 }
 

@@ -1,12 +1,16 @@
 #include "features/settlement/settlement_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
+#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
+#include "features/settlement/data/bhav_copy_repository_impl.h"
 #include "features/settlement/data/settlement_progress_repository_impl.h"
 #include "features/settlement/data/settlement_root_summary_remote_data_source.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/settlement/domain/settlement_root_summary.h"
+#include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 
 namespace brakenvale {
@@ -32,6 +36,7 @@ public:
         sl.registerLazySingleton<GetSettlementRootSummaries>(
             [&sl] { return std::make_shared<GetSettlementRootSummaries>(sl.get<SettlementRootSummaryRepository>()); });
         registerSettlementRun(sl);
+        registerPriceFiles(sl);
     }
 
 private:
@@ -69,6 +74,48 @@ private:
             deps.openPeriod = sl.get<OpenSettlementPeriodUseCase>();
             deps.tracker = sl.get<SettlementRunTracker>();
             return std::make_shared<SettlementWizardBloc>(std::move(deps));
+        });
+    }
+
+    // The price files' repository, use cases and a new state holder for each page that asks.
+    static void registerPriceFiles(ServiceRegistry& sl) {
+        sl.registerLazySingleton<BhavCopyRepository>([&sl]() -> std::shared_ptr<BhavCopyRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto source = std::make_shared<BhavCopyRepositoryImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<BhavCopyRepository>(
+                source.get(), [source, layer](BhavCopyRepository*) mutable { source.reset(); });
+        });
+        sl.registerLazySingleton<ImportBhavCopyUseCase>(
+            [&sl] { return std::make_shared<ImportBhavCopyUseCase>(sl.get<BhavCopyRepository>()); });
+        sl.registerLazySingleton<UpdateBhavCopyUseCase>(
+            [&sl] { return std::make_shared<UpdateBhavCopyUseCase>(sl.get<BhavCopyRepository>()); });
+        sl.registerLazySingleton<GetBhavCopyPricesUseCase>(
+            [&sl] { return std::make_shared<GetBhavCopyPricesUseCase>(sl.get<BhavCopyRepository>()); });
+        sl.registerLazySingleton<DownloadBhavCopySampleUseCase>([&sl] {
+            BhavCopySampleWriter writer;
+            if (sl.isRegistered<TableExportService>())
+                writer = bhavCopySampleWriter(*sl.get<TableExportService>());
+            return std::make_shared<DownloadBhavCopySampleUseCase>(sl.get<BhavCopyRepository>(), std::move(writer));
+        });
+        sl.registerFactory<SettlementProgressBloc>([&sl] {
+            SettlementProgressDeps deps;
+            deps.importBhavCopy = sl.get<ImportBhavCopyUseCase>();
+            deps.updateBhavCopy = sl.get<UpdateBhavCopyUseCase>();
+            deps.downloadSample = sl.get<DownloadBhavCopySampleUseCase>();
+            deps.getPrices = sl.get<GetBhavCopyPricesUseCase>();
+            deps.getSettlementData = sl.get<GetSettlementDataUseCase>();
+            // The books' exchange names, read once per session by the filter bars' source.
+            if (sl.isRegistered<ExchangeSymbolFilterReads>()) {
+                std::weak_ptr<ExchangeSymbolFilterReads> reads = sl.get<ExchangeSymbolFilterReads>();
+                deps.exchangeNames = [reads]() -> QCoro::Task<Result<QStringList>> {
+                    std::shared_ptr<ExchangeSymbolFilterReads> held = reads.lock();
+                    if (!held || !held->visibleExchanges)
+                        co_return ServerFailure(QStringLiteral("Failed to load exchanges."));
+                    auto pending = held->visibleExchanges();
+                    co_return co_await pending;
+                };
+            }
+            return std::make_shared<SettlementProgressBloc>(std::move(deps));
         });
     }
 

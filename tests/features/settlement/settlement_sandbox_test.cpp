@@ -2,10 +2,12 @@
 #include "core/di/service_registry.h"
 #include "core/session/session_hub.h"
 #include "features/exchange_settings/exchange_settings_module.h"
+#include "features/settlement/data/bhav_copy_repository_impl.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "features/settlement/settlement_module.h"
 #include "sandbox/settlement_routes.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,54 @@ TEST_F(SettlementSandboxTest, AQueueTimeOutThenAConfirmedRerunSettlesThePeriodOn
     ASSERT_TRUE(waitUntil([this] { return bloc->state().runError.has_value(); }));
     EXPECT_EQ(*bloc->state().runError, QStringLiteral("A settlement of this period is already queued."));
     EXPECT_EQ(sandbox::settlementRunsQueued(server()), 1);
+}
+
+TEST_F(SettlementSandboxTest, APriceFileNamesItsUnmatchedSymbolsAndMakesTheExchangeReady) {
+    sandbox::setSettlementMissingSymbols(server(), 1, {QStringLiteral("NIFTY")});
+    ServiceRegistry& sl = engine.registry();
+    std::shared_ptr<BhavCopyRepository> prices = sl.get<BhavCopyRepository>();
+    std::shared_ptr<SettlementProgressRepository> runs = sl.get<SettlementProgressRepository>();
+    const auto readiness = [&] {
+        return test::runTask(runs->getSettlementBhavcopyReadiness({1, QStringLiteral("2025-01-03")}))->value().ready;
+    };
+    EXPECT_FALSE(readiness());
+
+    ImportBhavCopyParams upload{QStringLiteral("'NSE'"), QStringLiteral("2025-01-03"), QStringLiteral("nse.csv"),
+                                std::nullopt,
+                                QByteArray("symbol,exchange,close,open,high,low,volume\r\n"
+                                           "NOPE,NSE,1,1,1,1,1\r\nRELIANCE,NSE,2900.5,1,1,1,1\r\n")};
+    const auto first = test::runTask(prices->importBhavCopy(upload));
+    ASSERT_TRUE(first && first->isOk()) << first->failure().message().toStdString();
+    EXPECT_EQ(first->value().pricesApplied, 1);
+    EXPECT_EQ(first->value().unmatched, QStringList{QStringLiteral("NOPE")});
+    EXPECT_FALSE(readiness()) << "NIFTY still has no price";
+
+    upload.fileBytes = QByteArray("NIFTY,NSE,22000,1,1,1,1\n");
+    ASSERT_TRUE(test::runTask(prices->importBhavCopy(upload))->isOk());
+    EXPECT_TRUE(readiness());
+
+    const auto listed = test::runTask(prices->getBhavCopyPrices({QStringLiteral("NSE"), QStringLiteral("2025-01-03")}));
+    ASSERT_TRUE(listed && listed->isOk());
+    EXPECT_EQ(listed->value().totalRecordCount, 2);
+    EXPECT_FALSE(listed->value().hasNextPage);
+
+    const auto fed = test::runTask(prices->updateBhavCopy({QStringLiteral("ALL"), QStringLiteral("2025-01-06")}));
+    ASSERT_TRUE(fed && fed->isOk());
+    EXPECT_GE(fed->value().results.size(), 3);
+    const auto second =
+        test::runTask(prices->getBhavCopyPrices({QStringLiteral("NSE"), QStringLiteral("2025-01-06"), 2}));
+    ASSERT_TRUE(second && second->isOk());
+    EXPECT_EQ(second->value().records.size(), 20);
+    EXPECT_EQ(second->value().pageNumber, 2);
+    EXPECT_TRUE(second->value().hasNextPage);
+
+    const auto sample = test::runTask(prices->getBhavCopySampleRows());
+    ASSERT_TRUE(sample && sample->isOk());
+    EXPECT_EQ(sample->value().size(), 2);
+
+    ImportBhavCopyParams blank{QStringLiteral("''"), QString(), QStringLiteral("x.csv"), std::nullopt, QByteArray("a")};
+    EXPECT_EQ(test::runTask(prices->importBhavCopy(blank))->failure().message(),
+              QStringLiteral("Please select an exchange."));
 }
 
 } // namespace
