@@ -12,3 +12,10 @@ brakenvale_add_test(feature_settlement_test
         features/settlement/settlement_progress_bloc_test.cpp
     DEPENDS feature_settlement feature_settlement_module feature_exchange_settings_module core_storage sandbox
 )
+
+brakenvale_add_test(feature_settlement_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        features/settlement/bhav_copy_screens_test.cpp
+    DEPENDS feature_settlement_screens feature_settlement Qt6::Test
+)

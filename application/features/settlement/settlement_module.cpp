@@ -3,6 +3,9 @@
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/settlement/data/bhav_copy_repository_impl.h"
@@ -10,6 +13,7 @@
 #include "features/settlement/data/settlement_root_summary_remote_data_source.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/settlement/domain/settlement_root_summary.h"
+#include "features/settlement/presentation/desktop/bhav_copy_page.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 
@@ -19,7 +23,21 @@ namespace {
 
 class SettlementModule final : public FeatureModule {
 public:
-    explicit SettlementModule(const ModuleMount&) {}
+    explicit SettlementModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        // Each opening gets its own price-file state holder, which the page closes; the frame
+        // builds the page only for a session that may open the Operations menu.
+        pages.registerBody(QStringLiteral("/bhav-copy"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Bhav Copy"),
+                [sl](QWidget* parent) -> QWidget* {
+                    return new BhavCopyPage(sl->get<SettlementProgressBloc>(), filePicker(*sl), parent);
+                },
+                sectionFrameServices(*sl), request.parent);
+        });
+    }
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<SettlementRootSummaryRepository>())
@@ -119,11 +137,26 @@ private:
         });
     }
 
+    // The shell's frame services; without a shell (a test's registry) every frame is empty.
+    static SectionFrameServices sectionFrameServices(ServiceRegistry& sl) {
+        return sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
+    }
+
+    // The registry's file dialog, or the platform's own where none is registered.
+    static FilePickerDialog& filePicker(ServiceRegistry& sl) {
+        if (sl.isRegistered<FilePickerDialog>())
+            return *sl.get<FilePickerDialog>();
+        static QtFilePickerDialog platform;
+        return platform;
+    }
+
     template <class UseCaseType>
     static void registerSettlementUseCase(ServiceRegistry& sl) {
         sl.registerLazySingleton<UseCaseType>(
             [&sl] { return std::make_shared<UseCaseType>(sl.get<SettlementProgressRepository>()); });
     }
+
+    ServiceRegistry& m_sl;
 };
 
 } // namespace
