@@ -14,6 +14,7 @@
 #include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/settlement/domain/settlement_root_summary.h"
 #include "features/settlement/presentation/desktop/bhav_copy_page.h"
+#include "features/settlement/presentation/desktop/settlement_progress_page.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 
@@ -36,6 +37,22 @@ public:
                     return new BhavCopyPage(sl->get<SettlementProgressBloc>(), filePicker(*sl), parent);
                 },
                 sectionFrameServices(*sl), request.parent);
+        });
+        // A super administrator, or an administrator whose session may settle; any other session
+        // is moved to the market watch.
+        pages.registerBody(QStringLiteral("/settlement-progress"), [sl](const PageRequest& request) -> QWidget* {
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::operations;
+            fields.title = QStringLiteral("Settlement Progress");
+            fields.access = [](const SectionSessionView& session) {
+                return session.signedIn && session.triggers.showSettlementProgressMenuItem(session.role);
+            };
+            fields.body = [sl](QWidget* parent) -> QWidget* {
+                auto newWizard = [sl] { return sl->get<SettlementWizardBloc>(); };
+                return new SettlementProgressPage(sl->get<SettlementProgressBloc>(), newWizard, filePicker(*sl),
+                                                  parent);
+            };
+            return new GatedSectionFrame(std::move(fields), sectionFrameServices(*sl), request.parent);
         });
     }
 

@@ -44,7 +44,7 @@ public:
 
     QCoro::Task<Result<BhavCopyImportResult>> importBhavCopy(ImportBhavCopyParams params) override {
         importsAsked.append(params);
-        co_await QCoro::sleepFor(milliseconds(5));
+        co_await QCoro::sleepFor(milliseconds(150));
         co_return screenCopy(imported);
     }
     QCoro::Task<Result<BhavCopyUpdateResult>> updateBhavCopy(UpdateBhavCopyParams params) override {
