@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+#include <QStringList>
 
 namespace brakenvale::sandbox {
 namespace {
@@ -37,11 +39,31 @@ QJsonArray triggerSettingsFor(const QString& role) {
     return out;
 }
 
+constexpr char kWithheldTriggersProperty[] = "brakenvale_withheld_triggers";
+
+QJsonArray withheldRemoved(const QPointer<SandboxServer>& server, const QString& role) {
+    const QJsonArray all = triggerSettingsFor(role);
+    const QStringList withheld = server ? server->property(kWithheldTriggersProperty).toStringList() : QStringList();
+    QJsonArray out;
+    for (const QJsonValue& setting : all) {
+        if (!withheld.contains(role + QLatin1Char(':') + setting.toObject().value("key").toString()))
+            out.append(setting);
+    }
+    return out;
+}
+
 } // namespace
 
+void withholdUserDetailsTrigger(SandboxServer& server, const QString& role, const QString& key) {
+    QStringList withheld = server.property(kWithheldTriggersProperty).toStringList();
+    withheld.append(role + QLatin1Char(':') + key);
+    server.setProperty(kWithheldTriggersProperty, withheld);
+}
+
 void registerUserDetailsRoutes(SandboxServer& server) {
+    QPointer<SandboxServer> owner(&server);
     server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), [](const SandboxRequest& request) {
+        QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), [owner](const SandboxRequest& request) {
             const auto account = SandboxAccounts::fromRequest(request);
             if (!account)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
@@ -50,7 +72,7 @@ void registerUserDetailsRoutes(SandboxServer& server) {
                 {"user_name", account->userName},
                 {"role", account->role},
                 {"sections",
-                 QJsonObject{{"trigger_settings", QJsonObject{{"settings", triggerSettingsFor(account->role)}}}}},
+                 QJsonObject{{"trigger_settings", QJsonObject{{"settings", withheldRemoved(owner, account->role)}}}}},
             };
             return SandboxReply::ok(details);
         });

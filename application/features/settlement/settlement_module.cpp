@@ -9,10 +9,12 @@
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/settlement/data/bhav_copy_repository_impl.h"
+#include "features/settlement/data/bill_comparison_repository_impl.h"
 #include "features/settlement/data/settlement_progress_repository_impl.h"
 #include "features/settlement/data/settlement_root_summary_remote_data_source.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/settlement/domain/settlement_root_summary.h"
+#include "features/settlement/presentation/bill_comparison_bloc.h"
 #include "features/settlement/presentation/desktop/bhav_copy_page.h"
 #include "features/settlement/presentation/desktop/settlement_progress_page.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
@@ -72,6 +74,7 @@ public:
             [&sl] { return std::make_shared<GetSettlementRootSummaries>(sl.get<SettlementRootSummaryRepository>()); });
         registerSettlementRun(sl);
         registerPriceFiles(sl);
+        registerBillComparison(sl);
     }
 
 private:
@@ -151,6 +154,22 @@ private:
                 };
             }
             return std::make_shared<SettlementProgressBloc>(std::move(deps));
+        });
+    }
+
+    // Bill comparison: one reader, and a new state holder for each page that asks.
+    static void registerBillComparison(ServiceRegistry& sl) {
+        sl.registerLazySingleton<BillComparisonRepository>([&sl]() -> std::shared_ptr<BillComparisonRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto source = std::make_shared<BillComparisonRepositoryImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<BillComparisonRepository>(
+                source.get(), [source, layer](BillComparisonRepository*) mutable { source.reset(); });
+        });
+        sl.registerLazySingleton<GetBillComparisonData>(
+            [&sl] { return std::make_shared<GetBillComparisonData>(sl.get<BillComparisonRepository>()); });
+        sl.registerFactory<BillComparisonBloc>([&sl] {
+            return std::make_shared<BillComparisonBloc>(sl.get<GetBillComparisonData>(),
+                                                        sl.get<GetSettlementPeriodsUseCase>());
         });
     }
 
