@@ -15,6 +15,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/exchange_settings_journeys_test.cpp
             journeys/symbol_settings_journeys_test.cpp
             journeys/user_activity_journeys_test.cpp
+            journeys/settlement_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()
