@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace brakenvale::sandbox {
 
 namespace {
@@ -249,6 +251,45 @@ void registerSettlementRoutes(SandboxServer& server) {
         }
         return SandboxReply::error(404, QStringLiteral("Settlement run not found."));
     });
+    // Bill comparison of a closed period: 250 users in pages of 100 ("pageNumber", "pageSize"),
+    // the seventh with a brokerage that disagrees and the thirteenth with a profit difference sent
+    // as unreadable text.
+    server.addRoute("GET", QStringLiteral("/api/v1/reports/settlement/bill-comparison"),
+                    [](const SandboxRequest& request) {
+                        const int page = std::max(1, request.query.queryItemValue("pageNumber").toInt());
+                        const int size = std::clamp(request.query.queryItemValue("pageSize").toInt(), 1, 100);
+                        constexpr int kUsers = 250;
+                        QJsonArray records;
+                        for (int i = (page - 1) * size + 1; i <= std::min(kUsers, page * size); ++i) {
+                            const QString profit = QString::number(i * 10.5, 'f', 2);
+                            const QString brokerage = QString::number(i * 0.25, 'f', 2);
+                            QJsonObject row{{"profile_id", 5000 + i},
+                                            {"username", QStringLiteral("bcuser%1").arg(i, 3, 10, QLatin1Char('0'))},
+                                            {"parent_username", "master1"},
+                                            {"root_master_username", "rootmaster1"},
+                                            {"bill_total", profit},
+                                            {"bill_brk", brokerage},
+                                            {"bill_net_total", QString::number(i * 10.25, 'f', 2)},
+                                            {"settlement_total", profit},
+                                            {"settlement_brk", brokerage},
+                                            {"settlement_net_total", QString::number(i * 10.25, 'f', 2)},
+                                            {"pl_diff", 0},
+                                            {"brk_diff", 0},
+                                            {"net_diff", 0}};
+                            if (i == 7) {
+                                row.insert("settlement_brk", QString::number(i * 0.25 + 0.5, 'f', 2));
+                                row.insert("brk_diff", -0.5);
+                            }
+                            if (i == 13)
+                                row.insert("pl_diff", "n/a");
+                            records.append(row);
+                        }
+                        return SandboxReply::ok(QJsonObject{{"records", records},
+                                                            {"totalRecordCount", kUsers},
+                                                            {"pageNumber", page},
+                                                            {"pageSize", size},
+                                                            {"hasNextPage", page * size < kUsers}});
+                    });
     server.addRoute("POST", root + "/period-open", [owner](const SandboxRequest& request) {
         SettlementDesk& desk = settlementDesk(*owner);
         const qint64 id = request.json().value("settlement_period_id").toInteger();

@@ -19,5 +19,6 @@ brakenvale_add_test(feature_settlement_screens_test
         core/widgets/desktop/common/widget_test_window.h
         features/settlement/bhav_copy_screens_test.cpp
         features/settlement/settlement_wizard_dialog_test.cpp
+        features/settlement/bill_comparison_page_test.cpp
     DEPENDS feature_settlement_screens feature_settlement Qt6::Test
 )

@@ -16,6 +16,7 @@
 #include "features/settlement/domain/settlement_root_summary.h"
 #include "features/settlement/presentation/bill_comparison_bloc.h"
 #include "features/settlement/presentation/desktop/bhav_copy_page.h"
+#include "features/settlement/presentation/desktop/bill_comparison_page.h"
 #include "features/settlement/presentation/desktop/settlement_progress_page.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
@@ -55,6 +56,14 @@ public:
                                                   parent);
             };
             return new GatedSectionFrame(std::move(fields), sectionFrameServices(*sl), request.parent);
+        });
+        pages.registerBody(QStringLiteral("/bill-comparison"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Bill Comparison"),
+                [sl](QWidget* parent) -> QWidget* {
+                    return new BillComparisonPage(sl->get<BillComparisonBloc>(), parent);
+                },
+                sectionFrameServices(*sl), request.parent);
         });
     }
 
