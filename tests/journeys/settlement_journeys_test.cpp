@@ -158,5 +158,18 @@ TEST_F(SettlementJourney, AnAdministratorWhoMayNotSettleIsMovedToTheMarketWatch)
     EXPECT_FALSE(visibleNamed(QStringLiteral("settlementStart")));
 }
 
+TEST_F(SettlementJourney, BillComparisonShowsTheLatestClosedPeriodWithItsMismatches) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Bill Comparision")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("Bill Comparison")));
+    ASSERT_GE(waitForRow({QStringLiteral("bcuser001"), QStringLiteral("ALL Good")}, 15s), 0);
+    // The brokerage that disagrees, and the difference that did not read, both say so.
+    ASSERT_GE(waitForRow({QStringLiteral("bcuser007"), QStringLiteral("Mismatch")}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("bcuser013"), QStringLiteral("Mismatch")}), 0);
+    EXPECT_GE(waitForRow({QStringLiteral("bcuser001"), QStringLiteral("10.5000")}), 0);
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_bill_comparison")));
+}
+
 } // namespace
 } // namespace brakenvale::test
