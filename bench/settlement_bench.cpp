@@ -1,15 +1,19 @@
 // The price list of a price file, paged by 20: each further page is merged into the held prices
 // (the two it repeats left out) and handed to the shown table under the same generation, so the
 // table appends instead of resetting.
+#include "features/settlement/domain/bill_comparison_records.h"
 #include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace brakenvale;
 
@@ -82,6 +86,48 @@ void BM_PriceListPageMergedAndShown(benchmark::State& state) {
 // Enough pages to climb from the first page to the size given (18 new prices a page).
 BENCHMARK(BM_PriceListPageMergedAndShown)->Arg(1000)->Iterations(56)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PriceListPageMergedAndShown)->Arg(10000)->Iterations(556)->Unit(benchmark::kMillisecond);
+
+// Bill comparison rows read from their reply objects and their six amounts written to four places.
+void BM_BillAmountsReadAndWritten(benchmark::State& state) {
+    QList<QJsonObject> records;
+    for (int i = 0; i < state.range(0) / 6; ++i)
+        records.append(QJsonObject{{"profile_id", i},
+                                   {"bill_total", QString::number(i * 10.5, 'f', 2)},
+                                   {"bill_brk", i * 0.25},
+                                   {"bill_net_total", QString::number(i * 10.25, 'f', 4)},
+                                   {"settlement_total", i * 10.5},
+                                   {"settlement_brk", QStringLiteral(" 12.125 ")},
+                                   {"settlement_net_total", -i * 1.0001}});
+    for (auto _ : state) {
+        qsizetype written = 0;
+        for (const QJsonObject& record : records) {
+            const BillComparisonEntry e = BillComparisonEntry::fromJson(record);
+            for (const DecimalAmount& amount :
+                 {e.billTotal, e.billBrk, e.billNetTotal, e.settlementTotal, e.settlementBrk, e.settlementNetTotal})
+                written += billComparisonAmountText(amount).size();
+        }
+        benchmark::DoNotOptimize(written);
+    }
+    state.counters["amounts"] = double(records.size() * 6);
+}
+BENCHMARK(BM_BillAmountsReadAndWritten)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Rows sorted by an amount column through the sort keys the table is given.
+void BM_BillRowsSortedByAmount(benchmark::State& state) {
+    std::vector<DecimalAmount> amounts;
+    for (int i = 0; i < state.range(0); ++i)
+        amounts.push_back(*DecimalAmount::fromText(QString(QString::number((i * 7919) % 100003 - 50000) + u".25")));
+    for (auto _ : state) {
+        std::vector<std::pair<SortValue, int>> keyed;
+        keyed.reserve(amounts.size());
+        for (int i = 0; i < int(amounts.size()); ++i)
+            keyed.emplace_back(bhavCopyPriceSortKey(amounts[i].toText()), i);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return sortValueLess(a.first, b.first); });
+        benchmark::DoNotOptimize(keyed.front().second);
+    }
+}
+BENCHMARK(BM_BillRowsSortedByAmount)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
