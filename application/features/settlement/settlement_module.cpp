@@ -10,6 +10,7 @@
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/settlement/data/bhav_copy_repository_impl.h"
 #include "features/settlement/data/bill_comparison_repository_impl.h"
+#include "features/settlement/data/master_sharing_repository_impl.h"
 #include "features/settlement/data/settlement_progress_repository_impl.h"
 #include "features/settlement/data/settlement_root_summary_remote_data_source.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
@@ -18,6 +19,7 @@
 #include "features/settlement/presentation/desktop/bhav_copy_page.h"
 #include "features/settlement/presentation/desktop/bill_comparison_page.h"
 #include "features/settlement/presentation/desktop/settlement_progress_page.h"
+#include "features/settlement/presentation/master_sharing_bloc.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 
@@ -84,6 +86,7 @@ public:
         registerSettlementRun(sl);
         registerPriceFiles(sl);
         registerBillComparison(sl);
+        registerMasterSharing(sl);
     }
 
 private:
@@ -180,6 +183,29 @@ private:
             return std::make_shared<BillComparisonBloc>(sl.get<GetBillComparisonData>(),
                                                         sl.get<GetSettlementPeriodsUseCase>());
         });
+    }
+
+    // Root master sharing: one repository, its four use cases, a new state holder per page.
+    static void registerMasterSharing(ServiceRegistry& sl) {
+        sl.registerLazySingleton<SettlementMasterSharingRepository>(
+            [&sl]() -> std::shared_ptr<SettlementMasterSharingRepository> {
+                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+                auto source = std::make_shared<SettlementMasterSharingRepositoryImpl>(layer->apiType(), layer->api());
+                return std::shared_ptr<SettlementMasterSharingRepository>(
+                    source.get(), [source, layer](SettlementMasterSharingRepository*) mutable { source.reset(); });
+            });
+        sl.registerLazySingleton<GetRootIntroducers>(
+            [&sl] { return std::make_shared<GetRootIntroducers>(sl.get<SettlementMasterSharingRepository>()); });
+        sl.registerLazySingleton<CreateRootIntroducer>(
+            [&sl] { return std::make_shared<CreateRootIntroducer>(sl.get<SettlementMasterSharingRepository>()); });
+        sl.registerLazySingleton<AssignRootMasterIntroducer>([&sl] {
+            return std::make_shared<AssignRootMasterIntroducer>(sl.get<SettlementMasterSharingRepository>());
+        });
+        sl.registerLazySingleton<UpdateRootMasterIntroducer>([&sl] {
+            return std::make_shared<UpdateRootMasterIntroducer>(sl.get<SettlementMasterSharingRepository>());
+        });
+        sl.registerFactory<SettlementMasterSharingBloc>(
+            [&sl] { return std::make_shared<SettlementMasterSharingBloc>(sl.get<GetRootIntroducers>()); });
     }
 
     // The shell's frame services; without a shell (a test's registry) every frame is empty.
