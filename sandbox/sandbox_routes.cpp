@@ -17,6 +17,7 @@
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
+#include "sandbox/master_sharing_routes.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -64,6 +65,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerWalletRoutes(server);
     registerGroupRoutes(server);
     registerSettlementRoutes(server);
+    registerMasterSharingRoutes(server);
     registerBhavCopyRoutes(server);
 }
 

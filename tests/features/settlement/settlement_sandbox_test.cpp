@@ -3,8 +3,10 @@
 #include "core/session/session_hub.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/settlement/data/bhav_copy_repository_impl.h"
+#include "features/settlement/presentation/master_sharing_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "features/settlement/settlement_module.h"
+#include "sandbox/master_sharing_routes.h"
 #include "sandbox/settlement_routes.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
@@ -170,6 +172,49 @@ TEST_F(SettlementSandboxTest, APriceFileNamesItsUnmatchedSymbolsAndMakesTheExcha
     ImportBhavCopyParams blank{QStringLiteral("''"), QString(), QStringLiteral("x.csv"), std::nullopt, QByteArray("a")};
     EXPECT_EQ(test::runTask(prices->importBhavCopy(blank))->failure().message(),
               QStringLiteral("Please select an exchange."));
+}
+
+// The task's result; the sandbox answers well within the limit.
+template <class T>
+T sharingRun(QCoro::Task<T> task) {
+    return test::runTask(std::move(task)).value();
+}
+
+TEST_F(SettlementSandboxTest, ThirdPartyAssignedThenItsShareChangedAndRangeRefused) {
+    ServiceRegistry& sl = engine.registry();
+    auto create = sl.get<CreateRootIntroducer>();
+    auto assign = sl.get<AssignRootMasterIntroducer>();
+    auto update = sl.get<UpdateRootMasterIntroducer>();
+    CreateRootIntroducerParams fresh{QStringLiteral(" tpsand "), QStringLiteral("pw 1"), QStringLiteral(" Sand TP ")};
+    const Result<RootIntroducer> created = sharingRun((*create)(fresh));
+    ASSERT_TRUE(created.isOk()) << created.failure().message().toStdString();
+    EXPECT_EQ(created.value().listLabel(), QStringLiteral("Sand TP"));
+    EXPECT_TRUE(created.value().isRootIntroducer());
+    const QJsonObject sent = server().captured().last().json();
+    EXPECT_EQ(sent.value("password").toString(), QStringLiteral("pw 1"));
+    EXPECT_EQ(sent.value("username").toString(), QStringLiteral("tpsand"));
+    EXPECT_EQ(sharingRun((*create)(fresh)).failure().message(), QStringLiteral("Username already exists."));
+
+    const DecimalAmount share = *DecimalAmount::fromText(u"12.5");
+    const AssignRootMasterIntroducerParams tie{7001, created.value().id, share};
+    EXPECT_EQ(sharingRun((*assign)(tie)).value(), QStringLiteral("Root master introducer assigned."));
+    EXPECT_EQ(server().captured().last().method, QStringLiteral("PUT"));
+    const UpdateRootMasterIntroducerParams change{7001, *DecimalAmount::fromText(u"20")};
+    EXPECT_TRUE(sharingRun((*update)(change)).isOk());
+    EXPECT_EQ(server().captured().last().method, QStringLiteral("PATCH"));
+    EXPECT_EQ(server().captured().last().json(), (QJsonObject{{"share_pct", 20}}));
+    const UpdateRootMasterIntroducerParams tooMuch{7001, *DecimalAmount::fromText(u"100.5")};
+    EXPECT_EQ(sharingRun((*update)(tooMuch)).failure().message(),
+              QStringLiteral("share_pct must be between 0 and 100."));
+
+    const Result<QList<RootIntroducer>> users = sharingRun((*sl.get<GetRootIntroducers>())(NoParams{}));
+    ASSERT_TRUE(users.isOk());
+    const RootIntroducer& first = users.value().first();
+    EXPECT_EQ(first.id, created.value().id);
+    ASSERT_EQ(first.introducedMasters.size(), 1);
+    EXPECT_EQ(first.introducedMasters.first().rootMasterUsername, QStringLiteral("rootmaster1"));
+    EXPECT_EQ(first.introducedMasters.first().sharePct, *DecimalAmount::fromText(u"20"));
+    EXPECT_EQ(sandbox::masterSharingWrites(server()), 2);
 }
 
 } // namespace
