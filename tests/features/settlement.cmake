@@ -21,5 +21,6 @@ brakenvale_add_test(feature_settlement_screens_test
         features/settlement/bhav_copy_screens_test.cpp
         features/settlement/settlement_wizard_dialog_test.cpp
         features/settlement/bill_comparison_page_test.cpp
+        features/settlement/master_sharing_dialogs_test.cpp
     DEPENDS feature_settlement_screens feature_settlement Qt6::Test
 )

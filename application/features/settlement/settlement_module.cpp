@@ -18,6 +18,7 @@
 #include "features/settlement/presentation/bill_comparison_bloc.h"
 #include "features/settlement/presentation/desktop/bhav_copy_page.h"
 #include "features/settlement/presentation/desktop/bill_comparison_page.h"
+#include "features/settlement/presentation/desktop/master_sharing_page.h"
 #include "features/settlement/presentation/desktop/settlement_progress_page.h"
 #include "features/settlement/presentation/master_sharing_bloc.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
@@ -64,6 +65,18 @@ public:
                 QStringLiteral("Bill Comparison"),
                 [sl](QWidget* parent) -> QWidget* {
                     return new BillComparisonPage(sl->get<BillComparisonBloc>(), parent);
+                },
+                sectionFrameServices(*sl), request.parent);
+        });
+        pages.registerBody(QStringLiteral("/settlement-master-sharing"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Settlement Master % Sharing"),
+                [sl](QWidget* parent) -> QWidget* {
+                    MasterSharingWriters writers{sl->get<AssignRootMasterIntroducer>(),
+                                                 sl->get<UpdateRootMasterIntroducer>(),
+                                                 sl->get<CreateRootIntroducer>()};
+                    return new SettlementMasterSharingPage(sl->get<SettlementMasterSharingBloc>(), std::move(writers),
+                                                           parent);
                 },
                 sectionFrameServices(*sl), request.parent);
         });
