@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/master_sharing_routes.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/user_details_routes.h"
 
@@ -15,6 +16,7 @@
 #include "tests/support/run_task.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -169,6 +171,69 @@ TEST_F(SettlementJourney, BillComparisonShowsTheLatestClosedPeriodWithItsMismatc
     EXPECT_GE(waitForRow({QStringLiteral("bcuser001"), QStringLiteral("10.5000")}), 0);
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_bill_comparison")));
+}
+
+// The last assignment write the sandbox received.
+sandbox::SandboxRequest lastSharingWrite(sandbox::SandboxServer& server) {
+    const QList<sandbox::SandboxRequest>& seen = server.captured();
+    for (auto it = seen.crbegin(); it != seen.crend(); ++it) {
+        if (it->path.startsWith(u"/api/v1/root-masters/"))
+            return *it;
+    }
+    return {};
+}
+
+TEST_F(SettlementJourney, ARootMasterIsSharedWithANewThirdPartyAndItsShareChangedLater) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Master % Sharing")}));
+    ASSERT_GE(waitForRow({QStringLiteral("01"), QStringLiteral("Introducer One"), QStringLiteral("1 Master")}, 15s), 0);
+
+    // A new third party: the table narrows to its one row.
+    click(visibleNamed(QStringLiteral("masterSharingAddThirdParty")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Third Party")));
+    QWidget* add = dialogTitled(QStringLiteral("Add Third Party"));
+    ASSERT_TRUE(typeInto(QStringLiteral("thirdPartyUsername"), QStringLiteral("journeytp"), add));
+    ASSERT_TRUE(typeInto(QStringLiteral("thirdPartyPassword"), QStringLiteral("tp-pass1"), add));
+    ASSERT_TRUE(typeInto(QStringLiteral("thirdPartyDisplayName"), QStringLiteral("Journey TP"), add));
+    click(visibleNamed(QStringLiteral("thirdPartyAdd"), add));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Root introducer created.")));
+    const int row = waitForRow({QStringLiteral("Journey TP"), QStringLiteral("No Master Assigned")});
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(sandbox::masterSharingCreations(sandbox()), 1);
+
+    // rootmaster1 at 12.50 %.
+    ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("ACTION"),
+                              [&] { return dialogTitled(QStringLiteral("Assign master")) != nullptr; }));
+    QWidget* assign = dialogTitled(QStringLiteral("Assign master"));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("assignMasterRow0"), assign),
+                                   QStringLiteral("rootmaster1 (M)")));
+    ASSERT_TRUE(typeInto(QStringLiteral("assignMasterShare0"), QStringLiteral("12.5"), assign));
+    click(visibleNamed(QStringLiteral("assignMasterUpdate"), assign));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Master assignment saved.")));
+    const int tied = waitForRow({QStringLiteral("Journey TP"), QStringLiteral("1 Master")});
+    ASSERT_GE(tied, 0);
+    EXPECT_EQ(lastSharingWrite(sandbox()).method, QStringLiteral("PUT"));
+    EXPECT_EQ(lastSharingWrite(sandbox()).path, QStringLiteral("/api/v1/root-masters/7001/introducer"));
+
+    // Later the share changes in place; a double press saves once.
+    ASSERT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Assign master")) == nullptr; }));
+    ASSERT_TRUE(clickLinkCell(pageTable(), tied, QStringLiteral("ASSIGNED MASTER"),
+                              [&] { return dialogTitled(QStringLiteral("Assign master")) != nullptr; }));
+    assign = dialogTitled(QStringLiteral("Assign master"));
+    auto* share = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("assignMasterShare0"), assign));
+    ASSERT_TRUE(share);
+    EXPECT_EQ(share->text(), QStringLiteral("12.50"));
+    ASSERT_TRUE(typeInto(share, QStringLiteral("20")));
+    QWidget* update = visibleNamed(QStringLiteral("assignMasterUpdate"), assign);
+    const int writes = sandbox::masterSharingWrites(sandbox());
+    click(update);
+    click(update);
+    ASSERT_TRUE(waitForToast(QStringLiteral("Master assignment saved.")));
+    EXPECT_EQ(sandbox::masterSharingWrites(sandbox()), writes + 1);
+    EXPECT_EQ(lastSharingWrite(sandbox()).method, QStringLiteral("PATCH"));
+    EXPECT_EQ(lastSharingWrite(sandbox()).json(), (QJsonObject{{"share_pct", 20}}));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_master_sharing")));
 }
 
 } // namespace
