@@ -9,10 +9,6 @@ namespace brakenvale {
 class Api;
 class ApiType;
 
-// One reply of GET "/accounting/settlement-summary/roots": rows from data."rows" (or data."items",
-// or data as a list); a reply without "success" true is a failure with the server's message.
-Result<SettlementRootSummaryPage> readSettlementRootSummaryPage(const QJsonValue& reply);
-
 // The root summaries over the request layer.
 class SettlementRootSummaryRemoteDataSourceImpl : public SettlementRootSummaryRepository {
 public:
