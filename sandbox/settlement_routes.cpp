@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -58,6 +59,8 @@ public:
     QHash<qint64, qint64> haltByExchange;
     QHash<qint64, QList<QString>> missing;
     int runAsyncDelayMs = 0;
+    // Books recognized, as "period:root master" (0 for all root masters).
+    QSet<QString> recognizedBooks;
     int queuedMs = 1000;
     int runningMs = 2000;
     int queuedCount = 0;
@@ -289,6 +292,28 @@ void registerSettlementRoutes(SandboxServer& server) {
                                                             {"pageNumber", page},
                                                             {"pageSize", size},
                                                             {"hasNextPage", page * size < kUsers}});
+                    });
+    // Recognizing a closed period's settlement books, once per period and root master (or once for
+    // all of them): a repeat, or one root master of a period recognized for all, answers 409.
+    server.addRoute("POST", QStringLiteral("/api/v1/accounting/settlement-books/recognize"),
+                    [owner](const SandboxRequest& request) {
+                        SettlementDesk& desk = settlementDesk(*owner);
+                        const QJsonObject body = request.json();
+                        const qint64 id = qint64(body.value("settlement_period_id").toDouble());
+                        const SettlementDesk::Period* p = desk.period(id);
+                        if (!p || p->status != QLatin1String("CLOSED"))
+                            return SandboxReply::error(409, QStringLiteral("Only a closed period can be recognized."));
+                        if (body.value("remark").toString().trimmed().isEmpty())
+                            return SandboxReply::error(400, QStringLiteral("remark is required."));
+                        const qint64 rootMaster = qint64(body.value("root_master_profile_id").toDouble());
+                        const QString all = QStringLiteral("%1:0").arg(id);
+                        const QString key = QStringLiteral("%1:%2").arg(id).arg(rootMaster);
+                        if (desk.recognizedBooks.contains(all) || desk.recognizedBooks.contains(key))
+                            return SandboxReply::error(
+                                409, QStringLiteral("Settlement books already recognized for this period."));
+                        desk.recognizedBooks.insert(key);
+                        return SandboxReply::ok(QJsonObject{{"settlement_period_id", id}},
+                                                QStringLiteral("Settlement cash books recognized."));
                     });
     server.addRoute("POST", root + "/period-open", [owner](const SandboxRequest& request) {
         SettlementDesk& desk = settlementDesk(*owner);

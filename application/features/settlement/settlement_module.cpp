@@ -96,6 +96,14 @@ public:
             });
         sl.registerLazySingleton<GetSettlementRootSummaries>(
             [&sl] { return std::make_shared<GetSettlementRootSummaries>(sl.get<SettlementRootSummaryRepository>()); });
+        sl.registerLazySingleton<SettlementBooksRecognizer>([&sl]() -> std::shared_ptr<SettlementBooksRecognizer> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto source = std::make_shared<SettlementBooksRecognizerImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<SettlementBooksRecognizer>(
+                source.get(), [source, layer](SettlementBooksRecognizer*) mutable { source.reset(); });
+        });
+        sl.registerLazySingleton<RecognizeSettlementBooks>(
+            [&sl] { return std::make_shared<RecognizeSettlementBooks>(sl.get<SettlementBooksRecognizer>()); });
         registerSettlementRun(sl);
         registerPriceFiles(sl);
         registerBillComparison(sl);

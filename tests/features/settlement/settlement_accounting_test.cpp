@@ -70,5 +70,23 @@ TEST(SettlementAccountingReaders, PagesTotalsAndFailures) {
     EXPECT_EQ(failure(R"({"success": true, "data": {}})"), "ok");
 }
 
+TEST(SettlementAccountingReaders, RecognizeBodyAndReply) {
+    EXPECT_EQ((RecognizeSettlementBooksParams{41, QStringLiteral(" recognize-41 "), std::nullopt}).toJson(),
+              (QJsonObject{{"settlement_period_id", 41}, {"remark", "recognize-41"}}));
+    EXPECT_FALSE(
+        (RecognizeSettlementBooksParams{41, QStringLiteral("r"), 0}).toJson().contains("root_master_profile_id"));
+    EXPECT_EQ((RecognizeSettlementBooksParams{41, QStringLiteral("r"), 7}).toJson().value("root_master_profile_id"), 7);
+    EXPECT_EQ(readRecognizeSettlementBooksReply(accountingJson(R"({"success": true})")).value(),
+              QStringLiteral("Settlement cash books recognized."));
+    EXPECT_EQ(readRecognizeSettlementBooksReply(accountingJson(R"({"success": "true"})")).failure().message(),
+              QStringLiteral("Failed to recognize settlement cash books."));
+    EXPECT_EQ(readRecognizeSettlementBooksReply(accountingJson(R"({"success": false, "message": "Already done"})"))
+                  .failure()
+                  .message(),
+              QStringLiteral("Already done"));
+    EXPECT_EQ(readRecognizeSettlementBooksReply(QJsonValue(QStringLiteral("<html>"))).failure().message(),
+              QStringLiteral("Failed to recognize settlement cash books."));
+}
+
 } // namespace
 } // namespace brakenvale

@@ -3,6 +3,7 @@
 #include "core/session/session_hub.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/settlement/data/bhav_copy_repository_impl.h"
+#include "features/settlement/domain/settlement_root_summary.h"
 #include "features/settlement/presentation/master_sharing_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "features/settlement/settlement_module.h"
@@ -215,6 +216,28 @@ TEST_F(SettlementSandboxTest, ThirdPartyAssignedThenItsShareChangedAndRangeRefus
     EXPECT_EQ(first.introducedMasters.first().rootMasterUsername, QStringLiteral("rootmaster1"));
     EXPECT_EQ(first.introducedMasters.first().sharePct, *DecimalAmount::fromText(u"20"));
     EXPECT_EQ(sandbox::masterSharingWrites(server()), 2);
+}
+
+TEST_F(SettlementSandboxTest, BooksAreRecognizedOncePerPeriodAndRootMaster) {
+    ServiceRegistry& sl = engine.registry();
+    auto recognize = sl.get<RecognizeSettlementBooks>();
+    const Result<QList<SettlementPeriod>> periods = sharingRun((*sl.get<GetSettlementPeriodsUseCase>())(NoParams{}));
+    ASSERT_TRUE(periods.isOk());
+    qint64 closed = 0;
+    for (const SettlementPeriod& p : periods.value()) {
+        if (p.status == u"CLOSED")
+            closed = std::max(closed, p.settlementPeriodId);
+    }
+    ASSERT_GT(closed, 0);
+    const RecognizeSettlementBooksParams one{closed, QStringLiteral(" recognize "), 3};
+    EXPECT_EQ(sharingRun((*recognize)(one)).value(), QStringLiteral("Settlement cash books recognized."));
+    EXPECT_EQ(server().captured().last().json().value("remark").toString(), QStringLiteral("recognize"));
+    EXPECT_EQ(sharingRun((*recognize)(one)).failure().message(),
+              QStringLiteral("Settlement books already recognized for this period."));
+    const RecognizeSettlementBooksParams all{closed, QStringLiteral("all"), std::nullopt};
+    EXPECT_TRUE(sharingRun((*recognize)(all)).isOk());
+    const RecognizeSettlementBooksParams another{closed, QStringLiteral("again"), 7001};
+    EXPECT_FALSE(sharingRun((*recognize)(another)).isOk()) << "all of the period are recognized";
 }
 
 } // namespace

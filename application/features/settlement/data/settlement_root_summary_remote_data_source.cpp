@@ -125,4 +125,28 @@ SettlementRootSummaryRemoteDataSourceImpl::getRootSummaries(GetSettlementRootSum
     co_return readSettlementRootSummaryPage(reply.data, params);
 }
 
+QJsonObject RecognizeSettlementBooksParams::toJson() const {
+    QJsonObject body{{QStringLiteral("settlement_period_id"), settlementPeriodId},
+                     {QStringLiteral("remark"), remark.trimmed()}};
+    if (rootMasterProfileId && *rootMasterProfileId > 0)
+        body.insert(QStringLiteral("root_master_profile_id"), *rootMasterProfileId);
+    return body;
+}
+
+Result<QString> readRecognizeSettlementBooksReply(const QJsonValue& reply) {
+    const QJsonObject body = reply.toObject();
+    const std::optional<QString> message = ApiJsonHelpers::apiMessage(body);
+    if (reply.isObject() && body.value(QLatin1String("success")) == QJsonValue(true))
+        return message.value_or(QStringLiteral("Settlement cash books recognized."));
+    return ServerFailure(message.value_or(QStringLiteral("Failed to recognize settlement cash books.")));
+}
+
+QCoro::Task<Result<QString>>
+SettlementBooksRecognizerImpl::recognizeSettlementBooks(RecognizeSettlementBooksParams params) {
+    const ApiBody body = QJsonValue(params.toJson());
+    auto request = m_api.postApi(m_endpoints.accountingSettlementBooksRecognize(), body);
+    const ApiResponse reply = co_await request;
+    co_return readRecognizeSettlementBooksReply(reply.data);
+}
+
 } // namespace brakenvale

@@ -21,4 +21,15 @@ private:
     const Api& m_endpoints;
 };
 
+// POST "/accounting/settlement-books/recognize" over the request layer.
+class SettlementBooksRecognizerImpl : public SettlementBooksRecognizer {
+public:
+    SettlementBooksRecognizerImpl(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
+    QCoro::Task<Result<QString>> recognizeSettlementBooks(RecognizeSettlementBooksParams params) override;
+
+private:
+    ApiType& m_api;
+    const Api& m_endpoints;
+};
+
 } // namespace brakenvale

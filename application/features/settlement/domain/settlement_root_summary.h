@@ -69,6 +69,39 @@ struct SettlementRootSummaryPage {
 Result<SettlementRootSummaryPage> readSettlementRootSummaryPage(const QJsonValue& reply,
                                                                 const GetSettlementRootSummariesParams& asked = {});
 
+// Recognizing the settlement cash books of a closed period, for one root master (sent only when
+// above 0) or for all; the remark is sent trimmed. Not idempotent: nothing retries it.
+struct RecognizeSettlementBooksParams {
+    qint64 settlementPeriodId = 0;
+    QString remark;
+    std::optional<qint64> rootMasterProfileId;
+    QJsonObject toJson() const;
+    bool operator==(const RecognizeSettlementBooksParams&) const = default;
+};
+
+// "success" true: the server's message or "Settlement cash books recognized."; otherwise the
+// server's message or "Failed to recognize settlement cash books.".
+Result<QString> readRecognizeSettlementBooksReply(const QJsonValue& reply);
+
+class SettlementBooksRecognizer {
+public:
+    virtual ~SettlementBooksRecognizer() = default;
+    virtual QCoro::Task<Result<QString>> recognizeSettlementBooks(RecognizeSettlementBooksParams params) = 0;
+};
+
+class RecognizeSettlementBooks : public UseCase<QString, RecognizeSettlementBooksParams> {
+public:
+    explicit RecognizeSettlementBooks(std::shared_ptr<SettlementBooksRecognizer> recognizer)
+        : m_recognizer(std::move(recognizer)) {}
+    QCoro::Task<Result<QString>> operator()(RecognizeSettlementBooksParams params) override {
+        auto sending = m_recognizer->recognizeSettlementBooks(std::move(params));
+        co_return co_await sending;
+    }
+
+private:
+    std::shared_ptr<SettlementBooksRecognizer> m_recognizer;
+};
+
 class SettlementRootSummaryRepository {
 public:
     virtual ~SettlementRootSummaryRepository() = default;
