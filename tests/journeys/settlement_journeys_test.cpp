@@ -236,5 +236,15 @@ TEST_F(SettlementJourney, ARootMasterIsSharedWithANewThirdPartyAndItsShareChange
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_master_sharing")));
 }
 
+TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheSharingPage) {
+    sandbox::withholdUserDetailsTrigger(sandbox(), QStringLiteral("ADMIN"), QStringLiteral("operation_allowed"));
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    // The session's trigger settings are in before the page is asked for.
+    waitUntil([] { return false; }, 2s);
+    openRoute(QStringLiteral("/settlement-master-sharing"));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }, 10s)) << topRoute().toStdString();
+    EXPECT_FALSE(visibleNamed(QStringLiteral("masterSharingAddThirdParty")));
+}
+
 } // namespace
 } // namespace brakenvale::test
