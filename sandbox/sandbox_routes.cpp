@@ -6,6 +6,7 @@
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
+#include "sandbox/bhav_copy_routes.h"
 #include "sandbox/binary_routes.h"
 #include "sandbox/books_routes.h"
 #include "sandbox/chart_routes.h"
@@ -17,6 +18,7 @@
 #include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
 #include "sandbox/operations_routes.h"
+#include "sandbox/master_sharing_routes.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -67,6 +69,8 @@ void registerAllRoutes(SandboxServer& server) {
     registerSettlementRoutes(server);
     registerOperationsRoutes(server);
     registerSettingsViewsRoutes(server);
+    registerMasterSharingRoutes(server);
+    registerBhavCopyRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -1,5 +1,7 @@
 #include "sandbox/settlement_routes.h"
 
+#include "sandbox/bhav_copy_routes.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QDateTime>
@@ -7,6 +9,9 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 namespace brakenvale::sandbox {
 
@@ -54,6 +59,8 @@ public:
     QHash<qint64, qint64> haltByExchange;
     QHash<qint64, QList<QString>> missing;
     int runAsyncDelayMs = 0;
+    // Books recognized, as "period:root master" (0 for all root masters).
+    QSet<QString> recognizedBooks;
     int queuedMs = 1000;
     int runningMs = 2000;
     int queuedCount = 0;
@@ -81,14 +88,26 @@ QJsonArray settlementIds(const QList<qint64>& ids) {
     return out;
 }
 
+// The exchange's symbols that lack a price: those set by the control and not priced since.
 QJsonArray settlementMissingJson(const SettlementDesk& desk, qint64 exchangeId) {
     QJsonArray out;
     qint64 symbolId = 1;
-    for (const QString& symbol : desk.missing.value(exchangeId))
+    QString exchangeName;
+    for (const CatalogueExchange& exchange : catalogueExchanges()) {
+        if (exchange.id == exchangeId)
+            exchangeName = exchange.name;
+    }
+    auto* server = qobject_cast<SandboxServer*>(desk.parent());
+    for (const QString& symbol : desk.missing.value(exchangeId)) {
+        if (server && !exchangeName.isEmpty() && bhavCopyHasPrice(*server, exchangeName, symbol)) {
+            ++symbolId;
+            continue;
+        }
         out.append(QJsonObject{{"exchange_id", exchangeId},
                                {"symbol_id", exchangeId * 1000 + symbolId++},
                                {"symbol", symbol},
                                {"reason", "no closing price"}});
+    }
     return out;
 }
 
@@ -235,6 +254,67 @@ void registerSettlementRoutes(SandboxServer& server) {
         }
         return SandboxReply::error(404, QStringLiteral("Settlement run not found."));
     });
+    // Bill comparison of a closed period: 250 users in pages of 100 ("pageNumber", "pageSize"),
+    // the seventh with a brokerage that disagrees and the thirteenth with a profit difference sent
+    // as unreadable text.
+    server.addRoute("GET", QStringLiteral("/api/v1/reports/settlement/bill-comparison"),
+                    [](const SandboxRequest& request) {
+                        const int page = std::max(1, request.query.queryItemValue("pageNumber").toInt());
+                        const int size = std::clamp(request.query.queryItemValue("pageSize").toInt(), 1, 100);
+                        constexpr int kUsers = 250;
+                        QJsonArray records;
+                        for (int i = (page - 1) * size + 1; i <= std::min(kUsers, page * size); ++i) {
+                            const QString profit = QString::number(i * 10.5, 'f', 2);
+                            const QString brokerage = QString::number(i * 0.25, 'f', 2);
+                            QJsonObject row{{"profile_id", 5000 + i},
+                                            {"username", QStringLiteral("bcuser%1").arg(i, 3, 10, QLatin1Char('0'))},
+                                            {"parent_username", "master1"},
+                                            {"root_master_username", "rootmaster1"},
+                                            {"bill_total", profit},
+                                            {"bill_brk", brokerage},
+                                            {"bill_net_total", QString::number(i * 10.25, 'f', 2)},
+                                            {"settlement_total", profit},
+                                            {"settlement_brk", brokerage},
+                                            {"settlement_net_total", QString::number(i * 10.25, 'f', 2)},
+                                            {"pl_diff", 0},
+                                            {"brk_diff", 0},
+                                            {"net_diff", 0}};
+                            if (i == 7) {
+                                row.insert("settlement_brk", QString::number(i * 0.25 + 0.5, 'f', 2));
+                                row.insert("brk_diff", -0.5);
+                            }
+                            if (i == 13)
+                                row.insert("pl_diff", "n/a");
+                            records.append(row);
+                        }
+                        return SandboxReply::ok(QJsonObject{{"records", records},
+                                                            {"totalRecordCount", kUsers},
+                                                            {"pageNumber", page},
+                                                            {"pageSize", size},
+                                                            {"hasNextPage", page * size < kUsers}});
+                    });
+    // Recognizing a closed period's settlement books, once per period and root master (or once for
+    // all of them): a repeat, or one root master of a period recognized for all, answers 409.
+    server.addRoute("POST", QStringLiteral("/api/v1/accounting/settlement-books/recognize"),
+                    [owner](const SandboxRequest& request) {
+                        SettlementDesk& desk = settlementDesk(*owner);
+                        const QJsonObject body = request.json();
+                        const qint64 id = qint64(body.value("settlement_period_id").toDouble());
+                        const SettlementDesk::Period* p = desk.period(id);
+                        if (!p || p->status != QLatin1String("CLOSED"))
+                            return SandboxReply::error(409, QStringLiteral("Only a closed period can be recognized."));
+                        if (body.value("remark").toString().trimmed().isEmpty())
+                            return SandboxReply::error(400, QStringLiteral("remark is required."));
+                        const qint64 rootMaster = qint64(body.value("root_master_profile_id").toDouble());
+                        const QString all = QStringLiteral("%1:0").arg(id);
+                        const QString key = QStringLiteral("%1:%2").arg(id).arg(rootMaster);
+                        if (desk.recognizedBooks.contains(all) || desk.recognizedBooks.contains(key))
+                            return SandboxReply::error(
+                                409, QStringLiteral("Settlement books already recognized for this period."));
+                        desk.recognizedBooks.insert(key);
+                        return SandboxReply::ok(QJsonObject{{"settlement_period_id", id}},
+                                                QStringLiteral("Settlement cash books recognized."));
+                    });
     server.addRoute("POST", root + "/period-open", [owner](const SandboxRequest& request) {
         SettlementDesk& desk = settlementDesk(*owner);
         const qint64 id = request.json().value("settlement_period_id").toInteger();

@@ -12,7 +12,10 @@ class SandboxServer;
 // current one open), halting exchanges, price-file readiness, a run queued as a job that goes
 // QUEUED → RUNNING → COMPLETED over a few seconds (FAILED when an exchange lacks prices; a second
 // run of a period with a live or completed run gets 409), and opening the scheduled next period,
-// which lifts the halts. The run settles no positions: it only moves the periods on.
+// which lifts the halts. The run settles no positions: it only moves the periods on. Also
+// "/api/v1/reports/settlement/bill-comparison": 250 users of any period, one brokerage mismatch
+// and one difference sent as unreadable text. "/api/v1/accounting/settlement-books/recognize"
+// recognizes a closed period's books once per root master (or once for all).
 void registerSettlementRoutes(SandboxServer& server);
 
 // Controls for tests.

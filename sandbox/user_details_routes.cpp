@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+#include <QStringList>
 
 namespace brakenvale::sandbox {
 namespace {
@@ -74,7 +76,25 @@ QJsonArray triggerSettingsOf(SandboxServer& server, const SandboxAccount& accoun
     return settings;
 }
 
+constexpr char kWithheldTriggersProperty[] = "brakenvale_withheld_triggers";
+
+QJsonArray withheldRemoved(const QPointer<SandboxServer>& server, const QJsonArray& all, const QString& role) {
+    const QStringList withheld = server ? server->property(kWithheldTriggersProperty).toStringList() : QStringList();
+    QJsonArray out;
+    for (const QJsonValue& setting : all) {
+        if (!withheld.contains(role + QLatin1Char(':') + setting.toObject().value("key").toString()))
+            out.append(setting);
+    }
+    return out;
+}
+
 } // namespace
+
+void withholdUserDetailsTrigger(SandboxServer& server, const QString& role, const QString& key) {
+    QStringList withheld = server.property(kWithheldTriggersProperty).toStringList();
+    withheld.append(role + QLatin1Char(':') + key);
+    server.setProperty(kWithheldTriggersProperty, withheld);
+}
 
 void setTriggerSettingOverride(SandboxServer& server, int accountId, const QString& key, bool value) {
     TriggerSettingOverrides* overrides = triggerOverridesOf(server);
@@ -86,18 +106,22 @@ void setTriggerSettingOverride(SandboxServer& server, int accountId, const QStri
 }
 
 void registerUserDetailsRoutes(SandboxServer& server) {
-    SandboxServer* owner = &server;
+    QPointer<SandboxServer> owner(&server);
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), [owner](const SandboxRequest& request) {
             const auto account = SandboxAccounts::fromRequest(request);
             if (!account)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            if (!owner)
+                return SandboxReply::error(410, QStringLiteral("Gone"));
             const QJsonObject details{
                 {"id", account->id},
                 {"user_name", account->userName},
                 {"role", account->role},
                 {"sections",
-                 QJsonObject{{"trigger_settings", QJsonObject{{"settings", triggerSettingsOf(*owner, *account)}}}}},
+                 QJsonObject{{"trigger_settings",
+                              QJsonObject{{"settings", withheldRemoved(owner, triggerSettingsOf(*owner, *account),
+                                                                       account->role)}}}}},
             };
             return SandboxReply::ok(details);
         });

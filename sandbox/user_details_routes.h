@@ -13,5 +13,7 @@ void registerUserDetailsRoutes(SandboxServer& server);
 // Test control: the account's trigger setting `key` reads `value` from now on, whatever its
 // role gives (an administrator without "operation_allowed", say).
 void setTriggerSettingOverride(SandboxServer& server, int accountId, const QString& key, bool value);
+// A test control: the accounts of `role` no longer carry the trigger setting `key`.
+void withholdUserDetailsTrigger(SandboxServer& server, const QString& role, const QString& key);
 
 } // namespace brakenvale::sandbox

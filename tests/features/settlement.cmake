@@ -9,5 +9,19 @@ brakenvale_add_test(feature_settlement_test
         features/settlement/settlement_sandbox_test.cpp
         features/settlement/bhav_copy_records_test.cpp
         features/settlement/bhav_copy_requests_test.cpp
+        features/settlement/settlement_progress_bloc_test.cpp
+        features/settlement/bill_comparison_test.cpp
+        features/settlement/master_sharing_test.cpp
+        features/settlement/settlement_accounting_test.cpp
     DEPENDS feature_settlement feature_settlement_module feature_exchange_settings_module core_storage sandbox
+)
+
+brakenvale_add_test(feature_settlement_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        features/settlement/bhav_copy_screens_test.cpp
+        features/settlement/settlement_wizard_dialog_test.cpp
+        features/settlement/bill_comparison_page_test.cpp
+        features/settlement/master_sharing_dialogs_test.cpp
+    DEPENDS feature_settlement_screens feature_settlement Qt6::Test
 )

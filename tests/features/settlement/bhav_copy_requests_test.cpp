@@ -94,5 +94,30 @@ TEST(BhavCopyReplies, JudgingPerOperation) {
     EXPECT_EQ(imported.value().displayMessage(), QStringLiteral("Done"));
 }
 
+TEST(BhavCopyReplies, SampleReplyTable) {
+    struct Case {
+        int status;
+        const char* body;
+        const char* outcome;
+        int rows;
+    };
+    const Case cases[] = {
+        {200, "symbol,exchange,close,open,high,low,volume\r\nA,NSE,1,2,3,4,5\r\n\r\nB,NSE,1,2,3,4,5", "ok", 2},
+        {200, R"({"message": "symbol,exchange,close,open,high,low,volume"})", "failure:No sample rows found.", 0},
+        {200, R"({"message": "Not here"})", "failure:Not here", 0},
+        {200, "{}", "failure:Unexpected sample response.", 0},
+        {200, "   ", "failure:Sample file is empty.", 0},
+        {404, "", "failure:Failed to download sample (404).", 0},
+        {500, R"({"error": "Disk full"})", "failure:Disk full", 0},
+        {0, R"({"error": "Request timed out."})", "failure:Request timed out.", 0},
+    };
+    for (const Case& c : cases) {
+        const Result<QList<BhavCopySampleRow>> read = readBhavCopySampleReply(bhavReply(c.status, c.body));
+        EXPECT_EQ(bhavOutcome(read), c.outcome) << c.body;
+        if (read.isOk())
+            EXPECT_EQ(read.value().size(), c.rows) << c.body;
+    }
+}
+
 } // namespace
 } // namespace brakenvale

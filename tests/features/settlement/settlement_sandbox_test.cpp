@@ -2,10 +2,15 @@
 #include "core/di/service_registry.h"
 #include "core/session/session_hub.h"
 #include "features/exchange_settings/exchange_settings_module.h"
+#include "features/settlement/data/bhav_copy_repository_impl.h"
+#include "features/settlement/domain/settlement_root_summary.h"
+#include "features/settlement/presentation/master_sharing_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "features/settlement/settlement_module.h"
+#include "sandbox/master_sharing_routes.h"
 #include "sandbox/settlement_routes.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +125,119 @@ TEST_F(SettlementSandboxTest, AQueueTimeOutThenAConfirmedRerunSettlesThePeriodOn
     ASSERT_TRUE(waitUntil([this] { return bloc->state().runError.has_value(); }));
     EXPECT_EQ(*bloc->state().runError, QStringLiteral("A settlement of this period is already queued."));
     EXPECT_EQ(sandbox::settlementRunsQueued(server()), 1);
+}
+
+TEST_F(SettlementSandboxTest, APriceFileNamesItsUnmatchedSymbolsAndMakesTheExchangeReady) {
+    sandbox::setSettlementMissingSymbols(server(), 1, {QStringLiteral("NIFTY")});
+    ServiceRegistry& sl = engine.registry();
+    std::shared_ptr<BhavCopyRepository> prices = sl.get<BhavCopyRepository>();
+    std::shared_ptr<SettlementProgressRepository> runs = sl.get<SettlementProgressRepository>();
+    const auto readiness = [&] {
+        return test::runTask(runs->getSettlementBhavcopyReadiness({1, QStringLiteral("2025-01-03")}))->value().ready;
+    };
+    EXPECT_FALSE(readiness());
+
+    ImportBhavCopyParams upload{QStringLiteral("'NSE'"), QStringLiteral("2025-01-03"), QStringLiteral("nse.csv"),
+                                std::nullopt,
+                                QByteArray("symbol,exchange,close,open,high,low,volume\r\n"
+                                           "NOPE,NSE,1,1,1,1,1\r\nRELIANCE,NSE,2900.5,1,1,1,1\r\n")};
+    const auto first = test::runTask(prices->importBhavCopy(upload));
+    ASSERT_TRUE(first && first->isOk()) << first->failure().message().toStdString();
+    EXPECT_EQ(first->value().pricesApplied, 1);
+    EXPECT_EQ(first->value().unmatched, QStringList{QStringLiteral("NOPE")});
+    EXPECT_FALSE(readiness()) << "NIFTY still has no price";
+
+    upload.fileBytes = QByteArray("NIFTY,NSE,22000,1,1,1,1\n");
+    ASSERT_TRUE(test::runTask(prices->importBhavCopy(upload))->isOk());
+    EXPECT_TRUE(readiness());
+
+    const auto listed = test::runTask(prices->getBhavCopyPrices({QStringLiteral("NSE"), QStringLiteral("2025-01-03")}));
+    ASSERT_TRUE(listed && listed->isOk());
+    EXPECT_EQ(listed->value().totalRecordCount, 2);
+    EXPECT_FALSE(listed->value().hasNextPage);
+
+    const auto fed = test::runTask(prices->updateBhavCopy({QStringLiteral("ALL"), QStringLiteral("2025-01-06")}));
+    ASSERT_TRUE(fed && fed->isOk());
+    EXPECT_GE(fed->value().results.size(), 3);
+    const auto second =
+        test::runTask(prices->getBhavCopyPrices({QStringLiteral("NSE"), QStringLiteral("2025-01-06"), 2}));
+    ASSERT_TRUE(second && second->isOk());
+    EXPECT_EQ(second->value().records.size(), 20);
+    EXPECT_EQ(second->value().pageNumber, 2);
+    EXPECT_TRUE(second->value().hasNextPage);
+
+    const auto sample = test::runTask(prices->getBhavCopySampleRows());
+    ASSERT_TRUE(sample && sample->isOk());
+    EXPECT_EQ(sample->value().size(), 2);
+
+    ImportBhavCopyParams blank{QStringLiteral("''"), QString(), QStringLiteral("x.csv"), std::nullopt, QByteArray("a")};
+    EXPECT_EQ(test::runTask(prices->importBhavCopy(blank))->failure().message(),
+              QStringLiteral("Please select an exchange."));
+}
+
+// The task's result; the sandbox answers well within the limit.
+template <class T>
+T sharingRun(QCoro::Task<T> task) {
+    return test::runTask(std::move(task)).value();
+}
+
+TEST_F(SettlementSandboxTest, ThirdPartyAssignedThenItsShareChangedAndRangeRefused) {
+    ServiceRegistry& sl = engine.registry();
+    auto create = sl.get<CreateRootIntroducer>();
+    auto assign = sl.get<AssignRootMasterIntroducer>();
+    auto update = sl.get<UpdateRootMasterIntroducer>();
+    CreateRootIntroducerParams fresh{QStringLiteral(" tpsand "), QStringLiteral("pw 1"), QStringLiteral(" Sand TP ")};
+    const Result<RootIntroducer> created = sharingRun((*create)(fresh));
+    ASSERT_TRUE(created.isOk()) << created.failure().message().toStdString();
+    EXPECT_EQ(created.value().listLabel(), QStringLiteral("Sand TP"));
+    EXPECT_TRUE(created.value().isRootIntroducer());
+    const QJsonObject sent = server().captured().last().json();
+    EXPECT_EQ(sent.value("password").toString(), QStringLiteral("pw 1"));
+    EXPECT_EQ(sent.value("username").toString(), QStringLiteral("tpsand"));
+    EXPECT_EQ(sharingRun((*create)(fresh)).failure().message(), QStringLiteral("Username already exists."));
+
+    const DecimalAmount share = *DecimalAmount::fromText(u"12.5");
+    const AssignRootMasterIntroducerParams tie{7001, created.value().id, share};
+    EXPECT_EQ(sharingRun((*assign)(tie)).value(), QStringLiteral("Root master introducer assigned."));
+    EXPECT_EQ(server().captured().last().method, QStringLiteral("PUT"));
+    const UpdateRootMasterIntroducerParams change{7001, *DecimalAmount::fromText(u"20")};
+    EXPECT_TRUE(sharingRun((*update)(change)).isOk());
+    EXPECT_EQ(server().captured().last().method, QStringLiteral("PATCH"));
+    EXPECT_EQ(server().captured().last().json(), (QJsonObject{{"share_pct", 20}}));
+    const UpdateRootMasterIntroducerParams tooMuch{7001, *DecimalAmount::fromText(u"100.5")};
+    EXPECT_EQ(sharingRun((*update)(tooMuch)).failure().message(),
+              QStringLiteral("share_pct must be between 0 and 100."));
+
+    const Result<QList<RootIntroducer>> users = sharingRun((*sl.get<GetRootIntroducers>())(NoParams{}));
+    ASSERT_TRUE(users.isOk());
+    const RootIntroducer& first = users.value().first();
+    EXPECT_EQ(first.id, created.value().id);
+    ASSERT_EQ(first.introducedMasters.size(), 1);
+    EXPECT_EQ(first.introducedMasters.first().rootMasterUsername, QStringLiteral("rootmaster1"));
+    EXPECT_EQ(first.introducedMasters.first().sharePct, *DecimalAmount::fromText(u"20"));
+    EXPECT_EQ(sandbox::masterSharingWrites(server()), 2);
+}
+
+TEST_F(SettlementSandboxTest, BooksAreRecognizedOncePerPeriodAndRootMaster) {
+    ServiceRegistry& sl = engine.registry();
+    auto recognize = sl.get<RecognizeSettlementBooks>();
+    const Result<QList<SettlementPeriod>> periods = sharingRun((*sl.get<GetSettlementPeriodsUseCase>())(NoParams{}));
+    ASSERT_TRUE(periods.isOk());
+    qint64 closed = 0;
+    for (const SettlementPeriod& p : periods.value()) {
+        if (p.status == u"CLOSED")
+            closed = std::max(closed, p.settlementPeriodId);
+    }
+    ASSERT_GT(closed, 0);
+    const RecognizeSettlementBooksParams one{closed, QStringLiteral(" recognize "), 3};
+    EXPECT_EQ(sharingRun((*recognize)(one)).value(), QStringLiteral("Settlement cash books recognized."));
+    EXPECT_EQ(server().captured().last().json().value("remark").toString(), QStringLiteral("recognize"));
+    EXPECT_EQ(sharingRun((*recognize)(one)).failure().message(),
+              QStringLiteral("Settlement books already recognized for this period."));
+    const RecognizeSettlementBooksParams all{closed, QStringLiteral("all"), std::nullopt};
+    EXPECT_TRUE(sharingRun((*recognize)(all)).isOk());
+    const RecognizeSettlementBooksParams another{closed, QStringLiteral("again"), 7001};
+    EXPECT_FALSE(sharingRun((*recognize)(another)).isOk()) << "all of the period are recognized";
 }
 
 } // namespace

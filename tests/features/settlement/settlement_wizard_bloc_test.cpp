@@ -385,6 +385,25 @@ TEST_F(SettlementWizardBlocTest, ANewWizardResumesTheRunningSettlement) {
     EXPECT_TRUE(tracker->lastRun()->ended);
 }
 
+TEST_F(SettlementWizardBlocTest, AWizardClosedWhileQueuingStillLeavesItsRunToTheNext) {
+    repo->queued = wizardRun(62, SettlementAsyncRunStatus::queued);
+    repo->polls = {wizardRun(62, SettlementAsyncRunStatus::running)};
+    repo->writeDelay = milliseconds(30);
+    {
+        auto first = loadedBloc();
+        first->add(RunSettlementEvent{});
+        ASSERT_TRUE(test::waitUntil([&] { return repo->runCalls == 1; }));
+    } // closed before the queue's answer arrived
+    ASSERT_TRUE(test::waitUntil([&] { return tracker->lastRun().has_value(); }, milliseconds(500)));
+    auto second = loadedBloc();
+    EXPECT_EQ(second->state().currentStep, 3);
+    EXPECT_TRUE(second->state().isRunning);
+    EXPECT_EQ(second->state().settlementRunId, 62);
+    second->add(RunSettlementEvent{});
+    settle();
+    EXPECT_EQ(repo->runCalls, 1) << "a second run is refused while the first is followed";
+}
+
 TEST_F(SettlementWizardBlocTest, OpenPrefersTheScheduledCurrentPeriod) {
     repo->current = SettlementPeriod{9, "2025-01-13", "2025-01-19", "SCHEDULED"};
     auto bloc = loadedBloc();

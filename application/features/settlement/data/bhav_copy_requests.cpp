@@ -149,4 +149,33 @@ Result<BhavCopyPricesResult> readBhavCopyPricesReply(const ApiResponse& reply) {
     return bhavRead(judged.value(), BhavCopyPricesResult::fromJson(data.toObject()));
 }
 
+Result<QList<BhavCopySampleRow>> readBhavCopySampleReply(const ApiResponse& reply) {
+    const int status = reply.status();
+    if (status < 200 || status > 299) {
+        const QString message = settlementApiErrorMessage(reply.data);
+        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to download sample (%1).").arg(status)
+                                               : message);
+    }
+    QString csv;
+    if (reply.data.isString()) {
+        csv = reply.data.toString();
+    } else if (reply.data.isObject()) {
+        // A server that wraps the file in its envelope sends the CSV text as the message.
+        const QString message = bhavReplyText(reply.data.toObject().value(QLatin1String("message")));
+        if (!message.contains(QLatin1Char(','))) {
+            const QString error = settlementApiErrorMessage(reply.data);
+            return ServerFailure(error.isEmpty() ? QStringLiteral("Unexpected sample response.") : error);
+        }
+        csv = message;
+    } else {
+        csv = bhavReplyText(reply.data);
+    }
+    if (csv.trimmed().isEmpty())
+        return ServerFailure(QStringLiteral("Sample file is empty."));
+    QList<BhavCopySampleRow> rows = parseBhavCopySampleCsv(csv);
+    if (rows.isEmpty())
+        return ServerFailure(QStringLiteral("No sample rows found."));
+    return rows;
+}
+
 } // namespace brakenvale

@@ -2,19 +2,11 @@
 
 #include "core/network/api_response.h"
 #include "features/settlement/domain/bhav_copy_records.h"
+#include "features/settlement/domain/bhav_copy_repository.h"
 
 #include <optional>
 
 namespace brakenvale {
-
-struct ImportBhavCopyParams {
-    QString exchange;
-    QString tradeDate; // "yyyy-MM-dd"
-    QString fileName;
-    std::optional<QString> filePath;
-    std::optional<QByteArray> fileBytes;
-    bool operator==(const ImportBhavCopyParams&) const = default;
-};
 
 // The largest price file read for upload; a bigger one is refused before a byte of it is read.
 inline constexpr qint64 kBhavCopyUploadCapBytes = 25LL * 1024 * 1024;
@@ -28,5 +20,7 @@ Result<ApiFormData> bhavCopyUploadForm(const ImportBhavCopyParams& params);
 Result<BhavCopyImportResult> readBhavCopyImportReply(const ApiResponse& reply);
 Result<BhavCopyUpdateResult> readBhavCopyUpdateReply(const ApiResponse& reply);
 Result<BhavCopyPricesResult> readBhavCopyPricesReply(const ApiResponse& reply);
+// The sample format: a CSV text body (or an object whose "message" holds one) read as rows.
+Result<QList<BhavCopySampleRow>> readBhavCopySampleReply(const ApiResponse& reply);
 
 } // namespace brakenvale

@@ -4,42 +4,115 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <cmath>
 
 namespace brakenvale {
 
 namespace {
 
-qint64 rootSummaryWhole(const QJsonValue& value) {
+qint64 rootSummaryWhole(const QJsonValue& value, qint64 fallback = 0) {
     if (value.isDouble())
-        return checkedWholeNumber(value.toDouble()).value_or(0);
-    return value.toString().trimmed().toLongLong();
+        return checkedWholeNumber(std::trunc(value.toDouble())).value_or(fallback);
+    bool ok = false;
+    const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+    return ok ? parsed : fallback;
+}
+
+bool rootSummaryPresent(const QJsonValue& value) {
+    return !value.isNull() && !value.isUndefined();
+}
+
+// The first of `keys` present (not absent, not null).
+QJsonValue rootSummaryFirst(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (rootSummaryPresent(value))
+            return value;
+    }
+    return {};
+}
+
+DecimalAmount rootSummaryAmount(const QJsonValue& value) {
+    return DecimalAmount::fromJson(value).value_or(DecimalAmount());
+}
+
+QString rootSummaryText(const QJsonValue& value) {
+    return jsonScalarText(value);
 }
 
 } // namespace
 
-Result<SettlementRootSummaryPage> readSettlementRootSummaryPage(const QJsonValue& reply) {
-    const QString fallback = QStringLiteral("Failed to fetch settlement summaries.");
+SettlementRootSummaryModel SettlementRootSummaryModel::fromJson(const QJsonObject& map) {
+    SettlementRootSummaryModel m;
+    const QJsonValue nested = map.value(QLatin1String("root_master"));
+    const QJsonObject root = nested.isObject() ? nested.toObject() : QJsonObject();
+    const QJsonValue rootId = root.value(QLatin1String("id"));
+    m.rootMasterProfileId =
+        rootSummaryWhole(rootSummaryPresent(rootId) ? rootId : map.value(QLatin1String("root_master_profile_id")));
+    for (const QJsonValue& name : {root.value(QLatin1String("username")), root.value(QLatin1String("name")),
+                                   map.value(QLatin1String("username"))}) {
+        const QString trimmed = rootSummaryText(name).trimmed();
+        if (!trimmed.isEmpty()) {
+            m.username = trimmed;
+            break;
+        }
+    }
+    m.currentBalance = rootSummaryAmount(map.value(QLatin1String("current_balance")));
+    m.bookAmount = rootSummaryAmount(rootSummaryFirst(map, {"book_amount", "signed_book_amount"}));
+    m.collected = rootSummaryAmount(rootSummaryFirst(map, {"total_received", "collected", "received"}));
+    m.paid = rootSummaryAmount(rootSummaryFirst(map, {"total_send", "paid"}));
+    const QJsonValue received = map.value(QLatin1String("received"));
+    m.received = rootSummaryPresent(received) ? rootSummaryAmount(received) : m.collected;
+    m.pending = rootSummaryAmount(map.value(QLatin1String("pending")));
+    m.remaining = rootSummaryAmount(map.value(QLatin1String("remaining")));
+    m.openingBalance = rootSummaryAmount(map.value(QLatin1String("opening_balance")));
+    m.direction = rootSummaryText(map.value(QLatin1String("direction")));
+    m.status = rootSummaryText(map.value(QLatin1String("status")));
+    m.recognized = map.value(QLatin1String("recognized")) == QJsonValue(true);
+    return m;
+}
+
+Result<SettlementRootSummaryPage> readSettlementRootSummaryPage(const QJsonValue& reply,
+                                                                const GetSettlementRootSummariesParams& asked) {
+    const QString fallback = QStringLiteral("Failed to fetch settlement root summaries.");
     if (!reply.isObject())
         return ServerFailure(fallback);
     const QJsonObject body = reply.toObject();
     if (body.value(QLatin1String("success")) != QJsonValue(true))
         return ServerFailure(ApiJsonHelpers::apiMessage(body).value_or(fallback));
     const QJsonValue data = body.value(QLatin1String("data"));
-    QJsonArray rows = data.isArray() ? data.toArray() : data.toObject().value(QLatin1String("rows")).toArray();
+    // Older servers answered the rows as a list, or under "items"; both still read.
+    if (!data.isObject() && !data.isArray())
+        return ServerFailure(QStringLiteral("Settlement root summary response is missing payload."));
+    const QJsonObject d = data.toObject();
+    QJsonArray rows = data.isArray() ? data.toArray() : d.value(QLatin1String("rows")).toArray();
     if (rows.isEmpty() && data.isObject())
-        rows = data.toObject().value(QLatin1String("items")).toArray();
+        rows = d.value(QLatin1String("items")).toArray();
     SettlementRootSummaryPage page;
     for (const QJsonValue& row : rows) {
-        if (!row.isObject())
-            continue;
-        const QJsonObject item = row.toObject();
-        page.rows.append(
-            {rootSummaryWhole(item.value(QLatin1String("root_master_profile_id"))),
-             DecimalAmount::fromJson(item.value(QLatin1String("current_balance"))).value_or(DecimalAmount())});
+        if (row.isObject())
+            page.rows.append(SettlementRootSummaryModel::fromJson(row.toObject()));
     }
+    const QJsonValue totals = d.value(QLatin1String("totals"));
+    if (totals.isObject()) {
+        const QJsonObject t = totals.toObject();
+        page.totals = {rootSummaryAmount(t.value(QLatin1String("collected"))),
+                       rootSummaryAmount(t.value(QLatin1String("paid"))),
+                       rootSummaryAmount(t.value(QLatin1String("received"))),
+                       rootSummaryAmount(t.value(QLatin1String("net"))),
+                       rootSummaryAmount(t.value(QLatin1String("to_collect"))),
+                       rootSummaryAmount(t.value(QLatin1String("to_pay")))};
+    }
+    page.totalRecordCount =
+        rootSummaryWhole(rootSummaryFirst(d, {"totalRecordCount", "total_record_count", "total_count"}));
+    page.pageNumber = rootSummaryWhole(d.value(QLatin1String("pageNumber")), asked.pageNumber);
+    page.pageSize = rootSummaryWhole(d.value(QLatin1String("pageSize")), asked.pageSize);
+    page.hasNextPage = d.value(QLatin1String("hasNextPage")) == QJsonValue(true);
     return page;
 }
 
@@ -49,7 +122,31 @@ SettlementRootSummaryRemoteDataSourceImpl::getRootSummaries(GetSettlementRootSum
         m_endpoints.accountingSettlementSummaryRoots(params.pageNumber, params.pageSize, params.rootMasterProfileId);
     auto request = m_api.getApi(url);
     const ApiResponse reply = co_await request;
-    co_return readSettlementRootSummaryPage(reply.data);
+    co_return readSettlementRootSummaryPage(reply.data, params);
+}
+
+QJsonObject RecognizeSettlementBooksParams::toJson() const {
+    QJsonObject body{{QStringLiteral("settlement_period_id"), settlementPeriodId},
+                     {QStringLiteral("remark"), remark.trimmed()}};
+    if (rootMasterProfileId && *rootMasterProfileId > 0)
+        body.insert(QStringLiteral("root_master_profile_id"), *rootMasterProfileId);
+    return body;
+}
+
+Result<QString> readRecognizeSettlementBooksReply(const QJsonValue& reply) {
+    const QJsonObject body = reply.toObject();
+    const std::optional<QString> message = ApiJsonHelpers::apiMessage(body);
+    if (reply.isObject() && body.value(QLatin1String("success")) == QJsonValue(true))
+        return message.value_or(QStringLiteral("Settlement cash books recognized."));
+    return ServerFailure(message.value_or(QStringLiteral("Failed to recognize settlement cash books.")));
+}
+
+QCoro::Task<Result<QString>>
+SettlementBooksRecognizerImpl::recognizeSettlementBooks(RecognizeSettlementBooksParams params) {
+    const ApiBody body = QJsonValue(params.toJson());
+    auto request = m_api.postApi(m_endpoints.accountingSettlementBooksRecognize(), body);
+    const ApiResponse reply = co_await request;
+    co_return readRecognizeSettlementBooksReply(reply.data);
 }
 
 } // namespace brakenvale

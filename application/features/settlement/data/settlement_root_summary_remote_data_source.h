@@ -9,16 +9,23 @@ namespace brakenvale {
 class Api;
 class ApiType;
 
-// One reply of GET "/accounting/settlement-summary/roots": rows from data."rows" (or data."items",
-// or data as a list); a reply without "success" true is a failure with the server's message.
-Result<SettlementRootSummaryPage> readSettlementRootSummaryPage(const QJsonValue& reply);
-
 // The root summaries over the request layer.
 class SettlementRootSummaryRemoteDataSourceImpl : public SettlementRootSummaryRepository {
 public:
     SettlementRootSummaryRemoteDataSourceImpl(ApiType& api, const Api& endpoints)
         : m_api(api), m_endpoints(endpoints) {}
     QCoro::Task<Result<SettlementRootSummaryPage>> getRootSummaries(GetSettlementRootSummariesParams params) override;
+
+private:
+    ApiType& m_api;
+    const Api& m_endpoints;
+};
+
+// POST "/accounting/settlement-books/recognize" over the request layer.
+class SettlementBooksRecognizerImpl : public SettlementBooksRecognizer {
+public:
+    SettlementBooksRecognizerImpl(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
+    QCoro::Task<Result<QString>> recognizeSettlementBooks(RecognizeSettlementBooksParams params) override;
 
 private:
     ApiType& m_api;

@@ -397,8 +397,15 @@ QCoro::Task<> SettlementWizardBloc::onRun(RunSettlementEvent event, Emit emit) {
     params.squareOffPositions = s.squareOffPositions;
     params.cancelRestingOrders = true;
     auto useCase = m_deps.startRun;
+    // Kept in the frame: a wizard closed while the request is on its way still leaves the run
+    // it queued to the tracker, so the next wizard follows it instead of offering another.
+    const std::shared_ptr<SettlementRunTracker> tracker = m_deps.tracker;
+    const qint64 queuedPeriod = *s.selectedPeriodId;
     auto call = (*useCase)(std::move(params));
     const Result<SettlementAsyncRun> queued = co_await call;
+    if (tracker && queued.isOk())
+        tracker->record({queued.value().runId, queuedPeriod, settlementRunStatusText(queued.value().status),
+                         isTerminalSettlementRunStatus(queued.value().status)});
     if (!emit.isActive())
         co_return;
     if (queued.isFailure()) {
@@ -419,7 +426,6 @@ QCoro::Task<> SettlementWizardBloc::onRun(RunSettlementEvent event, Emit emit) {
         co_return;
     }
     const SettlementAsyncRun& run = queued.value();
-    track(run.runId, settlementRunStatusText(run.status), isTerminalSettlementRunStatus(run.status));
     emit.update([&](SettlementWizardState next) {
         next.isRunning = true;
         next.settlementRunId = run.runId;

@@ -45,7 +45,7 @@ void answerOnEnter(CommonDialog* dialog) {
 } // namespace
 
 void ConfirmActionDialog::show(QWidget* context, const QString& message, std::function<void()> action,
-                               const QString& title) {
+                               const QString& title, const QString& yesText, const QString& noText) {
     auto* ctx = WindowContext::of(context);
     if (ctx->confirmOpen)
         return;
@@ -83,8 +83,8 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
                                                         .onRemoved = clear,
                                                         .width = 500,
                                                         .headerColor = wt::navy(),
-                                                        .cancelText = QStringLiteral("No"),
-                                                        .saveText = QStringLiteral("Yes"),
+                                                        .cancelText = noText,
+                                                        .saveText = yesText,
                                                         .contentPadding = QMargins(20, 16, 20, 16),
                                                         .buttonWidth = 100,
                                                         .buttonHeight = 40,

@@ -13,8 +13,9 @@ namespace brakenvale {
 // the window, by any path (also `CommonDialog::closeAll` on a page change).
 class ConfirmActionDialog {
 public:
-    static void show(QWidget* context, const QString& message, std::function<void()> action,
-                     const QString& title);
+    // `yesText` and `noText` name the two answers where "Yes" and "No" would not read well.
+    static void show(QWidget* context, const QString& message, std::function<void()> action, const QString& title,
+                     const QString& yesText = QStringLiteral("Yes"), const QString& noText = QStringLiteral("No"));
     static void confirmAdd(QWidget* context, std::function<void()> action);
     static void confirmSave(QWidget* context, std::function<void()> action);
     static void confirmUpdate(QWidget* context, std::function<void()> action);

@@ -1,0 +1,166 @@
+#include "features/settlement/presentation/bill_comparison_bloc.h"
+
+#include "core/utils/json_readers.h"
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+void billClearRows(BillComparisonState& s) {
+    s.comparisonData.clear();
+    s.totalRecordCount = 0;
+    s.pageNumber = 0;
+    s.hasNextPage = false;
+}
+
+QString billFailureText(const Failure& failure, const char* fallback) {
+    return failure.message().isEmpty() ? QString::fromLatin1(fallback) : failure.message();
+}
+
+} // namespace
+
+std::optional<SettlementPeriod> BillComparisonState::selectedPeriod() const {
+    for (const SettlementPeriod& period : periods) {
+        if (selectedPeriodId && period.settlementPeriodId == *selectedPeriodId)
+            return period;
+    }
+    return std::nullopt;
+}
+
+BillComparisonBloc::BillComparisonBloc(std::shared_ptr<GetBillComparisonData> getData,
+                                       std::shared_ptr<GetSettlementPeriodsUseCase> getPeriods, QObject* parent)
+    : Bloc(BillComparisonState{}, parent), m_getData(std::move(getData)), m_getPeriods(std::move(getPeriods)) {
+    on<LoadBillComparisonInitialEvent>(
+        [this](LoadBillComparisonInitialEvent, Emit emit) { return onInitial(std::move(emit)); });
+    on<SelectBillComparisonPeriodEvent>([](SelectBillComparisonPeriodEvent event, Emit emit) {
+        emit.update([&](BillComparisonState s) {
+            s.selectedPeriodId = event.periodId;
+            s.error.reset();
+            return s;
+        });
+    });
+    on<LoadBillComparisonDataEvent>([this](LoadBillComparisonDataEvent, Emit emit) { return onLoad(std::move(emit)); });
+    on<LoadMoreBillComparisonEvent>(
+        [this](LoadMoreBillComparisonEvent, Emit emit) { return onLoadMore(std::move(emit)); });
+    on<ResetBillComparisonFiltersEvent>([this](ResetBillComparisonFiltersEvent, Emit emit) {
+        m_rowsQuery.begin(); // rows still on their way belong to the filters being reset
+        emit.update([](BillComparisonState s) {
+            s.selectedPeriodId =
+                s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
+            billClearRows(s);
+            s.isLoadingData = false;
+            s.isLoadingMore = false;
+            s.error.reset();
+            return s;
+        });
+        if (emit.isActive() && state().selectedPeriodId)
+            add(LoadBillComparisonDataEvent{});
+    });
+}
+
+QCoro::Task<> BillComparisonBloc::onInitial(Emit emit) {
+    const RequestTicket ticket = m_periodsQuery.begin();
+    emit.update([](BillComparisonState s) {
+        s.isLoadingPeriods = true;
+        s.error.reset();
+        return s;
+    });
+    auto pending = (*m_getPeriods)(NoParams{});
+    const Result<QList<SettlementPeriod>> periods = co_await pending;
+    if (!emit.isActive() || !ticket.isCurrent())
+        co_return;
+    emit.update([&](BillComparisonState s) {
+        s.isLoadingPeriods = false;
+        if (!periods) {
+            s.error = billFailureText(periods.failure(), "Failed to load settlement periods.");
+            return s;
+        }
+        QList<SettlementPeriod> closed;
+        for (const SettlementPeriod& period : periods.value())
+            if (period.isClosed())
+                closed.append(period);
+        std::stable_sort(closed.begin(), closed.end(), [](const SettlementPeriod& a, const SettlementPeriod& b) {
+            return a.settlementPeriodId > b.settlementPeriodId;
+        });
+        s.periods = closed;
+        if (!closed.isEmpty())
+            s.selectedPeriodId = closed.first().settlementPeriodId;
+        return s;
+    });
+    if (emit.isActive() && state().selectedPeriodId)
+        add(LoadBillComparisonDataEvent{});
+}
+
+QCoro::Task<> BillComparisonBloc::onLoad(Emit emit) {
+    const RequestTicket ticket = m_rowsQuery.begin();
+    const std::optional<qint64> period = state().selectedPeriodId;
+    if (!period) {
+        emit.update([](BillComparisonState s) {
+            s.error = QStringLiteral("Please select a settlement period.");
+            billClearRows(s);
+            return s;
+        });
+        co_return;
+    }
+    emit.update([](BillComparisonState s) {
+        s.isLoadingData = true;
+        s.isLoadingMore = false;
+        s.error.reset();
+        billClearRows(s);
+        return s;
+    });
+    GetBillComparisonDataParams params{*period, 1, 100};
+    auto pending = (*m_getData)(params);
+    const Result<BillComparisonPageData> page = co_await pending;
+    if (!emit.isActive() || !ticket.isCurrent())
+        co_return;
+    emit.update([&](BillComparisonState s) {
+        s.isLoadingData = false;
+        if (!page) {
+            billClearRows(s);
+            s.error = billFailureText(page.failure(), "Failed to load bill comparison.");
+            return s;
+        }
+        s.comparisonData = page.value().rows;
+        s.totalRecordCount = page.value().totalRecordCount;
+        s.pageNumber = page.value().pageNumber;
+        s.hasNextPage = page.value().hasNextPage;
+        return s;
+    });
+}
+
+QCoro::Task<> BillComparisonBloc::onLoadMore(Emit emit) {
+    const BillComparisonState current = state();
+    if (!current.selectedPeriodId || !current.hasNextPage || current.isLoadingMore || current.isLoadingData)
+        co_return;
+    const RequestTicket ticket = m_rowsQuery.latest();
+    emit.update([](BillComparisonState s) {
+        s.isLoadingMore = true;
+        s.error.reset();
+        return s;
+    });
+    GetBillComparisonDataParams params{*current.selectedPeriodId, int(current.pageNumber + 1), 100};
+    auto pending = (*m_getData)(params);
+    const Result<BillComparisonPageData> page = co_await pending;
+    if (!emit.isActive() || !ticket.isCurrent())
+        co_return;
+    emit.update([&](BillComparisonState s) {
+        s.isLoadingMore = false;
+        if (!page) {
+            s.error = billFailureText(page.failure(), "Failed to load more records.");
+            return s;
+        }
+        // A page that repeats a user already shown replaces that row instead of adding a twin.
+        s.comparisonData = appendPagedItems(s.comparisonData, page.value().rows, [](const BillComparisonEntry& e) {
+            return e.profileId > 0 ? std::optional<qint64>(e.profileId) : std::nullopt;
+        });
+        s.totalRecordCount = page.value().totalRecordCount;
+        s.pageNumber = page.value().pageNumber;
+        s.hasNextPage = page.value().hasNextPage;
+        return s;
+    });
+}
+
+} // namespace brakenvale

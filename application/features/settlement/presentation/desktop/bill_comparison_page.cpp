@@ -1,0 +1,197 @@
+#include "features/settlement/presentation/desktop/bill_comparison_page.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/widgets/common/card_loader_list.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settlement/presentation/bill_comparison_bloc.h"
+#include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace brakenvale {
+
+namespace {
+
+ViewTableColumn billColumn(const char* key, const char* title, double width, bool numeric) {
+    ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .numeric = numeric};
+    c.alignment = numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+    return c;
+}
+
+// The amount of an amount column and whether its pair disagrees.
+std::optional<std::pair<DecimalAmount, bool>> billAmountOf(const BillComparisonEntry& e, const QString& key) {
+    if (key == u"bill_total")
+        return std::pair(e.billTotal, e.isTotalMismatch());
+    if (key == u"bill_brokerage")
+        return std::pair(e.billBrk, e.isBrokerageMismatch());
+    if (key == u"bill_net_total")
+        return std::pair(e.billNetTotal, e.isNetTotalMismatch());
+    if (key == u"settlement_total")
+        return std::pair(e.settlementTotal, e.isTotalMismatch());
+    if (key == u"settlement_brokerage")
+        return std::pair(e.settlementBrk, e.isBrokerageMismatch());
+    if (key == u"settlement_net_total")
+        return std::pair(e.settlementNetTotal, e.isNetTotalMismatch());
+    return std::nullopt;
+}
+
+QString billTextOf(const BillComparisonEntry& e, const QString& key) {
+    if (key == u"username")
+        return e.username;
+    if (key == u"parentUsername")
+        return e.parentUsername;
+    if (key == u"rootMasterUsername")
+        return e.rootMasterUsername;
+    if (key == u"type")
+        return e.comparisonType();
+    if (const auto amount = billAmountOf(e, key))
+        return billComparisonAmountText(amount->first);
+    return {};
+}
+
+} // namespace
+
+BillComparisonPage::BillComparisonPage(std::shared_ptr<BillComparisonBloc> bloc, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)) {
+    setObjectName(QStringLiteral("billComparisonPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 12, 20, 12);
+    column->setSpacing(10);
+    auto* filters = new QHBoxLayout;
+    m_period = new AppDropdown({.hint = QStringLiteral("Settlement Period"), .width = 320, .height = 35}, this);
+    m_period->setObjectName(QStringLiteral("billComparisonPeriod"));
+    filters->addWidget(m_period, 0, Qt::AlignBottom);
+    filters->addStretch(1);
+    QPointer<BillComparisonPage> self(this);
+    ViewResetButtons::Options buttons;
+    buttons.onReset = [self] {
+        if (self && !self->m_buttons->isLoading())
+            self->m_bloc->add(ResetBillComparisonFiltersEvent{});
+    };
+    buttons.onView = [self] {
+        if (self && !self->m_buttons->isLoading() && self->m_bloc->state().selectedPeriodId)
+            self->m_bloc->add(LoadBillComparisonDataEvent{});
+    };
+    m_buttons = new ViewResetButtons(buttons, this);
+    filters->addWidget(m_buttons, 0, Qt::AlignBottom);
+    m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
+    m_count->setObjectName(QStringLiteral("billComparisonCount"));
+    filters->addWidget(m_count, 0, Qt::AlignBottom);
+    column->addLayout(filters);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("billComparisonError"));
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, themeColor(ColorRole::negative, false));
+    m_error->setPalette(errorPalette);
+    column->addWidget(m_error);
+    CardLoaderOptions loader;
+    loader.itemCount = 5;
+    loader.style = CardLoaderStyle::table;
+    m_loader = new CardLoaderList(loader, this);
+    column->addWidget(m_loader, 1);
+    ViewDataTableOptions options;
+    options.emptyMessage = QStringLiteral("Nothing to show yet");
+    options.rowHeight = 34;
+    m_table = new ViewDataTable(std::move(options), this);
+    m_table->setObjectName(QStringLiteral("billComparisonTable"));
+    m_table->setColumns(
+        {billColumn("username", "USERNAME", 130, false), billColumn("parentUsername", "P. USER", 130, false),
+         billColumn("rootMasterUsername", "M. USER", 130, false), billColumn("bill_total", "BILL PROFIT", 210, true),
+         billColumn("bill_brokerage", "BILL BROKERAGE", 210, true),
+         billColumn("bill_net_total", "BILL NET TOTAL", 220, true),
+         billColumn("settlement_total", "SETTLEMENT PROFIT", 220, true),
+         billColumn("settlement_brokerage", "SETTLEMENT BROKERAGE", 230, true),
+         billColumn("settlement_net_total", "SETTLEMENT NET TOTAL", 230, true),
+         billColumn("type", "TYPE", 120, false)});
+    column->addWidget(m_table, 1);
+    m_paging = new TableBottomPaginationLoader(false, this);
+    column->addWidget(m_paging);
+    connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
+        std::optional<qint64> id;
+        for (const SettlementPeriod& period : m_bloc->state().periods) {
+            if (period.dateRangeLabel() == label) {
+                id = period.settlementPeriodId;
+                break;
+            }
+        }
+        m_bloc->add(SelectBillComparisonPeriodEvent{id});
+    });
+    connect(m_bloc.get(), &BillComparisonBloc::stateChanged, this, [this] { render(); });
+    render();
+    m_bloc->add(LoadBillComparisonInitialEvent{});
+}
+
+BillComparisonPage::~BillComparisonPage() {
+    if (m_bloc)
+        m_bloc->close();
+}
+
+void BillComparisonPage::render() {
+    const BillComparisonState& s = m_bloc->state();
+    const bool loading = s.isLoadingPeriods || s.isLoadingData;
+    QStringList labels;
+    for (const SettlementPeriod& period : s.periods)
+        labels.append(period.dateRangeLabel());
+    m_period->setItems(labels);
+    const std::optional<SettlementPeriod> selected = s.selectedPeriod();
+    m_period->setValue(selected ? std::optional<QString>(selected->dateRangeLabel()) : std::nullopt);
+    m_period->setEnabled(!s.periods.isEmpty() && !loading);
+    m_buttons->setLoading(loading);
+    m_buttons->viewButton()->setEnabled(!loading && s.selectedPeriodId.has_value());
+    m_count->setCount(int(s.totalRecordCount));
+    m_error->setText(s.error.value_or(QString()));
+    m_error->setVisible(s.error.has_value());
+    const bool skeleton = s.isLoadingPeriods || (s.isLoadingData && s.comparisonData.isEmpty());
+    m_loader->setVisible(skeleton);
+    m_table->setVisible(!skeleton);
+    m_paging->setLoading(s.isLoadingMore);
+    // Rows that only extend the ones shown keep the table's generation (appended, no reset);
+    // any other list is a new one.
+    const qint64 firstKey = s.comparisonData.isEmpty() ? 0 : s.comparisonData.first().profileId;
+    if (s.comparisonData.size() < m_shownCount || firstKey != m_shownFirstKey || s.comparisonData.isEmpty())
+        ++m_generation;
+    m_shownCount = s.comparisonData.size();
+    m_shownFirstKey = firstKey;
+    TableRows<BillComparisonEntry>::Functions f;
+    f.rowKey = [](const BillComparisonEntry& e) { return QString::number(e.profileId); };
+    f.cellBuilder = [](const BillComparisonEntry& e, const ViewTableColumn& c) -> CellContent {
+        CellContent cell = CellContent::textCell(billTextOf(e, c.id));
+        cell.alignment = c.alignment;
+        if (const auto amount = billAmountOf(e, c.id); amount && amount->second)
+            cell.color = themeColor(ColorRole::negative, false);
+        if (c.id == u"type") {
+            cell.fontWeight = 600;
+            cell.color = themeColor(e.isAllGood() ? ColorRole::accent : ColorRole::negative, false);
+        }
+        return cell;
+    };
+    f.sortValue = [](const BillComparisonEntry& e, const QString& key) -> SortValue {
+        if (const auto amount = billAmountOf(e, key))
+            return bhavCopyPriceSortKey(amount->first.toText());
+        return billTextOf(e, key).toLower();
+    };
+    m_table->setRows(
+        std::make_shared<TableRows<BillComparisonEntry>>(
+            std::vector<BillComparisonEntry>(s.comparisonData.cbegin(), s.comparisonData.cend()), std::move(f)),
+        m_generation);
+    QPointer<BillComparisonPage> self(this);
+    if (s.hasNextPage && !s.isLoadingMore)
+        m_table->setOnLoadMore([self] {
+            if (self)
+                self->m_bloc->add(LoadMoreBillComparisonEvent{});
+        });
+    else
+        m_table->setOnLoadMore({});
+}
+
+} // namespace brakenvale

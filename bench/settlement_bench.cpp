@@ -1,0 +1,140 @@
+// The price list of a price file, paged by 20: each further page is merged into the held prices
+// (the two it repeats left out) and handed to the shown table under the same generation, so the
+// table appends instead of resetting.
+#include "features/settlement/domain/bill_comparison_records.h"
+#include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
+#include "features/settlement/presentation/settlement_progress_bloc.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace brakenvale;
+
+namespace {
+
+// Pages of 20 at once; every page after the first repeats the last two prices of the one before.
+class BenchPriceFiles : public BhavCopyRepository {
+public:
+    int rows = 0;
+    QCoro::Task<Result<BhavCopyImportResult>> importBhavCopy(ImportBhavCopyParams) override {
+        co_return BhavCopyImportResult{};
+    }
+    QCoro::Task<Result<BhavCopyUpdateResult>> updateBhavCopy(UpdateBhavCopyParams) override {
+        co_return BhavCopyUpdateResult{};
+    }
+    QCoro::Task<Result<BhavCopyPricesResult>> getBhavCopyPrices(GetBhavCopyPricesParams params) override {
+        BhavCopyPricesResult page;
+        const int first = std::max(0, (params.page - 1) * 18 - 2);
+        for (int i = first; i < first + 20; ++i) {
+            const QString price = QString::number(100 + i % 997) + QStringLiteral(".25");
+            page.records.append({QStringLiteral("SYM%1").arg(i), QStringLiteral("Symbol %1").arg(i), params.exchange,
+                                 params.date, price, price, price});
+        }
+        page.totalRecordCount = rows;
+        page.pageNumber = params.page;
+        page.hasNextPage = true;
+        co_return page;
+    }
+    QCoro::Task<Result<QList<BhavCopySampleRow>>> getBhavCopySampleRows() override {
+        co_return QList<BhavCopySampleRow>{};
+    }
+};
+
+void BM_PriceListPageMergedAndShown(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    auto repo = std::make_shared<BenchPriceFiles>();
+    repo->rows = rows;
+    SettlementProgressDeps deps;
+    deps.importBhavCopy = std::make_shared<ImportBhavCopyUseCase>(repo);
+    deps.updateBhavCopy = std::make_shared<UpdateBhavCopyUseCase>(repo);
+    deps.getPrices = std::make_shared<GetBhavCopyPricesUseCase>(repo);
+    auto bloc = std::make_shared<SettlementProgressBloc>(std::move(deps));
+    BhavCopyPricesDataTable table;
+    table.resize(1100, 600);
+    table.show();
+    quint64 generation = 0;
+    const auto restart = [&] {
+        bloc->add(LoadBhavCopyPricesEvent{QStringLiteral("NSE"), QStringLiteral("2025-01-03")});
+        QCoreApplication::processEvents();
+        ++generation;
+        table.setPrices(std::get<BhavCopyPricesLoaded>(bloc->state()).prices, generation, {});
+    };
+    restart();
+    qsizetype most = 0;
+    for (auto _ : state) {
+        if (std::get<BhavCopyPricesLoaded>(bloc->state()).prices.size() >= rows) {
+            state.PauseTiming();
+            restart();
+            state.ResumeTiming();
+        }
+        bloc->add(LoadMoreBhavCopyPricesEvent{});
+        const auto& loaded = std::get<BhavCopyPricesLoaded>(bloc->state());
+        table.setPrices(loaded.prices, generation, {});
+        QCoreApplication::processEvents();
+        most = std::max(most, loaded.prices.size());
+        benchmark::DoNotOptimize(loaded.prices.size());
+    }
+    state.counters["rows"] = double(most); // the longest list a page was merged into
+}
+// Enough pages to climb from the first page to the size given (18 new prices a page).
+BENCHMARK(BM_PriceListPageMergedAndShown)->Arg(1000)->Iterations(56)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PriceListPageMergedAndShown)->Arg(10000)->Iterations(556)->Unit(benchmark::kMillisecond);
+
+// Bill comparison rows read from their reply objects and their six amounts written to four places.
+void BM_BillAmountsReadAndWritten(benchmark::State& state) {
+    QList<QJsonObject> records;
+    for (int i = 0; i < state.range(0) / 6; ++i)
+        records.append(QJsonObject{{"profile_id", i},
+                                   {"bill_total", QString::number(i * 10.5, 'f', 2)},
+                                   {"bill_brk", i * 0.25},
+                                   {"bill_net_total", QString::number(i * 10.25, 'f', 4)},
+                                   {"settlement_total", i * 10.5},
+                                   {"settlement_brk", QStringLiteral(" 12.125 ")},
+                                   {"settlement_net_total", -i * 1.0001}});
+    for (auto _ : state) {
+        qsizetype written = 0;
+        for (const QJsonObject& record : records) {
+            const BillComparisonEntry e = BillComparisonEntry::fromJson(record);
+            for (const DecimalAmount& amount :
+                 {e.billTotal, e.billBrk, e.billNetTotal, e.settlementTotal, e.settlementBrk, e.settlementNetTotal})
+                written += billComparisonAmountText(amount).size();
+        }
+        benchmark::DoNotOptimize(written);
+    }
+    state.counters["amounts"] = double(records.size() * 6);
+}
+BENCHMARK(BM_BillAmountsReadAndWritten)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Rows sorted by an amount column through the sort keys the table is given.
+void BM_BillRowsSortedByAmount(benchmark::State& state) {
+    std::vector<DecimalAmount> amounts;
+    for (int i = 0; i < state.range(0); ++i)
+        amounts.push_back(*DecimalAmount::fromText(QString(QString::number((i * 7919) % 100003 - 50000) + u".25")));
+    for (auto _ : state) {
+        std::vector<std::pair<SortValue, int>> keyed;
+        keyed.reserve(amounts.size());
+        for (int i = 0; i < int(amounts.size()); ++i)
+            keyed.emplace_back(bhavCopyPriceSortKey(amounts[i].toText()), i);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return sortValueLess(a.first, b.first); });
+        benchmark::DoNotOptimize(keyed.front().second);
+    }
+}
+BENCHMARK(BM_BillRowsSortedByAmount)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "sandbox/bhav_copy_routes.h"
+
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/users_routes.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QMap>
+#include <QPointer>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+constexpr char kBhavDeskName[] = "brakenvale_bhav_copy_desk";
+
+struct BhavDeskPrice {
+    QString symbol;
+    QString title;
+    QString close;
+};
+
+class BhavCopyDesk : public QObject {
+public:
+    explicit BhavCopyDesk(QObject* parent) : QObject(parent) { setObjectName(QLatin1String(kBhavDeskName)); }
+    // Exchange (upper case) → day → symbol → price.
+    QHash<QString, QHash<QString, QMap<QString, BhavDeskPrice>>> prices;
+};
+
+BhavCopyDesk& bhavDesk(SandboxServer& server) {
+    if (auto* desk = server.findChild<BhavCopyDesk*>(QLatin1String(kBhavDeskName)))
+        return *desk;
+    return *new BhavCopyDesk(&server);
+}
+
+const CatalogueSymbol* bhavCatalogueSymbol(const QString& exchange, const QString& name) {
+    for (const CatalogueSymbol& symbol : catalogueSymbols()) {
+        if (symbol.exchange.compare(exchange, Qt::CaseInsensitive) == 0 &&
+            symbol.symbol.compare(name, Qt::CaseInsensitive) == 0)
+            return &symbol;
+    }
+    return nullptr;
+}
+
+// A stable made-up last price of a catalogue symbol.
+QString bhavLastPrice(const CatalogueSymbol& symbol) {
+    return QString::number(100.0 + double(symbol.id % 997) * 1.25, 'f', 2);
+}
+
+QJsonObject bhavCounts(int applied, int mapped, int parsed, int skipped) {
+    return QJsonObject{
+        {"prices_applied", applied}, {"rows_mapped", mapped}, {"rows_parsed", parsed}, {"skipped_no_price", skipped}};
+}
+
+} // namespace
+
+bool bhavCopyHasPrice(SandboxServer& server, const QString& exchange, const QString& symbol) {
+    const auto days = bhavDesk(server).prices.value(exchange.toUpper());
+    for (auto it = days.cbegin(); it != days.cend(); ++it) {
+        if (it.value().contains(symbol.toUpper()))
+            return true;
+    }
+    return false;
+}
+
+void registerBhavCopyRoutes(SandboxServer& server) {
+    bhavDesk(server);
+    QPointer<SandboxServer> owner(&server);
+    const QString root = QStringLiteral("/api/v1/admin/bhavcopy");
+    server.addRoute("POST", root + "/import", [owner](const SandboxRequest& request) {
+        const QHash<QString, UsersFormPart> parts = usersFormParts(request);
+        const QString exchange = QString::fromUtf8(parts.value(QStringLiteral("exchange")).content).trimmed().toUpper();
+        const QString day = QString::fromUtf8(parts.value(QStringLiteral("trade_date")).content).trimmed();
+        if (exchange.isEmpty() || day.isEmpty() || !parts.contains(QStringLiteral("file")))
+            return SandboxReply::error(422, QStringLiteral("exchange, trade_date and file are required."));
+        QMap<QString, BhavDeskPrice>& held = bhavDesk(*owner).prices[exchange][day];
+        int parsed = 0, mapped = 0, applied = 0, skipped = 0;
+        QJsonArray unmatched;
+        const QList<QByteArray> lines = parts.value(QStringLiteral("file")).content.split('\n');
+        for (const QByteArray& raw : lines) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.isEmpty())
+                continue;
+            const QStringList cells = line.split(QLatin1Char(','));
+            const QString name = cells.value(0).trimmed();
+            if (name.compare(QLatin1String("symbol"), Qt::CaseInsensitive) == 0)
+                continue;
+            ++parsed;
+            const CatalogueSymbol* symbol = bhavCatalogueSymbol(exchange, name);
+            if (!symbol) {
+                unmatched.append(name);
+                continue;
+            }
+            ++mapped;
+            const QString close = cells.value(2).trimmed();
+            bool isNumber = false;
+            close.toDouble(&isNumber);
+            if (!isNumber) {
+                ++skipped;
+                continue;
+            }
+            held.insert(symbol->symbol.toUpper(), {symbol->symbol, symbol->title, close});
+            ++applied;
+        }
+        QJsonObject data = bhavCounts(applied, mapped, parsed, skipped);
+        data.insert("unmatched", unmatched);
+        return SandboxReply::ok(data, QStringLiteral("Bhavcopy imported: %1 prices updated.").arg(applied));
+    });
+    server.addRoute("POST", root + "/update", [owner](const SandboxRequest& request) {
+        const QJsonObject body = request.json();
+        const QString exchange = body.value("exchange").toString().trimmed().toUpper();
+        const QString day = body.value("trade_date").toString().trimmed();
+        if (exchange.isEmpty() || day.isEmpty())
+            return SandboxReply::error(422, QStringLiteral("exchange and trade_date are required."));
+        QJsonArray results;
+        int total = 0;
+        for (const CatalogueExchange& listed : catalogueExchanges()) {
+            if (listed.binary || (exchange != QLatin1String("ALL") && listed.name.toUpper() != exchange))
+                continue;
+            QMap<QString, BhavDeskPrice>& held = bhavDesk(*owner).prices[listed.name.toUpper()][day];
+            int applied = 0;
+            for (const CatalogueSymbol& symbol : catalogueSymbols()) {
+                if (symbol.exchangeId != listed.id)
+                    continue;
+                held.insert(symbol.symbol.toUpper(), {symbol.symbol, symbol.title, bhavLastPrice(symbol)});
+                ++applied;
+            }
+            total += applied;
+            QJsonObject segment = bhavCounts(applied, applied, applied, 0);
+            segment.insert("exchange", listed.name);
+            segment.insert("ok", true);
+            segment.insert("trade_date", day);
+            results.append(segment);
+        }
+        if (results.isEmpty())
+            return SandboxReply::error(404, QStringLiteral("Unknown exchange %1.").arg(exchange));
+        return SandboxReply::ok(QJsonObject{{"trade_date", day}, {"results", results}},
+                                QStringLiteral("Bhavcopy update finished: %1 prices applied.").arg(total));
+    });
+    server.addRoute("GET", root + "/prices", [owner](const SandboxRequest& request) {
+        const QString exchange = request.query.queryItemValue("exchange").trimmed().toUpper();
+        const QString day = request.query.queryItemValue("date").trimmed();
+        const int page = std::max(1, request.query.queryItemValue("page").toInt());
+        const int size = 20;
+        const QMap<QString, BhavDeskPrice> held = bhavDesk(*owner).prices.value(exchange).value(day);
+        const QList<BhavDeskPrice> all = held.values();
+        QJsonArray records;
+        for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && records.size() < size; ++i) {
+            const BhavDeskPrice& p = all.at(i);
+            records.append(QJsonObject{{"symbolName", p.symbol},
+                                       {"symbolTitle", p.title},
+                                       {"exchange", exchange},
+                                       {"date", day},
+                                       {"ltp", p.close.toDouble()},
+                                       {"bid", p.close.toDouble()},
+                                       {"ask", p.close.toDouble()}});
+        }
+        return SandboxReply::ok(QJsonObject{{"records", records},
+                                            {"totalRecordCount", all.size()},
+                                            {"pageNumber", page},
+                                            {"pageSize", size},
+                                            {"hasNextPage", qsizetype(page) * size < all.size()}});
+    });
+    server.addRoute("GET", root + "/sample.csv", [](const SandboxRequest&) {
+        SandboxReply reply;
+        reply.contentType = "text/csv";
+        reply.body = "symbol,exchange,close,open,high,low,volume\r\n"
+                     "NIFTY,NSE,22000.50,21950,22100,21900,120000\r\n"
+                     "GOLD,MCX,62000,61800,62250,61700,5400\r\n";
+        return reply;
+    });
+}
+
+} // namespace brakenvale::sandbox

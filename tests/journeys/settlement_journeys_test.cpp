@@ -1,0 +1,250 @@
+// The settlement run as a super administrator meets it against the sandbox: close two markets,
+// take in a price file with an unmatched symbol and mend the exchange that is not ready, run and
+// follow the settlement (a double press queues one run; closing and reopening the wizard resumes
+// the progress card), then open the next period. An administrator who may not settle is moved on.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/di/service_registry.h"
+#include "core/widgets/desktop/common/app_checkbox.h"
+#include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/master_sharing_routes.h"
+#include "sandbox/settlement_routes.h"
+#include "sandbox/user_details_routes.h"
+
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The open-file dialog: answers with the price file the journey holds now.
+class PriceFilePicker final : public FilePickerDialog {
+public:
+    QByteArray bytes;
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        PickedFile file{.name = QStringLiteral("nse.csv"), .size = bytes.size(), .bytes = bytes};
+        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
+    }
+};
+
+class SettlementJourney : public JourneyTest {
+protected:
+    void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
+
+    QWidget* wizard() { return dialogTitled(QStringLiteral("Settlement Process")); }
+
+    ::testing::AssertionResult press(const QString& objectName) {
+        QWidget* widget = waitForNamed(objectName, wizard());
+        if (!widget)
+            return ::testing::AssertionFailure() << "no " << objectName.toStdString();
+        click(widget);
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult next() { return press(QStringLiteral("wizard_next")); }
+
+    // Imports the price file the picker holds for NSE and waits for the panel's message.
+    ::testing::AssertionResult importPriceFile(const QByteArray& csv, const QString& expected) {
+        m_picker->bytes = csv;
+        // The step settles its trade date one frame after it shows; choose once that is done.
+        if (!waitForNamed(QStringLiteral("bhavCopyManualExchange"), wizard()))
+            return ::testing::AssertionFailure() << "no price-file step";
+        waitUntil([] { return false; }, 300ms);
+        if (auto chosen = chooseFromDropdown(waitForNamed(QStringLiteral("bhavCopyManualExchange"), wizard()),
+                                             QStringLiteral("NSE"));
+            !chosen)
+            return chosen;
+        if (auto picked = press(QStringLiteral("bhavCopyFile")); !picked)
+            return picked;
+        if (!waitUntil([&] {
+                auto* file = visibleNamedAs<AppFilePicker>(QStringLiteral("bhavCopyFile"), wizard());
+                return file && file->pickedFile() && file->pickedFile()->bytes == csv;
+            }))
+            return ::testing::AssertionFailure() << "the file was not taken";
+        if (auto imported = press(QStringLiteral("bhavCopyImport")); !imported)
+            return imported;
+        return waitForText(expected, wizard(), 15s);
+    }
+
+    QString readinessOf(const QString& exchange) {
+        QWidget* row = visibleNamed(QStringLiteral("settlementReadiness-") + exchange, wizard());
+        auto* status = row ? row->findChild<QLabel*>(QStringLiteral("settlementReadinessStatus")) : nullptr;
+        return status ? status->text() : QString();
+    }
+
+    std::shared_ptr<PriceFilePicker> m_picker = std::make_shared<PriceFilePicker>();
+};
+
+TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPeriod) {
+    // NIFTY stands for a symbol with an open position on NSE that has no closing price yet.
+    sandbox::setSettlementMissingSymbols(sandbox(), 1, {QStringLiteral("NIFTY")});
+    sandbox::setSettlementRunPace(sandbox(), 500, 12000);
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
+    ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
+
+    // Stop Feeder: only NSE and MCX are closed.
+    ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s));
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardSelectAll"))); // every exchange was chosen: none now
+    ASSERT_TRUE(
+        waitUntil([&] { return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value(); }));
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardExchange-NSE")));
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardExchange-MCX")));
+    ASSERT_TRUE(next());
+    EXPECT_TRUE(visibleNamed(QStringLiteral("settlementStopFeederStep"), wizard())) << "Next waits for the close";
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 1, 2."), wizard()));
+
+    // Bhav Copy: a price file with one unmatched name leaves NSE without NIFTY's price.
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(importPriceFile("symbol,exchange,close,open,high,low,volume\r\nNOPE,NSE,1,1,1,1,1\r\n"
+                                "RELIANCE,NSE,2900.5,2890,2910,2880,1000\r\n",
+                                QStringLiteral("Unmatched: NOPE")));
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("NSE")) == u"1 missing"; }));
+    ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("MCX")).startsWith(u"Ready"); }));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_readiness")));
+
+    // Back to the price file: NIFTY's price makes NSE ready.
+    ASSERT_TRUE(press(QStringLiteral("wizard_back")));
+    ASSERT_TRUE(importPriceFile("NIFTY,NSE,22000.5,21950,22100,21900,120000\r\n",
+                                QStringLiteral("Bhavcopy imported: 1 prices updated.")));
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("NSE")) == u"Ready (10 symbols)"; }));
+
+    // Run: a double press queues one settlement.
+    ASSERT_TRUE(next());
+    QPointer<QWidget> run = waitForNamed(QStringLiteral("settlementRun"), wizard());
+    ASSERT_TRUE(run);
+    QTest::mouseDClick(run, Qt::LeftButton, {}, run->rect().center());
+    click(run);
+    ASSERT_TRUE(waitForText(QStringLiteral("Settlement QUEUED"), wizard()));
+    EXPECT_TRUE(waitUntil([&] { return sandbox::settlementRunsQueued(sandbox()) == 1; }));
+
+    // Closing the wizard and opening it again follows the same run.
+    ASSERT_TRUE(clickButton(QStringLiteral("Close"), wizard()));
+    ASSERT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
+    ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("settlementRunProgress"), wizard(), 15s));
+    ASSERT_TRUE(waitForText(QStringLiteral("Settlement RUNNING"), wizard(), 25s));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_running")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Weekly settlement completed."), wizard(), 40s));
+    EXPECT_TRUE(showsText(QStringLiteral("Bills Issued"), wizard()));
+    EXPECT_EQ(sandbox::settlementRunsQueued(sandbox()), 1);
+
+    // Start Market opens the next period.
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(press(QStringLiteral("settlementStartMarket")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Settlement period opened. Market started."), wizard(), 15s));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_period_opened")));
+    ASSERT_TRUE(press(QStringLiteral("wizard_done")));
+    EXPECT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
+}
+
+TEST_F(SettlementJourney, AnAdministratorWhoMayNotSettleIsMovedToTheMarketWatch) {
+    sandbox::withholdUserDetailsTrigger(sandbox(), QStringLiteral("ADMIN"), QStringLiteral("can_do_settlement"));
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    openRoute(QStringLiteral("/settlement-progress"));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }, 10s)) << topRoute().toStdString();
+    EXPECT_FALSE(visibleNamed(QStringLiteral("settlementStart")));
+}
+
+TEST_F(SettlementJourney, BillComparisonShowsTheLatestClosedPeriodWithItsMismatches) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Bill Comparision")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("Bill Comparison")));
+    ASSERT_GE(waitForRow({QStringLiteral("bcuser001"), QStringLiteral("ALL Good")}, 15s), 0);
+    // The brokerage that disagrees, and the difference that did not read, both say so.
+    ASSERT_GE(waitForRow({QStringLiteral("bcuser007"), QStringLiteral("Mismatch")}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("bcuser013"), QStringLiteral("Mismatch")}), 0);
+    EXPECT_GE(waitForRow({QStringLiteral("bcuser001"), QStringLiteral("10.5000")}), 0);
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_bill_comparison")));
+}
+
+// The last assignment write the sandbox received.
+sandbox::SandboxRequest lastSharingWrite(sandbox::SandboxServer& server) {
+    const QList<sandbox::SandboxRequest>& seen = server.captured();
+    for (auto it = seen.crbegin(); it != seen.crend(); ++it) {
+        if (it->path.startsWith(u"/api/v1/root-masters/"))
+            return *it;
+    }
+    return {};
+}
+
+TEST_F(SettlementJourney, ARootMasterIsSharedWithANewThirdPartyAndItsShareChangedLater) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Master % Sharing")}));
+    ASSERT_GE(waitForRow({QStringLiteral("01"), QStringLiteral("Introducer One"), QStringLiteral("1 Master")}, 15s), 0);
+
+    // A new third party: the table narrows to its one row.
+    click(visibleNamed(QStringLiteral("masterSharingAddThirdParty")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Third Party")));
+    QWidget* add = dialogTitled(QStringLiteral("Add Third Party"));
+    ASSERT_TRUE(typeInto(QStringLiteral("thirdPartyUsername"), QStringLiteral("journeytp"), add));
+    ASSERT_TRUE(typeInto(QStringLiteral("thirdPartyPassword"), QStringLiteral("tp-pass1"), add));
+    ASSERT_TRUE(typeInto(QStringLiteral("thirdPartyDisplayName"), QStringLiteral("Journey TP"), add));
+    click(visibleNamed(QStringLiteral("thirdPartyAdd"), add));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Root introducer created.")));
+    const int row = waitForRow({QStringLiteral("Journey TP"), QStringLiteral("No Master Assigned")});
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(sandbox::masterSharingCreations(sandbox()), 1);
+
+    // rootmaster1 at 12.50 %.
+    ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("ACTION"),
+                              [&] { return dialogTitled(QStringLiteral("Assign master")) != nullptr; }));
+    QWidget* assign = dialogTitled(QStringLiteral("Assign master"));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("assignMasterRow0"), assign),
+                                   QStringLiteral("rootmaster1 (M)")));
+    ASSERT_TRUE(typeInto(QStringLiteral("assignMasterShare0"), QStringLiteral("12.5"), assign));
+    click(visibleNamed(QStringLiteral("assignMasterUpdate"), assign));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Master assignment saved.")));
+    const int tied = waitForRow({QStringLiteral("Journey TP"), QStringLiteral("1 Master")});
+    ASSERT_GE(tied, 0);
+    EXPECT_EQ(lastSharingWrite(sandbox()).method, QStringLiteral("PUT"));
+    EXPECT_EQ(lastSharingWrite(sandbox()).path, QStringLiteral("/api/v1/root-masters/7001/introducer"));
+
+    // Later the share changes in place; a double press saves once.
+    ASSERT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Assign master")) == nullptr; }));
+    ASSERT_TRUE(clickLinkCell(pageTable(), tied, QStringLiteral("ASSIGNED MASTER"),
+                              [&] { return dialogTitled(QStringLiteral("Assign master")) != nullptr; }));
+    assign = dialogTitled(QStringLiteral("Assign master"));
+    auto* share = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("assignMasterShare0"), assign));
+    ASSERT_TRUE(share);
+    EXPECT_EQ(share->text(), QStringLiteral("12.50"));
+    ASSERT_TRUE(typeInto(share, QStringLiteral("20")));
+    QWidget* update = visibleNamed(QStringLiteral("assignMasterUpdate"), assign);
+    const int writes = sandbox::masterSharingWrites(sandbox());
+    click(update);
+    click(update);
+    ASSERT_TRUE(waitForToast(QStringLiteral("Master assignment saved.")));
+    EXPECT_EQ(sandbox::masterSharingWrites(sandbox()), writes + 1);
+    EXPECT_EQ(lastSharingWrite(sandbox()).method, QStringLiteral("PATCH"));
+    EXPECT_EQ(lastSharingWrite(sandbox()).json(), (QJsonObject{{"share_pct", 20}}));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_master_sharing")));
+}
+
+TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheSharingPage) {
+    sandbox::withholdUserDetailsTrigger(sandbox(), QStringLiteral("ADMIN"), QStringLiteral("operation_allowed"));
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    // The session's trigger settings are in before the page is asked for.
+    waitUntil([] { return false; }, 2s);
+    openRoute(QStringLiteral("/settlement-master-sharing"));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }, 10s)) << topRoute().toStdString();
+    EXPECT_FALSE(visibleNamed(QStringLiteral("masterSharingAddThirdParty")));
+}
+
+} // namespace
+} // namespace brakenvale::test
