@@ -84,6 +84,7 @@ brakenvale_add_test(feature_users_wizard_screens_test
         features/users/create_user_start_test.cpp
         features/users/user_form_wizard_screens_test.cpp
         features/users/create_user_draft_session_test.cpp
+        features/users/update_access_test.cpp
     DEPENDS feature_users_wizard_screens feature_users_screens feature_users_form feature_users feature_users_module core_storage sandbox Qt6::Test
 )
 

@@ -22,6 +22,7 @@
 #include "features/users/presentation/desktop/create_user_draft_host.h"
 #include "features/users/presentation/desktop/create_user_draft_session.h"
 #include "features/users/presentation/desktop/create_user_page.h"
+#include "features/users/presentation/desktop/update_access_dialog.h"
 #include "features/users/presentation/desktop/user_create_success_dialog.h"
 #include "features/users/presentation/desktop/user_form_dialogs.h"
 #include "features/users/presentation/user_form_bloc.h"
@@ -75,6 +76,11 @@ bool wizardMayOpen(ServiceRegistry& sl) {
     const CreateUserSession session = wizardSessionOf(sl);
     return CreateUserPermissions::canAccessCreateUser(session) &&
            wizardTriggers(sl).showCreateUserMenuItem(session.role);
+}
+
+template <class T>
+std::shared_ptr<T> optionalShared(ServiceRegistry& sl) {
+    return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
 }
 
 CreateUserDraftSession* wizardDraftSession(ServiceRegistry& sl) {
@@ -141,6 +147,20 @@ private:
     ServiceRegistry& m_sl;
 };
 
+// The "Update Access" dialog of the user lists, the tree and the market watch's user menu.
+class DialogUpdateAccessOpener final : public UserUpdateAccessOpener {
+public:
+    explicit DialogUpdateAccessOpener(ServiceRegistry& sl) : m_sl(sl) {}
+    void open(QWidget* context, const User& user, std::function<void()> onUpdated) override {
+        ServiceRegistry* registry = &m_sl;
+        UpdateAccessDialog::show(context, user, std::move(onUpdated),
+                                 [registry] { return registry->get<UpdateAccessBloc>(); });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
 class UserWizardModule final : public FeatureModule {
 public:
     explicit UserWizardModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
@@ -148,6 +168,15 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         if (!sl.isRegistered<UserEditFlowOpener>())
             sl.registerLazySingleton<UserEditFlowOpener>([&sl] { return std::make_shared<WizardEditFlowOpener>(sl); });
+        if (!sl.isRegistered<UpdateAccessBloc>())
+            sl.registerFactory<UpdateAccessBloc>([&sl] {
+                return std::make_shared<UpdateAccessBloc>(UpdateAccessServices{
+                    optionalShared<GetAdminTriggerSettingDefinitions>(sl), optionalShared<GetUserDetailsForEdit>(sl),
+                    optionalShared<UpdateUserDetailsSection>(sl)});
+            });
+        if (!sl.isRegistered<UserUpdateAccessOpener>())
+            sl.registerLazySingleton<UserUpdateAccessOpener>(
+                [&sl] { return std::make_shared<DialogUpdateAccessOpener>(sl); });
         if (!m_root || sl.isRegistered<CreateUserDraftSession>())
             return;
         // One create wizard per main window's engine, over the engine's box store.

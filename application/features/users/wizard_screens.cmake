@@ -32,6 +32,10 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/desktop/create_user_draft_session.cpp
         presentation/desktop/create_user_draft_host.h
         presentation/desktop/create_user_draft_host.cpp
+        presentation/update_access_bloc.h
+        presentation/update_access_bloc.cpp
+        presentation/desktop/update_access_dialog.h
+        presentation/desktop/update_access_dialog.cpp
     DEPENDS feature_users_form feature_users core_screens core_widgets core_themes core_base feature_users_screens feature_hierarchy
 )
 
