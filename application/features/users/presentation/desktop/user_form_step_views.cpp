@@ -1,6 +1,7 @@
 #include "features/users/presentation/desktop/user_form_step_views.h"
 
 #include "features/users/presentation/desktop/personal_details_step_view.h"
+#include "features/users/presentation/desktop/user_form_exchange_step_views.h"
 #include "features/users/presentation/desktop/user_form_other_step_views.h"
 #include "features/users/presentation/user_form_bloc.h"
 
@@ -22,7 +23,13 @@ QWidget* createUserFormStepView(const QString& stepTitle, UserFormBloc& bloc, QW
             kind == QStringLiteral("Admin") ? TriggerStepVariant::admin : TriggerStepVariant::master, bloc, parent);
     if (stepTitle == QStringLiteral("Trigger Settings"))
         return new TriggerSettingsStepView(TriggerStepVariant::client, bloc, parent);
-    // The trading steps draw their own views elsewhere; until then a plain placeholder.
+    if (stepTitle == QStringLiteral("Exchange Allow"))
+        return new ExchangeAllowStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("Exchange Setting"))
+        return new ExchangeSettingTableStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("High Low Between Trade Limit"))
+        return new HighLowLimitStepView(bloc, parent);
+    // The other trading steps draw their own views elsewhere; until then a plain placeholder.
     auto* placeholder = new QLabel(stepTitle, parent);
     placeholder->setObjectName(QStringLiteral("userFormStepPlaceholder"));
     return placeholder;

@@ -1,0 +1,283 @@
+// The wizard's exchange allow, exchange settings and high-low steps over the holder the users
+// module makes, against the sandbox, driven by clicks and typing.
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/app_checkbox.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_radio_button.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "features/trade_settings/trade_settings_module.h"
+#include "features/users/domain/exchange_settings_rules.h"
+#include "features/users/domain/user_form_exchange_getters.h"
+#include "features/users/presentation/desktop/user_form_exchange_step_views.h"
+#include "features/users/presentation/desktop/user_form_step_views.h"
+#include "features/users/presentation/user_form_bloc.h"
+#include "features/users/users_module.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::waitUntil;
+
+class UserFormExchangeStepsTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn(QStringLiteral("sandbox-token-superadmin"));
+        registry.registerLazySingleton<RequestLayer>(
+            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+        for (auto make : {&makeUsersModule, &makeTradeSettingsModule}) {
+            modules.push_back(make(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr}));
+            modules.back()->registerServices(registry);
+        }
+        window.resize(1200, 900);
+        (new ThemeController(false))->attachTo(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    void TearDown() override {
+        delete step;
+        modules.clear();
+        RequestLayerFixture::TearDown();
+    }
+    template <class View>
+    View* showStep(UserFormBloc& bloc, const char* title) {
+        delete step;
+        step = createUserFormStepView(QLatin1String(title), bloc, &window);
+        step->resize(1100, 800);
+        step->show();
+        QCoreApplication::processEvents();
+        return qobject_cast<View*>(step);
+    }
+    static bool quiet(const UserFormState& s) {
+        return !isNavigationBusy(s) && !s.isLoadingExchangeGroups && !s.isLoadingExchangeSettingOptions;
+    }
+    static void next(UserFormBloc& bloc, const char* expectedTitle) {
+        const int at = bloc.state().currentStep;
+        bloc.add(NextStepEvent{});
+        ASSERT_TRUE(
+            waitUntil([&] { return (bloc.state().currentStep != at && quiet(bloc.state())) || bloc.state().error; }));
+        ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+        ASSERT_EQ(currentStepTitle(bloc.state()), QLatin1String(expectedTitle));
+    }
+    // A new Master under the administrator, on its exchange allow step.
+    void masterAtExchangeAllow(UserFormBloc& bloc) {
+        bloc.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("100"), std::nullopt,
+                                     QStringLiteral("ADMIN"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                     QStringLiteral("Main"), QStringLiteral("1")});
+        ASSERT_TRUE(
+            waitUntil([&] { return bloc.state().draftId && bloc.state().rentalQuota.loaded && quiet(bloc.state()); }));
+        static int runs = 0;
+        const auto type = [&](const char* field, const QString& text) {
+            bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
+        };
+        type("rentalMasterQuota", QStringLiteral("2"));
+        type("rentalClientQuota", QStringLiteral("5"));
+        type("name", QStringLiteral("Steps Master"));
+        type("username", QStringLiteral("exchstepsmaster%1").arg(++runs));
+        type("password", QStringLiteral("Pass#123"));
+        type("confirmPassword", QStringLiteral("Pass#123"));
+        type("mobile", QStringLiteral("9876543210"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Profit & Loss Sharing Details"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    }
+    // Ticks exactly the named exchanges through their cards.
+    static void tickOnly(UserFormBloc& bloc, ExchangeAllowStepView* view, const QStringList& names) {
+        if (!view->allowAll()->value()) {
+            QTest::mouseClick(view->allowAll(), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return view->allowAll()->value(); }));
+        }
+        QTest::mouseClick(view->allowAll(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedExchanges.isEmpty(); }));
+        for (const ExchangeAllowItem& item : bloc.state().exchangeAllowItems)
+            if (names.contains(item.exchangeName))
+                QTest::mouseClick(view->checkboxFor(item.exchangeId), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedExchanges.size() == names.size(); }));
+    }
+
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& registry = engine.registry();
+    std::vector<std::unique_ptr<FeatureModule>> modules;
+    QWidget window;
+    QPointer<QWidget> step;
+};
+
+TEST_F(UserFormExchangeStepsTest, AllowAllTicksEverySelectableCardAndAMastersDefaultGroupsAreLocked) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
+    auto* view = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && view->shownMessage().isEmpty(); }))
+        << "the step asks for its options itself";
+
+    // A new user starts with every selectable exchange allowed; "Allow All" takes them away and
+    // gives them back.
+    ASSERT_TRUE(view->allowAll()->value());
+    QTest::mouseClick(view->allowAll(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedExchanges.isEmpty(); }));
+    EXPECT_FALSE(view->allowAll()->value());
+    QTest::mouseClick(view->allowAll(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->allowAll()->value(); }));
+    for (const ExchangeAllowItem& item : bloc.state().exchangeAllowItems) {
+        const bool selectable = ExchangeNameRules::isExchangeAllowItemSelectable(item);
+        EXPECT_EQ(bloc.state().selectedExchanges.contains(item.exchangeId), selectable)
+            << item.exchangeName.toStdString();
+        AppDropdown* groups = view->groupsFor(item.exchangeId);
+        if (ExchangeNameRules::isBinaryExchangeAllowItem(item)) {
+            EXPECT_FALSE(groups) << "a binary card has no group choice";
+            continue;
+        }
+        ASSERT_TRUE(groups);
+        EXPECT_EQ(groups->options().type, AppDropdownType::multiSelectRightNoSearch);
+        EXPECT_EQ(groups->options().lockedValues, item.defaultGroupNames());
+        for (const QString& locked : item.defaultGroupNames())
+            EXPECT_TRUE(ExchangeAllowStepView::chosenGroups(bloc.state(), item).contains(locked));
+    }
+
+    // Unticking one card leaves its group choice visible but inert, and "Allow All" unticked.
+    const ExchangeAllowItem first = bloc.state().exchangeAllowItems.first();
+    QTest::mouseClick(view->checkboxFor(first.exchangeId), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().selectedExchanges.contains(first.exchangeId); }));
+    EXPECT_FALSE(view->allowAll()->value());
+    ASSERT_TRUE(view->groupsFor(first.exchangeId));
+    EXPECT_FALSE(view->groupsFor(first.exchangeId)->isEnabled());
+    EXPECT_TRUE(view->groupsFor(first.exchangeId)->isVisible());
+}
+
+TEST_F(UserFormExchangeStepsTest, ExchangeSettingsTickEveryRowPerOpeningRefuseOutOfRangeMinutesAndBulkApply) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
+    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
+
+    auto* view = showStep<ExchangeSettingTableStepView>(bloc, "Exchange Setting");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->rowNames().size() == 2 && quiet(bloc.state()); }));
+    const QStringList rows = view->rowNames();
+    ASSERT_TRUE(waitUntil([&] {
+        return ParentExchangeSettingsUtil::selectedRowsWithParentSettings(bloc.state()).size() == 2;
+    })) << "every visible row starts ticked";
+    EXPECT_EQ(view->bulkTitle(), QStringLiteral("Bulk apply (2 selected)"));
+    EXPECT_TRUE(view->headerCheckbox()->value());
+
+    // Unticked, left and opened again: every row is ticked again.
+    QTest::mouseClick(view->rowCheckbox(rows[0]), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->bulkTitle() == QStringLiteral("Bulk apply (1 selected)"); }));
+    EXPECT_FALSE(view->headerCheckbox()->value());
+    view = showStep<ExchangeSettingTableStepView>(bloc, "Exchange Setting");
+    ASSERT_TRUE(waitUntil([&] { return view->bulkTitle() == QStringLiteral("Bulk apply (2 selected)"); }));
+
+    // A third digit or a value above 60 is refused with the field's message; a good value is sent.
+    struct Typed {
+        const char* name;
+        CustomInputField* field;
+        const char* key;
+        const char* keys;
+        QString shown;
+        std::optional<QString> error;
+    } typed[] = {
+        {"61 minutes", view->profitField(rows[0]), "profitSquareOff", "61", QStringLiteral("6"),
+         QStringLiteral("Profit square off must be between 0 and 60 minutes.")},
+        {"a third digit", view->timeField(rows[1]), "timeRestriction", "123", QStringLiteral("12"),
+         QStringLiteral("Time restriction must be between 0 and 60 minutes.")},
+        {"in range", view->profitField(rows[1]), "profitSquareOff", "45", QStringLiteral("45"), std::nullopt},
+    };
+    for (const Typed& row : typed) {
+        QLineEdit* edit = row.field->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QLatin1String(row.keys));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit->text(), row.shown) << row.name;
+        if (row.error) {
+            ASSERT_TRUE(waitUntil([&] { return bloc.state().error == row.error; })) << row.name;
+        } else {
+            ASSERT_TRUE(waitUntil([&] {
+                return bloc.state().exchangeSettingTableData.value(rows[1]).value(QLatin1String(row.key)) == row.shown;
+            })) << row.name;
+            EXPECT_FALSE(bloc.state().error) << row.name << " clears the message";
+        }
+    }
+
+    // The time target alone hides the profit input; Apply writes the ticked rows and marks them.
+    QTest::mouseClick(view->targetRadio(ExchangeSettingTableStepView::BulkTarget::timeRestriction), Qt::LeftButton);
+    EXPECT_FALSE(view->bulkProfit()->isVisible());
+    EXPECT_TRUE(view->bulkTime()->isVisible());
+    QLineEdit* bulk = view->bulkTime()->lineEdit();
+    bulk->setFocus();
+    bulk->selectAll();
+    QTest::keyClicks(bulk, QStringLiteral("12"));
+    QTest::mouseClick(view->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return bloc.state().exchangeSettingTableData.value(rows[0]).value(QStringLiteral("timeRestriction")) == u"12" &&
+               bloc.state().exchangeSettingTableData.value(rows[1]).value(QStringLiteral("timeRestriction")) == u"12";
+    }));
+    EXPECT_TRUE(view->timeMarked(rows[0]) && view->timeMarked(rows[1]));
+    EXPECT_FALSE(view->profitMarked(rows[0])) << "the profit marks stay as they were";
+    EXPECT_EQ(view->timeField(rows[0])->lineEdit()->text(), QStringLiteral("12"));
+    // Editing a marked input takes that mark away only.
+    QLineEdit* edit = view->timeField(rows[0])->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_FALSE(view->timeMarked(rows[0]));
+    EXPECT_TRUE(view->timeMarked(rows[1]));
+
+    // With no row ticked, Apply only tells so.
+    QTest::mouseClick(view->headerCheckbox(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->bulkTitle() == QStringLiteral("Bulk apply (0 selected)"); }));
+    QTest::mouseClick(view->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return AppToast::current(&window) != nullptr; }));
+}
+
+TEST_F(UserFormExchangeStepsTest, HighLowSelectAllFollowsTheTicksAndABinaryOnlyChoiceShowsTheHint) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
+    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+
+    auto* view = showStep<HighLowLimitStepView>(bloc, "High Low Between Trade Limit");
+    ASSERT_TRUE(view);
+    const QList<ExchangeAllowItem> items = UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(bloc.state());
+    ASSERT_EQ(items.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return view->checkboxFor(items[0].exchangeId) != nullptr; }));
+    if (!view->selectAll()->value()) {
+        QTest::mouseClick(view->selectAll(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return view->selectAll()->value(); }));
+    }
+    QTest::mouseClick(view->checkboxFor(items[0].exchangeId), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().selectedTradeLimits.contains(items[0].exchangeId); }));
+    EXPECT_FALSE(view->selectAll()->value());
+    QTest::mouseClick(view->checkboxFor(items[0].exchangeId), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->selectAll()->value(); })) << "ticking each one checks Select All";
+    QTest::mouseClick(view->selectAll(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedTradeLimits.isEmpty(); }));
+    QTest::mouseClick(view->selectAll(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedTradeLimits.size() == 2; }));
+
+    // Only BINARY allowed: the hint instead of the ticks.
+    allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("BINARY")}));
+    view = showStep<HighLowLimitStepView>(bloc, "High Low Between Trade Limit");
+    EXPECT_EQ(view->shownMessage(), QStringLiteral("Select exchanges in Exchange Allow to configure trade limits."));
+}
+
+} // namespace
+} // namespace brakenvale
