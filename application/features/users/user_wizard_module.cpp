@@ -12,6 +12,7 @@
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/storage/hive_storage.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/domain/server_data.h"
 #include "features/hierarchy/domain/session_user_scope.h"
@@ -118,6 +119,7 @@ UserFormDialogDeps wizardDialogDeps(ServiceRegistry& sl, bool create = false) {
     }
     if (create)
         deps.draftSession = wizardDraftSession(sl);
+    deps.filePicker = optionalShared<FilePickerDialog>(sl);
     ServiceRegistry* registry = &sl;
     deps.makeBloc = [registry] { return registry->get<UserFormBloc>(); };
     deps.session = [registry] { return wizardStartContext(*registry); };

@@ -14,6 +14,8 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/desktop/user_form_other_step_views.cpp
         presentation/desktop/user_form_exchange_step_views.h
         presentation/desktop/user_form_exchange_step_views.cpp
+        presentation/desktop/user_form_spread_step_view.h
+        presentation/desktop/user_form_spread_step_view.cpp
         presentation/desktop/broker_form_dialog.h
         presentation/desktop/broker_form_dialog.cpp
         presentation/create_user_wizard_pages.h

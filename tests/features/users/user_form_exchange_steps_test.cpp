@@ -6,20 +6,25 @@
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_radio_button.h"
+#include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/users/domain/exchange_settings_rules.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 #include "features/users/presentation/desktop/user_form_exchange_step_views.h"
+#include "features/users/presentation/desktop/user_form_spread_step_view.h"
 #include "features/users/presentation/desktop/user_form_step_views.h"
 #include "features/users/presentation/user_form_bloc.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,7 +32,22 @@
 namespace brakenvale {
 namespace {
 
+using test::runTask;
 using test::waitUntil;
+
+// The spread step's file dialog: answers with the file the test chose, or a cancel.
+class SpreadCsvPicker final : public FilePickerDialog {
+public:
+    std::optional<PickedFile> next;
+    int calls = 0;
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList extensions, bool, bool) override {
+        ++calls;
+        lastExtensions = extensions;
+        auto copy = next;
+        co_return copy;
+    }
+    QStringList lastExtensions;
+};
 
 class UserFormExchangeStepsTest : public test::RequestLayerFixture {
 protected:
@@ -277,6 +297,81 @@ TEST_F(UserFormExchangeStepsTest, HighLowSelectAllFollowsTheTicksAndABinaryOnlyC
     ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("BINARY")}));
     view = showStep<HighLowLimitStepView>(bloc, "High Low Between Trade Limit");
     EXPECT_EQ(view->shownMessage(), QStringLiteral("Select exchanges in Exchange Allow to configure trade limits."));
+}
+
+TEST_F(UserFormExchangeStepsTest, SpreadFilesArePickedAndImportedOneExchangeAtATimeWithOneToastPerSuccess) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
+    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    auto picker = std::make_shared<SpreadCsvPicker>();
+    UserFormStepContext context = UserFormStepContextSource::of(bloc)->context();
+    context.filePicker = picker;
+    UserFormStepContextSource::of(bloc)->setContext(context);
+    QTemporaryDir dir;
+    const auto csvFile = [&](const char* name) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("symbol_id,spread_pct\n501,0.5\n");
+        return PickedFile{QLatin1String(name), path, 24};
+    };
+
+    auto* view = showStep<SpreadSettingStepView>(bloc, "Spread Setting");
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->tableShown()) << "nothing chosen: only the title and the hint";
+    QTest::mouseClick(view->wantedSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(view->tableShown());
+    EXPECT_TRUE(view->draftMissingText().isEmpty());
+    const QString nse = QStringLiteral("NSE");
+    const QString mcx = QStringLiteral("MCX");
+    ASSERT_TRUE(view->fileCell(nse) && view->fileCell(mcx));
+
+    // A cancelled dialog changes nothing; a picked file shows its name.
+    QTest::mouseClick(view->fileCell(nse), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return picker->calls == 1; }));
+    EXPECT_EQ(picker->lastExtensions, QStringList{QStringLiteral("csv")});
+    EXPECT_TRUE(bloc.state().spreadSettingFiles.isEmpty());
+    picker->next = csvFile("nse-spread.csv");
+    QTest::mouseClick(view->fileCell(nse), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->fileField(nse)->lineEdit()->text() == u"nse-spread.csv"; }));
+
+    // While the import runs its row shows "Loading..." and nothing else reacts.
+    const auto slowNextSection = [&] {
+        const QJsonObject body{{"operation", "section"}, {"kind", "delay"}, {"delay_ms", 300}, {"times", 1}};
+        runTask(api().postApi(url(QStringLiteral("/api/v1/test/user-create-drafts/fault")), QJsonValue(body)));
+    };
+    slowNextSection();
+    QTest::mouseClick(view->importButton(nse), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->loadingShownFor(nse); }));
+    const int pickedBefore = picker->calls;
+    QTest::mouseClick(view->fileCell(mcx), Qt::LeftButton);
+    QTest::mouseClick(view->importButton(mcx), Qt::LeftButton);
+    QTest::mouseClick(view->wantedSwitch(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->calls, pickedBefore);
+    EXPECT_EQ(bloc.state().importingSpreadExchange, nse);
+    EXPECT_TRUE(view->spreadWanted());
+    ASSERT_TRUE(waitUntil([&] { return view->checkShownFor(nse); }));
+    EXPECT_FALSE(view->loadingShownFor(nse));
+    EXPECT_EQ(view->importedCountText(), QStringLiteral("1 exchange(s) imported"));
+    EXPECT_EQ(view->toastsShown(), 1);
+
+    // The same file again is a second success and a second toast.
+    QTest::mouseClick(view->importButton(nse), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->toastsShown() == 2; }));
+
+    // A new file takes the mark away until it is imported.
+    picker->next = csvFile("nse-2.csv");
+    QTest::mouseClick(view->fileCell(nse), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !view->checkShownFor(nse); }));
+    EXPECT_TRUE(view->importedCountText().isEmpty());
+
+    // Opened again with work done, the switch starts on.
+    view = showStep<SpreadSettingStepView>(bloc, "Spread Setting");
+    EXPECT_TRUE(view->spreadWanted());
 }
 
 } // namespace

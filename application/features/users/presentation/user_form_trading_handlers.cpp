@@ -245,7 +245,13 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
             n.appliedEquitySymbols.insert(e->exchange, symbols);
         });
     } else if (auto* e = std::get_if<UpdateSpreadFileEvent>(&event)) {
-        tradingChange(emit, [&](UserFormState& n) { n.spreadSettingFiles.insert(e->exchange, e->filePath); });
+        // A new file of an allowed exchange is not imported yet, whatever the old one was.
+        if (!UserFormStateExchangeGetters::nonBinaryAllowedExchangeNames(emit.state()).contains(e->exchange))
+            co_return;
+        tradingChange(emit, [&](UserFormState& n) {
+            n.spreadSettingFiles.insert(e->exchange, e->filePath);
+            n.importedSpreadExchanges.remove(e->exchange);
+        });
     } else if (auto* e = std::get_if<ImportSpreadSettingsEvent>(&event)) {
         co_await importSpread(bloc, emit, e->exchange);
     } else if (auto* e = std::get_if<SelectBrokerFeeExchangeEvent>(&event)) {

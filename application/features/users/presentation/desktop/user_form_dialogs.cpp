@@ -117,6 +117,7 @@ void UserFormDialogs::attachStepContext(UserFormBloc& bloc, const CreateUserStar
     for (const CreateUserServer& server : session.servers)
         context.servers.append({server.id.trimmed().toLongLong(), server.name, QString()});
     context.sessionServerId = session.sessionServerId;
+    context.filePicker = deps.filePicker;
     UserFormStepContextSource* source = UserFormStepContextSource::of(bloc);
     if (deps.searchServers) {
         QPointer<UserFormStepContextSource> guard = source;

@@ -15,6 +15,7 @@ namespace brakenvale {
 
 class CommonDialog;
 class CreateUserDraftSession;
+class FilePickerDialog;
 class UserFormBloc;
 class UserFormWizard;
 
@@ -29,6 +30,8 @@ struct UserFormDialogDeps {
     std::function<void(const QString& text, std::function<void(QList<CreateUserServer>)> found)> searchServers{};
     // The engine's one create wizard; without it a create dialog is an ordinary dialog.
     CreateUserDraftSession* draftSession = nullptr;
+    // The spread step's file dialog.
+    std::shared_ptr<FilePickerDialog> filePicker{};
 };
 
 // The create and edit dialogs of the four wizard kinds, each a common dialog holding the

@@ -3,6 +3,7 @@
 #include "features/users/presentation/desktop/personal_details_step_view.h"
 #include "features/users/presentation/desktop/user_form_exchange_step_views.h"
 #include "features/users/presentation/desktop/user_form_other_step_views.h"
+#include "features/users/presentation/desktop/user_form_spread_step_view.h"
 #include "features/users/presentation/user_form_bloc.h"
 
 #include <QLabel>
@@ -29,6 +30,8 @@ QWidget* createUserFormStepView(const QString& stepTitle, UserFormBloc& bloc, QW
         return new ExchangeSettingTableStepView(bloc, parent);
     if (stepTitle == QStringLiteral("High Low Between Trade Limit"))
         return new HighLowLimitStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("Spread Setting"))
+        return new SpreadSettingStepView(bloc, parent);
     // The other trading steps draw their own views elsewhere; until then a plain placeholder.
     auto* placeholder = new QLabel(stepTitle, parent);
     placeholder->setObjectName(QStringLiteral("userFormStepPlaceholder"));
