@@ -85,6 +85,7 @@ brakenvale_add_test(feature_users_wizard_screens_test
         features/users/user_form_wizard_screens_test.cpp
         features/users/create_user_draft_session_test.cpp
         features/users/update_access_test.cpp
+        features/users/profile_summary_rows_test.cpp
     DEPENDS feature_users_wizard_screens feature_users_screens feature_users_form feature_users feature_users_module core_storage sandbox Qt6::Test
 )
 
