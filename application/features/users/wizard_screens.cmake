@@ -18,6 +18,8 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/desktop/user_form_spread_step_view.cpp
         presentation/desktop/profile_summary_rows.h
         presentation/desktop/profile_summary_rows.cpp
+        presentation/desktop/profile_summary_view.h
+        presentation/desktop/profile_summary_view.cpp
         presentation/desktop/broker_form_dialog.h
         presentation/desktop/broker_form_dialog.cpp
         presentation/create_user_wizard_pages.h

@@ -14,6 +14,7 @@
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/users/domain/exchange_settings_rules.h"
 #include "features/users/domain/user_form_exchange_getters.h"
+#include "features/users/presentation/desktop/profile_summary_view.h"
 #include "features/users/presentation/desktop/user_form_exchange_step_views.h"
 #include "features/users/presentation/desktop/user_form_spread_step_view.h"
 #include "features/users/presentation/desktop/user_form_step_views.h"
@@ -372,6 +373,33 @@ TEST_F(UserFormExchangeStepsTest, SpreadFilesArePickedAndImportedOneExchangeAtAT
     // Opened again with work done, the switch starts on.
     view = showStep<SpreadSettingStepView>(bloc, "Spread Setting");
     EXPECT_TRUE(view->spreadWanted());
+}
+
+TEST_F(UserFormExchangeStepsTest, AMastersProfileSummaryValidatesTheDraftOnceAndDrawsItsSections) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
+    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
+
+    auto* view = showStep<ProfileSummaryView>(bloc, "Profile Summary");
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->loaderShown()) << "no validated draft yet";
+    ASSERT_TRUE(waitUntil([&] { return !view->loaderShown(); }));
+    const QString validate = QStringLiteral("/api/v1/user-create-drafts/%1/validate").arg(*bloc.state().draftId);
+    EXPECT_EQ(server().captured(validate).size(), 1);
+    EXPECT_EQ(view->shownTitles(), (QStringList{"Personal Details", "Rental", "Profit & Loss Sharing Details",
+                                                "Exchange Allowed", "Exchange Setting", "High Low Between Trade Limit",
+                                                "Trigger Settings", "Brokerage Settings", "Spread Settings"}));
+    EXPECT_TRUE(view->shownTexts().contains(QStringLiteral("\u2611 NSE \u2611 MCX")))
+        << view->shownTexts().join(u'/').toStdString();
+    // Placed again with the validated draft there, it asks for nothing more.
+    view = showStep<ProfileSummaryView>(bloc, "Profile Summary");
+    QTest::qWait(50);
+    EXPECT_EQ(server().captured(validate).size(), 1);
+    EXPECT_FALSE(view->loaderShown());
 }
 
 } // namespace

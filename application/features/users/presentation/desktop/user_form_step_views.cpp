@@ -1,6 +1,7 @@
 #include "features/users/presentation/desktop/user_form_step_views.h"
 
 #include "features/users/presentation/desktop/personal_details_step_view.h"
+#include "features/users/presentation/desktop/profile_summary_view.h"
 #include "features/users/presentation/desktop/user_form_exchange_step_views.h"
 #include "features/users/presentation/desktop/user_form_other_step_views.h"
 #include "features/users/presentation/desktop/user_form_spread_step_view.h"
@@ -32,6 +33,8 @@ QWidget* createUserFormStepView(const QString& stepTitle, UserFormBloc& bloc, QW
         return new HighLowLimitStepView(bloc, parent);
     if (stepTitle == QStringLiteral("Spread Setting"))
         return new SpreadSettingStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("Profile Summary"))
+        return new ProfileSummaryView(bloc, true, parent);
     // The other trading steps draw their own views elsewhere; until then a plain placeholder.
     auto* placeholder = new QLabel(stepTitle, parent);
     placeholder->setObjectName(QStringLiteral("userFormStepPlaceholder"));
