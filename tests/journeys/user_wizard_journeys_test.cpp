@@ -2,7 +2,10 @@
 // in the kit's frame, its success dialog, and the draft minimised to its countdown chip.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/widgets/desktop/common/app_switch.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/wizard_stepper.h"
+#include "sandbox/user_directory.h"
 
 #include "tests/support/run_task.h"
 
@@ -222,6 +225,83 @@ TEST_F(UserWizardJourney, AnAdministratorIsOfferedMasterAndMastersClient) {
     ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty(); }));
     EXPECT_EQ(tiles(), QStringList({"Master", "Master's Client"}));
     EXPECT_TRUE(tile(QStringLiteral("Master"))->isChecked());
+}
+
+// Update Access from a user's details: a flip is saved at once with one toast, and a second look
+// at the dialog shows the switch as the server stored it.
+TEST_F(UserWizardJourney, UpdateAccessFlipsASwitchAndASecondLookShowsItStored) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}));
+    QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("inactive_user_table"), page));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), page));
+    int row = -1;
+    QString name;
+    ASSERT_TRUE(waitUntil([&] {
+        const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].value(2) == QLatin1String("Client")) {
+                row = r;
+                name = rows[r].first();
+                return true;
+            }
+        return false;
+    })) << "an active client of the administrator";
+    const auto rowOfName = [&] {
+        const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].value(0) == name)
+                return r;
+        return -1;
+    };
+    const auto openAccess = [&]() -> QWidget* {
+        // A stored change reloads the list: its row is looked up afresh.
+        if (!waitUntil([&] { return (row = rowOfName()) >= 0; }))
+            return nullptr;
+        settle();
+        row = rowOfName();
+        if (!clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"), [&] {
+                return visibleNamed(QStringLiteral("update_access_row_status")) != nullptr ||
+                       showsText(QStringLiteral("Action"));
+            }))
+            return nullptr;
+        if (!visibleNamed(QStringLiteral("update_access_row_status")) && !clickButton(QStringLiteral("Action")))
+            return nullptr;
+        if (!waitForDialog(QStringLiteral("Update Access (") + name + QLatin1Char(')')))
+            return nullptr;
+        return waitForNamed(QStringLiteral("update_access_switch_bet_lock"));
+    };
+    auto* toggle = qobject_cast<AppSwitch*>(openAccess());
+    ASSERT_TRUE(toggle) << dialogTitles().join(u',').toStdString();
+    const bool before = toggle->value();
+    click(toggle);
+    ASSERT_TRUE(waitForToast(QStringLiteral("Access settings updated successfully"))) << toastText().toStdString();
+    EXPECT_EQ(toggle->value(), !before);
+
+    int id = 0;
+    for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
+        if (u.userName == name)
+            id = u.id;
+    ASSERT_GT(id, 0);
+    bool stored = before;
+    for (const QJsonValue& item : sandbox::userDirectory(sandbox())
+                                      ->byId(id)
+                                      ->sections.value(u"trigger_settings")
+                                      .toObject()
+                                      .value(u"settings")
+                                      .toArray())
+        if (item[u"key"].toString() == u"bet_lock")
+            stored = item[u"value"].toBool();
+    EXPECT_EQ(stored, !before) << "the server holds the flip";
+
+    // Closed and opened again, the dialog reads the stored switch.
+    CommonDialog::closeAll(page);
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+    toggle = qobject_cast<AppSwitch*>(openAccess());
+    ASSERT_TRUE(toggle) << dialogTitles().join(u',').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return toggle->value() == !before; }));
 }
 
 } // namespace
