@@ -242,13 +242,13 @@ TEST_F(UserWizardJourney, UpdateAccessFlipsASwitchAndASecondLookShowsItStored) {
     ASSERT_TRUE(waitUntil([&] {
         const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
         for (int r = 0; r < rows.size(); ++r)
-            if (rows[r].value(2) == QLatin1String("Client")) {
+            if (rows[r].value(2) == QLatin1String("Client") && rows[r].first() == QLatin1String("client")) {
                 row = r;
                 name = rows[r].first();
                 return true;
             }
         return false;
-    })) << "an active client of the administrator";
+    })) << "the sandbox's active client";
     const auto rowOfName = [&] {
         const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
         for (int r = 0; r < rows.size(); ++r)
@@ -257,24 +257,30 @@ TEST_F(UserWizardJourney, UpdateAccessFlipsASwitchAndASecondLookShowsItStored) {
         return -1;
     };
     const auto openAccess = [&]() -> QWidget* {
-        // A stored change reloads the list: its row is looked up afresh.
-        if (!waitUntil([&] { return (row = rowOfName()) >= 0; }))
-            return nullptr;
-        settle();
-        row = rowOfName();
-        if (!clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"), [&] {
-                return visibleNamed(QStringLiteral("update_access_row_status")) != nullptr ||
-                       showsText(QStringLiteral("Action"));
-            }))
-            return nullptr;
-        if (!visibleNamed(QStringLiteral("update_access_row_status")) && !clickButton(QStringLiteral("Action")))
-            return nullptr;
-        if (!waitForDialog(QStringLiteral("Update Access (") + name + QLatin1Char(')')))
-            return nullptr;
-        return waitForNamed(QStringLiteral("update_access_switch_bet_lock"));
+        // The list reloads after a stored change (and once more after View): the row is looked up
+        // afresh, and a click that landed on a list being replaced is tried again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!waitUntil([&] { return (row = rowOfName()) >= 0; }))
+                return nullptr;
+            settle();
+            row = rowOfName();
+            if (row < 0 || !clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"), [&] {
+                    return visibleNamed(QStringLiteral("update_access_row_status")) != nullptr ||
+                           showsText(QStringLiteral("Action"));
+                }))
+                continue;
+            if (!visibleNamed(QStringLiteral("update_access_row_status")) && !clickButton(QStringLiteral("Action")))
+                continue;
+            if (!waitForDialog(QStringLiteral("Update Access (") + name + QLatin1Char(')')))
+                continue;
+            if (QWidget* found = waitForNamed(QStringLiteral("update_access_switch_bet_lock")))
+                return found;
+        }
+        return nullptr;
     };
     auto* toggle = qobject_cast<AppSwitch*>(openAccess());
-    ASSERT_TRUE(toggle) << dialogTitles().join(u',').toStdString();
+    ASSERT_TRUE(toggle) << name.toStdString() << ": " << dialogTitles().join(u',').toStdString() << " "
+                        << (visibleNamed(QStringLiteral("updateAccessError")) ? "error shown" : "");
     const bool before = toggle->value();
     click(toggle);
     ASSERT_TRUE(waitForToast(QStringLiteral("Access settings updated successfully"))) << toastText().toStdString();

@@ -23,6 +23,7 @@
 #include "tests/core/request/request_test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -126,6 +127,18 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedExchanges.size() == names.size(); }));
     }
 
+    // With BRAKENVALE_SHOTS_DIR set, the step as drawn goes there for the gallery.
+    static void shot(QWidget* view, const char* name) {
+        const QString folder = qEnvironmentVariable("BRAKENVALE_SHOTS_DIR");
+        if (folder.isEmpty() || !view)
+            return;
+        QDir().mkpath(folder);
+        // As the wizard's scrolling page gives it: all the height it asks for.
+        view->resize(view->width(), std::max(view->height(), view->sizeHint().height()));
+        QCoreApplication::processEvents();
+        view->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+
     Engine engine;
     SessionHub hub;
     ServiceRegistry& registry = engine.registry();
@@ -167,6 +180,7 @@ TEST_F(UserFormExchangeStepsTest, AllowAllTicksEverySelectableCardAndAMastersDef
             EXPECT_TRUE(ExchangeAllowStepView::chosenGroups(bloc.state(), item).contains(locked));
     }
 
+    shot(view, "wizard_master_exchange_allow");
     // Unticking one card leaves its group choice visible but inert, and "Allow All" unticked.
     const ExchangeAllowItem first = bloc.state().exchangeAllowItems.first();
     QTest::mouseClick(view->checkboxFor(first.exchangeId), Qt::LeftButton);
@@ -259,6 +273,7 @@ TEST_F(UserFormExchangeStepsTest, ExchangeSettingsTickEveryRowPerOpeningRefuseOu
     EXPECT_FALSE(view->timeMarked(rows[0]));
     EXPECT_TRUE(view->timeMarked(rows[1]));
 
+    shot(view, "wizard_master_exchange_settings");
     // With no row ticked, Apply only tells so.
     QTest::mouseClick(view->headerCheckbox(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return view->bulkTitle() == QStringLiteral("Bulk apply (0 selected)"); }));
@@ -360,6 +375,7 @@ TEST_F(UserFormExchangeStepsTest, SpreadFilesArePickedAndImportedOneExchangeAtAT
     EXPECT_EQ(view->importedCountText(), QStringLiteral("1 exchange(s) imported"));
     EXPECT_EQ(view->toastsShown(), 1);
 
+    shot(view, "wizard_master_spread");
     // The same file again is a second success and a second toast.
     QTest::mouseClick(view->importButton(nse), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return view->toastsShown() == 2; }));
@@ -395,6 +411,7 @@ TEST_F(UserFormExchangeStepsTest, AMastersProfileSummaryValidatesTheDraftOnceAnd
                                                 "Trigger Settings", "Brokerage Settings", "Spread Settings"}));
     EXPECT_TRUE(view->shownTexts().contains(QStringLiteral("\u2611 NSE \u2611 MCX")))
         << view->shownTexts().join(u'/').toStdString();
+    shot(view, "wizard_master_profile_summary");
     // Placed again with the validated draft there, it asks for nothing more.
     view = showStep<ProfileSummaryView>(bloc, "Profile Summary");
     QTest::qWait(50);

@@ -18,8 +18,10 @@ namespace {
 QLabel* summaryBox(const QString& text, QWidget* parent) {
     auto* box = new QLabel(text.trimmed().isEmpty() ? QStringLiteral("-") : text, parent);
     box->setObjectName(QStringLiteral("summaryValueBox"));
-    box->setWordWrap(true);
     box->setMargin(8);
+    // One line that keeps its height when the review is taller than its page (the page scrolls).
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    box->setToolTip(text);
     const ThemePalette palette = ThemePalette::of(parent);
     box->setStyleSheet(
         QStringLiteral("QLabel#summaryValueBox { border: 1px solid %1; border-radius: 6px; background: %2; }")
@@ -56,6 +58,7 @@ ProfileSummaryView::ProfileSummaryView(UserFormBloc& bloc, bool previewStep, QWi
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
+    m_content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_stack->addWidget(m_loader);
     m_stack->addWidget(m_content);
     if (m_previewStep)
