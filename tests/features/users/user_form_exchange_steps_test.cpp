@@ -191,6 +191,46 @@ TEST_F(UserFormExchangeStepsTest, AllowAllTicksEverySelectableCardAndAMastersDef
     EXPECT_TRUE(view->groupsFor(first.exchangeId)->isVisible());
 }
 
+TEST_F(UserFormExchangeStepsTest, AClientsCardsOfferOneGroupEachAndShowTheFirstChosen) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                 QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                 QStringLiteral("Main"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] {
+        return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
+               quiet(bloc.state());
+    }));
+    static int runs = 0;
+    for (const auto& [field, text] : {std::pair{"name", QStringLiteral("Steps Client")},
+                                      {"username", QStringLiteral("exchstepsclient%1").arg(++runs)},
+                                      {"password", QStringLiteral("Pass#123")},
+                                      {"confirmPassword", QStringLiteral("Pass#123")},
+                                      {"mobile", QStringLiteral("9876543210")}})
+        bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    auto* view = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+    std::optional<ExchangeAllowItem> grouped;
+    for (const ExchangeAllowItem& item : bloc.state().exchangeAllowItems)
+        if (item.groupNames().size() >= 2 && !grouped)
+            grouped = item;
+    ASSERT_TRUE(grouped) << "an exchange of the master with two groups";
+    AppDropdown* groups = view->groupsFor(grouped->exchangeId);
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(groups->options().type, AppDropdownType::simple);
+    EXPECT_TRUE(groups->options().lockedValues.isEmpty()) << "a client's group is its own choice";
+    if (!bloc.state().selectedExchanges.contains(grouped->exchangeId)) {
+        QTest::mouseClick(view->checkboxFor(grouped->exchangeId), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedExchanges.contains(grouped->exchangeId); }));
+    }
+    const QString second = grouped->groupNames().at(1);
+    bloc.add(UpdateExchangeGroupEvent{grouped->exchangeId, {second}});
+    ASSERT_TRUE(waitUntil([&] { return groups->displayText() == second; }));
+    EXPECT_EQ(ExchangeAllowStepView::chosenGroups(bloc.state(), *grouped), QStringList{second});
+    EXPECT_TRUE(groups->isEnabled());
+}
+
 TEST_F(UserFormExchangeStepsTest, ExchangeSettingsTickEveryRowPerOpeningRefuseOutOfRangeMinutesAndBulkApply) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
