@@ -11,10 +11,15 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
 #include "features/trade_settings/trade_settings_module.h"
+#include "features/users/domain/brokerage_view_modes.h"
 #include "features/users/domain/exchange_settings_rules.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 #include "features/users/presentation/desktop/profile_summary_view.h"
+#include "features/users/presentation/desktop/user_form_brokerage_step_view.h"
 #include "features/users/presentation/desktop/user_form_exchange_step_views.h"
 #include "features/users/presentation/desktop/user_form_spread_step_view.h"
 #include "features/users/presentation/desktop/user_form_step_views.h"
@@ -26,6 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -457,6 +464,167 @@ TEST_F(UserFormExchangeStepsTest, AMastersProfileSummaryValidatesTheDraftOnceAnd
     QTest::qWait(50);
     EXPECT_EQ(server().captured(validate).size(), 1);
     EXPECT_FALSE(view->loaderShown());
+}
+
+// The brokerage step of a new Master over MCX (lot-wise) and COMEX (both kinds).
+TEST_F(UserFormExchangeStepsTest, AMastersBrokerageTableFollowsTheViewModeChipsTicksCellsAndTheBulkBar) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
+    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("MCX"), QStringLiteral("COMEX")}));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
+    auto* view = showStep<BrokerageSettingStepView>(bloc, "Brokerage Setting");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return !view->listedRows().isEmpty() && view->placedEditorCount() > 0; }));
+    const auto pickMode = [&](const char* mode) {
+        QTest::mouseClick(view->modeButton(QLatin1String(mode)), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return view->shownMode() == QLatin1String(mode); }));
+        QTest::qWait(20);
+    };
+    EXPECT_EQ(view->offeredModes(), (QStringList{"Turnover Wise", "Lot Wise", "Both"}));
+
+    // Rows and amount columns per view mode; "Both" is shown as the mode a master is in.
+    struct ModeCase {
+        const char* mode;
+        QStringList rows;
+        QStringList columns;
+        const char* count;
+        const char* comexType;
+    };
+    const QStringList base{"checkbox", "name", "status", "type"};
+    for (const ModeCase& c :
+         {ModeCase{"Lot Wise", {"MCX", "COMEX"}, base + QStringList{"lot"}, "2 records", "Lot Wise"},
+          ModeCase{"Both", {"COMEX"}, base + QStringList{"amount", "lot"}, "1 record", "Both"},
+          ModeCase{"Turnover Wise", {"COMEX"}, base + QStringList{"amount"}, "1 record", "Turnover Wise"}}) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_NO_FATAL_FAILURE(pickMode(c.mode));
+        EXPECT_EQ(view->listedRows(), c.rows);
+        EXPECT_EQ(view->shownColumns(), c.columns);
+        EXPECT_EQ(view->recordCountText(), QLatin1String(c.count));
+        EXPECT_EQ(view->typeText(QStringLiteral("COMEX")), QLatin1String(c.comexType));
+        EXPECT_EQ(view->statusText(QStringLiteral("COMEX")), QStringLiteral("Not Applied (tap to apply)"));
+    }
+
+    // Apply with nothing ticked is refused whatever the bulk field holds.
+    QTest::keyClicks(view->bulkAmount()->lineEdit(), QStringLiteral("9"));
+    QTest::mouseClick(view->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().error.has_value(); }));
+    EXPECT_EQ(*bloc.state().error, QStringLiteral("Please select at least one row to apply."));
+    EXPECT_EQ(view->bulkAmount()->lineEdit()->text(), QStringLiteral("9")) << "a refusal keeps the bulk text";
+    view->bulkAmount()->lineEdit()->clear();
+    bloc.add(ClearUserFormErrorEvent{});
+
+    // The typed bulk text moves between the single field and the lot field of "Both".
+    ASSERT_NO_FATAL_FAILURE(pickMode("Lot Wise"));
+    QTest::keyClicks(view->bulkAmount()->lineEdit(), QStringLiteral("25"));
+    ASSERT_NO_FATAL_FAILURE(pickMode("Both"));
+    EXPECT_EQ(view->bulkLot()->lineEdit()->text(), QStringLiteral("25"));
+    EXPECT_TRUE(view->bulkAmount()->lineEdit()->text().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(pickMode("Lot Wise"));
+    EXPECT_EQ(view->bulkAmount()->lineEdit()->text(), QStringLiteral("25"));
+    EXPECT_TRUE(view->bulkLot()->lineEdit()->text().isEmpty());
+
+    // A row's tick box and its lot cell write into the state holder; the cell keeps its key.
+    auto* tick = qobject_cast<AppCheckbox*>(view->cellEditor(QStringLiteral("MCX"), QStringLiteral("checkbox")));
+    ASSERT_TRUE(tick);
+    QTest::mouseClick(tick, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedBrokerageExchanges.contains(QStringLiteral("MCX")); }));
+    // The bulk "Apply" writes 25 into the ticked row, applies it and empties the field.
+    QTest::mouseClick(view->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return bloc.state().brokerageData.value(QStringLiteral("MCX")).symbolWiseBrk == QStringLiteral("25") &&
+               view->statusText(QStringLiteral("MCX")) == QStringLiteral("Applied (tap to remove)");
+    })) << bloc.state().error.value_or(QString()).toStdString();
+    EXPECT_TRUE(view->bulkAmount()->lineEdit()->text().isEmpty());
+    ASSERT_TRUE(waitUntil([&] {
+        auto* cell = qobject_cast<CustomInputField*>(view->cellEditor(QStringLiteral("MCX"), QStringLiteral("lot")));
+        return cell && cell->lineEdit()->text() == QStringLiteral("25");
+    })) << "the cell shows what the bulk apply wrote";
+    auto* cell = qobject_cast<CustomInputField*>(view->cellEditor(QStringLiteral("MCX"), QStringLiteral("lot")));
+    EXPECT_EQ(cell->objectName(), QStringLiteral("ex_lo_MCX"));
+    cell->lineEdit()->clear();
+    QTest::keyClicks(cell->lineEdit(), QStringLiteral("40"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return bloc.state().brokerageData.value(QStringLiteral("MCX")).symbolWiseBrk == QStringLiteral("40"); }));
+    EXPECT_EQ(view->cellEditor(QStringLiteral("MCX"), QStringLiteral("lot")), cell) << "typing keeps the field";
+
+    // The chip removes and applies; an exchange applied in "Lot Wise" has no chip in "Turnover
+    // Wise" and shows "Applied (tap to remove)" again back in "Lot Wise".
+    view->tapStatus(QStringLiteral("COMEX"));
+    ASSERT_TRUE(waitUntil([&] {
+        return view->statusText(QStringLiteral("COMEX")) == QStringLiteral("Applied (tap to remove)");
+    })) << bloc.state().error.value_or(QString()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(pickMode("Turnover Wise"));
+    EXPECT_EQ(view->statusText(QStringLiteral("COMEX")), QString());
+    ASSERT_NO_FATAL_FAILURE(pickMode("Lot Wise"));
+    EXPECT_EQ(view->statusText(QStringLiteral("COMEX")), QStringLiteral("Applied (tap to remove)"));
+    view->tapStatus(QStringLiteral("COMEX"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return view->statusText(QStringLiteral("COMEX")) == QStringLiteral("Not Applied (tap to apply)"); }));
+
+    // The search narrows the rows, and the header tick takes only the rows it left.
+    bloc.add(ToggleAllBrokerageExchangesEvent{false, {QStringLiteral("MCX"), QStringLiteral("COMEX")}});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedBrokerageExchanges.isEmpty(); }));
+    QTest::keyClicks(view->searchField()->lineEdit(), QStringLiteral("COM"));
+    EXPECT_EQ(view->listedRows(), QStringList{"COMEX"});
+    EXPECT_EQ(view->recordCountText(), QStringLiteral("1 record"));
+    QTest::mouseClick(&view->table()->header(), Qt::LeftButton, {}, QPoint(20, view->table()->header().height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().selectedBrokerageExchanges.isEmpty(); }));
+    EXPECT_EQ(bloc.state().selectedBrokerageExchanges.values(), QStringList{"COMEX"});
+    QTest::keyClicks(view->searchField()->lineEdit(), QStringLiteral("zz"));
+    EXPECT_TRUE(view->listedRows().isEmpty());
+    EXPECT_TRUE(view->emptyShown());
+    EXPECT_EQ(view->recordCountText(), QStringLiteral("0 records"));
+    view->searchField()->lineEdit()->clear();
+    shot(view, "wizard_master_brokerage");
+}
+
+// With an exchange open, the symbol table holds editors only for the rows in view.
+TEST_F(UserFormExchangeStepsTest, AnOpenExchangesSymbolTableMakesEditorsOnlyForTheRowsInView) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
+    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("MCX"), QStringLiteral("COMEX")}));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
+    auto* view = showStep<BrokerageSettingStepView>(bloc, "Brokerage Setting");
+    ASSERT_TRUE(waitUntil([&] { return view->listedRows() == QStringList{"COMEX"}; }));
+    QTest::keyClicks(view->searchField()->lineEdit(), QStringLiteral("co"));
+    view->tapName(QStringLiteral("COMEX"));
+    ASSERT_TRUE(waitUntil([&] {
+        return bloc.state().selectedBrokerageExchange && !bloc.state().isLoadingBrokerageSymbols &&
+               !UserFormStateBrokerageGetters::currentBrokerageTradeSymbols(bloc.state()).isEmpty();
+    }));
+    // The search text stays and now filters symbols: cleared, every symbol lists.
+    EXPECT_EQ(view->searchField()->lineEdit()->text(), QStringLiteral("co"));
+    view->searchField()->lineEdit()->clear();
+    ASSERT_TRUE(waitUntil([&] { return view->listedRows().size() > 20; })) << view->listedRows().size();
+    EXPECT_TRUE(view->detailBack()->isVisible());
+    EXPECT_EQ(view->detailBack()->text(), QStringLiteral("\u2190  Brokerage Settings (COMEX)"));
+    const QStringList rows = view->listedRows();
+    EXPECT_LT(view->placedEditorCount(), 2 * 20) << "about a screenful of rows, not " << rows.size();
+    EXPECT_TRUE(view->cellEditor(rows.first(), QStringLiteral("amount")));
+    EXPECT_FALSE(view->cellEditor(rows.last(), QStringLiteral("amount")));
+    view->table()->view().scrollToBottom();
+    ASSERT_TRUE(waitUntil([&] { return view->cellEditor(rows.last(), QStringLiteral("amount")) != nullptr; }));
+    EXPECT_FALSE(view->cellEditor(rows.first(), QStringLiteral("amount")));
+    auto* last = qobject_cast<CustomInputField*>(view->cellEditor(rows.last(), QStringLiteral("amount")));
+    EXPECT_EQ(last->objectName(), QStringLiteral("sym_to_COMEX_") + rows.last());
+    QTest::keyClicks(last->lineEdit(), QStringLiteral("12"));
+    ASSERT_TRUE(waitUntil([&] {
+        return bloc.state().symbolBrokerageData.value(QStringLiteral("COMEX")).value(rows.last()) ==
+               QStringLiteral("12");
+    }));
+    // The header tick takes every symbol of the open exchange.
+    QTest::mouseClick(&view->table()->header(), Qt::LeftButton, {}, QPoint(20, view->table()->header().height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedBrokerageSymbols.size() == rows.size(); }));
+    QTest::mouseClick(view->detailBack(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().selectedBrokerageExchange; }));
+    EXPECT_EQ(view->listedRows(), QStringList{"COMEX"});
+    EXPECT_TRUE(bloc.state().selectedBrokerageSymbols.isEmpty());
 }
 
 } // namespace

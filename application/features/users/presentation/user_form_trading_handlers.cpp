@@ -134,7 +134,10 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
     } else if (auto* e = std::get_if<LoadBrokerageSymbolsEvent>(&event)) {
         co_await loadBrokerageSymbols(bloc, emit, e->exchange);
     } else if (std::holds_alternative<CloseBrokerageExchangeDetailEvent>(event)) {
-        emit(emit.state().copy(UserFormClear::selectedBrokerageExchange));
+        // Back on the exchange table no symbol stays ticked.
+        UserFormState closed = emit.state().copy(UserFormClear::selectedBrokerageExchange);
+        closed.selectedBrokerageSymbols.clear();
+        emit(closed);
     } else if (auto* e = std::get_if<UpdateBrokerageEvent>(&event)) {
         m_brokerageTicked = true;
         tradingChange(emit, [&](UserFormState& n) {

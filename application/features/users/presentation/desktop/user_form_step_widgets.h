@@ -148,9 +148,13 @@ protected:
     void send(const UserFormEvent& event);
 
 private:
+    void renderLatest();
+
     UserFormBloc* m_bloc;
     QPointer<QObject> m_guard;
     UserFormState m_last;
+    bool m_rendering = false;
+    bool m_changedWhileRendering = false;
 };
 
 } // namespace brakenvale
