@@ -15,6 +15,7 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/trade_settings/trade_settings_module.h"
+#include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/brokerage_view_modes.h"
 #include "features/users/domain/exchange_settings_rules.h"
 #include "features/users/domain/user_form_exchange_getters.h"
@@ -625,6 +626,104 @@ TEST_F(UserFormExchangeStepsTest, AnOpenExchangesSymbolTableMakesEditorsOnlyForT
     ASSERT_TRUE(waitUntil([&] { return !bloc.state().selectedBrokerageExchange; }));
     EXPECT_EQ(view->listedRows(), QStringList{"COMEX"});
     EXPECT_TRUE(bloc.state().selectedBrokerageSymbols.isEmpty());
+}
+
+// A step view that sends an event while drawing its first state: the reply is drawn too.
+class FirstDrawSenderStep final : public UserFormStepView {
+public:
+    FirstDrawSenderStep(UserFormBloc& bloc, QWidget* parent) : UserFormStepView(bloc, parent) { start(); }
+    QStringList drawnErrors;
+
+protected:
+    void render(const std::optional<UserFormState>& previous, const UserFormState& next) override {
+        drawnErrors.append(next.error.value_or(QString()));
+        if (!previous)
+            send(ShowUserFormErrorEvent{QStringLiteral("first draw reply")});
+    }
+};
+
+TEST_F(UserFormExchangeStepsTest, AStepViewDrawsTheReplyToAnEventItSentWhileDrawingFirst) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormStepView* raw = new FirstDrawSenderStep(*holder, &window);
+    auto* view = static_cast<FirstDrawSenderStep*>(raw);
+    EXPECT_TRUE(waitUntil([&] { return view->drawnErrors.contains(QStringLiteral("first draw reply")); },
+                          std::chrono::milliseconds(500)))
+        << view->drawnErrors.join(u'/').toStdString();
+    EXPECT_EQ(view->lastState().error.value_or(QString()), QStringLiteral("first draw reply"));
+    delete view;
+}
+
+// The client flow: one brokerage kind per exchange, tracked per view mode.
+TEST_F(UserFormExchangeStepsTest, AClientsBrokerageTableShowsOneAmountColumnAndNamesTheAppliedMode) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                 QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                 QStringLiteral("Main"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] {
+        return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
+               quiet(bloc.state());
+    }));
+    static int runs = 0;
+    for (const auto& [field, text] : {std::pair{"name", QStringLiteral("Brokerage Client")},
+                                      {"username", QStringLiteral("brkstepclient%1").arg(++runs)},
+                                      {"password", QStringLiteral("Pass#123")},
+                                      {"confirmPassword", QStringLiteral("Pass#123")},
+                                      {"mobile", QStringLiteral("9876543210")}})
+        bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+    QStringList names;
+    for (const ExchangeAllowItem& item : bloc.state().exchangeAllowItems)
+        if (item.exchangeName != QStringLiteral("BINARY") && allow->checkboxFor(item.exchangeId) &&
+            allow->checkboxFor(item.exchangeId)->isEnabled())
+            names.append(item.exchangeName);
+    ASSERT_FALSE(names.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, names));
+    const int at = bloc.state().currentStep;
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep != at && quiet(bloc.state()); }))
+        << bloc.state().error.value_or(QString()).toStdString();
+    auto* view = showStep<BrokerageSettingStepView>(bloc, "Brokerage Settings");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->offeredModes().size() == 2 && view->shownMessage().isEmpty(); }));
+    EXPECT_EQ(view->offeredModes(), (QStringList{"Turnover Wise", "Lot Wise"}));
+    QTest::mouseClick(view->modeButton(QStringLiteral("Lot Wise")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().brokerageViewMode == QStringLiteral("Lot Wise"); }));
+    const QStringList rows = view->listedRows();
+    if (rows.isEmpty())
+        GTEST_SKIP() << "the sandbox's master offers no lot-wise exchange";
+    EXPECT_FALSE(view->shownColumns().contains(QStringLiteral("amount")));
+    EXPECT_TRUE(view->shownColumns().contains(QStringLiteral("lot")));
+    EXPECT_EQ(view->bulkAmount()->lineEdit()->placeholderText(), QStringLiteral("Lot amount"));
+    for (const QString& row : rows)
+        if (UserFormStateBrokerageGetters::brokerageTypeLabelForExchange(bloc.state(), row) == QStringLiteral("Both"))
+            EXPECT_EQ(view->typeText(row), QStringLiteral("Turnover Wise / Lot Wise"));
+    // Nothing ticked of lot kind: refused even with an empty bulk field.
+    bloc.add(UpdateBrokerageEvent{QStringLiteral("NoSuchExchange"), true});
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().selectedBrokerageExchanges.isEmpty(); }));
+    QTest::mouseClick(view->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().error.has_value(); }));
+    EXPECT_EQ(*bloc.state().error, QStringLiteral("No lot-wise exchanges in the current selection."));
+    bloc.add(ClearUserFormErrorEvent{});
+    bloc.add(UpdateBrokerageEvent{QStringLiteral("NoSuchExchange"), false});
+    // A ticked row with an amount applied in "Lot Wise" reads "Applied Lot Wise"; the chip unticks it.
+    const QString first = rows.first();
+    QTest::mouseClick(qobject_cast<AppCheckbox*>(view->cellEditor(first, QStringLiteral("checkbox"))), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedBrokerageExchanges.contains(first); }));
+    QString amount = QStringLiteral("50");
+    if (const auto floor = BrokerageFloorRules::effectiveLotMinForExchange(bloc.state(), first))
+        amount = floor->toText();
+    QTest::keyClicks(view->bulkAmount()->lineEdit(), amount);
+    QTest::mouseClick(view->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->statusText(first) == QStringLiteral("Applied Lot Wise"); }))
+        << bloc.state().error.value_or(QString()).toStdString();
+    EXPECT_TRUE(view->shownColumns().contains(QStringLiteral("lot")));
+    view->tapStatus(first);
+    ASSERT_TRUE(waitUntil([&] { return view->statusText(first).isEmpty(); }));
+    EXPECT_FALSE(bloc.state().selectedBrokerageExchanges.contains(first));
+    shot(view, "wizard_client_brokerage");
 }
 
 } // namespace

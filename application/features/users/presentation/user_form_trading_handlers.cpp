@@ -1,5 +1,6 @@
 #include "features/users/presentation/user_form_trading_handlers.h"
 
+#include "features/users/domain/brokerage_apply_rules.h"
 #include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/brokerage_rules.h"
 #include "features/users/domain/brokerage_view_modes.h"
@@ -29,6 +30,19 @@ const QString kTradingNothingToSave = QStringLiteral("No brokerage values availa
 template <class Change>
 void tradingChange(const UserFormEmitter& emit, Change&& change) {
     emit.update([&](const UserFormState& s) { return s.copyWith(change); });
+}
+
+UserFormState withoutAppliedBrokerageOf(const UserFormState& state, const QStringList& exchanges) {
+    UserFormState out = state;
+    if (!UserFormStateBrokerageGetters::isClientBrokerageFlow(out))
+        return out;
+    for (const QString& exchange : exchanges) {
+        const std::optional<QString> mode =
+            UserFormStateBrokerageGetters::appliedBrokerageViewModeForExchange(out, exchange);
+        if (mode)
+            out = BrokerageApplyRules::removeAppliedBrokerageForExchange(out, exchange, *mode);
+    }
+    return out;
 }
 
 QString tradingErrorText(const QString& message) {
@@ -146,6 +160,10 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
             else
                 n.selectedBrokerageExchanges.remove(e->exchange);
         });
+        // A client's unticked row loses its brokerage in the mode it was applied in (its status
+        // chip unticks it); a master's keeps it, its chip takes it away.
+        if (!e->selected)
+            emit.update([&](const UserFormState& s) { return withoutAppliedBrokerageOf(s, {e->exchange}); });
     } else if (auto* e = std::get_if<ToggleAllBrokerageExchangesEvent>(&event)) {
         m_brokerageTicked = true;
         tradingChange(emit, [&](UserFormState& n) {
@@ -154,6 +172,8 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
                 for (const QString& name : e->exchanges)
                     n.selectedBrokerageExchanges.insert(name);
         });
+        if (!e->selected)
+            emit.update([&](const UserFormState& s) { return withoutAppliedBrokerageOf(s, e->exchanges); });
     } else if (auto* e = std::get_if<UpdateSymbolBrokerageEvent>(&event)) {
         tradingChange(emit, [&](UserFormState& n) {
             if (e->selected)
