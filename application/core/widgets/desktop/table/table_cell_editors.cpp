@@ -49,6 +49,11 @@ void TableCellEditors::place() {
     QHash<QString, int> columnIndex;
     for (int c = 0; c < model.columns().size(); ++c)
         columnIndex.insert(model.columns().at(c).id, c);
+    // Not laid out or not shown yet: no row is in view (the show and the resize place them).
+    if (!view.viewport()->isVisible() || view.viewport()->height() < 1) {
+        clearPlaced(view);
+        return;
+    }
     int first = rows > 0 ? view.rowAt(0) : -1;
     int last = rows > 0 ? view.rowAt(view.viewport()->height() - 1) : -1;
     if (rows > 0 && first < 0)
@@ -93,8 +98,7 @@ void TableCellEditors::place() {
     }
 }
 
-void TableCellEditors::clear() {
-    QTableView& view = m_table->view();
+void TableCellEditors::clearPlaced(QTableView& view) {
     for (const Placed& placed : std::as_const(m_placed)) {
         if (placed.widget && placed.index.isValid())
             view.setIndexWidget(placed.index, nullptr);
@@ -102,6 +106,10 @@ void TableCellEditors::clear() {
             placed.widget->deleteLater();
     }
     m_placed.clear();
+}
+
+void TableCellEditors::clear() {
+    clearPlaced(m_table->view());
     schedule();
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QTableView;
 class QWidget;
 
 namespace brakenvale {
@@ -45,6 +46,7 @@ private:
         QPointer<QWidget> widget;
     };
     void schedule();
+    void clearPlaced(QTableView& view);
     static QString keyOf(const QString& rowKey, const QString& columnId) { return rowKey + u'\x1f' + columnId; }
 
     ViewDataTable* m_table;

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTimer>
@@ -207,10 +208,16 @@ QString BrokerageSettingStepView::rowExchange(const QString& rowKey) const {
 }
 
 bool BrokerageSettingStepView::showsTurnover(const UserFormState& state, const QString& exchange) const {
+    if (m_shownCache && m_shownCache->exchange == exchange && m_shownCache->mode == state.brokerageViewMode &&
+        m_shownCache->settings == state.brokerageTradeSettings.constData())
+        return m_shownCache->turnover;
     return BrkViewGetters::exchangeShowsTurnover(state, exchange) && state.brokerageViewMode != kBrkStepLot;
 }
 
 bool BrokerageSettingStepView::showsLot(const UserFormState& state, const QString& exchange) const {
+    if (m_shownCache && m_shownCache->exchange == exchange && m_shownCache->mode == state.brokerageViewMode &&
+        m_shownCache->settings == state.brokerageTradeSettings.constData())
+        return m_shownCache->lot;
     if (!BrkViewGetters::exchangeShowsLot(state, exchange))
         return false;
     if (BrkViewGetters::isClientBrokerageFlow(state))
@@ -221,10 +228,13 @@ bool BrokerageSettingStepView::showsLot(const UserFormState& state, const QStrin
 QStringList BrokerageSettingStepView::rowsFor(const UserFormState& state) const {
     QStringList rows;
     if (state.selectedBrokerageExchange) {
+        QSet<QString> seen;
         for (const TradeSetting& symbol : BrkViewGetters::currentBrokerageTradeSymbols(state)) {
             const QString key = BrokerageTradeSettingsUtil::symbolKey(symbol).trimmed();
-            if (!key.isEmpty() && !rows.contains(key) &&
-                (m_searchText.isEmpty() || rowTitle(state, key).toLower().contains(m_searchText)))
+            if (key.isEmpty() || seen.contains(key))
+                continue;
+            seen.insert(key);
+            if (m_searchText.isEmpty() || rowTitle(state, key).toLower().contains(m_searchText))
                 rows.append(key);
         }
         return rows;
@@ -244,10 +254,17 @@ QStringList BrokerageSettingStepView::rowsFor(const UserFormState& state) const 
 QString BrokerageSettingStepView::rowTitle(const UserFormState& state, const QString& rowKey) const {
     if (!state.selectedBrokerageExchange)
         return rowKey;
-    for (const BrokerageSymbolOption& option : state.brokerageSymbolOptions.value(*state.selectedBrokerageExchange))
-        if (option.id == rowKey)
-            return option.name.trimmed().isEmpty() ? option.id : option.name;
-    return rowKey;
+    // The titles of the open exchange's symbols, read once per list of options.
+    const QList<BrokerageSymbolOption> options = state.brokerageSymbolOptions.value(*state.selectedBrokerageExchange);
+    if (m_titlesFor != *state.selectedBrokerageExchange || m_titleOptions != options) {
+        m_titlesFor = *state.selectedBrokerageExchange;
+        m_titleOptions = options;
+        m_titles.clear();
+        for (const BrokerageSymbolOption& option : options)
+            if (!m_titles.contains(option.id))
+                m_titles.insert(option.id, option.name.trimmed().isEmpty() ? option.id : option.name);
+    }
+    return m_titles.value(rowKey, rowKey);
 }
 
 bool BrokerageSettingStepView::rowSelected(const UserFormState& state, const QString& rowKey) const {
@@ -333,6 +350,15 @@ QString BrokerageSettingStepView::statusText(const QString& rowKey) const {
 }
 
 void BrokerageSettingStepView::redraw(const UserFormState& state) {
+    // Every symbol row of an open exchange shows the same amounts: asked once per drawing.
+    m_shownCache.reset();
+    if (state.selectedBrokerageExchange) {
+        const QString open = *state.selectedBrokerageExchange;
+        const bool turnover = showsTurnover(state, open);
+        const bool lot = showsLot(state, open);
+        m_shownCache =
+            ShownAmounts{open, state.brokerageViewMode, state.brokerageTradeSettings.constData(), turnover, lot};
+    }
     const bool pageLoading = state.isLoadingExchangeGroups || state.isLoadingBrokerageTradeSettings;
     m_pageStack->setCurrentIndex(pageLoading ? 0 : 1);
     const bool client = BrkViewGetters::isClientBrokerageFlow(state);

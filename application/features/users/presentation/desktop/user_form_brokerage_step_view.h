@@ -2,7 +2,10 @@
 
 #include "features/users/presentation/desktop/user_form_step_widgets.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <optional>
 
 class QLabel;
 class QHBoxLayout;
@@ -102,6 +105,17 @@ private:
     QStringList m_rowKeys;
     QString m_rowsSignature;
     quint64 m_generation = 0;
+    struct ShownAmounts {
+        QString exchange;
+        QString mode;
+        const TradeSetting* settings = nullptr; // the trade settings list it was asked of
+        bool turnover = false;
+        bool lot = false;
+    };
+    std::optional<ShownAmounts> m_shownCache;
+    mutable QString m_titlesFor;
+    mutable QList<BrokerageSymbolOption> m_titleOptions;
+    mutable QHash<QString, QString> m_titles;
     bool m_modeFixSent = false;
     bool m_refreshScheduled = false;
 };
