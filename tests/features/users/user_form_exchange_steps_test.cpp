@@ -726,5 +726,48 @@ TEST_F(UserFormExchangeStepsTest, AClientsBrokerageTableShowsOneAmountColumnAndN
     shot(view, "wizard_client_brokerage");
 }
 
+// A newly placed amount cell takes its floor as its hint and the red border below it at once.
+TEST_F(UserFormExchangeStepsTest, ABrokerageCellBelowItsFloorShowsTheFloorAndTheRedBorderWhenPlaced) {
+    UserFormState start;
+    start.userType = QStringLiteral("Master");
+    start.stepTitles = UserFormState::getStepTitles(start.userType);
+    start.totalSteps = int(start.stepTitles.size());
+    start.currentStep = int(start.stepTitles.indexOf(QStringLiteral("Brokerage Setting")));
+    start.brokerageViewMode = QStringLiteral("Turnover Wise");
+    ExchangeAllowItem item{QStringLiteral("7"), QStringLiteral("COMEX"), {{"7g", "COMEX_X", true}}, QString()};
+    start.exchangeAllowItems.append(item);
+    start.confirmedAllowedExchanges.append(item);
+    start.selectedExchanges.insert(item.exchangeName);
+    TradeSetting comex;
+    comex.id = QStringLiteral("t7");
+    comex.exchangeId = 7;
+    comex.exchange = QStringLiteral("COMEX");
+    comex.marketKind = QStringLiteral("FUTURES");
+    comex.brokerageType = QStringLiteral("BOTH");
+    comex.brokerageTurnover = QStringLiteral("10");
+    comex.turnoverWiseBrokerageRs = QStringLiteral("10");
+    start.brokerageTradeSettings.append(comex);
+    auto slot = std::make_shared<UserFormRestoredStateSlot>();
+    slot->set(start);
+    UserFormServices services; // no server: the step's loads fail at once and change nothing shown
+    services.restoredState = slot;
+    UserFormBloc bloc(std::move(services));
+    auto* view = showStep<BrokerageSettingStepView>(bloc, "Brokerage Setting");
+    ASSERT_TRUE(view);
+    QTest::qWait(100); // the first-frame events have run
+    CustomInputField* cell = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        cell = qobject_cast<CustomInputField*>(view->cellEditor(QStringLiteral("COMEX"), QStringLiteral("amount")));
+        return cell != nullptr;
+    }));
+    EXPECT_EQ(cell->objectName(), QStringLiteral("ex_to_COMEX"));
+    EXPECT_EQ(cell->lineEdit()->placeholderText(), QStringLiteral("10"));
+    // The new user's default amount of 0 lies below the floor.
+    EXPECT_EQ(cell->lineEdit()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(cell->options().hasError);
+    delete step;
+    step = nullptr;
+}
+
 } // namespace
 } // namespace brakenvale

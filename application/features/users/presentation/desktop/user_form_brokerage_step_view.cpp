@@ -586,6 +586,7 @@ QWidget* BrokerageSettingStepView::makeEditor(const QString& rowKey, const QStri
     field->setObjectName(cellKey(rowKey, lot));
     field->lineEdit()->setText(amountText(state, rowKey, lot));
     line->addWidget(field);
+    refreshEditor(state, rowKey, columnId, holder);
     onUserFormFieldEdited(field, this, [this, rowKey, lot](const QString& text) {
         const UserFormState& now = lastState();
         const QString kind = lot ? QStringLiteral("lot") : QStringLiteral("turnover");
@@ -599,30 +600,36 @@ QWidget* BrokerageSettingStepView::makeEditor(const QString& rowKey, const QStri
 
 void BrokerageSettingStepView::refreshEditors(const UserFormState& state) {
     m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        if (columnId == u"checkbox") {
-            if (auto* check = editor->findChild<AppCheckbox*>())
-                check->setValue(rowSelected(state, rowKey));
-            return;
-        }
-        auto* field = editor->findChild<CustomInputField*>();
-        if (!field)
-            return;
-        const bool lot = columnId == u"lot";
-        const QString value = amountText(state, rowKey, lot);
-        setUserFormFieldText(field->lineEdit(), value);
-        const QString exchange = rowExchange(rowKey);
-        std::optional<BrokerageNumber> minimum;
-        if (state.selectedBrokerageExchange)
-            minimum = lot ? BrokerageFloorRules::effectiveSymbolLotMinFor(state, exchange, rowKey)
-                          : BrokerageFloorRules::effectiveSymbolTurnoverMinFor(state, exchange, rowKey);
-        else
-            minimum = lot ? BrokerageFloorRules::effectiveLotMinForExchange(state, exchange)
-                          : BrokerageFloorRules::effectiveTurnoverMinForExchange(state, exchange);
-        field->lineEdit()->setPlaceholderText(minimum ? minimum->toText() : QString());
-        const bool bad = BrokerageTradeSettingsUtil::isBelowMin(value, minimum) ||
-                         (!value.isEmpty() && !BrokerageTradeSettingsUtil::isValidEnteredAmount(value));
-        field->setError(bad);
+        refreshEditor(state, rowKey, columnId, editor);
     });
+}
+
+void BrokerageSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
+                                             QWidget* editor) const {
+    if (columnId == u"checkbox") {
+        if (auto* check = editor->findChild<AppCheckbox*>())
+            check->setValue(rowSelected(state, rowKey));
+        return;
+    }
+    auto* field = editor->findChild<CustomInputField*>();
+    if (!field)
+        return;
+    const bool lot = columnId == u"lot";
+    const QString value = amountText(state, rowKey, lot);
+    setUserFormFieldText(field->lineEdit(), value);
+    const QString exchange = rowExchange(rowKey);
+    std::optional<BrokerageNumber> minimum;
+    if (state.selectedBrokerageExchange)
+        minimum = lot ? BrokerageFloorRules::effectiveSymbolLotMinFor(state, exchange, rowKey)
+                      : BrokerageFloorRules::effectiveSymbolTurnoverMinFor(state, exchange, rowKey);
+    else
+        minimum = lot ? BrokerageFloorRules::effectiveLotMinForExchange(state, exchange)
+                      : BrokerageFloorRules::effectiveTurnoverMinForExchange(state, exchange);
+    field->lineEdit()->setPlaceholderText(minimum ? minimum->toText() : QString());
+    const bool bad = BrokerageTradeSettingsUtil::isBelowMin(value, minimum) ||
+                     (!value.isEmpty() && !BrokerageTradeSettingsUtil::isValidEnteredAmount(value));
+    if (field->options().hasError != bad)
+        field->setError(bad);
 }
 
 QWidget* BrokerageSettingStepView::cellEditor(const QString& rowKey, const QString& columnId) const {

@@ -71,6 +71,8 @@ private:
     bool selectionMatches(const UserFormState& state, const QString& mode) const;
     void scheduleCellRefresh();
     void refreshEditors(const UserFormState& state);
+    void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
+                       QWidget* editor) const;
     QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
     QStringList rowsFor(const UserFormState& state) const;
     bool showsTurnover(const UserFormState& state, const QString& exchange) const;
