@@ -44,6 +44,13 @@ brakenvale_add_benchmark(bench_user_form_steps
     DEPENDS feature_users_wizard_screens feature_users_form feature_users Qt6::Test
 )
 
+# The wizard's brokerage step with one exchange of N symbols open: opening it, and one keystroke
+# in a symbol's amount field.
+brakenvale_add_benchmark(bench_user_form_brokerage_step
+    SOURCES user_form_brokerage_step_bench.cpp
+    DEPENDS feature_users_wizard_screens feature_users_form feature_users Qt6::Test
+)
+
 # The pending orders tab: live order messages merged into thousands of held orders.
 brakenvale_add_benchmark(bench_user_pending_orders
     SOURCES user_pending_orders_bench.cpp

@@ -84,6 +84,8 @@ brakenvale_add_test(feature_users_wizard_screens_test
         features/users/create_user_start_test.cpp
         features/users/user_form_wizard_screens_test.cpp
         features/users/create_user_draft_session_test.cpp
+        features/users/update_access_test.cpp
+        features/users/profile_summary_rows_test.cpp
     DEPENDS feature_users_wizard_screens feature_users_screens feature_users_form feature_users feature_users_module core_storage sandbox Qt6::Test
 )
 
@@ -95,7 +97,9 @@ brakenvale_add_test(feature_users_wizard_steps_test
         features/users/user_form_fixtures.h
         features/users/user_form_steps_test.cpp
         features/users/user_form_steps_sandbox_test.cpp
-    DEPENDS feature_users_wizard_screens feature_users_form feature_users feature_users_module core_storage sandbox
+        features/users/user_form_exchange_steps_test.cpp
+    DEPENDS feature_users_wizard_screens feature_users_form feature_users feature_users_module
+            feature_trade_settings_module core_storage sandbox
 )
 
 # The activity tabs' screens, offscreen.

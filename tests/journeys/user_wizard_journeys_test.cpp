@@ -4,7 +4,10 @@
 
 #include "sandbox/auth_routes.h"
 
+#include "core/widgets/desktop/common/app_switch.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/wizard_stepper.h"
+#include "sandbox/user_directory.h"
 
 #include "tests/support/run_task.h"
 
@@ -246,6 +249,89 @@ TEST_F(UserWizardJourney, TheChosenServerShowsItsLogo) {
         return false;
     };
     EXPECT_TRUE(waitUntil(showsLogo)) << "the field draws the server's picture, not its placeholder";
+}
+
+// Update Access from a user's details: a flip is saved at once with one toast, and a second look
+// at the dialog shows the switch as the server stored it.
+TEST_F(UserWizardJourney, UpdateAccessFlipsASwitchAndASecondLookShowsItStored) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}));
+    QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("inactive_user_table"), page));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), page));
+    int row = -1;
+    QString name;
+    ASSERT_TRUE(waitUntil([&] {
+        const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].value(2) == QLatin1String("Client") && rows[r].first() == QLatin1String("client")) {
+                row = r;
+                name = rows[r].first();
+                return true;
+            }
+        return false;
+    })) << "the sandbox's active client";
+    const auto rowOfName = [&] {
+        const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].value(0) == name)
+                return r;
+        return -1;
+    };
+    const auto openAccess = [&]() -> QWidget* {
+        // The list reloads after a stored change (and once more after View): the row is looked up
+        // afresh, and a click that landed on a list being replaced is tried again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!waitUntil([&] { return (row = rowOfName()) >= 0; }))
+                return nullptr;
+            settle();
+            row = rowOfName();
+            if (row < 0 || !clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"), [&] {
+                    return visibleNamed(QStringLiteral("update_access_row_status")) != nullptr ||
+                           showsText(QStringLiteral("Action"));
+                }))
+                continue;
+            if (!visibleNamed(QStringLiteral("update_access_row_status")) && !clickButton(QStringLiteral("Action")))
+                continue;
+            if (!waitForDialog(QStringLiteral("Update Access (") + name + QLatin1Char(')')))
+                continue;
+            if (QWidget* found = waitForNamed(QStringLiteral("update_access_switch_bet_lock")))
+                return found;
+        }
+        return nullptr;
+    };
+    auto* toggle = qobject_cast<AppSwitch*>(openAccess());
+    ASSERT_TRUE(toggle) << name.toStdString() << ": " << dialogTitles().join(u',').toStdString() << " "
+                        << (visibleNamed(QStringLiteral("updateAccessError")) ? "error shown" : "");
+    const bool before = toggle->value();
+    click(toggle);
+    ASSERT_TRUE(waitForToast(QStringLiteral("Access settings updated successfully"))) << toastText().toStdString();
+    EXPECT_EQ(toggle->value(), !before);
+
+    int id = 0;
+    for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
+        if (u.userName == name)
+            id = u.id;
+    ASSERT_GT(id, 0);
+    bool stored = before;
+    for (const QJsonValue& item : sandbox::userDirectory(sandbox())
+                                      ->byId(id)
+                                      ->sections.value(u"trigger_settings")
+                                      .toObject()
+                                      .value(u"settings")
+                                      .toArray())
+        if (item[u"key"].toString() == u"bet_lock")
+            stored = item[u"value"].toBool();
+    EXPECT_EQ(stored, !before) << "the server holds the flip";
+
+    // Closed and opened again, the dialog reads the stored switch.
+    CommonDialog::closeAll(page);
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+    toggle = qobject_cast<AppSwitch*>(openAccess());
+    ASSERT_TRUE(toggle) << dialogTitles().join(u',').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return toggle->value() == !before; }));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "core/session/session_trigger_settings_store.h"
 #include "core/storage/hive_storage.h"
 #include "core/widgets/common/network_image_cache.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/domain/server_data.h"
 #include "features/hierarchy/domain/session_user_scope.h"
@@ -23,6 +24,7 @@
 #include "features/users/presentation/desktop/create_user_draft_host.h"
 #include "features/users/presentation/desktop/create_user_draft_session.h"
 #include "features/users/presentation/desktop/create_user_page.h"
+#include "features/users/presentation/desktop/update_access_dialog.h"
 #include "features/users/presentation/desktop/user_create_success_dialog.h"
 #include "features/users/presentation/desktop/user_form_dialogs.h"
 #include "features/users/presentation/user_form_bloc.h"
@@ -78,6 +80,11 @@ bool wizardMayOpen(ServiceRegistry& sl) {
            wizardTriggers(sl).showCreateUserMenuItem(session.role);
 }
 
+template <class T>
+std::shared_ptr<T> optionalShared(ServiceRegistry& sl) {
+    return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
+}
+
 CreateUserDraftSession* wizardDraftSession(ServiceRegistry& sl) {
     return sl.isRegistered<CreateUserDraftSession>() ? sl.get<CreateUserDraftSession>().get() : nullptr;
 }
@@ -113,6 +120,7 @@ UserFormDialogDeps wizardDialogDeps(ServiceRegistry& sl, bool create = false) {
     }
     if (create)
         deps.draftSession = wizardDraftSession(sl);
+    deps.filePicker = optionalShared<FilePickerDialog>(sl);
     ServiceRegistry* registry = &sl;
     if (sl.isRegistered<NetworkImageCache>()) {
         deps.logoCache = sl.get<NetworkImageCache>().get();
@@ -149,6 +157,20 @@ private:
     ServiceRegistry& m_sl;
 };
 
+// The "Update Access" dialog of the user lists, the tree and the market watch's user menu.
+class DialogUpdateAccessOpener final : public UserUpdateAccessOpener {
+public:
+    explicit DialogUpdateAccessOpener(ServiceRegistry& sl) : m_sl(sl) {}
+    void open(QWidget* context, const User& user, std::function<void()> onUpdated) override {
+        ServiceRegistry* registry = &m_sl;
+        UpdateAccessDialog::show(context, user, std::move(onUpdated),
+                                 [registry] { return registry->get<UpdateAccessBloc>(); });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
 class UserWizardModule final : public FeatureModule {
 public:
     explicit UserWizardModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
@@ -160,6 +182,15 @@ public:
         if (!sl.isRegistered<NetworkImageCache>() && sl.isRegistered<RequestLayer>())
             sl.registerLazySingleton<NetworkImageCache>(
                 [&sl] { return std::make_shared<NetworkImageCache>(&sl.get<RequestLayer>()->network()); });
+        if (!sl.isRegistered<UpdateAccessBloc>())
+            sl.registerFactory<UpdateAccessBloc>([&sl] {
+                return std::make_shared<UpdateAccessBloc>(UpdateAccessServices{
+                    optionalShared<GetAdminTriggerSettingDefinitions>(sl), optionalShared<GetUserDetailsForEdit>(sl),
+                    optionalShared<UpdateUserDetailsSection>(sl)});
+            });
+        if (!sl.isRegistered<UserUpdateAccessOpener>())
+            sl.registerLazySingleton<UserUpdateAccessOpener>(
+                [&sl] { return std::make_shared<DialogUpdateAccessOpener>(sl); });
         if (!m_root || sl.isRegistered<CreateUserDraftSession>())
             return;
         // One create wizard per main window's engine, over the engine's box store.

@@ -12,6 +12,16 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/desktop/personal_details_step_view.cpp
         presentation/desktop/user_form_other_step_views.h
         presentation/desktop/user_form_other_step_views.cpp
+        presentation/desktop/user_form_exchange_step_views.h
+        presentation/desktop/user_form_exchange_step_views.cpp
+        presentation/desktop/user_form_spread_step_view.h
+        presentation/desktop/user_form_spread_step_view.cpp
+        presentation/desktop/user_form_brokerage_step_view.h
+        presentation/desktop/user_form_brokerage_step_view.cpp
+        presentation/desktop/profile_summary_rows.h
+        presentation/desktop/profile_summary_rows.cpp
+        presentation/desktop/profile_summary_view.h
+        presentation/desktop/profile_summary_view.cpp
         presentation/desktop/broker_form_dialog.h
         presentation/desktop/broker_form_dialog.cpp
         presentation/create_user_wizard_pages.h
@@ -32,6 +42,10 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/desktop/create_user_draft_session.cpp
         presentation/desktop/create_user_draft_host.h
         presentation/desktop/create_user_draft_host.cpp
+        presentation/update_access_bloc.h
+        presentation/update_access_bloc.cpp
+        presentation/desktop/update_access_dialog.h
+        presentation/desktop/update_access_dialog.cpp
     DEPENDS feature_users_form feature_users core_screens core_widgets core_themes core_base feature_users_screens feature_hierarchy
 )
 

@@ -1,5 +1,6 @@
 #include "features/users/presentation/user_form_trading_handlers.h"
 
+#include "features/users/domain/brokerage_apply_rules.h"
 #include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/brokerage_rules.h"
 #include "features/users/domain/brokerage_view_modes.h"
@@ -29,6 +30,19 @@ const QString kTradingNothingToSave = QStringLiteral("No brokerage values availa
 template <class Change>
 void tradingChange(const UserFormEmitter& emit, Change&& change) {
     emit.update([&](const UserFormState& s) { return s.copyWith(change); });
+}
+
+UserFormState withoutAppliedBrokerageOf(const UserFormState& state, const QStringList& exchanges) {
+    UserFormState out = state;
+    if (!UserFormStateBrokerageGetters::isClientBrokerageFlow(out))
+        return out;
+    for (const QString& exchange : exchanges) {
+        const std::optional<QString> mode =
+            UserFormStateBrokerageGetters::appliedBrokerageViewModeForExchange(out, exchange);
+        if (mode)
+            out = BrokerageApplyRules::removeAppliedBrokerageForExchange(out, exchange, *mode);
+    }
+    return out;
 }
 
 QString tradingErrorText(const QString& message) {
@@ -134,7 +148,10 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
     } else if (auto* e = std::get_if<LoadBrokerageSymbolsEvent>(&event)) {
         co_await loadBrokerageSymbols(bloc, emit, e->exchange);
     } else if (std::holds_alternative<CloseBrokerageExchangeDetailEvent>(event)) {
-        emit(emit.state().copy(UserFormClear::selectedBrokerageExchange));
+        // Back on the exchange table no symbol stays ticked.
+        UserFormState closed = emit.state().copy(UserFormClear::selectedBrokerageExchange);
+        closed.selectedBrokerageSymbols.clear();
+        emit(closed);
     } else if (auto* e = std::get_if<UpdateBrokerageEvent>(&event)) {
         m_brokerageTicked = true;
         tradingChange(emit, [&](UserFormState& n) {
@@ -143,6 +160,10 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
             else
                 n.selectedBrokerageExchanges.remove(e->exchange);
         });
+        // A client's unticked row loses its brokerage in the mode it was applied in (its status
+        // chip unticks it); a master's keeps it, its chip takes it away.
+        if (!e->selected)
+            emit.update([&](const UserFormState& s) { return withoutAppliedBrokerageOf(s, {e->exchange}); });
     } else if (auto* e = std::get_if<ToggleAllBrokerageExchangesEvent>(&event)) {
         m_brokerageTicked = true;
         tradingChange(emit, [&](UserFormState& n) {
@@ -151,6 +172,8 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
                 for (const QString& name : e->exchanges)
                     n.selectedBrokerageExchanges.insert(name);
         });
+        if (!e->selected)
+            emit.update([&](const UserFormState& s) { return withoutAppliedBrokerageOf(s, e->exchanges); });
     } else if (auto* e = std::get_if<UpdateSymbolBrokerageEvent>(&event)) {
         tradingChange(emit, [&](UserFormState& n) {
             if (e->selected)
@@ -245,7 +268,13 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
             n.appliedEquitySymbols.insert(e->exchange, symbols);
         });
     } else if (auto* e = std::get_if<UpdateSpreadFileEvent>(&event)) {
-        tradingChange(emit, [&](UserFormState& n) { n.spreadSettingFiles.insert(e->exchange, e->filePath); });
+        // A new file of an allowed exchange is not imported yet, whatever the old one was.
+        if (!UserFormStateExchangeGetters::nonBinaryAllowedExchangeNames(emit.state()).contains(e->exchange))
+            co_return;
+        tradingChange(emit, [&](UserFormState& n) {
+            n.spreadSettingFiles.insert(e->exchange, e->filePath);
+            n.importedSpreadExchanges.remove(e->exchange);
+        });
     } else if (auto* e = std::get_if<ImportSpreadSettingsEvent>(&event)) {
         co_await importSpread(bloc, emit, e->exchange);
     } else if (auto* e = std::get_if<SelectBrokerFeeExchangeEvent>(&event)) {

@@ -140,6 +140,7 @@ void UserFormDialogs::attachStepContext(UserFormBloc& bloc, const CreateUserStar
     for (const CreateUserServer& server : session.servers)
         context.servers.append({server.id.trimmed().toLongLong(), server.name, server.logo});
     context.sessionServerId = session.sessionServerId;
+    context.filePicker = deps.filePicker;
     UserFormStepContextSource* source = UserFormStepContextSource::of(bloc);
     if (NetworkImageCache* cache = deps.logoCache) {
         context.logoPixmap = userFormLogoPixmap(cache, deps.logoApiBase ? deps.logoApiBase() : QString());

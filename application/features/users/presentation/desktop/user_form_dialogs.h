@@ -17,6 +17,7 @@ namespace brakenvale {
 
 class CommonDialog;
 class CreateUserDraftSession;
+class FilePickerDialog;
 class UserFormBloc;
 class UserFormWizard;
 
@@ -35,6 +36,8 @@ struct UserFormDialogDeps {
     // against; without it every server shows its placeholder.
     QPointer<NetworkImageCache> logoCache{};
     std::function<QString()> logoApiBase{};
+    // The spread step's file dialog.
+    std::shared_ptr<FilePickerDialog> filePicker{};
 };
 
 // The logo picture of a server's logo address (resolved against `apiBase`) from `cache`, 18

@@ -1,7 +1,11 @@
 #include "features/users/presentation/desktop/user_form_step_views.h"
 
 #include "features/users/presentation/desktop/personal_details_step_view.h"
+#include "features/users/presentation/desktop/profile_summary_view.h"
+#include "features/users/presentation/desktop/user_form_brokerage_step_view.h"
+#include "features/users/presentation/desktop/user_form_exchange_step_views.h"
 #include "features/users/presentation/desktop/user_form_other_step_views.h"
+#include "features/users/presentation/desktop/user_form_spread_step_view.h"
 #include "features/users/presentation/user_form_bloc.h"
 
 #include <QLabel>
@@ -22,7 +26,19 @@ QWidget* createUserFormStepView(const QString& stepTitle, UserFormBloc& bloc, QW
             kind == QStringLiteral("Admin") ? TriggerStepVariant::admin : TriggerStepVariant::master, bloc, parent);
     if (stepTitle == QStringLiteral("Trigger Settings"))
         return new TriggerSettingsStepView(TriggerStepVariant::client, bloc, parent);
-    // The trading steps draw their own views elsewhere; until then a plain placeholder.
+    if (stepTitle == QStringLiteral("Exchange Allow"))
+        return new ExchangeAllowStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("Exchange Setting"))
+        return new ExchangeSettingTableStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("High Low Between Trade Limit"))
+        return new HighLowLimitStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("Brokerage Setting") || stepTitle == QStringLiteral("Brokerage Settings"))
+        return new BrokerageSettingStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("Spread Setting"))
+        return new SpreadSettingStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("Profile Summary"))
+        return new ProfileSummaryView(bloc, true, parent);
+    // The other trading steps draw their own views elsewhere; until then a plain placeholder.
     auto* placeholder = new QLabel(stepTitle, parent);
     placeholder->setObjectName(QStringLiteral("userFormStepPlaceholder"));
     return placeholder;

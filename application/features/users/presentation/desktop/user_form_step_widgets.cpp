@@ -203,15 +203,34 @@ UserFormStepView::UserFormStepView(UserFormBloc& bloc, QWidget* parent)
     : QWidget(parent), m_bloc(&bloc), m_guard(&bloc) {}
 
 void UserFormStepView::start() {
-    m_last = m_bloc->state();
-    render(std::nullopt, m_last);
+    // Listens before the first drawing, so that an event the drawing sends gets its reply drawn;
+    // a change that arrives while a drawing runs is drawn right after it.
     connect(m_bloc, &StateHolder::stateChanged, this, [this] {
         if (m_guard.isNull())
             return;
+        if (m_rendering) {
+            m_changedWhileRendering = true;
+            return;
+        }
+        renderLatest();
+    });
+    m_last = m_bloc->state();
+    m_rendering = true;
+    render(std::nullopt, m_last);
+    m_rendering = false;
+    if (m_changedWhileRendering && !m_guard.isNull())
+        renderLatest();
+}
+
+void UserFormStepView::renderLatest() {
+    do {
+        m_changedWhileRendering = false;
         UserFormState next = m_bloc->state();
         const UserFormState previous = std::exchange(m_last, next);
+        m_rendering = true;
         render(previous, m_last);
-    });
+        m_rendering = false;
+    } while (m_changedWhileRendering && !m_guard.isNull());
 }
 
 void UserFormStepView::send(const UserFormEvent& event) {

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -22,6 +23,7 @@ class QVariantAnimation;
 namespace brakenvale {
 
 class CustomInputField;
+class FilePickerDialog;
 class UserFormBloc;
 
 // What the step views read of the signed-in session: the role, the session's server list, the
@@ -36,6 +38,8 @@ struct UserFormStepContext {
     // The logo picture of a server's logo address, 18 pixels square; a null picture when it is
     // not loaded (the placeholder stands in).
     std::function<QPixmap(const QString& logo)> logoPixmap;
+    // The file dialog of the spread import; none: no file can be picked.
+    std::shared_ptr<FilePickerDialog> filePicker;
 };
 
 // The context of one wizard, a child of its state holder so that it lives as long as it.
@@ -144,9 +148,13 @@ protected:
     void send(const UserFormEvent& event);
 
 private:
+    void renderLatest();
+
     UserFormBloc* m_bloc;
     QPointer<QObject> m_guard;
     UserFormState m_last;
+    bool m_rendering = false;
+    bool m_changedWhileRendering = false;
 };
 
 } // namespace brakenvale

@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/users/presentation/create_user_wizard_pages.h"
 #include "features/users/presentation/desktop/create_user_dialog_header.h"
+#include "features/users/presentation/desktop/profile_summary_view.h"
 #include "features/users/presentation/desktop/user_form_step_rules.h"
 #include "features/users/presentation/desktop/user_form_step_views.h"
 #include "features/users/presentation/user_form_bloc.h"
@@ -146,6 +147,8 @@ QWidget* UserFormWizardDriver::createBody(QWidget* parent) {
         if (QWidget* step = createUserFormStepView(title, *m_bloc, body))
             column->addWidget(step);
     }
+    if (m_reviewOpen)
+        column->addWidget(new ProfileSummaryView(*m_bloc, false, body));
     column->addStretch(1);
     return body;
 }

@@ -1,0 +1,135 @@
+#include "core/widgets/desktop/table/table_cell_editors.h"
+
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+
+namespace brakenvale {
+
+TableCellEditors::TableCellEditors(ViewDataTable& table, QStringList columnIds, Factory factory)
+    : QObject(&table), m_table(&table), m_columnIds(std::move(columnIds)), m_factory(std::move(factory)) {
+    QTableView& view = table.view();
+    connect(view.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+    connect(view.horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule(); });
+    ViewDataTableModel& model = table.model();
+    // A reset deletes the view's index widgets itself; forget them before anything places anew.
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_placed.clear(); });
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] { schedule(); });
+    connect(&model, &QAbstractItemModel::layoutChanged, this, [this] { schedule(); });
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [this] { schedule(); });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, [this] { schedule(); });
+    view.viewport()->installEventFilter(this);
+    schedule();
+}
+
+void TableCellEditors::schedule() {
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        place();
+    });
+}
+
+bool TableCellEditors::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        schedule();
+    return QObject::eventFilter(watched, event);
+}
+
+void TableCellEditors::place() {
+    QTableView& view = m_table->view();
+    ViewDataTableModel& model = m_table->model();
+    const int rows = model.rowCount();
+    QHash<QString, int> columnIndex;
+    for (int c = 0; c < model.columns().size(); ++c)
+        columnIndex.insert(model.columns().at(c).id, c);
+    // Not laid out or not shown yet: no row is in view (the show and the resize place them).
+    if (!view.viewport()->isVisible() || view.viewport()->height() < 1) {
+        clearPlaced(view);
+        return;
+    }
+    int first = rows > 0 ? view.rowAt(0) : -1;
+    int last = rows > 0 ? view.rowAt(view.viewport()->height() - 1) : -1;
+    if (rows > 0 && first < 0)
+        first = 0;
+    if (rows > 0 && last < 0)
+        last = rows - 1;
+    QSet<QString> wanted;
+    for (int row = first; row >= 0 && row <= last; ++row) {
+        const QString rowKey = model.rowKey(row);
+        for (const QString& column : m_columnIds) {
+            const int c = columnIndex.value(column, -1);
+            if (c < 0)
+                continue;
+            const QString key = keyOf(rowKey, column);
+            wanted.insert(key);
+            const QModelIndex index = model.index(row, c);
+            auto found = m_placed.find(key);
+            if (found != m_placed.end() && found->widget && found->index == index)
+                continue;
+            if (found != m_placed.end()) {
+                if (found->widget && found->index.isValid())
+                    view.setIndexWidget(found->index, nullptr);
+                m_placed.erase(found);
+            }
+            QWidget* widget = m_factory(rowKey, column, view.viewport());
+            if (!widget)
+                continue;
+            view.setIndexWidget(index, widget);
+            m_placed.insert(key, Placed{rowKey, column, QPersistentModelIndex(index), widget});
+        }
+    }
+    for (auto it = m_placed.begin(); it != m_placed.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (it->widget && it->index.isValid())
+            view.setIndexWidget(it->index, nullptr);
+        else if (it->widget)
+            it->widget->deleteLater();
+        it = m_placed.erase(it);
+    }
+}
+
+void TableCellEditors::clearPlaced(QTableView& view) {
+    for (const Placed& placed : std::as_const(m_placed)) {
+        if (placed.widget && placed.index.isValid())
+            view.setIndexWidget(placed.index, nullptr);
+        else if (placed.widget)
+            placed.widget->deleteLater();
+    }
+    m_placed.clear();
+}
+
+void TableCellEditors::clear() {
+    clearPlaced(m_table->view());
+    schedule();
+}
+
+QWidget* TableCellEditors::editor(const QString& rowKey, const QString& columnId) const {
+    const auto found = m_placed.constFind(keyOf(rowKey, columnId));
+    return found == m_placed.constEnd() ? nullptr : found->widget.data();
+}
+
+int TableCellEditors::count() const {
+    int n = 0;
+    for (const Placed& placed : m_placed)
+        n += placed.widget ? 1 : 0;
+    return n;
+}
+
+void TableCellEditors::forEach(
+    const std::function<void(const QString& rowKey, const QString& columnId, QWidget* editor)>& fn) const {
+    for (const Placed& placed : m_placed)
+        if (placed.widget)
+            fn(placed.rowKey, placed.columnId, placed.widget);
+}
+
+} // namespace brakenvale

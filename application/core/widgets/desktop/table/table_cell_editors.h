@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QTableView;
+class QWidget;
+
+namespace brakenvale {
+
+class ViewDataTable;
+
+// Live widgets (fields, tick boxes) in some columns of a data table, made only for the rows in
+// view: a table of thousands of rows holds about a screenful of editors, and an editor leaves
+// when its row scrolls out. The screen's factory makes the widget of a row key and column; the
+// screen keeps no widget of its own and fills the placed ones with `forEach` after a change.
+class TableCellEditors : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<QWidget*(const QString& rowKey, const QString& columnId, QWidget* parent)>;
+
+    TableCellEditors(ViewDataTable& table, QStringList columnIds, Factory factory);
+
+    // Places editors on the rows in view and drops those of rows out of view; runs by itself on
+    // scrolling, resizing and row changes, and after the screen changes its columns.
+    void place();
+    // Drops every editor (the next `place` makes fresh ones).
+    void clear();
+    QWidget* editor(const QString& rowKey, const QString& columnId) const;
+    int count() const;
+    void forEach(const std::function<void(const QString& rowKey, const QString& columnId, QWidget* editor)>& fn) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Placed {
+        QString rowKey;
+        QString columnId;
+        QPersistentModelIndex index;
+        QPointer<QWidget> widget;
+    };
+    void schedule();
+    void clearPlaced(QTableView& view);
+    static QString keyOf(const QString& rowKey, const QString& columnId) { return rowKey + u'\x1f' + columnId; }
+
+    ViewDataTable* m_table;
+    QStringList m_columnIds;
+    Factory m_factory;
+    QHash<QString, Placed> m_placed;
+    bool m_scheduled = false;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,137 @@
+// The brokerage step of the user wizard as the UI thread pays for it, with one exchange of N
+// symbols open: opening the step (the table, its editors on the rows in view, the first-frame
+// events), and one keystroke in a symbol's amount field from the key to the redraw.
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "features/users/presentation/desktop/user_form_brokerage_step_view.h"
+#include "features/users/presentation/desktop/user_form_step_views.h"
+#include "features/users/presentation/user_form_bloc.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+using namespace brakenvale;
+
+namespace {
+
+UserFormState brokerageBenchState(int symbols) {
+    UserFormState s;
+    s.userType = QStringLiteral("Master");
+    s.stepTitles = UserFormState::getStepTitles(s.userType);
+    s.totalSteps = int(s.stepTitles.size());
+    s.currentStep = int(s.stepTitles.indexOf(QStringLiteral("Brokerage Setting")));
+    s.brokerageViewMode = QStringLiteral("Turnover Wise");
+    ExchangeAllowItem item{QStringLiteral("7"), QStringLiteral("COMEX"), {{"7g", "COMEX_X", true}}, QString()};
+    s.exchangeAllowItems.append(item);
+    s.confirmedAllowedExchanges.append(item);
+    s.selectedExchanges.insert(item.exchangeName);
+    TradeSetting exchange;
+    exchange.id = QStringLiteral("t7");
+    exchange.exchangeId = 7;
+    exchange.exchange = QStringLiteral("COMEX");
+    exchange.marketKind = QStringLiteral("FUTURES");
+    exchange.brokerageType = QStringLiteral("BOTH");
+    s.brokerageTradeSettings.append(exchange);
+    QList<TradeSetting> rows;
+    QList<BrokerageSymbolOption> options;
+    TextMap turnover;
+    for (int i = 1; i <= symbols; ++i) {
+        TradeSetting symbol = exchange;
+        symbol.id = QStringLiteral("s%1").arg(i);
+        symbol.symbolId = i;
+        symbol.symbol = QStringLiteral("SYM%1").arg(i);
+        rows.append(symbol);
+        options.append({QString::number(i), QStringLiteral("SYM%1").arg(i)});
+        turnover.insert(QString::number(i), QString::number(i % 97));
+    }
+    s.brokerageTradeSymbolSettings.insert(exchange.exchange, rows);
+    s.brokerageSymbolOptions.insert(exchange.exchange, options);
+    s.symbolBrokerageData.insert(exchange.exchange, turnover);
+    s.selectedBrokerageExchange = exchange.exchange;
+    return s;
+}
+
+struct BrokerageStepBench {
+    std::unique_ptr<UserFormBloc> bloc;
+    std::unique_ptr<QWidget> window;
+
+    explicit BrokerageStepBench(UserFormState start) {
+        auto slot = std::make_shared<UserFormRestoredStateSlot>();
+        slot->set(std::move(start));
+        // No services: the loads the step asks for fail at once, as with no server.
+        UserFormServices services;
+        services.restoredState = slot;
+        bloc = std::make_unique<UserFormBloc>(std::move(services));
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 1000);
+        (new ThemeController(false))->attachTo(window.get());
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    BrokerageSettingStepView* open() {
+        auto* view = static_cast<BrokerageSettingStepView*>(
+            createUserFormStepView(QStringLiteral("Brokerage Setting"), *bloc, window.get()));
+        view->resize(1100, 900);
+        view->show();
+        QCoreApplication::processEvents();
+        return view;
+    }
+    ~BrokerageStepBench() {
+        window.reset();
+        bloc.reset();
+    }
+};
+
+void BM_BrokerageStepOpen(benchmark::State& bench) {
+    BrokerageStepBench step(brokerageBenchState(int(bench.range(0))));
+    int rows = 0;
+    int editors = 0;
+    for (auto _ : bench) {
+        BrokerageSettingStepView* view = step.open();
+        bench.PauseTiming();
+        rows = int(view->listedRows().size());
+        editors = view->placedEditorCount();
+        delete view;
+        QCoreApplication::processEvents();
+        bench.ResumeTiming();
+    }
+    bench.counters["rows"] = rows;
+    bench.counters["editors"] = editors;
+}
+BENCHMARK(BM_BrokerageStepOpen)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_BrokerageCellKeystroke(benchmark::State& bench) {
+    BrokerageStepBench step(brokerageBenchState(int(bench.range(0))));
+    BrokerageSettingStepView* view = step.open();
+    QCoreApplication::processEvents();
+    auto* field = qobject_cast<CustomInputField*>(view->cellEditor(QStringLiteral("1"), QStringLiteral("amount")));
+    if (!field) {
+        bench.SkipWithError("no field on the first row");
+        return;
+    }
+    QLineEdit* edit = field->lineEdit();
+    edit->setFocus();
+    int typed = 0;
+    for (auto _ : bench) {
+        // A digit, then its removal: every keystroke is taken.
+        QTest::keyClick(edit, typed % 2 == 1 ? Qt::Key_Backspace : Qt::Key_5);
+        ++typed;
+        QCoreApplication::processEvents();
+    }
+    bench.counters["editors"] = view->placedEditorCount();
+}
+BENCHMARK(BM_BrokerageCellKeystroke)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
