@@ -33,7 +33,7 @@ bv_children_cpu() {
 }
 
 # Configures and builds the tree. The Check build (light optimisation, no debug information,
-# sources compiled in batches, no shared precompiled header) is what both commands use.
+# sources compiled in batches, a shared precompiled header) is what both commands use.
 bv_build() {
     local type="${1:-Check}"
     local launcher=()
