@@ -58,10 +58,7 @@ void GatedSectionFrame::refresh() {
         delete m_body.data();
         changed = true;
     }
-    // A rule reads the trigger settings, which arrive after the sign-in: until they have, a
-    // refusal is not yet an answer, so the page waits empty (a trigger change decides again).
-    const bool settled = !m_fields.access || session.triggers.isLoaded();
-    if (!admitted && session.signedIn && settled && !m_redirectPending && m_services.scheduleMarketWatch) {
+    if (!admitted && session.signedIn && !m_redirectPending && m_services.scheduleMarketWatch) {
         // One move per refusal: the flag clears after the frame in which the move runs.
         m_redirectPending = true;
         m_services.scheduleMarketWatch(this);

@@ -40,8 +40,7 @@ struct SectionFrameServices {
 // The frame of a route body that belongs to one top bar section and may refuse a session. While
 // the access rule refuses a signed-in session the body is not built (one built earlier is
 // dropped), the page is empty and the route is moved to the market watch once per refusal;
-// signed out, or signed in while a rule waits for the trigger settings, the page is empty and
-// stays. It decides again on every session or trigger change.
+// signed out, the page is empty and stays. It decides again on every session or trigger change.
 // The shell's page frame reads `tabIndex()`, `title()` and the export actions for the top bar.
 class GatedSectionFrame : public QWidget {
     Q_OBJECT

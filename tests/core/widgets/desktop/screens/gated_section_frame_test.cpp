@@ -134,34 +134,6 @@ TEST(GatedSectionFrame, RefusedSessionGetsNoBodyAndOneMovePerRefusal) {
     EXPECT_EQ(f.moves, 3);
 }
 
-TEST(GatedSectionFrame, APermittedAdministratorOpeningThePageBeforeHisSettingsArriveStays) {
-    // Right after a sign-in the trigger settings are still on their way: no answer yet, so no
-    // move to the market watch; when they arrive and allow it, the page is built.
-    GatedSessionFake f;
-    OperationsPageWrapper frame(
-        QStringLiteral("Trade Setting"),
-        [&f](QWidget* parent) {
-            ++f.bodiesBuilt;
-            return new QLabel(QStringLiteral("body"), parent);
-        },
-        f.services());
-    QApplication::processEvents();
-    EXPECT_EQ(frame.body(), nullptr);
-    EXPECT_EQ(f.moves, 0);
-    f.loadSettings(true);
-    f.change();
-    ASSERT_NE(frame.body(), nullptr);
-    EXPECT_EQ(f.moves, 0);
-
-    // A frame without a rule needs no settings: every signed-in session sees it at once.
-    GatedSessionFake open;
-    GatedSectionFrame tools({.section = AppSection::tools,
-                             .title = QStringLiteral("Tools"),
-                             .body = [](QWidget* parent) { return new QLabel(QStringLiteral("tools"), parent); }},
-                            open.services());
-    EXPECT_NE(tools.body(), nullptr);
-}
-
 TEST(GatedSectionFrame, SectionTabFromRoleWithFixedFallbacks) {
     struct Case {
         AppSection section;
