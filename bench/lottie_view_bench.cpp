@@ -1,5 +1,6 @@
 // One frame of the sign-in showcase animation rendered and painted the way the view does it on
 // the UI thread, at a small and a large panel size; every iteration shows the next frame.
+#include "brakenvale_source_dir.h"
 #include "core/widgets/common/lottie_view.h"
 
 #include <QApplication>

@@ -3,14 +3,19 @@
 add_library(brakenvale_options INTERFACE)
 target_include_directories(brakenvale_options INTERFACE
     ${PROJECT_SOURCE_DIR}
-    ${PROJECT_SOURCE_DIR}/application)
+    ${PROJECT_SOURCE_DIR}/application
+    ${PROJECT_BINARY_DIR}/generated)
 target_compile_definitions(brakenvale_options INTERFACE
     QT_NO_KEYWORDS
     QT_NO_CAST_FROM_BYTEARRAY
     QT_USE_QSTRINGBUILDER
     BRAKENVALE_VERSION="${PROJECT_VERSION}"
-    BRAKENVALE_BUILD_NUMBER=${BRAKENVALE_BUILD_NUMBER}
-    BRAKENVALE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    BRAKENVALE_BUILD_NUMBER=${BRAKENVALE_BUILD_NUMBER})
+# The tree's own path reaches only the few files that read data beside the sources, through a
+# generated header: on every command line it would make each compile differ between two clones,
+# and the compiler cache (whose base folder makes the other paths relative) would share nothing.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/brakenvale_source_dir.h
+    CONTENT "#pragma once\n#define BRAKENVALE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\"\n")
 target_compile_options(brakenvale_options INTERFACE -Wall -Wextra -Wpedantic -Winvalid-pch
     # Each function in a section of its own, so that the linker can order them (host/).
     -ffunction-sections)
@@ -76,7 +81,8 @@ function(_brakenvale_compile_setup target)
         if(automoc)
             set(mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
             set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_mocs.cpp)
-            file(CONFIGURE OUTPUT ${stub} CONTENT "#include \"${mocs}\"\n")
+            # Relative to the stub, so that the batch reads the same in every clone.
+            file(CONFIGURE OUTPUT ${stub} CONTENT "#include \"${target}_autogen/mocs_compilation.cpp\"\n")
             set_source_files_properties(${mocs} PROPERTIES HEADER_FILE_ONLY ON)
             set_source_files_properties(${stub} PROPERTIES SKIP_AUTOGEN ON)
             target_sources(${target} PRIVATE ${stub})

@@ -1,3 +1,4 @@
+#include "brakenvale_source_dir.h"
 #include "core/socket/trade_sound_player.h"
 
 #include "core/platform/method_channel.h"

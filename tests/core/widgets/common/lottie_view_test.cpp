@@ -1,3 +1,4 @@
+#include "brakenvale_source_dir.h"
 #include "core/widgets/common/lottie_view.h"
 
 #include <QFile>
