@@ -22,6 +22,7 @@
 #include "features/settings_views/settings_views_module.h"
 #include "features/settlement/settlement_module.h"
 #include "features/symbol_settings/symbol_settings_module.h"
+#include "features/tools/tools_module.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
@@ -63,6 +64,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeUserDetailsModule,
         makeUserWizardModule,
         makeOperationsModule,
+        makeToolsModule,
     };
     return modules;
 }

@@ -25,6 +25,7 @@
 #include "sandbox/settings_views_routes.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/symbol_settings_routes.h"
+#include "sandbox/tools_routes.h"
 #include "sandbox/trade_settings_routes.h"
 #include "sandbox/trades_routes.h"
 #include "sandbox/trading_export_routes.h"
@@ -71,6 +72,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerSettingsViewsRoutes(server);
     registerMasterSharingRoutes(server);
     registerBhavCopyRoutes(server);
+    registerToolsRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -1,0 +1,78 @@
+#include "features/tools/presentation/tools_blocs.h"
+
+namespace brakenvale::tools {
+
+ShortcutsBloc::ShortcutsBloc(Source source, QObject* parent)
+    : Bloc(ShortcutsInitial{}, parent), m_source(std::move(source)) {
+    on<GetShortcutsEvent>([this](GetShortcutsEvent, Emitter<ShortcutsState> emit) {
+        emit(ShortcutsLoading{});
+        const Result<QList<ShortcutEntity>> read =
+            m_source ? m_source() : Result<QList<ShortcutEntity>>(fixedShortcuts());
+        if (read.isFailure())
+            emit(ShortcutsError{QStringLiteral("Failed to load shortcuts")});
+        else
+            emit(ShortcutsLoaded{read.value()});
+    });
+}
+
+TotalVolumeBloc::TotalVolumeBloc(std::shared_ptr<TotalVolumeRepository> repository, QObject* parent)
+    : Bloc(TotalVolumeState{}, parent), m_repository(std::move(repository)) {
+    on<GetTotalVolumeExchangesEvent>([this](GetTotalVolumeExchangesEvent, Emitter<TotalVolumeState>) -> QCoro::Task<> {
+        const RequestTicket ticket = m_exchangeRequests.begin();
+        updateState([](TotalVolumeState s) {
+            s.exchangeStatus = TotalVolumeExchangeStatus::loading;
+            return s;
+        });
+        std::shared_ptr<TotalVolumeRepository> repository = m_repository;
+        auto reading = repository->getExchanges();
+        const Result<QStringList> read = co_await reading;
+        if (!ticket.isCurrent())
+            co_return;
+        if (read.isFailure()) {
+            const QString message = read.failure().message();
+            updateState([&message](TotalVolumeState s) {
+                s.exchangeStatus = TotalVolumeExchangeStatus::error;
+                s.errorMessage = message.isEmpty() ? QStringLiteral("Failed to load exchanges") : message;
+                return s;
+            });
+            co_return;
+        }
+        const QStringList exchanges = TotalVolumeConstants::withAllOption(read.value());
+        updateState([&exchanges](TotalVolumeState s) {
+            s.exchangeStatus = TotalVolumeExchangeStatus::success;
+            s.exchanges = exchanges;
+            return s;
+        });
+        add(GetTotalVolumeEvent{QString::fromLatin1(TotalVolumeConstants::kAll)});
+    });
+    on<GetTotalVolumeEvent>([this](GetTotalVolumeEvent event, Emitter<TotalVolumeState>) -> QCoro::Task<> {
+        const RequestTicket ticket = m_volumeRequests.begin();
+        updateState([](TotalVolumeState s) {
+            s.status = TotalVolumeStatus::loading;
+            s.totalVolume.reset();
+            return s;
+        });
+        std::shared_ptr<TotalVolumeRepository> repository = m_repository;
+        auto reading = repository->getTotalVolume(event.exchange);
+        const Result<TotalVolumeEntity> read = co_await reading;
+        if (!ticket.isCurrent())
+            co_return;
+        if (read.isFailure()) {
+            const QString message = read.failure().message();
+            updateState([&message](TotalVolumeState s) {
+                s.status = TotalVolumeStatus::error;
+                s.errorMessage = message.isEmpty() ? QStringLiteral("Failed to load total volume") : message;
+                return s;
+            });
+            co_return;
+        }
+        const TotalVolumeEntity volume = read.value();
+        updateState([&volume](TotalVolumeState s) {
+            s.status = TotalVolumeStatus::success;
+            s.totalVolume = volume;
+            return s;
+        });
+    });
+}
+
+} // namespace brakenvale::tools

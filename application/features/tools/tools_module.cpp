@@ -1,0 +1,111 @@
+#include "features/tools/tools_module.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "core/router/market_watch_tools_dialog.h"
+#include "core/router/page_registry.h"
+#include "core/router/tool_registry.h"
+#include "core/storage/notification_settings_store.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/tools/data/total_volume_repository_impl.h"
+#include "features/tools/presentation/desktop/tools_dialogs.h"
+#include "features/tools/presentation/tools_blocs.h"
+
+namespace brakenvale {
+
+namespace {
+
+using namespace tools;
+
+// The running build's version text, "<version>+<build>".
+QString toolsVersionText() {
+    return QStringLiteral(BRAKENVALE_VERSION "+") + QString::number(BRAKENVALE_BUILD_NUMBER);
+}
+
+class ToolsModule final : public FeatureModule {
+public:
+    explicit ToolsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<TotalVolumeRepository>())
+            return;
+        sl.registerLazySingleton<TotalVolumeRepository>([&sl]() -> std::shared_ptr<TotalVolumeRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            ExchangeSymbolFilterReads filters;
+            if (sl.isRegistered<ExchangeSymbolFilterReads>())
+                filters = *sl.get<ExchangeSymbolFilterReads>();
+            auto repository = std::make_shared<TotalVolumeRepositoryImpl>(layer->apiType(), layer->api(), filters);
+            return std::shared_ptr<TotalVolumeRepository>(
+                repository.get(), [repository, layer](TotalVolumeRepository*) mutable { repository.reset(); });
+        });
+    }
+
+    void registerTools(ToolRegistry& registry) override {
+        ServiceRegistry* sl = &m_sl;
+        registry.registerTool(MarketWatchToolsDialog::notificationSettings, [sl](QWidget* context) {
+            NotificationSettingsDialog::show(context, sl->isRegistered<NotificationSettingsStore>()
+                                                          ? sl->get<NotificationSettingsStore>()
+                                                          : nullptr);
+        });
+        registry.registerTool(MarketWatchToolsDialog::about,
+                              [](QWidget* context) { AboutDialogBox::show(context, toolsVersionText()); });
+        registry.registerTool(MarketWatchToolsDialog::shortcuts, [](QWidget* context) {
+            ShortcutsDialog::show(context, [] { return std::make_shared<ShortcutsBloc>(); });
+        });
+        registry.registerTool(MarketWatchToolsDialog::totalVolume, [sl](QWidget* context) {
+            TotalVolumeDialog::show(
+                context, [sl] { return std::make_shared<TotalVolumeBloc>(sl->get<TotalVolumeRepository>()); });
+        });
+    }
+
+    // The tools route pages that hold a placeholder only: the working tools are the dialogs.
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        struct Placeholder {
+            const char* route;
+            const char* title;
+            const char* text;
+            AppSection section;
+        };
+        static constexpr Placeholder kPages[] = {
+            {"/tools/about", "About", "About Page - Coming Soon", AppSection::tools},
+            {"/tools/message", "Message", "Message Page - Coming Soon", AppSection::tools},
+            {"/tools/announcement", "Announcement", "Announcement Page - Coming Soon", AppSection::tools},
+            {"/tools/shortcuts", "ShortCuts", "Shortcuts Page - Coming Soon", AppSection::tools},
+            {"/tools/total-volume", "Total Volume", "Total Volume Page - Coming Soon", AppSection::tools},
+            {"/total-volume", "Total Volume", "Total Volume Page - Coming Soon", AppSection::view},
+        };
+        for (const Placeholder& page : kPages) {
+            const Placeholder shown = page;
+            pages.registerBody(QLatin1String(page.route), [sl, shown](const PageRequest& request) -> QWidget* {
+                GatedSectionFrame::Fields fields;
+                fields.section = shown.section;
+                fields.title = QString::fromLatin1(shown.title);
+                const QString text = QString::fromLatin1(shown.text);
+                fields.body = [text](QWidget* parent) { return makeToolsPlaceholderPage(text, parent); };
+                if (shown.section == AppSection::view) {
+                    // The view frame's exports of this page do nothing.
+                    fields.onExportPdf = []() -> QCoro::Task<void> { co_return; };
+                    fields.onExportExcel = []() -> QCoro::Task<void> { co_return; };
+                }
+                return new GatedSectionFrame(std::move(fields), frameServices(*sl), request.parent);
+            });
+        }
+    }
+
+private:
+    static SectionFrameServices frameServices(ServiceRegistry& sl) {
+        return sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
+    }
+
+    ServiceRegistry& m_sl;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeToolsModule(const ModuleMount& mount) {
+    return std::make_unique<ToolsModule>(mount);
+}
+
+} // namespace brakenvale
