@@ -18,6 +18,7 @@
 #include "features/order_books/order_books_module.h"
 #include "features/order_entry/order_entry_module.h"
 #include "features/orders/orders_module.h"
+#include "features/pnl_reports/pnl_reports_module.h"
 #include "features/positions/positions_module.h"
 #include "features/settings_views/settings_views_module.h"
 #include "features/settlement/settlement_module.h"
@@ -65,6 +66,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeUserWizardModule,
         makeOperationsModule,
         makeToolsModule,
+        makePnlReportsModule,
     };
     return modules;
 }

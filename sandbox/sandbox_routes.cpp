@@ -20,6 +20,7 @@
 #include "sandbox/master_sharing_routes.h"
 #include "sandbox/operations_routes.h"
 #include "sandbox/order_entry_routes.h"
+#include "sandbox/pnl_report_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settings_views_routes.h"
@@ -73,6 +74,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerMasterSharingRoutes(server);
     registerBhavCopyRoutes(server);
     registerToolsRoutes(server);
+    registerPnlReportRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -19,5 +19,13 @@ brakenvale_add_library(core_screens
         widgets/desktop/screens/gated_section_frame.cpp
         widgets/desktop/screens/wizard_stepper.h
         widgets/desktop/screens/wizard_stepper.cpp
+        widgets/desktop/screens/report_page_wrapper.h
+        widgets/desktop/screens/report_page_wrapper.cpp
+        widgets/desktop/screens/report_live_figures.h
+        widgets/desktop/screens/report_live_figures.cpp
+        widgets/desktop/screens/report_export_text.h
+        widgets/desktop/screens/report_export_text.cpp
+        widgets/desktop/screens/report_drill_down.h
+        widgets/desktop/screens/report_drill_down.cpp
     DEPENDS core_storage core_pickers core_widgets core_table core_themes core_base
 )

@@ -21,6 +21,7 @@
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "core/widgets/common/connectivity_state_source.h"
+#include "core/widgets/desktop/common/admin_our_net_widget.h"
 #include "core/ws_service/ws_service.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
@@ -404,6 +405,17 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         return new MarketFilters(*marketWatch, std::move(filters), parent);
     };
     context.announcementLine = [](QWidget* parent) -> QWidget* { return new AnnouncementInfo(parent); };
+    // A master's live our-net figure of its default profit-and-loss report, where a feature
+    // provides the report.
+    if (sl.isRegistered<DefaultOurNetSource>() && sl.isRegistered<PnlSessionSource>() &&
+        sl.isRegistered<LiveQuotesSource>()) {
+        std::shared_ptr<DefaultOurNetSource> report = sl.get<DefaultOurNetSource>();
+        std::shared_ptr<PnlSessionSource> pnlSession = sl.get<PnlSessionSource>();
+        std::shared_ptr<LiveQuotesSource> liveQuotes = sl.get<LiveQuotesSource>();
+        context.barFigure = [report, pnlSession, liveQuotes](QWidget* parent) -> QWidget* {
+            return new AdminOurNetWidget(pnlSession.get(), liveQuotes.get(), report.get(), parent);
+        };
+    }
     QPointer<MarketWatchBloc> bloc(context.bloc);
     std::shared_ptr<WatchlistBloc> tabs;
     if (sl.isRegistered<WatchlistBloc>())

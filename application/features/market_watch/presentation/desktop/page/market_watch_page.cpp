@@ -109,6 +109,9 @@ MarketWatchPage::MarketWatchPage(MarketWatchPageContext context, QWidget* parent
         barRow->addWidget(m_users);
     }
     barRow->addStretch();
+    if (m_context.barFigure)
+        if (QWidget* figure = m_context.barFigure(bar))
+            barRow->addWidget(figure);
     // In a scope of its own the panel folds and unfolds with the window's filter toggle.
     m_filterBar = new HeaderFilterScope(new HeaderFilterPanel(bar), this);
     column->addWidget(m_filterBar);

@@ -69,6 +69,8 @@ struct MarketWatchPageContext {
     std::function<QWidget*(QWidget* parent)> filtersPanel{};
     std::function<QWidget*(QWidget* parent)> watchlistTabs{};
     std::function<QWidget*(QWidget* parent)> announcementLine{};
+    // A figure at the end of the filter bar (a master's live our-net figure); none: nothing.
+    std::function<QWidget*(QWidget* parent)> barFigure{};
 
     std::chrono::milliseconds successToastDelay{150};
     std::chrono::milliseconds reloadAfterError{3000};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/network/api_response.h"
+#include "features/pnl_reports/domain/pnl_report_records.h"
+
+#include <QCoroTask>
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+class ApiType;
+class Api;
+
+// Reads "/reports/children/pnl" (the signed-in user's own report without a profile id).
+// One request in flight per profile: a caller that comes while the request for its profile runs
+// gets that request's very result or failure, and nothing is kept after it ends, so the next call
+// asks the server again. Calls for different profiles run side by side.
+class ProfitAndLossReportRemoteDataSource {
+public:
+    using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
+    ProfitAndLossReportRemoteDataSource(Get get, std::function<QString(std::optional<qint64>)> url);
+    ProfitAndLossReportRemoteDataSource(ApiType& api, const Api& endpoints);
+    ~ProfitAndLossReportRemoteDataSource();
+
+    QCoro::Task<Result<ProfitAndLossReportResult>> getProfitAndLossReport(std::optional<qint64> profileId);
+
+    // The reply read: a JSON object whose "success" is true with a "data" object, else the
+    // server's message or the report's own failure texts.
+    static Result<ProfitAndLossReportResult> readReply(const QJsonValue& body);
+
+    int requestsSent() const { return m_sent; }
+
+    struct Pending;
+
+private:
+    Get m_get;
+    std::function<QString(std::optional<qint64>)> m_url;
+    QHash<QString, std::shared_ptr<Pending>> m_inFlight;
+    int m_sent = 0;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,67 @@
+#include "features/pnl_reports/domain/pnl_live_figures.h"
+
+#include "core/utils/user_roles.h"
+#include "features/positions/domain/position_summary_live_pnl.h"
+
+namespace brakenvale {
+
+double ProfitAndLossLivePnl::displayM2m(const ProfitAndLossReport& row, const PositionQuoteBook& book, bool spread) {
+    return PositionSummaryLivePnl::displayM2m(row.openPositions, book, spread, row.m2m);
+}
+
+ProfitAndLossFigures ProfitAndLossLivePnl::figuresWithM2m(const ProfitAndLossReport& row, double m2m) {
+    ProfitAndLossFigures f;
+    f.m2m = m2m;
+    f.gross = row.realisedPnl + m2m;
+    f.netPnl = f.gross - row.brk;
+    f.ourPnl = -f.gross * row.pnlSharingPct / 100;
+    f.ourNet = row.ourBrk + f.ourPnl;
+    f.upperPnl = -f.gross * row.upperPnlSharingPct / 100;
+    f.upperNet = row.upperBrk + f.upperPnl;
+    return f;
+}
+
+ProfitAndLossFigures ProfitAndLossLivePnl::figures(const ProfitAndLossReport& row, const PositionQuoteBook& book,
+                                                   bool spread) {
+    return figuresWithM2m(row, displayM2m(row, book, spread));
+}
+
+ProfitAndLossLiveTotals ProfitAndLossLivePnl::liveTotals(const QList<ProfitAndLossReport>& rows,
+                                                         const PositionQuoteBook& book, bool spread) {
+    PositionAmountSum m2m, net, ourNet, ourPnl, upperNet, upperPnl;
+    for (const ProfitAndLossReport& row : rows) {
+        const ProfitAndLossFigures f = figures(row, book, spread);
+        m2m.add(f.m2m);
+        net.add(f.netPnl);
+        ourNet.add(f.ourNet);
+        ourPnl.add(f.ourPnl);
+        upperNet.add(f.upperNet);
+        upperPnl.add(f.upperPnl);
+    }
+    return {m2m.value(), net.value(), ourNet.value(), ourPnl.value(), upperNet.value(), upperPnl.value()};
+}
+
+QStringList ProfitAndLossLivePnl::collectSymbols(const QList<ProfitAndLossReport>& rows) {
+    QList<QList<ProfitAndLossOpenPosition>> lists;
+    lists.reserve(rows.size());
+    for (const ProfitAndLossReport& row : rows)
+        lists.append(row.openPositions);
+    return PositionSummaryLivePnl::collectSymbols(lists);
+}
+
+QString ProfitAndLossLivePnl::roleBadgeFromRole(const QString& role) {
+    const QString r = role.trimmed().toUpper();
+    return r == u"MASTER" || r.startsWith(QLatin1Char('M')) ? QStringLiteral("M") : QStringLiteral("C");
+}
+
+QString ProfitAndLossLivePnl::userNameWithRoleBadge(const QString& name, const QString& badge) {
+    const QString trimmed = name.trimmed();
+    const QString tag = QStringLiteral("(") + badge + QStringLiteral(")");
+    return trimmed.isEmpty() ? tag : trimmed + QLatin1Char(' ') + tag;
+}
+
+bool ProfitAndLossLivePnl::showUpLevelForSession(const QString& role, bool isDrillDown) {
+    return isDrillDown || !UserRoles::isAdminOrSuperAdminSessionRole(role);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,94 @@
+#include "features/pnl_reports/domain/pnl_report_records.h"
+
+#include "core/utils/json_readers.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace brakenvale {
+
+double pnlReportDouble(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    if (value.isString()) {
+        bool ok = false;
+        const double v = value.toString().trimmed().toDouble(&ok);
+        return ok && std::isfinite(v) ? v : 0;
+    }
+    return 0;
+}
+
+qint64 pnlReportInt(const QJsonValue& value, qint64 fallback) {
+    if (value.isDouble() && std::isfinite(value.toDouble()))
+        return qint64(value.toDouble());
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 v = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return v;
+        const double d = value.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return qint64(d);
+    }
+    return fallback;
+}
+
+ProfitAndLossReport ProfitAndLossReport::fromApi(const QJsonObject& map) {
+    const auto num = [&map](const char* key) { return pnlReportDouble(map.value(QLatin1String(key))); };
+    ProfitAndLossReport r;
+    r.childProfileId = jsonScalarText(map.value(QLatin1String("child_profile_id")));
+    r.username = jsonScalarText(map.value(QLatin1String("username")));
+    r.childRole = jsonScalarText(map.value(QLatin1String("child_role")));
+    r.brkSharingPct = num("brk_sharing_pct");
+    r.pnlSharingPct = num("pnl_sharing_pct");
+    r.upperBrkSharingPct = num("upper_brk_sharing_pct");
+    r.upperPnlSharingPct = num("upper_pnl_sharing_pct");
+    r.realisedPnl = num("realised_pnl");
+    r.brk = num("brk");
+    r.m2m = num("m2m");
+    r.netPnl = num("net_pnl");
+    r.ourBrk = num("our_brk");
+    r.ourPnl = num("our_pnl");
+    r.ourNet = num("our_net");
+    const QJsonValue upper = map.value(QLatin1String("upper_brk"));
+    r.upperBrk =
+        pnlReportDouble(upper.isUndefined() || upper.isNull() ? map.value(QLatin1String("upperBrokerage")) : upper);
+    r.openPositions = ProfitAndLossOpenPosition::parseList(map.value(QLatin1String("open_positions")));
+    return r;
+}
+
+ProfitAndLossReportSummary ProfitAndLossReportSummary::fromApi(const QJsonValue& value) {
+    ProfitAndLossReportSummary s;
+    if (!value.isObject())
+        return s;
+    const QJsonObject map = value.toObject();
+    const auto num = [&map](const char* key) { return pnlReportDouble(map.value(QLatin1String(key))); };
+    s.realisedPnl = num("realised_pnl");
+    s.brk = num("brk");
+    s.m2m = num("m2m");
+    s.netPnl = num("net_pnl");
+    s.ourBrk = num("our_brk");
+    s.ourPnl = num("our_pnl");
+    s.ourNet = num("our_net");
+    s.recordCount = pnlReportInt(map.value(QLatin1String("record_count")));
+    return s;
+}
+
+ProfitAndLossReportResult ProfitAndLossReportResult::fromApi(const QJsonObject& data) {
+    ProfitAndLossReportResult out;
+    out.profileId = pnlReportInt(data.value(QLatin1String("profile_id")));
+    out.summary = ProfitAndLossReportSummary::fromApi(data.value(QLatin1String("summary")));
+    const QJsonValue records = data.value(QLatin1String("records"));
+    if (records.isArray())
+        for (const QJsonValue& entry : records.toArray())
+            if (entry.isObject())
+                out.records.append(ProfitAndLossReport::fromApi(entry.toObject()));
+    const QJsonValue total = data.value(QLatin1String("totalRecordCount"));
+    const qint64 none = -1;
+    const qint64 read = total.isUndefined() || total.isNull() ? none : pnlReportInt(total, none);
+    out.totalRecordCount = read == none ? out.records.size() : read;
+    return out;
+}
+
+} // namespace brakenvale

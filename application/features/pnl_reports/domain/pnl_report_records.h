@@ -1,0 +1,70 @@
+#pragma once
+
+#include "features/positions/domain/position_records.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+namespace brakenvale {
+
+// One child account's row of the profit-and-loss report: its realised P&L, brokerage and M2M as
+// the server computed them, the sharing percentages of the profile listed and of the level above,
+// and the open positions its M2M is priced live from. The stored net, our P&L and our net are
+// kept but never shown: the screens recompute them.
+struct ProfitAndLossReport {
+    QString childProfileId;
+    QString username;
+    QString childRole;
+    double brkSharingPct = 0;
+    double pnlSharingPct = 0;
+    double upperBrkSharingPct = 0;
+    double upperPnlSharingPct = 0;
+    double realisedPnl = 0;
+    double brk = 0;
+    double m2m = 0;
+    double netPnl = 0;
+    double ourBrk = 0;
+    double ourPnl = 0;
+    double ourNet = 0;
+    double upperBrk = 0;
+    QList<ProfitAndLossOpenPosition> openPositions;
+
+    // The role, upper-cased but not trimmed, is "MASTER".
+    bool isMaster() const { return childRole.toUpper() == u"MASTER"; }
+    static ProfitAndLossReport fromApi(const QJsonObject& map);
+    bool operator==(const ProfitAndLossReport&) const = default;
+};
+
+// The server's totals of the report.
+struct ProfitAndLossReportSummary {
+    double realisedPnl = 0;
+    double brk = 0;
+    double m2m = 0;
+    double netPnl = 0;
+    double ourBrk = 0;
+    double ourPnl = 0;
+    double ourNet = 0;
+    qint64 recordCount = 0;
+
+    // All zeros unless `value` is an object.
+    static ProfitAndLossReportSummary fromApi(const QJsonValue& value);
+    bool operator==(const ProfitAndLossReportSummary&) const = default;
+};
+
+struct ProfitAndLossReportResult {
+    qint64 profileId = 0;
+    ProfitAndLossReportSummary summary;
+    QList<ProfitAndLossReport> records;
+    qint64 totalRecordCount = 0;
+
+    static ProfitAndLossReportResult fromApi(const QJsonObject& data);
+    bool operator==(const ProfitAndLossReportResult&) const = default;
+};
+
+// The report's own lenient readers: a number as it is, numeric text parsed, anything else 0.
+double pnlReportDouble(const QJsonValue& value);
+qint64 pnlReportInt(const QJsonValue& value, qint64 fallback = 0);
+
+} // namespace brakenvale

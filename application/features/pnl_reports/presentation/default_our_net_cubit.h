@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/widgets/desktop/common/live_pnl_sources.h"
+#include "features/pnl_reports/domain/pnl_report_records.h"
+#include "features/positions/domain/position_live_pnl.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace brakenvale {
+
+struct DefaultOurNetState {
+    QList<ProfitAndLossReport> rows;
+    bool loading = false;
+    bool loaded = false;
+    std::optional<QString> errorMessage;
+    bool operator==(const DefaultOurNetState&) const = default;
+};
+
+// The signed-in master's own profit-and-loss report, once per session, for the top bar's our-net
+// figure. `ensureLoaded` loads unless a load runs or the report is loaded (a failure keeps the
+// rows and lets the next call try again); `reset` forgets it, and a reply of a load started
+// before a reset is dropped.
+class DefaultOurNetCubit final : public DefaultOurNetSource {
+    Q_OBJECT
+public:
+    using Load = std::function<QCoro::Task<Result<ProfitAndLossReportResult>>()>;
+    DefaultOurNetCubit(Load load, std::function<PositionQuoteBook()> quotes, std::function<bool()> spreadAware,
+                       QObject* parent = nullptr);
+
+    const DefaultOurNetState& state() const { return m_state; }
+
+    bool isLoaded() const override { return m_state.loaded; }
+    bool hasRows() const override { return !m_state.rows.isEmpty(); }
+    QStringList openPositionSymbols() const override;
+    double liveOurNet() const override;
+    void ensureLoaded() override;
+    void reset() override;
+
+private:
+    static QCoro::Task<void> run(QPointer<DefaultOurNetCubit> self, Load load, quint64 generation);
+    void emitState(DefaultOurNetState next);
+
+    Load m_load;
+    std::function<PositionQuoteBook()> m_quotes;
+    std::function<bool()> m_spreadAware;
+    DefaultOurNetState m_state;
+    quint64 m_generation = 0;
+};
+
+} // namespace brakenvale

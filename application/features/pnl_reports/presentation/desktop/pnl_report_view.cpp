@@ -1,0 +1,472 @@
+#include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
+
+#include "core/widgets/desktop/common/animated_export_button.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/screens/report_drill_down.h"
+#include "core/widgets/desktop/screens/report_export_text.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
+namespace brakenvale {
+
+struct ProfitAndLossReportView::State {
+    ProfitAndLossServices services;
+    Mode mode = Mode::page;
+    Child child;
+    bool upLevel = true;
+    bool spread = false;
+    bool viewColumn = true;
+    PositionQuoteBook book;
+    QHash<QString, ProfitAndLossReportSummary> summaries; // by query key
+    QHash<QString, QList<ProfitAndLossReport>> rowsByKey; // by query key
+    QList<ProfitAndLossReport> loaded;
+    ProfitAndLossReportSummary summary;
+    QPointer<ProfitAndLossReportView> view;
+    ReportLiveFigures* live = nullptr;
+    ProfitAndLossTotalBoxes* boxes = nullptr;
+    int repaints = 0;
+    std::function<void()> close; // the details dialog's
+};
+
+namespace {
+
+using State = ProfitAndLossReportView::State;
+
+constexpr char kPageTitle[] = "Profit & Loss";
+
+double pnlNumber(double v) {
+    return reportNormalized(v);
+}
+
+CellContent pnlNumberCell(double v, bool bySign, bool bold = true) {
+    CellContent c = CellContent::numberCell(pnlNumber(v));
+    c.decimals = 2;
+    c.colorBySign = bySign;
+    if (bySign && !bold)
+        c.fontWeight = 400;
+    return c;
+}
+
+// The profile the page reads for the chosen user name: none for no choice (the signed-in
+// user's own report) and for a name the shared filter does not list with a profile.
+std::optional<qint64> pnlProfileFor(const State& state, const QString& name) {
+    if (name.trimmed().isEmpty() || !state.services.filterOptions)
+        return std::nullopt;
+    for (const BookFilterUser& user : state.services.filterOptions->users())
+        if (user.name == name && user.profileId > 0)
+            return user.profileId;
+    return std::nullopt;
+}
+
+QCoro::Task<Result<ListPage<ProfitAndLossReport>>> pnlLoadPage(std::shared_ptr<State> state, ScreenFilters filters) {
+    const std::optional<qint64> profile =
+        state->mode == ProfitAndLossReportView::Mode::details
+            ? std::optional<qint64>(state->child.profileId)
+            : pnlProfileFor(*state, filters.value(QString::fromLatin1(book_filter::kUser)));
+    auto request = state->services.load(profile);
+    Result<ProfitAndLossReportResult> reply = co_await request;
+    if (reply.isFailure())
+        co_return Result<ListPage<ProfitAndLossReport>>(reply.failure());
+    const ProfitAndLossReportResult& result = reply.value();
+    ListPage<ProfitAndLossReport> page;
+    page.rows.assign(result.records.begin(), result.records.end());
+    page.hasNextPage = false;
+    page.totalCount = result.records.isEmpty() ? int(result.summary.recordCount) : int(result.records.size());
+    const QString key = filters.key();
+    state->summaries.insert(key, result.summary);
+    state->rowsByKey.insert(key, result.records);
+    co_return Result<ListPage<ProfitAndLossReport>>(std::move(page));
+}
+
+User pnlUserFromReport(const ProfitAndLossReport& row) {
+    User user;
+    user.id = row.childProfileId;
+    user.userName = row.username;
+    user.name = row.username;
+    user.type = row.isMaster() ? QStringLiteral("Master") : QStringLiteral("Client");
+    user.plPercent = row.pnlSharingPct;
+    user.brkPercent = row.brkSharingPct;
+    user.createdDate = QDateTime::currentDateTime();
+    return user;
+}
+
+void pnlOpenUserDetails(QWidget* context, const UserDialogOpeners& openers, const ProfitAndLossReport& row) {
+    if (!context || !openers.details)
+        return;
+    const User user = pnlUserFromReport(row);
+    UserDetailsDialogActions actions;
+    QPointer<QWidget> at(context);
+    if (openers.updateAccess) {
+        UserUpdateAccessOpener* access = openers.updateAccess;
+        actions.onAction = [access, at, user] {
+            if (at)
+                access->open(at, user, [] {});
+        };
+    }
+    if (openers.edit) {
+        UserEditFlowOpener* edit = openers.edit;
+        actions.onEdit = [edit, at, user] {
+            if (at)
+                edit->open(at, user, [] {});
+        };
+    }
+    openers.details->open(context, user, false, std::move(actions));
+}
+
+std::optional<qint64> pnlChildProfile(const ProfitAndLossReport& row) {
+    bool ok = false;
+    const qint64 id = row.childProfileId.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+CellContent pnlCell(const std::shared_ptr<State>& state, const ProfitAndLossReport& row, const ViewTableColumn& c) {
+    const QString& id = c.id;
+    if (id == u"view") {
+        if (!row.isMaster())
+            return CellContent::textCell(QString());
+        std::weak_ptr<State> weak = state;
+        return CellContent::linkCell(QStringLiteral("View"), [weak, row] {
+            std::shared_ptr<State> s = weak.lock();
+            const std::optional<qint64> profile = pnlChildProfile(row);
+            if (!s || !s->view || !profile)
+                return;
+            ProfitAndLossReportView::openDetails(
+                s->view, s->services, {.profileId = *profile, .userName = row.username, .role = row.childRole});
+        });
+    }
+    if (id == u"userName") {
+        std::weak_ptr<State> weak = state;
+        const QString text = ProfitAndLossLivePnl::userNameWithRoleBadge(
+            row.username, ProfitAndLossLivePnl::roleBadgeFromRole(row.childRole));
+        return CellContent::linkCell(text, [weak, row] {
+            std::shared_ptr<State> s = weak.lock();
+            if (s && s->view)
+                pnlOpenUserDetails(s->view, s->services.openers, row);
+        });
+    }
+    if (id == u"pnlSharingPct")
+        return pnlNumberCell(row.pnlSharingPct, false);
+    if (id == u"brokerage")
+        return pnlNumberCell(row.brk, false);
+    if (id == u"releasePL")
+        return pnlNumberCell(row.realisedPnl, true, false);
+    if (id == u"ourBrokerage")
+        return pnlNumberCell(row.ourBrk, true);
+    const ProfitAndLossFigures f = ProfitAndLossLivePnl::figures(row, state->book, state->spread);
+    if (id == u"m2m")
+        return pnlNumberCell(f.m2m, true);
+    if (id == u"netPL")
+        return pnlNumberCell(f.netPnl, true);
+    if (id == u"ourPnl")
+        return pnlNumberCell(f.ourPnl, true);
+    if (id == u"ourNet")
+        return pnlNumberCell(f.ourNet, true);
+    if (id == u"upperNet")
+        return pnlNumberCell(f.upperNet, true);
+    return CellContent::textCell(QString());
+}
+
+SortValue pnlSortValue(const std::shared_ptr<State>& state, const ProfitAndLossReport& row, const QString& id) {
+    if (id == u"userName")
+        return row.username;
+    if (id == u"pnlSharingPct")
+        return row.pnlSharingPct;
+    if (id == u"releasePL")
+        return row.realisedPnl;
+    if (id == u"brokerage")
+        return row.brk;
+    if (id == u"ourBrokerage")
+        return row.ourBrk;
+    const ProfitAndLossFigures f = ProfitAndLossLivePnl::figures(row, state->book, state->spread);
+    if (id == u"m2m")
+        return f.m2m;
+    if (id == u"netPL")
+        return f.netPnl;
+    if (id == u"ourPnl")
+        return f.ourPnl;
+    if (id == u"ourNet")
+        return f.ourNet;
+    if (id == u"upperNet")
+        return f.upperNet;
+    return QString();
+}
+
+QHash<QString, QString> pnlFooter(const State& state) {
+    const ProfitAndLossLiveTotals totals = ProfitAndLossLivePnl::liveTotals(state.loaded, state.book, state.spread);
+    QHash<QString, QString> out;
+    out.insert(state.viewColumn ? QStringLiteral("view") : QStringLiteral("userName"), QStringLiteral("Total"));
+    out.insert(QStringLiteral("releasePL"), reportNumberText(state.summary.realisedPnl));
+    out.insert(QStringLiteral("brokerage"), reportNumberText(state.summary.brk));
+    out.insert(QStringLiteral("m2m"), reportNumberText(totals.m2m));
+    out.insert(QStringLiteral("netPL"), reportNumberText(totals.netPnl));
+    out.insert(QStringLiteral("ourBrokerage"), reportNumberText(state.summary.ourBrk));
+    out.insert(QStringLiteral("ourPnl"), reportNumberText(totals.ourPnl));
+    out.insert(QStringLiteral("ourNet"), reportNumberText(totals.ourNet));
+    if (state.upLevel)
+        out.insert(QStringLiteral("upperNet"), reportNumberText(totals.upperNet));
+    return out;
+}
+
+QWidget* pnlDetailsHeader(const std::shared_ptr<State>& state, std::function<void()> close) {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* back = new QToolButton(header);
+    back->setObjectName(QStringLiteral("pnl_details_back"));
+    back->setText(QStringLiteral("<"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    QObject::connect(back, &QToolButton::clicked, header, [close] {
+        if (close)
+            close();
+    });
+    row->addWidget(back);
+    auto* name = new QLabel(ProfitAndLossLivePnl::userNameWithRoleBadge(
+                                state->child.userName, ProfitAndLossLivePnl::roleBadgeFromRole(state->child.role)),
+                            header);
+    name->setObjectName(QStringLiteral("pnl_details_user"));
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(widget_tokens::openSans({.fontSize = 14, .fontWeight = 600}).font);
+    row->addWidget(name);
+    state->boxes = new ProfitAndLossTotalBoxes(true, header);
+    row->addWidget(state->boxes, 1);
+    return header;
+}
+
+ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<State>& state) {
+    ReportScreen<ProfitAndLossReport>::Options o;
+    const bool page = state->mode == ProfitAndLossReportView::Mode::page;
+    o.frame.title = page ? QString::fromLatin1(kPageTitle)
+                         : QString::fromLatin1(kPageTitle) + QStringLiteral(" - ") + state->child.userName;
+    o.frame.table.columns = ProfitAndLossReportView::tableColumns(page, state->upLevel);
+    o.frame.table.emptyMessage = QStringLiteral("No records found");
+    o.frame.errorState = true;
+    o.frame.exporting.local = state->services.exporter;
+    o.exportControl = !page;
+    o.frame.exporting.columns = ProfitAndLossReportView::exportColumns(state->upLevel);
+    std::weak_ptr<State> weak = state;
+    o.onExportStart = [weak] {
+        if (std::shared_ptr<State> s = weak.lock(); s && s->services.quotes)
+            s->book = s->services.quotes();
+    };
+    if (page) {
+        state->boxes = new ProfitAndLossTotalBoxes(state->upLevel);
+        o.summary = state->boxes;
+        o.choices.dateRange = false;
+        o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kUser),
+                                              .hint = QStringLiteral("Username"),
+                                              .type = AppDropdownType::search,
+                                              .allOption = true}};
+    } else {
+        o.withFilterBar = false;
+        o.frame.headerLead = pnlDetailsHeader(state, state->close);
+    }
+    o.rows.rowKey = [](const ProfitAndLossReport& r) -> QString {
+        return r.childProfileId + QLatin1Char('|') + r.username;
+    };
+    o.rows.cellBuilder = [weak](const ProfitAndLossReport& r, const ViewTableColumn& c) {
+        std::shared_ptr<State> s = weak.lock();
+        return s ? pnlCell(s, r, c) : CellContent::textCell(QString());
+    };
+    o.rows.sortValue = [weak](const ProfitAndLossReport& r, const QString& id) -> SortValue {
+        std::shared_ptr<State> s = weak.lock();
+        return s ? pnlSortValue(s, r, id) : SortValue{};
+    };
+    o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<ProfitAndLossReport>>> {
+        std::shared_ptr<State> s = weak.lock();
+        if (!s)
+            return []() -> QCoro::Task<Result<ListPage<ProfitAndLossReport>>> {
+                co_return Result<ListPage<ProfitAndLossReport>>(ServerFailure(QStringLiteral("closed")));
+            }();
+        return pnlLoadPage(std::move(s), std::move(filters));
+    };
+    o.pageSize = 1000;
+    o.totals = [weak](const ShownRows<ProfitAndLossReport>&) {
+        std::shared_ptr<State> s = weak.lock();
+        return s ? pnlFooter(*s) : QHash<QString, QString>();
+    };
+    o.exportText = [weak](const ProfitAndLossReport& r, const ViewTableColumn& c) {
+        std::shared_ptr<State> s = weak.lock();
+        return s ? ProfitAndLossReportView::exportText(r, c.id, s->book, s->spread) : QStringLiteral("-");
+    };
+    return o;
+}
+
+std::shared_ptr<State> pnlState(ProfitAndLossServices services, ProfitAndLossReportView::Mode mode,
+                                ProfitAndLossReportView::Child child, std::function<void()> close) {
+    auto state = std::make_shared<State>();
+    state->close = std::move(close);
+    state->services = std::move(services);
+    state->mode = mode;
+    state->child = std::move(child);
+    const QString role = state->services.role ? state->services.role() : QString();
+    state->upLevel = ProfitAndLossLivePnl::showUpLevelForSession(role, mode == ProfitAndLossReportView::Mode::details);
+    state->spread = state->services.spreadAware && state->services.spreadAware();
+    state->viewColumn = mode == ProfitAndLossReportView::Mode::page;
+    if (state->services.quotes)
+        state->book = state->services.quotes();
+    return state;
+}
+
+} // namespace
+
+const QStringList& ProfitAndLossReportView::liveColumnIds() {
+    static const QStringList ids{QStringLiteral("m2m"), QStringLiteral("netPL"), QStringLiteral("ourPnl"),
+                                 QStringLiteral("ourNet"), QStringLiteral("upperNet")};
+    return ids;
+}
+
+QList<ViewTableColumn> ProfitAndLossReportView::tableColumns(bool includeViewColumn, bool includeUpperNet) {
+    QList<ViewTableColumn> out;
+    if (includeViewColumn)
+        out.append({.id = "view", .label = "VIEW", .width = 56, .sortable = false});
+    out.append({.id = "userName", .label = "U. NAME", .width = 110, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+    out.append({.id = "pnlSharingPct", .label = "PNL %", .width = 64, .numeric = true});
+    out.append({.id = "releasePL", .label = "RELEASE P/L", .width = 100, .numeric = true});
+    out.append({.id = "brokerage", .label = "BRK", .width = 80, .numeric = true});
+    out.append({.id = "m2m", .label = "M2M", .width = 115, .numeric = true});
+    out.append({.id = "netPL", .label = "NET P/L", .width = 110, .numeric = true});
+    out.append({.id = "ourBrokerage", .label = "OUR BRK", .width = 85, .numeric = true});
+    out.append({.id = "ourPnl", .label = "OUR PNL", .width = 90, .numeric = true});
+    out.append({.id = "ourNet", .label = "OUR P/L %", .width = 90, .numeric = true});
+    if (includeUpperNet)
+        out.append({.id = "upperNet", .label = "UP LEVEL %", .width = 100, .numeric = true});
+    return out;
+}
+
+QList<ViewTableColumn> ProfitAndLossReportView::exportColumns(bool includeUpperNet) {
+    return tableColumns(false, includeUpperNet);
+}
+
+QString ProfitAndLossReportView::exportText(const ProfitAndLossReport& row, const QString& id,
+                                            const PositionQuoteBook& book, bool spread) {
+    if (id == u"userName")
+        return ProfitAndLossLivePnl::userNameWithRoleBadge(row.username,
+                                                           ProfitAndLossLivePnl::roleBadgeFromRole(row.childRole));
+    if (id == u"pnlSharingPct")
+        return reportNumberText(row.pnlSharingPct);
+    if (id == u"releasePL")
+        return reportNumberText(row.realisedPnl);
+    if (id == u"brokerage")
+        return reportNumberText(row.brk);
+    if (id == u"ourBrokerage")
+        return reportNumberText(row.ourBrk);
+    const ProfitAndLossFigures f = ProfitAndLossLivePnl::figures(row, book, spread);
+    if (id == u"m2m")
+        return reportNumberText(f.m2m);
+    if (id == u"netPL")
+        return reportNumberText(f.netPnl);
+    if (id == u"ourPnl")
+        return reportNumberText(f.ourPnl);
+    if (id == u"ourNet")
+        return reportNumberText(f.ourNet);
+    if (id == u"upperNet")
+        return reportNumberText(f.upperNet);
+    return QStringLiteral("-");
+}
+
+ProfitAndLossReportView::ProfitAndLossReportView(ProfitAndLossServices services, Mode mode, Child child,
+                                                 QWidget* parent, std::function<void()> close)
+    : ProfitAndLossReportView(pnlState(std::move(services), mode, std::move(child), std::move(close)), parent) {}
+
+ProfitAndLossReportView::ProfitAndLossReportView(std::shared_ptr<State> state, QWidget* parent)
+    : ReportScreen<ProfitAndLossReport>(pnlOptions(state), parent), m_state(std::move(state)) {
+    setObjectName(m_state->mode == Mode::page ? QStringLiteral("pnl_report") : QStringLiteral("pnl_details"));
+    m_state->view = this;
+    m_state->live = new ReportLiveFigures(m_state->services.live, this);
+    connect(m_state->live, &ReportLiveFigures::heldQuotesChanged, this, [this] { quotesMoved(); });
+    connect(this, &ListScreenCore::firstPageSettled, this, [this](bool ok) { rowsShown(ok); });
+    if (m_state->services.filterOptions && filterBar())
+        m_state->services.filterOptions->attach(filterBar());
+    if (exportButton())
+        exportButton()->hide(); // shown once there are rows to export
+}
+
+ProfitAndLossReportView::~ProfitAndLossReportView() {
+    if (m_state->live)
+        m_state->live->releaseAll();
+}
+
+ProfitAndLossReportView::Mode ProfitAndLossReportView::mode() const {
+    return m_state->mode;
+}
+
+ReportLiveFigures* ProfitAndLossReportView::liveFigures() const {
+    return m_state->live;
+}
+
+ProfitAndLossTotalBoxes* ProfitAndLossReportView::boxes() const {
+    return m_state->boxes;
+}
+
+const QList<ProfitAndLossReport>& ProfitAndLossReportView::loadedRows() const {
+    return m_state->loaded;
+}
+
+int ProfitAndLossReportView::liveRepaints() const {
+    return m_state->repaints;
+}
+
+void ProfitAndLossReportView::rowsShown(bool ok) {
+    if (!ok)
+        return;
+    const QString key = appliedFilters().key();
+    m_state->loaded = m_state->rowsByKey.value(key);
+    m_state->summary = m_state->summaries.value(key);
+    m_state->rowsByKey.clear();
+    m_state->summaries.clear();
+    if (m_state->services.quotes)
+        m_state->book = m_state->services.quotes();
+    // The rows' symbols are held while they are shown; a list with none lets every hold go.
+    m_state->live->sync(ProfitAndLossLivePnl::collectSymbols(m_state->loaded));
+    if (m_state->mode == Mode::details) {
+        bool anyMaster = false;
+        for (const ProfitAndLossReport& row : std::as_const(m_state->loaded))
+            anyMaster = anyMaster || row.isMaster();
+        if (anyMaster != m_state->viewColumn) {
+            m_state->viewColumn = anyMaster;
+            table()->setColumns(tableColumns(anyMaster, true));
+        }
+        if (exportButton())
+            exportButton()->setVisible(!m_state->loaded.isEmpty());
+    }
+    updateBoxes();
+    flushFigures();
+}
+
+void ProfitAndLossReportView::quotesMoved() {
+    if (isClosed())
+        return;
+    ++m_state->repaints;
+    if (m_state->services.quotes)
+        m_state->book = m_state->services.quotes();
+    refreshLiveColumns();
+    updateBoxes();
+}
+
+void ProfitAndLossReportView::updateBoxes() {
+    if (!m_state->boxes)
+        return;
+    const ProfitAndLossLiveTotals totals =
+        ProfitAndLossLivePnl::liveTotals(m_state->loaded, m_state->book, m_state->spread);
+    m_state->boxes->setTotals(totals.netPnl, totals.ourNet, totals.upperNet);
+}
+
+void ProfitAndLossReportView::openDetails(QWidget* context, ProfitAndLossServices services, Child child) {
+    // Each opening has a key of its own, so a drill-down from a dialog stacks on top of it.
+    showReportDrillDown(context, {.title = QString::fromLatin1(kPageTitle),
+                                  .key = uniqueReportDrillDownKey(QString::fromLatin1(kPageTitle)),
+                                  .width = 1200,
+                                  .height = 600,
+                                  .content = [services, child](std::function<void()> close) -> QWidget* {
+                                      return new ProfitAndLossReportView(services, Mode::details, child, nullptr,
+                                                                         std::move(close));
+                                  }});
+}
+
+} // namespace brakenvale

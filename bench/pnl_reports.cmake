@@ -1,0 +1,6 @@
+# The profit-and-loss report over 1,000 children with 5 open positions each and 2,000 quotes: one
+# market watch change of a held symbol (live columns, footer and boxes), and one of another symbol.
+brakenvale_add_benchmark(bench_pnl_reports
+    SOURCES pnl_reports_bench.cpp
+    DEPENDS feature_pnl_reports_screens feature_pnl_reports
+)

@@ -1,0 +1,165 @@
+// The children report's reader shares one request per profile while it runs and keeps nothing
+// after; the default report loads once, retries after a failure and forgets on reset.
+#include "core/network/api_response.h"
+#include "features/pnl_reports/data/pnl_report_remote_data_source.h"
+#include "features/pnl_reports/presentation/default_our_net_cubit.h"
+#include "tests/support/run_task.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include <coroutine>
+#include <deque>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+// A server whose replies the test gives, one per request, in the order asked.
+struct HeldReplies {
+    struct Call {
+        QString url;
+        std::optional<ApiResponse> reply;
+        std::coroutine_handle<> waiting;
+    };
+    std::vector<std::shared_ptr<Call>> calls;
+
+    void answer(std::size_t i, QJsonValue body) {
+        ApiResponse r;
+        r.statusCode = 200;
+        r.data = std::move(body);
+        calls.at(i)->reply = r;
+        if (auto h = std::exchange(calls.at(i)->waiting, {}))
+            h.resume();
+    }
+    void drain() {
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i]->waiting)
+                answer(i, QJsonObject{});
+    }
+};
+
+struct HeldAwaiter {
+    std::shared_ptr<HeldReplies::Call> call;
+    bool await_ready() const noexcept { return call->reply.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) { call->waiting = h; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<ApiResponse> heldGet(std::shared_ptr<HeldReplies> server, QString url) {
+    auto call = std::make_shared<HeldReplies::Call>();
+    call->url = url;
+    server->calls.push_back(call);
+    HeldAwaiter wait{call};
+    co_await wait;
+    ApiResponse out = *call->reply;
+    co_return out;
+}
+
+QJsonObject okReport(int rows) {
+    QJsonArray records;
+    for (int i = 0; i < rows; ++i)
+        records.append(QJsonObject{{"child_profile_id", 100 + i},
+                                   {"username", QString("c%1").arg(i)},
+                                   {"realised_pnl", 10},
+                                   {"pnl_sharing_pct", 50}});
+    return {{"success", true}, {"data", QJsonObject{{"records", records}}}};
+}
+
+ProfitAndLossReportRemoteDataSource heldSource(const std::shared_ptr<HeldReplies>& server) {
+    return ProfitAndLossReportRemoteDataSource(
+        [server](QString url) { return heldGet(server, std::move(url)); },
+        [](std::optional<qint64> p) { return p ? QString("pnl?profile_id=%1").arg(*p) : QString("pnl"); });
+}
+
+QCoro::Task<void> collect(ProfitAndLossReportRemoteDataSource& source, std::optional<qint64> profile,
+                          std::optional<Result<ProfitAndLossReportResult>>* out) {
+    auto running = source.getProfitAndLossReport(profile);
+    *out = co_await running;
+}
+
+} // namespace
+
+TEST(ProfitAndLossReportSource, OneRequestInFlightPerProfile) {
+    auto server = std::make_shared<HeldReplies>();
+    {
+        ProfitAndLossReportRemoteDataSource source = heldSource(server);
+        std::optional<Result<ProfitAndLossReportResult>> a, b, c, d;
+        auto ta = collect(source, 12, &a);
+        auto tb = collect(source, 12, &b);
+        auto tc = collect(source, std::nullopt, &c);
+        ASSERT_EQ(server->calls.size(), 2u); // 12 once, and none beside it
+        EXPECT_EQ(server->calls[0]->url, "pnl?profile_id=12");
+        EXPECT_EQ(server->calls[1]->url, "pnl");
+        server->answer(0, okReport(2));
+        ASSERT_TRUE(a && b);
+        ASSERT_TRUE(a->isOk() && b->isOk());
+        EXPECT_EQ(a->value(), b->value());
+        EXPECT_EQ(a->value().records.size(), 2);
+        EXPECT_FALSE(c.has_value());
+        // After the reply nothing is kept: the next call asks again.
+        auto td = collect(source, 12, &d);
+        EXPECT_EQ(server->calls.size(), 3u);
+        server->answer(2, QJsonObject{{"success", false}, {"message", "Profile outside your hierarchy"}});
+        ASSERT_TRUE(d && d->isFailure());
+        EXPECT_EQ(d->failure().message(), "Profile outside your hierarchy");
+        server->answer(1, QJsonObject{{"success", true}, {"data", QJsonArray{}}});
+        ASSERT_TRUE(c && c->isFailure());
+        EXPECT_EQ(c->failure().message(), "Profit and loss report response is missing payload.");
+    }
+    server->drain();
+}
+
+TEST(ProfitAndLossReportSource, ReplyFailureTexts) {
+    EXPECT_EQ(ProfitAndLossReportRemoteDataSource::readReply(QJsonObject{}).failure().message(),
+              "Failed to fetch profit and loss report.");
+    EXPECT_EQ(
+        ProfitAndLossReportRemoteDataSource::readReply(QJsonObject{{"error", QJsonObject{{"message", " denied "}}}})
+            .failure()
+            .message(),
+        "denied");
+    EXPECT_TRUE(ProfitAndLossReportRemoteDataSource::readReply(QJsonArray{})
+                    .failure()
+                    .message()
+                    .startsWith("API must return a JSON object"));
+}
+
+TEST(DefaultOurNetCubit, LoadsOnceRetriesAfterAFailureAndForgetsOnReset) {
+    auto server = std::make_shared<HeldReplies>();
+    {
+        ProfitAndLossReportRemoteDataSource source = heldSource(server);
+        DefaultOurNetCubit cubit([&source] { return source.getProfitAndLossReport(std::nullopt); }, {}, {});
+        cubit.ensureLoaded();
+        cubit.ensureLoaded();
+        EXPECT_EQ(server->calls.size(), 1u);
+        EXPECT_TRUE(cubit.state().loading);
+        server->answer(0, QJsonObject{{"success", false}, {"message", "down"}});
+        EXPECT_FALSE(cubit.isLoaded());
+        EXPECT_EQ(cubit.state().errorMessage, QString("down"));
+        cubit.ensureLoaded(); // a failure is retried
+        ASSERT_EQ(server->calls.size(), 2u);
+        server->answer(1, okReport(1));
+        EXPECT_TRUE(cubit.isLoaded());
+        EXPECT_TRUE(cubit.hasRows());
+        // -(10 x 50 / 100) for the one row.
+        EXPECT_DOUBLE_EQ(cubit.liveOurNet(), -5);
+        cubit.ensureLoaded(); // loaded: nothing
+        EXPECT_EQ(server->calls.size(), 2u);
+        // A load that was running at a reset answers nobody.
+        cubit.reset();
+        cubit.ensureLoaded();
+        ASSERT_EQ(server->calls.size(), 3u);
+        cubit.reset();
+        server->answer(2, okReport(3));
+        EXPECT_FALSE(cubit.isLoaded());
+        EXPECT_FALSE(cubit.hasRows());
+        cubit.ensureLoaded();
+        EXPECT_EQ(server->calls.size(), 4u);
+        server->answer(3, okReport(1));
+        EXPECT_TRUE(cubit.isLoaded());
+    }
+    server->drain();
+}

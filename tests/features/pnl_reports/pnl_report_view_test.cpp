@@ -1,0 +1,208 @@
+// The "Profit & Loss" screen over scripted replies and a hand-driven market: a held symbol's
+// quote reprices only the live columns and the boxes, an unrelated one nothing; a reload to no
+// rows and closing bring the holds back to zero; the export file is read back.
+#include "core/widgets/desktop/screens/report_export_text.h"
+#include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
+#include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
+#include "tests/support/saved_export_reader.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+struct PnlFakeMarket {
+    PositionQuoteBook book;
+    QHash<QString, int> held;
+    std::vector<std::function<void()>> listeners;
+
+    int holds() const {
+        int n = 0;
+        for (int c : held)
+            n += c;
+        return n;
+    }
+    void tick(const QString& symbol, double bid) {
+        book.quotes.insert(symbol, PositionQuote{.bid = bid, .ask = bid, .last = bid});
+        for (const auto& f : listeners)
+            f();
+    }
+};
+
+ProfitAndLossReport pnlChild(QString id, QString role, QString symbol, double entry) {
+    ProfitAndLossReport r;
+    r.childProfileId = std::move(id);
+    r.username = "u" + r.childProfileId;
+    r.childRole = std::move(role);
+    r.realisedPnl = 100;
+    r.brk = 10;
+    r.pnlSharingPct = 25;
+    r.m2m = 7;
+    if (!symbol.isEmpty()) {
+        ProfitAndLossOpenPosition leg;
+        leg.symbol = std::move(symbol);
+        leg.side = "BUY";
+        leg.quantity = 2;
+        leg.entryPrice = entry;
+        leg.unrealizedPnl = 0;
+        r.openPositions = {leg};
+    }
+    return r;
+}
+
+struct PnlViewFixture {
+    PnlFakeMarket market;
+    std::deque<Result<ProfitAndLossReportResult>> replies;
+    std::vector<std::optional<qint64>> asked;
+    ScriptedTableExports exports;
+    std::unique_ptr<QWidget> window = makeWindow();
+
+    ProfitAndLossServices services() {
+        ProfitAndLossServices s;
+        s.load = [this](std::optional<qint64> profile) -> QCoro::Task<Result<ProfitAndLossReportResult>> {
+            asked.push_back(profile);
+            Result<ProfitAndLossReportResult> next =
+                replies.empty() ? Result<ProfitAndLossReportResult>(ServerFailure("none")) : replies.front();
+            if (!replies.empty())
+                replies.pop_front();
+            return [](Result<ProfitAndLossReportResult> r) -> QCoro::Task<Result<ProfitAndLossReportResult>> {
+                co_return r;
+            }(next);
+        };
+        s.quotes = [this] { return market.book; };
+        s.live.hold = [this](const QStringList& symbols) {
+            for (const QString& x : symbols)
+                ++market.held[x];
+        };
+        s.live.release = [this](const QStringList& symbols) {
+            for (const QString& x : symbols)
+                --market.held[x];
+        };
+        s.live.onMarketChange = [this](QObject*, std::function<void()> f) { market.listeners.push_back(f); };
+        s.live.quoteOf = [this](const QString& symbol) {
+            const std::optional<PositionQuote> q = market.book.quoteForSymbol(symbol);
+            return q ? ReportQuoteStamp{q->bid, q->ask, q->last, q->spreadPct, q->spreadActive, true}
+                     : ReportQuoteStamp{};
+        };
+        s.role = [] { return QStringLiteral("master"); };
+        s.spreadAware = [] { return false; };
+        s.exporter = &exports.exporter;
+        return s;
+    }
+    static ProfitAndLossReportResult result(QList<ProfitAndLossReport> rows) {
+        ProfitAndLossReportResult r;
+        r.records = std::move(rows);
+        r.summary.realisedPnl = 200;
+        r.summary.recordCount = r.records.size();
+        return r;
+    }
+};
+
+int columnOf(const ViewDataTableModel& model, const QString& id) {
+    for (int c = 0; c < model.columns().size(); ++c)
+        if (model.columns()[c].id == id)
+            return c;
+    return -1;
+}
+
+} // namespace
+
+TEST(ProfitAndLossReportView, AHeldQuoteRepricesOnlyTheLiveFigures) {
+    PnlViewFixture f;
+    f.replies.push_back(
+        PnlViewFixture::result({pnlChild("11", "MASTER", "GOLD", 100), pnlChild("12", "CLIENT", "", 0)}));
+    auto* view = new ProfitAndLossReportView(f.services(), ProfitAndLossReportView::Mode::page, {}, f.window.get());
+    view->resize(1100, 500);
+    view->show();
+    // The page reads its first list by itself once shown.
+    ASSERT_TRUE(waitUntil([&] { return view->table()->model().rowCount() == 2 && !view->loadStatus().loading; }));
+    QApplication::processEvents();
+    EXPECT_EQ(f.asked.size(), 1u);
+    EXPECT_EQ(f.asked.back(), std::nullopt); // the signed-in user's own report
+    EXPECT_EQ(f.market.held.value("GOLD"), 1);
+    ViewDataTableModel& model = view->table()->model();
+    ASSERT_EQ(model.rowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            (void)model.data(model.index(r, c));
+    ASSERT_NE(view->boxes(), nullptr);
+    // No quote yet: the position's own unrealised P&L (0); 100 + 0 - 10 and 100 + 7 - 10.
+    EXPECT_EQ(view->boxes()->net()->valueText(), "187.00");
+    EXPECT_TRUE(view->boxes()->upperNet()->isVisibleTo(view));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    f.market.tick("SILVER", 50); // nobody holds it
+    model.flushPendingChanges();
+    EXPECT_EQ(view->liveRepaints(), 0);
+    EXPECT_EQ(changed.count(), 0);
+
+    f.market.tick("GOLD", 110); // 2 x (110 - 100) = 20
+    model.flushPendingChanges();
+    EXPECT_EQ(view->liveRepaints(), 1);
+    ASSERT_GE(changed.count(), 1);
+    const QStringList live = ProfitAndLossReportView::liveColumnIds();
+    for (const auto& args : changed) {
+        const int first = args.at(0).toModelIndex().column();
+        const int last = args.at(1).toModelIndex().column();
+        for (int c = first; c <= last; ++c)
+            EXPECT_TRUE(live.contains(model.columns()[c].id)) << model.columns()[c].id.toStdString();
+    }
+    EXPECT_EQ(model.data(model.index(model.displayRowOfKey("11|u11"), columnOf(model, "m2m"))).toString(), "20.00");
+    EXPECT_EQ(view->boxes()->net()->valueText(), "207.00");
+    // Our P&L of the first row: -(100 + 20) x 25 / 100.
+    EXPECT_EQ(model.data(model.index(model.displayRowOfKey("11|u11"), columnOf(model, "ourPnl"))).toString(), "-30.00");
+
+    // The export reads the same moment, numbers in the one export text.
+    f.exports.saveDialog.answer = f.exports.dir.filePath("pnl.xlsx");
+    ASSERT_EQ(runTask(view->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
+    const SavedSheet sheet = readSavedSheet(f.exports.dir.filePath("pnl.xlsx"));
+    const int header = sheet.findRow({"U. NAME", "PNL %", "RELEASE P/L"});
+    ASSERT_GE(header, 0);
+    const int m2m = sheet.column(header, "M2M");
+    const int row = sheet.findRow({"u11 (M)"});
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(sheet.rows[row].value(m2m), "20");
+    EXPECT_EQ(sheet.column(header, "VIEW"), -1);
+    EXPECT_GE(sheet.column(header, "UP LEVEL %"), 0);
+
+    // A reload to no rows lets every hold go; so does closing.
+    f.replies.push_back(PnlViewFixture::result({}));
+    ASSERT_EQ(runTask(view->view()), true);
+    EXPECT_EQ(f.market.holds(), 0);
+    f.replies.push_back(PnlViewFixture::result({pnlChild("11", "MASTER", "GOLD", 100)}));
+    ASSERT_EQ(runTask(view->view()), true);
+    EXPECT_EQ(f.market.holds(), 1);
+    delete view;
+    EXPECT_EQ(f.market.holds(), 0);
+}
+
+TEST(ProfitAndLossReportView, AnAdministratorsPageHasNoUpLevelYetItsDetailsDo) {
+    PnlViewFixture f;
+    ProfitAndLossServices services = f.services();
+    services.role = [] { return QStringLiteral("admin"); };
+    f.replies.push_back(PnlViewFixture::result({pnlChild("11", "CLIENT", "", 0)}));
+    auto* page = new ProfitAndLossReportView(services, ProfitAndLossReportView::Mode::page, {}, f.window.get());
+    ASSERT_TRUE(waitUntil([&] { return page->table()->model().rowCount() == 1 && !page->loadStatus().loading; }));
+    EXPECT_EQ(columnOf(page->table()->model(), "upperNet"), -1);
+    EXPECT_FALSE(page->boxes()->upperNet()->isVisibleTo(page));
+    f.replies.push_back(PnlViewFixture::result({pnlChild("21", "CLIENT", "", 0)}));
+    auto* details =
+        new ProfitAndLossReportView(services, ProfitAndLossReportView::Mode::details,
+                                    {.profileId = 17, .userName = "sm01", .role = "MASTER"}, f.window.get());
+    ASSERT_TRUE(waitUntil([&] { return details->table()->model().rowCount() == 1 && !details->loadStatus().loading; }));
+    EXPECT_EQ(f.asked.back(), std::optional<qint64>(17));
+    EXPECT_GE(columnOf(details->table()->model(), "upperNet"), 0);
+    // No master among the rows: no view column, "Total" under the name.
+    EXPECT_EQ(columnOf(details->table()->model(), "view"), -1);
+    details->flushFigures();
+    EXPECT_EQ(details->totals().value("userName"), "Total");
+    ASSERT_NE(details->exportButton(), nullptr);
+    EXPECT_FALSE(details->exportButton()->isHidden());
+}
