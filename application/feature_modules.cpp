@@ -21,6 +21,7 @@
 #include "features/positions/positions_module.h"
 #include "features/settings_views/settings_views_module.h"
 #include "features/settlement/settlement_module.h"
+#include "features/surveillance/surveillance_module.h"
 #include "features/symbol_settings/symbol_settings_module.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/trades/trades_module.h"
@@ -63,6 +64,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeUserDetailsModule,
         makeUserWizardModule,
         makeOperationsModule,
+        makeSurveillanceModule,
     };
     return modules;
 }

@@ -24,6 +24,7 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settings_views_routes.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/surveillance_routes.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trade_settings_routes.h"
 #include "sandbox/trades_routes.h"
@@ -71,6 +72,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerSettingsViewsRoutes(server);
     registerMasterSharingRoutes(server);
     registerBhavCopyRoutes(server);
+    registerSurveillanceRoutes(server);
 }
 
 } // namespace brakenvale::sandbox
