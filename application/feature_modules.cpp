@@ -22,6 +22,7 @@
 #include "features/positions/positions_module.h"
 #include "features/settings_views/settings_views_module.h"
 #include "features/settlement/settlement_module.h"
+#include "features/surveillance/surveillance_module.h"
 #include "features/symbol_settings/symbol_settings_module.h"
 #include "features/tools/tools_module.h"
 #include "features/trade_settings/trade_settings_module.h"
@@ -67,6 +68,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeOperationsModule,
         makeToolsModule,
         makePnlReportsModule,
+        makeSurveillanceModule,
     };
     return modules;
 }

@@ -25,6 +25,7 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settings_views_routes.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/surveillance_routes.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/tools_routes.h"
 #include "sandbox/trade_settings_routes.h"
@@ -75,6 +76,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerBhavCopyRoutes(server);
     registerToolsRoutes(server);
     registerPnlReportRoutes(server);
+    registerSurveillanceRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

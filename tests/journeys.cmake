@@ -20,6 +20,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/settlement_journeys_test.cpp
             journeys/tools_journeys_test.cpp
             journeys/pnl_reports_journeys_test.cpp
+            journeys/surveillance_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()

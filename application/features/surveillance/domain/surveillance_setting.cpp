@@ -1,0 +1,94 @@
+#include "features/surveillance/domain/surveillance_setting.h"
+
+#include "core/utils/json_readers.h"
+#include "features/surveillance/domain/surveillance_alert.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace brakenvale::surveillance {
+
+namespace {
+
+// An integer as it is, a real truncated toward zero, a text parsed, else 0.
+qint64 settingWhole(const QJsonValue& value) {
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        return std::isfinite(d) && std::fabs(d) < 9.0e18 ? qint64(std::trunc(d)) : 0;
+    }
+    bool ok = false;
+    const qint64 parsed = jsonScalarText(value).toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+} // namespace
+
+SurveillanceSetting SurveillanceSetting::fromJson(const QJsonObject& json) {
+    const auto at = [&json](const char* key) { return json.value(QLatin1String(key)); };
+    const auto text = [&at](const char* key) { return jsonScalarText(at(key)); };
+    SurveillanceSetting s;
+    s.id = settingWhole(at("id"));
+    s.type = text("type");
+    s.exchangeName = text("exchangeName");
+    s.symbolName = text("symbolName");
+    s.symbolTitle = text("symbolTitle");
+    s.tradeFrequencyLimit = settingWhole(at("tradeFrequencyLimit"));
+    s.timeFrameSeconds = settingWhole(at("timeFrameSeconds"));
+    s.exchangeTimeGapSeconds = settingWhole(at("exchangeTimeGapSeconds"));
+    s.qtyThreshold = text("qtyThreshold");
+    s.profitPercentThreshold = text("profitPercentThreshold");
+    s.lossPercentThreshold = text("lossPercentThreshold");
+    s.nearCallOffsetPct = text("nearCallOffsetPct");
+    s.btstStartTime = text("btstStartTime");
+    s.btstEndTime = text("btstEndTime");
+    s.isActive = surveillance_json::flag(at("isActive"));
+    s.createdAt = surveillance_json::date(at("createdAt"));
+    s.updatedAt = surveillance_json::date(at("updatedAt"));
+    s.updatedByUsername = text("updatedByUsername");
+    s.createdByUsername = text("createdByUsername");
+    return s;
+}
+
+QString SurveillanceSetting::exchangeLabel() const {
+    const QString name = exchangeName.trimmed();
+    return name.isEmpty() ? QStringLiteral("ALL") : name;
+}
+
+QString SurveillanceSetting::symbolLabel() const {
+    if (!symbolTitle.trimmed().isEmpty())
+        return symbolTitle.trimmed();
+    if (!symbolName.trimmed().isEmpty())
+        return symbolName.trimmed();
+    return QStringLiteral("-");
+}
+
+SurveillanceSettingList SurveillanceSettingList::fromJson(const QJsonObject& data) {
+    SurveillanceSettingList list;
+    const QJsonValue settings = data.value(QLatin1String("settings"));
+    if (settings.isArray())
+        for (const QJsonValue& entry : settings.toArray())
+            if (entry.isObject())
+                list.settings.append(SurveillanceSetting::fromJson(entry.toObject()));
+    list.type = jsonScalarText(data.value(QLatin1String("type")));
+    list.requestType = jsonScalarText(data.value(QLatin1String("requestType")));
+    list.scope = jsonScalarText(data.value(QLatin1String("scope")));
+    const QJsonValue count = data.value(QLatin1String("count"));
+    list.count = settings.isArray() ? list.settings.size()
+                 : count.isDouble() ? qint64(std::trunc(count.toDouble()))
+                                    : list.settings.size();
+    return list;
+}
+
+QString surveillanceUploadContentType(const QString& fileName) {
+    const QString name = fileName.toLower();
+    if (name.endsWith(QLatin1String(".csv")))
+        return QStringLiteral("text/csv");
+    if (name.endsWith(QLatin1String(".xlsx")))
+        return QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    if (name.endsWith(QLatin1String(".xls")))
+        return QStringLiteral("application/vnd.ms-excel");
+    return QStringLiteral("application/octet-stream");
+}
+
+} // namespace brakenvale::surveillance

@@ -1,0 +1,171 @@
+#include "features/surveillance/presentation/desktop/surveillance_alerts_page.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/surveillance/domain/surveillance_alert_repository.h"
+#include "features/surveillance/presentation/desktop/surveillance_alert_dialogs.h"
+#include "features/surveillance/presentation/surveillance_alert_columns.h"
+
+#include <QPointer>
+
+namespace brakenvale::surveillance {
+
+namespace {
+
+using AlertScreen = ReportScreen<SurveillanceAlert>;
+
+constexpr int kModulePageSize = 100;
+
+QString apiDate(const std::optional<QDate>& day) {
+    return day ? day->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+// What a module page keeps beside its rows.
+struct ModulePageState {
+    std::optional<qint64> updatingAlertId;
+    QPointer<BookFilterFeed> feed;
+};
+
+QCoro::Task<Result<ListPage<SurveillanceAlert>>> fetchModulePage(SurveillanceScreenServices services, QString code,
+                                                                 std::shared_ptr<ModulePageState> state,
+                                                                 ScreenFilters filters, int page) {
+    std::function<std::optional<qint64>(QString)> symbolId = [state](const QString& symbol) -> std::optional<qint64> {
+        return state->feed ? state->feed->symbolIdFor(symbol) : std::nullopt;
+    };
+    auto resolving = resolveSurveillanceFilterIds(services, filters, symbolId);
+    const Result<SurveillanceFilterIds> ids = co_await resolving;
+    if (ids.isFailure())
+        co_return Failure(ids.failure());
+    GetSurveillanceAlertsParams params;
+    params.moduleCode = code;
+    params.pageNumber = page;
+    params.exchangeId = ids.value().exchangeId;
+    params.symbolId = ids.value().symbolId;
+    params.fromDate = apiDate(filters.from);
+    params.toDate = apiDate(filters.to);
+    auto reading = services.alerts->getAlerts(params);
+    const Result<SurveillanceAlertPage> read = co_await reading;
+    if (read.isFailure())
+        co_return Failure(read.failure());
+    ListPage<SurveillanceAlert> out;
+    for (const SurveillanceAlert& alert : read.value().records)
+        out.rows.push_back(alert);
+    out.totalCount = int(read.value().totalRecordCount);
+    out.hasNextPage = qint64(page) * kModulePageSize < read.value().totalRecordCount && !read.value().records.isEmpty();
+    co_return out;
+}
+
+QCoro::Task<void> saveInvestigation(QPointer<AlertScreen> screen, std::shared_ptr<SurveillanceAlertRepository> alerts,
+                                    std::shared_ptr<ModulePageState> state, SurveillanceAlert alert, QString status,
+                                    QString comment) {
+    InvestigateSurveillanceAlertParams params{alert.id, status, comment};
+    auto saving = alerts->investigateAlert(params);
+    const Result<SurveillanceAlert> saved = co_await saving;
+    state->updatingAlertId.reset();
+    if (!screen || screen->isClosed())
+        co_return;
+    if (saved.isOk()) {
+        screen->deliver(saved.value());
+        AppToast::show(screen,
+                       {.message = QStringLiteral("Alert investigation updated."), .tone = SnackBarTone::success});
+    } else {
+        screen->deliver(alert);
+        AppToast::show(screen, {.message = saved.failure().message(), .tone = SnackBarTone::error});
+    }
+}
+
+} // namespace
+
+QCoro::Task<Result<SurveillanceFilterIds>>
+resolveSurveillanceFilterIds(SurveillanceScreenServices services, ScreenFilters filters,
+                             std::function<std::optional<qint64>(QString)> symbolId) {
+    SurveillanceFilterIds ids;
+    const QString exchange = filters.value(QString::fromLatin1(book_filter::kExchange)).trimmed();
+    if (!exchange.isEmpty()) {
+        std::optional<qint64> found;
+        if (services.exchangeId) {
+            auto resolving = services.exchangeId(exchange);
+            const Result<std::optional<qint64>> resolved = co_await resolving;
+            if (resolved.isOk())
+                found = resolved.value();
+        }
+        if (!found || *found < 1)
+            co_return ValidationFailure(QStringLiteral("Exchange not found"));
+        ids.exchangeId = found;
+    }
+    const QString symbol = filters.value(QString::fromLatin1(book_filter::kSymbol)).trimmed();
+    if (!symbol.isEmpty() && symbolId)
+        ids.symbolId = symbolId(symbol);
+    co_return ids;
+}
+
+QWidget* makeSurveillanceAlertsPage(SurveillanceModuleKind kind, SurveillanceScreenServices services, QWidget* parent) {
+    const SurveillanceModuleInfo& info = surveillanceModule(kind);
+    auto state = std::make_shared<ModulePageState>();
+    auto screenRef = std::make_shared<QPointer<AlertScreen>>();
+
+    AlertScreen::Options o;
+    o.frame.title = info.title;
+    o.frame.table.columns = surveillanceAlertColumns(kind);
+    o.frame.table.emptyMessage = QStringLiteral("Nothing to show yet");
+    o.frame.table.autoFitColumns = true;
+    o.choices.fields = {
+        ScreenFilterField{QString::fromLatin1(book_filter::kExchange),
+                          QStringLiteral("Exchange"),
+                          AppDropdownType::simple,
+                          {},
+                          false,
+                          200},
+        ScreenFilterField{QString::fromLatin1(book_filter::kSymbol),
+                          QStringLiteral("Symbol"),
+                          AppDropdownType::search,
+                          {},
+                          false,
+                          200},
+    };
+    o.pageSize = kModulePageSize;
+    const QString code = info.code;
+    o.source = [services, code, state](ScreenFilters filters, int page) {
+        return fetchModulePage(services, code, state, std::move(filters), page);
+    };
+    std::shared_ptr<SurveillanceAlertRepository> alerts = services.alerts;
+    TableExportService* exporter = services.exporter;
+    SurveillanceAlertCellActions actions;
+    actions.updatingAlertId = [state] { return state->updatingAlertId; };
+    actions.openTrades = [screenRef, exporter](const SurveillanceAlert& alert) {
+        if (*screenRef)
+            showSurveillanceTradesDialog(screenRef->data(), alert, exporter);
+    };
+    actions.investigate = [screenRef, state, alerts](const SurveillanceAlert& alert) {
+        // One investigation is saved at a time; every button ignores presses meanwhile.
+        if (!*screenRef || state->updatingAlertId)
+            return;
+        showSurveillanceInvestigateDialog(
+            screenRef->data(), alert, [screenRef, state, alerts, alert](const QString& status, const QString& comment) {
+                if (!*screenRef || state->updatingAlertId)
+                    return;
+                state->updatingAlertId = alert.id;
+                (*screenRef)->deliver(alert); // the row shows "Updating..."
+                auto saving = saveInvestigation(*screenRef, alerts, state, alert, status, comment);
+            });
+    };
+    o.rows.rowKey = [](const SurveillanceAlert& a) { return QString::number(a.id); };
+    o.rows.cellBuilder = [actions](const SurveillanceAlert& a, const ViewTableColumn& c) {
+        return surveillanceAlertCell(a, c, actions);
+    };
+    o.rows.sortValue = surveillanceAlertSortValue;
+    auto* subtitle = makePlainLabel(info.subtitle, {.pixelSize = 13, .weight = QFont::DemiBold});
+    subtitle->setObjectName(QStringLiteral("surveillance_subtitle"));
+    o.frame.headerLead = subtitle;
+
+    auto* screen = new AlertScreen(std::move(o), parent);
+    screen->setObjectName(QStringLiteral("surveillance_alerts_page"));
+    *screenRef = screen;
+    if (ScreenFilterBar* bar = screen->filterBar(); bar && services.filterOptions)
+        state->feed = services.filterOptions->attach(bar, BookFilterUsers::own);
+    return screen;
+}
+
+} // namespace brakenvale::surveillance

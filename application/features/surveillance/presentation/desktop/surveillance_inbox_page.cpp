@@ -1,0 +1,390 @@
+#include "features/surveillance/presentation/desktop/surveillance_inbox_page.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/screens/report_screen.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/surveillance/domain/surveillance_alert_kinds.h"
+#include "features/surveillance/domain/surveillance_alert_repository.h"
+#include "features/surveillance/domain/surveillance_alert_stream.h"
+#include "features/surveillance/presentation/desktop/surveillance_alerts_page.h"
+#include "features/surveillance/presentation/surveillance_inbox_rules.h"
+
+#include <QCoroTimer>
+#include <QHBoxLayout>
+#include <QPointer>
+
+namespace brakenvale::surveillance {
+
+namespace {
+
+using InboxScreen = ReportScreen<SurveillanceAlert>;
+
+constexpr int kInboxPageSize = 100;
+
+struct InboxState {
+    // Dates narrow the list only after "View"; at opening and after "Reset" none are sent.
+    bool datesApplied = false;
+    std::optional<qint64> updatingAlertId;
+    bool markingAll = false;
+    QPointer<BookFilterFeed> feed;
+    std::unique_ptr<DebounceTimer> refresh;
+};
+
+ViewTableColumn inboxColumn(const char* id, const char* label, double width, bool sortable = true) {
+    ViewTableColumn c;
+    c.id = QString::fromLatin1(id);
+    c.label = QString::fromLatin1(label);
+    c.width = width;
+    c.sortable = sortable;
+    return c;
+}
+
+QString inboxApiDate(const std::optional<QDate>& day) {
+    return day ? day->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString inboxDash(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+CellContent readBadge(bool read) {
+    const QString text = read ? QStringLiteral("Read") : QStringLiteral("Unread");
+    const ColorRole ink = read ? ColorRole::accent : ColorRole::negative;
+    const ColorRole fill = read ? ColorRole::selectedFill : ColorRole::sellBadgeFill;
+    CellContent cell = CellContent::customCell(
+        [text, ink, fill](QPainter& painter, const QRectF& rect, bool dark) {
+            QFont font = painter.font();
+            font.setBold(true);
+            font.setPixelSize(11);
+            painter.setFont(font);
+            const double width = painter.fontMetrics().horizontalAdvance(text) + 18;
+            const QRectF pill(rect.center().x() - width / 2, rect.center().y() - 11, width, 22);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(themeColor(fill, dark));
+            painter.drawRoundedRect(pill, 11, 11);
+            painter.setPen(themeColor(ink, dark));
+            painter.drawText(pill, Qt::AlignCenter, text);
+        },
+        text);
+    cell.look = read ? 1 : 2;
+    return cell;
+}
+
+// The filters in force as the live path reads them.
+SurveillanceInboxApplied appliedOf(const ScreenFilters& filters, bool datesApplied) {
+    SurveillanceInboxApplied applied;
+    applied.datesApplied = datesApplied;
+    applied.from = filters.from;
+    applied.to = filters.to;
+    applied.exchange = filters.value(QString::fromLatin1(book_filter::kExchange));
+    applied.symbol = filters.value(QString::fromLatin1(book_filter::kSymbol));
+    return applied;
+}
+
+QCoro::Task<Result<SurveillanceAlertPage>>
+readInboxPage(SurveillanceScreenServices services, std::shared_ptr<InboxState> state, ScreenFilters filters, int page) {
+    std::function<std::optional<qint64>(QString)> symbolId = [state](const QString& symbol) -> std::optional<qint64> {
+        return state->feed ? state->feed->symbolIdFor(symbol) : std::nullopt;
+    };
+    auto resolving = resolveSurveillanceFilterIds(services, filters, symbolId);
+    const Result<SurveillanceFilterIds> ids = co_await resolving;
+    if (ids.isFailure())
+        co_return Failure(ids.failure());
+    GetSurveillanceInboxAlertsParams params;
+    params.pageNumber = page;
+    params.pageSize = kInboxPageSize;
+    params.exchangeId = ids.value().exchangeId;
+    params.symbolId = ids.value().symbolId;
+    if (state->datesApplied) {
+        params.fromDate = inboxApiDate(filters.from);
+        params.toDate = inboxApiDate(filters.to);
+    }
+    auto reading = services.alerts->getInboxAlerts(params);
+    Result<SurveillanceAlertPage> read = co_await reading;
+    co_return read;
+}
+
+QCoro::Task<Result<ListPage<SurveillanceAlert>>> fetchInboxPage(SurveillanceScreenServices services,
+                                                                std::shared_ptr<InboxState> state,
+                                                                ScreenFilters filters, int page) {
+    // "View" and "Reset" set whether dates are in force after they asked for the page.
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await turn;
+    auto reading = readInboxPage(services, state, filters, page);
+    const Result<SurveillanceAlertPage> read = co_await reading;
+    if (read.isFailure())
+        co_return Failure(read.failure());
+    ListPage<SurveillanceAlert> out;
+    for (const SurveillanceAlert& alert : read.value().records)
+        out.rows.push_back(alert);
+    out.totalCount = int(read.value().totalRecordCount);
+    out.hasNextPage = qint64(page) * kInboxPageSize < read.value().totalRecordCount && !read.value().records.isEmpty();
+    co_return out;
+}
+
+// The first page again over the rows shown, without a loading state; a failure changes nothing.
+QCoro::Task<void> quietRefresh(QPointer<InboxScreen> screen, SurveillanceScreenServices services,
+                               std::shared_ptr<InboxState> state) {
+    if (!screen || screen->isClosed() || screen->loadStatus().loading)
+        co_return;
+    LiveRead read = screen->openRead();
+    const ScreenFilters filters = screen->appliedFilters();
+    auto reading = readInboxPage(services, state, filters, 1);
+    const Result<SurveillanceAlertPage> page = co_await reading;
+    if (!screen || screen->isClosed() || page.isFailure())
+        co_return;
+    std::vector<SurveillanceAlert> rows(page.value().records.cbegin(), page.value().records.cend());
+    screen->takeRead(std::move(read), std::move(rows));
+}
+
+// Every row held, for a change of the read flags.
+template <class F>
+void forEachHeld(InboxScreen* screen, F&& visit) {
+    const LiveTableRows<SurveillanceAlert>* rows = screen->rows();
+    if (!rows)
+        return;
+    for (int slot = 0; slot < rows->rowCount(); ++slot)
+        if (rows->hasRow(slot) && visit(rows->row(slot)))
+            return;
+}
+
+QCoro::Task<void> markRead(QPointer<InboxScreen> screen, SurveillanceScreenServices services,
+                           std::shared_ptr<InboxState> state, SurveillanceAlert alert) {
+    state->updatingAlertId = alert.id;
+    if (screen)
+        screen->deliver(alert); // the row's button shows "..."
+    auto marking = services.alerts->markAlertRead(alert.id);
+    const Result<qint64> marked = co_await marking;
+    state->updatingAlertId.reset();
+    if (!screen || screen->isClosed())
+        co_return;
+    if (marked.isOk()) {
+        SurveillanceAlert read = alert;
+        if (const SurveillanceAlert* held = screen->rows() ? screen->rows()->find(QString::number(alert.id)) : nullptr)
+            read = *held;
+        read.isRead = true;
+        screen->deliver(read);
+        AppToast::show(screen, {.message = QStringLiteral("Alert marked read."), .tone = SnackBarTone::success});
+    } else {
+        screen->deliver(alert);
+        AppToast::show(screen, {.message = marked.failure().message(), .tone = SnackBarTone::error});
+    }
+}
+
+QCoro::Task<void> markAllRead(QPointer<InboxScreen> screen, QPointer<CustomActionButton> button,
+                              SurveillanceScreenServices services, std::shared_ptr<InboxState> state) {
+    state->markingAll = true;
+    if (button)
+        button->setLoading(true);
+    auto marking = services.alerts->markAllAlertsRead();
+    const Result<qint64> marked = co_await marking;
+    state->markingAll = false;
+    if (button)
+        button->setLoading(false);
+    if (!screen || screen->isClosed())
+        co_return;
+    if (marked.isFailure()) {
+        AppToast::show(screen, {.message = marked.failure().message(), .tone = SnackBarTone::error});
+        co_return;
+    }
+    std::vector<SurveillanceAlert> unread;
+    forEachHeld(screen.data(), [&unread](const SurveillanceAlert& row) {
+        if (!row.isRead)
+            unread.push_back(row);
+        return false;
+    });
+    for (SurveillanceAlert& row : unread) {
+        row.isRead = true;
+        screen->deliver(row);
+    }
+    const qint64 n = marked.value();
+    AppToast::show(screen, {.message = n <= 0 ? QStringLiteral("All alerts marked read.")
+                                              : QStringLiteral("All alerts marked read (%1).").arg(n),
+                            .tone = SnackBarTone::success});
+}
+
+} // namespace
+
+QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::function<void(QString)> replaceRoute,
+                                   std::unique_ptr<DebounceTimer> refreshTimer, QWidget* parent) {
+    auto state = std::make_shared<InboxState>();
+    state->refresh = std::move(refreshTimer);
+    auto screenRef = std::make_shared<QPointer<InboxScreen>>();
+
+    // Opening: marks an unread alert read (without waiting) and moves to its module page.
+    auto open = [services, replaceRoute, state](const SurveillanceAlert& alert) {
+        if (!alert.isRead) {
+            std::shared_ptr<SurveillanceAlertRepository> alerts = services.alerts;
+            auto marking = alerts->markAlertRead(alert.id);
+        }
+        if (const std::optional<QString> route = surveillanceRouteForAlertType(alert.alertType); route && replaceRoute)
+            replaceRoute(*route);
+    };
+
+    InboxScreen::Options o;
+    o.frame.title = QStringLiteral("Notification");
+    o.frame.table.columns = {inboxColumn("read", "STATUS", 90, false),  inboxColumn("id", "ALERT ID", 90),
+                             inboxColumn("type", "TYPE", 180),          inboxColumn("exchange", "EXCHANGE", 110),
+                             inboxColumn("script", "SYMBOL", 160),      inboxColumn("users", "USERS", 180),
+                             inboxColumn("message", "MESSAGE", 360),    inboxColumn("investigate", "INVESTIGATE", 120),
+                             inboxColumn("created", "CREATED AT", 190), inboxColumn("action", "ACTION", 110, false)};
+    o.frame.table.emptyMessage = QStringLiteral("No notifications found");
+    o.frame.table.initialSortColumn = QStringLiteral("id");
+    o.frame.table.sortAscending = false;
+    o.frame.table.onRowTap = [screenRef, open](int displayRow) {
+        if (!*screenRef)
+            return;
+        const ShownRows<SurveillanceAlert> rows = (*screenRef)->shownRows();
+        if (displayRow >= 0 && displayRow < rows.size())
+            open(rows[displayRow]);
+    };
+    o.choices.fields = {
+        ScreenFilterField{QString::fromLatin1(book_filter::kExchange),
+                          QStringLiteral("Exchange"),
+                          AppDropdownType::simple,
+                          {},
+                          false,
+                          200},
+        ScreenFilterField{QString::fromLatin1(book_filter::kSymbol),
+                          QStringLiteral("Symbol"),
+                          AppDropdownType::search,
+                          {},
+                          false,
+                          200},
+    };
+    o.pageSize = kInboxPageSize;
+    o.source = [services, state](ScreenFilters filters, int page) {
+        return fetchInboxPage(services, state, std::move(filters), page);
+    };
+    o.rows.rowKey = [](const SurveillanceAlert& a) { return QString::number(a.id); };
+    o.rows.cellBuilder = [state, screenRef, services, open](const SurveillanceAlert& a,
+                                                            const ViewTableColumn& c) -> CellContent {
+        const QString& id = c.id;
+        if (id == u"read")
+            return readBadge(a.isRead);
+        if (id == u"id")
+            return CellContent::textCell(QString::number(a.id));
+        if (id == u"type") {
+            const SurveillanceAlert shown = a;
+            return CellContent::linkCell(surveillanceAlertTypeLabel(a.alertType), [open, shown] { open(shown); });
+        }
+        if (id == u"exchange")
+            return CellContent::textCell(inboxDash(a.exchange));
+        if (id == u"script")
+            return CellContent::textCell(a.scriptLabel());
+        if (id == u"users")
+            return CellContent::textCell(inboxDash(a.usernames()));
+        if (id == u"message")
+            return CellContent::textCell(inboxDash(a.message));
+        if (id == u"investigate")
+            return CellContent::textCell(a.investigateStatus);
+        if (id == u"created")
+            return a.createdAt ? CellContent::dateTimeCell(*a.createdAt) : CellContent::textCell(QStringLiteral("-"));
+        if (id == u"action") {
+            const bool busy = state->updatingAlertId == a.id;
+            const SurveillanceAlert shown = a;
+            return CellContent::linkCell(busy       ? QStringLiteral("...")
+                                         : a.isRead ? QStringLiteral("Open")
+                                                    : QStringLiteral("Read"),
+                                         [state, screenRef, services, open, shown] {
+                                             if (state->updatingAlertId || !*screenRef)
+                                                 return;
+                                             if (shown.isRead)
+                                                 open(shown);
+                                             else
+                                                 auto marking = markRead(*screenRef, services, state, shown);
+                                         });
+        }
+        return CellContent::textCell(QString());
+    };
+    o.rows.sortValue = [](const SurveillanceAlert& a, const QString& id) -> SortValue {
+        if (id == u"id")
+            return a.id;
+        if (id == u"type")
+            return a.alertType;
+        if (id == u"exchange")
+            return a.exchange;
+        if (id == u"script")
+            return a.scriptLabel();
+        if (id == u"users")
+            return a.usernames();
+        if (id == u"message")
+            return a.message;
+        if (id == u"investigate")
+            return a.investigateStatus;
+        if (id == u"created")
+            return a.createdAt ? *a.createdAt : QDateTime::fromMSecsSinceEpoch(0);
+        return QString();
+    };
+    auto* lead = new QWidget;
+    auto* leadRow = new QHBoxLayout(lead);
+    leadRow->setContentsMargins(0, 0, 0, 0);
+    leadRow->addWidget(makePlainLabel(QStringLiteral("All surveillance notifications across modules"),
+                                      {.pixelSize = 13, .weight = QFont::DemiBold}, lead));
+    auto* readAll = new CustomActionButton({.text = QStringLiteral("Read All"),
+                                            .width = 110,
+                                            .height = 32,
+                                            .loadingText = QStringLiteral("Updating..."),
+                                            .semanticsId = QStringLiteral("surveillance_read_all")},
+                                           lead);
+    leadRow->addWidget(readAll);
+    o.frame.headerLead = lead;
+
+    auto* screen = new InboxScreen(std::move(o), parent);
+    screen->setObjectName(QStringLiteral("surveillance_inbox_page"));
+    *screenRef = screen;
+    QPointer<InboxScreen> guard(screen);
+    QPointer<CustomActionButton> readAllGuard(readAll);
+    QObject::connect(readAll, &QAbstractButton::clicked, screen, [guard, readAllGuard, services, state] {
+        if (!guard || state->markingAll || state->updatingAlertId)
+            return;
+        bool anyUnread = false;
+        forEachHeld(guard.data(), [&anyUnread](const SurveillanceAlert& row) {
+            anyUnread = !row.isRead;
+            return anyUnread;
+        });
+        if (anyUnread)
+            auto marking = markAllRead(guard, readAllGuard, services, state);
+    });
+    if (ScreenFilterBar* bar = screen->filterBar()) {
+        if (services.filterOptions)
+            state->feed = services.filterOptions->attach(bar, BookFilterUsers::own);
+        QObject::connect(bar, &ScreenFilterBar::viewRequested, screen, [state] { state->datesApplied = true; });
+        QObject::connect(bar, &ScreenFilterBar::resetRequested, screen, [state] { state->datesApplied = false; });
+    }
+    if (services.stream) {
+        QObject::connect(services.stream, &SurveillanceAlertStream::alertReceived, screen,
+                         [guard, services, state](const LiveSurveillanceAlert& live) {
+                             if (!guard || guard->isClosed())
+                                 return;
+                             const auto anyRow = [&guard](const std::function<bool(const SurveillanceAlert&)>& test) {
+                                 bool found = false;
+                                 forEachHeld(guard.data(), [&](const SurveillanceAlert& row) {
+                                     found = test(row);
+                                     return found;
+                                 });
+                                 return found;
+                             };
+                             const SurveillanceLiveOutcome outcome = surveillanceLiveOutcome(
+                                 live, appliedOf(guard->appliedFilters(), state->datesApplied), anyRow);
+                             if (outcome == SurveillanceLiveOutcome::ignored)
+                                 return;
+                             if (outcome == SurveillanceLiveOutcome::inserted)
+                                 guard->deliver(surveillanceAlertFromLive(live));
+                             // A burst of matching alerts ends in one quiet refresh.
+                             if (state->refresh) {
+                                 state->refresh->stop();
+                                 state->refresh->start(kSurveillanceInboxQuietRefresh, [guard, services, state] {
+                                     auto refreshing = quietRefresh(guard, services, state);
+                                 });
+                             }
+                         });
+    }
+    return screen;
+}
+
+} // namespace brakenvale::surveillance

@@ -1,0 +1,480 @@
+#include "features/surveillance/presentation/desktop/surveillance_settings_page.h"
+
+#include "core/export/export_file_saver.h"
+#include "core/state/request_generation.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/table_cell_editors.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/surveillance/presentation/desktop/surveillance_alerts_page.h"
+#include "features/surveillance/presentation/surveillance_setting_fields.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace brakenvale::surveillance {
+
+namespace {
+
+ViewTableColumn settingColumn(const QString& id, const QString& label, double width, bool sortable = true) {
+    ViewTableColumn c;
+    c.id = id;
+    c.label = label;
+    c.width = width;
+    c.sortable = sortable;
+    return c;
+}
+
+// One tab: the settings of one alert type.
+class SettingsTypeTab : public QWidget {
+public:
+    SettingsTypeTab(SurveillanceSettingsTabInfo info, SurveillanceSettingsServices services, QWidget* parent)
+        : QWidget(parent), m_info(std::move(info)), m_services(std::move(services)), m_loads(this) {
+        setObjectName(QStringLiteral("surveillance_settings_tab"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 8, 0, 0);
+        auto* toolbar = new QHBoxLayout;
+        ScreenFilterBarOptions bar;
+        bar.dateRange = false;
+        bar.fields = {
+            ScreenFilterField{QString::fromLatin1(book_filter::kExchange),
+                              QStringLiteral("Exchange"),
+                              AppDropdownType::simple,
+                              {},
+                              false,
+                              180},
+            ScreenFilterField{QString::fromLatin1(book_filter::kSymbol),
+                              QStringLiteral("Symbol"),
+                              AppDropdownType::search,
+                              {},
+                              false,
+                              180},
+        };
+        m_bar = new ScreenFilterBar(bar, this);
+        if (m_services.screens.filterOptions)
+            m_feed = m_services.screens.filterOptions->attach(m_bar, BookFilterUsers::own);
+        connect(m_bar, &ScreenFilterBar::viewRequested, this, [this] { load(m_bar->filters()); });
+        connect(m_bar, &ScreenFilterBar::resetRequested, this, [this] {
+            m_bar->resetToDefaults();
+            load(ScreenFilters{});
+        });
+        toolbar->addWidget(m_bar, 1);
+        m_sample = new QPushButton(AppFonts::iconText(IconGlyph(0xE2C4)), this); // download
+        m_sample->setObjectName(QStringLiteral("surveillance_download_sample"));
+        m_sample->setFont(AppFonts::iconFont(20));
+        m_sample->setToolTip(QStringLiteral("Download Sample"));
+        m_sample->setAccessibleName(QStringLiteral("Download Sample"));
+        m_sample->setFlat(true);
+        connect(m_sample, &QPushButton::clicked, this, [this] { auto run = downloadSample(QPointer(this)); });
+        toolbar->addWidget(m_sample);
+        m_import = new CustomActionButton(
+            {.text = QStringLiteral("Import Data"), .height = 36, .loadingText = QStringLiteral("Importing...")}, this);
+        connect(m_import, &QAbstractButton::clicked, this, [this] { openImport(); });
+        toolbar->addWidget(m_import);
+        m_save = new CustomActionButton(
+            {.text = QStringLiteral("Save Settings"), .height = 36, .loadingText = QStringLiteral("Saving...")}, this);
+        connect(m_save, &QAbstractButton::clicked, this, [this] { auto run = save(QPointer(this)); });
+        toolbar->addWidget(m_save);
+        m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
+        toolbar->addWidget(m_count);
+        column->addLayout(toolbar);
+
+        m_body = new QStackedWidget(this);
+        ViewDataTableOptions table;
+        table.columns = tableColumns();
+        table.emptyMessage = QStringLiteral("Nothing to show yet");
+        m_table = new ViewDataTable(table, m_body);
+        m_body->addWidget(m_table);
+        auto* error = new QWidget(m_body);
+        auto* errorColumn = new QVBoxLayout(error);
+        m_error = makePlainLabel(
+            QString(), {.color = ThemePalette::of(this).role(VisualRole::negativeText), .alignment = Qt::AlignCenter},
+            error);
+        errorColumn->addStretch();
+        errorColumn->addWidget(m_error);
+        auto* retry = new QPushButton(QStringLiteral("Retry"), error);
+        connect(retry, &QPushButton::clicked, this, [this] { load(m_applied); });
+        errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+        errorColumn->addStretch();
+        m_body->addWidget(error);
+        column->addWidget(m_body, 1);
+
+        QStringList editable;
+        for (const SurveillanceSettingValueColumn& c : m_info.columns)
+            editable.append(surveillanceFieldKey(c.field));
+        editable.append(QStringLiteral("isActive"));
+        m_editors = new TableCellEditors(*m_table, editable, [this](const QString& key, const QString& id, QWidget* p) {
+            return makeEditor(key, id, p);
+        });
+        load(ScreenFilters{});
+    }
+
+private:
+    QList<ViewTableColumn> tableColumns() const {
+        QList<ViewTableColumn> out{settingColumn(QStringLiteral("exchange"), QStringLiteral("EXCHANGE"), 180)};
+        for (const SurveillanceSettingValueColumn& c : m_info.columns)
+            out.append(settingColumn(surveillanceFieldKey(c.field), c.title, c.width));
+        out += {settingColumn(QStringLiteral("isActive"), QStringLiteral("ACTIVE"), 90),
+                settingColumn(QStringLiteral("updatedBy"), QStringLiteral("UPDATED BY"), 140),
+                settingColumn(QStringLiteral("updatedAt"), QStringLiteral("UPDATED AT"), 180),
+                settingColumn(QStringLiteral("actions"), QString(), 90, false)};
+        return out;
+    }
+
+    const SurveillanceExchangeGroup* groupOf(const QString& exchange) const {
+        for (const SurveillanceExchangeGroup& g : m_groups)
+            if (g.exchange == exchange)
+                return &g;
+        return nullptr;
+    }
+
+    // The editor of a value or the active flag on the group's primary setting.
+    QWidget* makeEditor(const QString& exchange, const QString& columnId, QWidget* parent) {
+        const SurveillanceExchangeGroup* group = groupOf(exchange);
+        if (!group || !m_rows.contains(group->primary.id))
+            return nullptr;
+        const qint64 id = group->primary.id;
+        if (columnId == u"isActive") {
+            auto* box = new QCheckBox(parent);
+            box->setObjectName(QStringLiteral("setting_active_") + exchange);
+            box->setChecked(m_rows.value(id).isActive);
+            box->setEnabled(!m_saving);
+            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+                if (!m_rows.contains(id))
+                    return;
+                m_rows[id].isActive = on;
+                m_rows[id].dirty = true;
+            });
+            return box;
+        }
+        for (const SurveillanceSettingValueColumn& c : m_info.columns) {
+            if (surveillanceFieldKey(c.field) != columnId)
+                continue;
+            auto* edit = new QLineEdit(parent);
+            edit->setObjectName(QStringLiteral("setting_") + columnId + u'_' + exchange);
+            edit->setAccessibleName(c.title);
+            edit->setText(m_rows.value(id).values.value(c.field));
+            const SurveillanceValueKind kind = surveillanceFieldKind(c.field);
+            const SurveillanceSettingValueField field = c.field;
+            connect(edit, &QLineEdit::textEdited, this, [this, id, field, kind, edit](const QString& text) {
+                if (!surveillanceFieldAccepts(kind, text)) {
+                    // What the field's rule refuses is dropped; the last accepted text stays.
+                    edit->setText(m_rows.value(id).values.value(field));
+                    return;
+                }
+                if (!m_rows.contains(id))
+                    return;
+                m_rows[id].values[field] = text;
+                m_rows[id].dirty = true;
+            });
+            return edit;
+        }
+        return nullptr;
+    }
+
+    void showSettings(const QList<SurveillanceSetting>& settings, const QList<qint64>& saved = {}) {
+        m_settings = settings;
+        surveillanceSyncRows(m_rows, m_settings, m_info.columns, saved);
+        m_groups = surveillanceExchangeGroups(m_settings);
+        TableRows<SurveillanceExchangeGroup>::Functions fn;
+        fn.rowKey = [](const SurveillanceExchangeGroup& g) { return g.exchange; };
+        QPointer<SettingsTypeTab> self(this);
+        fn.cellBuilder = [self](const SurveillanceExchangeGroup& g, const ViewTableColumn& c) -> CellContent {
+            if (c.id == u"exchange")
+                return CellContent::textCell(g.exchange);
+            if (c.id == u"updatedBy")
+                return CellContent::textCell(g.updatedBy.trimmed().isEmpty() ? QStringLiteral("-") : g.updatedBy);
+            if (c.id == u"updatedAt")
+                return g.updatedAt ? CellContent::dateTimeCell(*g.updatedAt)
+                                   : CellContent::textCell(QStringLiteral("-"));
+            if (c.id == u"actions") {
+                const QString exchange = g.exchange;
+                const QList<qint64> ids = g.ids;
+                CellContent cell = CellContent::linkCell(QStringLiteral("Delete"), [self, exchange, ids] {
+                    if (self && !ids.isEmpty())
+                        auto run = self->remove(self, ids, exchange);
+                });
+                if (g.ids.isEmpty())
+                    cell = CellContent::textCell(QString());
+                return cell;
+            }
+            return CellContent::textCell(QString());
+        };
+        fn.sortValue = [](const SurveillanceExchangeGroup& g, const QString& id) -> SortValue {
+            if (id == u"exchange")
+                return g.exchange;
+            if (id == u"updatedBy")
+                return g.updatedBy;
+            if (id == u"updatedAt")
+                return g.updatedAt ? *g.updatedAt : QDateTime::fromMSecsSinceEpoch(0);
+            return QString();
+        };
+        m_table->setRows(std::make_shared<TableRows<SurveillanceExchangeGroup>>(
+                             std::vector<SurveillanceExchangeGroup>(m_groups.cbegin(), m_groups.cend()), fn),
+                         ++m_generation);
+        m_editors->clear();
+        m_editors->place();
+        m_count->setCount(int(m_groups.size()));
+        m_body->setCurrentIndex(0);
+    }
+
+    void toast(const QString& message, bool ok) {
+        AppToast::show(this, {.message = message, .tone = ok ? SnackBarTone::success : SnackBarTone::error});
+    }
+
+    void load(ScreenFilters filters) { auto run = loadNow(QPointer(this), std::move(filters)); }
+
+    static QCoro::Task<void> loadNow(QPointer<SettingsTypeTab> self, ScreenFilters filters, QList<qint64> saved = {}) {
+        RequestTicket ticket = self->m_loads.begin();
+        std::function<std::optional<qint64>(QString)> symbolId =
+            [self](const QString& symbol) -> std::optional<qint64> {
+            return self && self->m_feed ? self->m_feed->symbolIdFor(symbol) : std::nullopt;
+        };
+        auto resolving = resolveSurveillanceFilterIds(self->m_services.screens, filters, symbolId);
+        const Result<SurveillanceFilterIds> ids = co_await resolving;
+        if (!self || !ticket.isCurrent())
+            co_return;
+        if (ids.isFailure()) {
+            // The list shown stays; the exchange is not dropped in silence.
+            AppToast::show(self, {.message = ids.failure().message(), .tone = SnackBarTone::error});
+            co_return;
+        }
+        self->m_applied = filters;
+        auto reading = self->m_services.settings->getSettingsByType(self->m_info.type, ids.value().exchangeId,
+                                                                    ids.value().symbolId);
+        const Result<SurveillanceSettingList> read = co_await reading;
+        if (!self || !ticket.isCurrent())
+            co_return;
+        if (read.isFailure()) {
+            self->m_settings.clear();
+            self->m_error->setText(read.failure().message());
+            self->m_body->setCurrentIndex(1);
+            self->m_count->setCount(0);
+            co_return;
+        }
+        self->showSettings(read.value().settings, saved);
+    }
+
+    static QCoro::Task<void> save(QPointer<SettingsTypeTab> self) {
+        if (!self || self->m_saving || self->m_groups.isEmpty())
+            co_return;
+        QList<QJsonObject> rows;
+        QList<qint64> ids;
+        for (const SurveillanceExchangeGroup& g : self->m_groups) {
+            if (!self->m_rows.contains(g.primary.id))
+                continue;
+            const SurveillanceRowPayload built =
+                surveillanceRowPayload(self->m_rows.value(g.primary.id), self->m_info.type, self->m_info.columns);
+            if (built.emptyIntegerColumn) {
+                AppToast::show(self, {.message = QStringLiteral("Enter a value for %1.").arg(*built.emptyIntegerColumn),
+                                      .tone = SnackBarTone::warning});
+                co_return;
+            }
+            rows.append(built.payload);
+            ids.append(g.primary.id);
+        }
+        if (rows.isEmpty())
+            co_return;
+        self->setSaving(true);
+        auto saving = self->m_services.settings->saveSettings(rows);
+        const Result<qint64> saved = co_await saving;
+        if (!self)
+            co_return;
+        self->setSaving(false);
+        if (saved.isFailure()) {
+            self->toast(saved.failure().message(), false);
+            co_return;
+        }
+        self->toast(QStringLiteral("Surveillance settings saved (%1 updated).").arg(saved.value()), true);
+        // The rows this save sent take the server's values; other edits stay.
+        auto reloading = loadNow(self, self->m_applied, ids);
+        co_await reloading;
+    }
+
+    void setSaving(bool saving) {
+        m_saving = saving;
+        m_save->setLoading(saving);
+        m_editors->forEach([saving](const QString&, const QString& id, QWidget* editor) {
+            if (id == u"isActive")
+                editor->setEnabled(!saving);
+        });
+    }
+
+    static QCoro::Task<void> remove(QPointer<SettingsTypeTab> self, QList<qint64> ids, QString exchange) {
+        if (!self || self->m_deleting || self->m_saving)
+            co_return;
+        self->m_deleting = true;
+        auto deleting = self->m_services.settings->deleteSettings(ids);
+        const Result<qint64> deleted = co_await deleting;
+        if (!self)
+            co_return;
+        self->m_deleting = false;
+        if (deleted.isFailure()) {
+            self->toast(deleted.failure().message(), false);
+            co_return;
+        }
+        self->toast(ids.size() == 1 ? QStringLiteral("Surveillance setting deleted (%1).").arg(deleted.value())
+                                    : QStringLiteral("Surveillance settings deleted (%1).").arg(deleted.value()),
+                    true);
+        auto reloading = loadNow(self, self->m_applied);
+        co_await reloading;
+    }
+
+    static QCoro::Task<void> downloadSample(QPointer<SettingsTypeTab> self) {
+        if (!self || self->m_downloading)
+            co_return;
+        self->m_downloading = true;
+        auto downloading = self->m_services.settings->downloadSampleCsv(self->m_info.type);
+        const Result<QByteArray> bytes = co_await downloading;
+        if (!self)
+            co_return;
+        self->m_downloading = false;
+        if (bytes.isFailure()) {
+            self->toast(bytes.failure().message(), false);
+            co_return;
+        }
+        self->toast(QStringLiteral("Sample downloaded."), true);
+        if (!self->m_services.saver)
+            co_return;
+        auto saving = self->m_services.saver->saveAndOpen(bytes.value(), QStringLiteral("Save sample CSV"),
+                                                          self->m_info.type.toLower() + QStringLiteral("_sample.csv"));
+        const Result<bool> saved = co_await saving;
+        if (self && saved.isFailure())
+            self->toast(saved.failure().message(), false);
+    }
+
+    void openImport() {
+        if (m_importing || !m_services.picker)
+            return;
+        QPointer<SettingsTypeTab> self(this);
+        CommonDialogOptions options;
+        options.title = QStringLiteral("Import Data");
+        options.width = 520;
+        options.showButtons = false;
+        options.duplicateKey = QStringLiteral("surveillance_import_data");
+        options.contentBuilder = [self](std::function<void()> close) -> QWidget* {
+            auto* body = new QWidget;
+            auto* column = new QVBoxLayout(body);
+            column->addWidget(makePlainLabel(QStringLiteral("Upload a CSV file for ") +
+                                                 QString(self->m_info.type).replace(u'_', u' ') +
+                                                 QStringLiteral(" settings."),
+                                             {.wordWrap = true}, body));
+            auto* file = new AppFilePicker(
+                *self->m_services.picker,
+                {.extensions = {QStringLiteral("csv")}, .placeholder = QStringLiteral("Browse File")}, body);
+            file->setObjectName(QStringLiteral("surveillance_import_file"));
+            column->addWidget(file);
+            auto* import = new CustomActionButton(
+                {.text = QStringLiteral("Import"), .loadingText = QStringLiteral("Importing...")}, body);
+            column->addWidget(import, 0, Qt::AlignRight);
+            QObject::connect(import, &QAbstractButton::clicked, body, [self, file, import, close] {
+                if (!self || self->m_importing || !file->pickedFile())
+                    return;
+                auto run = self->importFile(self, *file->pickedFile(), QPointer<CustomActionButton>(import), close);
+            });
+            return body;
+        };
+        CommonDialog::show(this, std::move(options));
+    }
+
+    static QCoro::Task<void> importFile(QPointer<SettingsTypeTab> self, PickedFile file,
+                                        QPointer<CustomActionButton> button, std::function<void()> close) {
+        self->m_importing = true;
+        self->m_import->setLoading(true);
+        if (button)
+            button->setLoading(true);
+        ImportSurveillanceSettingsParams params{self->m_info.type, file.name,
+                                                file.path.isEmpty() ? std::nullopt : std::optional<QString>(file.path),
+                                                file.bytes};
+        auto importing = self->m_services.settings->importSettings(params);
+        const Result<QString> imported = co_await importing;
+        if (!self)
+            co_return;
+        self->m_importing = false;
+        self->m_import->setLoading(false);
+        if (button)
+            button->setLoading(false);
+        if (imported.isFailure()) {
+            self->toast(imported.failure().message(), false);
+            co_return;
+        }
+        self->toast(imported.value(), true);
+        if (button && close)
+            close();
+        auto reloading = loadNow(self, self->m_applied);
+        co_await reloading;
+    }
+
+    SurveillanceSettingsTabInfo m_info;
+    SurveillanceSettingsServices m_services;
+    RequestGeneration m_loads;
+    QPointer<BookFilterFeed> m_feed;
+    ScreenFilterBar* m_bar = nullptr;
+    QPushButton* m_sample = nullptr;
+    CustomActionButton* m_import = nullptr;
+    CustomActionButton* m_save = nullptr;
+    ViewRecordCount* m_count = nullptr;
+    QStackedWidget* m_body = nullptr;
+    ViewDataTable* m_table = nullptr;
+    QLabel* m_error = nullptr;
+    TableCellEditors* m_editors = nullptr;
+    ScreenFilters m_applied;
+    QList<SurveillanceSetting> m_settings;
+    QList<SurveillanceExchangeGroup> m_groups;
+    QHash<qint64, SurveillanceEditableRow> m_rows;
+    quint64 m_generation = 0;
+    bool m_saving = false;
+    bool m_deleting = false;
+    bool m_importing = false;
+    bool m_downloading = false;
+};
+
+} // namespace
+
+QWidget* makeSurveillanceSettingsPage(SurveillanceSettingsServices services, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("surveillance_settings_page"));
+    auto* column = new QVBoxLayout(page);
+    QStringList labels;
+    for (const SurveillanceSettingsTabInfo& tab : surveillanceSettingsTabs())
+        labels.append(tab.label);
+    auto* tabs = new AppTabBar(labels, 0, {.style = AppTabBarStyle::underline}, page);
+    tabs->setObjectName(QStringLiteral("surveillance_settings_tabs"));
+    column->addWidget(tabs);
+    auto* holder = new QWidget(page);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(holder, 1);
+    auto show = [holder, holderLayout, services](int index) {
+        // A new tab starts afresh: its own rows, requests and filter.
+        for (QWidget* old :
+             holder->findChildren<QWidget*>(QStringLiteral("surveillance_settings_tab"), Qt::FindDirectChildrenOnly)) {
+            old->hide();
+            old->deleteLater();
+        }
+        holderLayout->addWidget(new SettingsTypeTab(surveillanceSettingsTabs().at(index), services, holder));
+    };
+    QObject::connect(tabs, &AppTabBar::tabChanged, page, [tabs, show](int index) {
+        tabs->setSelectedIndex(index);
+        show(index);
+    });
+    show(0);
+    return page;
+}
+
+} // namespace brakenvale::surveillance

@@ -1,0 +1,12 @@
+brakenvale_add_test(feature_surveillance_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/surveillance/surveillance_fakes.h
+        features/surveillance/surveillance_records_test.cpp
+        features/surveillance/surveillance_service_test.cpp
+        features/surveillance/surveillance_live_test.cpp
+        features/surveillance/surveillance_settings_test.cpp
+        features/surveillance/surveillance_columns_test.cpp
+    DEPENDS feature_surveillance feature_surveillance_screens core_storage sandbox Qt6::Test
+)

@@ -1,0 +1,145 @@
+#include "features/surveillance/data/surveillance_setting_remote_data_source.h"
+#include "features/surveillance/presentation/surveillance_setting_fields.h"
+#include "sandbox/surveillance_routes.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::surveillance {
+namespace {
+
+using brakenvale::test::runTask;
+using F = SurveillanceSettingValueField;
+
+SurveillanceSetting setting(qint64 id, const char* exchange, const char* symbol, qint64 limit,
+                            std::optional<QDateTime> updated = std::nullopt) {
+    SurveillanceSetting s;
+    s.id = id;
+    s.type = QStringLiteral("SAME_IP");
+    s.exchangeName = QString::fromLatin1(exchange);
+    s.symbolName = QString::fromLatin1(symbol);
+    s.tradeFrequencyLimit = limit;
+    s.updatedAt = updated;
+    return s;
+}
+
+TEST(SurveillanceSettingRules, TimesAreShownAndSentInTheirForms) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+        const char* sent;
+    };
+    const Case cases[] = {{"9:05", "9:05:00 AM", "09:05:00"},
+                          {"18:30:15", "6:30:15 PM", "18:30:15"},
+                          {"6:30:15 pm", "6:30:15 PM", "18:30:15"},
+                          {" later ", "later", "later"},
+                          {"", "", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(surveillanceTimeForDisplay(QString::fromLatin1(c.stored)), QString::fromLatin1(c.shown));
+        EXPECT_EQ(surveillanceTimeForApi(QString::fromLatin1(c.shown)), QString::fromLatin1(c.sent));
+    }
+    EXPECT_TRUE(surveillanceFieldAccepts(SurveillanceValueKind::decimal, QStringLiteral("2.5")));
+    EXPECT_FALSE(surveillanceFieldAccepts(SurveillanceValueKind::decimal, QStringLiteral("2.5.1")));
+    EXPECT_FALSE(surveillanceFieldAccepts(SurveillanceValueKind::integer, QStringLiteral("2.5")));
+    EXPECT_EQ(surveillanceTypeLabel(QStringLiteral("BTST_STBT")), u"Btst Stbt");
+}
+
+TEST(SurveillanceSettingRules, AnEmptyIntegerIsRefusedAndPayloadsCarryTheirKinds) {
+    const SurveillanceSettingsTabInfo& bulk = surveillanceSettingsTabs().at(3);
+    ASSERT_EQ(bulk.type, u"GROUP_TRADING");
+    SurveillanceEditableRow row;
+    row.id = 4;
+    row.isActive = true;
+    row.values = {{F::qtyThreshold, QStringLiteral(" 2.5 ")}, {F::timeFrameSeconds, QStringLiteral("")}};
+    const SurveillanceRowPayload refused = surveillanceRowPayload(row, bulk.type, bulk.columns);
+    EXPECT_EQ(refused.emptyIntegerColumn, std::optional<QString>(QStringLiteral("TIME WINDOW (SEC)")));
+    row.values[F::timeFrameSeconds] = QStringLiteral("30");
+    const SurveillanceRowPayload ready = surveillanceRowPayload(row, bulk.type, bulk.columns);
+    EXPECT_FALSE(ready.emptyIntegerColumn);
+    EXPECT_EQ(ready.payload, (QJsonObject{{"id", 4},
+                                          {"type", "GROUP_TRADING"},
+                                          {"isActive", true},
+                                          {"qtyThreshold", "2.5"},
+                                          {"timeFrameSeconds", 30}}));
+}
+
+TEST(SurveillanceSettingRules, AnEditSurvivesANewListUnlessItsOwnSaveChangedIt) {
+    const QList<SurveillanceSettingValueColumn> columns = surveillanceSettingsTabs().at(0).columns;
+    QHash<qint64, SurveillanceEditableRow> rows;
+    surveillanceSyncRows(rows, {setting(1, "NSE", "", 2), setting(2, "MCX", "", 3)}, columns);
+    rows[1].values[F::tradeFrequencyLimit] = QStringLiteral("9");
+    rows[1].dirty = true;
+    // A sample download or another row's delete brings the same list again.
+    surveillanceSyncRows(rows, {setting(1, "NSE", "", 2), setting(2, "MCX", "", 4)}, columns);
+    EXPECT_EQ(rows.value(1).values.value(F::tradeFrequencyLimit), u"9");
+    EXPECT_EQ(rows.value(2).values.value(F::tradeFrequencyLimit), u"4");
+    surveillanceSyncRows(rows, {setting(1, "NSE", "", 9)}, columns, {1});
+    EXPECT_FALSE(rows.value(1).dirty);
+    EXPECT_FALSE(rows.contains(2));
+}
+
+TEST(SurveillanceSettingRules, GroupsByExchangeWithTheirPrimarySetting) {
+    const QDateTime early = QDateTime::currentDateTime().addDays(-1);
+    const QDateTime late = QDateTime::currentDateTime();
+    const QList<SurveillanceExchangeGroup> groups =
+        surveillanceExchangeGroups({setting(1, "NSE", "TCS", 2, early), setting(2, "NSE", "INFY", 3, late),
+                                    setting(3, " ", "", 4), setting(4, "MCX", "GOLD", 5), setting(5, "MCX", "", 6)});
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups.at(0).exchange, u"ALL");
+    EXPECT_EQ(groups.at(1).exchange, u"MCX");
+    EXPECT_EQ(groups.at(1).primary.id, 5); // the exchange-wide one
+    EXPECT_EQ(groups.at(2).primary.id, 2); // no exchange-wide one: the latest updated
+    EXPECT_EQ(groups.at(2).ids, (QList<qint64>{1, 2}));
+}
+
+class SurveillanceSettingServiceTest : public brakenvale::test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        sandbox::registerSurveillanceRoutes(server());
+        signIn();
+        source = std::make_unique<SurveillanceSettingRemoteDataSourceImpl>(layer().apiType(), layer().api());
+    }
+    std::unique_ptr<SurveillanceSettingRemoteDataSourceImpl> source;
+};
+
+TEST_F(SurveillanceSettingServiceTest, ImportSendsAFilePartOfCsvAndListsReadBack) {
+    const auto empty = runTask(source->importSettings({QStringLiteral("SAME_IP"), QStringLiteral("a.csv"), {}, {}}));
+    ASSERT_TRUE(empty && empty->isFailure());
+    EXPECT_EQ(empty->failure().message(), u"File is empty or unreadable.");
+    EXPECT_TRUE(server().captured(QStringLiteral("/api/v1/surveillance/settings/type/SAME_IP/import")).isEmpty());
+    // A path that is no regular file is never read.
+    EXPECT_TRUE(runTask(source->importSettings(
+                            {QStringLiteral("SAME_IP"), QStringLiteral("a.csv"), QStringLiteral("/dev/zero"), {}}))
+                    ->isFailure());
+
+    const QByteArray csv = "exchangeName,symbolName,tradeFrequencyLimit,isActive\nCOMEX,,5,true\n";
+    const auto imported =
+        runTask(source->importSettings({QStringLiteral("same_ip"), QStringLiteral("SETTINGS.CSV"), {}, csv}));
+    ASSERT_TRUE(imported && imported->isOk()) << imported->failure().message().toStdString();
+    EXPECT_EQ(imported->value(), u"Imported 1 settings.");
+    const auto sent = server().captured(QStringLiteral("/api/v1/surveillance/settings/type/SAME_IP/import"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.first().body.contains("name=\"file\""));
+    EXPECT_TRUE(sent.first().body.contains("text/csv"));
+
+    const auto list = runTask(source->getSettingsByType(QStringLiteral("SAME_IP"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(list && list->isOk());
+    EXPECT_EQ(list->value().count, 3);
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/surveillance/settings/type/SAME_IP")).last().query.toString(),
+              QString());
+
+    controls().answer(QStringLiteral("POST"), QStringLiteral("/api/v1/surveillance/settings/type/SAME_IP/import"), 200,
+                      sandbox::TestBody::text, "OK", 1);
+    EXPECT_EQ(runTask(source->importSettings({QStringLiteral("SAME_IP"), QStringLiteral("a.csv"), {}, csv}))->value(),
+              u"Import completed.");
+    controls().answer(QStringLiteral("POST"), QStringLiteral("/api/v1/surveillance/settings"), 200,
+                      sandbox::TestBody::json, R"({"success":true})", 1);
+    EXPECT_EQ(runTask(source->saveSettings({QJsonObject{{"id", 1}}, QJsonObject{{"id", 2}}}))->value(), 2);
+}
+
+} // namespace
+} // namespace brakenvale::surveillance

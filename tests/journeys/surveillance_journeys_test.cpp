@@ -1,0 +1,224 @@
+// Trade surveillance as an administrator meets it in the sandbox: live alerts pushed by the
+// sandbox's test control pop up over the surveillance pages only, the inbox follows them live
+// and marks them read, an alert is investigated and its trades exported; a master has no
+// Surveillance tab and the sandbox refuses its requests.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/di/service_registry.h"
+#include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/surveillance_routes.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemView>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The open-file dialog of the import: answers with one CSV file, read into memory.
+class SettingsCsvPicker final : public FilePickerDialog {
+public:
+    QByteArray bytes;
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        PickedFile file{.name = QStringLiteral("same_ip.csv"), .size = bytes.size(), .bytes = bytes};
+        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
+    }
+};
+
+class SurveillanceJourney : public JourneyTest {
+protected:
+    void registerBeforeStart(ServiceRegistry& sl) override {
+        sl.registerInstance<FilePickerDialog>(m_picker);
+        m_exports.saveDialog.answer = m_exports.dir.filePath(QStringLiteral("trades.xlsx"));
+        sl.registerInstance<TableExportService>(
+            std::shared_ptr<TableExportService>(&m_exports.exporter, [](TableExportService*) {}));
+    }
+
+    // The sandbox's test control: stores `count` alerts of `type` and pushes them live.
+    void pushAlerts(const QString& type, int count = 1) {
+        QNetworkAccessManager network;
+        QUrl url = baseUrl();
+        url.setPath(QStringLiteral("/api/v1/test/surveillance/alerts"));
+        url.setQuery(QStringLiteral("type=%1&count=%2").arg(type).arg(count));
+        QNetworkReply* reply = network.post(QNetworkRequest(url), QByteArray());
+        ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+        settle();
+    }
+    QWidget* alertButton() const { return visibleNamed(QStringLiteral("surveillance_alert_button")); }
+
+    ScriptedTableExports m_exports;
+    std::shared_ptr<SettingsCsvPicker> m_picker = std::make_shared<SettingsCsvPicker>();
+};
+
+TEST_F(SurveillanceJourney, ToastsShowOnTheSurveillancePagesOnlyAndThePanelListsThem) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(waitUntil([this] { return !sandbox().sockets(QStringLiteral("/ws/v1/surveillance")).isEmpty(); }));
+    pushAlerts(QStringLiteral("OPPOSITE_TRADES"));
+    QTest::qWait(200);
+    EXPECT_EQ(alertButton(), nullptr) << "nothing is drawn over the market watch";
+    EXPECT_EQ(visibleNamed(QStringLiteral("surveillance_alert_toast")), nullptr);
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Same IP Address")}));
+    QWidget* button = waitForNamed(QStringLiteral("surveillance_alert_button"));
+    ASSERT_NE(button, nullptr) << "the alert collected outside shows behind the button";
+    ASSERT_TRUE(waitForText(QStringLiteral("1"), visibleNamed(QStringLiteral("surveillance_alert_badge"))));
+
+    pushAlerts(QStringLiteral("SAME_DEVICE"));
+    QWidget* toast = waitForNamed(QStringLiteral("surveillance_alert_toast"));
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(showsText(QStringLiteral("Same Device"), toast));
+    const QRect onWindow(toast->mapTo(&window(), QPoint()), toast->size());
+    EXPECT_NEAR(window().width() - onWindow.right(), 21, 8) << "bottom right, 20 units in";
+    EXPECT_GT(onWindow.top(), window().height() / 2);
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_surveillance_toast")));
+
+    click(alertButton());
+    QWidget* panel = waitForNamed(QStringLiteral("surveillance_alert_panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(showsText(QStringLiteral("Surveillance Alerts"), panel));
+    EXPECT_TRUE(showsText(QStringLiteral("Opposite Trades"), panel));
+    EXPECT_TRUE(showsText(QStringLiteral("Same Device"), panel));
+    EXPECT_EQ(visibleNamed(QStringLiteral("surveillance_alert_badge")), nullptr) << "opening marks them read";
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_surveillance_panel")));
+
+    // A row opens its module page and leaves the list.
+    QWidget* row = nullptr;
+    for (QWidget* candidate : panel->findChildren<QWidget*>(QStringLiteral("surveillance_alert_row")))
+        if (candidate->isVisible() && showsText(QStringLiteral("Opposite Trades"), candidate))
+            row = candidate;
+    ASSERT_NE(row, nullptr);
+    click(row);
+    EXPECT_TRUE(waitUntil([this] { return topRoute() == u"/surveillance/opposite-trades"; }))
+        << topRoute().toStdString();
+
+    // Leaving the section takes everything away.
+    openRoute(QStringLiteral("/market-watch"));
+    EXPECT_TRUE(waitUntil([this] { return alertButton() == nullptr; }));
+}
+
+TEST_F(SurveillanceJourney, TheInboxFollowsAlertsLiveReadAllAndARowOpensItsModulePage) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")}));
+    ASSERT_GE(waitForRow({QStringLiteral("Two accounts traded from one IP address")}), 0);
+    ASSERT_TRUE(waitUntil([this] { return !sandbox().sockets(QStringLiteral("/ws/v1/surveillance")).isEmpty(); }));
+    pushAlerts(QStringLiteral("HIGH_FREQUENCY"));
+    const int live = waitForRow({QStringLiteral("High Frequency Trading"), QStringLiteral("Unread")});
+    ASSERT_GE(live, 0) << "the live alert is on the list";
+    ASSERT_TRUE(clickButton(QStringLiteral("Read All")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("All alerts marked read (3).")));
+    EXPECT_TRUE(waitUntil([this] {
+        for (const QStringList& row : tableRows(pageTable()))
+            if (row.contains(QStringLiteral("Unread")))
+                return false;
+        return true;
+    })) << "every row reads Read";
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_surveillance_inbox")));
+    const int row = waitForRow({QStringLiteral("Same IP Address")});
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("MESSAGE")));
+    EXPECT_TRUE(waitUntil([this] { return topRoute() == u"/surveillance/same-ip-address"; }))
+        << topRoute().toStdString();
+}
+
+TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Same IP Address")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("Same IP alerts across multiple user accounts")));
+    int row = waitForRow({QStringLiteral("RELIANCE"), QStringLiteral("10.0.0.7"), QStringLiteral("NEW")});
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(
+        clickLinkCell(pageTable(), row, QStringLiteral("ACTION"), [this] { return !dialogTitles().isEmpty(); }));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Investigate Alert #1")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Investigate Alert #1"));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update Investigation"), dialog));
+    ASSERT_TRUE(waitForText(QStringLiteral("Please enter an investigation comment."), dialog));
+    ASSERT_TRUE(
+        chooseFromDropdown(visibleNamed(QStringLiteral("investigation_status"), dialog), QStringLiteral("RESOLVED")));
+    ASSERT_TRUE(
+        typeInto(visibleNamed(QStringLiteral("investigation_comment"), dialog), QStringLiteral("Known household")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update Investigation"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Alert investigation updated.")));
+    row = waitForRow({QStringLiteral("RELIANCE"), QStringLiteral("RESOLVED"), QStringLiteral("admin")});
+    ASSERT_GE(row, 0) << "the row shows the stored investigation";
+
+    ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("TRADES"),
+                              [this] { return dialogTitles().contains(QStringLiteral("Trades — Alert #1")); }));
+    QWidget* trades = dialogTitled(QStringLiteral("Trades — Alert #1"));
+    ASSERT_NE(trades, nullptr);
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_surveillance_trades")));
+    QWidget* exportButton = visibleNamed(QStringLiteral("surveillance_trades_export"), trades);
+    ASSERT_NE(exportButton, nullptr);
+    click(exportButton);
+    settle();
+    ASSERT_TRUE(clickButton(QStringLiteral("XLS"), trades));
+    ASSERT_TRUE(waitUntil([this] { return !m_exports.opener.opened.isEmpty(); }));
+    const QString sheet = runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), m_exports.opener.opened.first(),
+                                                            QStringLiteral("xl/sharedStrings.xml")});
+    EXPECT_TRUE(sheet.contains(QStringLiteral("EXECUTION ID")) || sheet.contains(QStringLiteral("Execution")))
+        << sheet.left(400).toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("client1")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("2450.5")));
+}
+
+TEST_F(SurveillanceJourney, ASettingsCsvIsImportedACellEditedAndSaved) {
+    m_picker->bytes = "exchangeName,symbolName,tradeFrequencyLimit,isActive\nCOMEX,,5,true\n";
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Surveillance Setting")}));
+    ASSERT_GE(waitForRow({QStringLiteral("NSE")}), 0);
+    ASSERT_TRUE(clickButton(QStringLiteral("Import Data")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Import Data")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Import Data"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Upload a CSV file for SAME IP settings."), dialog));
+    click(visibleNamed(QStringLiteral("surveillance_import_file"), dialog));
+    ASSERT_TRUE(waitForText(QStringLiteral("same_ip.csv"), dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Import"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Imported 1 settings.")));
+    ASSERT_GE(waitForRow({QStringLiteral("COMEX")}), 0) << "the imported row is listed";
+
+    const auto field = [this] { return visibleNamedAs<QLineEdit>(QStringLiteral("setting_tradeFrequencyLimit_NSE")); };
+    ASSERT_TRUE(waitUntil([&] { return field() != nullptr; }));
+    ASSERT_TRUE(typeInto(field(), QString()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Save Settings")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Enter a value for MIN ACCOUNTS.")));
+    ASSERT_TRUE(typeInto(field(), QStringLiteral("7")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Save Settings")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Surveillance settings saved (3 updated).")));
+    EXPECT_TRUE(waitUntil([&] { return field() && field()->text() == u"7"; })) << "the saved value is shown again";
+    bool stored = false;
+    for (const QJsonObject& s : sandbox::surveillanceDesk(sandbox())->settings)
+        stored = stored || (s.value(QLatin1String("exchangeName")).toString() == u"NSE" &&
+                            s.value(QLatin1String("tradeFrequencyLimit")).toInteger() == 7);
+    EXPECT_TRUE(stored) << "the server holds the edited value";
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_surveillance_settings")));
+}
+
+TEST_F(SurveillanceJourney, AMasterHasNoSurveillanceTabAndTheSandboxRefusesIt) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    EXPECT_FALSE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")}))
+        << "the rail offers no Surveillance tab";
+    pressKey(Qt::Key_Escape);
+    settle();
+    openRoute(QStringLiteral("/surveillance/notification"));
+    EXPECT_TRUE(waitForText(QStringLiteral("Surveillance is for administrators.")));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_surveillance_master_refused")));
+}
+
+} // namespace
+} // namespace brakenvale::test
