@@ -1,135 +1,220 @@
 #include "core/socket/live_quote_map.h"
 
+#include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
 namespace brakenvale {
 
-namespace {
-
-constexpr int kQuoteMapBits = 5;
-constexpr int kQuoteMapFan = 1 << kQuoteMapBits;
-// Past this many entries a leaf becomes a branch, while hash bits are left (12 levels of 5
-// bits); keys whose hashes agree on all of them share the deepest leaf.
-constexpr std::size_t kQuoteMapLeafMax = 8;
-constexpr int kQuoteMapMaxDepth = 12;
-
-quint64 quoteMapHash(const QString& key) {
-    return quint64(qHash(key, 0));
-}
-
-int quoteMapSlot(quint64 hash, int depth) {
-    return int((hash >> (depth * kQuoteMapBits)) & (kQuoteMapFan - 1));
-}
-
-} // namespace
-
+// One value of a slot, as versions from `version` on see it (until a newer node of the slot).
 struct LiveQuoteMap::Node {
-    struct Entry {
-        quint64 hash = 0;
-        QString key;
-        MarketQuoteTick quote;
-    };
-    // A leaf holds entries and no children; a branch exactly kQuoteMapFan children (null where
-    // no key leads) and no entries.
-    std::vector<Entry> entries;
-    std::vector<std::shared_ptr<Node>> children;
+    quint64 version = 0;
+    bool present = false; // false: the key was removed at `version`
+    MarketQuoteTick quote;
+    Node* older = nullptr;
+};
 
-    bool isBranch() const { return !children.empty(); }
+struct LiveQuoteMap::Store {
+    struct Slot {
+        QString key;
+        Node* newest = nullptr;
+    };
+
+    QHash<QString, int> slotOf;
+    std::vector<Slot> slots;
+    quint64 latest = 0;                      // the newest version made
+    std::map<quint64, int> held;             // version -> maps at it
+    std::map<quint64, std::vector<int>> log; // version -> the slots it wrote (versions after the oldest held)
+    std::vector<Node*> spare;                // nodes no held version sees, for reuse
+
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store() {
+        for (Slot& slot : slots)
+            for (Node* node = slot.newest; node;)
+                delete std::exchange(node, node->older);
+        for (Node* node : spare)
+            delete node;
+    }
+
+    static const Node* visibleAt(const Slot& slot, quint64 version) {
+        const Node* node = slot.newest;
+        while (node && node->version > version)
+            node = node->older;
+        return node && node->present ? node : nullptr;
+    }
+    // Whether a held version lies in [from, to).
+    bool heldWithin(quint64 from, quint64 to) const {
+        const auto it = held.lower_bound(from);
+        return it != held.end() && it->first < to;
+    }
+    Node* take() {
+        if (spare.empty())
+            return new Node;
+        Node* node = spare.back();
+        spare.pop_back();
+        return node;
+    }
+    void release(Node* node) {
+        node->older = nullptr;
+        spare.push_back(node);
+    }
+    // Drops the nodes behind `from` that no held version sees.
+    void prune(Node* from) {
+        Node* newer = from;
+        while (Node* node = newer->older) {
+            if (heldWithin(node->version, newer->version)) {
+                newer = node;
+                continue;
+            }
+            newer->older = node->older;
+            release(node);
+        }
+    }
+    // The versions after `version` are held by no map: their writes are undone.
+    void undoAfter(quint64 version) {
+        for (auto it = log.upper_bound(version); it != log.end(); it = log.erase(it)) {
+            for (int at : it->second) {
+                Slot& slot = slots[std::size_t(at)];
+                while (slot.newest && slot.newest->version > version) {
+                    Node* node = slot.newest;
+                    slot.newest = node->older;
+                    release(node);
+                }
+            }
+        }
+        latest = version;
+    }
+    // A version's records are needed only to compare it with an older held version.
+    void trimLog() {
+        if (held.empty())
+            return;
+        const quint64 oldest = held.begin()->first;
+        while (!log.empty() && log.begin()->first <= oldest)
+            log.erase(log.begin());
+    }
+    int slotFor(const QString& key) {
+        const auto it = slotOf.constFind(key);
+        if (it != slotOf.cend())
+            return *it;
+        const int at = int(slots.size());
+        slots.push_back(Slot{key, nullptr});
+        slotOf.insert(key, at);
+        return at;
+    }
 };
 
 // ---- iteration ----
 
 const QString& LiveQuoteMap::const_iterator::key() const {
-    return m_leaf->entries[m_at].key;
+    return m_store->slots[m_slot].key;
 }
 
 const MarketQuoteTick& LiveQuoteMap::const_iterator::value() const {
-    return m_leaf->entries[m_at].quote;
+    return m_node->quote;
 }
 
-void LiveQuoteMap::const_iterator::descendFrom(int) {
-    while (m_depth > 0) {
-        Step& step = m_path[std::size_t(m_depth - 1)];
-        bool deeper = false;
-        while (step.next < kQuoteMapFan) {
-            const Node* child = step.branch->children[std::size_t(step.next++)].get();
-            if (!child)
-                continue;
-            if (child->isBranch()) {
-                m_path[std::size_t(m_depth++)] = Step{child, 0};
-                deeper = true;
-                break;
-            }
-            if (!child->entries.empty()) {
-                m_leaf = child;
-                m_at = 0;
-                return;
-            }
-        }
-        if (!deeper)
-            --m_depth;
+void LiveQuoteMap::const_iterator::settle() {
+    for (; m_store && m_slot < m_store->slots.size(); ++m_slot) {
+        if ((m_node = Store::visibleAt(m_store->slots[m_slot], m_version)))
+            return;
     }
-    m_leaf = nullptr;
-    m_at = 0;
+    *this = {};
 }
 
 LiveQuoteMap::const_iterator& LiveQuoteMap::const_iterator::operator++() {
-    if (!m_leaf)
+    if (!m_node)
         return *this;
-    if (++m_at < m_leaf->entries.size())
-        return *this;
-    descendFrom(m_depth);
+    ++m_slot;
+    settle();
     return *this;
 }
 
 LiveQuoteMap::const_iterator LiveQuoteMap::constBegin() const {
     const_iterator it;
-    if (!m_root)
+    if (!m_store || m_size == 0)
         return it;
-    if (!m_root->isBranch()) {
-        if (!m_root->entries.empty())
-            it.m_leaf = m_root.get();
-        return it;
-    }
-    it.m_path[0] = {m_root.get(), 0};
-    it.m_depth = 1;
-    it.descendFrom(1);
+    it.m_store = m_store.get();
+    it.m_version = m_version;
+    it.settle();
     return it;
 }
 
 LiveQuoteMap::const_iterator LiveQuoteMap::constFind(const QString& key) const {
-    const_iterator it;
-    const quint64 hash = quoteMapHash(key);
-    const Node* node = m_root.get();
-    for (int depth = 0; node && node->isBranch(); ++depth) {
-        const int slot = quoteMapSlot(hash, depth);
-        it.m_path[std::size_t(it.m_depth++)] = {node, slot + 1};
-        node = node->children[std::size_t(slot)].get();
-    }
-    if (!node)
+    if (!m_store)
         return {};
-    for (std::size_t i = 0; i < node->entries.size(); ++i) {
-        const Node::Entry& entry = node->entries[i];
-        if (entry.hash == hash && entry.key == key) {
-            it.m_leaf = node;
-            it.m_at = i;
-            return it;
-        }
-    }
-    return {};
+    const auto at = m_store->slotOf.constFind(key);
+    if (at == m_store->slotOf.cend())
+        return {};
+    const_iterator it;
+    it.m_node = visible(*at);
+    if (!it.m_node)
+        return {};
+    it.m_store = m_store.get();
+    it.m_version = m_version;
+    it.m_slot = std::size_t(*at);
+    return it;
 }
 
-// ---- reading ----
+// ---- holding ----
+
+void LiveQuoteMap::attach(std::shared_ptr<Store> store, quint64 version) {
+    if (store)
+        ++store->held[version];
+    m_store = std::move(store);
+    m_version = version;
+}
+
+void LiveQuoteMap::detach() {
+    if (!m_store)
+        return;
+    Store& store = *m_store;
+    const auto it = store.held.find(m_version);
+    if (--it->second == 0) {
+        const bool oldest = it == store.held.begin();
+        store.held.erase(it);
+        if (oldest)
+            store.trimLog();
+    }
+    m_store.reset();
+}
 
 LiveQuoteMap::LiveQuoteMap() = default;
-LiveQuoteMap::~LiveQuoteMap() = default;
-LiveQuoteMap::LiveQuoteMap(const LiveQuoteMap&) = default;
-LiveQuoteMap& LiveQuoteMap::operator=(const LiveQuoteMap&) = default;
+
+LiveQuoteMap::~LiveQuoteMap() {
+    detach();
+}
+
+LiveQuoteMap::LiveQuoteMap(const LiveQuoteMap& other) : m_size(other.m_size) {
+    attach(other.m_store, other.m_version);
+}
+
+LiveQuoteMap& LiveQuoteMap::operator=(const LiveQuoteMap& other) {
+    if (this == &other)
+        return *this;
+    std::shared_ptr<Store> store = other.m_store; // `other` may be held through this map's store only
+    const quint64 version = other.m_version;
+    const qsizetype size = other.m_size;
+    if (store)
+        ++store->held[version];
+    detach();
+    m_store = std::move(store);
+    m_version = version;
+    m_size = size;
+    return *this;
+}
+
 LiveQuoteMap::LiveQuoteMap(LiveQuoteMap&& other) noexcept
-    : m_root(std::move(other.m_root)), m_size(std::exchange(other.m_size, 0)) {}
+    : m_store(std::move(other.m_store)), m_version(other.m_version), m_size(std::exchange(other.m_size, 0)) {}
+
 LiveQuoteMap& LiveQuoteMap::operator=(LiveQuoteMap&& other) noexcept {
-    m_root = std::move(other.m_root);
+    if (this == &other)
+        return *this;
+    detach();
+    m_store = std::move(other.m_store);
+    m_version = other.m_version;
     m_size = std::exchange(other.m_size, 0);
     return *this;
 }
@@ -139,17 +224,20 @@ LiveQuoteMap::LiveQuoteMap(const QHash<QString, MarketQuoteTick>& quotes) {
         insert(it.key(), it.value());
 }
 
+// ---- reading ----
+
+const LiveQuoteMap::Node* LiveQuoteMap::visible(int slot) const {
+    return Store::visibleAt(m_store->slots[std::size_t(slot)], m_version);
+}
+
 const MarketQuoteTick* LiveQuoteMap::find(const QString& key) const {
-    const quint64 hash = quoteMapHash(key);
-    const Node* node = m_root.get();
-    for (int depth = 0; node && node->isBranch(); ++depth)
-        node = node->children[std::size_t(quoteMapSlot(hash, depth))].get();
-    if (!node)
+    if (!m_store)
         return nullptr;
-    for (const Node::Entry& entry : node->entries)
-        if (entry.hash == hash && entry.key == key)
-            return &entry.quote;
-    return nullptr;
+    const auto at = m_store->slotOf.constFind(key);
+    if (at == m_store->slotOf.cend())
+        return nullptr;
+    const Node* node = visible(*at);
+    return node ? &node->quote : nullptr;
 }
 
 MarketQuoteTick LiveQuoteMap::value(const QString& key, const MarketQuoteTick& fallback) const {
@@ -167,143 +255,136 @@ QHash<QString, MarketQuoteTick> LiveQuoteMap::toHash() const {
 
 // ---- writing ----
 
-MarketQuoteTick* LiveQuoteMap::writable(const QString& key, bool create) {
-    if (!create && !find(key))
-        return nullptr;
-    const quint64 hash = quoteMapHash(key);
-    std::shared_ptr<Node>* link = &m_root;
-    for (int depth = 0;; ++depth) {
-        // A node another map still holds is copied; its children are shared by both copies.
-        if (!*link)
-            *link = std::make_shared<Node>();
-        else if (link->use_count() > 1)
-            *link = std::make_shared<Node>(**link);
-        Node& node = **link;
-        if (node.isBranch()) {
-            link = &node.children[std::size_t(quoteMapSlot(hash, depth))];
-            continue;
-        }
-        for (Node::Entry& entry : node.entries)
-            if (entry.hash == hash && entry.key == key)
-                return &entry.quote;
-        if (node.entries.size() >= kQuoteMapLeafMax && depth < kQuoteMapMaxDepth) {
-            node.children.resize(kQuoteMapFan);
-            for (Node::Entry& entry : node.entries) {
-                std::shared_ptr<Node>& child = node.children[std::size_t(quoteMapSlot(entry.hash, depth))];
-                if (!child)
-                    child = std::make_shared<Node>();
-                child->entries.push_back(std::move(entry));
-            }
-            node.entries.clear();
-            node.entries.shrink_to_fit();
-            link = &node.children[std::size_t(quoteMapSlot(hash, depth))];
-            continue;
-        }
-        node.entries.push_back(Node::Entry{hash, key, {}});
-        ++m_size;
-        return &node.entries.back().quote;
+void LiveQuoteMap::makeWritable() {
+    if (!m_store) {
+        attach(std::make_shared<Store>(), 0);
+        return;
     }
+    Store& store = *m_store;
+    if (m_version < store.latest && !store.heldWithin(m_version + 1, store.latest + 1))
+        store.undoAfter(m_version); // the newer versions were let go: this one is the newest again
+    if (m_version == store.latest) {
+        const auto it = store.held.find(m_version);
+        if (it->second == 1)
+            return;
+        // Shared with copies: the writes go to a new version; the copies keep this one.
+        --it->second;
+        m_version = ++store.latest;
+        ++store.held[m_version];
+        return;
+    }
+    // A newer version was made from this one and is still held: this map takes a store of its
+    // own, with the quotes it sees.
+    auto own = std::make_shared<Store>();
+    own->slots.reserve(std::size_t(m_size));
+    own->slotOf.reserve(m_size);
+    for (const Store::Slot& slot : store.slots) {
+        const Node* seen = Store::visibleAt(slot, m_version);
+        if (!seen)
+            continue;
+        Node* node = own->take();
+        node->version = 0;
+        node->present = true;
+        node->quote = seen->quote;
+        own->slotOf.insert(slot.key, int(own->slots.size()));
+        own->slots.push_back(Store::Slot{slot.key, node});
+    }
+    detach();
+    attach(std::move(own), 0);
+}
+
+LiveQuoteMap::Node* LiveQuoteMap::nodeToWrite(int slot, bool keepValue) {
+    Store& store = *m_store;
+    Store::Slot& place = store.slots[std::size_t(slot)];
+    Node* head = place.newest; // what this version sees: it is the newest
+    if (head && head->version == m_version)
+        return head;
+    Node* node = store.take();
+    node->version = m_version;
+    node->present = head && head->present;
+    if (keepValue && node->present)
+        node->quote = head->quote;
+    node->older = head;
+    place.newest = node;
+    // The oldest version held is never compared with an older one, nor undone.
+    if (store.held.begin()->first != m_version)
+        store.log[m_version].push_back(slot);
+    if (head)
+        store.prune(node);
+    return node;
 }
 
 void LiveQuoteMap::insert(const QString& key, MarketQuoteTick quote) {
-    *writable(key, true) = std::move(quote);
+    makeWritable();
+    Node* node = nodeToWrite(m_store->slotFor(key), false);
+    if (!node->present) {
+        node->present = true;
+        ++m_size;
+    }
+    node->quote = std::move(quote);
 }
 
 MarketQuoteTick& LiveQuoteMap::operator[](const QString& key) {
-    return *writable(key, true);
+    makeWritable();
+    Node* node = nodeToWrite(m_store->slotFor(key), true);
+    if (!node->present) {
+        node->present = true;
+        node->quote = {};
+        ++m_size;
+    }
+    return node->quote;
 }
 
 bool LiveQuoteMap::remove(const QString& key) {
-    if (!writable(key, false))
+    if (!find(key))
         return false;
-    // The path is this map's own now.
-    const quint64 hash = quoteMapHash(key);
-    Node* node = m_root.get();
-    for (int depth = 0; node->isBranch(); ++depth)
-        node = node->children[std::size_t(quoteMapSlot(hash, depth))].get();
-    for (std::size_t i = 0; i < node->entries.size(); ++i) {
-        if (node->entries[i].hash == hash && node->entries[i].key == key) {
-            if (i + 1 != node->entries.size())
-                node->entries[i] = std::move(node->entries.back());
-            node->entries.pop_back();
-            --m_size;
-            return true;
-        }
-    }
-    return false;
-}
-
-void LiveQuoteMap::clear() {
-    m_root.reset();
-    m_size = 0;
+    makeWritable();
+    Node* node = nodeToWrite(m_store->slotOf.value(key), false);
+    node->present = false;
+    node->quote = {};
+    --m_size;
+    return true;
 }
 
 // ---- comparing ----
 
-namespace {
-
-template <class Node>
-qsizetype quoteMapCount(const Node* node) {
-    if (!node)
-        return 0;
-    if (!node->isBranch())
-        return qsizetype(node->entries.size());
-    qsizetype n = 0;
-    for (const auto& child : node->children)
-        n += quoteMapCount(child.get());
-    return n;
-}
-
-template <class Node>
-const MarketQuoteTick* quoteMapFindIn(const Node* node, int depth, quint64 hash, const QString& key) {
-    for (; node && node->isBranch(); ++depth)
-        node = node->children[std::size_t(quoteMapSlot(hash, depth))].get();
-    if (!node)
-        return nullptr;
-    for (const auto& entry : node->entries)
-        if (entry.hash == hash && entry.key == key)
-            return &entry.quote;
-    return nullptr;
-}
-
-// Every entry under `a` is under `b` (at `bDepth`) with an equal quote.
-template <class Node>
-bool quoteMapAllIn(const Node* a, const Node* b, int bDepth) {
-    if (!a)
+bool LiveQuoteMap::operator==(const LiveQuoteMap& other) const {
+    if (m_size != other.m_size)
+        return false;
+    if (m_size == 0)
         return true;
-    if (a->isBranch()) {
-        for (const auto& child : a->children)
-            if (!quoteMapAllIn(child.get(), b, bDepth))
-                return false;
+    if (m_store == other.m_store) {
+        // Two versions of one store differ at most in the slots written between them.
+        if (m_version == other.m_version)
+            return true;
+        const quint64 older = std::min(m_version, other.m_version);
+        const quint64 newer = std::max(m_version, other.m_version);
+        const Store& store = *m_store;
+        for (auto it = store.log.upper_bound(older); it != store.log.end() && it->first <= newer; ++it) {
+            for (const int at : it->second) {
+                const Store::Slot& slot = store.slots[std::size_t(at)];
+                const Node* a = Store::visibleAt(slot, older);
+                const Node* b = Store::visibleAt(slot, newer);
+                if (a == b)
+                    continue;
+                if (!a || !b || !(a->quote == b->quote))
+                    return false;
+            }
+        }
         return true;
     }
-    for (const auto& entry : a->entries) {
-        const MarketQuoteTick* other = quoteMapFindIn(b, bDepth, entry.hash, entry.key);
-        if (!other || !(*other == entry.quote))
+    for (auto it = cbegin(); it != cend(); ++it) {
+        const MarketQuoteTick* theirs = other.find(it.key());
+        if (!theirs || !(*theirs == it.value()))
             return false;
     }
     return true;
 }
 
-// Shared nodes are equal without a look; two branches compare child by child; anything else
-// as sets of entries.
-template <class Node>
-bool quoteMapSame(const Node* a, const Node* b, int depth) {
-    if (a == b)
-        return true;
-    if (a && b && a->isBranch() && b->isBranch()) {
-        for (std::size_t i = 0; i < a->children.size(); ++i)
-            if (!quoteMapSame(a->children[i].get(), b->children[i].get(), depth + 1))
-                return false;
-        return true;
-    }
-    return quoteMapCount(a) == quoteMapCount(b) && quoteMapAllIn(a, b, depth);
-}
-
-} // namespace
-
-bool LiveQuoteMap::operator==(const LiveQuoteMap& other) const {
-    return m_size == other.m_size && quoteMapSame(m_root.get(), other.m_root.get(), 0);
+void LiveQuoteMap::clear() {
+    detach();
+    m_version = 0;
+    m_size = 0;
 }
 
 } // namespace brakenvale

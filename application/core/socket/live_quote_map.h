@@ -5,22 +5,28 @@
 #include <QHash>
 #include <QString>
 
-#include <array>
 #include <cstddef>
 #include <memory>
 
 namespace brakenvale {
 
-// The live quotes by key, as a value that copies in constant time and whose copies share
-// everything neither of them changed: a hash trie of 32-way branches over the key's hash,
-// with small leaves. Writing to a copy copies only the path to the written key (a handful
-// of nodes), so a state holder that copies its state and writes one window's quotes pays for
-// those quotes, not for every quote it holds; the earlier state keeps its own values.
-// Comparing two maps walks only the nodes they do not share.
+// The live quotes by key, as a value that copies in constant time and whose copies keep their
+// own values: a map and its copies are versions of one shared store. Each key has a slot in the
+// store with the values that versions still held see, newest first; a version sees, per slot,
+// the newest value written at or before it. Writing to the newest version in place costs the
+// write alone: no path or bucket is copied, whatever the number of quotes held, so a state holder
+// that copies its state and writes one window's quotes pays for those quotes only. Each
+// version records the slots it wrote, so comparing two versions of one store reads only the
+// slots written between them. A value no held version can see any more is reused for a later
+// write. Writing to an older version (one a newer version was made from) copies its quotes into
+// a store of its own, once.
+//
+// A map and its copies belong to one thread (the copies share the store, unguarded).
 //
 // The read side follows QHash (constFind / constEnd, value, iteration with key() and value())
 // so readers look the same; iteration order is unspecified.
 class LiveQuoteMap {
+    struct Store;
     struct Node;
 
 public:
@@ -32,21 +38,16 @@ public:
         const MarketQuoteTick& operator*() const { return value(); }
         const MarketQuoteTick* operator->() const { return &value(); }
         const_iterator& operator++();
-        bool operator==(const const_iterator& other) const { return m_leaf == other.m_leaf && m_at == other.m_at; }
+        bool operator==(const const_iterator& other) const { return m_node == other.m_node; }
         bool operator!=(const const_iterator& other) const { return !(*this == other); }
 
     private:
         friend class LiveQuoteMap;
-        static constexpr int kMaxPath = 14;
-        struct Step {
-            const Node* branch = nullptr;
-            int next = 0; // the next child to visit
-        };
-        void descendFrom(int depth); // to the first entry at or after the path's last step
-        std::array<Step, kMaxPath> m_path{};
-        int m_depth = 0; // steps in m_path
-        const Node* m_leaf = nullptr;
-        std::size_t m_at = 0;
+        void settle(); // on the first slot at or after m_slot that this version sees
+        const Store* m_store = nullptr;
+        quint64 m_version = 0;
+        std::size_t m_slot = 0;
+        const Node* m_node = nullptr; // null at the end
     };
     using iterator = const_iterator;
 
@@ -64,7 +65,7 @@ public:
     bool contains(const QString& key) const { return find(key) != nullptr; }
     // The quote of `key`, else `fallback`.
     MarketQuoteTick value(const QString& key, const MarketQuoteTick& fallback = {}) const;
-    // The quote of `key`; null when none. Valid until this map is written.
+    // The quote of `key`; null when none. Valid until this map is written or goes.
     const MarketQuoteTick* find(const QString& key) const;
 
     const_iterator constFind(const QString& key) const;
@@ -87,11 +88,19 @@ public:
     bool operator==(const LiveQuoteMap& other) const;
 
 private:
-    // The entry of `key` with every node on its path owned by this map alone; a new entry when
-    // `create`, else null when there is none (the path is then left shared).
-    MarketQuoteTick* writable(const QString& key, bool create);
+    // The node this map's version sees in `slot`, null when none (or a removal).
+    const Node* visible(int slot) const;
+    // This map's version made writable in place: the newest version, held by this map alone.
+    void makeWritable();
+    // The node of `slot` to write at this map's (writable) version.
+    // The node of `slot` to write at this map's (writable) version; a new one starts as the
+    // value seen when `keepValue`.
+    Node* nodeToWrite(int slot, bool keepValue);
+    void attach(std::shared_ptr<Store> store, quint64 version);
+    void detach();
 
-    std::shared_ptr<Node> m_root;
+    std::shared_ptr<Store> m_store;
+    quint64 m_version = 0;
     qsizetype m_size = 0;
 };
 

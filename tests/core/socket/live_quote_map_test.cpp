@@ -72,6 +72,94 @@ TEST(LiveQuoteMap, BehavesAsAHashWhileItsCopiesKeepTheirOwnValues) {
     }
 }
 
+// Copies written in every order keep their own values: a copy written after the map it came
+// from (and the other way), a newer copy dropped before the older map is written again (its
+// writes must not show), a copy of a copy, removals and re-insertions, and a long chain of
+// states as a state holder makes them (copy, write a few, drop the old).
+TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
+    std::mt19937 rng(23);
+    struct Held {
+        LiveQuoteMap map;
+        QHash<QString, MarketQuoteTick> expected;
+    };
+    std::vector<Held> held(1);
+    for (int step = 0; step < 6000; ++step) {
+        const unsigned op = rng() % 20;
+        if (op == 0 && held.size() < 12) {
+            held.push_back(held[rng() % held.size()]); // a copy of any held map
+            continue;
+        }
+        if (op == 1 && held.size() > 1) {
+            held.erase(held.begin() + std::ptrdiff_t(rng() % held.size())); // one let go
+            continue;
+        }
+        if (op == 2) { // a state holder's step: a copy written, the old one let go
+            Held next = held.back();
+            for (int i = 0; i < 5; ++i) {
+                const QString key = QStringLiteral("K%1").arg(rng() % 400);
+                const MarketQuoteTick q = quoteMapTestQuote(double(rng() % 10000) / 4);
+                next.map.insert(key, q);
+                next.expected.insert(key, q);
+            }
+            EXPECT_EQ(next.map == held.back().map, next.expected == held.back().expected);
+            held.back() = std::move(next);
+            continue;
+        }
+        Held& one = held[rng() % held.size()];
+        const QString key = QStringLiteral("K%1").arg(rng() % 400);
+        if (op < 14) {
+            const MarketQuoteTick q = quoteMapTestQuote(double(rng() % 10000) / 4);
+            one.map.insert(key, q);
+            one.expected.insert(key, q);
+        } else if (op < 17) {
+            ASSERT_EQ(one.map.remove(key), one.expected.remove(key));
+        } else {
+            one.map[key].last = step;
+            one.expected[key].last = step;
+        }
+        if (step % 50 == 0) {
+            for (const Held& each : held) {
+                ASSERT_EQ(each.map.size(), each.expected.size());
+                ASSERT_EQ(each.map.toHash(), each.expected) << "step " << step;
+            }
+            const Held& a = held[rng() % held.size()];
+            const Held& b = held[rng() % held.size()];
+            ASSERT_EQ(a.map == b.map, a.expected == b.expected) << "step " << step;
+        }
+    }
+    for (const Held& each : held)
+        EXPECT_EQ(each.map.toHash(), each.expected);
+}
+
+// A newer copy that was let go leaves nothing behind: the map it came from, written again,
+// shows only its own writes, and a find's quote stays put while other maps are written.
+TEST(LiveQuoteMap, ALetGoCopyLeavesNothingAndFoundQuotesStayPut) {
+    LiveQuoteMap map;
+    map.insert(QStringLiteral("A"), quoteMapTestQuote(1));
+    map.insert(QStringLiteral("B"), quoteMapTestQuote(2));
+    {
+        LiveQuoteMap copy = map;
+        copy.insert(QStringLiteral("A"), quoteMapTestQuote(10));
+        copy.insert(QStringLiteral("C"), quoteMapTestQuote(30));
+        copy.remove(QStringLiteral("B"));
+    }
+    const MarketQuoteTick* b = map.find(QStringLiteral("B"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(*b, quoteMapTestQuote(2)) << "the copy's removal does not show";
+    map.insert(QStringLiteral("D"), quoteMapTestQuote(4));
+    EXPECT_EQ(map.toHash(), (QHash<QString, MarketQuoteTick>{{QStringLiteral("A"), quoteMapTestQuote(1)},
+                                                             {QStringLiteral("B"), quoteMapTestQuote(2)},
+                                                             {QStringLiteral("D"), quoteMapTestQuote(4)}}));
+    const LiveQuoteMap before = map;
+    const MarketQuoteTick* a = before.find(QStringLiteral("A"));
+    for (int i = 0; i < 100; ++i)
+        map.insert(QStringLiteral("A"), quoteMapTestQuote(100 + i));
+    EXPECT_EQ(*a, quoteMapTestQuote(1)) << "the earlier map's quote is where it was";
+    EXPECT_EQ(before.value(QStringLiteral("A")), quoteMapTestQuote(1));
+    EXPECT_EQ(map.value(QStringLiteral("A")), quoteMapTestQuote(199));
+    EXPECT_FALSE(map == before);
+}
+
 // Equality is by content, however the two maps were built: shared nodes, one quote changed
 // or removed in a copy, maps filled in another order, the empty map.
 TEST(LiveQuoteMap, ComparesByContent) {

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 using namespace brakenvale;
 
 namespace {
@@ -211,6 +215,51 @@ TEST(PositionLivePnl, RowsHeaderAndFooter) {
     EXPECT_EQ(formatIndianAmount(1234567.891), "12,34,567.89");
     EXPECT_EQ(formatIndianAmount(-950), "-950.00");
     EXPECT_EQ(formatIndianAmount(std::nullopt), QStringLiteral("\u2014"));
+}
+
+// A row is priced as its position record is (the record's texts read back), for every kind of
+// number a row may carry: long, flat and short, a mark from the live quote, from the book and from
+// the stored price (with the book's spread), none at all, and figures that are not finite.
+TEST(PositionLivePnl, ARowIsPricedAsItsRecord) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    PositionQuoteBook book = bookWith("GOLD", PositionQuote{.bid = 189, .ask = 190.3, .last = 189.5});
+    book.quotes.insert("SPREAD", PositionQuote{.spreadPct = 2, .spreadActive = true, .useFloorCeiling = true});
+    book.quotes.insert("NOPRICE", PositionQuote{});
+    const std::optional<PositionQuote> quotes[] = {
+        std::nullopt, PositionQuote{.bid = 101.25, .ask = 101.75, .last = 101.5},
+        PositionQuote{.last = 99.5, .spreadPct = 1, .spreadActive = true},
+        PositionQuote{.ask = 0.1 + 0.2, .spreadPct = 1.5, .spreadActive = true, .spreadIncluded = true}};
+    const double quantities[] = {10, 0, -0.0, -3, 1e-320, inf, -inf, nan};
+    const double prices[] = {100, 0.1 + 0.2, -5, 1e300, inf, nan};
+    for (const char* symbol : {"GOLD", "SPREAD", "NOPRICE", "UNKNOWN"}) {
+        for (const auto& quote : quotes) {
+            for (double qty : quantities) {
+                for (double price : prices) {
+                    NetPosition row;
+                    row.symbol = QString::fromLatin1(symbol);
+                    row.netQty = qty;
+                    row.netAvgPrice = price;
+                    row.cmp = price == 100 ? 104.5 : price;
+                    row.m2mAmount = price == 1e300 ? nan : 42.5;
+                    const PositionRecord record = NetPositionLivePnl::asRecord(row);
+                    const std::optional<double> wantMark = PositionLivePnl::markPrice(record, quote, book);
+                    const double wantM2m =
+                        PositionLivePnl::liveUnrealizedPnl(record, quote, book).value_or(row.m2mAmount);
+                    const std::optional<double> mark = NetPositionLivePnl::markPrice(row, quote, book, false);
+                    const double m2m = NetPositionLivePnl::liveM2m(row, quote, book, false);
+                    const auto same = [](double a, double b) {
+                        return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+                    };
+                    ASSERT_EQ(mark.has_value(), wantMark.has_value()) << symbol << " " << qty << " " << price;
+                    if (mark)
+                        EXPECT_TRUE(same(*mark, *wantMark)) << symbol << " " << qty << " " << price;
+                    EXPECT_TRUE(same(m2m, wantM2m))
+                        << symbol << " " << qty << " " << price << ": " << m2m << " vs " << wantM2m;
+                }
+            }
+        }
+    }
 }
 
 TEST(PositionStreamMerges, ReplaceKeepsTheOldRowsSummaryFields) {

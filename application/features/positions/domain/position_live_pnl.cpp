@@ -6,7 +6,9 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace brakenvale {
@@ -226,11 +228,11 @@ PositionRecord NetPositionLivePnl::asRecord(const NetPosition& row) {
 }
 
 std::optional<PositionQuote> NetPositionLivePnl::quoteFor(const PositionQuoteBook& book, const NetPosition& row) {
-    QStringList tried;
-    for (const QString& candidate : {row.symbol.trimmed(), row.symbolTitle.trimmed(), row.displaySymbol()}) {
-        if (candidate.isEmpty() || tried.contains(candidate))
+    const QString candidates[] = {row.symbol.trimmed(), row.symbolTitle.trimmed(), row.displaySymbol()};
+    for (std::size_t i = 0; i < std::size(candidates); ++i) {
+        const QString& candidate = candidates[i];
+        if (candidate.isEmpty() || std::find(candidates, candidates + i, candidate) != candidates + i)
             continue;
-        tried << candidate;
         const std::optional<PositionQuote> q = book.quoteForSymbol(candidate);
         if (q && q->hasPrice())
             return q;
@@ -255,18 +257,56 @@ QStringList NetPositionLivePnl::liveQuoteSymbols(const QList<NetPosition>& rows)
     return out;
 }
 
+namespace {
+
+// A row's number as its record's text reads back (the shortest text gives the number itself):
+// none when not finite.
+std::optional<double> netRowFigure(double v) {
+    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+// The row priced as PositionLivePnl prices the row's record (asRecord), from the row's numbers:
+// a quote is asked for on every tick of every row, and writing the record's texts only to read
+// them back cost most of the time.
+std::optional<double> netRowMark(const NetPosition& row, const std::optional<PositionQuote>& quote,
+                                 const PositionQuoteBook& book) {
+    const bool isShort = !(row.netQty >= 0); // the record's side: "BUY" from 0 up
+    if (quote) {
+        if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*quote, isShort))
+            return live;
+    }
+    const std::optional<double> stored = netRowFigure(row.cmp);
+    if (!stored)
+        return std::nullopt;
+    const std::optional<PositionQuote> found = book.quoteForSymbol(row.symbol);
+    if (found && found->isUsable()) {
+        if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*found, isShort))
+            return live;
+        return isShort ? applyPositionSpread(*stored, found->spreadActive, found->spreadPct, found->useFloorCeiling)
+                       : *stored;
+    }
+    return stored;
+}
+
+} // namespace
+
 double NetPositionLivePnl::liveM2m(const NetPosition& row, const std::optional<PositionQuote>& quote,
                                    const PositionQuoteBook& book, std::optional<bool> spreadFlag) {
     if (OpenPositionSpreadPnl::shouldApply(row.openPositions, spreadFlag))
         return OpenPositionSpreadPnl::sumM2m(row.openPositions, book, quote);
-    return PositionLivePnl::liveUnrealizedPnl(asRecord(row), quote, book).value_or(row.m2mAmount);
+    const std::optional<double> mark = netRowMark(row, quote, book);
+    if (!mark)
+        return row.m2mAmount;
+    const double entry = netRowFigure(row.netAvgPrice).value_or(0.0);
+    const double q = livePnlAbs(netRowFigure(livePnlAbs(row.netQty)).value_or(0.0));
+    return row.netQty >= 0 ? (*mark - entry) * q : (entry - *mark) * q;
 }
 
 std::optional<double> NetPositionLivePnl::markPrice(const NetPosition& row, const std::optional<PositionQuote>& quote,
                                                     const PositionQuoteBook& book, std::optional<bool> spreadFlag) {
     if (OpenPositionSpreadPnl::shouldApply(row.openPositions, spreadFlag))
         return OpenPositionSpreadPnl::weightedCmp(row.openPositions, book, quote, row.cmp);
-    return PositionLivePnl::markPrice(asRecord(row), quote, book);
+    return netRowMark(row, quote, book);
 }
 
 double NetPositionLivePnl::sumLiveM2m(const QList<NetPosition>& rows, const PositionQuoteBook& book,

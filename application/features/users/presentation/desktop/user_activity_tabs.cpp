@@ -1310,10 +1310,11 @@ private:
         }
         return CellContent::numberCell(net.brokerage);
     }
+    // The footer's inputs over the rows as net positions, made once per state (a quote change
+    // reuses them).
     NetPositionFooterInputs footerInputs(const UserPositionLoaded& loaded) const {
         NetPositionFooterInputs in;
-        for (const UserPosition& row : loaded.filteredPositions)
-            in.rows << PositionToUserPositionMapper::toNetPosition(row);
+        in.rows = m_netRows;
         in.quotes = m_book;
         NetPositionsResult totals;
         totals.totalBrokerage = loaded.totalBrokerage();
@@ -1343,8 +1344,12 @@ private:
                 return self ? self->cell(row, column) : CellContent::textCell(QString());
             };
             showRows(loaded->filteredPositions, functions, int(loaded->filteredPositions.size()));
+            m_netRows.clear();
+            m_netRows.reserve(loaded->filteredPositions.size());
+            for (const UserPosition& row : loaded->filteredPositions)
+                m_netRows << PositionToUserPositionMapper::toNetPosition(row);
             m_footer->setInputs(footerInputs(*loaded));
-            holdSymbols(*loaded);
+            holdSymbols();
         } else {
             showMessage(QStringLiteral("Loading..."));
         }
@@ -1359,11 +1364,8 @@ private:
         m_footer->setInputs(footerInputs(*loaded));
     }
     // The symbols shown are held; a changed set lets go of the old one after holding the new.
-    void holdSymbols(const UserPositionLoaded& loaded) {
-        QList<NetPosition> rows;
-        for (const UserPosition& row : loaded.filteredPositions)
-            rows << PositionToUserPositionMapper::toNetPosition(row);
-        QStringList symbols = NetPositionLivePnl::liveQuoteSymbols(rows);
+    void holdSymbols() {
+        QStringList symbols = NetPositionLivePnl::liveQuoteSymbols(m_netRows);
         symbols.sort();
         if (symbols == m_held)
             return;
@@ -1490,6 +1492,7 @@ private:
     QStringList m_held;
     NetPositionFooterRow* m_footer = nullptr;
     PositionQuoteBook m_book;
+    QList<NetPosition> m_netRows; // the shown rows as net positions, for the footer
     UserDetailsStreamUser m_user;
     std::function<QCoro::Task<Result<QList<UserPendingOrder>>>(QString userId)> m_readPendingOrders;
     UserActivityTabServices::PendingOrderOpener m_openPendingOrder;
