@@ -291,7 +291,7 @@ TEST_F(OperationsAdminJourney, AnAdministratorWithoutTheRightAndAMasterLandOnThe
             EXPECT_FALSE(visibleNamed(QStringLiteral("serverPage")));
             EXPECT_FALSE(visibleNamed(QStringLiteral("externalSettingPage")));
             EXPECT_FALSE(showsText(QStringLiteral("Add New Server")));
-            EXPECT_TRUE(marketWatchTable()) << "the market watch is on screen";
+            EXPECT_TRUE(waitUntil([&] { return marketWatchTable() != nullptr; })) << "the market watch is on screen";
         }
         ASSERT_TRUE(signOut());
     }
