@@ -478,6 +478,18 @@ void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDes
                     });
 }
 
+void registerPriceSteerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/binary/price-steer"),
+                    [desk](const SandboxRequest& request) {
+                        if (auto refused = opsRefusal(request))
+                            return *refused;
+                        QJsonArray records;
+                        for (const QJsonObject& steer : std::as_const(desk->priceSteers))
+                            records.append(steer);
+                        return SandboxReply::ok(QJsonObject{{"records", records}});
+                    });
+}
+
 } // namespace
 
 OperationsDesk::OperationsDesk(QObject* parent) : QObject(parent) {
@@ -493,6 +505,20 @@ OperationsDesk::OperationsDesk(QObject* parent) : QObject(parent) {
                                    {"updated_at", "2024-01-01T00:00:00Z"},
                                    {"created_by", opsCreator()},
                                    {"updated_by", opsCreator()}});
+    priceSteers = {QJsonObject{{"id", 1},
+                               {"symbol", "SYM4_001"},
+                               {"target_price", "101.50"},
+                               {"start_price", "100.00"},
+                               {"duration_minutes", 15},
+                               {"started_at", "2026-01-05T09:00:00Z"},
+                               {"status", "ACTIVE"}},
+                   QJsonObject{{"id", 2},
+                               {"symbol", "SYM4_002"},
+                               {"target_price", "98.25"},
+                               {"start_price", "99.00"},
+                               {"duration_minutes", 30},
+                               {"started_at", "2026-01-05T10:00:00Z"},
+                               {"status", "ACTIVE"}}};
     for (const char* symbol : {"NIFTY", "GOLD"})
         if (const CatalogueSymbol* s = catalogueSymbolByName(QString::fromLatin1(symbol)))
             spotIndexSymbolIds.append(s->id);
@@ -528,6 +554,7 @@ void registerOperationsRoutes(SandboxServer& server) {
     registerMessageSettingRoutes(server, desk);
     registerRuleRoutes(server, desk);
     registerExternalSettingRoutes(server, desk);
+    registerPriceSteerRoutes(server, desk);
 }
 
 } // namespace brakenvale::sandbox

@@ -44,6 +44,9 @@ public:
     bool vpnClientRestricted = true;
     QList<qint64> spotIndexSymbolIds;
     QList<QJsonObject> tradeLimits;
+
+    // Price steers of binary symbols ("id", "symbol", "target_price", "started_at", ...).
+    QList<QJsonObject> priceSteers;
 };
 
 OperationsDesk* operationsDesk(SandboxServer& server);
@@ -66,6 +69,7 @@ OperationsDesk* operationsDesk(SandboxServer& server);
 //   "client_restricted"), GET and PUT "/spot-index" ("symbol_ids"; entries of catalogue symbols),
 //   GET "/trade-limits" (250 rows over three exchanges; "exchangeId", "pageNumber", "pageSize")
 //   and PUT "/trade-limits/bulk" ("items" of "symbol_id" and "trade_sl_limit_pct").
+// - GET "/admin/binary/price-steer": the binary symbols' price steers under "data"."records".
 void registerOperationsRoutes(SandboxServer& server);
 
 } // namespace brakenvale::sandbox

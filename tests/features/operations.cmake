@@ -18,5 +18,6 @@ brakenvale_add_test(feature_operations_screens_test
         core/widgets/desktop/common/widget_test_window.h
         features/operations/operations_screens_test.cpp
         features/operations/message_screens_test.cpp
+        features/operations/external_setting_screens_test.cpp
     DEPENDS feature_operations_screens Qt6::Test
 )

@@ -1,19 +1,24 @@
 // The Operations administration as a super administrator meets it against the sandbox: a server
-// added with its logo and switched off, an announcement to everyone, administrator messages in
-// two languages and the inactivity days saved; a master who opens such a page lands on the
-// market watch.
+// added with its logo and switched off, the external settings, an announcement to everyone,
+// administrator messages in two languages and the inactivity days saved; an administrator
+// without the Operations right and a master who open such a page land on the market watch.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/ticker_strip.h"
 #include "sandbox/operations_routes.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/user_details_routes.h"
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QImage>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -185,11 +190,111 @@ TEST_F(OperationsAdminJourney, InactivityDaysAreSavedForOneRole) {
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_operations_inactivity")));
 }
 
-TEST_F(OperationsAdminJourney, AMasterWhoOpensTheServerPageLandsOnTheMarketWatch) {
-    ASSERT_TRUE(signIn(QStringLiteral("master")));
-    openRoute(QStringLiteral("/server"));
-    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; })) << topRoute().toStdString();
-    EXPECT_FALSE(showsText(QStringLiteral("Add New Server")));
+// Three searched rows get one trade SL/limit, masters are barred from VPNs, and the spot index
+// gains a symbol and loses one: the market watch's ticker shows the saved selection.
+TEST_F(OperationsAdminJourney, ExternalSettingsUpdateSearchedRowsTheVpnChoiceAndTheSpotIndexTheTickerShows) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("External Setting")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("RECORD : 0")));
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("externalSettingExchange")), QStringLiteral("NSE")));
+    ASSERT_TRUE(waitForText(QStringLiteral("RECORD : 100"))) << "the first page of 100";
+    ASSERT_TRUE(typeInto(QStringLiteral("externalSettingSearch"), QStringLiteral("lim7")));
+    ASSERT_TRUE(waitForText(QStringLiteral("RECORD : 11")));
+    QAbstractItemView* table = pageTable();
+    ASSERT_NE(table, nullptr);
+    const QStringList picked{QStringLiteral("NSE Limit 7"), QStringLiteral("NSE Limit 70"),
+                             QStringLiteral("NSE Limit 71")};
+    for (const QString& symbol : picked) {
+        const int row = findRow(table, {symbol});
+        ASSERT_GE(row, 0) << symbol.toStdString();
+        ASSERT_TRUE(clickCell(table, row, QStringLiteral("SYMBOL")));
+    }
+    ASSERT_TRUE(typeInto(QStringLiteral("externalSettingPercentage"), QStringLiteral("4.755")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), visibleNamed(QStringLiteral("externalSettingPage"))));
+    ASSERT_TRUE(confirmYes());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Trade SL/Limit saved.")));
+    for (const QString& symbol : picked)
+        EXPECT_GE(waitForRow({symbol, QStringLiteral("4.75")}), 0) << symbol.toStdString();
+    sandbox::OperationsDesk* desk = sandbox::operationsDesk(server());
+    ASSERT_NE(desk, nullptr);
+    QStringList saved;
+    for (const QJsonObject& row : desk->tradeLimits)
+        if (row.value("trade_sl_limit_pct").toDouble() == 4.75)
+            saved.append(row.value("symbol_title").toString());
+    EXPECT_EQ(saved, picked) << "only the three ticked rows";
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_operations_external_trade_limits")));
+
+    auto* tabs = visibleNamedAs<AppTabBar>(QStringLiteral("externalSettingTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center().toPoint());
+    auto* master = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("vpnForMaster")));
+    ASSERT_NE(master, nullptr);
+    QTest::mouseClick(master, Qt::LeftButton, {}, master->optionRect(0).center().toPoint());
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), visibleNamed(QStringLiteral("externalSettingPage"))));
+    ASSERT_TRUE(confirmYes());
+    ASSERT_TRUE(waitForToast(QStringLiteral("VPN restriction updated.")));
+    EXPECT_TRUE(desk->vpnMasterRestricted);
+    EXPECT_TRUE(desk->vpnClientRestricted) << "the client choice is kept as it was";
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center().toPoint());
+    ASSERT_TRUE(waitForText(QStringLiteral("MCX Gold")));
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("spotIndexExchange")), QStringLiteral("NSE")));
+    auto* symbols = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("spotIndexSymbols")));
+    ASSERT_NE(symbols, nullptr);
+    QString reliance;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& item : symbols->options().items)
+            if (item.contains(QLatin1String("Reliance"), Qt::CaseInsensitive))
+                reliance = item;
+        return !reliance.isEmpty();
+    })) << "the NSE symbols are offered";
+    ASSERT_TRUE(chooseFromDropdown(symbols, reliance));
+    pressKey(Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), visibleNamed(QStringLiteral("externalSettingPage"))));
+    ASSERT_TRUE(confirmYes());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Spot Index selection saved.")));
+    ASSERT_TRUE(waitForText(QStringLiteral("NSE Reliance Industries")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Remove MCX Gold")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbol removed from Spot Index.")));
+    ASSERT_TRUE(waitUntil([&] { return !showsText(QStringLiteral("MCX Gold")); }));
+    QStringList kept;
+    for (qint64 id : desk->spotIndexSymbolIds)
+        kept.append(sandbox::catalogueSymbolById(id)->symbol);
+    EXPECT_EQ(kept, (QStringList{"NIFTY", "RELIANCE"}));
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_operations_external_spot_index")));
+
+    openRoute(QStringLiteral("/market-watch"));
+    QStringList labels;
+    EXPECT_TRUE(waitUntil([&] {
+        labels.clear();
+        for (auto* strip : window().findChildren<MarketWatchTickerStrip*>())
+            if (strip->isVisible())
+                for (const MarketTickerQuote& quote : strip->quotes())
+                    labels.append(quote.label);
+        return labels == QStringList{"Nifty 50", "Reliance Industries"};
+    })) << labels.join(u',').toStdString();
+}
+
+// Sessions that may not open the Operations pages: an administrator without "operation_allowed"
+// and a master. Each page's route moves to the market watch without building the page.
+TEST_F(OperationsAdminJourney, AnAdministratorWithoutTheRightAndAMasterLandOnTheMarketWatch) {
+    for (const char* account : {"admin", "master"}) {
+        SCOPED_TRACE(account);
+        if (QLatin1String(account) == u"admin")
+            sandbox::setTriggerSettingOverride(sandbox(), 2, QStringLiteral("operation_allowed"), false);
+        ASSERT_TRUE(signIn(QLatin1String(account)));
+        for (const char* route : {"/server", "/external-setting", "/operations-message"}) {
+            SCOPED_TRACE(route);
+            openRoute(QLatin1String(route));
+            ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; })) << topRoute().toStdString();
+            EXPECT_FALSE(visibleNamed(QStringLiteral("serverPage")));
+            EXPECT_FALSE(visibleNamed(QStringLiteral("externalSettingPage")));
+            EXPECT_FALSE(showsText(QStringLiteral("Add New Server")));
+            EXPECT_TRUE(waitUntil([&] { return marketWatchTable() != nullptr; })) << "the market watch is on screen";
+        }
+        ASSERT_TRUE(signOut());
+    }
 }
 
 } // namespace

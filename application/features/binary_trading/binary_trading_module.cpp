@@ -169,6 +169,13 @@ public:
         });
         sl.registerLazySingleton<BinaryRepository>(
             [&sl]() -> std::shared_ptr<BinaryRepository> { return sl.get<BinaryRemoteDataSourceImpl>(); });
+        // The administrators' symbol pages, read by the binary administration of other features.
+        sl.registerLazySingleton<AdminBinarySymbolPages>([&sl]() -> std::shared_ptr<AdminBinarySymbolPages> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto pages = std::make_shared<AdminBinarySymbolPagesImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<AdminBinarySymbolPages>(
+                pages.get(), [pages, layer](AdminBinarySymbolPages*) mutable { pages.reset(); });
+        });
         sl.registerLazySingleton<GetBinarySymbols>(
             [&sl] { return std::make_shared<GetBinarySymbols>(sl.get<BinaryRepository>()); });
         sl.registerLazySingleton<GetBinaryTimeframes>(

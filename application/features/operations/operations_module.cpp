@@ -10,7 +10,9 @@
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/binary_trading/domain/admin_binary_symbol_pages.h"
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
+#include "features/operations/data/binary_price_steer_repository.h"
 #include "features/operations/data/external_setting_remote_data_source.h"
 #include "features/operations/data/inactivity_policies_remote_data_source.h"
 #include "features/operations/data/message_settings_remote_data_source.h"
@@ -18,6 +20,8 @@
 #include "features/operations/data/server_remote_data_source.h"
 #include "features/operations/domain/tools_feed.h"
 #include "features/operations/presentation/admin_messages_bloc.h"
+#include "features/operations/presentation/binary_settings_bloc.h"
+#include "features/operations/presentation/desktop/external_setting_page.h"
 #include "features/operations/presentation/desktop/inactivity_management_dialog.h"
 #include "features/operations/presentation/desktop/operations_message_page.h"
 #include "features/operations/presentation/desktop/rules_page.h"
@@ -79,6 +83,59 @@ std::shared_ptr<T> opsRegisteredOrNull(ServiceRegistry& sl) {
     return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
 }
 
+// One exchange settings page as the binary settings read it; a failure carries the server's text.
+QCoro::Task<Result<BinarySettingsExchangePage>>
+opsBinaryExchangePage(std::shared_ptr<exchange_settings::ExchangeSettingsRepository> exchanges, int page, int size) {
+    if (!exchanges)
+        co_return Failure(ServerFailure(QString()));
+    auto reading = exchanges->getExchangeSettings(page, size, QString());
+    const ApiParser<exchange_settings::ExchangeSettingsListResponse> read = co_await reading;
+    if (read.statusType != ApiResponseType::success || !read.data)
+        co_return Failure(ServerFailure(read.message.value_or(read.exception.value_or(QString()))));
+    BinarySettingsExchangePage out;
+    for (const exchange_settings::ExchangeSettingApiRecord& record : read.data->data.records) {
+        BinarySettingsExchangeRecord kept;
+        kept.id = record.id;
+        kept.name = record.name;
+        kept.isActive = record.isActive;
+        kept.isDeleted = record.isDeleted;
+        kept.isBinaryTrade = record.isBinaryTrade;
+        out.records.append(kept);
+    }
+    out.totalCount = read.data->data.totalRecordCount;
+    co_return out;
+}
+
+QCoro::Task<Result<BinarySettingsSymbolPage>> opsBinarySymbolPage(std::shared_ptr<binary::AdminBinarySymbolPages> pages,
+                                                                  QString exchangeId, int page, int size) {
+    if (!pages)
+        co_return Failure(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
+    auto reading = pages->symbolPage(exchangeId, page, size);
+    co_return co_await reading;
+}
+
+QCoro::Task<Result<QList<binary::BinaryPriceSteer>>>
+opsPriceSteers(std::shared_ptr<BinaryPriceSteerRepository> repository) {
+    auto reading = repository->getPriceSteers();
+    co_return co_await reading;
+}
+
+// The binary settings holder's reads: the price steers, the exchange settings by page and the
+// administrator's symbol pages of binary trading.
+BinarySettingsSources opsBinarySettingsSources(ServiceRegistry& sl) {
+    BinarySettingsSources sources;
+    std::shared_ptr<BinaryPriceSteerRepository> steers = sl.get<BinaryPriceSteerRepository>();
+    sources.priceSteers = [steers] { return opsPriceSteers(steers); };
+    std::shared_ptr<exchange_settings::ExchangeSettingsRepository> exchanges =
+        opsRegisteredOrNull<exchange_settings::ExchangeSettingsRepository>(sl);
+    sources.exchangePage = [exchanges](int page, int size) { return opsBinaryExchangePage(exchanges, page, size); };
+    std::shared_ptr<binary::AdminBinarySymbolPages> symbols = opsRegisteredOrNull<binary::AdminBinarySymbolPages>(sl);
+    sources.symbolPage = [symbols](QString exchangeId, int page, int size) {
+        return opsBinarySymbolPage(symbols, std::move(exchangeId), page, size);
+    };
+    return sources;
+}
+
 class OperationsModule final : public FeatureModule {
 public:
     explicit OperationsModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -103,6 +160,20 @@ public:
                     auto* page = new ServerPage(sl->get<ServerBloc>(), picker, images, origin, parent);
                     if (images)
                         images->setParent(page);
+                    return page;
+                },
+                frameServices(*sl), request.parent);
+        });
+        // A fresh holder per opening, asked at once for the page without an exchange.
+        pages.registerBody(QStringLiteral("/external-setting"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("External Setting"),
+                [sl](QWidget* parent) -> QWidget* {
+                    FilePickerDialog* picker =
+                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
+                    std::shared_ptr<ExternalSettingBloc> bloc = sl->get<ExternalSettingBloc>();
+                    auto* page = new ExternalSettingPage(bloc, picker, makeQtDebounceTimer(), parent);
+                    bloc->add(LoadExternalSettingDataEvent{QString(), 1});
                     return page;
                 },
                 frameServices(*sl), request.parent);
@@ -203,6 +274,11 @@ public:
         sl.registerLazySingleton<RulesRemoteDataSource>(
             [&sl] { return opsOverRequestLayer<RulesRemoteDataSource, RulesRemoteDataSourceImpl>(sl); });
         sl.registerFactory<RulesBloc>([&sl] { return std::make_shared<RulesBloc>(sl.get<RulesRemoteDataSource>()); });
+        sl.registerLazySingleton<BinaryPriceSteerRepository>(
+            [&sl] { return opsOverRequestLayer<BinaryPriceSteerRepository, BinaryPriceSteerRepository>(sl); });
+        // No screen drives it yet: a fresh holder per request for the binary administration.
+        sl.registerFactory<BinarySettingsBloc>(
+            [&sl] { return std::make_shared<BinarySettingsBloc>(opsBinarySettingsSources(sl)); });
         sl.registerFactory<OperationsMessageBloc>(
             [&sl] { return std::make_shared<OperationsMessageBloc>(sl.get<MessageSettingsRemoteDataSource>()); });
     }

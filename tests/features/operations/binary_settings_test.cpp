@@ -1,7 +1,16 @@
+#include "core/di/engine.h"
+#include "core/network/request_layer.h"
+#include "core/session/session_hub.h"
+#include "features/binary_trading/data/binary_remote_data_source.h"
+#include "features/exchange_settings/data/exchange_settings_repository_impl.h"
+#include "features/operations/operations_module.h"
 #include "features/operations/presentation/binary_settings_bloc.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +248,88 @@ TEST_F(BinarySettingsBlocTest, PriceSteersLoadOrFailWithTheirTextAndUnsettledEve
     bloc->add(CancelBinaryPriceSteerEvent{});
     settle();
     EXPECT_EQ(bloc->state(), before);
+}
+
+// The administrator's symbol page as binary trading reads it for the binary settings.
+TEST(AdminBinarySymbolPageReader, KeepsRecordIdsAndWhatTheServerSaidOfTheRestAndNamesItsFailures) {
+    const auto read = [](const char* json, int status) {
+        return binary::binary_readers::adminSymbolPage(QJsonDocument::fromJson(json).object(), status);
+    };
+    const Result<binary::AdminBinarySymbolPage> page =
+        read(R"({"success":true,"data":{"records":[{"id":31,"symbol_id":7,"symbol":"AUD"},{"symbol_id":8,
+             "symbol":"EUR"},3],"hasNextPage":false,"totalRecordCount":"2"}})",
+             200);
+    ASSERT_TRUE(page.isOk());
+    ASSERT_EQ(page.value().records.size(), 2);
+    EXPECT_EQ(page.value().records[0].first, 31);
+    EXPECT_EQ(page.value().records[0].second.symbolId, 7);
+    EXPECT_EQ(page.value().records[1].first, 8) << "no record id: the symbol's id";
+    EXPECT_EQ(page.value().hasNextPage, std::optional<bool>(false));
+    EXPECT_EQ(page.value().totalCount, std::optional<int>(2));
+    const Result<binary::AdminBinarySymbolPage> bare = read(R"({"success":true,"data":{"records":[]}})", 200);
+    ASSERT_TRUE(bare.isOk());
+    EXPECT_FALSE(bare.value().hasNextPage);
+    EXPECT_FALSE(bare.value().totalCount);
+
+    struct Case {
+        const char* json;
+        int status;
+        const char* message;
+    };
+    for (const Case c : {Case{R"({"success":false,"message":"Exchange closed"})", 200, "Exchange closed"},
+                         Case{R"({"success":"true"})", 200, "Failed to fetch symbols."},
+                         Case{R"({"success":true,"data":{}})", 500, "Failed to fetch symbols."}}) {
+        const Result<binary::AdminBinarySymbolPage> failed = read(c.json, c.status);
+        ASSERT_TRUE(failed.isFailure()) << c.json;
+        EXPECT_EQ(failed.failure().message(), QLatin1String(c.message)) << c.json;
+    }
+}
+
+// The registry's holder over the sandbox, with the symbol pages binary trading registers: the
+// BINARY exchange is the one binary exchange, its symbols are read from the administrator's
+// list, and the price steers come latest start first.
+class BinarySettingsRegistryTest : public test::RequestLayerFixture {};
+
+TEST_F(BinarySettingsRegistryTest, TheRegisteredHolderReadsTheSandboxsBinarySymbolsAndPriceSteers) {
+    signIn();
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    sl.registerLazySingleton<exchange_settings::ExchangeSettingsRepository>(
+        [this]() -> std::shared_ptr<exchange_settings::ExchangeSettingsRepository> {
+            return std::make_shared<exchange_settings::ExchangeSettingsRepositoryImpl>(layer().apiType(),
+                                                                                       layer().api());
+        });
+    sl.registerLazySingleton<binary::AdminBinarySymbolPages>(
+        [this]() -> std::shared_ptr<binary::AdminBinarySymbolPages> {
+            return std::make_shared<binary::AdminBinarySymbolPagesImpl>(layer().apiType(), layer().api());
+        });
+    std::unique_ptr<FeatureModule> module =
+        makeOperationsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    module->registerServices(sl);
+
+    std::shared_ptr<BinarySettingsBloc> bloc = sl.get<BinarySettingsBloc>();
+    EXPECT_NE(bloc, sl.get<BinarySettingsBloc>()) << "a fresh holder per request";
+    bloc->add(LoadBinaryPriceSteersEvent{});
+    bloc->add(LoadBinaryExchangesEvent{});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return bloc->state().binarySymbolsStatus != BinarySettingsStatus::loading &&
+               bloc->state().binarySymbolsStatus != BinarySettingsStatus::initial &&
+               bloc->state().priceSteerStatus == BinarySettingsStatus::loaded;
+    }));
+    const BinarySettingsState& s = bloc->state();
+    ASSERT_EQ(s.binarySymbolsStatus, BinarySettingsStatus::loaded) << s.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(s.binaryExchanges, (QList<BinaryExchangeOption>{{4, QStringLiteral("BINARY")}}));
+    EXPECT_FALSE(s.marketExchanges.isEmpty());
+    EXPECT_FALSE(s.marketExchanges.contains(BinaryExchangeOption{4, QStringLiteral("BINARY")}));
+    ASSERT_EQ(s.binarySymbols.size(), 12);
+    EXPECT_EQ(s.binarySymbols.first().symbol, u"SYM4_001");
+    EXPECT_EQ(s.binarySymbolNames.size(), 12);
+    ASSERT_EQ(s.priceSteers.size(), 2);
+    EXPECT_EQ(s.priceSteers[0].symbol, u"SYM4_002");
+    EXPECT_EQ(s.priceSteers[1].symbol, u"SYM4_001");
 }
 
 } // namespace

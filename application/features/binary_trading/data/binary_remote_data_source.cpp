@@ -4,6 +4,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -296,7 +297,45 @@ QCoro::Task<Result<BinaryTrade>> BinaryRemoteDataSourceImpl::placeTrade(PlaceBin
     co_return binary_readers::placedTrade(reply.data);
 }
 
+QCoro::Task<Result<AdminBinarySymbolPage>> AdminBinarySymbolPagesImpl::symbolPage(QString exchangeId, int page,
+                                                                                  int pageSize) {
+    AdminSymbolsOptions options;
+    options.pageSize = pageSize;
+    const QString url = m_endpoints.adminSymbols(exchangeId, page, options);
+    auto request = getReply(&m_api, url);
+    ApiResponse reply = co_await request;
+    co_return binary_readers::adminSymbolPage(reply.data, reply.status());
+}
+
 namespace binary_readers {
+
+Result<AdminBinarySymbolPage> adminSymbolPage(const QJsonValue& body, int status) {
+    const QJsonObject root = body.toObject();
+    if (status != 200 || !body.isObject() || !successOf(root))
+        return Failure(ServerFailure(messageOr(root, QStringLiteral("Failed to fetch symbols."))));
+    AdminBinarySymbolPage page;
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (!data.isObject())
+        return page;
+    const QJsonObject map = data.toObject();
+    const QJsonValue records = map.value(QLatin1String("records"));
+    if (records.isArray())
+        for (const QJsonValue& item : records.toArray()) {
+            if (!item.isObject())
+                continue;
+            const QJsonObject record = item.toObject();
+            const BinarySymbolSetting setting = readSetting(record);
+            const qint64 id = parseBinaryInt(record.value(QLatin1String("id")), setting.symbolId);
+            page.records.append(qMakePair(id, setting));
+        }
+    page.hasNextPage = pagedHasNextFromApi(map);
+    for (const char* key : {"totalRecordCount", "total_record_count", "totalRecords", "total_records"})
+        if (present(map.value(QLatin1String(key)))) {
+            page.totalCount = int(parseBinaryInt(map.value(QLatin1String(key)), 0));
+            break;
+        }
+    return page;
+}
 
 Result<BinaryPage<BinaryTimeframe>> timeframesPage(const QJsonValue& body) {
     Result<QJsonObject> read = successfulRoot(body, kTimeframesFailed);

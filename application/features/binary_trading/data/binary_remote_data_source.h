@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/binary_trading/domain/admin_binary_symbol_pages.h"
 #include "features/binary_trading/domain/binary_repository.h"
 #include "features/binary_trading/domain/binary_symbol_setting.h"
 
@@ -65,8 +66,22 @@ private:
     std::optional<qint64> m_exchangeId;
 };
 
+// The administrators' symbol pages over "/admin/symbol"; holds no state between calls.
+class AdminBinarySymbolPagesImpl final : public AdminBinarySymbolPages {
+public:
+    AdminBinarySymbolPagesImpl(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
+    QCoro::Task<Result<AdminBinarySymbolPage>> symbolPage(QString exchangeId, int page, int pageSize) override;
+
+private:
+    ApiType& m_api;
+    const Api& m_endpoints;
+};
+
 namespace binary_readers {
 // Readers of the replies, exposed for the tests of their edge cases.
+// A page of administrator symbols: status 200 and "success" true, else the server's message or
+// "Failed to fetch symbols.".
+Result<AdminBinarySymbolPage> adminSymbolPage(const QJsonValue& body, int status);
 Result<BinaryPage<BinaryTimeframe>> timeframesPage(const QJsonValue& body);
 Result<BinaryPage<BinaryTrade>> tradesPage(const QJsonValue& body, std::optional<int> status, int page);
 Result<BinaryTrade> placedTrade(const QJsonValue& body);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/binary_trading/domain/admin_binary_symbol_pages.h"
 #include "features/binary_trading/domain/binary_price_steer.h"
 #include "features/binary_trading/domain/binary_symbol_setting.h"
 
@@ -29,11 +30,7 @@ struct BinarySettingsExchangePage {
 };
 
 // One page of an exchange's administrator symbols (banned ones left out), each under its record id.
-struct BinarySettingsSymbolPage {
-    QList<QPair<qint64, binary::BinarySymbolSetting>> records;
-    std::optional<bool> hasNextPage;
-    std::optional<int> totalCount;
-};
+using BinarySettingsSymbolPage = binary::AdminBinarySymbolPage;
 
 // Where the binary settings holder reads: the price steers, the exchange settings pages and an
 // exchange's administrator symbols by page. Failures carry the text to show.
