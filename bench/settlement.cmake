@@ -1,5 +1,6 @@
 # The price list: pages of 20 merged without repeats and shown in the table, up to 10,000 rows;
-# bill comparison amounts read and written to four places, and rows sorted by an amount.
+# bill comparison amounts read and written to four places, rows sorted by an amount, and bill
+# comparison pages of 100 merged and shown up to 20,000 users.
 brakenvale_add_benchmark(bench_settlement
     SOURCES settlement_bench.cpp
     DEPENDS feature_settlement_screens feature_settlement

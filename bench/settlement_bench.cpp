@@ -1,8 +1,12 @@
 // The price list of a price file, paged by 20: each further page is merged into the held prices
 // (the two it repeats left out) and handed to the shown table under the same generation, so the
 // table appends instead of resetting.
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/settlement/domain/bill_comparison_records.h"
+#include "features/settlement/presentation/bill_comparison_bloc.h"
 #include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
+#include "features/settlement/presentation/desktop/bill_comparison_page.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 
 #include <QApplication>
@@ -128,6 +132,106 @@ void BM_BillRowsSortedByAmount(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BillRowsSortedByAmount)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Bill comparison pages of 100 users, answered at once, up to `users`.
+class BenchBillRows : public BillComparisonRepository {
+public:
+    int users = 0;
+    QCoro::Task<Result<BillComparisonPageData>> getBillComparison(GetBillComparisonDataParams params) override {
+        BillComparisonPageData page;
+        const int first = (params.pageNumber - 1) * 100;
+        for (int i = first; i < std::min(users, first + 100); ++i) {
+            BillComparisonEntry e;
+            e.profileId = i + 1;
+            e.username = QStringLiteral("bcuser%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+            e.parentUsername = QStringLiteral("master");
+            e.rootMasterUsername = QStringLiteral("root");
+            e.billTotal = *DecimalAmount::fromText(QString(QString::number(i % 997) + QStringLiteral(".25")));
+            e.settlementTotal = e.billTotal;
+            e.billBrk = *DecimalAmount::fromText(QString(QString::number(i % 13) + QStringLiteral(".5")));
+            e.settlementBrk = e.billBrk;
+            if (i % 50 == 7)
+                e.brkDiff = *DecimalAmount::fromText(u"0.5");
+            page.rows.append(e);
+        }
+        page.totalRecordCount = users;
+        page.pageNumber = params.pageNumber;
+        page.pageSize = 100;
+        page.hasNextPage = params.pageNumber * 100 < users;
+        co_return page;
+    }
+};
+
+class BenchBillPeriods : public SettlementProgressRepository {
+public:
+    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
+        co_return QList<SettlementPeriod>{{7, "2025-01-06", "2025-01-12", "CLOSED"}};
+    }
+    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return SettlementPeriod{}; }
+    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
+        co_return QList<SettlementExchangeOption>{};
+    }
+    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
+        co_return SettlementHaltResult{};
+    }
+    QCoro::Task<Result<SettlementBhavcopyReadiness>>
+    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams) override {
+        co_return SettlementBhavcopyReadiness{};
+    }
+    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams) override {
+        co_return SettlementAsyncRun{};
+    }
+    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override { co_return SettlementAsyncRun{}; }
+    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams) override {
+        co_return SettlementPeriodOpenResult{};
+    }
+    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
+};
+
+// The bill comparison page climbing to `users` rows: each further page of 100 merged by profile
+// into the held rows and handed to the shown table, which appends it (the counter "resets" says
+// how many times the table's model was reset after the first page; it must stay 0).
+void BM_BillComparisonPageMergedAndShown(benchmark::State& state) {
+    const int users = int(state.range(0));
+    auto repo = std::make_shared<BenchBillRows>();
+    repo->users = users;
+    auto bloc = std::make_shared<BillComparisonBloc>(
+        std::make_shared<GetBillComparisonData>(repo),
+        std::make_shared<GetSettlementPeriodsUseCase>(std::make_shared<BenchBillPeriods>()));
+    BillComparisonPage page(bloc);
+    page.resize(1600, 800);
+    page.show();
+    int resets = 0;
+    const auto restart = [&] {
+        bloc->add(ResetBillComparisonFiltersEvent{});
+        while (bloc->state().isLoadingData || bloc->state().comparisonData.isEmpty())
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        resets = 0;
+    };
+    while (bloc->state().comparisonData.isEmpty())
+        QCoreApplication::processEvents();
+    QObject::connect(&page.table()->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    restart();
+    int worstResets = 0;
+    qsizetype most = 0;
+    for (auto _ : state) {
+        if (!bloc->state().hasNextPage) {
+            state.PauseTiming();
+            worstResets = std::max(worstResets, resets);
+            restart();
+            state.ResumeTiming();
+        }
+        bloc->add(LoadMoreBillComparisonEvent{});
+        QCoreApplication::processEvents();
+        most = std::max(most, bloc->state().comparisonData.size());
+        benchmark::DoNotOptimize(bloc->state().comparisonData.size());
+    }
+    state.counters["rows"] = double(most);
+    state.counters["resets"] = double(std::max(worstResets, resets));
+}
+// 199 further pages climb from the first page to 20,000 users.
+BENCHMARK(BM_BillComparisonPageMergedAndShown)->Arg(20000)->Iterations(199)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

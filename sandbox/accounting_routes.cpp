@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace brakenvale::sandbox {
@@ -84,6 +85,21 @@ QJsonObject accountingPaymentJson(const SettlementPaymentEntry& entry, qint64 ba
     }
     return out;
 }
+
+// A root master of the settlement summaries with its opening balance and book amount (hundredths).
+struct AccountingRootSeed {
+    qint64 id = 0;
+    QString username;
+    qint64 openingHundredths = 0;
+    qint64 bookHundredths = 0;
+};
+
+// The demo master and the two root masters of the sharing desk.
+const AccountingRootSeed kAccountingRootSeeds[] = {
+    {3, QStringLiteral("master"), 5'000'000, 123'450},
+    {7001, QStringLiteral("rootmaster1"), 0, -1'250},
+    {7002, QStringLiteral("rootmaster2"), 750'025, 98'075},
+};
 
 } // namespace
 
@@ -226,19 +242,72 @@ void registerAccountingRoutes(SandboxServer& server) {
             if (!caller)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
             const qint64 root = request.query.queryItemValue(QStringLiteral("root_master_profile_id")).toLongLong();
-            QList<qint64> roots;
-            for (const SettlementPaymentEntry& entry : ledger->payments)
-                if (!roots.contains(entry.rootMasterProfileId) && (root <= 0 || entry.rootMasterProfileId == root))
-                    roots.append(entry.rootMasterProfileId);
-            QJsonArray rows;
-            for (qint64 id : roots) {
-                if (!accountingMayReach(userDirectory(*owner), *caller, id))
-                    continue;
-                rows.append(QJsonObject{{"root_master_profile_id", id},
-                                        {"current_balance", accountingAmountText(ledger->balanceOf(id))}});
+            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+            UserDirectory* directory = userDirectory(*owner);
+            // The seeded root masters first, then any other root master the ledger holds.
+            QList<AccountingRootSeed> roots;
+            for (const AccountingRootSeed& seed : kAccountingRootSeeds)
+                roots.append(seed);
+            for (const SettlementPaymentEntry& entry : ledger->payments) {
+                if (std::none_of(roots.begin(), roots.end(),
+                                 [&](const AccountingRootSeed& r) { return r.id == entry.rootMasterProfileId; })) {
+                    const DirectoryUser* user = directory ? directory->byId(int(entry.rootMasterProfileId)) : nullptr;
+                    roots.append({entry.rootMasterProfileId, user ? user->userName : QString(), 0, 0});
+                }
             }
+            QList<QJsonObject> rows;
+            qint64 collectedSum = 0;
+            qint64 paidSum = 0;
+            qint64 toCollect = 0;
+            qint64 toPay = 0;
+            for (const AccountingRootSeed& seed : std::as_const(roots)) {
+                if ((root > 0 && seed.id != root) || !accountingMayReach(directory, *caller, seed.id))
+                    continue;
+                qint64 collected = 0;
+                qint64 paid = 0;
+                for (const SettlementPaymentEntry& entry : ledger->payments) {
+                    if (entry.rootMasterProfileId != seed.id)
+                        continue;
+                    (entry.amountHundredths >= 0 ? collected : paid) += std::abs(entry.amountHundredths);
+                }
+                const qint64 pending = seed.bookHundredths - (collected - paid);
+                collectedSum += collected;
+                paidSum += paid;
+                (pending >= 0 ? toCollect : toPay) += std::abs(pending);
+                rows.append(QJsonObject{
+                    {"root_master", QJsonObject{{"id", seed.id}, {"username", seed.username}}},
+                    {"root_master_profile_id", seed.id},
+                    {"opening_balance", accountingAmountText(seed.openingHundredths)},
+                    {"book_amount", accountingAmountText(seed.bookHundredths)},
+                    {"total_received", accountingAmountText(collected)},
+                    {"total_send", accountingAmountText(paid)},
+                    {"received", accountingAmountText(collected)},
+                    {"pending", accountingAmountText(pending)},
+                    {"remaining", accountingAmountText(seed.openingHundredths + pending)},
+                    {"current_balance", accountingAmountText(ledger->balanceOf(seed.id))},
+                    {"direction", pending >= 0 ? QStringLiteral("LENA") : QStringLiteral("DENA")},
+                    {"status", pending == 0 ? QStringLiteral("SETTLED") : QStringLiteral("PENDING")},
+                    {"recognized", false},
+                });
+            }
+            QJsonArray pageRows;
+            const qsizetype from = qsizetype(page - 1) * size;
+            for (qsizetype i = from; i < rows.size() && i < from + size; ++i)
+                pageRows.append(rows.at(i));
             return SandboxReply::ok(QJsonObject{
-                {"rows", rows}, {"pageNumber", 1}, {"pageSize", rows.size()}, {"totalRecordCount", rows.size()}});
+                {"rows", pageRows},
+                {"totals", QJsonObject{{"collected", accountingAmountText(collectedSum)},
+                                       {"paid", accountingAmountText(paidSum)},
+                                       {"received", accountingAmountText(collectedSum)},
+                                       {"net", accountingAmountText(collectedSum - paidSum)},
+                                       {"to_collect", accountingAmountText(toCollect)},
+                                       {"to_pay", accountingAmountText(toPay)}}},
+                {"pageNumber", page},
+                {"pageSize", size},
+                {"totalRecordCount", rows.size()},
+                {"hasNextPage", from + size < rows.size()},
+            });
         });
 }
 

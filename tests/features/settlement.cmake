@@ -23,5 +23,6 @@ brakenvale_add_test(feature_settlement_screens_test
         features/settlement/settlement_wizard_dialog_test.cpp
         features/settlement/bill_comparison_page_test.cpp
         features/settlement/master_sharing_dialogs_test.cpp
+        features/settlement/operations_accounting_page_test.cpp
     DEPENDS feature_settlement_screens feature_settlement Qt6::Test
 )

@@ -470,6 +470,43 @@ TEST_F(ExchangeSettingsJourney, DefaultWatchlistSymbolsAreSwitchedOrderedAndRead
     EXPECT_TRUE(cardOf(QStringLiteral("Silver"))->switchOn.value_or(false));
 }
 
+// Default watchlist symbols reach the market watch: two NSE symbols switched on under "ALL" show
+// on the market watch of a user who signs in after the session was reset by signing out (a user
+// whose personal watchlist is still empty gets the defaults).
+TEST_F(ExchangeSettingsJourney, NewDefaultWatchlistSymbolsShowInTheMarketWatchAfterAReset) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(waitForMarketRow(QStringLiteral("GOLD")));
+    ASSERT_TRUE(waitForMarketRow(QStringLiteral("Nifty 50")));
+    EXPECT_EQ(findRow(marketWatchTable(), {QStringLiteral("Reliance Industries")}), -1);
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Default Symbol"));
+    for (const QStringList& row : {QStringList{QStringLiteral("NSE"), QStringLiteral("Reliance Industries")},
+                                   QStringList{QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")}}) {
+        ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), row) >= 0; })) << row.join(u' ').toStdString();
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), row), QString()));
+    }
+    auto* watchlist = visibleNamedAs<AppSwitch>(QStringLiteral("defaultSymbolWatchlistSwitch"));
+    ASSERT_NE(watchlist, nullptr);
+    click(watchlist);
+    ASSERT_TRUE(waitUntil([&] {
+        const int reliance = findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Reliance Industries")});
+        const int tcs = findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")});
+        return reliance >= 0 && tcs >= 0 && tableRows(pageTable()).at(reliance).contains(QStringLiteral("On")) &&
+               tableRows(pageTable()).at(tcs).contains(QStringLiteral("On"));
+    }));
+
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(waitForMarketRow(QStringLiteral("Reliance Industries")));
+    ASSERT_TRUE(waitForMarketRow(QStringLiteral("Tata Consultancy Services")));
+    EXPECT_TRUE(waitForMarketRow(QStringLiteral("Nifty 50")));
+    EXPECT_EQ(tableRows(marketWatchTable()).size(), 6);
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_defaults_in_market_watch")));
+}
+
 // The Market Timing tab: each exchange's slot days and times, an exchange switched off, and a
 // slot deleted in the exchange's timing dialog, which the tab's cells follow.
 TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff) {

@@ -246,5 +246,70 @@ TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheSharingPa
     EXPECT_FALSE(visibleNamed(QStringLiteral("masterSharingAddThirdParty")));
 }
 
+// Accounting: every root master's figures to four decimals; recognizing the newest closed
+// period's books reloads the table, and pressing again changes nothing (the server refuses a
+// second recognition, the table stays). "Main Master" narrows the table to one root master.
+TEST_F(SettlementJourney, AccountingShowsEveryRootMasterAndRecognizesTheBooksOnce) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Accounting")}));
+    ASSERT_GE(waitForRow({QStringLiteral("master"), QStringLiteral("50000.0000"), QStringLiteral("1234.5000"),
+                          QStringLiteral("2500.0000"), QStringLiteral("1500.0000"), QStringLiteral("1000.0000")},
+                         15s),
+              0);
+    ASSERT_GE(waitForRow({QStringLiteral("rootmaster1"), QStringLiteral("-12.5000")}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("rootmaster2"), QStringLiteral("7500.2500"), QStringLiteral("980.7500")}), 0);
+    auto* comment = visibleNamed(QStringLiteral("operationsAccountingComment"));
+    ASSERT_TRUE(comment);
+    auto* commentText = comment->findChild<QLineEdit*>();
+    ASSERT_TRUE(commentText);
+    EXPECT_TRUE(commentText->text().startsWith(QStringLiteral("recognize-"))) << commentText->text().toStdString();
+    ASSERT_TRUE(typeInto(commentText, QStringLiteral("Books of the week")));
+
+    const QString recognize = QStringLiteral("/api/v1/accounting/settlement-books/recognize");
+    const QString summaries = QStringLiteral("/api/v1/accounting/settlement-summary/roots");
+    const qsizetype readsBefore = sandbox().captured(summaries).size();
+    QWidget* submit = visibleNamed(QStringLiteral("operationsAccountingSubmit"));
+    ASSERT_TRUE(submit);
+    click(submit);
+    click(submit); // the second press lands while the first is on its way
+    ASSERT_TRUE(waitForText(QStringLiteral("Settlement cash books recognized.")));
+    ASSERT_TRUE(waitUntil([&] { return sandbox().captured(summaries).size() == readsBefore + 1; }));
+    ASSERT_GE(waitForRow({QStringLiteral("master"), QStringLiteral("1234.5000")}), 0);
+    EXPECT_EQ(sandbox().captured(recognize).size(), 1);
+    EXPECT_EQ(sandbox().captured(recognize).first().json().value("remark").toString(),
+              QStringLiteral("Books of the week"));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_operations_accounting")));
+
+    // Again: refused by the server, said in the error line, the table as it was.
+    const TableRows shown = tableRows(pageTable());
+    click(submit);
+    ASSERT_TRUE(waitForText(QStringLiteral("Settlement books already recognized for this period.")));
+    EXPECT_EQ(sandbox().captured(recognize).size(), 2);
+    EXPECT_EQ(sandbox().captured(summaries).size(), readsBefore + 1);
+    EXPECT_EQ(tableRows(pageTable()), shown);
+    EXPECT_FALSE(showsText(QStringLiteral("Settlement cash books recognized.")));
+
+    // One root master.
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("operationsAccountingMainMaster")),
+                                   QStringLiteral("rootmaster1")));
+    ASSERT_TRUE(waitUntil([&] {
+        const TableRows rows = tableRows(pageTable());
+        return rows.size() == 1 && rows.first().contains(QStringLiteral("rootmaster1"));
+    }));
+    EXPECT_EQ(sandbox().captured(summaries).last().query.queryItemValue(QStringLiteral("root_master_profile_id")),
+              QStringLiteral("7001"));
+}
+
+TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheAccountingPage) {
+    sandbox::withholdUserDetailsTrigger(sandbox(), QStringLiteral("ADMIN"), QStringLiteral("operation_allowed"));
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    // The session's trigger settings are in before the page is asked for.
+    waitUntil([] { return false; }, 2s);
+    openRoute(QStringLiteral("/operations-accounting"));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }, 10s)) << topRoute().toStdString();
+    EXPECT_FALSE(visibleNamed(QStringLiteral("operationsAccountingSubmit")));
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -1,4 +1,5 @@
 #include "sandbox/market_stream.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
@@ -26,9 +27,11 @@ struct MwAnswer {
     QJsonObject body;
 };
 
-QCoro::Task<MwAnswer> mwSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body) {
+QCoro::Task<MwAnswer> mwSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body, QString user = {}) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
     std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
     co_await reply.get();
     co_return MwAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
@@ -37,9 +40,9 @@ QCoro::Task<MwAnswer> mwSend(QNetworkAccessManager& nam, QString method, QUrl ur
 
 class SandboxMarketWatchTest : public SandboxFixture {
 protected:
-    MwAnswer call(const char* method, const QString& path, const QJsonObject& body = {}) {
+    MwAnswer call(const char* method, const QString& path, const QJsonObject& body = {}, const QString& user = {}) {
         const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
-        auto answer = runTask(mwSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes));
+        auto answer = runTask(mwSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user));
         return answer.value_or(MwAnswer{});
     }
     static QStringList symbolsOf(const MwAnswer& answer) {
@@ -80,6 +83,30 @@ TEST_F(SandboxMarketWatchTest, WatchlistSymbolsAddResequenceAndDeleteWithABody) 
     EXPECT_EQ(call("PUT", "/api/v1/users/me/watchlists/" + id, {{"name", "Metals"}}).status, 200);
     EXPECT_EQ(call("DELETE", "/api/v1/users/me/watchlists/" + id).status, 200);
     EXPECT_EQ(call("GET", symbols).status, 404);
+}
+
+// Each user keeps their own watchlists: another user's list is neither listed nor reachable.
+TEST_F(SandboxMarketWatchTest, EveryUserHasTheirOwnWatchlists) {
+    const MwAnswer mine = call("POST", "/api/v1/users/me/watchlists", {{"name", "All"}}, "superadmin");
+    ASSERT_EQ(mine.status, 200);
+    const QString id = QString::number(mine.body.value("data").toObject().value("id").toInteger());
+    const QString symbols = "/api/v1/users/me/watchlists/" + id + "/symbols";
+    EXPECT_EQ(call("POST", symbols, {{"symbol_id", 1}, {"sequence", 1}}, "superadmin").status, 200);
+    const auto listed = [&](const QString& user) {
+        return call("GET", "/api/v1/users/me/watchlists?pageNumber=1&pageSize=100", {}, user)
+            .body.value("data")
+            .toObject()
+            .value("records")
+            .toArray()
+            .size();
+    };
+    EXPECT_EQ(listed("superadmin"), 1);
+    EXPECT_EQ(listed("client"), 0);
+    EXPECT_EQ(call("GET", symbols, {}, "client").status, 404);
+    EXPECT_EQ(call("POST", symbols, {{"symbol_id", 4}, {"sequence", 2}}, "client").status, 404);
+    EXPECT_EQ(symbolsOf(call("GET", symbols + "?pageNumber=1&pageSize=100", {}, "superadmin")), QStringList{"GOLD"});
+    const MwAnswer theirs = call("POST", "/api/v1/users/me/watchlists", {{"name", "All"}}, "client");
+    EXPECT_NE(theirs.body.value("data").toObject().value("id").toInteger(), id.toLongLong());
 }
 
 TEST_F(SandboxMarketWatchTest, TheMarketSocketTicksEverySubscribedSymbol) {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace brakenvale {
 
@@ -28,22 +29,107 @@ constexpr DecimalUnits kDecimalUnit = decimalPower(DecimalAmount::kFractionDigit
 // Every held amount is below this in magnitude; the sum of two held amounts still fits 128 bits.
 constexpr DecimalUnits kDecimalLimit = decimalPower(DecimalAmount::kMaxWholeDigits + DecimalAmount::kFractionDigits);
 
-bool isDecimalBlank(QChar c) {
-    return c.isSpace();
+template <class Char>
+bool isDecimalBlank(Char c) {
+    return QChar::isSpace(char32_t(c));
 }
 
-// Digits of a non-negative 128-bit number, most significant first.
+template <class Char>
+int decimalDigitOf(Char c) {
+    return c >= Char('0') && c <= Char('9') ? int(c - Char('0')) : -1;
+}
+
+// Digits of a non-negative number, most significant first, at least `minimumDigits` of them.
+// The digits of a magnitude that fits 64 bits are found with 64-bit division, which the
+// compiler turns into multiplications; 128-bit division is a library call per digit.
 void appendDecimalDigits(QString& out, DecimalUnits magnitude, int minimumDigits) {
     std::array<char, 48> digits{};
     int count = 0;
-    do {
+    while (magnitude > DecimalUnits(std::numeric_limits<quint64>::max())) {
         digits[count++] = char('0' + int(magnitude % 10));
         magnitude /= 10;
-    } while (magnitude != 0);
+    }
+    auto small = quint64(magnitude);
+    do {
+        digits[count++] = char('0' + int(small % 10));
+        small /= 10;
+    } while (small != 0);
     for (int i = count; i < minimumDigits; ++i)
         out.append(QLatin1Char('0'));
-    while (count > 0)
-        out.append(QLatin1Char(digits[--count]));
+    char ordered[48];
+    for (int i = 0; i < count; ++i)
+        ordered[i] = digits[count - 1 - i];
+    out.append(QLatin1String(ordered, count));
+}
+
+// A quotient and remainder of a non-negative 128-bit number by a power of ten, in 64 bits when
+// both fit.
+std::pair<DecimalUnits, DecimalUnits> decimalDivide(DecimalUnits magnitude, DecimalUnits divisor) {
+    if (magnitude <= DecimalUnits(std::numeric_limits<quint64>::max()) &&
+        divisor <= DecimalUnits(std::numeric_limits<quint64>::max())) {
+        const auto m = quint64(magnitude);
+        const auto d = quint64(divisor);
+        return {DecimalUnits(m / d), DecimalUnits(m % d)};
+    }
+    return {magnitude / divisor, magnitude % divisor};
+}
+
+// Plain decimal text (see the class comment) as units of 10^-kFractionDigits; none when it does
+// not read or leaves the range. One reader for QChar text and for the bytes of a real's digits.
+template <class Char>
+std::optional<DecimalUnits> parseDecimalUnits(const Char* text, qsizetype size) {
+    qsizetype begin = 0;
+    qsizetype end = size;
+    while (begin < end && isDecimalBlank(text[begin]))
+        ++begin;
+    while (end > begin && isDecimalBlank(text[end - 1]))
+        --end;
+    if (begin == end)
+        return std::nullopt;
+
+    bool negative = false;
+    if (text[begin] == Char('-') || text[begin] == Char('+')) {
+        negative = text[begin] == Char('-');
+        ++begin;
+    }
+
+    DecimalUnits whole = 0;
+    int wholeDigits = 0;
+    bool anyDigit = false;
+    qsizetype i = begin;
+    for (int digit = 0; i < end && (digit = decimalDigitOf(text[i])) >= 0; ++i) {
+        anyDigit = true;
+        whole = whole * 10 + digit;
+        if (whole != 0 && ++wholeDigits > DecimalAmount::kMaxWholeDigits)
+            return std::nullopt;
+    }
+
+    quint64 fraction = 0;
+    int fractionDigits = 0;
+    bool roundUp = false;
+    if (i < end && text[i] == Char('.')) {
+        ++i;
+        for (int digit = 0; i < end && (digit = decimalDigitOf(text[i])) >= 0; ++i) {
+            anyDigit = true;
+            if (fractionDigits < DecimalAmount::kFractionDigits) {
+                fraction = fraction * 10 + quint64(digit);
+                ++fractionDigits;
+            } else if (fractionDigits == DecimalAmount::kFractionDigits) {
+                // Half away from zero needs only the first dropped digit.
+                roundUp = digit >= 5;
+                ++fractionDigits;
+            }
+        }
+    }
+    if (i != end || !anyDigit)
+        return std::nullopt;
+
+    for (int d = std::min(fractionDigits, int(DecimalAmount::kFractionDigits)); d < DecimalAmount::kFractionDigits; ++d)
+        fraction *= 10;
+    const DecimalUnits units = whole * kDecimalUnit + DecimalUnits(fraction) + (roundUp ? 1 : 0);
+    if (units >= kDecimalLimit)
+        return std::nullopt;
+    return negative ? -units : units;
 }
 
 } // namespace
@@ -76,81 +162,34 @@ std::optional<DecimalAmount> DecimalAmount::fromReal(double value) {
     std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), scientific.data() + scientific.size(),
                     exponent);
     const bool negative = scientific.front() == '-';
-    std::string digits;
+    // The mantissa's digits (at most 17 for a double) as one whole number.
+    quint64 mantissa = 0;
+    int digitCount = 0;
     for (char c : scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
-        if (c != '.')
-            digits.push_back(c);
+        if (c != '.') {
+            mantissa = mantissa * 10 + quint64(c - '0');
+            ++digitCount;
+        }
     }
-    // The point stands after exponent + 1 digits of the mantissa.
-    const int pointAt = exponent + 1;
-    std::string plain = negative ? "-" : "";
-    if (pointAt <= 0) {
-        plain += "0.";
-        plain.append(std::size_t(-pointAt), '0');
-        plain += digits;
-    } else if (std::size_t(pointAt) >= digits.size()) {
-        plain += digits;
-        plain.append(std::size_t(pointAt) - digits.size(), '0');
-    } else {
-        plain += digits.substr(0, std::size_t(pointAt));
-        plain += '.';
-        plain += digits.substr(std::size_t(pointAt));
+    // The value is mantissa * 10^(exponent - digitCount + 1); in units, the power grows by
+    // kFractionDigits. Digits below a unit are dropped rounding half away from zero, as reading
+    // the value's plain text would.
+    const int shift = exponent - (digitCount - 1) + kFractionDigits;
+    DecimalUnits units = 0;
+    if (shift >= 0) {
+        units = DecimalUnits(mantissa) * decimalPower(shift);
+    } else if (shift > -20) {
+        const auto divisor = quint64(decimalPower(-shift));
+        units = DecimalUnits(mantissa / divisor) + (mantissa % divisor >= divisor / 2 ? 1 : 0);
     }
-    return fromText(QString::fromLatin1(plain.data(), qsizetype(plain.size())));
+    return fromUnits(negative ? -units : units);
 }
 
 std::optional<DecimalAmount> DecimalAmount::fromText(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isDecimalBlank(text[begin]))
-        ++begin;
-    while (end > begin && isDecimalBlank(text[end - 1]))
-        --end;
-    if (begin == end)
+    const std::optional<DecimalUnits> units = parseDecimalUnits(text.utf16(), text.size());
+    if (!units)
         return std::nullopt;
-
-    bool negative = false;
-    if (text[begin] == QLatin1Char('-') || text[begin] == QLatin1Char('+')) {
-        negative = text[begin] == QLatin1Char('-');
-        ++begin;
-    }
-
-    DecimalUnits whole = 0;
-    int wholeDigits = 0;
-    bool anyDigit = false;
-    qsizetype i = begin;
-    for (; i < end && text[i].isDigit() && text[i].unicode() < 128; ++i) {
-        anyDigit = true;
-        whole = whole * 10 + (text[i].unicode() - '0');
-        if (whole != 0 && ++wholeDigits > kMaxWholeDigits)
-            return std::nullopt;
-    }
-
-    DecimalUnits fraction = 0;
-    int fractionDigits = 0;
-    bool roundUp = false;
-    if (i < end && text[i] == QLatin1Char('.')) {
-        ++i;
-        for (; i < end && text[i].isDigit() && text[i].unicode() < 128; ++i) {
-            anyDigit = true;
-            const int digit = text[i].unicode() - '0';
-            if (fractionDigits < kFractionDigits) {
-                fraction = fraction * 10 + digit;
-                ++fractionDigits;
-            } else if (fractionDigits == kFractionDigits) {
-                // Half away from zero needs only the first dropped digit.
-                roundUp = digit >= 5;
-                ++fractionDigits;
-            }
-        }
-    }
-    if (i != end || !anyDigit)
-        return std::nullopt;
-
-    for (int d = std::min(fractionDigits, int(kFractionDigits)); d < kFractionDigits; ++d)
-        fraction *= 10;
-    DecimalUnits units = whole * kDecimalUnit + fraction + (roundUp ? 1 : 0);
-    return fromUnits(negative ? -units : units);
+    return fromUnits(*units);
 }
 
 std::optional<DecimalAmount> DecimalAmount::fromJson(const QJsonValue& value) {
@@ -172,27 +211,27 @@ std::optional<DecimalAmount> DecimalAmount::fromJson(const QJsonValue& value) {
 DecimalAmount DecimalAmount::rounded(int places) const {
     places = std::clamp(places, 0, int(kFractionDigits));
     const DecimalUnits step = decimalPower(kFractionDigits - places);
-    DecimalUnits quotient = m_units / step;
-    const DecimalUnits remainder = m_units % step;
-    const DecimalUnits twice = remainder < 0 ? -remainder * 2 : remainder * 2;
-    if (twice >= step)
-        quotient += m_units < 0 ? -1 : 1;
-    return DecimalAmount(quotient * step);
+    const DecimalUnits magnitude = m_units < 0 ? -m_units : m_units;
+    auto [quotient, remainder] = decimalDivide(magnitude, step);
+    if (remainder * 2 >= step)
+        ++quotient;
+    const DecimalUnits units = quotient * step;
+    return DecimalAmount(m_units < 0 ? -units : units);
 }
 
 QString DecimalAmount::toFixed(int places) const {
     places = std::clamp(places, 0, int(kFractionDigits));
     const DecimalUnits units = rounded(places).m_units;
     const DecimalUnits magnitude = units < 0 ? -units : units;
+    const auto [whole, fraction] = decimalDivide(magnitude, kDecimalUnit);
     QString out;
     out.reserve(40);
     if (units < 0)
         out.append(QLatin1Char('-'));
-    appendDecimalDigits(out, magnitude / kDecimalUnit, 1);
+    appendDecimalDigits(out, whole, 1);
     if (places > 0) {
         out.append(QLatin1Char('.'));
-        const DecimalUnits fraction = (magnitude % kDecimalUnit) / decimalPower(kFractionDigits - places);
-        appendDecimalDigits(out, fraction, places);
+        appendDecimalDigits(out, decimalDivide(fraction, decimalPower(kFractionDigits - places)).first, places);
     }
     return out;
 }

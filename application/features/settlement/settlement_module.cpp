@@ -19,8 +19,10 @@
 #include "features/settlement/presentation/desktop/bhav_copy_page.h"
 #include "features/settlement/presentation/desktop/bill_comparison_page.h"
 #include "features/settlement/presentation/desktop/master_sharing_page.h"
+#include "features/settlement/presentation/desktop/operations_accounting_page.h"
 #include "features/settlement/presentation/desktop/settlement_progress_page.h"
 #include "features/settlement/presentation/master_sharing_bloc.h"
+#include "features/settlement/presentation/operations_accounting_bloc.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 
@@ -80,6 +82,14 @@ public:
                 },
                 sectionFrameServices(*sl), request.parent);
         });
+        pages.registerBody(QStringLiteral("/operations-accounting"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Accounting"),
+                [sl](QWidget* parent) -> QWidget* {
+                    return new OperationsAccountingPage(sl->get<OperationsAccountingBloc>(), parent);
+                },
+                sectionFrameServices(*sl), request.parent);
+        });
     }
 
     void registerServices(ServiceRegistry& sl) override {
@@ -108,6 +118,12 @@ public:
         registerPriceFiles(sl);
         registerBillComparison(sl);
         registerMasterSharing(sl);
+        // A new accounting state holder for each page that asks.
+        sl.registerFactory<OperationsAccountingBloc>([&sl] {
+            return std::make_shared<OperationsAccountingBloc>(sl.get<GetSettlementPeriodsUseCase>(),
+                                                              sl.get<RecognizeSettlementBooks>(),
+                                                              sl.get<GetSettlementRootSummaries>());
+        });
     }
 
 private:

@@ -148,6 +148,12 @@ TEST(DecimalAmount, FixedPlacesRoundHalfAwayFromZero) {
         {"0", 4, QStringLiteral("0.0000")},
         {"7.25", 20, QStringLiteral("7.2500000000")}, // held to the places there are
         {"7.25", -1, QStringLiteral("7")},
+        // Around and beyond 64 bits of units (1,844,674,407.3709551615), where writing changes
+        // from 64-bit to 128-bit arithmetic.
+        {"1844674407.37095516155", 4, QStringLiteral("1844674407.3710")},
+        {"-1844674407.3709551616", 10, QStringLiteral("-1844674407.3709551616")},
+        {"12345678901234567890.123456789", 4, QStringLiteral("12345678901234567890.1235")},
+        {"-99999999999999999999999999.99995", 4, QStringLiteral("-100000000000000000000000000.0000")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " to " + std::to_string(c.places));

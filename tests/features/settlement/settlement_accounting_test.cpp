@@ -1,6 +1,10 @@
 #include "features/settlement/domain/settlement_root_summary.h"
+#include "features/settlement/presentation/operations_accounting_bloc.h"
+#include "tests/support/run_task.h"
 
+#include <QCoroTimer>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,257 @@ TEST(SettlementAccountingReaders, RecognizeBodyAndReply) {
               QStringLiteral("Already done"));
     EXPECT_EQ(readRecognizeSettlementBooksReply(QJsonValue(QStringLiteral("<html>"))).failure().message(),
               QStringLiteral("Failed to recognize settlement cash books."));
+}
+
+// Root masters 1..3 per page of three; page 2 repeats root master 3 under a new name. A filter
+// gives that root master's row only.
+class AccountingFakeSummaries : public SettlementRootSummaryRepository {
+public:
+    QList<GetSettlementRootSummariesParams> asked;
+    std::function<std::chrono::milliseconds(const GetSettlementRootSummariesParams&)> delay = [](const auto&) {
+        return std::chrono::milliseconds(0);
+    };
+    std::function<bool(const GetSettlementRootSummariesParams&)> fail = [](const auto&) { return false; };
+    int answered = 0;
+    QCoro::Task<Result<SettlementRootSummaryPage>> getRootSummaries(GetSettlementRootSummariesParams params) override {
+        asked.append(params);
+        const std::chrono::milliseconds wait = delay(params);
+        co_await QCoro::sleepFor(wait);
+        ++answered;
+        if (fail(params))
+            co_return ServerFailure(QString());
+        SettlementRootSummaryPage page;
+        const QStringList names{QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("beta")};
+        for (int i = 0; i < 3; ++i) {
+            SettlementRootSummaryModel row;
+            row.rootMasterProfileId = params.pageNumber == 1 ? i + 1 : i + 3;
+            row.username = params.pageNumber == 1 ? names.at(i) : QStringLiteral("gamma%1").arg(i);
+            if (params.rootMasterProfileId && row.rootMasterProfileId != *params.rootMasterProfileId)
+                continue;
+            page.rows.append(row);
+        }
+        page.totalRecordCount = 5;
+        page.pageNumber = params.pageNumber;
+        page.hasNextPage = params.pageNumber == 1 && !params.rootMasterProfileId;
+        co_return page;
+    }
+};
+
+class AccountingFakeRecognizer : public SettlementBooksRecognizer {
+public:
+    QList<RecognizeSettlementBooksParams> sent;
+    std::optional<QString> refusal;
+    QCoro::Task<Result<QString>> recognizeSettlementBooks(RecognizeSettlementBooksParams params) override {
+        sent.append(params);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        if (refusal)
+            co_return ServerFailure(*refusal);
+        co_return QStringLiteral("Books recognized.");
+    }
+};
+
+class AccountingFakePeriods : public SettlementProgressRepository {
+public:
+    QList<SettlementPeriod> periods;
+    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
+        QList<SettlementPeriod> copy = periods;
+        co_return copy;
+    }
+    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return SettlementPeriod{}; }
+    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
+        co_return QList<SettlementExchangeOption>{};
+    }
+    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
+        co_return SettlementHaltResult{};
+    }
+    QCoro::Task<Result<SettlementBhavcopyReadiness>>
+    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams) override {
+        co_return SettlementBhavcopyReadiness{};
+    }
+    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams) override {
+        co_return SettlementAsyncRun{};
+    }
+    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override { co_return SettlementAsyncRun{}; }
+    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams) override {
+        co_return SettlementPeriodOpenResult{};
+    }
+    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
+};
+
+class OperationsAccountingBlocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        summaries = std::make_shared<AccountingFakeSummaries>();
+        recognizer = std::make_shared<AccountingFakeRecognizer>();
+        periods = std::make_shared<AccountingFakePeriods>();
+        periods->periods = {{40, "2025-03-03", "2025-03-09", "OPEN"},
+                            {39, "2025-02-24", "2025-03-02", "CLOSED"},
+                            {41, "2025-02-17", "2025-02-23", "CLOSED"}};
+    }
+    std::unique_ptr<OperationsAccountingBloc> makeBloc() {
+        return std::make_unique<OperationsAccountingBloc>(std::make_shared<GetSettlementPeriodsUseCase>(periods),
+                                                          std::make_shared<RecognizeSettlementBooks>(recognizer),
+                                                          std::make_shared<GetSettlementRootSummaries>(summaries));
+    }
+    std::unique_ptr<OperationsAccountingBloc> loadedBloc() {
+        auto bloc = makeBloc();
+        bloc->add(LoadOperationsAccountingInitialEvent{});
+        EXPECT_TRUE(test::waitUntil([&] { return bloc->state().rows.size() == 3 && !bloc->state().isLoadingData; }));
+        return bloc;
+    }
+    static QStringList namesOf(const OperationsAccountingState& s) {
+        QStringList names;
+        for (const SettlementRootSummaryModel& row : s.rows)
+            names.append(row.username);
+        return names;
+    }
+    static QStringList optionsOf(const OperationsAccountingState& s) {
+        QStringList labels;
+        for (const MainMasterFilterOption& option : s.mainMasterOptions)
+            labels.append(option.label);
+        return labels;
+    }
+    std::shared_ptr<AccountingFakeSummaries> summaries;
+    std::shared_ptr<AccountingFakeRecognizer> recognizer;
+    std::shared_ptr<AccountingFakePeriods> periods;
+};
+
+TEST_F(OperationsAccountingBlocTest, TheNewestClosedPeriodIsProposedAndPagesMergeWithGrowingOptions) {
+    auto bloc = loadedBloc();
+    const OperationsAccountingState& s = bloc->state();
+    QList<qint64> offered;
+    for (const SettlementPeriod& p : s.periods)
+        offered.append(p.settlementPeriodId);
+    EXPECT_EQ(offered, (QList<qint64>{41, 39}));
+    EXPECT_EQ(s.selectedPeriodId, 41);
+    EXPECT_EQ(s.remark, QStringLiteral("recognize-41"));
+    EXPECT_EQ(summaries->asked.first(), (GetSettlementRootSummariesParams{QString(), std::nullopt, 1, 50}));
+    EXPECT_EQ(optionsOf(s), (QStringList{"Alpha", "beta", "zeta"})) << "sorted ignoring case";
+
+    bloc->add(LoadMoreOperationsAccountingEvent{});
+    bloc->add(LoadMoreOperationsAccountingEvent{}); // one page at a time
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isLoadingMore && bloc->state().pageNumber == 2; }));
+    EXPECT_EQ(summaries->asked.size(), 2);
+    EXPECT_EQ(namesOf(bloc->state()), (QStringList{"zeta", "Alpha", "gamma0", "gamma1", "gamma2"}))
+        << "root master 3 is one row, named by the later page";
+    EXPECT_EQ(optionsOf(bloc->state()), (QStringList{"Alpha", "gamma0", "gamma1", "gamma2", "zeta"}));
+    bloc->add(LoadMoreOperationsAccountingEvent{}); // no next page: nothing is asked
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(10));
+    EXPECT_EQ(summaries->asked.size(), 2);
+
+    // A filter narrows the rows and keeps the options; a reset returns to every root master.
+    bloc->add(SelectOperationsAccountingMainMasterEvent{2});
+    bloc->add(LoadOperationsAccountingSummaryEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isLoadingData && bloc->state().rows.size() == 1; }));
+    EXPECT_EQ(summaries->asked.last().rootMasterProfileId, 2);
+    EXPECT_EQ(bloc->state().selectedMainMasterLabel(), QStringLiteral("Alpha"));
+    EXPECT_EQ(optionsOf(bloc->state()).size(), 5);
+    bloc->add(ResetOperationsAccountingFiltersEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isLoadingData && bloc->state().rows.size() == 3; }));
+    EXPECT_FALSE(bloc->state().selectedMainMasterProfileId);
+    EXPECT_EQ(bloc->state().selectedPeriodId, 41) << "the period and the comment stay";
+    EXPECT_EQ(bloc->state().remark, QStringLiteral("recognize-41"));
+}
+
+TEST_F(OperationsAccountingBlocTest, WithoutAClosedPeriodNothingIsAskedOrRecognized) {
+    periods->periods = {{40, "2025-03-03", "2025-03-09", "OPEN"}};
+    auto bloc = makeBloc();
+    bloc->add(LoadOperationsAccountingInitialEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isLoadingPeriods; }));
+    EXPECT_TRUE(bloc->state().periods.isEmpty());
+    EXPECT_FALSE(bloc->state().selectedPeriodId);
+    EXPECT_TRUE(bloc->state().remark.isEmpty());
+    bloc->add(SubmitRecognizeSettlementEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().error.has_value(); }));
+    EXPECT_EQ(*bloc->state().error, QStringLiteral("Please select a settlement period."));
+    EXPECT_TRUE(summaries->asked.isEmpty());
+    EXPECT_TRUE(recognizer->sent.isEmpty());
+}
+
+TEST_F(OperationsAccountingBlocTest, RecognizeSendsOnceChecksTheCommentAndReloadsOnSuccess) {
+    auto bloc = loadedBloc();
+    bloc->add(UpdateOperationsAccountingRemarkEvent{QStringLiteral("   ")});
+    bloc->add(SubmitRecognizeSettlementEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().error.has_value(); }));
+    EXPECT_EQ(*bloc->state().error, QStringLiteral("Please enter a comment."));
+    EXPECT_TRUE(recognizer->sent.isEmpty());
+
+    // A chosen root master limits the recognition; repeated presses while it runs send once.
+    bloc->add(SelectOperationsAccountingMainMasterEvent{1});
+    bloc->add(LoadOperationsAccountingSummaryEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isLoadingData && bloc->state().rows.size() == 1; }));
+    bloc->add(UpdateOperationsAccountingRemarkEvent{QStringLiteral(" books of 41 ")});
+    const qsizetype loadsBefore = summaries->asked.size();
+    for (int press = 0; press < 200; ++press)
+        bloc->add(SubmitRecognizeSettlementEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().recognizeMessage.has_value(); }));
+    ASSERT_EQ(recognizer->sent.size(), 1);
+    EXPECT_EQ(recognizer->sent.first(), (RecognizeSettlementBooksParams{41, QStringLiteral("books of 41"), 1}));
+    EXPECT_EQ(*bloc->state().recognizeMessage, QStringLiteral("Books recognized."));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return summaries->asked.size() == loadsBefore + 1 && !bloc->state().isLoadingData; }));
+    EXPECT_EQ(bloc->state().rows.size(), 1) << "page 1 of the same filter";
+
+    // A refusal shows the server's text and leaves the table.
+    recognizer->refusal = QStringLiteral("Settlement books already recognized for this period.");
+    bloc->add(SubmitRecognizeSettlementEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().error.has_value() && !bloc->state().isRecognizing; }));
+    EXPECT_EQ(*bloc->state().error, *recognizer->refusal);
+    EXPECT_FALSE(bloc->state().recognizeMessage);
+    EXPECT_EQ(bloc->state().rows.size(), 1);
+    EXPECT_EQ(summaries->asked.size(), loadsBefore + 1);
+}
+
+TEST_F(OperationsAccountingBlocTest, AnotherPeriodEmptiesTheTableAndProposesItsOwnComment) {
+    auto bloc = loadedBloc();
+    bloc->add(UpdateOperationsAccountingRemarkEvent{QStringLiteral("typed")});
+    summaries->delay = [](const auto&) { return std::chrono::milliseconds(5); };
+    bloc->add(LoadOperationsAccountingSummaryEvent{}); // still on its way when the period changes
+    bloc->add(SelectOperationsAccountingPeriodEvent{39});
+    EXPECT_TRUE(bloc->state().rows.isEmpty());
+    EXPECT_EQ(bloc->state().remark, QStringLiteral("recognize-39"));
+    ASSERT_TRUE(test::waitUntil([&] { return summaries->answered == int(summaries->asked.size()); }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(10));
+    EXPECT_TRUE(bloc->state().rows.isEmpty()) << "the table stays empty until the next load";
+    EXPECT_EQ(bloc->state().totalRecordCount, 0);
+}
+
+TEST_F(OperationsAccountingBlocTest, AFailedFurtherPageKeepsTheRowsAndAFailedFirstPageEmptiesThem) {
+    auto bloc = loadedBloc();
+    summaries->fail = [](const GetSettlementRootSummariesParams& p) { return p.pageNumber == 2; };
+    bloc->add(LoadMoreOperationsAccountingEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().error.has_value() && !bloc->state().isLoadingMore; }));
+    EXPECT_EQ(*bloc->state().error, QStringLiteral("Failed to load settlement summaries."));
+    EXPECT_EQ(bloc->state().rows.size(), 3);
+    summaries->fail = [](const auto&) { return true; };
+    bloc->add(LoadOperationsAccountingSummaryEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().error.has_value() && !bloc->state().isLoadingData; }));
+    EXPECT_TRUE(bloc->state().rows.isEmpty());
+}
+
+// Two filters chosen in a row, the first answering last: only the newer one's rows land.
+TEST_F(OperationsAccountingBlocTest, AnAnswerForAnEarlierFilterNeverLands) {
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        summaries->asked.clear();
+        summaries->answered = 0;
+        summaries->delay = [](const auto&) { return std::chrono::milliseconds(0); };
+        auto bloc = loadedBloc();
+        const int slow = int(QRandomGenerator::global()->bounded(1, 4));
+        summaries->delay = [slow](const GetSettlementRootSummariesParams& p) {
+            return std::chrono::milliseconds(p.rootMasterProfileId == 1 ? slow : 0);
+        };
+        bloc->add(SelectOperationsAccountingMainMasterEvent{1});
+        bloc->add(LoadOperationsAccountingSummaryEvent{});
+        bloc->add(SelectOperationsAccountingMainMasterEvent{2});
+        bloc->add(LoadOperationsAccountingSummaryEvent{});
+        if (round % 2)
+            bloc->add(ReloadOperationsAccountingSummaryEvent{});
+        ASSERT_TRUE(test::waitUntil([&] { return summaries->answered == int(summaries->asked.size()); }));
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(slow + 1));
+        ASSERT_EQ(bloc->state().rows.size(), 1);
+        ASSERT_EQ(bloc->state().rows.first().rootMasterProfileId, 2);
+    }
 }
 
 } // namespace

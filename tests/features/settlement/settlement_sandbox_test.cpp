@@ -240,5 +240,35 @@ TEST_F(SettlementSandboxTest, BooksAreRecognizedOncePerPeriodAndRootMaster) {
     EXPECT_FALSE(sharingRun((*recognize)(another)).isOk()) << "all of the period are recognized";
 }
 
+// Every root master's figures, paged as asked, with totals; a filter gives one root master.
+TEST_F(SettlementSandboxTest, RootSummariesArePagedWithTheirFiguresAndTotals) {
+    auto read = engine.registry().get<GetSettlementRootSummaries>();
+    const Result<SettlementRootSummaryPage> first =
+        sharingRun((*read)(GetSettlementRootSummariesParams{QString(), std::nullopt, 1, 2}));
+    ASSERT_TRUE(first.isOk()) << first.failure().message().toStdString();
+    ASSERT_EQ(first.value().rows.size(), 2);
+    EXPECT_TRUE(first.value().hasNextPage);
+    EXPECT_EQ(first.value().totalRecordCount, 3);
+    const SettlementRootSummaryModel& master = first.value().rows.first();
+    EXPECT_EQ(master.rootMasterProfileId, 3);
+    EXPECT_EQ(master.username, QStringLiteral("master"));
+    EXPECT_EQ(master.bookAmount.toFixed(4), QStringLiteral("1234.5000"));
+    EXPECT_EQ(master.collected.toFixed(4), QStringLiteral("2500.0000"));
+    EXPECT_EQ(master.paid.toFixed(4), QStringLiteral("1500.0000"));
+    EXPECT_EQ(master.currentBalance.toFixed(4), QStringLiteral("1000.0000"));
+    EXPECT_EQ(first.value().totals.net.toFixed(4), QStringLiteral("1000.0000"));
+    const Result<SettlementRootSummaryPage> second =
+        sharingRun((*read)(GetSettlementRootSummariesParams{QString(), std::nullopt, 2, 2}));
+    ASSERT_TRUE(second.isOk());
+    ASSERT_EQ(second.value().rows.size(), 1);
+    EXPECT_FALSE(second.value().hasNextPage);
+    EXPECT_EQ(second.value().rows.first().username, QStringLiteral("rootmaster2"));
+    const Result<SettlementRootSummaryPage> one =
+        sharingRun((*read)(GetSettlementRootSummariesParams{QString(), 7001, 1, 50}));
+    ASSERT_TRUE(one.isOk());
+    ASSERT_EQ(one.value().rows.size(), 1);
+    EXPECT_EQ(one.value().rows.first().bookAmount.toFixed(4), QStringLiteral("-12.5000"));
+}
+
 } // namespace
 } // namespace brakenvale

@@ -1,0 +1,138 @@
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "features/settlement/presentation/desktop/operations_accounting_page.h"
+#include "features/settlement/presentation/operations_accounting_bloc.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+DecimalAmount pageAccountingAmount(const char* text) {
+    return *DecimalAmount::fromText(QString::fromLatin1(text));
+}
+
+class PageAccountingSummaries : public SettlementRootSummaryRepository {
+public:
+    QCoro::Task<Result<SettlementRootSummaryPage>> getRootSummaries(GetSettlementRootSummariesParams params) override {
+        SettlementRootSummaryPage page;
+        const QStringList names{QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("beta")};
+        for (int i = 0; i < 3; ++i) {
+            SettlementRootSummaryModel row;
+            row.rootMasterProfileId = i + 1;
+            row.username = names.at(i);
+            row.bookAmount = pageAccountingAmount("1234.5");
+            row.currentBalance = pageAccountingAmount("-12.5");
+            row.pending = pageAccountingAmount("1.23455");
+            if (!params.rootMasterProfileId || *params.rootMasterProfileId == row.rootMasterProfileId)
+                page.rows.append(row);
+        }
+        page.totalRecordCount = page.rows.size();
+        page.pageNumber = params.pageNumber;
+        co_return page;
+    }
+};
+
+class PageAccountingRecognizer : public SettlementBooksRecognizer {
+public:
+    QCoro::Task<Result<QString>> recognizeSettlementBooks(RecognizeSettlementBooksParams) override {
+        co_return QStringLiteral("Settlement cash books recognized.");
+    }
+};
+
+class PageAccountingPeriods : public SettlementProgressRepository {
+public:
+    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
+        co_return QList<SettlementPeriod>{{41, "2025-02-17", "2025-02-23", "CLOSED"},
+                                          {39, "2025-02-03", "2025-02-09", "CLOSED"}};
+    }
+    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return SettlementPeriod{}; }
+    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
+        co_return QList<SettlementExchangeOption>{};
+    }
+    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
+        co_return SettlementHaltResult{};
+    }
+    QCoro::Task<Result<SettlementBhavcopyReadiness>>
+    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams) override {
+        co_return SettlementBhavcopyReadiness{};
+    }
+    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams) override {
+        co_return SettlementAsyncRun{};
+    }
+    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override { co_return SettlementAsyncRun{}; }
+    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams) override {
+        co_return SettlementPeriodOpenResult{};
+    }
+    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
+};
+
+// Amounts to four decimals, the "Main Master" choices, the comment following the state (the
+// proposal even over typed text after a period change) and the record count.
+TEST(OperationsAccountingPage, FiguresToFourPlacesFiltersAndTheCommentFollowingTheState) {
+    auto window = test::makeWindow({1600, 800});
+    auto bloc = std::make_shared<OperationsAccountingBloc>(
+        std::make_shared<GetSettlementPeriodsUseCase>(std::make_shared<PageAccountingPeriods>()),
+        std::make_shared<RecognizeSettlementBooks>(std::make_shared<PageAccountingRecognizer>()),
+        std::make_shared<GetSettlementRootSummaries>(std::make_shared<PageAccountingSummaries>()));
+    auto* page = new OperationsAccountingPage(bloc, window.get());
+    page->resize(window->size());
+    page->show();
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().rows.size() == 3; }));
+    QApplication::processEvents();
+    QAbstractItemModel* model = page->table()->findChild<QTableView*>()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    // Columns: main master, opening, book (2), collected, paid, received, pending (6), remaining,
+    // current (8).
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("zeta"));
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("0.0000"));
+    EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("1234.5000"));
+    EXPECT_EQ(model->index(0, 6).data().toString(), QStringLiteral("1.2346"));
+    EXPECT_EQ(model->index(0, 8).data().toString(), QStringLiteral("-12.5000"));
+    EXPECT_EQ(window->findChild<ViewRecordCount*>(QStringLiteral("operationsAccountingCount"))->count(), 3);
+
+    auto* masters = window->findChild<AppDropdown*>(QStringLiteral("operationsAccountingMainMaster"));
+    EXPECT_EQ(masters->options().items, (QStringList{"All", "Alpha", "beta", "zeta"}));
+    EXPECT_EQ(masters->options().value, QStringLiteral("All"));
+    auto* comment = window->findChild<CustomInputField*>(QStringLiteral("operationsAccountingComment"));
+    EXPECT_EQ(comment->lineEdit()->text(), QStringLiteral("recognize-41"));
+
+    Q_EMIT masters->changed(QStringLiteral("beta"));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().rows.size() == 1 && !bloc->state().isLoadingData; }));
+    QApplication::processEvents();
+    EXPECT_EQ(masters->options().value, QStringLiteral("beta"));
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("beta"));
+
+    comment->lineEdit()->setFocus();
+    comment->lineEdit()->selectAll();
+    QTest::keyClicks(comment->lineEdit(), QStringLiteral("mine"));
+    EXPECT_EQ(bloc->state().remark, QStringLiteral("mine"));
+    auto* period = window->findChild<AppDropdown*>(QStringLiteral("operationsAccountingPeriod"));
+    ASSERT_EQ(period->options().items.size(), 2);
+    Q_EMIT period->changed(period->options().items.at(1));
+    QApplication::processEvents();
+    EXPECT_EQ(comment->lineEdit()->text(), QStringLiteral("recognize-39"));
+    EXPECT_EQ(window->findChild<ViewRecordCount*>(QStringLiteral("operationsAccountingCount"))->count(), 0);
+    EXPECT_EQ(model->rowCount(), 0);
+
+    bloc->add(SubmitRecognizeSettlementEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().rows.size() == 1 && !bloc->state().isLoadingData; }));
+    QApplication::processEvents();
+    auto* message = window->findChild<QLabel*>(QStringLiteral("operationsAccountingMessage"));
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), QStringLiteral("Settlement cash books recognized."));
+}
+
+} // namespace
+} // namespace brakenvale
