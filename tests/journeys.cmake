@@ -18,6 +18,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/operations_admin_journeys_test.cpp
             journeys/settings_views_journeys_test.cpp
             journeys/settlement_journeys_test.cpp
+            journeys/histories_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()
