@@ -11,6 +11,7 @@
 #include "features/deleted_trades/deleted_trades_module.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/hierarchy/hierarchy_module.h"
+#include "features/histories/histories_module.h"
 #include "features/home/home_module.h"
 #include "features/market_watch/market_watch_module.h"
 #include "features/market_watch/market_watch_panels_module.h"
@@ -69,6 +70,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeToolsModule,
         makePnlReportsModule,
         makeSurveillanceModule,
+        makeHistoriesModule,
     };
     return modules;
 }

@@ -25,10 +25,17 @@ void registerAuthRefreshRoutes(SandboxServer& server) {
         if (!account)
             return SandboxReply::error(401, QStringLiteral("Invalid refresh token."));
         const QDateTime now = QDateTime::currentDateTimeUtc();
+        // A sign-in's session keeps its tokens tied to it, so that ending it ends them.
+        const qint64 session = SandboxAccounts::sessionOfToken(token);
+        const qint64 secs = now.toSecsSinceEpoch();
         return SandboxReply::ok(
             QJsonObject{
-                {"access_token", SandboxAccounts::tokenFor(*account)},
-                {"refresh_token", sandboxRefreshTokenFor(account->userName)},
+                {"access_token",
+                 session > 0 ? SandboxAccounts::issueToken(*account, QStringLiteral("access"), secs + 15 * 60, session)
+                             : SandboxAccounts::tokenFor(*account)},
+                {"refresh_token", session > 0 ? SandboxAccounts::issueToken(*account, QStringLiteral("refresh"),
+                                                                            secs + 7 * 24 * 3600, session)
+                                              : sandboxRefreshTokenFor(account->userName)},
                 {"expires_at", now.addSecs(15 * 60).toString(Qt::ISODate)},
                 {"refresh_expires_at", now.addDays(7).toString(Qt::ISODate)},
                 {"role", account->role},

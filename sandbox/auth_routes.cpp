@@ -4,6 +4,7 @@
 #include "sandbox/qr_image.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/session_routes.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -69,11 +70,15 @@ QString isoAt(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
 }
 
-SandboxReply sessionReply(const AuthSandboxState& state, const SandboxAccount& account, qint64 now, bool investor) {
+// A sign-in's reply: the tokens of a new session, which the login history records.
+SandboxReply sessionReply(const AuthSandboxState& state, const SandboxAccount& account, qint64 now, bool investor,
+                          const SandboxRequest& signIn) {
+    const qint64 session = SandboxSessions::open(account, signIn, now, now + kRefreshTtl);
     return SandboxReply::ok(
         QJsonObject{
-            {"access_token", SandboxAccounts::issueToken(account, QStringLiteral("access"), now + kAccessTtl)},
-            {"refresh_token", SandboxAccounts::issueToken(account, QStringLiteral("refresh"), now + kRefreshTtl)},
+            {"access_token", SandboxAccounts::issueToken(account, QStringLiteral("access"), now + kAccessTtl, session)},
+            {"refresh_token",
+             SandboxAccounts::issueToken(account, QStringLiteral("refresh"), now + kRefreshTtl, session)},
             {"expires_at", isoAt(now + kAccessTtl)},
             {"refresh_expires_at", isoAt(now + kRefreshTtl)},
             {"role", account.role},
@@ -263,7 +268,7 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
                                 {"username", account->userName}},
                     QStringLiteral("One-time code required"));
             }
-            return sessionReply(*state, *account, now, investor);
+            return sessionReply(*state, *account, now, investor, request);
         });
 
     server.addRoute(
@@ -279,23 +284,26 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
                 return SandboxReply::error(401, QStringLiteral("MFA session expired. Please sign in again."));
             if (!codeMatches(activeSecret(*state, *account), body.value(QLatin1String("code")).toString(), now))
                 return SandboxReply::error(401, QStringLiteral("Invalid one-time code."));
-            return sessionReply(*state, *account, now, investor);
+            return sessionReply(*state, *account, now, investor, request);
         });
 
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/auth/demo"), [state](const SandboxRequest& request) {
             if (request.json().value(QLatin1String("device_id")).toString().trimmed().isEmpty())
                 return SandboxReply::error(422, QStringLiteral("device_id is required."));
-            return sessionReply(*state, *SandboxAccounts::byUserName(QStringLiteral("demo")), state->now(), false);
+            return sessionReply(*state, *SandboxAccounts::byUserName(QStringLiteral("demo")), state->now(), false,
+                                request);
         });
 
-    const auto signOut = [](const SandboxRequest& request) {
+    // A sign-out ends the caller's session: the login history gets its logout time.
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"), [](const SandboxRequest& request) {
         if (!SandboxAccounts::fromRequest(request))
             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        if (const qint64 session = SandboxSessions::ofRequest(request); session > 0)
+            SandboxSessions::end({session}, QDateTime::currentSecsSinceEpoch());
         return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Logged out successfully"));
-    };
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"), signOut);
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout-session"), signOut);
+    });
+    registerSessionRoutes(server);
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/mfa/totp"),
                     [state](const SandboxRequest& request) {

@@ -226,12 +226,39 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             const BooksScope scope = booksScopeOf(request);
             if (scope.refusal)
                 return SandboxReply::error(403, *scope.refusal);
+            // Newest first, within the days asked for (this machine's calendar; none: every day).
+            const QDate from = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_from")),
+                                                 QStringLiteral("yyyy-MM-dd"));
+            const QDate to = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_to")),
+                                               QStringLiteral("yyyy-MM-dd"));
+            QList<EngineOrder> orders = engine->orders(scope.profile);
+            std::reverse(orders.begin(), orders.end());
             QJsonArray all;
-            for (const EngineOrder& order : engine->orders(scope.profile)) {
-                if (order.status == EngineOrderStatus::rejected)
-                    all.append(booksOrderRecord(order));
+            for (const EngineOrder& order : orders) {
+                if (order.status != EngineOrderStatus::rejected)
+                    continue;
+                const QDate day = (order.updatedAt.isValid() ? order.updatedAt : order.createdAt).toLocalTime().date();
+                if ((from.isValid() && day < from) || (to.isValid() && day > to))
+                    continue;
+                QJsonObject record = TradingEngine::rejectionRecord(order);
+                record.insert(QStringLiteral("parent_username"), QStringLiteral("master"));
+                all.append(record);
             }
             return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));
+        });
+    // Test control: `count` (1 to 5,000) refusals of one profile (the client's when none is
+    // given) at once, each announced on the account stream.
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/test/rejections/burst"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const int count = int(booksQueryInt(request, "count", 1));
+            if (count < 1 || count > 5000)
+                return SandboxReply::error(422, QStringLiteral("count must be 1 to 5000."));
+            const int profile = int(booksQueryInt(request, "profile_id", 5));
+            const QList<qint64> ids = engine->rejectBurst(profile, count, QStringLiteral("Insufficient margin"));
+            return SandboxReply::ok(QJsonObject{{"rejected", int(ids.size())}});
         });
     auto touch = [srv](const SandboxRequest& request, bool remove) {
         TradingEngine* engine = TradingEngine::of(*srv);

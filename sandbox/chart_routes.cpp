@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -165,7 +166,19 @@ qint64 intervalOfCode(const QString& code) {
 std::optional<qint64> isoParam(const QString& text) {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    const QDateTime t = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    QDateTime t = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!t.isValid()) {
+        // The market query form: "2024-03-05 09:07:03.250000+00".
+        static const QRegularExpression market(QStringLiteral(
+            R"(^(\d{4}-\d{2}-\d{2})[ T+](\d{2}:\d{2}:\d{2})(?:\.(\d{1,3})\d*)?([+-]\d{2})(?::?(\d{2}))?$)"));
+        const QRegularExpressionMatch m = market.match(text.trimmed());
+        if (m.hasMatch()) {
+            const QString ms = m.captured(3).isEmpty() ? QStringLiteral("000") : m.captured(3).leftJustified(3, u'0');
+            const QString minutes = m.captured(5).isEmpty() ? QStringLiteral("00") : m.captured(5);
+            t = QDateTime::fromString(m.captured(1) + u'T' + m.captured(2) + u'.' + ms + m.captured(4) + u':' + minutes,
+                                      Qt::ISODateWithMs);
+        }
+    }
     if (!t.isValid())
         return std::nullopt;
     return t.toMSecsSinceEpoch();
@@ -314,18 +327,26 @@ void registerChartRoutes(SandboxServer& server) {
             const std::optional<qint64> from = coded.from;
             const std::optional<qint64> to = coded.to;
             QList<SbBar> page;
+            QJsonObject pagination;
             if (!data->isEmpty(ChartMarketData::Endpoint::candles)) {
                 SbHistory history(symbol, sbPriceOf(*srv, symbol), data->nowMs());
                 if (!from) {
                     const int limit =
                         std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 1000);
-                    page = history.bars(interval, std::nullopt, to, limit);
+                    // "before" (epoch seconds): the candles that began before it.
+                    bool hasBefore = false;
+                    const qint64 before = request.query.queryItemValue(QStringLiteral("before")).toLongLong(&hasBefore);
+                    const std::optional<qint64> end = hasBefore ? std::optional<qint64>(before * 1000 - 1) : to;
+                    page = history.bars(interval, std::nullopt, end, limit);
                 } else {
                     const QList<SbBar> all = history.bars(interval, from, to, 20 * 500);
                     const int pageNo = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
                     const int size =
                         std::clamp(request.query.queryItemValue(QStringLiteral("sizePerPage")).toInt(), 1, 500);
                     page = all.mid(qsizetype(pageNo - 1) * size, size);
+                    pagination = QJsonObject{{QStringLiteral("page"), pageNo},
+                                             {QStringLiteral("totalPages"), int((all.size() + size - 1) / size)},
+                                             {QStringLiteral("totalRecords"), int(all.size())}};
                 }
             }
             QJsonArray list = sbBarsJson(page, ChartMarketData::decimalsOf(symbol), false, *data);
@@ -337,7 +358,10 @@ void registerChartRoutes(SandboxServer& server) {
                                  .toString(Qt::ISODate));
                     list[i] = o;
                 }
-            return sbSlow(SandboxReply::ok(QJsonObject{{QStringLiteral("candles"), list}}), *data);
+            QJsonObject body{{QStringLiteral("candles"), list}};
+            if (!pagination.isEmpty())
+                body.insert(QStringLiteral("pagination"), pagination);
+            return sbSlow(SandboxReply::ok(body), *data);
         });
 
     server.addRoute(
@@ -351,22 +375,47 @@ void registerChartRoutes(SandboxServer& server) {
             const std::optional<qint64> to = coded.to;
             const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 5000);
             QJsonArray ticks;
+            QJsonArray candleTicks;
             if (!data->isEmpty(ChartMarketData::Endpoint::ticks) && from && to) {
                 SbHistory history(symbol, sbPriceOf(*srv, symbol), data->nowMs());
-                // Four samples per bar (open, high, low, close), bid and ask only.
+                // Four samples per bar (open, high, low, close), bid and ask only. Without an
+                // interval (a candle's ticks) every second of the range is one bar.
+                const qint64 step = request.query.hasQueryItem(QStringLiteral("interval")) ? interval : 1000;
                 const double spread = 1 + 2 * (MarketStream::kAskFactor - 1);
-                for (const SbBar& b : history.bars(interval, from, to, std::max(1, limit / 4))) {
+                const bool perCandle = !request.query.hasQueryItem(QStringLiteral("interval"));
+                const int count = perCandle ? 125 : std::max(1, limit / 4); // a candle's ticks: up to 500
+                for (const SbBar& b : history.bars(step, from, to, count)) {
                     const double prices[] = {b.open, b.high, b.low, b.close};
                     for (int i = 0; i < 4; ++i) {
+                        const double at = double(b.time + i * std::max<qint64>(1, step / 4));
                         QJsonObject t;
-                        t.insert(QStringLiteral("timestamp"), double(b.time + i * std::max<qint64>(1, interval / 4)));
+                        t.insert(QStringLiteral("timestamp"), at);
                         t.insert(QStringLiteral("bid"), prices[i]);
                         t.insert(QStringLiteral("ask"), prices[i] * spread);
                         ticks.append(t);
+                        if (perCandle && candleTicks.size() < 500 && qint64(at) <= *to)
+                            candleTicks.append(QJsonObject{
+                                {QStringLiteral("timestamp"),
+                                 QDateTime::fromMSecsSinceEpoch(qint64(at), Qt::UTC).toString(Qt::ISODateWithMs)},
+                                {QStringLiteral("bid"), QString::number(prices[i], 'f', 2)},
+                                {QStringLiteral("ask"), QString::number(prices[i] * spread, 'f', 2)},
+                                {QStringLiteral("last"), QString::number(prices[i], 'f', 2)},
+                                {QStringLiteral("volume"), QString::number(b.volume, 'f', 0)},
+                                {QStringLiteral("symbol"), symbol}});
                     }
                 }
             }
-            return sbSlow(SandboxReply::ok(QJsonObject{{QStringLiteral("ticks"), ticks}}), *data);
+            if (request.query.hasQueryItem(QStringLiteral("interval")))
+                return sbSlow(SandboxReply::ok(QJsonObject{{QStringLiteral("ticks"), ticks}}), *data);
+            // Without an interval: the ticks inside one candle ("candle_ticks", with its paging), as
+            // the intraday history reads them.
+            return sbSlow(
+                SandboxReply::ok(QJsonObject{{QStringLiteral("candle_ticks"), candleTicks},
+                                             {QStringLiteral("pagination"),
+                                              QJsonObject{{QStringLiteral("page"), 1},
+                                                          {QStringLiteral("totalPages"), 1},
+                                                          {QStringLiteral("totalRecords"), int(candleTicks.size())}}}}),
+                *data);
         });
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/market/chart/resolve"),

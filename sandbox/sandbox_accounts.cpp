@@ -1,6 +1,7 @@
 #include "sandbox/sandbox_accounts.h"
 
 #include "sandbox/sandbox_server.h"
+#include "sandbox/session_routes.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -101,30 +102,51 @@ std::optional<SandboxAccount> SandboxAccounts::byUserNameAnyCase(const QString& 
     return std::nullopt;
 }
 
-QString SandboxAccounts::issueToken(const SandboxAccount& account, const QString& kind, qint64 expiresAtSecs) {
+QString SandboxAccounts::issueToken(const SandboxAccount& account, const QString& kind, qint64 expiresAtSecs,
+                                    qint64 sessionId) {
     const QByteArray header = b64(R"({"alg":"HS256","typ":"JWT"})");
-    const QJsonObject claims{{"sub", QString::number(account.id)},
-                             {"username", account.userName},
-                             {"role", account.role},
-                             {"profile_id", account.id},
-                             {"kind", kind},
-                             {"exp", expiresAtSecs},
-                             {"jti", QString::number(QDateTime::currentMSecsSinceEpoch())}};
+    QJsonObject claims{{"sub", QString::number(account.id)},
+                       {"username", account.userName},
+                       {"role", account.role},
+                       {"profile_id", account.id},
+                       {"kind", kind},
+                       {"exp", expiresAtSecs},
+                       {"jti", QString::number(QDateTime::currentMSecsSinceEpoch())}};
+    if (sessionId > 0)
+        claims.insert(QStringLiteral("session_id"), sessionId);
     const QByteArray payload = b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     const QByteArray content = header + '.' + payload;
     return QString::fromLatin1(content + '.' + sign(content));
 }
 
-std::optional<SandboxAccount> SandboxAccounts::verifyToken(const QString& token, const QString& kind, qint64 nowSecs) {
+namespace {
+
+std::optional<QJsonObject> signedClaims(const QString& token) {
     const QList<QByteArray> parts = token.trimmed().toLatin1().split('.');
     if (parts.size() != 3 || sign(parts[0] + '.' + parts[1]) != parts[2])
         return std::nullopt;
-    const QJsonObject claims =
-        QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
-    if (claims.value(QLatin1String("kind")).toString() != kind ||
-        qint64(claims.value(QLatin1String("exp")).toDouble()) <= nowSecs)
+    return QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
+}
+
+} // namespace
+
+std::optional<SandboxAccount> SandboxAccounts::verifyToken(const QString& token, const QString& kind, qint64 nowSecs) {
+    const std::optional<QJsonObject> claims = signedClaims(token);
+    if (!claims)
         return std::nullopt;
-    return byUserName(claims.value(QLatin1String("username")).toString());
+    if (claims->value(QLatin1String("kind")).toString() != kind ||
+        qint64(claims->value(QLatin1String("exp")).toDouble()) <= nowSecs)
+        return std::nullopt;
+    // A session ended by a logout takes its tokens with it.
+    const qint64 session = qint64(claims->value(QLatin1String("session_id")).toDouble());
+    if (session > 0 && SandboxSessions::isEnded(session))
+        return std::nullopt;
+    return byUserName(claims->value(QLatin1String("username")).toString());
+}
+
+qint64 SandboxAccounts::sessionOfToken(const QString& token) {
+    const std::optional<QJsonObject> claims = signedClaims(token);
+    return claims ? qint64(claims->value(QLatin1String("session_id")).toDouble()) : 0;
 }
 
 } // namespace brakenvale::sandbox

@@ -42,10 +42,14 @@ public:
     static std::optional<SandboxAccount> byUserNameAnyCase(const QString& userName);
 
     // Signed tokens with an expiry ("access", "refresh" or "mfa"): JWT-shaped, HMAC-SHA256 over
-    // the sandbox's own key, with the claims sub, username, role, kind and exp.
-    static QString issueToken(const SandboxAccount& account, const QString& kind, qint64 expiresAtSecs);
-    // The account of a valid, unexpired token of that kind.
+    // the sandbox's own key, with the claims sub, username, role, kind and exp, and "session_id"
+    // when the token belongs to a sign-in's session.
+    static QString issueToken(const SandboxAccount& account, const QString& kind, qint64 expiresAtSecs,
+                              qint64 sessionId = 0);
+    // The account of a valid, unexpired token of that kind whose session (if any) is not ended.
     static std::optional<SandboxAccount> verifyToken(const QString& token, const QString& kind, qint64 nowSecs);
+    // The "session_id" of a signed token (0: none, or not a signed token).
+    static qint64 sessionOfToken(const QString& token);
 };
 
 } // namespace brakenvale::sandbox

@@ -2,6 +2,7 @@
 
 #include "sandbox/account_stream.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
@@ -120,6 +121,19 @@ QString TradingEngine::statusText(EngineOrderStatus status) {
 
 double TradingEngine::requiredMargin(qint64 quantity, double price) {
     return std::abs(double(quantity)) * price * kMarginPercent / 100.0;
+}
+
+QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) {
+    QJsonObject record = orderRecord(o);
+    const std::optional<SandboxAccount> account = SandboxAccounts::byId(o.profileId);
+    record.insert(QStringLiteral("username"), account ? account->userName : QStringLiteral("user%1").arg(o.profileId));
+    record.insert(QStringLiteral("order_datetime"), engineTimeText(o.updatedAt.isValid() ? o.updatedAt : o.createdAt));
+    // Where the refused order came from, as the server records it.
+    record.insert(QStringLiteral("device_id"), QStringLiteral("sandbox-device-%1").arg(o.profileId));
+    record.insert(QStringLiteral("device_type"), QStringLiteral("windows"));
+    record.insert(QStringLiteral("ip_address"), QStringLiteral("127.0.0.1"));
+    record.insert(QStringLiteral("location"), QStringLiteral("Loopback, Sandbox"));
+    return record;
 }
 
 QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
@@ -280,9 +294,32 @@ EngineResult TradingEngine::reject(EngineOrder order, const QString& reason, int
     m_orders.insert(order.id, order);
     const QJsonObject record = orderRecord(order);
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), record);
-    publish(m_server, QStringLiteral("rejection_logs"), QStringLiteral("rejection.created"), record);
+    publish(m_server, QStringLiteral("rejection_logs"), QStringLiteral("rejection.created"), rejectionRecord(order));
     Q_EMIT orderChanged(order);
     return EngineResult{order, status, reason};
+}
+
+QList<qint64> TradingEngine::rejectBurst(int profileId, int count, const QString& reason) {
+    QList<qint64> ids;
+    const QList<CatalogueSymbol>& symbols = catalogueSymbols();
+    for (int i = 0; i < count && !symbols.isEmpty(); ++i) {
+        const CatalogueSymbol& symbol = symbols.at(i % symbols.size());
+        EngineOrder o;
+        o.id = ++m_nextOrderId;
+        o.profileId = profileId;
+        o.symbolId = symbol.id;
+        o.symbol = symbol.symbol;
+        o.exchange = symbol.exchange;
+        o.side = i % 2 == 0 ? EngineOrderSide::buy : EngineOrderSide::sell;
+        o.type = EngineOrderType::market;
+        o.lots = 1;
+        o.quantity = std::max(1, symbol.lotSize);
+        o.createdAt = now();
+        o.updatedAt = o.createdAt;
+        ids.append(o.id);
+        reject(o, reason, 422);
+    }
+    return ids;
 }
 
 QDateTime TradingEngine::now() const {

@@ -154,6 +154,9 @@ public:
     // for an order that is not filled. The position it built is left as it is.
     EngineResult rejectFilled(qint64 orderId, const QString& reason, const QString& actedBy);
     EngineResult deleteFilled(qint64 orderId, const QString& reason, const QString& actedBy);
+    // `count` market orders of the profile refused at once with `reason`, each announced as
+    // "rejection.created" (a test's burst); their ids.
+    QList<qint64> rejectBurst(int profileId, int count, const QString& reason);
 
     // Fills every pending order that the current prices have reached. Runs after every round of
     // the market stream; tests call it after moving prices through a price source.
@@ -181,6 +184,9 @@ public:
 
     // The records the routes and the account stream carry.
     static QJsonObject orderRecord(const EngineOrder& order);
+    // A rejected order as the rejection log reads it: the order with its user, time, device,
+    // address and location.
+    static QJsonObject rejectionRecord(const EngineOrder& order);
     QJsonObject positionRecord(const EnginePosition& position) const;
     static QJsonObject walletRecord(const EngineWallet& wallet);
     static QString sideText(EngineOrderSide side);

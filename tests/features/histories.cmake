@@ -1,4 +1,5 @@
-# The login history and active sessions: records, readers and their requests against the sandbox.
+# The histories: the login history and active sessions, the rejection log and the intraday candles,
+# their readers, holders and screens against the sandbox.
 brakenvale_add_test(feature_histories_test
     SOURCES
         core/request/request_test_support.h
@@ -7,5 +8,7 @@ brakenvale_add_test(feature_histories_test
         features/histories/rejection_log_book_test.cpp
         features/histories/rejection_log_source_test.cpp
         features/histories/intraday_candles_test.cpp
-    DEPENDS feature_histories core_request core_storage sandbox
+        features/histories/rejection_log_page_test.cpp
+        features/histories/intraday_history_source_test.cpp
+    DEPENDS feature_histories feature_histories_screens core_request core_storage sandbox
 )

@@ -75,7 +75,8 @@ enum class SignOutStep {
     viewUserFilterSession,
     symbolCatalogCache, // the market watch's symbol catalogue box
     triggerSettings,
-    chartCandleCache, // the candle cache of the charts and their resolved symbols
+    chartCandleCache,    // the candle cache of the charts and their resolved symbols
+    intradayCandleCache, // the intraday history's collected days
 };
 
 // The steps that run before and after the signed-out state shows, and the cache clears.

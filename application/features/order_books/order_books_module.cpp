@@ -12,6 +12,7 @@
 #include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/order_books/domain/cancelled_orders_book_maker.h"
 #include "features/order_books/domain/pending_order_details_opener.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/orders_list_bloc.h"
@@ -103,6 +104,16 @@ private:
     ServiceRegistry& m_sl;
 };
 
+class RegistryCancelledOrdersBookMaker final : public CancelledOrdersBookMaker {
+public:
+    explicit RegistryCancelledOrdersBookMaker(ServiceRegistry& sl) : m_sl(sl) {}
+
+    QWidget* make(QWidget* parent) override { return makeCancelledOrdersBook(orderBooksContextOf(m_sl), parent); }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
 class OrderBooksModule final : public FeatureModule {
 public:
     explicit OrderBooksModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -112,6 +123,8 @@ public:
         ServiceRegistry* registry = &sl;
         sl.registerLazySingleton<PendingOrderDetailsOpener>(
             [registry] { return std::make_shared<RegistryPendingOrderDetailsOpener>(*registry); });
+        sl.registerLazySingleton<CancelledOrdersBookMaker>(
+            [registry] { return std::make_shared<RegistryCancelledOrdersBookMaker>(*registry); });
         sl.registerFactoryParam<OrdersListBloc>([registry](const QString& statusTab) {
             OrdersListBloc::Deps deps;
             std::shared_ptr<OrdersRepository> orders = registry->get<OrdersRepository>();

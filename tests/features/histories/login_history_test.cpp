@@ -1,8 +1,12 @@
 #include "features/histories/data/login_history_data_source.h"
 #include "features/histories/domain/login_history_records.h"
+#include "features/histories/presentation/desktop/login_history_page.h"
+#include "features/histories/presentation/login_history_bloc.h"
+#include "sandbox/sandbox_accounts.h"
 
 #include "tests/core/request/request_test_support.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -180,6 +184,160 @@ TEST_F(LoginHistorySandboxTest, LogoutsSendEveryIdAndARefusalLeavesThisSessionSi
     server().script(QStringLiteral("POST"), logoutPath, sandbox::SandboxReply::json(QJsonObject{{"success", false}}),
                     1);
     EXPECT_EQ(run(source.logoutSession(4)).failure().message(), QStringLiteral("Exception: Failed to logout session."));
+}
+
+// Signs `account` in through the sandbox's own sign-in, as a device of its own; its access and
+// refresh tokens.
+std::pair<QString, QString> sandboxSignIn(RequestLayer& layer, const QString& url, const QString& account,
+                                          const QString& deviceId) {
+    const QJsonObject body{{"username", account},      {"password", QString(account + QStringLiteral("123"))},
+                           {"server_id", 1},           {"device_id", deviceId},
+                           {"device_type", "windows"}, {"device_location", "Pune, IN"}};
+    auto request = layer.apiType().postApi(url, ApiBody(QJsonValue(body)));
+    const auto reply = test::runTask(std::move(request));
+    if (!reply || !reply->data.isObject())
+        return {};
+    const QJsonObject data = reply->data.toObject().value(u"data").toObject();
+    return {data.value(u"access_token").toString(), data.value(u"refresh_token").toString()};
+}
+
+TEST_F(LoginHistorySandboxTest, SignInsAreRecordedAndALoggedOutSessionIsRefusedFromItsNextRequest) {
+    const QString login = url(QStringLiteral("/api/v1/auth/login"));
+    const auto [adminToken, adminRefresh] = sandboxSignIn(layer(), login, QStringLiteral("admin"), "desk-1");
+    const auto [clientToken, clientRefresh] = sandboxSignIn(layer(), login, QStringLiteral("client"), "laptop-7");
+    ASSERT_FALSE(adminToken.isEmpty());
+    ASSERT_FALSE(clientToken.isEmpty());
+    EXPECT_TRUE(DeviceIdentity::sessionIdFromAccessToken(clientToken).has_value()); // "session_id"
+    signIn(adminToken);
+    LoginHistoryRemoteSource source(layer().apiType(), layer().api());
+
+    // The client's sign-in, newest first, with its device and location.
+    const Result<LoginHistoryPageData> history = run(source.getLoginHistory(1, 50, 5));
+    ASSERT_TRUE(history.isOk()) << history.failure().message().toStdString();
+    ASSERT_FALSE(history.value().records.isEmpty());
+    const LoginHistoryEntry& latest = history.value().records.first();
+    EXPECT_EQ(latest.deviceId, QStringLiteral("laptop-7"));
+    EXPECT_EQ(latest.city, QStringLiteral("Pune, IN"));
+    EXPECT_EQ(latest.userName, QStringLiteral("client"));
+    EXPECT_FALSE(latest.logoutTime.has_value());
+
+    // The admin's own sessions mark this one; the client's are listed for its profile.
+    const Result<ActiveSessionsData> own = run(source.getActiveSessions({}));
+    ASSERT_TRUE(own.isOk());
+    const QString ownSession = *DeviceIdentity::sessionIdFromAccessToken(adminToken);
+    bool marked = false;
+    for (const ActiveSessionEntry& s : own.value().sessions)
+        marked = marked || (s.current && s.id == ownSession);
+    EXPECT_TRUE(marked);
+    const QString clientSession = *DeviceIdentity::sessionIdFromAccessToken(clientToken);
+    ASSERT_TRUE(run(source.logoutSession(clientSession.toLongLong())).isOk());
+
+    // The client's token and its refresh are refused from now on; the admin's still pass.
+    EXPECT_FALSE(sandbox::SandboxAccounts::fromAuthorization(QStringLiteral("Bearer ") + clientToken));
+    EXPECT_TRUE(sandbox::SandboxAccounts::fromAuthorization(QStringLiteral("Bearer ") + adminToken));
+    auto refresh = layer().apiType().postApi(url(QStringLiteral("/api/v1/auth/refresh")),
+                                             ApiBody(QJsonValue(QJsonObject{{"refresh_token", clientRefresh}})));
+    const auto refused = test::runTask(std::move(refresh));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status(), 401);
+    const Result<LoginHistoryPageData> after = run(source.getLoginHistory(1, 50, 5));
+    ASSERT_TRUE(after.isOk());
+    EXPECT_TRUE(after.value().records.first().logoutTime.has_value());
+    const Result<ActiveSessionsData> left = run(source.getActiveSessions(5));
+    ASSERT_TRUE(left.isOk());
+    for (const ActiveSessionEntry& s : left.value().sessions)
+        EXPECT_NE(s.id, clientSession);
+}
+
+QCoro::Task<Result<bool>> gatedLogout(std::shared_ptr<bool> gate) {
+    while (!*gate) {
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await pause;
+    }
+    co_return true;
+}
+
+// The holder's logouts: the current session found from the server's mark or the token, a second
+// press while one runs sends nothing, a tab chosen meanwhile stays chosen.
+TEST(LoginHistoryBlocTest, LogoutsDecideTheCurrentSessionAndKeepTheChosenTab) {
+    int sent = 0;
+    QList<QList<qint64>> many;
+    LoginHistoryServices services;
+    auto gate = std::make_shared<bool>(false);
+    services.logoutSession = [&sent, gate](qint64) {
+        ++sent;
+        return gatedLogout(gate);
+    };
+    services.logoutSessions = [&many](QList<qint64> ids) {
+        many.append(ids);
+        return gatedLogout(std::make_shared<bool>(true));
+    };
+    services.isCurrent = [](const QString& id, const std::optional<AuthSessionRecord>& record) {
+        return (record && record->isCurrent) || id == u"9";
+    };
+    LoginHistoryBloc bloc(services);
+    QStringList loggedOut;
+    QList<bool> currents;
+    QStringList failures;
+    QObject::connect(&bloc, &LoginHistoryBloc::sessionLoggedOut, [&](const QString& id, bool current) {
+        loggedOut << id;
+        currents << current;
+    });
+    QObject::connect(&bloc, &LoginHistoryBloc::failed, [&](const QString& m) { failures << m; });
+    ActiveSessionEntry mine;
+    mine.id = QStringLiteral("4");
+    mine.current = true;
+    ActiveSessionEntry other;
+    other.id = QStringLiteral("5");
+    ActiveSessionEntry odd;
+    odd.id = QStringLiteral("web-1");
+
+    bloc.logoutSession(QStringLiteral("x1"), {});
+    EXPECT_EQ(failures, QStringList{QStringLiteral("Invalid session id.")});
+    bloc.switchTab(SessionTab::activeSessions);
+    bloc.logoutSession(QStringLiteral("5"), {mine, other});
+    bloc.logoutSession(QStringLiteral("5"), {mine, other}); // pressed again while it runs
+    EXPECT_EQ(bloc.state().loggingOutSessionId, QStringLiteral("5"));
+    bloc.switchTab(SessionTab::loginHistory);
+    *gate = true;
+    ASSERT_TRUE(test::waitUntil([&] { return !loggedOut.isEmpty(); }));
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(currents, QList<bool>{false});
+    EXPECT_EQ(bloc.state().selectedTab, SessionTab::loginHistory);
+    EXPECT_FALSE(bloc.state().loggingOutSessionId);
+
+    bloc.logoutSession(QStringLiteral("9"), {}); // the token's own session, not listed
+    ASSERT_TRUE(test::waitUntil([&] { return loggedOut.size() == 2; }));
+    EXPECT_TRUE(currents.last());
+
+    bool allCurrent = false;
+    QObject::connect(&bloc, &LoginHistoryBloc::allSessionsLoggedOut,
+                     [&](const QStringList&, bool current) { allCurrent = current; });
+    bloc.setActiveSessionsTotal(3);
+    bloc.logoutAll({odd});
+    EXPECT_TRUE(many.isEmpty()); // no id is a number: nothing is sent
+    bloc.logoutAll({mine, odd, other});
+    ASSERT_TRUE(test::waitUntil([&] { return !many.isEmpty(); }));
+    EXPECT_EQ(many.first(), (QList<qint64>{4, 5}));
+    EXPECT_TRUE(allCurrent);
+    EXPECT_EQ(bloc.state().activeSessionsTotal, 0);
+}
+
+TEST(LoginHistoryPageTest, ColumnsAndChipFollowTheRole) {
+    const auto ids = [](const QList<ViewTableColumn>& columns) {
+        QStringList out;
+        for (const ViewTableColumn& c : columns)
+            out << c.label;
+        return out;
+    };
+    EXPECT_EQ(ids(LoginHistoryPage::historyColumns(true, false)),
+              (QStringList{QStringLiteral("LOGIN TIME"), QStringLiteral("LOGOUT TIME")}));
+    EXPECT_FALSE(ids(LoginHistoryPage::historyColumns(false, false)).contains(QStringLiteral("LOCATION")));
+    EXPECT_EQ(ids(LoginHistoryPage::historyColumns(false, true)).last(), QStringLiteral("LOCATION"));
+    EXPECT_EQ(ids(LoginHistoryPage::sessionColumns(true)),
+              (QStringList{QStringLiteral("LOGIN TIME"), QStringLiteral("LOGOUT TIME"), QString()}));
+    EXPECT_EQ(LoginHistoryPage::sessionsChipText(0), QStringLiteral("Active Sessions"));
+    EXPECT_EQ(LoginHistoryPage::sessionsChipText(3), QStringLiteral("Active Sessions (3)"));
 }
 
 } // namespace

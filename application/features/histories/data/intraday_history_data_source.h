@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/histories/domain/intraday_candles.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace brakenvale {
+
+class Api;
+class ApiType;
+
+// One tick inside a candle: the prices as the server sent them ("-" when absent).
+struct IntradayTick {
+    QString id;
+    QDateTime time; // UTC
+    QString ask;
+    QString bid;
+    QString last;
+    QString volume;
+    QString symbol;
+    bool operator==(const IntradayTick&) const = default;
+};
+
+struct IntradayCandlesPage {
+    QList<IntradayCandle> candles; // newest first
+    bool hasMore = false;
+    int total = 0;
+    bool operator==(const IntradayCandlesPage&) const = default;
+};
+
+struct IntradayTicksPage {
+    QList<IntradayTick> ticks; // newest first
+    int total = 0;
+    bool hasMore = false;
+    int page = 1;
+    bool operator==(const IntradayTicksPage&) const = default;
+};
+
+// The interval choices: their labels in order, the code sent and one candle's length.
+namespace intraday_timing {
+QStringList labels();
+std::optional<QString> intervalFor(const QString& label);
+int durationSeconds(const QString& label); // 60 for an unknown label
+} // namespace intraday_timing
+
+// What one candle reply kept, with the reply's "more" (its page below "totalPages", or
+// "meta"."truncated").
+struct IntradayCandlesReply {
+    QList<IntradayCandle> candles;
+    int total = 0;
+    bool more = false;
+};
+// A candle reply's root: a failure unless "success" is true. With a date, only the candles of
+// that India day stay (all, when none is on it); newest first.
+Result<IntradayCandlesReply> readIntradayCandles(const QJsonObject& root, int requestedPage,
+                                                 const std::optional<QDate>& date);
+Result<IntradayTicksPage> readIntradayTicks(const QJsonObject& root, int requestedPage);
+
+// The candles of one symbol, interval and India day, and the ticks inside one candle. A first
+// page collects the whole day (up to 40 range pages of 500, else a walk back from the day's end)
+// into the cache and hands out its newest 100; a later page asks the server for 100 before the
+// oldest shown and, when it has none, goes on from the cached day. The cache is the caller's
+// (one per engine, cleared at sign-out).
+class IntradayHistoryRemoteSource {
+public:
+    static constexpr int kWindow = 100;
+    static constexpr int kRangePageSize = 500;
+    static constexpr int kMaxPages = 40;
+
+    IntradayHistoryRemoteSource(ApiType& api, const Api& endpoints, IntradayCandleCache& cache)
+        : m_api(api), m_endpoints(endpoints), m_cache(cache) {}
+
+    // `before`: epoch seconds of the oldest candle shown (none: the first page).
+    QCoro::Task<Result<IntradayCandlesPage>> getIntradayHistory(std::optional<qint64> before, QDate date,
+                                                                QString symbol, QString timingLabel);
+    QCoro::Task<Result<IntradayTicksPage>> getMarketTicks(QString symbol, QDateTime from, QDateTime to, int page);
+
+private:
+    QCoro::Task<Result<IntradayCandlesReply>> fetchCandles(QString url, int page, std::optional<QDate> date);
+    QCoro::Task<Result<QList<IntradayCandle>>> collectDay(QDate date, QString interval, QString symbol);
+    QCoro::Task<Result<QList<IntradayCandle>>> collectBeforeDayEnd(QDate date, QString interval, QString symbol);
+
+    ApiType& m_api;
+    const Api& m_endpoints;
+    IntradayCandleCache& m_cache;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,258 @@
+#include "features/histories/histories_module.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "core/di/service_registry.h"
+#include "core/export/table_export_service.h"
+#include "core/network/device_identity.h"
+#include "core/network/request_layer.h"
+#include "core/router/market_watch_tools_dialog.h"
+#include "core/router/navigator.h"
+#include "core/router/page_registry.h"
+#include "core/router/tool_registry.h"
+#include "core/session/session_hub.h"
+#include "core/utils/user_roles.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/histories/data/intraday_history_data_source.h"
+#include "features/histories/data/login_history_data_source.h"
+#include "features/histories/data/rejection_log_data_source.h"
+#include "features/histories/presentation/desktop/intraday_history_page.h"
+#include "features/histories/presentation/desktop/login_history_page.h"
+#include "features/histories/presentation/desktop/rejection_log_page.h"
+#include "features/order_books/domain/cancelled_orders_book_maker.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace brakenvale {
+namespace {
+
+template <class T>
+std::shared_ptr<T> optionalService(ServiceRegistry& sl) {
+    return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
+}
+
+QString sessionRole(ServiceRegistry& sl) {
+    std::shared_ptr<ShellServices> shell = optionalService<ShellServices>(sl);
+    if (!shell || !shell->session)
+        return {};
+    const ShellSessionView view = shell->session->view();
+    return view.signedIn && view.role ? view.role->trimmed().toLower() : QString();
+}
+
+QCoro::Task<void> exportLoginHistory(QPointer<LoginHistoryPage> page, TableExportService::Format format) {
+    if (!page)
+        co_return;
+    auto exporting = page->exportHistory(format);
+    co_await exporting;
+}
+
+class HistoriesModule final : public FeatureModule {
+public:
+    explicit HistoriesModule(const ModuleMount& mount)
+        : m_sl(mount.services), m_hub(mount.session), m_navigator(mount.navigator) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        // The intraday days collected this session, and their reader.
+        if (!sl.isRegistered<IntradayCandleCache>())
+            sl.registerLazySingleton<IntradayCandleCache>([] { return std::make_shared<IntradayCandleCache>(); });
+        if (!sl.isRegistered<IntradayHistoryRemoteSource>()) {
+            sl.registerLazySingleton<IntradayHistoryRemoteSource>([&sl] {
+                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+                std::shared_ptr<IntradayCandleCache> cache = sl.get<IntradayCandleCache>();
+                auto* source = new IntradayHistoryRemoteSource(layer->apiType(), layer->api(), *cache);
+                return std::shared_ptr<IntradayHistoryRemoteSource>(
+                    source, [layer, cache](IntradayHistoryRemoteSource* s) { delete s; });
+            });
+        }
+        if (!sl.isRegistered<RejectionLogRemoteSource>()) {
+            sl.registerLazySingleton<RejectionLogRemoteSource>([&sl] {
+                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+                auto* source = new RejectionLogRemoteSource(layer->apiType(), layer->api());
+                return std::shared_ptr<RejectionLogRemoteSource>(source,
+                                                                 [layer](RejectionLogRemoteSource* s) { delete s; });
+            });
+        }
+        if (!sl.isRegistered<LoginHistoryRemoteSource>()) {
+            sl.registerLazySingleton<LoginHistoryRemoteSource>([&sl] {
+                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+                auto* source = new LoginHistoryRemoteSource(layer->apiType(), layer->api());
+                return std::shared_ptr<LoginHistoryRemoteSource>(source,
+                                                                 [layer](LoginHistoryRemoteSource* s) { delete s; });
+            });
+        }
+    }
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        HistoriesModule* self = this;
+        pages.registerBody(QStringLiteral("/login-history"), [sl, self](const PageRequest& request) -> QWidget* {
+            SectionFrameServices frame =
+                optionalService<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
+            // The page for every role but a client's; a client gets the market watch's dialog.
+            auto holder = std::make_shared<QPointer<LoginHistoryPage>>();
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::view;
+            fields.title = QStringLiteral("Login History");
+            fields.body = [self, holder](QWidget* parent) -> QWidget* {
+                if (UserRoles::isClientSessionRole(sessionRole(self->m_sl))) {
+                    auto* empty = new QWidget(parent);
+                    QPointer<Navigator> navigator(self->m_navigator);
+                    QTimer::singleShot(0, empty, [navigator] {
+                        if (navigator)
+                            navigator->pushReplacementNamed(QStringLiteral("/market-watch"),
+                                                            QVariant::fromValue(MarketWatchToolsDialog::loginHistory));
+                    });
+                    return empty;
+                }
+                auto* page = new LoginHistoryPage(self->pageContext(true), parent);
+                *holder = page;
+                return page;
+            };
+            fields.onExportPdf = [holder] { return exportLoginHistory(*holder, TableExportService::Format::pdf); };
+            fields.onExportExcel = [holder] { return exportLoginHistory(*holder, TableExportService::Format::xlsx); };
+            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+        });
+        registerRejectionLog(pages);
+        registerIntradayHistory(pages);
+    }
+
+    void registerIntradayHistory(PageRegistry& pages) {
+        HistoriesModule* self = this;
+        pages.registerBody(QStringLiteral("/intraday-history"), [self](const PageRequest& request) -> QWidget* {
+            ServiceRegistry& sl = self->m_sl;
+            SectionFrameServices frame =
+                optionalService<SectionFrameServices>(sl) ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
+            auto holder = std::make_shared<QPointer<IntradayHistoryPage>>();
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::view;
+            fields.title = QStringLiteral("Intraday History");
+            fields.body = [self, holder](QWidget* parent) -> QWidget* {
+                ServiceRegistry& registry = self->m_sl;
+                IntradayHistoryPageContext context;
+                context.source = registry.get<IntradayHistoryRemoteSource>().get();
+                if (auto exporter = optionalService<TableExportService>(registry))
+                    context.exporter = exporter.get();
+                if (auto options = optionalService<BookFilterOptions>(registry))
+                    context.filterOptions = options.get();
+                context.isClient = UserRoles::isClientSessionRole(sessionRole(registry));
+                auto* page = new IntradayHistoryPage(std::move(context), parent);
+                *holder = page;
+                return page;
+            };
+            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+        });
+    }
+
+    void subscribeSession(SessionHub& hub) override {
+        ServiceRegistry* sl = &m_sl;
+        // The collected days belong to the session that read them.
+        hub.onSigningOut(&m_owner, SignOutStep::intradayCandleCache, [sl] {
+            if (sl->isRegistered<IntradayCandleCache>())
+                sl->get<IntradayCandleCache>()->clear();
+        });
+    }
+
+    void registerRejectionLog(PageRegistry& pages) {
+        HistoriesModule* self = this;
+        pages.registerBody(QStringLiteral("/rejection-log"), [self](const PageRequest& request) -> QWidget* {
+            ServiceRegistry& sl = self->m_sl;
+            SectionFrameServices frame =
+                optionalService<SectionFrameServices>(sl) ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
+            auto holder = std::make_shared<QPointer<RejectionLogPage>>();
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::view;
+            fields.title = QStringLiteral("Rejection Log");
+            fields.body = [self, holder](QWidget* parent) -> QWidget* {
+                auto* page = new RejectionLogPage(self->rejectionContext(), parent);
+                *holder = page;
+                return page;
+            };
+            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+        });
+    }
+
+    RejectionLogPageContext rejectionContext() {
+        ServiceRegistry& sl = m_sl;
+        const QString role = sessionRole(sl);
+        RejectionLogPageContext context;
+        context.source = sl.get<RejectionLogRemoteSource>().get();
+        if (auto pages = optionalService<OrdersStreamPageRegistry>(sl))
+            context.pages = pages.get();
+        if (auto broadcasts = optionalService<AccountStreamBroadcasts>(sl))
+            context.broadcasts = broadcasts.get();
+        if (auto cancelled = optionalService<CancelledOrdersBookMaker>(sl))
+            context.cancelled = cancelled.get();
+        if (auto exporter = optionalService<TableExportService>(sl))
+            context.exporter = exporter.get();
+        std::shared_ptr<BookFilterOptions> options = optionalService<BookFilterOptions>(sl);
+        context.filterOptions = options.get();
+        context.profileOf = profileLookup(options);
+        context.isClient = UserRoles::isClientSessionRole(role);
+        context.isMaster = UserRoles::isMasterSessionRole(role);
+        context.isAdministrator = UserRoles::isAdminOrSuperAdminSessionRole(role);
+        return context;
+    }
+
+    static std::function<std::optional<qint64>(const QString&)>
+    profileLookup(std::shared_ptr<BookFilterOptions> options) {
+        return [options](const QString& userName) -> std::optional<qint64> {
+            if (!options)
+                return std::nullopt;
+            for (const BookFilterUser& user : options->users())
+                if (user.name.compare(userName.trimmed(), Qt::CaseInsensitive) == 0 && user.profileId > 0)
+                    return user.profileId;
+            return std::nullopt;
+        };
+    }
+
+    void registerTools(ToolRegistry& tools) override {
+        HistoriesModule* self = this;
+        tools.registerTool(MarketWatchToolsDialog::loginHistory,
+                           [self](QWidget* context) { showLoginHistoryDialog(context, self->pageContext(false)); });
+    }
+
+private:
+    LoginHistoryPageContext pageContext(bool page) {
+        ServiceRegistry& sl = m_sl;
+        const QString role = sessionRole(sl);
+        LoginHistoryPageContext context;
+        context.source = sl.get<LoginHistoryRemoteSource>().get();
+        context.isClient = UserRoles::isClientSessionRole(role);
+        context.isAdministrator = UserRoles::isAdminOrSuperAdminSessionRole(role);
+        if (page) {
+            if (std::shared_ptr<TableExportService> exporter = optionalService<TableExportService>(sl))
+                context.exporter = exporter.get();
+        }
+        std::shared_ptr<BookFilterOptions> options = optionalService<BookFilterOptions>(sl);
+        context.filterOptions = options.get();
+        context.profileOf = profileLookup(options);
+        LoginHistoryRemoteSource* source = context.source;
+        context.services.logoutSession = [source](qint64 id) { return source->logoutSession(id); };
+        context.services.logoutSessions = [source](QList<qint64> ids) { return source->logoutSessions(ids); };
+        std::shared_ptr<DeviceIdentity> identity = optionalService<DeviceIdentity>(sl);
+        context.services.isCurrent = [identity](const QString& id, const std::optional<AuthSessionRecord>& record) {
+            return identity && identity->isCurrentAuthSession(id, record);
+        };
+        SessionHub* hub = &m_hub;
+        context.signOut = [hub] { hub->requestSignOut(); };
+        return context;
+    }
+
+    ServiceRegistry& m_sl;
+    SessionHub& m_hub;
+    Navigator* m_navigator;
+    // The session subscriptions end with the module.
+    QObject m_owner;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeHistoriesModule(const ModuleMount& mount) {
+    return std::make_unique<HistoriesModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,333 @@
+#include "features/histories/presentation/desktop/intraday_history_page.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/utils/date_filter_defaults.h"
+#include "core/widgets/desktop/screens/report_screen.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/account_stream/domain/book_filter_options.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace brakenvale {
+namespace {
+
+constexpr auto kDayFormat = "dd/MM/yyyy";
+
+ViewTableColumn intradayColumn(const char* id, const char* label, double width, bool numeric, bool sortable = true) {
+    ViewTableColumn c;
+    c.id = QString::fromLatin1(id);
+    c.label = QString::fromLatin1(label);
+    c.width = width;
+    c.numeric = numeric;
+    c.sortable = sortable;
+    return c;
+}
+
+QDate dayOf(const ScreenFilters& filters, QDate today) {
+    const QDate day = QDate::fromString(filters.value(QString::fromLatin1(IntradayHistoryPage::kDateField)),
+                                        QLatin1String(kDayFormat));
+    const QList<QDate> allowed = IntradayHistoryPage::allowedDays(today);
+    if (!day.isValid() || day > today)
+        return today;
+    return day < allowed.last() ? allowed.last() : day;
+}
+
+QString timingOf(const ScreenFilters& filters) {
+    const QString timing = filters.value(QString::fromLatin1(IntradayHistoryPage::kTimingField)).trimmed();
+    return timing.isEmpty() ? QStringLiteral("1 Minute") : timing;
+}
+
+QCoro::Task<Result<ListPage<IntradayCandle>>> fetchCandlesPage(IntradayHistoryRemoteSource* source, QDate day,
+                                                               QString symbol, QString timing,
+                                                               std::optional<qint64> before) {
+    if (symbol.trimmed().isEmpty())
+        co_return Failure(ServerFailure(QStringLiteral("Select symbol and timing, then tap View.")));
+    auto request = source->getIntradayHistory(before, day, symbol, timing);
+    const Result<IntradayCandlesPage> reply = co_await request;
+    if (reply.isFailure())
+        co_return reply.failure();
+    ListPage<IntradayCandle> out;
+    for (const IntradayCandle& c : reply.value().candles)
+        out.rows.push_back(c);
+    out.hasNextPage = reply.value().hasMore;
+    out.totalCount = reply.value().total;
+    co_return out;
+}
+
+QCoro::Task<Result<ListPage<IntradayTick>>> fetchTicksPage(IntradayHistoryRemoteSource* source, QString symbol,
+                                                           QDateTime from, QDateTime to, int page) {
+    auto request = source->getMarketTicks(symbol, from, to, page);
+    const Result<IntradayTicksPage> reply = co_await request;
+    if (reply.isFailure())
+        co_return reply.failure();
+    ListPage<IntradayTick> out;
+    for (const IntradayTick& t : reply.value().ticks)
+        out.rows.push_back(t);
+    out.hasNextPage = reply.value().hasMore;
+    out.totalCount = reply.value().total;
+    co_return out;
+}
+
+double tickNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0; // "-" sorts with the zeros
+}
+
+QString candleExportText(const IntradayCandle& c, const QString& id) {
+    if (id == u"timestamp")
+        return dateTimeCellText(c.timestamp.toLocalTime());
+    if (id == u"open")
+        return QString::number(c.open, 'f', 2);
+    if (id == u"high")
+        return QString::number(c.high, 'f', 2);
+    if (id == u"low")
+        return QString::number(c.low, 'f', 2);
+    if (id == u"close")
+        return QString::number(c.close, 'f', 2);
+    if (id == u"volume")
+        return QString::number(c.volume, 'f', 4);
+    return QStringLiteral("-");
+}
+
+} // namespace
+
+QList<QDate> IntradayHistoryPage::allowedDays(QDate today) {
+    QList<QDate> days;
+    const QDate sunday = today.addDays(-(today.dayOfWeek() % 7));
+    for (QDate d = today; d >= sunday; d = d.addDays(-1))
+        days.append(d);
+    return days;
+}
+
+QList<ViewTableColumn> IntradayHistoryPage::candleColumns(bool isClient) {
+    QList<ViewTableColumn> columns;
+    if (!isClient)
+        columns.append(intradayColumn("view", "VIEW", 80, false, false));
+    columns << intradayColumn("timestamp", "TIME STAMP", 200, false) << intradayColumn("open", "OPEN", 150, true)
+            << intradayColumn("high", "HIGH", 150, true) << intradayColumn("low", "LOW", 150, true)
+            << intradayColumn("close", "CLOSE", 150, true) << intradayColumn("volume", "VOLUME", 150, true);
+    return columns;
+}
+
+IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)) {
+    if (!m_context.today)
+        m_context.today = [] { return DateFilterDefaults::today(); };
+    IntradayHistoryRemoteSource* source = m_context.source;
+    const std::function<QDate()> today = m_context.today;
+
+    // The list view: date, exchange, symbol and timing; "View" reads the day.
+    ReportScreen<IntradayCandle>::Options o;
+    o.frame.title = QStringLiteral("Intraday History");
+    o.frame.loadOnStart = false;
+    o.frame.table.columns = candleColumns(m_context.isClient);
+    o.frame.table.emptyMessage = QStringLiteral("No intraday history found");
+    o.frame.exporting.local = m_context.exporter;
+    o.frame.exporting.announceSaved = true;
+    o.frame.exporting.columns = {
+        intradayColumn("timestamp", "TIME", 150, false), intradayColumn("open", "OPEN", 90, true),
+        intradayColumn("high", "HIGH", 90, true),        intradayColumn("low", "LOW", 90, true),
+        intradayColumn("close", "CLOSE", 90, true),      intradayColumn("volume", "VOLUME", 100, true)};
+    QStringList days;
+    for (const QDate& d : allowedDays(today()))
+        days << d.toString(QLatin1String(kDayFormat));
+    ScreenFilterField date{QString::fromLatin1(kDateField), QStringLiteral("Date"), AppDropdownType::simple, days};
+    ScreenFilterField exchange{QString::fromLatin1(book_filter::kExchange), QStringLiteral("Exchange")};
+    ScreenFilterField symbol{QString::fromLatin1(book_filter::kSymbol), QStringLiteral("Symbol"),
+                             AppDropdownType::search};
+    ScreenFilterField timing{QString::fromLatin1(kTimingField), QStringLiteral("Select Timing"),
+                             AppDropdownType::simple, intraday_timing::labels()};
+    o.choices.dateRange = false;
+    o.choices.fields = {date, exchange, symbol, timing};
+    o.frame.defaults.set(QString::fromLatin1(kDateField), days.first());
+    o.frame.defaults.set(QString::fromLatin1(kTimingField), QStringLiteral("1 Minute"));
+    o.pageSize = IntradayHistoryRemoteSource::kWindow;
+    o.pageCap = 1000; // a day of one-minute candles, 100 at a time
+    QPointer<IntradayHistoryPage> self(this);
+    o.source = [source, today, self](ScreenFilters filters, int page) {
+        // A later page asks for the candles before the oldest shown.
+        std::optional<qint64> before;
+        if (page > 1 && self && self->m_candles && self->m_candles->rows()) {
+            const auto* rows = self->m_candles->rows();
+            qint64 oldest = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < rows->size(); ++i)
+                oldest = std::min(oldest, rows->row(i).timestamp.toMSecsSinceEpoch());
+            if (rows->size() > 0)
+                before = oldest / 1000;
+        }
+        return fetchCandlesPage(source, dayOf(filters, today()),
+                                filters.value(QString::fromLatin1(book_filter::kSymbol)), timingOf(filters), before);
+    };
+    o.rows.rowKey = [](const IntradayCandle& c) { return QString::number(c.timestamp.toMSecsSinceEpoch()); };
+    o.rows.cellBuilder = [self](const IntradayCandle& c, const ViewTableColumn& column) -> CellContent {
+        if (column.id == u"view") {
+            // A small round plus that opens the candle's seconds view; a tap anywhere in the cell.
+            CellContent cell = CellContent::customCell(
+                [](QPainter& p, const QRectF& rect, bool dark) {
+                    const QRectF dot(rect.center().x() - 8, rect.center().y() - 8, 16, 16);
+                    p.save();
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setPen(QPen(themeColor(ColorRole::accent, dark), 1.4));
+                    p.drawEllipse(dot);
+                    p.drawLine(QPointF(dot.center().x() - 4, dot.center().y()),
+                               QPointF(dot.center().x() + 4, dot.center().y()));
+                    p.drawLine(QPointF(dot.center().x(), dot.center().y() - 4),
+                               QPointF(dot.center().x(), dot.center().y() + 4));
+                    p.restore();
+                },
+                QStringLiteral("+"));
+            cell.onTapAt = [self, c](QPointF, QSizeF) {
+                if (self)
+                    self->openSeconds(c);
+            };
+            return cell;
+        }
+        if (column.id == u"timestamp")
+            return CellContent::dateTimeCell(c.timestamp.toLocalTime());
+        if (column.id == u"open")
+            return CellContent::numberCell(c.open);
+        if (column.id == u"high")
+            return CellContent::numberCell(c.high);
+        if (column.id == u"low")
+            return CellContent::numberCell(c.low);
+        if (column.id == u"close")
+            return CellContent::numberCell(c.close);
+        if (column.id == u"volume")
+            return CellContent::numberCell(c.volume);
+        return CellContent::textCell(QStringLiteral("-"));
+    };
+    o.rows.sortValue = [](const IntradayCandle& c, const QString& id) -> SortValue {
+        if (id == u"open")
+            return SortValue(c.open);
+        if (id == u"high")
+            return SortValue(c.high);
+        if (id == u"low")
+            return SortValue(c.low);
+        if (id == u"close")
+            return SortValue(c.close);
+        if (id == u"volume")
+            return SortValue(c.volume);
+        return SortValue(double(c.timestamp.toMSecsSinceEpoch()));
+    };
+    o.exportText = [](const IntradayCandle& c, const ViewTableColumn& column) {
+        return candleExportText(c, column.id);
+    };
+    m_candles = new ReportScreen<IntradayCandle>(std::move(o), this);
+    m_candles->setObjectName(QStringLiteral("intraday_candles"));
+    if (ScreenFilterBar* bar = m_candles->filterBar(); bar && m_context.filterOptions)
+        m_context.filterOptions->attach(bar, BookFilterUsers::own);
+
+    // The seconds view: the ticks of one candle, and the way back.
+    m_seconds = new QWidget(this);
+    auto* heading = new QHBoxLayout;
+    heading->setContentsMargins(16, 12, 16, 0);
+    auto* back = new QPushButton(QStringLiteral("Back to Intraday History"), m_seconds);
+    back->setObjectName(QStringLiteral("intraday_back"));
+    auto* title = new QLabel(QStringLiteral("Intraday History In Seconds"), m_seconds);
+    m_facts = new QLabel(m_seconds);
+    m_facts->setObjectName(QStringLiteral("intraday_seconds_facts"));
+    for (QLabel* label : {title, m_facts})
+        label->setTextFormat(Qt::PlainText);
+    heading->addWidget(back);
+    heading->addWidget(title);
+    heading->addWidget(m_facts, 1);
+    connect(back, &QPushButton::clicked, this, &IntradayHistoryPage::backToList);
+
+    ListScreenOptions<IntradayTick> t;
+    t.frame.title = QStringLiteral("Intraday History In Seconds");
+    t.frame.loadOnStart = false;
+    t.frame.table.columns = {intradayColumn("timestamp", "TIME STAMP", 200, false),
+                             intradayColumn("bid", "BUY", 150, true), intradayColumn("ask", "SELL", 150, true),
+                             intradayColumn("ltp", "LTP", 150, true), intradayColumn("volume", "VOLUME", 150, true)};
+    t.frame.table.emptyMessage = QStringLiteral("No data found");
+    t.pageSize = 500;
+    t.source = [source, self](ScreenFilters, int page) {
+        if (!self)
+            return fetchTicksPage(source, QString(), QDateTime(), QDateTime(), page);
+        return fetchTicksPage(source, self->m_tickSymbol, self->m_tickFrom, self->m_tickTo, page);
+    };
+    t.rows.rowKey = [](const IntradayTick& r) { return r.id; };
+    t.rows.cellBuilder = [](const IntradayTick& r, const ViewTableColumn& column) -> CellContent {
+        if (column.id == u"timestamp")
+            return CellContent::dateTimeCell(r.time.toLocalTime());
+        if (column.id == u"bid") // BUY is the bid, SELL the ask, as the server sent them
+            return CellContent::textCell(r.bid);
+        if (column.id == u"ask")
+            return CellContent::textCell(r.ask);
+        if (column.id == u"ltp")
+            return CellContent::textCell(r.last);
+        if (column.id == u"volume")
+            return CellContent::textCell(r.volume);
+        return CellContent::textCell(QStringLiteral("-"));
+    };
+    t.rows.sortValue = [](const IntradayTick& r, const QString& id) -> SortValue {
+        if (id == u"bid")
+            return SortValue(tickNumber(r.bid));
+        if (id == u"ask")
+            return SortValue(tickNumber(r.ask));
+        if (id == u"ltp")
+            return SortValue(tickNumber(r.last));
+        if (id == u"volume")
+            return SortValue(tickNumber(r.volume));
+        return SortValue(double(r.time.toMSecsSinceEpoch()));
+    };
+    m_ticks = new ListScreen<IntradayTick>(std::move(t), m_seconds);
+    m_ticks->setObjectName(QStringLiteral("intraday_ticks"));
+    auto* secondsColumn = new QVBoxLayout(m_seconds);
+    secondsColumn->setContentsMargins(0, 0, 0, 0);
+    secondsColumn->addLayout(heading);
+    secondsColumn->addWidget(m_ticks, 1);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_candles);
+    m_stack->addWidget(m_seconds);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_stack);
+}
+
+IntradayHistoryPage::~IntradayHistoryPage() {
+    m_candles->close();
+    m_ticks->close();
+}
+
+bool IntradayHistoryPage::showsSeconds() const {
+    return m_stack->currentWidget() == m_seconds;
+}
+
+QCoro::Task<ScreenExportOutcome> IntradayHistoryPage::exportCandles(TableExportService::Format format) {
+    return m_candles->exportAs(format);
+}
+
+void IntradayHistoryPage::openSeconds(const IntradayCandle& candle) {
+    if (m_context.isClient)
+        return;
+    const ScreenFilters& applied = m_candles->appliedFilters();
+    m_tickSymbol = applied.value(QString::fromLatin1(book_filter::kSymbol));
+    m_tickFrom = candle.timestamp;
+    m_tickTo = candle.timestamp.addSecs(intraday_timing::durationSeconds(timingOf(applied)));
+    const QString exchange = applied.value(QString::fromLatin1(book_filter::kExchange));
+    m_facts->setText(QStringLiteral("%1   %2   %3")
+                         .arg(dayOf(applied, m_context.today()).toString(QLatin1String(kDayFormat)),
+                              exchange.isEmpty() ? QStringLiteral("-") : exchange,
+                              m_tickSymbol.isEmpty() ? QStringLiteral("-") : m_tickSymbol));
+    m_stack->setCurrentWidget(m_seconds);
+    m_ticks->view();
+}
+
+void IntradayHistoryPage::backToList() {
+    // The list was never touched while the seconds showed: it comes back as it was.
+    m_stack->setCurrentWidget(m_candles);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,433 @@
+#include "features/histories/presentation/desktop/login_history_page.h"
+
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/screens/report_screen.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/histories/data/login_history_data_source.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+namespace {
+
+constexpr auto kDash = "-";
+
+QString orDash(const QString& text) {
+    return text.trimmed().isEmpty() ? QString::fromLatin1(kDash) : text;
+}
+
+std::optional<qint64> profileFor(const LoginHistoryPageContext& context, const ScreenFilters& filters) {
+    const QString user = filters.value(QString::fromLatin1(book_filter::kUser)).trimmed();
+    if (user.isEmpty() || !context.profileOf)
+        return std::nullopt;
+    return context.profileOf(user);
+}
+
+QCoro::Task<Result<ListPage<LoginHistoryEntry>>> fetchHistoryPage(LoginHistoryRemoteSource* source,
+                                                                  std::optional<qint64> profile, int page) {
+    auto request = source->getLoginHistory(page, LoginHistoryPage::kPageSize, profile);
+    const Result<LoginHistoryPageData> reply = co_await request;
+    if (reply.isFailure())
+        co_return reply.failure();
+    const LoginHistoryPageData& got = reply.value();
+    ListPage<LoginHistoryEntry> out;
+    for (const LoginHistoryEntry& entry : got.records)
+        out.rows.push_back(entry);
+    const int held = (page - 1) * LoginHistoryPage::kPageSize + int(got.records.size());
+    out.hasNextPage = got.hasNextPage;
+    out.totalCount =
+        historyPageShownTotal(held, int(got.records.size()), got.pageSize, got.hasNextPage, got.totalRecordCount);
+    co_return out;
+}
+
+QCoro::Task<Result<ListPage<ActiveSessionEntry>>> fetchSessions(LoginHistoryRemoteSource* source,
+                                                                std::optional<qint64> profile) {
+    auto request = source->getActiveSessions(profile);
+    const Result<ActiveSessionsData> reply = co_await request;
+    if (reply.isFailure())
+        co_return reply.failure();
+    ListPage<ActiveSessionEntry> out;
+    for (const ActiveSessionEntry& session : reply.value().sessions)
+        out.rows.push_back(session);
+    out.hasNextPage = false; // the sessions come whole
+    out.totalCount = reply.value().total;
+    co_return out;
+}
+
+QString historyCellText(const LoginHistoryEntry& row, const QString& id) {
+    if (id == u"index")
+        return QString::number(row.index);
+    if (id == u"loginTime")
+        return dateTimeCellText(row.loginTime);
+    if (id == u"logoutTime")
+        return row.logoutTime ? dateTimeCellText(*row.logoutTime) : QString::fromLatin1(kDash);
+    if (id == u"userName")
+        return row.userName;
+    if (id == u"userType")
+        return row.userType;
+    if (id == u"ipAddress")
+        return row.ipAddress;
+    if (id == u"deviceId")
+        return orDash(row.deviceId);
+    if (id == u"device")
+        return orDash(row.deviceLabel());
+    if (id == u"city")
+        return orDash(row.city);
+    return QString::fromLatin1(kDash);
+}
+
+QString sessionCellText(const ActiveSessionEntry& row, const QString& id) {
+    if (id == u"loginTime")
+        return dateTimeCellText(row.createdAt);
+    if (id == u"expiresAt")
+        return row.expiresAt ? dateTimeCellText(*row.expiresAt) : QString::fromLatin1(kDash);
+    if (id == u"userName")
+        return row.userName;
+    if (id == u"userRole")
+        return row.role;
+    if (id == u"ipAddress")
+        return row.ipAddress;
+    if (id == u"deviceId")
+        return orDash(row.deviceId);
+    if (id == u"device")
+        return orDash(row.deviceLabel());
+    return {};
+}
+
+ViewTableColumn historyColumn(const char* id, const char* label, double width, bool numeric = false,
+                              bool sortable = true) {
+    ViewTableColumn c;
+    c.id = QString::fromLatin1(id);
+    c.label = QString::fromLatin1(label);
+    c.width = width;
+    c.numeric = numeric;
+    c.sortable = sortable;
+    return c;
+}
+
+// The user filter of a staff session: the shared user filter's list, "All" first.
+std::optional<ReportFilterChoices> userFilterChoices(bool offered) {
+    if (!offered)
+        return std::nullopt;
+    ReportFilterChoices choices;
+    choices.dateRange = false;
+    ScreenFilterField user;
+    user.id = QString::fromLatin1(book_filter::kUser);
+    user.hint = QStringLiteral("Username");
+    user.type = AppDropdownType::search;
+    user.allOption = true;
+    choices.fields.append(user);
+    return choices;
+}
+
+template <class Row>
+ListScreen<Row>* makeScreen(ListScreenOptions<Row> options, std::optional<ReportFilterChoices> bar, QWidget* parent) {
+    if (bar) {
+        typename ReportScreen<Row>::Options report;
+        static_cast<ListScreenOptions<Row>&>(report) = std::move(options);
+        report.choices = *bar;
+        return new ReportScreen<Row>(std::move(report), parent);
+    }
+    options.frame.filterBar.reset();
+    return new ListScreen<Row>(std::move(options), parent);
+}
+
+QPushButton* tabChip(const QString& text, const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+QList<ViewTableColumn> LoginHistoryPage::historyColumns(bool isClient, bool isAdministrator) {
+    if (isClient)
+        return {historyColumn("loginTime", "LOGIN TIME", 200), historyColumn("logoutTime", "LOGOUT TIME", 200)};
+    QList<ViewTableColumn> columns{
+        historyColumn("index", "INDEX", 70, true),       historyColumn("loginTime", "LOGIN TIME", 200),
+        historyColumn("logoutTime", "LOGOUT TIME", 200), historyColumn("userName", "USER NAME", 120),
+        historyColumn("userType", "USER TYPE", 120),     historyColumn("ipAddress", "IP ADDRESS", 130, true),
+        historyColumn("deviceId", "DEVICE ID", 280),     historyColumn("device", "DEVICE", 140)};
+    if (isAdministrator)
+        columns.append(historyColumn("city", "LOCATION", 220));
+    return columns;
+}
+
+QList<ViewTableColumn> LoginHistoryPage::sessionColumns(bool isClient) {
+    const ViewTableColumn actions = historyColumn("actions", "", 90, false, false);
+    if (isClient)
+        return {historyColumn("loginTime", "LOGIN TIME", 200, false, false),
+                historyColumn("expiresAt", "LOGOUT TIME", 200, false, false), actions};
+    return {historyColumn("index", "INDEX", 70, true, false),
+            historyColumn("loginTime", "LOGIN TIME", 200, false, false),
+            historyColumn("expiresAt", "EXPIRES AT", 200, false, false),
+            historyColumn("userName", "USER NAME", 120, false, false),
+            historyColumn("userRole", "USER TYPE", 120, false, false),
+            historyColumn("ipAddress", "IP ADDRESS", 130, true, false),
+            historyColumn("deviceId", "DEVICE ID", 280, false, false),
+            historyColumn("device", "DEVICE", 140, false, false),
+            actions};
+}
+
+QString LoginHistoryPage::sessionsChipText(int total) {
+    return total >= 1 ? QStringLiteral("Active Sessions (%1)").arg(total) : QStringLiteral("Active Sessions");
+}
+
+LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)) {
+    m_bloc = new LoginHistoryBloc(m_context.services, this);
+    LoginHistoryRemoteSource* source = m_context.source;
+    const LoginHistoryPageContext* self = &m_context;
+
+    // The history: pages of 50, every column sortable over the rows held.
+    ListScreenOptions<LoginHistoryEntry> history;
+    history.frame.title = QStringLiteral("Login History");
+    history.frame.table.columns = historyColumns(m_context.isClient, m_context.isAdministrator);
+    history.frame.table.emptyMessage = QStringLiteral("No login history found");
+    history.frame.exporting.local = m_context.exporter;
+    history.frame.exporting.announceSaved = true;
+    history.frame.exporting.columns = {
+        historyColumn("index", "#", 50, true),           historyColumn("userName", "U.NAME", 120),
+        historyColumn("userType", "TYPE", 90),           historyColumn("loginTime", "LOGIN TIME", 150),
+        historyColumn("logoutTime", "LOGOUT TIME", 150), historyColumn("ipAddress", "IP ADDRESS", 130),
+        historyColumn("deviceId", "DEVICE ID", 200),     historyColumn("device", "DEVICE", 90),
+        historyColumn("city", "LOCATION", 220)};
+    history.pageSize = kPageSize;
+    history.source = [source, self](ScreenFilters filters, int page) {
+        return fetchHistoryPage(source, profileFor(*self, filters), page);
+    };
+    history.rows.rowKey = [](const LoginHistoryEntry& r) { return QString::number(r.index); };
+    history.rows.cellBuilder = [](const LoginHistoryEntry& r, const ViewTableColumn& c) -> CellContent {
+        if (c.id == u"loginTime") {
+            CellContent cell = CellContent::dateTimeCell(r.loginTime);
+            return cell;
+        }
+        if (c.id == u"logoutTime" && r.logoutTime)
+            return CellContent::dateTimeCell(*r.logoutTime);
+        return CellContent::textCell(historyCellText(r, c.id));
+    };
+    history.rows.sortValue = [](const LoginHistoryEntry& r, const QString& id) -> SortValue {
+        if (id == u"index")
+            return SortValue(double(r.index));
+        if (id == u"loginTime")
+            return SortValue(double(r.loginTime.toMSecsSinceEpoch()));
+        if (id == u"logoutTime") // a session still open sorts before every logout time
+            return SortValue(r.logoutTime ? double(r.logoutTime->toMSecsSinceEpoch()) : -1.0);
+        return SortValue(historyCellText(r, id));
+    };
+    history.exportText = [](const LoginHistoryEntry& r, const ViewTableColumn& c) {
+        if (c.id == u"device")
+            return r.deviceLabel();
+        if (c.id == u"deviceId")
+            return r.deviceId;
+        if (c.id == u"city")
+            return r.city;
+        return historyCellText(r, c.id);
+    };
+    m_history = makeScreen(std::move(history), userFilterChoices(!m_context.isClient), this);
+    m_history->setObjectName(QStringLiteral("login_history_table"));
+
+    // The live sessions: read whenever the tab is chosen; logouts act on the rows held.
+    ListScreenOptions<ActiveSessionEntry> sessions;
+    sessions.frame.title = QStringLiteral("Active Sessions");
+    sessions.frame.table.columns = sessionColumns(m_context.isClient);
+    sessions.frame.table.emptyMessage = QStringLiteral("No active sessions found");
+    sessions.frame.loadOnStart = false;
+    sessions.source = [source, self](ScreenFilters filters, int) {
+        return fetchSessions(source, profileFor(*self, filters));
+    };
+    sessions.rows.rowKey = [](const ActiveSessionEntry& r) { return r.id; };
+    QPointer<LoginHistoryPage> page(this);
+    sessions.rows.cellBuilder = [page](const ActiveSessionEntry& r, const ViewTableColumn& c) -> CellContent {
+        if (c.id == u"actions") {
+            if (page && page->m_bloc->state().loggingOutSessionId == r.id)
+                return CellContent::textCell(QStringLiteral("Logging out..."));
+            if (r.id.trimmed().isEmpty())
+                return CellContent::textCell(QString());
+            const QString id = r.id;
+            return CellContent::linkCell(QStringLiteral("Logout"), [page, id] {
+                if (page)
+                    page->m_bloc->logoutSession(id, page->heldSessions());
+            });
+        }
+        if (c.id == u"index" && page && page->m_sessions && page->m_sessions->rows()) {
+            const auto* rows = page->m_sessions->rows();
+            for (int i = 0; i < rows->size(); ++i)
+                if (rows->row(i).id == r.id)
+                    return CellContent::textCell(QString::number(i + 1));
+        }
+        if (c.id == u"loginTime")
+            return CellContent::dateTimeCell(r.createdAt);
+        if (c.id == u"expiresAt" && r.expiresAt)
+            return CellContent::dateTimeCell(*r.expiresAt);
+        return CellContent::textCell(sessionCellText(r, c.id));
+    };
+    m_sessions = makeScreen(std::move(sessions), userFilterChoices(m_context.isAdministrator), this);
+    m_sessions->setObjectName(QStringLiteral("active_sessions_table"));
+    connect(m_sessions, &ListScreenCore::loadSettled, this, [this](bool ok) {
+        if (ok)
+            m_bloc->setActiveSessionsTotal(m_sessions->rows() ? m_sessions->rows()->size() : 0);
+    });
+
+    for (ListScreenCore* screen : {static_cast<ListScreenCore*>(m_history), static_cast<ListScreenCore*>(m_sessions)})
+        if (ScreenFilterBar* bar = screen->filterBar(); bar && m_context.filterOptions)
+            m_context.filterOptions->attach(bar);
+
+    // The tab header: two chips and, on the sessions tab, "Logout All".
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 8, 16, 0);
+    m_historyChip = tabChip(QStringLiteral("Login History"), QStringLiteral("login_history_tab"), this);
+    m_sessionsChip = tabChip(sessionsChipText(0), QStringLiteral("active_sessions_tab"), this);
+    m_logoutAll = new QPushButton(QStringLiteral("Logout All"), this);
+    m_logoutAll->setObjectName(QStringLiteral("logout_all_sessions"));
+    m_logoutAll->setFixedSize(120, 35);
+    header->addWidget(m_historyChip);
+    header->addWidget(m_sessionsChip);
+    header->addStretch(1);
+    header->addWidget(m_logoutAll);
+    connect(m_historyChip, &QPushButton::clicked, this, [this] { showTab(SessionTab::loginHistory); });
+    connect(m_sessionsChip, &QPushButton::clicked, this, [this] { showTab(SessionTab::activeSessions); });
+    connect(m_logoutAll, &QPushButton::clicked, this, [this] { confirmLogoutAll(); });
+
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_history);
+    m_stack->addWidget(m_sessions);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(header);
+    column->addWidget(m_stack, 1);
+
+    connect(m_bloc, &StateHolder::stateChanged, this, &LoginHistoryPage::stateChanged);
+    connect(m_bloc, &LoginHistoryBloc::failed, this, [this](const QString& message) {
+        AppToast::show(this, {.message = message, .tone = SnackBarTone::error});
+    });
+    connect(m_bloc, &LoginHistoryBloc::sessionLoggedOut, this, &LoginHistoryPage::sessionLoggedOut);
+    connect(m_bloc, &LoginHistoryBloc::allSessionsLoggedOut, this, &LoginHistoryPage::allSessionsLoggedOut);
+    stateChanged();
+}
+
+LoginHistoryPage::~LoginHistoryPage() {
+    m_bloc->close();
+}
+
+QCoro::Task<ScreenExportOutcome> LoginHistoryPage::exportHistory(TableExportService::Format format) {
+    return m_history->exportAs(format);
+}
+
+void LoginHistoryPage::showTab(SessionTab tab) {
+    m_bloc->switchTab(tab);
+    // The sessions are read each time their tab is chosen, unless a read of them runs.
+    if (tab == SessionTab::activeSessions && !m_sessions->loadStatus().loading)
+        m_sessions->view();
+}
+
+void LoginHistoryPage::stateChanged() {
+    const LoginHistoryState& s = m_bloc->state();
+    const bool sessions = s.selectedTab == SessionTab::activeSessions;
+    m_stack->setCurrentWidget(sessions ? static_cast<QWidget*>(m_sessions) : static_cast<QWidget*>(m_history));
+    m_historyChip->setChecked(!sessions);
+    m_sessionsChip->setChecked(sessions);
+    m_sessionsChip->setText(sessionsChipText(s.activeSessionsTotal));
+    m_logoutAll->setVisible(sessions);
+    m_logoutAll->setEnabled(!s.loggingOutAll);
+    m_logoutAll->setText(s.loggingOutAll ? QStringLiteral("Logging out...") : QStringLiteral("Logout All"));
+    if (m_sessions->table())
+        m_sessions->table()->model().refreshAllRows(); // the row of a logout under way
+}
+
+QList<ActiveSessionEntry> LoginHistoryPage::heldSessions() const {
+    QList<ActiveSessionEntry> out;
+    if (const auto* rows = m_sessions->rows())
+        for (int i = 0; i < rows->size(); ++i)
+            out.append(rows->row(i));
+    return out;
+}
+
+void LoginHistoryPage::confirmLogoutAll() {
+    QPointer<LoginHistoryPage> self(this);
+    CommonDialogOptions options;
+    options.title = QStringLiteral("Logout All Sessions");
+    options.width = 480;
+    options.showButtons = false;
+    options.contentPadding = QMargins(0, 0, 0, 0);
+    options.duplicateKey = QStringLiteral("logout_all_sessions");
+    options.contentBuilder = [self](std::function<void()> close) -> QWidget* {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(24, 20, 24, 20);
+        auto* question = new QLabel(QStringLiteral("Are you sure you want to logout from all sessions?"), body);
+        auto* note =
+            new QLabel(QStringLiteral("This will sign you out from every active device, including this one."), body);
+        for (QLabel* label : {question, note}) {
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(true);
+            column->addWidget(label);
+        }
+        auto* buttons = new QHBoxLayout;
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), body);
+        auto* confirm = new QPushButton(QStringLiteral("Logout All"), body);
+        confirm->setObjectName(QStringLiteral("confirm_logout_all"));
+        buttons->addWidget(cancel);
+        buttons->addWidget(confirm);
+        column->addLayout(buttons);
+        QObject::connect(cancel, &QPushButton::clicked, body, [close] { close(); });
+        QObject::connect(confirm, &QPushButton::clicked, body, [self, close] {
+            close();
+            if (self)
+                self->m_bloc->logoutAll(self->heldSessions());
+        });
+        return body;
+    };
+    CommonDialog::show(this, std::move(options));
+}
+
+void LoginHistoryPage::sessionLoggedOut(const QString& id, bool current) {
+    AppToast::show(this, {.message = QStringLiteral("Session logged out."), .tone = SnackBarTone::success});
+    if (current) {
+        if (m_context.signOut)
+            m_context.signOut();
+        return;
+    }
+    // The row goes at once; the list is read again behind it.
+    m_sessions->deliver(LiveRemoval{id});
+    m_bloc->setActiveSessionsTotal(m_sessions->rows() ? m_sessions->rows()->size() : 0);
+    m_sessions->view();
+}
+
+void LoginHistoryPage::allSessionsLoggedOut(const QStringList& ids, bool current) {
+    AppToast::show(this, {.message = QStringLiteral("All sessions logged out."), .tone = SnackBarTone::success});
+    // The list empties without a read.
+    for (const QString& id : ids)
+        m_sessions->deliver(LiveRemoval{id});
+    m_bloc->setActiveSessionsTotal(0);
+    if (current && m_context.signOut)
+        m_context.signOut();
+}
+
+void showLoginHistoryDialog(QWidget* context, LoginHistoryPageContext pageContext) {
+    if (!context)
+        return;
+    pageContext.exporter = nullptr; // the dialog has no export
+    CommonDialogOptions options;
+    options.title = QStringLiteral("Login History");
+    options.width = 720;
+    options.height = 520;
+    options.showButtons = false;
+    options.scrollable = false;
+    options.contentPadding = QMargins(0, 0, 0, 0);
+    options.duplicateKey = QStringLiteral("login_history_dialog");
+    options.content = new LoginHistoryPage(std::move(pageContext));
+    CommonDialog::show(context, std::move(options));
+}
+
+} // namespace brakenvale

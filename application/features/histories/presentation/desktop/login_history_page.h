@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/export/table_export_service.h"
+#include "core/widgets/desktop/screens/list_screen.h"
+#include "features/histories/domain/login_history_records.h"
+#include "features/histories/presentation/login_history_bloc.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace brakenvale {
+
+class BookFilterOptions;
+class LoginHistoryRemoteSource;
+
+struct LoginHistoryPageContext {
+    LoginHistoryRemoteSource* source = nullptr;
+    LoginHistoryServices services{};
+    bool isClient = false;
+    bool isAdministrator = false;
+    // The page form exports the history; the dialog has no export.
+    TableExportService* exporter = nullptr;
+    BookFilterOptions* filterOptions = nullptr; // the shared user filter's list (none: no list)
+    // The profile of a user name chosen in the user filter (none: the server's default scope).
+    std::function<std::optional<qint64>(const QString& userName)> profileOf{};
+    // Ends this session (its own session was logged out).
+    std::function<void()> signOut{};
+};
+
+// The login history view of the "/login-history" page and of the client's "Login History"
+// dialog: the tabs "Login History" (pages of 50 past sign-ins) and "Active Sessions" (the live
+// sessions, each with its logout, and "Logout All" after a confirmation), over the user chosen
+// in the shared user filter.
+class LoginHistoryPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 50;
+
+    explicit LoginHistoryPage(LoginHistoryPageContext context, QWidget* parent = nullptr);
+    ~LoginHistoryPage() override;
+
+    ListScreen<LoginHistoryEntry>* history() const { return m_history; }
+    ListScreen<ActiveSessionEntry>* sessions() const { return m_sessions; }
+    LoginHistoryBloc* bloc() const { return m_bloc; }
+    QCoro::Task<ScreenExportOutcome> exportHistory(TableExportService::Format format);
+
+    // The columns by role: a client's "LOGIN TIME" and "LOGOUT TIME"; "LOCATION" only for
+    // administrators.
+    static QList<ViewTableColumn> historyColumns(bool isClient, bool isAdministrator);
+    static QList<ViewTableColumn> sessionColumns(bool isClient);
+    // "Active Sessions", with " (N)" from one session on.
+    static QString sessionsChipText(int total);
+
+private:
+    void showTab(SessionTab tab);
+    void stateChanged();
+    void confirmLogoutAll();
+    QList<ActiveSessionEntry> heldSessions() const;
+    void sessionLoggedOut(const QString& id, bool current);
+    void allSessionsLoggedOut(const QStringList& ids, bool current);
+
+    LoginHistoryPageContext m_context;
+    LoginHistoryBloc* m_bloc = nullptr;
+    QPushButton* m_historyChip = nullptr;
+    QPushButton* m_sessionsChip = nullptr;
+    QPushButton* m_logoutAll = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    ListScreen<LoginHistoryEntry>* m_history = nullptr;
+    ListScreen<ActiveSessionEntry>* m_sessions = nullptr;
+    bool m_sessionsRead = false;
+};
+
+// Opens the "Login History" dialog (720 × 520, no export) over `context`.
+void showLoginHistoryDialog(QWidget* context, LoginHistoryPageContext pageContext);
+
+} // namespace brakenvale

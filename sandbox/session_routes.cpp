@@ -1,0 +1,243 @@
+#include "sandbox/session_routes.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QMutex>
+
+#include <algorithm>
+
+namespace brakenvale::sandbox {
+namespace {
+
+// Where a sign-in without a location of its own is said to come from.
+constexpr auto kSessionLoopbackLocation = "Loopback, Sandbox";
+
+struct SessionLedger {
+    QMutex mutex;
+    qint64 nextId = 1;
+    QList<SandboxSession> sessions; // oldest first
+};
+
+SessionLedger& sessionLedger() {
+    static SessionLedger sessions;
+    return sessions;
+}
+
+QString sessionFirstText(const QJsonObject& body, const SandboxRequest& request, const char* key, const char* header) {
+    const QString fromBody = body.value(QLatin1String(key)).toVariant().toString().trimmed();
+    return fromBody.isEmpty() ? request.header(QLatin1String(header)).trimmed() : fromBody;
+}
+
+QString sessionIsoAt(qint64 secs) {
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
+}
+
+bool sessionIsStaffAbove(const QString& role) {
+    return role == u"SUPER_ADMIN" || role == u"ADMIN";
+}
+
+// Whose sign-ins the caller may read: its own, an administrator's anyone's, a master's or
+// broker's its tree's.
+std::optional<QString> sessionProfileRefusal(const SandboxAccount& caller, int profileId) {
+    if (profileId == caller.id || sessionIsStaffAbove(caller.role))
+        return std::nullopt;
+    if ((caller.role == u"MASTER" || caller.role == u"BROKER") &&
+        UserDirectory::standard().isWithin(caller.id, profileId))
+        return std::nullopt;
+    return QStringLiteral("You may not read this user's sessions.");
+}
+
+// The profile a read asks for under `key`; the caller's own when none is given.
+std::optional<int> sessionAskedProfile(const SandboxRequest& request, const char* key, const SandboxAccount& caller) {
+    const QString text = request.query.queryItemValue(QLatin1String(key)).trimmed();
+    if (text.isEmpty())
+        return caller.id;
+    bool ok = false;
+    const int id = text.toInt(&ok);
+    return ok && id > 0 ? std::optional<int>(id) : std::nullopt;
+}
+
+QJsonObject sessionUserOf(int accountId) {
+    const std::optional<SandboxAccount> account = SandboxAccounts::byId(accountId);
+    return QJsonObject{{"id", accountId},
+                       {"username", account ? account->userName : QString()},
+                       {"role", account ? account->role : QString()}};
+}
+
+QJsonObject sessionHistoryRecord(const SandboxSession& s) {
+    return QJsonObject{{"id", s.id},
+                       {"login_at", sessionIsoAt(s.createdAt)},
+                       {"logout_at", s.loggedOutAt > 0 ? QJsonValue(sessionIsoAt(s.loggedOutAt)) : QJsonValue()},
+                       {"user", sessionUserOf(s.accountId)},
+                       {"ip_address", s.ipAddress},
+                       {"device_id", s.deviceId},
+                       {"device_type", s.deviceType},
+                       {"device_info", s.deviceInfo},
+                       {"location", s.location},
+                       {"status", s.loggedOutAt > 0 ? QStringLiteral("LOGGED_OUT") : QStringLiteral("ACTIVE")}};
+}
+
+QJsonObject liveSessionRecord(const SandboxSession& s, qint64 callerSession) {
+    return QJsonObject{{"id", s.id},
+                       {"created_at", sessionIsoAt(s.createdAt)},
+                       {"expires_at", sessionIsoAt(s.expiresAt)},
+                       {"user", sessionUserOf(s.accountId)},
+                       {"ip_address", s.ipAddress},
+                       {"device_id", s.deviceId},
+                       {"device_type", s.deviceType},
+                       {"device_info", s.deviceInfo},
+                       {"device_location", s.location},
+                       {"is_current", s.id == callerSession}};
+}
+
+int sessionQueryInt(const SandboxRequest& request, const char* key, int fallback) {
+    bool ok = false;
+    const int value = request.query.queryItemValue(QLatin1String(key)).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+} // namespace
+
+qint64 SandboxSessions::open(const SandboxAccount& account, const SandboxRequest& signIn, qint64 nowSecs,
+                             qint64 expiresAtSecs) {
+    const QJsonObject body = signIn.json();
+    SandboxSession session;
+    session.accountId = account.id;
+    session.createdAt = nowSecs;
+    session.expiresAt = expiresAtSecs;
+    session.deviceId = sessionFirstText(body, signIn, "device_id", "x-device-id");
+    session.deviceType = sessionFirstText(body, signIn, "device_type", "x-device-type");
+    session.deviceInfo = sessionFirstText(body, signIn, "model", "user-agent");
+    session.location = sessionFirstText(body, signIn, "device_location", "x-device-location");
+    if (session.location.isEmpty())
+        session.location = QLatin1String(kSessionLoopbackLocation);
+    const QString forwarded = signIn.header(QStringLiteral("x-forwarded-for")).section(u',', 0, 0).trimmed();
+    session.ipAddress = forwarded.isEmpty() ? QStringLiteral("127.0.0.1") : forwarded;
+    SessionLedger& sessions = sessionLedger();
+    QMutexLocker lock(&sessions.mutex);
+    session.id = sessions.nextId++;
+    sessions.sessions.append(session);
+    return session.id;
+}
+
+bool SandboxSessions::isEnded(qint64 sessionId) {
+    SessionLedger& sessions = sessionLedger();
+    QMutexLocker lock(&sessions.mutex);
+    for (const SandboxSession& s : sessions.sessions)
+        if (s.id == sessionId)
+            return s.loggedOutAt > 0;
+    return false;
+}
+
+QList<qint64> SandboxSessions::end(const QList<qint64>& sessionIds, qint64 nowSecs) {
+    SessionLedger& sessions = sessionLedger();
+    QMutexLocker lock(&sessions.mutex);
+    QList<qint64> ended;
+    for (SandboxSession& s : sessions.sessions) {
+        if (s.loggedOutAt == 0 && sessionIds.contains(s.id)) {
+            s.loggedOutAt = nowSecs;
+            ended.append(s.id);
+        }
+    }
+    return ended;
+}
+
+std::optional<SandboxSession> SandboxSessions::byId(qint64 sessionId) {
+    SessionLedger& sessions = sessionLedger();
+    QMutexLocker lock(&sessions.mutex);
+    for (const SandboxSession& s : sessions.sessions)
+        if (s.id == sessionId)
+            return s;
+    return std::nullopt;
+}
+
+QList<SandboxSession> SandboxSessions::of(int accountId) {
+    SessionLedger& sessions = sessionLedger();
+    QMutexLocker lock(&sessions.mutex);
+    QList<SandboxSession> out;
+    for (auto it = sessions.sessions.crbegin(); it != sessions.sessions.crend(); ++it)
+        if (it->accountId == accountId)
+            out.append(*it);
+    return out;
+}
+
+qint64 SandboxSessions::ofRequest(const SandboxRequest& request) {
+    const QString header = request.header(QStringLiteral("authorization")).trimmed();
+    if (!header.startsWith(QLatin1String("Bearer "), Qt::CaseInsensitive))
+        return 0;
+    return SandboxAccounts::sessionOfToken(header.mid(7).trimmed());
+}
+
+void registerSessionRoutes(SandboxServer& server) {
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/login-history"),
+                    [](const SandboxRequest& request) {
+                        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+                        if (!caller)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const std::optional<int> profile = sessionAskedProfile(request, "profile_id", *caller);
+                        if (!profile)
+                            return SandboxReply::error(422, QStringLiteral("profile_id must be a positive number."));
+                        if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, *profile))
+                            return SandboxReply::error(403, *refusal);
+                        const int page = sessionQueryInt(request, "pageNumber", 1);
+                        const int size = std::min(sessionQueryInt(request, "pageSize", 20), 500);
+                        const QList<SandboxSession> all = SandboxSessions::of(*profile);
+                        QJsonArray records;
+                        const qsizetype first = qsizetype(page - 1) * size;
+                        for (qsizetype i = first; i < all.size() && i < first + size; ++i)
+                            records.append(sessionHistoryRecord(all[i]));
+                        return SandboxReply::ok(QJsonObject{{"records", records},
+                                                            {"pageNumber", page},
+                                                            {"pageSize", size},
+                                                            {"totalRecordCount", int(all.size())},
+                                                            {"hasNextPage", first + size < all.size()}});
+                    });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/active-sessions"),
+                    [](const SandboxRequest& request) {
+                        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+                        if (!caller)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const std::optional<int> profile = sessionAskedProfile(request, "user_id", *caller);
+                        if (!profile)
+                            return SandboxReply::error(422, QStringLiteral("user_id must be a positive number."));
+                        if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, *profile))
+                            return SandboxReply::error(403, *refusal);
+                        const qint64 now = QDateTime::currentSecsSinceEpoch();
+                        const qint64 own = SandboxSessions::ofRequest(request);
+                        QJsonArray sessions;
+                        for (const SandboxSession& s : SandboxSessions::of(*profile))
+                            if (s.loggedOutAt == 0 && s.expiresAt > now)
+                                sessions.append(liveSessionRecord(s, own));
+                        return SandboxReply::ok(QJsonObject{{"sessions", sessions}, {"total", int(sessions.size())}});
+                    });
+    // Ends the listed sessions the caller may read (its own, an administrator's anyone's); their
+    // tokens answer 401 from now on and their refresh fails.
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout-session"), [](const SandboxRequest& request) {
+            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+            if (!caller)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const QJsonValue ids = request.json().value(QLatin1String("session_ids"));
+            if (!ids.isArray() || ids.toArray().isEmpty())
+                return SandboxReply::error(422, QStringLiteral("session_ids must be a list of session ids."));
+            QList<qint64> allowed;
+            for (const QJsonValue& value : ids.toArray()) {
+                if (!value.isDouble())
+                    return SandboxReply::error(422, QStringLiteral("session_ids must be whole numbers."));
+                const std::optional<SandboxSession> session = SandboxSessions::byId(qint64(value.toDouble()));
+                if (!session)
+                    continue;
+                if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, session->accountId))
+                    return SandboxReply::error(403, *refusal);
+                allowed.append(session->id);
+            }
+            SandboxSessions::end(allowed, QDateTime::currentSecsSinceEpoch());
+            return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Logged out successfully"));
+        });
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,126 @@
+#include "features/histories/presentation/desktop/rejection_log_page.h"
+
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/account_stream_messages.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/histories/data/rejection_log_data_source.h"
+
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+class RejectionLogPageTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        test::RequestLayerFixture::SetUp();
+        signIn();
+        source = std::make_unique<RejectionLogRemoteSource>(layer().apiType(), layer().api());
+    }
+
+    std::unique_ptr<RejectionLogPage> open(std::optional<qint64> chosenProfile = std::nullopt) {
+        RejectionLogPageContext context;
+        context.source = source.get();
+        context.pages = &pages;
+        context.broadcasts = &broadcasts;
+        context.isAdministrator = true;
+        context.profileOf = [chosenProfile](const QString&) { return chosenProfile; };
+        auto page = std::make_unique<RejectionLogPage>(std::move(context));
+        return page;
+    }
+
+    bool burst(int count) {
+        auto request = layer().apiType().postApi(
+            url(QStringLiteral("/api/v1/test/rejections/burst?count=%1").arg(count)), ApiBody(QJsonValue()));
+        const auto reply = test::runTask(std::move(request));
+        return reply && reply->status() == 200;
+    }
+
+    // One rejection as the stream delivers it: the registry slot first, then the broadcast.
+    void arrive(const QString& id, qint64 profileId) {
+        RejectionLogStreamMessage message;
+        message.profileId = profileId;
+        message.rejection.id = id;
+        message.rejection.time = m_clock = m_clock.addMSecs(1); // each a moment after the last
+        message.rejection.userName = QStringLiteral("client");
+        message.rejection.comment = QStringLiteral("Insufficient margin");
+        pages.dispatchRejectionLog(message);
+        Q_EMIT broadcasts.rejectionLogMessages(message);
+    }
+
+    static int shown(RejectionLogPage& page) { return page.screen()->rows() ? page.screen()->rows()->size() : 0; }
+
+    std::unique_ptr<RejectionLogRemoteSource> source;
+    QDateTime m_clock = QDateTime::currentDateTime();
+    OrdersStreamPageRegistry pages;
+    AccountStreamBroadcasts broadcasts;
+};
+
+TEST_F(RejectionLogPageTest, TodaysRejectionsLoadNewestFirstWithTheirDeviceAndLocation) {
+    ASSERT_TRUE(burst(3));
+    auto page = open();
+    ASSERT_TRUE(test::waitUntil([&] { return shown(*page) == 3; }));
+    const RejectionLogModel& top = page->screen()->shownRows()[0];
+    EXPECT_EQ(top.comment, QStringLiteral("Insufficient margin"));
+    EXPECT_EQ(top.location, QStringLiteral("Loopback, Sandbox"));
+    EXPECT_EQ(top.ipAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(top.userName, QStringLiteral("client"));
+    const QUrlQuery asked = server().captured(QStringLiteral("/api/v1/orders/rejections")).last().query;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(asked.queryItemValue(QStringLiteral("date_from")), today);
+    EXPECT_EQ(asked.queryItemValue(QStringLiteral("date_to")), today);
+    EXPECT_EQ(asked.queryItemValue(QStringLiteral("pageSize")), QStringLiteral("100"));
+}
+
+// Every rejection arrives twice (slot and broadcast); a burst shows each once and counts each
+// once, and a rejection of another profile than the chosen one is dropped.
+TEST_F(RejectionLogPageTest, ABurstThroughBothPathsShowsEachRejectionOnce) {
+    auto page = open();
+    ASSERT_TRUE(test::waitUntil([&] { return page->screen()->rows() != nullptr; }));
+    const int before = shown(*page);
+    for (int i = 0; i < 1000; ++i)
+        arrive(QStringLiteral("live-%1").arg(i), 5);
+    EXPECT_EQ(shown(*page), before + 1000);
+    page->screen()->flushFigures();
+    EXPECT_EQ(page->screen()->recordCount(), before + 1000);
+    EXPECT_EQ(page->screen()->shownRows()[0].id, QStringLiteral("live-999"));
+
+    auto chosen = open(5);
+    ASSERT_TRUE(test::waitUntil([&] { return chosen->screen()->rows() != nullptr; }));
+    chosen->screen()->filterBar()->setValue(QString::fromLatin1(book_filter::kUser), QStringLiteral("client"));
+    auto viewing = chosen->screen()->view();
+    ASSERT_TRUE(test::runTask(std::move(viewing)).value_or(false));
+    const int held = shown(*chosen);
+    arrive(QStringLiteral("other-1"), 7);
+    arrive(QStringLiteral("mine-1"), 5);
+    EXPECT_EQ(shown(*chosen), held + 1);
+}
+
+TEST_F(RejectionLogPageTest, ColumnsExportsAndTheDaysAViewReads) {
+    const auto labels = [](const QList<ViewTableColumn>& columns) {
+        QStringList out;
+        for (const ViewTableColumn& c : columns)
+            out << c.label;
+        return out;
+    };
+    EXPECT_EQ(RejectionLogPage::tableColumns(true, false).size(), 7);
+    EXPECT_EQ(RejectionLogPage::tableColumns(false, false).size(), 12);
+    EXPECT_TRUE(labels(RejectionLogPage::tableColumns(false, true)).contains(QStringLiteral("LOCATION")));
+    RejectionLogModel row;
+    row.quantity = 2.5;
+    row.price = 0;
+    EXPECT_EQ(RejectionLogPage::exportText(row, QStringLiteral("qty")), QStringLiteral("3"));
+    EXPECT_EQ(RejectionLogPage::exportText(row, QStringLiteral("price")), QStringLiteral("-"));
+    EXPECT_EQ(RejectionLogPage::exportText(row, QStringLiteral("city")), QStringLiteral("-"));
+
+    const QDate wednesday(2026, 12, 16);
+    const DateRange clamped = RejectionLogPage::clampedDays(QDate(2026, 11, 1), QDate(2026, 12, 20), wednesday);
+    EXPECT_EQ(clamped.start, QDate(2026, 12, 6)); // Sunday of the previous week
+    EXPECT_EQ(clamped.end, wednesday);
+}
+
+} // namespace
+} // namespace brakenvale
