@@ -6,6 +6,7 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/user_directory.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -107,7 +108,85 @@ PnlWeekBook pnlWeekOf(int clientId, double (*priceOf)(const QString&)) {
     return book;
 }
 
+namespace {
+
+// A client's binary result of the week, by its id.
+double pnlBinaryWeekOf(int clientId) {
+    return double((clientId * 37) % 200 - 100) * 5;
+}
+
+// The binary figures of a child: its own week, or its clients' for a master.
+double pnlBinaryOf(const UserDirectory& directory, const DirectoryUser& child) {
+    if (child.role == u"CLIENT")
+        return pnlBinaryWeekOf(child.id);
+    double sum = 0;
+    for (int id : directory.scopeOf(child.id))
+        if (const DirectoryUser* u = directory.byId(id); u && u->role == u"CLIENT")
+            sum += pnlBinaryWeekOf(u->id);
+    return sum;
+}
+
+void registerPnlBinaryRoutes(SandboxServer& server) {
+    QPointer<SandboxServer> srv(&server);
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/binary/children/pnl"),
+                    [srv](const SandboxRequest& request) {
+                        const auto caller = SandboxAccounts::fromRequest(request);
+                        UserDirectory* directory = srv ? userDirectory(*srv) : nullptr;
+                        if (!caller || !directory)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const DirectoryUser* owner = directory->byId(caller->id);
+                        const double pct = owner ? owner->plSharePct : 0;
+                        QJsonArray records;
+                        double realised = 0, ours = 0;
+                        for (int childId : directory->childrenOf(caller->id)) {
+                            const DirectoryUser* child = directory->byId(childId);
+                            if (!child || (child->role != u"MASTER" && child->role != u"CLIENT"))
+                                continue;
+                            const double pnl = pnlBinaryOf(*directory, *child);
+                            const double our = pnlRound(-pnl * pct / 100);
+                            records.append(QJsonObject{{"child_profile_id", child->id},
+                                                       {"username", child->userName},
+                                                       {"child_role", child->role},
+                                                       {"pnl_sharing_pct", pct},
+                                                       {"realised_pnl", pnl},
+                                                       {"our_pnl", our},
+                                                       {"can_drill", child->role == u"MASTER"}});
+                            realised += pnl;
+                            ours += our;
+                        }
+                        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+                        return SandboxReply::ok(
+                            QJsonObject{{"profile_id", caller->id},
+                                        {"summary", QJsonObject{{"realised_pnl", pnlRound(realised)},
+                                                                {"our_pnl", pnlRound(ours)},
+                                                                {"record_count", records.size()}}},
+                                        {"records", records},
+                                        {"totalRecordCount", records.size()},
+                                        {"bill_period", QJsonObject{{"from", monday.toString(Qt::ISODate)},
+                                                                    {"to", monday.addDays(6).toString(Qt::ISODate)},
+                                                                    {"status", QStringLiteral("open")}}}});
+                    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/binary/pl-shares/our"), [srv](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            UserDirectory* directory = srv ? userDirectory(*srv) : nullptr;
+            if (!caller || !directory)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const DirectoryUser* owner = directory->byId(caller->id);
+            const double pct = owner ? owner->plSharePct : 0;
+            double ours = 0;
+            for (int childId : directory->childrenOf(caller->id))
+                if (const DirectoryUser* child = directory->byId(childId);
+                    child && (child->role == u"MASTER" || child->role == u"CLIENT"))
+                    ours += -pnlBinaryOf(*directory, *child) * pct / 100;
+            return SandboxReply::ok(QJsonObject{{"our_pnl", pnlRound(ours)}, {"recipient_profile_id", caller->id}});
+        });
+}
+
+} // namespace
+
 void registerPnlReportRoutes(SandboxServer& server) {
+    registerPnlBinaryRoutes(server);
     QPointer<SandboxServer> srv(&server);
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/children/pnl"),
                     [srv](const SandboxRequest& request) {

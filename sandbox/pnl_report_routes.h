@@ -29,7 +29,8 @@ PnlWeekBook pnlWeekOf(int clientId, double (*priceOf)(const QString& symbol) = n
 // "/api/v1/reports/children/pnl": the direct masters and clients of the caller (or of
 // "profile_id" inside the caller's tree; 403 outside it), each with the week of its clients,
 // the open positions priced by the simulated feed and the shares of the profile listed and of
-// the level above it.
+// the level above it. Also "/api/v1/reports/binary/children/pnl" and "/api/v1/binary/pl-shares/our":
+// the caller's children's binary results of the week and the caller's share of them.
 void registerPnlReportRoutes(SandboxServer& server);
 
 } // namespace brakenvale::sandbox

@@ -5,5 +5,6 @@ brakenvale_add_test(feature_pnl_reports_test
         features/pnl_reports/pnl_figures_test.cpp
         features/pnl_reports/pnl_report_sources_test.cpp
         features/pnl_reports/pnl_report_view_test.cpp
+        features/pnl_reports/binary_children_pnl_test.cpp
     DEPENDS feature_pnl_reports feature_pnl_reports_screens Qt6::Test
 )

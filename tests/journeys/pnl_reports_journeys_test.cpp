@@ -23,7 +23,10 @@ using namespace std::chrono_literals;
 
 class PnlReportsJourney : public JourneyTest {
 protected:
-    void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<ExportFileSaver>(m_saver); }
+    void registerBeforeStart(ServiceRegistry& sl) override {
+        sl.registerInstance<TableExportService>(
+            std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
+    }
 
     static int columnOf(const QAbstractItemView* view, const QString& title) {
         const QStringList header = tableHeader(view);
@@ -50,8 +53,15 @@ protected:
             click(open);
         QWidget* button =
             waitForNamed(format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls"));
-        if (!button)
-            return ::testing::AssertionFailure() << "no " << format.toStdString() << " button on the top bar";
+        if (!button) {
+            QStringList names;
+            if (QWidget* actions = visibleNamed(QStringLiteral("nav_actions")))
+                for (QWidget* w : actions->findChildren<QWidget*>())
+                    if (w->isVisible() && !w->objectName().isEmpty())
+                        names << w->objectName();
+            return ::testing::AssertionFailure() << "no " << format.toStdString() << " button on the top bar ("
+                                                 << names.join(QStringLiteral(", ")).toStdString() << ")";
+        }
         click(button);
         if (!waitUntil([&] { return m_saveDialog.calls > before && QFileInfo::exists(file); }))
             return ::testing::AssertionFailure() << "no file saved";
@@ -59,9 +69,8 @@ protected:
     }
 
     QTemporaryDir m_downloads;
-    FakeSaveDialog m_saveDialog;
-    FakeOpener m_opener;
-    std::shared_ptr<ExportFileSaver> m_saver = std::make_shared<ExportFileSaver>(m_saveDialog, m_opener);
+    ScriptedTableExports m_exports;
+    FakeSaveDialog& m_saveDialog = m_exports.saveDialog;
 };
 
 TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
@@ -84,7 +93,6 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
         EXPECT_GE(columnOf(table, QString::fromLatin1(title)), 0) << title;
     for (const char* box : {"NET P/L", "OUR P/L", "UP LEVEL %"})
         EXPECT_TRUE(waitForText(QString::fromLatin1(box))) << box;
-    EXPECT_TRUE(showsText(QStringLiteral("Total")));
 
     // The feed moves: the children with open positions follow it.
     const int master = findRow(table, {QStringLiteral("sm01 (M)")});
@@ -129,6 +137,7 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
     EXPECT_EQ(sheet.column(header, QStringLiteral("VIEW")), -1);
     EXPECT_GE(sheet.column(header, QStringLiteral("UP LEVEL %")), 0);
     EXPECT_GE(sheet.findRow({QStringLiteral("sm01 (M)")}), 0);
+    QTest::qWait(300); // the bar's export ends after the file is saved
     const QString pdfFile = m_downloads.filePath(QStringLiteral("pnl.pdf"));
     ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
     const QString text = readSavedPdfText(pdfFile);

@@ -7,9 +7,12 @@
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
+#include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/pnl_reports/data/binary_children_pnl_remote_data_source.h"
 #include "features/pnl_reports/data/pnl_report_remote_data_source.h"
+#include "features/pnl_reports/presentation/binary_children_pnl_bloc.h"
 #include "features/pnl_reports/presentation/default_our_net_cubit.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
 #include "features/positions/domain/position_quote_source.h"
@@ -93,6 +96,22 @@ public:
                 [source] { return source->getProfitAndLossReport(std::nullopt); }, services.quotes,
                 services.spreadAware);
         });
+        // The binary children report: one reader, and a new holder for whoever asks (no screen).
+        sl.registerLazySingleton<BinaryChildrenPnlRemoteDataSource>([registry] {
+            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+            auto source = std::make_shared<BinaryChildrenPnlRemoteDataSource>(layer->apiType(), layer->api());
+            return std::shared_ptr<BinaryChildrenPnlRemoteDataSource>(
+                source.get(), [source, layer](BinaryChildrenPnlRemoteDataSource*) mutable {
+                    source.reset();
+                    layer.reset();
+                });
+        });
+        sl.registerFactory<BinaryChildrenPnlBloc>([registry] {
+            std::shared_ptr<BinaryChildrenPnlRemoteDataSource> source =
+                registry->get<BinaryChildrenPnlRemoteDataSource>();
+            return std::make_shared<BinaryChildrenPnlBloc>([source] { return source->getBinaryChildrenPnl(); },
+                                                           [source] { return source->getOurPlShare(); });
+        });
         sl.registerLazySingleton<PnlSessionSource>([registry] {
             std::shared_ptr<ShellServices> shell =
                 registry->isRegistered<ShellServices>() ? registry->get<ShellServices>() : nullptr;
@@ -124,12 +143,17 @@ public:
 
     void subscribeSession(SessionHub& hub) override {
         ServiceRegistry* sl = &m_sl;
-        // The default report belongs to one session: forgotten at every sign-in, switch and sign-out.
+        // The default report belongs to one session: forgotten at every sign-in, switch and
+        // sign-out, and read again at once for a master (whose figure may be on screen already).
         const auto reset = [sl] {
             if (sl->isRegistered<DefaultOurNetSource>())
                 sl->get<DefaultOurNetSource>()->reset();
         };
-        hub.onSignedIn(&m_owner, [reset](const SignedInSession&) { reset(); });
+        hub.onSignedIn(&m_owner, [sl, reset](const SignedInSession& session) {
+            reset();
+            if (UserRoles::isMasterSessionRole(session.role) && sl->isRegistered<DefaultOurNetSource>())
+                sl->get<DefaultOurNetSource>()->ensureLoaded();
+        });
         hub.onSignedOut(&m_owner, reset);
     }
 

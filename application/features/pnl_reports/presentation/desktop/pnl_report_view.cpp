@@ -30,7 +30,8 @@ struct ProfitAndLossReportView::State {
     ReportLiveFigures* live = nullptr;
     ProfitAndLossTotalBoxes* boxes = nullptr;
     int repaints = 0;
-    std::function<void()> close; // the details dialog's
+    ProfitAndLossLiveTotals totals; // of `loaded` over `book`, once per repricing
+    std::function<void()> close;    // the details dialog's
 };
 
 namespace {
@@ -197,7 +198,7 @@ SortValue pnlSortValue(const std::shared_ptr<State>& state, const ProfitAndLossR
 }
 
 QHash<QString, QString> pnlFooter(const State& state) {
-    const ProfitAndLossLiveTotals totals = ProfitAndLossLivePnl::liveTotals(state.loaded, state.book, state.spread);
+    const ProfitAndLossLiveTotals& totals = state.totals;
     QHash<QString, QString> out;
     out.insert(state.viewColumn ? QStringLiteral("view") : QStringLiteral("userName"), QStringLiteral("Total"));
     out.insert(QStringLiteral("releasePL"), reportNumberText(state.summary.realisedPnl));
@@ -450,11 +451,10 @@ void ProfitAndLossReportView::quotesMoved() {
 }
 
 void ProfitAndLossReportView::updateBoxes() {
-    if (!m_state->boxes)
-        return;
-    const ProfitAndLossLiveTotals totals =
-        ProfitAndLossLivePnl::liveTotals(m_state->loaded, m_state->book, m_state->spread);
-    m_state->boxes->setTotals(totals.netPnl, totals.ourNet, totals.upperNet);
+    // One pass over the rows feeds the boxes and the footer alike.
+    m_state->totals = ProfitAndLossLivePnl::liveTotals(m_state->loaded, m_state->book, m_state->spread);
+    if (m_state->boxes)
+        m_state->boxes->setTotals(m_state->totals.netPnl, m_state->totals.ourNet, m_state->totals.upperNet);
 }
 
 void ProfitAndLossReportView::openDetails(QWidget* context, ProfitAndLossServices services, Child child) {
