@@ -6,6 +6,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "sandbox/surveillance_routes.h"
 #include "tests/core/export/export_test_support.h"
@@ -140,21 +141,6 @@ TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {
     ASSERT_TRUE(waitForText(QStringLiteral("Same IP alerts across multiple user accounts")));
     int row = waitForRow({QStringLiteral("RELIANCE"), QStringLiteral("10.0.0.7"), QStringLiteral("NEW")});
     ASSERT_GE(row, 0);
-    ASSERT_TRUE(
-        clickLinkCell(pageTable(), row, QStringLiteral("ACTION"), [this] { return !dialogTitles().isEmpty(); }));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Investigate Alert #1")));
-    QWidget* dialog = dialogTitled(QStringLiteral("Investigate Alert #1"));
-    ASSERT_TRUE(clickButton(QStringLiteral("Update Investigation"), dialog));
-    ASSERT_TRUE(waitForText(QStringLiteral("Please enter an investigation comment."), dialog));
-    ASSERT_TRUE(
-        chooseFromDropdown(visibleNamed(QStringLiteral("investigation_status"), dialog), QStringLiteral("RESOLVED")));
-    ASSERT_TRUE(
-        typeInto(visibleNamed(QStringLiteral("investigation_comment"), dialog), QStringLiteral("Known household")));
-    ASSERT_TRUE(clickButton(QStringLiteral("Update Investigation"), dialog));
-    ASSERT_TRUE(waitForToast(QStringLiteral("Alert investigation updated.")));
-    row = waitForRow({QStringLiteral("RELIANCE"), QStringLiteral("RESOLVED"), QStringLiteral("admin")});
-    ASSERT_GE(row, 0) << "the row shows the stored investigation";
-
     ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("TRADES"),
                               [this] { return dialogTitles().contains(QStringLiteral("Trades — Alert #1")); }));
     QWidget* trades = dialogTitled(QStringLiteral("Trades — Alert #1"));
@@ -173,6 +159,23 @@ TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {
         << sheet.left(400).toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("client1")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("2450.5")));
+    // The trades as the alert came; then back to the list.
+    CommonDialog::closeAll(&window());
+    ASSERT_TRUE(waitUntil([this] { return dialogTitles().isEmpty(); }));
+    ASSERT_TRUE(
+        clickLinkCell(pageTable(), row, QStringLiteral("ACTION"), [this] { return !dialogTitles().isEmpty(); }));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Investigate Alert #1")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Investigate Alert #1"));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update Investigation"), dialog));
+    ASSERT_TRUE(waitForText(QStringLiteral("Please enter an investigation comment."), dialog));
+    ASSERT_TRUE(
+        chooseFromDropdown(visibleNamed(QStringLiteral("investigation_status"), dialog), QStringLiteral("RESOLVED")));
+    ASSERT_TRUE(
+        typeInto(visibleNamed(QStringLiteral("investigation_comment"), dialog), QStringLiteral("Known household")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update Investigation"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Alert investigation updated.")));
+    row = waitForRow({QStringLiteral("RELIANCE"), QStringLiteral("RESOLVED"), QStringLiteral("admin")});
+    ASSERT_GE(row, 0) << "the row shows the stored investigation";
 }
 
 TEST_F(SurveillanceJourney, ASettingsCsvIsImportedACellEditedAndSaved) {
@@ -185,7 +188,10 @@ TEST_F(SurveillanceJourney, ASettingsCsvIsImportedACellEditedAndSaved) {
     QWidget* dialog = dialogTitled(QStringLiteral("Import Data"));
     ASSERT_TRUE(waitForText(QStringLiteral("Upload a CSV file for SAME IP settings."), dialog));
     click(visibleNamed(QStringLiteral("surveillance_import_file"), dialog));
-    ASSERT_TRUE(waitForText(QStringLiteral("same_ip.csv"), dialog));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* picker = visibleNamedAs<AppFilePicker>(QStringLiteral("surveillance_import_file"), dialog);
+        return picker && picker->displayText().contains(QStringLiteral("same_ip.csv"));
+    })) << "the picked file's name shows in the field";
     ASSERT_TRUE(clickButton(QStringLiteral("Import"), dialog));
     ASSERT_TRUE(waitForToast(QStringLiteral("Imported 1 settings.")));
     ASSERT_GE(waitForRow({QStringLiteral("COMEX")}), 0) << "the imported row is listed";

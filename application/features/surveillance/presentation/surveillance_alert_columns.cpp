@@ -203,10 +203,12 @@ CellContent surveillanceAlertCell(const SurveillanceAlert& a, const ViewTableCol
     if (id == u"trades") {
         const SurveillanceAlert shown = a;
         const auto open = actions.openTrades;
-        return CellContent::linkCell(QString::number(a.trades.size()), [open, shown] {
+        CellContent link = CellContent::linkCell(QString::number(a.trades.size()), [open, shown] {
             if (open)
                 open(shown);
         });
+        link.centered = true; // under its centred title
+        return link;
     }
     if (id == u"status")
         return surveillanceStatusCell(a.investigateStatus);
@@ -220,11 +222,13 @@ CellContent surveillanceAlertCell(const SurveillanceAlert& a, const ViewTableCol
         const bool saving = actions.updatingAlertId && actions.updatingAlertId() == a.id;
         const SurveillanceAlert shown = a;
         const auto investigate = actions.investigate;
-        return CellContent::linkCell(saving ? QStringLiteral("Updating...") : QStringLiteral("Investigate"),
-                                     [investigate, shown] {
-                                         if (investigate)
-                                             investigate(shown);
-                                     });
+        CellContent link = CellContent::linkCell(saving ? QStringLiteral("Updating...") : QStringLiteral("Investigate"),
+                                                 [investigate, shown] {
+                                                     if (investigate)
+                                                         investigate(shown);
+                                                 });
+        link.centered = true;
+        return link;
     }
     return CellContent::textCell(QString());
 }

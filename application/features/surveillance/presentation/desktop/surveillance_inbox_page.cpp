@@ -235,12 +235,13 @@ QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::fun
     o.frame.table.emptyMessage = QStringLiteral("No notifications found");
     o.frame.table.initialSortColumn = QStringLiteral("id");
     o.frame.table.sortAscending = false;
-    o.frame.table.onRowTap = [screenRef, open](int displayRow) {
-        if (!*screenRef)
+    // The table names the tapped row by its slot in the rows held.
+    o.frame.table.onRowTap = [screenRef, open](int slot) {
+        if (!*screenRef || !(*screenRef)->rows())
             return;
-        const ShownRows<SurveillanceAlert> rows = (*screenRef)->shownRows();
-        if (displayRow >= 0 && displayRow < rows.size())
-            open(rows[displayRow]);
+        const LiveTableRows<SurveillanceAlert>* rows = (*screenRef)->rows();
+        if (slot >= 0 && slot < rows->rowCount() && rows->hasRow(slot))
+            open(rows->row(slot));
     };
     o.choices.fields = {
         ScreenFilterField{QString::fromLatin1(book_filter::kExchange),

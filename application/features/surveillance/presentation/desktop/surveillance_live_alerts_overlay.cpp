@@ -337,10 +337,9 @@ void SurveillanceLiveAlertsOverlay::rebuild() {
         layout->addWidget(buildToast(*s.latestToast), 0, Qt::AlignRight);
     layout->addWidget(buildButton(), 0, Qt::AlignRight);
     m_column->show();
-    if (parentWidget()) {
+    // The layer keeps its place among the root view's layers (below the toasts').
+    if (parentWidget())
         parentWidget()->show();
-        parentWidget()->raise();
-    }
     place();
 }
 
