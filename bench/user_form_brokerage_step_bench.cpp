@@ -1,14 +1,19 @@
 // The brokerage step of the user wizard as the UI thread pays for it, with one exchange of N
 // symbols open: opening the step (the table, its editors on the rows in view, the first-frame
-// events), and one keystroke in a symbol's amount field from the key to the redraw.
+// events), one keystroke in a symbol's amount field from the key through the holder to the
+// redraw, and one frame of scrolling the symbol table.
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/view_data_table.h"
 #include "features/users/presentation/desktop/user_form_brokerage_step_view.h"
 #include "features/users/presentation/desktop/user_form_step_views.h"
 #include "features/users/presentation/user_form_bloc.h"
+#include "features/users/presentation/user_form_trading_handlers.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -61,10 +66,12 @@ struct BrokerageStepBench {
     explicit BrokerageStepBench(UserFormState start) {
         auto slot = std::make_shared<UserFormRestoredStateSlot>();
         slot->set(std::move(start));
-        // No services: the loads the step asks for fail at once, as with no server.
+        // No services: the loads the step asks for fail at once, as with no server. The
+        // trading handlers are the real ones, so a keystroke goes through the holder and back.
         UserFormServices services;
         services.restoredState = slot;
-        bloc = std::make_unique<UserFormBloc>(std::move(services));
+        bloc = std::make_unique<UserFormBloc>(std::move(services),
+                                              std::make_shared<UserFormTradingSteps>(UserFormTradingServices{}));
         window = std::make_unique<QWidget>();
         window->resize(1200, 1000);
         (new ThemeController(false))->attachTo(window.get());
@@ -115,15 +122,50 @@ void BM_BrokerageCellKeystroke(benchmark::State& bench) {
     QLineEdit* edit = field->lineEdit();
     edit->setFocus();
     int typed = 0;
+    const auto held = [&] {
+        return step.bloc->state().symbolBrokerageData.value(QStringLiteral("COMEX")).value(QStringLiteral("1"));
+    };
     for (auto _ : bench) {
-        // A digit, then its removal: every keystroke is taken.
+        // A digit, then its removal: every keystroke is taken, reaches the holder and comes back.
+        const QString before = held();
         QTest::keyClick(edit, typed % 2 == 1 ? Qt::Key_Backspace : Qt::Key_5);
         ++typed;
+        for (int turn = 0; held() == before && turn < 1000; ++turn)
+            QCoreApplication::processEvents();
+        if (held() == before) {
+            bench.SkipWithError("the keystroke did not reach the holder");
+            break;
+        }
         QCoreApplication::processEvents();
     }
     bench.counters["editors"] = view->placedEditorCount();
 }
 BENCHMARK(BM_BrokerageCellKeystroke)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// One frame of scrolling the open symbol table by three rows: the rows leaving and entering
+// the view drop and make their editors, and the view repaints.
+void BM_BrokerageTableScrollFrame(benchmark::State& bench) {
+    BrokerageStepBench step(brokerageBenchState(int(bench.range(0))));
+    BrokerageSettingStepView* view = step.open();
+    QCoreApplication::processEvents();
+    auto* table = view->table()->findChild<QTableView*>();
+    if (!table) {
+        bench.SkipWithError("no table view");
+        return;
+    }
+    QScrollBar* bar = table->verticalScrollBar();
+    const int stepSize = 3 * 52;
+    for (auto _ : bench) {
+        int next = bar->value() + stepSize;
+        if (next > bar->maximum())
+            next = 0;
+        bar->setValue(next);
+        QCoreApplication::processEvents();
+        table->viewport()->repaint();
+    }
+    bench.counters["editors"] = view->placedEditorCount();
+}
+BENCHMARK(BM_BrokerageTableScrollFrame)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

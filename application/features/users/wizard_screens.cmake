@@ -18,6 +18,8 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/desktop/user_form_spread_step_view.cpp
         presentation/desktop/user_form_brokerage_step_view.h
         presentation/desktop/user_form_brokerage_step_view.cpp
+        presentation/desktop/user_form_equity_broker_step_views.h
+        presentation/desktop/user_form_equity_broker_step_views.cpp
         presentation/desktop/profile_summary_rows.h
         presentation/desktop/profile_summary_rows.cpp
         presentation/desktop/profile_summary_view.h

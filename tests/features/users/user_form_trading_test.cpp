@@ -459,11 +459,14 @@ TEST(UserFormTradingHolderTest, LoadsTickTheExchangesShowingBrokerageUntilThePer
     EXPECT_EQ(h.fakes.log.filter("tradeSettings").size(), 2);
     EXPECT_TRUE(h.state().selectedBrokerageExchanges.isEmpty()) << "the person's choice stays";
 
-    // Its status toggle takes the applied brokerage away, and gives it back.
-    h.bloc->add(ToggleBrokerageStatusEvent{QStringLiteral("NSE"), {}});
-    ASSERT_TRUE(waitUntil([&] { return !h.state().appliedBrokerageExchanges.contains(QStringLiteral("NSE")); }));
+    EXPECT_FALSE(h.state().appliedBrokerageExchanges.contains(QStringLiteral("NSE")))
+        << "a master's unticked row loses its brokerage";
+
+    // Its status toggle gives the applied brokerage back, and takes it away.
     h.bloc->add(ToggleBrokerageStatusEvent{QStringLiteral("NSE"), {}});
     ASSERT_TRUE(waitUntil([&] { return h.state().appliedBrokerageExchanges.contains(QStringLiteral("NSE")); }));
+    h.bloc->add(ToggleBrokerageStatusEvent{QStringLiteral("NSE"), {}});
+    ASSERT_TRUE(waitUntil([&] { return !h.state().appliedBrokerageExchanges.contains(QStringLiteral("NSE")); }));
 }
 
 // ---- the holder against the sandbox -------------------------------------------------------
@@ -598,8 +601,11 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
 
     bloc.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    // At the exchange's floors (30 intraday, 60 carry forward).
     bloc.add(ApplyEquitySettingsEvent{
-        EquitySettingValues{QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("12"), QStringLiteral("3")}});
+        EquitySettingValues{QStringLiteral("30"), QStringLiteral("60"), QStringLiteral("12"), QStringLiteral("3")}});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedEquityExchanges.contains(QStringLiteral("NSE")); }))
+        << bloc.state().error.value_or(QString()).toStdString();
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Spread Setting"));
 
     QTemporaryDir dir;
@@ -640,7 +646,7 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
     EXPECT_EQ(brokerage[0].toObject().value(u"brokerage_per_lot").toInt(), 25);
     EXPECT_FALSE(brokerage[0].toObject().value(u"symbols").toArray().isEmpty()) << "the Master's symbols ride along";
     EXPECT_EQ(brokerage[1].toObject().value(u"intraday_per_cr").toInt(), 30);
-    EXPECT_EQ(brokerage[1].toObject().value(u"carry_forward_per_cr").toInt(), 40);
+    EXPECT_EQ(brokerage[1].toObject().value(u"carry_forward_per_cr").toInt(), 60);
     const QJsonArray trade = sections.value(u"trade_settings").toObject().value(u"exchanges").toArray();
     ASSERT_EQ(trade.size(), 1);
     EXPECT_EQ(trade[0].toObject().value(u"interest_pct_per_annum").toDouble(), 12);
@@ -665,19 +671,25 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
     edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Brokerage Setting")))});
     edit.add(PrepareBrokerageStepEvent{});
     ASSERT_TRUE(waitUntil([&] { return !edit.state().brokerageTradeSettings.isEmpty() && quiet(edit.state()); }));
-    ASSERT_NO_FATAL_FAILURE(applyMcxLot(edit, "45"));
-    // COMEX was allowed meanwhile: it needs its brokerage too.
+    // COMEX was allowed meanwhile: it needs its brokerage too. An unticked row loses its
+    // brokerage, so MCX takes its new amount after COMEX.
     edit.add(UpdateBrokerageViewModeEvent{QStringLiteral("Both")});
     edit.add(UpdateBrokerageEvent{QStringLiteral("MCX"), false});
     edit.add(UpdateBrokerageEvent{QStringLiteral("COMEX"), true});
     edit.add(
         ApplyBrokerageTableEvent{QStringLiteral("150"), QStringLiteral("25"), {}, {}, {}, {}, QStringLiteral("Both")});
     ASSERT_TRUE(waitUntil([&] { return edit.state().appliedBrokerageExchanges.contains(QStringLiteral("COMEX")); }));
+    EXPECT_FALSE(edit.state().appliedBrokerageExchanges.contains(QStringLiteral("MCX")));
+    ASSERT_NO_FATAL_FAILURE(applyMcxLot(edit, "45"));
     ASSERT_NO_FATAL_FAILURE(next(edit, "Equity Setting"));
     const QJsonArray editedBrokerage =
         sectionsOf(id).value(u"brokerage_settings").toObject().value(u"exchanges").toArray();
     ASSERT_EQ(editedBrokerage.size(), 3);
-    EXPECT_EQ(editedBrokerage[0].toObject().value(u"brokerage_per_lot").toInt(), 45);
+    QJsonObject mcx;
+    for (const QJsonValue& entry : editedBrokerage)
+        if (entry.toObject().value(u"exchange_id").toInt() == 2)
+            mcx = entry.toObject();
+    EXPECT_EQ(mcx.value(u"brokerage_per_lot").toInt(), 45);
 
     edit.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
     edit.add(ApplyEquitySettingsEvent{EquitySettingValues{{}, {}, QStringLiteral("14"), {}}});

@@ -46,6 +46,31 @@ public:
     // The parent's per-crore (per-lot) brokerage of the exchange when it is 1 or more.
     static std::optional<qint64> parentTurnoverBrokerageValue(const UserFormState& state, const QString& exchange);
     static std::optional<qint64> parentLotBrokerageValue(const UserFormState& state, const QString& exchange);
+
+    // The broker-fee step (its members live in user_form_broker_fee_getters.cpp).
+    // Brokerage of the kind applied to the exchange in the brokerage step: a client's by the
+    // mode it was applied in, any other kind's when the exchange is applied at all.
+    static bool hasAppliedTurnoverBrokerageForExchange(const UserFormState& state, const QString& exchange);
+    static bool hasAppliedLotBrokerageForExchange(const UserFormState& state, const QString& exchange);
+    static bool hasBrokerageConfiguredForBrokerFeeExchange(const UserFormState& state, const QString& exchange);
+    // The exchanges the broker-fee step offers: the allowed ones with brokerage applied.
+    static QStringList brokerFeeExchanges(const UserFormState& state);
+    static bool isBrokerFeeExchangeSelected(const UserFormState& state, const QString& exchange);
+    static bool isAppliedBrokerFeeExchange(const UserFormState& state, const QString& exchange);
+    static bool hasBrokerFeeTableSelection(const UserFormState& state);
+    static ClientBrokerFeeValues storedBrokerFeeValuesForExchange(const UserFormState& state, const QString& exchange);
+    static ClientBrokerFeeValues storedBrokerFeeValuesForSymbol(const UserFormState& state, const QString& exchange,
+                                                                const QString& symbolId);
+    // The symbol rows of an open broker-fee exchange: every symbol when brokerage is applied to
+    // the whole exchange, else the symbols with brokerage of their own.
+    static QStringList brokerFeeSymbolRowIdsForExchange(const UserFormState& state, const QString& exchange);
+    static QList<BrokerageSymbolOption> brokerFeeSymbolsForExchange(const UserFormState& state,
+                                                                    const QString& exchange);
+    static bool isAppliedBrokerFeeSymbol(const UserFormState& state, const QString& exchange, const QString& symbolId);
+    static bool brokerFeeShowsTurnoverForSymbol(const UserFormState& state, const QString& exchange,
+                                                const QString& symbolId);
+    static bool brokerFeeShowsLotForSymbol(const UserFormState& state, const QString& exchange,
+                                           const QString& symbolId);
 };
 
 } // namespace brakenvale

@@ -1,6 +1,7 @@
 #include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/brokerage_rules.h"
 #include "features/users/domain/brokerage_view_modes.h"
+#include "features/users/domain/user_form_equity_getters.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 #include "features/users/presentation/user_form_bloc_internal.h"
 #include "features/users/presentation/user_form_trading_handlers.h"
@@ -288,7 +289,12 @@ ClientBrokerFeesSectionRequest UserFormBrokerageRequests::clientBrokerFees(const
     bool ok = false;
     const qint64 broker = state.brokerUserId.trimmed().toLongLong(&ok);
     out.brokerUserId = ok ? broker : 0;
-    for (const QString& exchange : state.appliedBrokerFeeExchanges) {
+    // The exchanges with fees of their own, then those with fees only on some symbols.
+    QStringList withFees = state.appliedBrokerFeeExchanges.values();
+    for (const QString& exchange : state.appliedBrokerFeeSymbols.keys())
+        if (!state.appliedBrokerFeeSymbols.value(exchange).isEmpty() && !withFees.contains(exchange))
+            withFees.append(exchange);
+    for (const QString& exchange : std::as_const(withFees)) {
         const std::optional<qint64> id = BrkExchanges::exchangeIdForName(state, exchange);
         if (!id || *id < 1)
             continue;
@@ -300,7 +306,9 @@ ClientBrokerFeesSectionRequest UserFormBrokerageRequests::clientBrokerFees(const
                          (!BrkGetters::isClientBrokerageFlow(state) && brkPositive(row.symbolWiseBrk));
         if (!turnover && !lot)
             continue;
-        const ClientBrokerFeeValues fees = state.brokerFeeExchangeData.value(exchange);
+        const ClientBrokerFeeValues fees = state.appliedBrokerFeeExchanges.contains(exchange)
+                                               ? state.brokerFeeExchangeData.value(exchange)
+                                               : ClientBrokerFeeValues{};
         ClientBrokerFeesExchangePayload payload;
         payload.exchangeId = *id;
         payload.includeTurnoverFields = turnover;
@@ -619,40 +627,64 @@ QCoro::Task<> UserFormTradingSteps::saveBrokerageStep(UserFormBloc& bloc, UserFo
 // ---- equity --------------------------------------------------------------------------------
 
 void UserFormTradingSteps::onApplyEquity(const UserFormEmitter& emit, const ApplyEquitySettingsEvent& event) {
+    using EqGetters = UserFormStateEquityGetters;
     const UserFormState state = emit.state();
-    const bool onSymbols = state.selectedEquityExchange && !state.selectedEquitySymbols.isEmpty();
-    if (!onSymbols && state.selectedEquityExchanges.isEmpty())
+    const bool onSymbols = state.selectedEquityExchange.has_value();
+    if (onSymbols ? state.selectedEquitySymbols.isEmpty() : state.selectedEquityExchanges.isEmpty()) {
+        emit(state.copyWith(
+            [](UserFormState& n) { n.error = QStringLiteral("Please select at least one row to apply."); }));
         return;
+    }
     // Only the values typed go onto the ticked rows; what was there stays otherwise.
     const auto fill = [&](EquitySettingValues into) {
-        if (!event.values.intradayPerCr.trimmed().isEmpty())
-            into.intradayPerCr = event.values.intradayPerCr.trimmed();
-        if (!event.values.carryForwardPerCr.trimmed().isEmpty())
-            into.carryForwardPerCr = event.values.carryForwardPerCr.trimmed();
-        if (!event.values.interestPct.trimmed().isEmpty())
-            into.interestPct = event.values.interestPct.trimmed();
-        if (!event.values.interestStartDay.trimmed().isEmpty())
-            into.interestStartDay = event.values.interestStartDay.trimmed();
+        for (const QString& key : EqGetters::fieldKeys()) {
+            const QString typed = EqGetters::fieldValue(event.values, key).trimmed();
+            if (!typed.isEmpty())
+                into = EqGetters::withField(into, key, typed);
+        }
         return into;
     };
-    emit(state.copyWith([&](UserFormState& n) {
-        if (onSymbols) {
-            const QString exchange = *n.selectedEquityExchange;
-            OrderedMap<QString, EquitySettingValues> symbols = n.equitySymbolData.value(exchange);
-            TextSet applied = n.appliedEquitySymbols.value(exchange);
-            for (const QString& key : n.selectedEquitySymbols) {
-                symbols.insert(key, fill(symbols.value(key)));
-                applied.insert(key);
+    UserFormState next = state.copy();
+    if (onSymbols) {
+        const QString exchange = *state.selectedEquityExchange;
+        QHash<QString, QString> names;
+        for (const TradeSetting& symbol : EqGetters::currentEquityTradeSymbols(state))
+            names.insert(BrkUtil::symbolKey(symbol), symbol.symbol.value_or(QString()).trimmed());
+        OrderedMap<QString, EquitySettingValues> symbols = state.equitySymbolData.value(exchange);
+        TextSet applied = state.appliedEquitySymbols.value(exchange);
+        for (const QString& key : state.selectedEquitySymbols) {
+            const EquitySettingValues values = fill(symbols.value(key));
+            const QString name = names.value(key).isEmpty() ? key : names.value(key);
+            next.equitySymbolData.insert(exchange, symbols); // the rows filled so far, for the floors
+            if (const auto error =
+                    EqGetters::rowError(name, values, false, EqGetters::equitySymbolIntradayFloor(next, exchange, key),
+                                        EqGetters::equitySymbolCarryForwardFloor(next, exchange, key))) {
+                emit(state.copyWith([&](UserFormState& n) { n.error = *error; }));
+                return;
             }
-            n.equitySymbolData.insert(exchange, symbols);
-            n.appliedEquitySymbols.insert(exchange, applied);
+            if (!EqGetters::isEmpty(values))
+                symbols.insert(key, values);
+            applied.insert(key);
+        }
+        next.equitySymbolData.insert(exchange, symbols);
+        next.appliedEquitySymbols.insert(exchange, applied);
+        next.selectedEquitySymbols.clear();
+        emit(next);
+        return;
+    }
+    for (const QString& exchange : state.selectedEquityExchanges) {
+        const EquitySettingValues values = fill(state.equityExchangeData.value(exchange));
+        if (const auto error =
+                EqGetters::rowError(exchange, values, true, EqGetters::equityIntradayFloor(state, exchange),
+                                    EqGetters::equityCarryForwardFloor(state, exchange))) {
+            emit(state.copyWith([&](UserFormState& n) { n.error = *error; }));
             return;
         }
-        for (const QString& exchange : n.selectedEquityExchanges) {
-            n.equityExchangeData.insert(exchange, fill(n.equityExchangeData.value(exchange)));
-            n.appliedEquityExchanges.insert(exchange);
-        }
-    }));
+        next.equityExchangeData.insert(exchange, values);
+        next.appliedEquityExchanges.insert(exchange);
+    }
+    next.selectedEquityExchanges.clear();
+    emit(next);
 }
 
 QCoro::Task<> UserFormTradingSteps::saveEquityStep(UserFormBloc& bloc, UserFormEmitter emit) {
@@ -705,6 +737,141 @@ QCoro::Task<> UserFormTradingSteps::saveEquityStep(UserFormBloc& bloc, UserFormE
 }
 
 // ---- broker fees ---------------------------------------------------------------------------
+
+UserFormState UserFormTradingSteps::withoutBrokerFee(const UserFormState& state, const QString& exchange,
+                                                     const QString& symbol) {
+    return state.copyWith([&](UserFormState& n) {
+        const auto matching = [&](const QStringList& keys) {
+            QStringList out;
+            for (const QString& key : keys)
+                if (ExchangeNameRules::exchangeNamesMatch(key, exchange))
+                    out.append(key);
+            return out;
+        };
+        if (symbol.trimmed().isEmpty()) {
+            for (const QString& key : matching(n.appliedBrokerFeeExchanges.values()))
+                n.appliedBrokerFeeExchanges.remove(key);
+            for (const QString& key : matching(n.brokerFeeExchangeData.keys()))
+                n.brokerFeeExchangeData.remove(key);
+            for (const QString& key : matching(n.brokerFeeSymbolData.keys()))
+                n.brokerFeeSymbolData.remove(key);
+            for (const QString& key : matching(n.appliedBrokerFeeSymbols.keys()))
+                n.appliedBrokerFeeSymbols.remove(key);
+            return;
+        }
+        for (const QString& key : matching(n.appliedBrokerFeeSymbols.keys())) {
+            TextSet applied = n.appliedBrokerFeeSymbols.value(key);
+            applied.remove(symbol);
+            if (applied.isEmpty())
+                n.appliedBrokerFeeSymbols.remove(key);
+            else
+                n.appliedBrokerFeeSymbols.insert(key, applied);
+        }
+        for (const QString& key : matching(n.brokerFeeSymbolData.keys())) {
+            OrderedMap<QString, ClientBrokerFeeValues> values = n.brokerFeeSymbolData.value(key);
+            values.remove(symbol);
+            if (values.isEmpty())
+                n.brokerFeeSymbolData.remove(key);
+            else
+                n.brokerFeeSymbolData.insert(key, values);
+        }
+    });
+}
+
+void UserFormTradingSteps::onFillBulkBrokerFees(UserFormBloc& bloc, const UserFormEmitter& emit,
+                                                const FillBulkBrokerFeeTableEvent& event) {
+    const UserFormState state = emit.state();
+    const QString value = event.value.trimmed();
+    if (value.isEmpty() || !BrkExchanges::hasBrokerFeeTableSelection(state))
+        return;
+    const bool lot = event.viewMode == u"Lot Wise";
+    // An entered fee is a number of 0 or more.
+    const auto feesValid = [](const ClientBrokerFeeValues& values) {
+        for (const QString& text : {values.brokeragePct, values.brokerLotWise}) {
+            if (text.trimmed().isEmpty())
+                continue;
+            const std::optional<BrokerageNumber> number = BrokerageNumber::parse(text);
+            if (!number || number->asDouble() < 0)
+                return false;
+        }
+        return true;
+    };
+    const auto filled = [&](ClientBrokerFeeValues values) {
+        if (lot) {
+            values.brokerLotWise = value;
+            values.masterLotWise.clear();
+        } else {
+            values.brokeragePct = value;
+            values.masterBrokeragePct.clear();
+        }
+        return values;
+    };
+    const QString open = state.selectedBrokerFeeExchange.value_or(QString()).trimmed();
+    UserFormState next = state.copy();
+    if (!open.isEmpty()) {
+        OrderedMap<QString, ClientBrokerFeeValues> symbols = state.brokerFeeSymbolData.value(open);
+        bool any = false;
+        for (const QString& symbol : state.selectedBrokerFeeSymbols) {
+            const bool shows = lot ? BrkExchanges::brokerFeeShowsLotForSymbol(state, open, symbol)
+                                   : BrkExchanges::brokerFeeShowsTurnoverForSymbol(state, open, symbol);
+            if (!shows)
+                continue;
+            any = true;
+            symbols.insert(symbol, filled(symbols.value(symbol)));
+        }
+        if (!any) {
+            bloc.emitError(emit, lot ? QStringLiteral("No lot-wise symbols in the current selection.")
+                                     : QStringLiteral("No turnover-wise symbols in the current selection."));
+            return;
+        }
+        TextSet applied = state.appliedBrokerFeeSymbols.value(open);
+        for (const QString& symbol : state.selectedBrokerFeeSymbols) {
+            if (!feesValid(symbols.value(symbol))) {
+                bloc.emitError(emit, kBrkFillAll);
+                return;
+            }
+            applied.insert(symbol);
+        }
+        next.brokerFeeSymbolData.insert(open, symbols);
+        next.appliedBrokerFeeSymbols.insert(open, applied);
+        for (const QString& key : state.appliedBrokerFeeExchanges.values())
+            if (ExchangeNameRules::exchangeNamesMatch(key, open))
+                next.appliedBrokerFeeExchanges.remove(key);
+        emit(next);
+        return;
+    }
+    const QStringList offered = BrkExchanges::brokerFeeExchanges(state);
+    QStringList ticked;
+    for (const QString& exchange : offered)
+        if (BrkExchanges::isBrokerFeeExchangeSelected(state, exchange))
+            ticked.append(exchange);
+    bool any = false;
+    for (const QString& exchange : ticked) {
+        const bool applies = lot ? BrkExchanges::hasAppliedLotBrokerageForExchange(state, exchange)
+                                 : BrkExchanges::hasAppliedTurnoverBrokerageForExchange(state, exchange);
+        if (!applies)
+            continue;
+        any = true;
+        next.brokerFeeExchangeData.insert(exchange, filled(state.brokerFeeExchangeData.value(exchange)));
+    }
+    if (!any) {
+        bloc.emitError(emit, lot ? QStringLiteral("No lot-wise exchanges in the current selection.")
+                                 : QStringLiteral("No turnover-wise exchanges in the current selection."));
+        return;
+    }
+    for (const QString& exchange : ticked) {
+        if (!feesValid(next.brokerFeeExchangeData.value(exchange))) {
+            bloc.emitError(emit, kBrkFillAll);
+            return;
+        }
+    }
+    for (const QString& exchange : ticked) {
+        next.appliedBrokerFeeExchanges.insert(exchange);
+        next.brokerFeeSymbolData.remove(exchange);
+        next.appliedBrokerFeeSymbols.remove(exchange);
+    }
+    emit(next);
+}
 
 QCoro::Task<bool> UserFormTradingSteps::saveClientBrokerSections(UserFormBloc& bloc, UserFormEmitter emit) {
     const UserFormState state = emit.state();

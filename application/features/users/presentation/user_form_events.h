@@ -276,19 +276,20 @@ struct SelectBrokerFeeExchangeEvent {
     QString exchange;
     bool operator==(const SelectBrokerFeeExchangeEvent&) const = default;
 };
+// A fee left out (none) keeps its text.
 struct UpdateExchangeBrokerFeeValueEvent {
     QString exchange;
     QString mode;
-    QString brokerTurnoverFee;
-    QString brokerLotFee;
+    std::optional<QString> brokerTurnoverFee;
+    std::optional<QString> brokerLotFee;
     bool operator==(const UpdateExchangeBrokerFeeValueEvent&) const = default;
 };
 struct UpdateSymbolBrokerFeeValueEvent {
     QString exchange;
     QString symbol;
     QString mode;
-    QString brokerTurnoverFee;
-    QString brokerLotFee;
+    std::optional<QString> brokerTurnoverFee;
+    std::optional<QString> brokerLotFee;
     bool operator==(const UpdateSymbolBrokerFeeValueEvent&) const = default;
 };
 struct AddBrokerFeeEvent {

@@ -5,6 +5,7 @@
 #include "features/users/domain/brokerage_rules.h"
 #include "features/users/domain/brokerage_view_modes.h"
 #include "features/users/domain/exchange_settings_rules.h"
+#include "features/users/domain/user_form_equity_getters.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 #include "features/users/presentation/user_form_bloc_internal.h"
 
@@ -32,10 +33,22 @@ void tradingChange(const UserFormEmitter& emit, Change&& change) {
     emit.update([&](const UserFormState& s) { return s.copyWith(change); });
 }
 
-UserFormState withoutAppliedBrokerageOf(const UserFormState& state, const QStringList& exchanges) {
+// An unticked row loses its applied brokerage: a client's in the mode it was applied in, a
+// master's whole; unticking every row of a master only takes them off the applied list.
+UserFormState withoutAppliedBrokerageOf(const UserFormState& state, const QStringList& exchanges, bool oneRow) {
     UserFormState out = state;
-    if (!UserFormStateBrokerageGetters::isClientBrokerageFlow(out))
+    if (!UserFormStateBrokerageGetters::isClientBrokerageFlow(out)) {
+        for (const QString& exchange : exchanges) {
+            if (oneRow) {
+                out = BrokerageApplyRules::removeAppliedBrokerageForExchange(out, exchange, out.brokerageViewMode);
+                continue;
+            }
+            for (const QString& name : out.appliedBrokerageExchanges.values())
+                if (ExchangeNameRules::exchangeNamesMatch(name, exchange))
+                    out.appliedBrokerageExchanges.remove(name);
+        }
         return out;
+    }
     for (const QString& exchange : exchanges) {
         const std::optional<QString> mode =
             UserFormStateBrokerageGetters::appliedBrokerageViewModeForExchange(out, exchange);
@@ -43,6 +56,14 @@ UserFormState withoutAppliedBrokerageOf(const UserFormState& state, const QStrin
             out = BrokerageApplyRules::removeAppliedBrokerageForExchange(out, exchange, *mode);
     }
     return out;
+}
+
+// Symbol trade settings are held under a name matching the exchange.
+bool symbolsHeldFor(const UserFormState& state, const QString& exchange) {
+    for (const QString& key : state.brokerageTradeSymbolSettings.keys())
+        if (ExchangeNameRules::exchangeNamesMatch(key, exchange))
+            return true;
+    return false;
 }
 
 QString tradingErrorText(const QString& message) {
@@ -132,6 +153,12 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
                std::holds_alternative<PrepareBrokerageStepEvent>(event) ||
                std::holds_alternative<PrepareEquityStepEvent>(event)) {
         co_await loadBrokerageTradeSettingsPage(bloc, emit, 1, false);
+    } else if (std::holds_alternative<PrepareBrokerFeeStepEvent>(event)) {
+        // The offered exchanges come from the trade settings; a symbol list left open closes.
+        emit(emit.state().copy(UserFormClear::selectedBrokerFeeExchange));
+        const UserFormState s = emit.state();
+        if (s.brokerageTradeSettings.isEmpty() && !s.isLoadingBrokerageTradeSettings)
+            co_await loadBrokerageTradeSettingsPage(bloc, emit, 1, false);
     } else if (std::holds_alternative<LoadMoreBrokerageTradeSettingsEvent>(event)) {
         const UserFormState s = emit.state();
         if (s.brokerageTradeSettingsHasNextPage && !s.isLoadingBrokerageTradeSettings &&
@@ -160,10 +187,10 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
             else
                 n.selectedBrokerageExchanges.remove(e->exchange);
         });
-        // A client's unticked row loses its brokerage in the mode it was applied in (its status
-        // chip unticks it); a master's keeps it, its chip takes it away.
-        if (!e->selected)
-            emit.update([&](const UserFormState& s) { return withoutAppliedBrokerageOf(s, {e->exchange}); });
+        if (!e->selected) {
+            m_touched.mark(e->exchange);
+            emit.update([&](const UserFormState& s) { return withoutAppliedBrokerageOf(s, {e->exchange}, true); });
+        }
     } else if (auto* e = std::get_if<ToggleAllBrokerageExchangesEvent>(&event)) {
         m_brokerageTicked = true;
         tradingChange(emit, [&](UserFormState& n) {
@@ -172,8 +199,10 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
                 for (const QString& name : e->exchanges)
                     n.selectedBrokerageExchanges.insert(name);
         });
-        if (!e->selected)
-            emit.update([&](const UserFormState& s) { return withoutAppliedBrokerageOf(s, e->exchanges); });
+        if (!e->selected) {
+            m_touched.markAll(e->exchanges);
+            emit.update([&](const UserFormState& s) { return withoutAppliedBrokerageOf(s, e->exchanges, false); });
+        }
     } else if (auto* e = std::get_if<UpdateSymbolBrokerageEvent>(&event)) {
         tradingChange(emit, [&](UserFormState& n) {
             if (e->selected)
@@ -224,22 +253,40 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
                 bloc.emitError(emit, *refused);
         }
     } else if (auto* e = std::get_if<SelectEquityExchangeEvent>(&event)) {
-        tradingChange(emit, [&](UserFormState& n) { n.selectedEquityExchange = e->exchange; });
-        co_await loadBrokerageSymbols(bloc, emit, e->exchange);
+        tradingChange(emit, [&](UserFormState& n) {
+            n.selectedEquityExchange = e->exchange;
+            n.selectedEquitySymbols.clear();
+        });
+        if (!symbolsHeldFor(emit.state(), e->exchange))
+            co_await loadBrokerageSymbols(bloc, emit, e->exchange);
     } else if (std::holds_alternative<CloseEquityExchangeDetailEvent>(event)) {
-        emit(emit.state().copy(UserFormClear::selectedEquityExchange));
+        UserFormState closed = emit.state().copy(UserFormClear::selectedEquityExchange);
+        closed.selectedEquitySymbols.clear();
+        emit(closed);
     } else if (auto* e = std::get_if<UpdateEquityExchangeValueEvent>(&event)) {
         tradingChange(emit, [&](UserFormState& n) {
-            EquitySettingValues values = n.equityExchangeData.value(e->exchange);
-            if (e->field == u"intradayPerCr")
-                values.intradayPerCr = e->text;
-            else if (e->field == u"carryForwardPerCr")
-                values.carryForwardPerCr = e->text;
-            else if (e->field == u"interestPct")
-                values.interestPct = e->text;
-            else if (e->field == u"interestStartDay")
-                values.interestStartDay = e->text;
-            n.equityExchangeData.insert(e->exchange, values);
+            n.equityExchangeData.insert(e->exchange, UserFormStateEquityGetters::withField(
+                                                         n.equityExchangeData.value(e->exchange), e->field, e->text));
+        });
+    } else if (auto* e = std::get_if<UpdateEquitySymbolValueEvent>(&event)) {
+        // A symbol whose four values are all empty again has no entry.
+        tradingChange(emit, [&](UserFormState& n) {
+            OrderedMap<QString, EquitySettingValues> symbols = n.equitySymbolData.value(e->exchange);
+            const EquitySettingValues values =
+                UserFormStateEquityGetters::withField(symbols.value(e->symbol), e->field, e->text);
+            if (UserFormStateEquityGetters::isEmpty(values))
+                symbols.remove(e->symbol);
+            else
+                symbols.insert(e->symbol, values);
+            n.equitySymbolData.insert(e->exchange, symbols);
+        });
+    } else if (auto* e = std::get_if<ToggleAllEquityRowsEvent>(&event)) {
+        tradingChange(emit, [&](UserFormState& n) {
+            TextSet& target = n.selectedEquityExchange ? n.selectedEquitySymbols : n.selectedEquityExchanges;
+            target.clear();
+            if (e->selected)
+                for (const QString& key : e->keys)
+                    target.insert(key);
         });
     } else if (auto* e = std::get_if<ToggleEquityExchangeSelectionEvent>(&event)) {
         tradingChange(emit, [&](UserFormState& n) {
@@ -278,14 +325,25 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
     } else if (auto* e = std::get_if<ImportSpreadSettingsEvent>(&event)) {
         co_await importSpread(bloc, emit, e->exchange);
     } else if (auto* e = std::get_if<SelectBrokerFeeExchangeEvent>(&event)) {
-        tradingChange(emit, [&](UserFormState& n) { n.selectedBrokerFeeExchange = e->exchange; });
+        // Only an offered exchange opens; its symbols are read when none are held yet.
+        if (!TsGetters::brokerFeeExchanges(emit.state()).contains(e->exchange))
+            co_return;
+        tradingChange(emit, [&](UserFormState& n) {
+            n.selectedBrokerFeeExchange = e->exchange;
+            n.selectedBrokerFeeSymbols.clear();
+        });
+        if (!symbolsHeldFor(emit.state(), e->exchange))
+            co_await loadBrokerageSymbols(bloc, emit, e->exchange);
     } else if (std::holds_alternative<CloseBrokerFeeSymbolListEvent>(event)) {
         emit(emit.state().copy(UserFormClear::selectedBrokerFeeExchange));
     } else if (auto* e = std::get_if<UpdateExchangeBrokerFeeValueEvent>(&event)) {
+        // The fee not given keeps its text; the master's two values are never the step's.
         tradingChange(emit, [&](UserFormState& n) {
             ClientBrokerFeeValues values = n.brokerFeeExchangeData.value(e->exchange);
-            values.brokeragePct = e->brokerTurnoverFee;
-            values.brokerLotWise = e->brokerLotFee;
+            values.brokeragePct = e->brokerTurnoverFee.value_or(values.brokeragePct);
+            values.brokerLotWise = e->brokerLotFee.value_or(values.brokerLotWise);
+            values.masterBrokeragePct.clear();
+            values.masterLotWise.clear();
             n.brokerFeeExchangeData.insert(e->exchange, values);
             if (!e->mode.isEmpty())
                 n.brokerFeeViewModeByExchange.insert(e->exchange, e->mode);
@@ -294,8 +352,10 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
         tradingChange(emit, [&](UserFormState& n) {
             OrderedMap<QString, ClientBrokerFeeValues> symbols = n.brokerFeeSymbolData.value(e->exchange);
             ClientBrokerFeeValues values = symbols.value(e->symbol);
-            values.brokeragePct = e->brokerTurnoverFee;
-            values.brokerLotWise = e->brokerLotFee;
+            values.brokeragePct = e->brokerTurnoverFee.value_or(values.brokeragePct);
+            values.brokerLotWise = e->brokerLotFee.value_or(values.brokerLotWise);
+            values.masterBrokeragePct.clear();
+            values.masterLotWise.clear();
             symbols.insert(e->symbol, values);
             n.brokerFeeSymbolData.insert(e->exchange, symbols);
         });
@@ -346,31 +406,12 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
                     n.appliedBrokerFeeExchanges.insert(exchange);
         });
     } else if (auto* e = std::get_if<FillBulkBrokerFeeTableEvent>(&event)) {
-        tradingChange(emit, [&](UserFormState& n) {
-            for (const QString& exchange : n.selectedBrokerFeeExchanges) {
-                ClientBrokerFeeValues values = n.brokerFeeExchangeData.value(exchange);
-                if (e->viewMode == u"Lot Wise")
-                    values.brokerLotWise = e->value;
-                else
-                    values.brokeragePct = e->value;
-                n.brokerFeeExchangeData.insert(exchange, values);
-                n.appliedBrokerFeeExchanges.insert(exchange);
-            }
-        });
+        onFillBulkBrokerFees(bloc, emit, *e);
     } else if (auto* e = std::get_if<RemoveBrokerFeeEvent>(&event)) {
-        tradingChange(emit, [&](UserFormState& n) {
-            if (e->symbol.isEmpty()) {
-                n.appliedBrokerFeeExchanges.remove(e->exchange);
-                n.brokerFeeExchangeData.remove(e->exchange);
-                return;
-            }
-            TextSet symbols = n.appliedBrokerFeeSymbols.value(e->exchange);
-            symbols.remove(e->symbol);
-            n.appliedBrokerFeeSymbols.insert(e->exchange, symbols);
-        });
+        if (!e->exchange.trimmed().isEmpty())
+            emit(withoutBrokerFee(emit.state(), e->exchange, e->symbol));
     }
-    // PrepareBrokerFeeStepEvent, UpdateBrokerFeeViewModeEvent and the equity selections of all
-    // rows need nothing beyond what the screens show.
+    // UpdateBrokerFeeViewModeEvent needs nothing beyond what the screens show.
     co_return;
 }
 

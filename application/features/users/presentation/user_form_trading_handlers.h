@@ -105,6 +105,9 @@ public:
     // The state with an exchange's symbol trade settings read: its symbol list and choices.
     static UserFormState withLoadedSymbols(const UserFormState& state, const QString& exchange,
                                            const QList<TradeSetting>& symbols);
+    // The state without the broker fees of an exchange (its values, symbols and mark), or of one
+    // of its symbols (an exchange left with none loses its entries).
+    static UserFormState withoutBrokerFee(const UserFormState& state, const QString& exchange, const QString& symbol);
 
     QCoro::Task<> handle(UserFormBloc& bloc, UserFormEvent event, UserFormEmitter emit) override;
     QCoro::Task<> saveStep(UserFormBloc& bloc, UserFormTradingStep step, UserFormEmitter emit) override;
@@ -143,6 +146,8 @@ private:
     QCoro::Task<> importSpread(UserFormBloc& bloc, UserFormEmitter emit, QString exchange);
     // Broker fees.
     QCoro::Task<> saveBrokerFeesStep(UserFormBloc& bloc, UserFormEmitter emit);
+    void onFillBulkBrokerFees(UserFormBloc& bloc, const UserFormEmitter& emit,
+                              const FillBulkBrokerFeeTableEvent& event);
 
     // A draft section save, or an edit's section update, whose outcome is laid on the state
     // current when the reply arrives; `advance` moves one step on after a success.

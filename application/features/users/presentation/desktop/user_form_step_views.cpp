@@ -3,6 +3,7 @@
 #include "features/users/presentation/desktop/personal_details_step_view.h"
 #include "features/users/presentation/desktop/profile_summary_view.h"
 #include "features/users/presentation/desktop/user_form_brokerage_step_view.h"
+#include "features/users/presentation/desktop/user_form_equity_broker_step_views.h"
 #include "features/users/presentation/desktop/user_form_exchange_step_views.h"
 #include "features/users/presentation/desktop/user_form_other_step_views.h"
 #include "features/users/presentation/desktop/user_form_spread_step_view.h"
@@ -34,6 +35,10 @@ QWidget* createUserFormStepView(const QString& stepTitle, UserFormBloc& bloc, QW
         return new HighLowLimitStepView(bloc, parent);
     if (stepTitle == QStringLiteral("Brokerage Setting") || stepTitle == QStringLiteral("Brokerage Settings"))
         return new BrokerageSettingStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("Equity Setting"))
+        return new EquitySettingStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("Broker Settings"))
+        return new ClientBrokerSettingStepView(bloc, parent);
     if (stepTitle == QStringLiteral("Spread Setting"))
         return new SpreadSettingStepView(bloc, parent);
     if (stepTitle == QStringLiteral("Profile Summary"))
