@@ -1,7 +1,9 @@
 #include "sandbox/settings_views_routes.h"
 
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
@@ -29,7 +31,193 @@ double sandboxBrokerClientFee(int clientId, int settlementPeriodId) {
     return settlementPeriodId > 0 ? base * (settlementPeriodId % 3 + 1) / 2.0 : base;
 }
 
+namespace {
+
+QJsonArray svrSection(const DirectoryUser& user, const char* key) {
+    return user.sections.value(QLatin1String(key)).toObject().value(QLatin1String("exchanges")).toArray();
+}
+
+QJsonObject svrEntry(const QJsonArray& list, int exchangeId) {
+    for (const QJsonValue& item : list)
+        if (item.toObject().value(QLatin1String("exchange_id")).toInt() == exchangeId)
+            return item.toObject();
+    return {};
+}
+
+// The exchanges a user's settings list: the allowed ones and those of the section, by id.
+QList<int> svrExchangeIds(const DirectoryUser& user, const QJsonArray& section) {
+    QList<int> ids;
+    for (const QJsonValue& item : svrSection(user, "exchange_allow"))
+        if (item.toObject().value(QLatin1String("is_allowed")).toBool(true))
+            ids.append(item.toObject().value(QLatin1String("exchange_id")).toInt());
+    for (const QJsonValue& item : section)
+        ids.append(item.toObject().value(QLatin1String("exchange_id")).toInt());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ids.removeAll(0);
+    return ids;
+}
+
+bool svrTypeUses(const QJsonObject& entry, const char* key, QLatin1String a, QLatin1String b) {
+    const QString type = entry.value(QLatin1String(key)).toString().toUpper();
+    return type.contains(a) || type.contains(b);
+}
+
+// The brokerage of one exchange: its per-crore and per-lot rates and, when asked for, every
+// catalogue symbol of it, those with a rate of their own carrying it.
+QJsonObject svrBrokerageExchange(int exchangeId, const QJsonObject& entry, bool withSymbols) {
+    QJsonObject out{
+        {"exchange_id", exchangeId},
+        {"brokerage_amt_enabled", svrTypeUses(entry, "brokerage_type", QLatin1String("LOT"), QLatin1String("BOTH"))},
+        {"brokerage_pct_enabled",
+         entry.isEmpty() || svrTypeUses(entry, "brokerage_type", QLatin1String("TURNOVER"), QLatin1String("BOTH"))}};
+    if (entry.contains(QLatin1String("brokerage_per_cr")))
+        out.insert(QStringLiteral("brokerage_turnover"), entry.value(QLatin1String("brokerage_per_cr")));
+    if (entry.contains(QLatin1String("brokerage_per_lot")))
+        out.insert(QStringLiteral("brokerage_lot"), entry.value(QLatin1String("brokerage_per_lot")));
+    if (!withSymbols)
+        return out;
+    QHash<int, QJsonObject> own;
+    for (const QJsonValue& item : entry.value(QLatin1String("symbols")).toArray())
+        own.insert(item.toObject().value(QLatin1String("symbol_id")).toInt(), item.toObject());
+    QJsonArray symbols;
+    for (const CatalogueSymbol& symbol : catalogueSymbols()) {
+        if (symbol.exchangeId != exchangeId)
+            continue;
+        QJsonObject record{{"symbol_id", symbol.id}, {"symbol", symbol.symbol}, {"title", symbol.title}};
+        const QJsonObject mine = own.value(int(symbol.id));
+        if (mine.contains(QLatin1String("brokerage_per_lot")))
+            record.insert(QStringLiteral("brokerage_lot"), mine.value(QLatin1String("brokerage_per_lot")));
+        if (mine.contains(QLatin1String("brokerage_per_cr")))
+            record.insert(QStringLiteral("brokerage_turnover"), mine.value(QLatin1String("brokerage_per_cr")));
+        symbols.append(record);
+    }
+    out.insert(QStringLiteral("symbols"), symbols);
+    return out;
+}
+
+// The margins of one exchange: its type and intraday rates (the engine's percentage when the
+// user has none) and, when asked for, every catalogue symbol of it at those rates.
+QJsonObject svrMarginExchange(int exchangeId, const QJsonObject& entry, bool withSymbols) {
+    const QJsonObject rates =
+        entry.isEmpty() ? QJsonObject{{"margin_type", "PERCENTAGE"}, {"margin_pct", TradingEngine::kMarginPercent}}
+                        : entry;
+    const bool amount = svrTypeUses(rates, "margin_type", QLatin1String("AMOUNT"), QLatin1String("BOTH"));
+    const bool percent = !amount || svrTypeUses(rates, "margin_type", QLatin1String("PERCENT"), QLatin1String("BOTH"));
+    QString name;
+    for (const CatalogueExchange& exchange : catalogueExchanges())
+        if (exchange.id == exchangeId)
+            name = exchange.name;
+    QJsonObject out{{"exchange_id", exchangeId},
+                    {"exchange_name", name},
+                    {"margin_pct", rates.value(QLatin1String("margin_pct")).toDouble()},
+                    {"margin_amt_enabled", amount},
+                    {"margin_pct_enabled", percent}};
+    if (rates.contains(QLatin1String("margin_amt")))
+        out.insert(QStringLiteral("margin_amt"), rates.value(QLatin1String("margin_amt")));
+    if (!withSymbols)
+        return out;
+    QJsonArray symbols;
+    for (const CatalogueSymbol& symbol : catalogueSymbols()) {
+        if (symbol.exchangeId != exchangeId)
+            continue;
+        symbols.append(QJsonObject{{"symbol_id", symbol.id},
+                                   {"symbol", symbol.symbol},
+                                   {"title", symbol.title},
+                                   {"margin_pct", rates.value(QLatin1String("margin_pct")).toDouble()},
+                                   {"margin_amt", rates.value(QLatin1String("margin_amt")).toDouble()},
+                                   {"cf_margin_pct", rates.value(QLatin1String("cf_margin_pct")).toDouble()},
+                                   {"cf_margin_amt", rates.value(QLatin1String("cf_margin_amt")).toDouble()},
+                                   {"margin_amt_enabled", amount},
+                                   {"margin_pct_enabled", percent}});
+    }
+    out.insert(QStringLiteral("symbols"), symbols);
+    return out;
+}
+
+} // namespace
+
 void registerSettingsViewsRoutes(SandboxServer& server) {
+    // The signed-in user's own settings, or those of a user of its tree named by "profile_id".
+    const auto ownSettings = [&server](const char* sectionKey, bool margin) {
+        return [&server, sectionKey, margin](const SandboxRequest& request) {
+            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+            UserDirectory* directory = userDirectory(server);
+            if (!caller || !directory)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const QString profile = request.query.queryItemValue(QStringLiteral("profile_id"));
+            const int targetId = profile.isEmpty() ? caller->id : profile.toInt();
+            const DirectoryUser* user = directory->byId(targetId);
+            if (!user)
+                return SandboxReply::error(404, QStringLiteral("User not found."));
+            if (targetId != caller->id && !directory->isWithin(caller->id, targetId))
+                return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
+            const int wanted = request.query.queryItemValue(QStringLiteral("exchange_id")).toInt();
+            const QJsonArray section = svrSection(*user, sectionKey);
+            QJsonArray exchanges;
+            for (int exchangeId : svrExchangeIds(*user, section)) {
+                if (wanted > 0 && exchangeId != wanted)
+                    continue;
+                const QJsonObject entry = svrEntry(section, exchangeId);
+                exchanges.append(margin ? svrMarginExchange(exchangeId, entry, wanted > 0)
+                                        : svrBrokerageExchange(exchangeId, entry, wanted > 0));
+            }
+            QJsonObject data{{"profile_id", user->id}, {"exchanges", exchanges}};
+            if (margin)
+                data.insert(QStringLiteral("account_leverage"), 1);
+            return SandboxReply::ok(data);
+        };
+    };
+    // One client's broker fees: its period fee split over the NSE symbols it traded and MCX.
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/reports/broker-fees"), [&server](const SandboxRequest& request) {
+            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+            UserDirectory* directory = userDirectory(server);
+            if (!caller || !directory)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const DirectoryUser* broker =
+                directory->byId(request.query.queryItemValue(QStringLiteral("broker_profile_id")).toInt());
+            const int clientId = request.query.queryItemValue(QStringLiteral("client_profile_id")).toInt();
+            if (!broker || broker->role != u"BROKER")
+                return SandboxReply::error(404, QStringLiteral("Broker not found."));
+            if (!directory->isWithin(caller->id, broker->parentId) && !directory->isWithin(caller->id, broker->id))
+                return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
+            const DirectoryUser* client = nullptr;
+            for (const DirectoryUser* candidate : sandboxBrokerClients(*directory, *broker))
+                if (candidate->id == clientId)
+                    client = candidate;
+            if (!client)
+                return SandboxReply::error(404, QStringLiteral("This client was not introduced by the broker."));
+            const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
+            // In paise, so the parts add up to the fee exactly.
+            const qint64 fee = qRound64(sandboxBrokerClientFee(client->id, period) * 100);
+            const qint64 nse = fee * 6 / 10;
+            const qint64 nifty = nse * 2 / 3;
+            const auto row = [](const char* key, const char* label, qint64 paise, const char* type, const char* rate) {
+                return QJsonObject{{QLatin1String(key), QLatin1String(label)},
+                                   {"turnover", QString::number(paise * 40)},
+                                   {"introducer_fee", double(paise) / 100},
+                                   {"introducer_fee_rate", QLatin1String(rate)},
+                                   {"brokerage_type", QLatin1String(type)}};
+            };
+            const QJsonArray sections{
+                QJsonObject{{"title", "NSE"},
+                            {"is_symbol_based", true},
+                            {"rows", QJsonArray{row("symbol", "NIFTY", nifty, "TURNOVER_WISE", "25"),
+                                                row("symbol", "BANKNIFTY", nse - nifty, "TURNOVER_WISE", "25")}}},
+                QJsonObject{{"title", "MCX"}, {"rows", QJsonArray{row("exchange", "MCX", fee - nse, "PER_LOT", "2")}}}};
+            QString name = QString(client->firstName + u' ' + client->lastName).trimmed();
+            if (name.isEmpty())
+                name = client->userName;
+            return SandboxReply::ok(QJsonObject{
+                {"client_detail",
+                 QJsonObject{{"broker_profile_id", broker->id}, {"client_name", name}, {"sections", sections}}}});
+        });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/brokerage-settings"),
+                    ownSettings("brokerage_settings", false));
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/margin-settings"),
+                    ownSettings("trade_settings", true));
+
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/brokers/{id}/clients"),
         [&server](const SandboxRequest& request) {

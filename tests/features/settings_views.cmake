@@ -8,6 +8,8 @@ brakenvale_add_test(feature_settings_views_test
         features/settings_views/broker_list_test.cpp
         features/settings_views/script_quantity_data_test.cpp
         features/settings_views/script_quantity_bloc_test.cpp
+        features/settings_views/brokerage_margin_test.cpp
+        features/settings_views/client_breakdown_test.cpp
     DEPENDS feature_settings_views core_storage sandbox
 )
 brakenvale_add_test(feature_settings_views_screens_test
@@ -17,5 +19,7 @@ brakenvale_add_test(feature_settings_views_screens_test
         features/settings_views/script_master_screens_test.cpp
         features/settings_views/broker_list_screens_test.cpp
         features/settings_views/script_quantity_screens_test.cpp
+        core/export/export_test_support.h
+        features/settings_views/brokerage_margin_screens_test.cpp
     DEPENDS feature_settings_views_screens Qt6::Test
 )

@@ -1,17 +1,24 @@
 // The settings views as the signed-in user meets them against the sandbox: a master bans
 // symbols in the script master, one at a time and several at once; the broker list opens a
-// broker's clients and their fees for a settlement period.
+// broker's clients and their fees for a settlement period, and a client's breakdown as a PDF;
+// brokerage and trade margin show a client's own and an administrator's settings, and the margin
+// calculator follows the live price.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/di/service_registry.h"
+#include "core/export/export_file_saver.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractItemView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace brakenvale::test {
@@ -21,6 +28,23 @@ using namespace std::chrono_literals;
 
 class SettingsViewsJourney : public JourneyTest {
 protected:
+    void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<ExportFileSaver>(m_saver); }
+
+    // The rows of the one table a dialog shows.
+    static TableRows dialogRows(QWidget* dialog) {
+        const QList<QAbstractItemView*> tables = visibleTables(dialog);
+        return tables.isEmpty() ? TableRows() : tableRows(tables.first());
+    }
+    static QString labelText(QWidget* scope, const char* name) {
+        auto* label = scope ? scope->findChild<QLabel*>(QLatin1String(name)) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    QTemporaryDir m_downloads;
+    FakeSaveDialog m_saveDialog;
+    FakeOpener m_opener;
+    std::shared_ptr<ExportFileSaver> m_saver = std::make_shared<ExportFileSaver>(m_saveDialog, m_opener);
+
     int columnOf(const QString& title) const {
         const QStringList header = tableHeader(pageTable());
         for (int c = 0; c < header.size(); ++c)
@@ -84,6 +108,16 @@ TEST_F(SettingsViewsJourney, AMasterBansOneSymbolAndBulkBansThreeWithOneRefused)
     EXPECT_FALSE(desk->isBanned(refused));
     EXPECT_TRUE(desk->isBanned(mcxIdOf(cell(3, QStringLiteral("SYMBOL")))));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_master_after_bans")));
+
+    // Viewed again, the banned symbols are still listed with their bans, so they can be lifted.
+    const QString bannedFirst = cell(0, QStringLiteral("SYMBOL"));
+    const int rowsBefore = int(tableRows(pageTable()).size());
+    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_TRUE(waitUntil([&] { return pageTable() && tableRows(pageTable()).size() == rowsBefore; }))
+        << "every symbol again, the banned ones too";
+    const int again = waitForRow({bannedFirst});
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(cell(again, QStringLiteral("BANNED BY MASTER")), u"Yes");
 }
 
 TEST_F(SettingsViewsJourney, TheViewMenuOpensTheScriptMasterDialogWithItsOwnRows) {
@@ -197,6 +231,139 @@ TEST_F(SettingsViewsJourney, AClientsScriptQuantityShowsItsGroupAndFollowsAPushe
     EXPECT_EQ(dialogTitles().count(QStringLiteral("Script Quantity")), 1) << "updated in place";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_quantity_client")));
+}
+
+TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAndTheCalculatorFollowsThePrice) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openRoute(QStringLiteral("/brokerage"));
+    QWidget* exchange = waitForNamed(QStringLiteral("brokerageExchange"));
+    ASSERT_NE(exchange, nullptr);
+    EXPECT_EQ(visibleNamed(QStringLiteral("brokerageSearch")), nullptr) << "a client has no search";
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Brokerage")));
+    QWidget* brokerage = dialogTitled(QStringLiteral("Brokerage"));
+    ASSERT_TRUE(waitUntil([&] { return !dialogRows(brokerage).isEmpty(); })) << "the client's NSE symbols";
+    ASSERT_EQ(tableHeader(visibleTables(brokerage).first()),
+              (QStringList{QStringLiteral("SYMBOL"), QStringLiteral("BROKERAGE TURNOVER")}))
+        << "the client's NSE brokerage is turnover-wise";
+    EXPECT_EQ(dialogRows(brokerage).first().at(1).trimmed(), u"500") << "the client's own rate per crore";
+    // Another administrator's change of the client's NSE rate reaches the open dialog.
+    const auto push = [&] {
+        sandbox::TradingEngine::publish(
+            sandbox(), QStringLiteral("brokerage"), QStringLiteral("brokerage.updated"),
+            QJsonObject{
+                {"profile_id", 5},
+                {"exchanges", QJsonArray{QJsonObject{
+                                  {"exchange_id", 1}, {"brokerage_turnover", 650}, {"brokerage_pct_enabled", true}}}}});
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        push();
+        const TableRows rows = dialogRows(brokerage);
+        return !rows.isEmpty() && rows.first().at(1).trimmed() == u"650";
+    })) << "the live rate in the open dialog";
+    EXPECT_EQ(dialogTitles().count(QStringLiteral("Brokerage")), 1) << "updated in place";
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_brokerage_client")));
+
+    openRoute(QStringLiteral("/trade-margin"));
+    QWidget* marginExchange = waitForNamed(QStringLiteral("tradeMarginExchange"));
+    ASSERT_NE(marginExchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(marginExchange, QStringLiteral("NSE")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Margin")));
+    QWidget* margin = dialogTitled(QStringLiteral("Trade Margin"));
+    ASSERT_TRUE(waitUntil([&] { return !dialogRows(margin).isEmpty(); }));
+    ASSERT_EQ(tableHeader(visibleTables(margin).first()),
+              (QStringList{QStringLiteral("SYMBOL"), QStringLiteral("MARGIN (%)")}));
+    EXPECT_EQ(dialogRows(margin).first().at(1).trimmed(), u"10") << "the client's own intraday percentage";
+
+    // The calculator of the first symbol: its price follows the stream.
+    ASSERT_TRUE(clickLinkCell(visibleTables(margin).first(), 0, QStringLiteral("SYMBOL"),
+                              [&] { return dialogTitled(QStringLiteral("Margin Calculator")) != nullptr; }));
+    QWidget* calculator = dialogTitled(QStringLiteral("Margin Calculator"));
+    ASSERT_NE(calculator, nullptr);
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    ASSERT_NE(stream, nullptr);
+    stream->setTicking(false);
+    ASSERT_TRUE(waitUntil([&] {
+        stream->step();
+        return labelText(calculator, "marginCalculatorPrice") != u"-";
+    })) << "a live price";
+    const QString first = labelText(calculator, "marginCalculatorPrice");
+    const QString firstTotal = labelText(calculator, "marginCalculatorPctTotal");
+    EXPECT_NE(firstTotal, u"-");
+    ASSERT_TRUE(waitUntil([&] {
+        stream->step();
+        return labelText(calculator, "marginCalculatorPrice") != first;
+    })) << "the price moves with the ticks";
+    EXPECT_NE(labelText(calculator, "marginCalculatorPctTotal"), firstTotal) << "and the margin with it";
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_margin_calculator")));
+}
+
+TEST_F(SettingsViewsJourney, AnAdministratorsBrokerageAndTradeMarginComeFromTheTradeSettings) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    openRoute(QStringLiteral("/brokerage"));
+    QWidget* exchange = waitForNamed(QStringLiteral("brokerageExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    ASSERT_NE(visibleNamed(QStringLiteral("brokerageSearch")), nullptr);
+    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Brokerage")));
+    QWidget* brokerage = dialogTitled(QStringLiteral("Brokerage"));
+    ASSERT_TRUE(waitUntil([&] { return dialogRows(brokerage).size() > 1; })) << "the MCX symbols' trade settings";
+    EXPECT_GE(tableHeader(visibleTables(brokerage).first()).size(), 2);
+
+    openRoute(QStringLiteral("/trade-margin"));
+    QWidget* marginExchange = waitForNamed(QStringLiteral("tradeMarginExchange"));
+    ASSERT_NE(marginExchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(marginExchange, QStringLiteral("MCX")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Margin")));
+    QWidget* margin = dialogTitled(QStringLiteral("Trade Margin"));
+    ASSERT_TRUE(waitUntil([&] { return dialogRows(margin).size() > 1; }));
+    EXPECT_GE(tableHeader(visibleTables(margin).first()).size(), 2);
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_margin_admin")));
+}
+
+TEST_F(SettingsViewsJourney, AClientsDetailedBreakdownIsSavedAsAPdfAndReadsBack) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    openRoute(QStringLiteral("/broker-list"));
+    ASSERT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); }));
+    int row = -1;
+    const TableRows brokers = tableRows(pageTable());
+    for (int r = 0; r < brokers.size() && row < 0; ++r)
+        if (cell(r, QStringLiteral("CLIENTS COUNT")).toInt() > 0)
+            row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(
+        clickLinkCell(pageTable(), row, QStringLiteral("CLIENTS COUNT"), [&] { return !dialogTitles().isEmpty(); }));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Broker's Client")));
+    QWidget* clients = dialogTitled(QStringLiteral("Broker's Client"));
+    ASSERT_TRUE(waitUntil([&] { return !dialogRows(clients).isEmpty(); }));
+    const QString clientName = dialogRows(clients).first().first().trimmed();
+    ASSERT_TRUE(clickLinkCell(visibleTables(clients).first(), 0, QStringLiteral("CLIENT NAME"),
+                              [&] { return dialogTitled(QStringLiteral("Detailed Client Breakdown")) != nullptr; }));
+    QWidget* breakdown = dialogTitled(QStringLiteral("Detailed Client Breakdown"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Download PDF"), breakdown));
+    EXPECT_TRUE(showsText(QStringLiteral("Client name : ") + clientName, breakdown));
+    EXPECT_TRUE(showsText(QStringLiteral("NIFTY"), breakdown));
+    EXPECT_TRUE(showsText(QStringLiteral("TOTAL"), breakdown));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_client_breakdown")));
+
+    m_saveDialog.answer = m_downloads.filePath(QStringLiteral("breakdown.pdf"));
+    ASSERT_TRUE(clickButton(QStringLiteral("Download PDF"), breakdown));
+    ASSERT_TRUE(waitUntil([&] { return !m_opener.opened.isEmpty(); })) << "saved and opened";
+    EXPECT_EQ(m_saveDialog.title, u"Save Client Breakdown PDF");
+    EXPECT_TRUE(m_saveDialog.suggested.startsWith(QStringLiteral("Client_Breakdown_")))
+        << m_saveDialog.suggested.toStdString();
+    const QString text = runTool(QStringLiteral("pdftotext"), {*m_saveDialog.answer, QStringLiteral("-")});
+    for (const QString& expected :
+         {QStringLiteral("Detailed Client Breakdown"), QString(QStringLiteral("Client name : ") + clientName),
+          QStringLiteral("NIFTY"), QStringLiteral("BANKNIFTY"), QStringLiteral("MCX"), QStringLiteral("TOTAL")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
 } // namespace

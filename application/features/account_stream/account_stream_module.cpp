@@ -247,6 +247,8 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
                          &AccountStreamBroadcasts::rejectionLogMessages);
         QObject::connect(service.get(), &OrdersStreamService::scriptQuantityMessages, out,
                          &AccountStreamBroadcasts::scriptQuantityMessages);
+        QObject::connect(service.get(), &OrdersStreamService::brokerageMessages, out,
+                         &AccountStreamBroadcasts::brokerageMessages);
         return std::shared_ptr<AccountStreamBroadcasts>(
             out, [broadcasts, service](AccountStreamBroadcasts*) mutable { broadcasts.reset(); });
     });

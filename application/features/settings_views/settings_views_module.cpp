@@ -3,6 +3,7 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
+#include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
@@ -11,21 +12,35 @@
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/exchange_symbol_filter.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/order_entry/domain/order_market_feed.h"
 #include "features/settings_views/data/broker_remote_data_source.h"
+#include "features/settings_views/data/brokerage_margin_remote_data_source.h"
+#include "features/settings_views/data/client_breakdown_remote_data_source.h"
 #include "features/settings_views/data/script_master_remote_data_source.h"
 #include "features/settings_views/data/script_quantity_remote_data_source.h"
 #include "features/settings_views/presentation/broker_list_bloc.h"
+#include "features/settings_views/presentation/brokerage_bloc.h"
+#include "features/settings_views/presentation/client_breakdown_bloc.h"
 #include "features/settings_views/presentation/desktop/broker_list_view.h"
+#include "features/settings_views/presentation/desktop/brokerage_margin_view.h"
+#include "features/settings_views/presentation/desktop/client_breakdown_view.h"
+#include "features/settings_views/presentation/desktop/margin_calculator_view.h"
 #include "features/settings_views/presentation/desktop/script_master_view.h"
 #include "features/settings_views/presentation/desktop/script_quantity_view.h"
 #include "features/settings_views/presentation/script_master_bloc.h"
 #include "features/settings_views/presentation/script_quantity_bloc.h"
+#include "features/settings_views/presentation/trade_margin_bloc.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 #include "features/trade_settings/domain/group_repository.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trading_chart/domain/chart_live_feed.h"
 
 #include <QDateTime>
 
@@ -40,6 +55,38 @@ std::shared_ptr<T> svOptional(ServiceRegistry& sl) {
     return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
 }
 
+QCoro::Task<QJsonValue> svSettingsBody(RequestLayer* requests, bool margin, std::optional<qint64> exchangeId,
+                                       std::optional<qint64> profileId) {
+    const QString url = margin ? requests->api().usersMeMarginSettingsQuery(exchangeId, profileId)
+                               : requests->api().usersMeBrokerageSettingsQuery(exchangeId, profileId);
+    auto request = requests->apiType().getApi(url);
+    const ApiResponse reply = co_await request;
+    co_return QJsonValue(reply.data);
+}
+
+QCoro::Task<Result<QHash<qint64, QString>>>
+svExchangeNames(std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source) {
+    if (!source)
+        co_return QHash<qint64, QString>();
+    auto request = source->getExchangeIdToNameMap();
+    const Result<QList<QPair<qint64, QString>>> pairs = co_await request;
+    if (pairs.isFailure())
+        co_return pairs.failure();
+    QHash<qint64, QString> names;
+    for (const QPair<qint64, QString>& pair : pairs.value())
+        names.insert(pair.first, pair.second);
+    co_return names;
+}
+
+QCoro::Task<Result<QStringList>> svFilterExchanges(std::shared_ptr<ScopedExchangeSymbolFilterService> service,
+                                                   std::shared_ptr<ExchangeSymbolFilterSession> scope) {
+    if (!service || !scope)
+        co_return QStringList();
+    auto request = service->getExchanges(scope->filterContext);
+    const Result<QStringList> names = co_await request;
+    co_return Result<QStringList>(names);
+}
+
 class SettingsViewsModule final : public FeatureModule {
 public:
     explicit SettingsViewsModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -49,6 +96,7 @@ public:
             return;
         registerBrokerServices(sl);
         registerScriptQuantityServices(sl);
+        registerBrokerageMarginServices(sl);
         sl.registerLazySingleton<ScriptMasterRepository>([&sl]() -> std::shared_ptr<ScriptMasterRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
@@ -89,6 +137,22 @@ public:
             return std::shared_ptr<BrokerRepository>(
                 repository.get(), [repository, layer](BrokerRepository*) mutable { repository.reset(); });
         });
+        sl.registerLazySingleton<ClientBreakdownRepository>([&sl]() -> std::shared_ptr<ClientBreakdownRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<ClientBreakdownRepositoryImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<ClientBreakdownRepository>(
+                repository.get(), [repository, layer](ClientBreakdownRepository*) mutable { repository.reset(); });
+        });
+        // A new holder per breakdown dialog; its PDF goes through the export file saver.
+        sl.registerFactory<ClientBreakdownBloc>([&sl] {
+            std::weak_ptr<ExportFileSaver> saver = svOptional<ExportFileSaver>(sl);
+            ClientBreakdownBloc::PdfExport pdf = [saver](ClientBreakdown breakdown) {
+                std::shared_ptr<ExportFileSaver> held = saver.lock();
+                return exportClientBreakdownPdf(
+                    std::move(held), [] { return QDateTime::currentMSecsSinceEpoch(); }, std::move(breakdown));
+            };
+            return std::make_shared<ClientBreakdownBloc>(sl.get<ClientBreakdownRepository>(), std::move(pdf));
+        });
         // A new holder per page; its period cache lives as long as the page.
         sl.registerFactory<BrokerListBloc>([&sl] {
             std::shared_ptr<SettlementProgressRepository> settlement = svOptional<SettlementProgressRepository>(sl);
@@ -97,6 +161,94 @@ public:
                 periods = [settlement] { return settlement->getSettlementPeriods(); };
             return std::make_shared<BrokerListBloc>(sl.get<BrokerRepository>(), std::move(periods));
         });
+    }
+
+    // One data source for the engine; the margins' exchange trade settings are emptied at sign-out.
+    void registerBrokerageMarginServices(ServiceRegistry& sl) {
+        sl.registerLazySingleton<BrokerageMarginRepository>([&sl]() -> std::shared_ptr<BrokerageMarginRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
+            std::shared_ptr<ExchangeSymbolFilterSession> scope = svOptional<ExchangeSymbolFilterSession>(sl);
+            std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> filterSource =
+                svOptional<ExchangeSymbolFilterRemoteDataSource>(sl);
+            std::shared_ptr<ScopedExchangeSymbolFilterService> scoped =
+                svOptional<ScopedExchangeSymbolFilterService>(sl);
+            std::shared_ptr<TradeSettingsRepository> trade = svOptional<TradeSettingsRepository>(sl);
+            BrokerageMarginSources sources;
+            RequestLayer* requests = layer.get();
+            sources.isAdmin = [scope] { return scope && scope->isAdminOrSuperAdmin; };
+            if (reads) {
+                sources.chosenProfileId = reads->chosenProfileId;
+                sources.exchangeId = reads->exchangeId;
+            }
+            sources.brokerageBody = [requests](std::optional<qint64> exchangeId, std::optional<qint64> profileId) {
+                return svSettingsBody(requests, false, exchangeId, profileId);
+            };
+            sources.marginBody = [requests](std::optional<qint64> exchangeId, std::optional<qint64> profileId) {
+                return svSettingsBody(requests, true, exchangeId, profileId);
+            };
+            sources.exchangeNames = [filterSource] { return svExchangeNames(filterSource); };
+            sources.filterExchanges = [scoped, scope] { return svFilterExchanges(scoped, scope); };
+            if (trade) {
+                TradeSettingsRepository* settings = trade.get();
+                sources.exchangeSettingsPage = [settings](int page) {
+                    return settings->getTradeSettings(page, BrokerageMarginRemoteDataSourceImpl::kPageSize, QString());
+                };
+                sources.symbolSettingsPage = [settings](int exchangeId, int page) {
+                    return settings->getTradeSettingsSymbols(exchangeId, page,
+                                                             BrokerageMarginRemoteDataSourceImpl::kPageSize, QString());
+                };
+            }
+            auto source = std::make_shared<BrokerageMarginRemoteDataSourceImpl>(std::move(sources));
+            return std::shared_ptr<BrokerageMarginRepository>(
+                source.get(), [source, layer, reads, scope, filterSource, scoped,
+                               trade](BrokerageMarginRepository*) mutable { source.reset(); });
+        });
+        sl.registerLazySingleton<BrokerageDialogHolder>([] { return std::make_shared<BrokerageDialogHolder>(); });
+        // The calculator holds its symbol through the market watch's count and reads its quotes.
+        sl.registerLazySingleton<MarginCalculatorHolder>([&sl] {
+            MarginCalculatorServices services;
+            std::shared_ptr<OrderMarketFeed> market = svOptional<OrderMarketFeed>(sl);
+            services.market = market.get();
+            std::weak_ptr<LiveQuoteHolds> holds = svOptional<LiveQuoteHolds>(sl);
+            services.hold = [holds](const QStringList& symbols) {
+                if (std::shared_ptr<LiveQuoteHolds> h = holds.lock())
+                    h->hold(symbols);
+            };
+            services.release = [holds](const QStringList& symbols) {
+                if (std::shared_ptr<LiveQuoteHolds> h = holds.lock())
+                    h->release(symbols);
+            };
+            std::weak_ptr<MarketWatchBloc> watch = svOptional<MarketWatchBloc>(sl);
+            services.selectExchange = [watch](const QString& exchange) {
+                if (std::shared_ptr<MarketWatchBloc> bloc = watch.lock(); bloc && !bloc->isClosed())
+                    bloc->add(FilterByExchangeEvent{exchange});
+            };
+            auto holder = std::make_shared<MarginCalculatorHolder>(std::move(services));
+            return std::shared_ptr<MarginCalculatorHolder>(
+                holder.get(), [holder, market](MarginCalculatorHolder*) mutable { holder.reset(); });
+        });
+        sl.registerLazySingleton<TradeMarginDialogHolder>([&sl] {
+            ServiceRegistry* registry = &sl;
+            return std::make_shared<TradeMarginDialogHolder>([registry](QWidget* context, const TradeMargin& row) {
+                registry->get<MarginCalculatorHolder>()->showOrUpdate(context, row);
+            });
+        });
+        // A new holder per page.
+        sl.registerFactory<BrokerageBloc>([&sl] {
+            std::weak_ptr<AccountStreamBroadcasts> stream = svOptional<AccountStreamBroadcasts>(sl);
+            BrokerageBloc::MessageFeed feed = [stream](QObject* context,
+                                                       std::function<void(const BrokerageStreamMessage&)> receive) {
+                const std::shared_ptr<AccountStreamBroadcasts> broadcasts = stream.lock();
+                if (!broadcasts)
+                    return QMetaObject::Connection();
+                return QObject::connect(broadcasts.get(), &AccountStreamBroadcasts::brokerageMessages, context,
+                                        std::move(receive));
+            };
+            return std::make_shared<BrokerageBloc>(sl.get<BrokerageMarginRepository>(), std::move(feed));
+        });
+        sl.registerFactory<TradeMarginBloc>(
+            [&sl] { return std::make_shared<TradeMarginBloc>(sl.get<BrokerageMarginRepository>()); });
     }
 
     // One data source for the engine: its per-profile caches are emptied at sign-in and sign-out.
@@ -161,6 +313,10 @@ public:
         };
         hub.onSignedIn(&m_owner, [clear](const SignedInSession&) { clear(); });
         hub.onSigningOut(&m_owner, SignOutStep::scriptQuantityCache, clear);
+        hub.onSigningOut(&m_owner, SignOutStep::tradeMarginCache, [sl] {
+            if (sl->isRegistered<BrokerageMarginRepository>() && sl->isRegistered<RequestLayer>())
+                sl->get<BrokerageMarginRepository>()->clearSessionCache();
+        });
     }
 
     void registerPages(PageRegistry& pages) override {
@@ -173,12 +329,18 @@ public:
             fields.title = QStringLiteral("Broker List");
             fields.body = [sl](QWidget* parent) -> QWidget* {
                 std::shared_ptr<BrokerListBloc> bloc = sl->get<BrokerListBloc>();
-                auto* view = new BrokerListView(bloc, {}, parent);
+                ClientBreakdownOpener breakdown = [sl](QWidget* context, qint64 brokerId, qint64 clientId,
+                                                       QString clientName, std::optional<qint64> period) {
+                    showClientBreakdownDialog(context, sl->get<ClientBreakdownBloc>(), brokerId, clientName, clientId,
+                                              period);
+                };
+                auto* view = new BrokerListView(bloc, std::move(breakdown), parent);
                 QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
                 return view;
             };
             return new GatedSectionFrame(std::move(fields), frame, request.parent);
         });
+        registerBrokerageMarginPages(pages);
         pages.registerBody(QStringLiteral("/script-quantity"), [sl](const PageRequest& request) -> QWidget* {
             SectionFrameServices frame =
                 svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
@@ -224,6 +386,42 @@ public:
             auto* page = new GatedSectionFrame(std::move(fields), frame, request.parent);
             QObject::connect(page, &QObject::destroyed, [bloc] { bloc->close(); });
             return page;
+        });
+    }
+
+    void registerBrokerageMarginPages(PageRegistry& pages) {
+        ServiceRegistry* sl = &m_sl;
+        pages.registerBody(QStringLiteral("/brokerage"), [sl](const PageRequest& request) -> QWidget* {
+            SectionFrameServices frame =
+                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::view;
+            fields.title = QStringLiteral("Brokerage");
+            std::function<SectionSessionView()> session = frame.session;
+            fields.body = [sl, session](QWidget* parent) -> QWidget* {
+                const bool client = session && UserRoles::isClientSessionRole(session().role);
+                std::shared_ptr<BrokerageBloc> bloc = sl->get<BrokerageBloc>();
+                auto* view = new BrokerageView(bloc, sl->get<BrokerageDialogHolder>(), client, parent);
+                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                return view;
+            };
+            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+        });
+        pages.registerBody(QStringLiteral("/trade-margin"), [sl](const PageRequest& request) -> QWidget* {
+            SectionFrameServices frame =
+                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::view;
+            fields.title = QStringLiteral("Trade Margin");
+            std::function<SectionSessionView()> session = frame.session;
+            fields.body = [sl, session](QWidget* parent) -> QWidget* {
+                const bool client = session && UserRoles::isClientSessionRole(session().role);
+                std::shared_ptr<TradeMarginBloc> bloc = sl->get<TradeMarginBloc>();
+                auto* view = new TradeMarginView(bloc, sl->get<TradeMarginDialogHolder>(), client, parent);
+                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                return view;
+            };
+            return new GatedSectionFrame(std::move(fields), frame, request.parent);
         });
     }
 

@@ -205,7 +205,7 @@ TEST_F(ScriptMasterLoadTest, sendsTheExchangeIdOnlyForAKnownExchange) {
         EXPECT_EQ(query.hasQueryItem(QStringLiteral("exchangeId")), *c.exchangeId != 0);
         EXPECT_EQ(query.queryItemValue(QStringLiteral("search")), u"gold");
         EXPECT_EQ(query.queryItemValue(QStringLiteral("pageSize")), u"100");
-        EXPECT_FALSE(query.hasQueryItem(QStringLiteral("includeBanned")));
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("includeBanned")), u"true") << "banned symbols stay listed";
     }
 }
 

@@ -21,6 +21,7 @@ Q_SIGNALS:
     void walletUpdatedMessages(const brakenvale::WalletUpdatedStreamMessage& message);
     void rejectionLogMessages(const brakenvale::RejectionLogStreamMessage& message);
     void scriptQuantityMessages(const brakenvale::ScriptQuantityStreamMessage& message);
+    void brokerageMessages(const brakenvale::BrokerageStreamMessage& message);
 };
 
 } // namespace brakenvale

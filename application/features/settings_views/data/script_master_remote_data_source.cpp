@@ -92,6 +92,9 @@ ScriptMasterRepositoryImpl::getScriptMastersWithFilters(QString exchange, std::o
         AdminSymbolsOptions options;
         options.pageSize = kPageSize;
         options.search = query;
+        // The server leaves banned symbols out unless asked; the list is where bans are seen and
+        // lifted, so it asks.
+        options.includeBanned = true;
         auto request = m_api.getApi(m_endpoints.adminSymbols(exchangeId, page, options));
         const ApiResponse reply = co_await request;
         const Result<ScriptMasterPageRead> read = readScriptMasterPage(reply.data, page, QDateTime::currentDateTime());

@@ -1,0 +1,514 @@
+#include "features/settings_views/domain/brokerage_margin.h"
+
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/json_readers.h"
+#include "features/trade_settings/domain/trade_setting.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brakenvale::settings_views {
+
+namespace {
+
+bool bmPresent(const QJsonValue& value) {
+    return !value.isUndefined() && !value.isNull();
+}
+
+qint64 bmInt(const QJsonValue& value) {
+    if (value.isDouble())
+        return qint64(std::trunc(value.toDouble()));
+    bool ok = false;
+    const qint64 parsed = jsonScalarText(value).trimmed().toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+std::optional<double> bmNullableReal(const QJsonValue& value) {
+    if (!bmPresent(value))
+        return std::nullopt;
+    if (value.isDouble())
+        return value.toDouble();
+    bool ok = false;
+    const double parsed = jsonScalarText(value).trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? std::optional<double>(parsed) : std::nullopt;
+}
+
+double bmReal(const QJsonValue& value) {
+    return bmNullableReal(value).value_or(0);
+}
+
+bool bmFlag(const QJsonValue& value) {
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (!bmPresent(value))
+        return false;
+    const QString text = jsonScalarText(value).trimmed().toLower();
+    return text == u"true" || text == u"1";
+}
+
+QString bmText(const QJsonObject& map, const char* key) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    return bmPresent(value) ? jsonScalarText(value) : QString();
+}
+
+QList<QJsonObject> bmObjects(const QJsonValue& value) {
+    QList<QJsonObject> out;
+    if (!value.isArray())
+        return out;
+    for (const QJsonValue& item : value.toArray())
+        if (item.isObject())
+            out.append(item.toObject());
+    return out;
+}
+
+// The envelope: the "data" object, or the message the user reads.
+Result<QJsonObject> bmData(const QJsonValue& body, const char* missingPayload, const char* fallback) {
+    if (!body.isObject())
+        return ServerFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
+                             QStringLiteral(")."));
+    const QJsonObject map = body.toObject();
+    const QJsonValue success = map.value(QLatin1String("success"));
+    if (success.isBool() && success.toBool()) {
+        const QJsonValue data = map.value(QLatin1String("data"));
+        if (data.isObject())
+            return data.toObject();
+        return ServerFailure(QLatin1String(missingPayload));
+    }
+    return ServerFailure(ApiJsonHelpers::apiMessage(map).value_or(QLatin1String(fallback)));
+}
+
+// A trade setting's rate text: missing, blank or "-" is none; else the number it reads as.
+std::optional<double> bmSettingValue(const std::optional<QString>& text) {
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    if (trimmed.isEmpty() || trimmed == u"-")
+        return std::nullopt;
+    bool ok = false;
+    const double parsed = trimmed.toDouble(&ok);
+    return ok && std::isfinite(parsed) ? std::optional<double>(parsed) : std::nullopt;
+}
+
+qint64 bmSymbolId(const trade_settings::TradeSetting& setting) {
+    if (setting.symbolId && *setting.symbolId > 0)
+        return *setting.symbolId;
+    bool ok = false;
+    const qint64 parsed = setting.id.trimmed().toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+QString bmSymbolName(const trade_settings::TradeSetting& setting, qint64 symbolId) {
+    const QString name = setting.symbol.value_or(QString()).trimmed();
+    return name.isEmpty() ? QString::number(symbolId) : name;
+}
+
+QString bmDashWhenBlank(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("-") : trimmed;
+}
+
+bool bmMatches(const QString& symbol, const QString& title, const QString& query) {
+    return symbol.toLower().contains(query) || title.toLower().contains(query);
+}
+
+QStringList bmSorted(QStringList names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// ---- Brokerage --------------------------------------------------------------------------------
+
+QStringList BrokerageSettings::exchangeNames() const {
+    QStringList names;
+    for (const BrokerageSettingsExchange& exchange : exchanges)
+        names.append(exchange.name);
+    return bmSorted(std::move(names));
+}
+
+QString Brokerage::displayName() const {
+    const QString title = displayTitle.trimmed();
+    return title.isEmpty() ? symbol : title;
+}
+
+Result<BrokerageSettings> readBrokerageSettingsReply(const QJsonValue& body, const QHash<qint64, QString>& names) {
+    const Result<QJsonObject> data =
+        bmData(body, "Brokerage settings response is missing payload.", "Failed to fetch brokerage settings.");
+    if (data.isFailure())
+        return data.failure();
+    BrokerageSettings settings;
+    settings.profileId = bmInt(data.value().value(QLatin1String("profile_id")));
+    for (const QJsonObject& e : bmObjects(data.value().value(QLatin1String("exchanges")))) {
+        BrokerageSettingsExchange exchange;
+        exchange.exchangeId = bmInt(e.value(QLatin1String("exchange_id")));
+        exchange.name = names.value(exchange.exchangeId, QStringLiteral("Exchange %1").arg(exchange.exchangeId));
+        exchange.brokerageLot = bmNullableReal(e.value(QLatin1String("brokerage_lot")));
+        exchange.brokerageTurnover = bmNullableReal(e.value(QLatin1String("brokerage_turnover")));
+        exchange.amountEnabled = bmFlag(e.value(QLatin1String("brokerage_amt_enabled")));
+        exchange.percentageEnabled = bmFlag(e.value(QLatin1String("brokerage_pct_enabled")));
+        for (const QJsonObject& s : bmObjects(e.value(QLatin1String("symbols")))) {
+            BrokerageSettingsSymbol symbol;
+            symbol.symbolId = bmInt(s.value(QLatin1String("symbol_id")));
+            symbol.symbol = bmText(s, "symbol");
+            symbol.title = bmText(s, "title");
+            symbol.brokerageLot = bmNullableReal(s.value(QLatin1String("brokerage_lot")));
+            symbol.brokerageTurnover = bmNullableReal(s.value(QLatin1String("brokerage_turnover")));
+            symbol.amountEnabled = bmFlag(s.value(QLatin1String("brokerage_amt_enabled")));
+            symbol.percentageEnabled = bmFlag(s.value(QLatin1String("brokerage_pct_enabled")));
+            exchange.symbols.append(std::move(symbol));
+        }
+        settings.exchanges.append(std::move(exchange));
+    }
+    return settings;
+}
+
+namespace brokerage_operations {
+
+bool usesTurnover(const std::optional<QString>& type) {
+    const QString t = type.value_or(QString()).trimmed().toUpper();
+    return t.isEmpty() || t == u"TURNOVER" || t == u"BOTH" || t == u"T/O" || t == u"TO";
+}
+
+bool usesLot(const std::optional<QString>& type) {
+    const QString t = type.value_or(QString()).trimmed().toUpper();
+    return t == u"LOT" || t == u"BOTH";
+}
+
+BrokerageSettingsExchange exchangeFromTradeSetting(const trade_settings::TradeSetting& setting) {
+    BrokerageSettingsExchange exchange;
+    exchange.exchangeId = setting.exchangeId;
+    exchange.name = bmDashWhenBlank(setting.exchange);
+    exchange.brokerageLot = bmSettingValue(setting.brokerageLot);
+    exchange.brokerageTurnover = bmSettingValue(setting.brokerageTurnover);
+    exchange.amountEnabled = usesLot(setting.brokerageType);
+    exchange.percentageEnabled = usesTurnover(setting.brokerageType);
+    return exchange;
+}
+
+BrokerageSettingsSymbol symbolFromTradeSetting(const trade_settings::TradeSetting& setting,
+                                               const std::optional<QString>& fallbackType) {
+    BrokerageSettingsSymbol symbol;
+    symbol.symbolId = bmSymbolId(setting);
+    symbol.symbol = bmSymbolName(setting, symbol.symbolId);
+    symbol.title = setting.symbol.value_or(QString()).trimmed();
+    symbol.brokerageLot = bmSettingValue(setting.brokerageLot);
+    symbol.brokerageTurnover = bmSettingValue(setting.brokerageTurnover);
+    const std::optional<QString> type = setting.brokerageType ? setting.brokerageType : fallbackType;
+    symbol.amountEnabled = usesLot(type);
+    symbol.percentageEnabled = usesTurnover(type);
+    return symbol;
+}
+
+BrokerageSettingsExchange exchangeWithSymbols(qint64 exchangeId, const QString& name,
+                                              const trade_settings::TradeSetting* exchangeSetting,
+                                              const QList<trade_settings::TradeSetting>& symbols) {
+    BrokerageSettingsExchange exchange;
+    exchange.exchangeId = exchangeId;
+    exchange.name = bmDashWhenBlank(name);
+    const std::optional<QString> type = exchangeSetting ? exchangeSetting->brokerageType : std::nullopt;
+    if (exchangeSetting) {
+        exchange.amountEnabled = usesLot(type);
+        exchange.percentageEnabled = usesTurnover(type);
+        exchange.brokerageLot = bmSettingValue(exchangeSetting->brokerageLot);
+        exchange.brokerageTurnover = bmSettingValue(exchangeSetting->brokerageTurnover);
+    } else {
+        bool lot = false;
+        bool turnover = false;
+        for (const trade_settings::TradeSetting& s : symbols) {
+            lot = lot || usesLot(s.brokerageType);
+            turnover = turnover || usesTurnover(s.brokerageType);
+        }
+        exchange.amountEnabled = lot;
+        exchange.percentageEnabled = turnover;
+    }
+    for (const trade_settings::TradeSetting& s : symbols)
+        exchange.symbols.append(symbolFromTradeSetting(s, type));
+    return exchange;
+}
+
+} // namespace brokerage_operations
+
+QList<Brokerage> buildBrokeragesFromApiExchange(const BrokerageSettingsExchange& exchange, const QString& query) {
+    const QString wanted = query.trimmed().toLower();
+    QList<Brokerage> rows;
+    for (const BrokerageSettingsSymbol& s : exchange.symbols) {
+        if (!wanted.isEmpty() && !bmMatches(s.symbol, s.title, wanted))
+            continue;
+        Brokerage row;
+        row.exchangeName = exchange.name;
+        row.symbol = s.symbol;
+        row.displayTitle = s.title.trimmed().isEmpty() ? s.symbol.trimmed() : s.title.trimmed();
+        row.brokerageTurnover = s.brokerageTurnover.value_or(exchange.brokerageTurnover.value_or(0));
+        row.brokerageLot = s.brokerageLot.value_or(exchange.brokerageLot.value_or(0));
+        row.symbolId = s.symbolId;
+        rows.append(std::move(row));
+    }
+    // Each key once, then a stable order by it.
+    QList<QPair<QString, qsizetype>> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.append({rows.at(i).displayName().toUpper(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Brokerage> sorted;
+    sorted.reserve(rows.size());
+    for (const auto& key : keys)
+        sorted.append(rows.at(key.second));
+    return sorted;
+}
+
+const BrokerageSettingsExchange* findBrokerageExchangeById(const BrokerageSettings& settings, qint64 exchangeId) {
+    for (const BrokerageSettingsExchange& exchange : settings.exchanges)
+        if (exchange.exchangeId == exchangeId)
+            return &exchange;
+    return nullptr;
+}
+
+const BrokerageSettingsExchange* findBrokerageExchange(const BrokerageSettings& settings, const QString& name) {
+    const QString wanted = name.trimmed().toUpper();
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const BrokerageSettingsExchange& exchange : settings.exchanges)
+        if (exchange.name.trimmed().toUpper() == wanted)
+            return &exchange;
+    return nullptr;
+}
+
+namespace brokerage_stream {
+
+std::optional<BrokerageSettings> patchSettings(const QList<BrokerageStreamExchangePatch>& patches,
+                                               const BrokerageSettings& settings) {
+    if (patches.isEmpty() || settings.exchanges.isEmpty())
+        return std::nullopt;
+    QHash<qint64, const BrokerageStreamExchangePatch*> byId;
+    for (const BrokerageStreamExchangePatch& patch : patches)
+        byId.insert(patch.exchangeId, &patch); // the later wins
+    BrokerageSettings patched = settings;
+    bool changed = false;
+    for (BrokerageSettingsExchange& exchange : patched.exchanges) {
+        const BrokerageStreamExchangePatch* patch = byId.value(exchange.exchangeId);
+        if (!patch)
+            continue;
+        BrokerageSettingsExchange next = exchange;
+        if (patch->brokerageLot)
+            next.brokerageLot = patch->brokerageLot;
+        if (patch->brokerageTurnover)
+            next.brokerageTurnover = patch->brokerageTurnover;
+        next.amountEnabled = patch->brokerageAmtEnabled;
+        next.percentageEnabled = patch->brokeragePctEnabled;
+        // A message delivered twice changes nothing the second time.
+        if (next == exchange)
+            continue;
+        exchange = std::move(next);
+        changed = true;
+    }
+    return changed ? std::optional<BrokerageSettings>(std::move(patched)) : std::nullopt;
+}
+
+QList<Brokerage> rebuildBrokerages(qint64 exchangeId, const QString& query, const BrokerageSettings& settings) {
+    const BrokerageSettingsExchange* exchange = findBrokerageExchangeById(settings, exchangeId);
+    return exchange ? buildBrokeragesFromApiExchange(*exchange, query) : QList<Brokerage>();
+}
+
+bool profileMatches(qint64 messageProfileId, const QString& profileIdText, qint64 settingsProfileId) {
+    if (messageProfileId <= 0)
+        return false;
+    const QString text = profileIdText.trimmed();
+    if (!text.isEmpty())
+        return text == QString::number(messageProfileId);
+    return settingsProfileId > 0 && settingsProfileId == messageProfileId;
+}
+
+} // namespace brokerage_stream
+
+// ---- Trade margin -----------------------------------------------------------------------------
+
+QStringList MarginSettings::exchangeNames() const {
+    QStringList names;
+    for (const MarginSettingsExchange& exchange : exchanges)
+        names.append(exchange.exchangeName);
+    return bmSorted(std::move(names));
+}
+
+QString TradeMargin::displaySymbol() const {
+    const QString trimmed = title.trimmed();
+    return trimmed.isEmpty() ? symbol : trimmed;
+}
+
+Result<MarginSettings> readMarginSettingsReply(const QJsonValue& body, const QHash<qint64, QString>& names) {
+    const Result<QJsonObject> data =
+        bmData(body, "Margin settings response is missing payload.", "Failed to fetch margin settings.");
+    if (data.isFailure())
+        return data.failure();
+    QHash<QString, qint64> idsByName;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        idsByName.insert(it.value().trimmed().toUpper(), it.key());
+    MarginSettings settings;
+    settings.accountLeverage = bmReal(data.value().value(QLatin1String("account_leverage")));
+    settings.profileId = bmInt(data.value().value(QLatin1String("profile_id")));
+    for (const QJsonObject& e : bmObjects(data.value().value(QLatin1String("exchanges")))) {
+        MarginSettingsExchange exchange;
+        exchange.exchangeId = bmInt(e.value(QLatin1String("exchange_id")));
+        exchange.exchangeName = bmText(e, "exchange_name");
+        exchange.marginAmt = bmNullableReal(e.value(QLatin1String("margin_amt")));
+        exchange.marginPct = bmReal(e.value(QLatin1String("margin_pct")));
+        exchange.amountEnabled = bmFlag(e.value(QLatin1String("margin_amt_enabled")));
+        exchange.percentEnabled = bmFlag(e.value(QLatin1String("margin_pct_enabled")));
+        for (const QJsonObject& s : bmObjects(e.value(QLatin1String("symbols")))) {
+            MarginSettingsSymbol symbol;
+            symbol.symbolId = bmInt(s.value(QLatin1String("symbol_id")));
+            symbol.symbol = bmText(s, "symbol");
+            symbol.title = bmPresent(s.value(QLatin1String("title"))) ? bmText(s, "title") : bmText(s, "symbol_title");
+            symbol.marginPct = bmReal(s.value(QLatin1String("margin_pct")));
+            symbol.marginAmt = bmReal(s.value(QLatin1String("margin_amt")));
+            symbol.cfMarginPct = bmReal(s.value(QLatin1String("cf_margin_pct")));
+            symbol.cfMarginAmt = bmReal(s.value(QLatin1String("cf_margin_amt")));
+            symbol.amountEnabled = bmFlag(s.value(QLatin1String("margin_amt_enabled")));
+            symbol.percentEnabled = bmFlag(s.value(QLatin1String("margin_pct_enabled")));
+            exchange.symbols.append(std::move(symbol));
+        }
+        if (exchange.exchangeId < 1 && !exchange.exchangeName.trimmed().isEmpty())
+            exchange.exchangeId = idsByName.value(exchange.exchangeName.trimmed().toUpper(), 0);
+        settings.exchanges.append(std::move(exchange));
+    }
+    return settings;
+}
+
+namespace margin_operations {
+
+bool usesAmount(const QString& label) {
+    return trade_settings::TradeMarginTypeLabels::usesAmount(label);
+}
+
+bool usesPercent(const QString& label) {
+    return trade_settings::TradeMarginTypeLabels::usesPercentage(label);
+}
+
+namespace {
+QString mtLabel(const QString& label, const QString& fallback) {
+    return label.trimmed().isEmpty() ? fallback : label;
+}
+} // namespace
+
+MarginSettingsExchange exchangeFromTradeSetting(const trade_settings::TradeSetting& setting) {
+    MarginSettingsExchange exchange;
+    exchange.exchangeId = setting.exchangeId;
+    exchange.exchangeName = bmDashWhenBlank(setting.exchange);
+    exchange.marginAmt = bmSettingValue(setting.intMarginAmt);
+    exchange.marginPct = bmSettingValue(setting.intMarginPercentage).value_or(0);
+    const QString type = mtLabel(setting.marginType, trade_settings::TradeMarginTypeLabels::percentageWise());
+    exchange.amountEnabled = usesAmount(type);
+    exchange.percentEnabled = usesPercent(type);
+    return exchange;
+}
+
+MarginSettingsSymbol symbolFromTradeSetting(const trade_settings::TradeSetting& setting, const QString& fallbackType) {
+    MarginSettingsSymbol symbol;
+    symbol.symbolId = bmSymbolId(setting);
+    symbol.symbol = bmSymbolName(setting, symbol.symbolId);
+    symbol.title = setting.symbol.value_or(QString()).trimmed();
+    symbol.marginPct = bmSettingValue(setting.intMarginPercentage).value_or(0);
+    symbol.marginAmt = bmSettingValue(setting.intMarginAmt).value_or(0);
+    symbol.cfMarginPct = bmSettingValue(setting.cfMarginPercentage).value_or(0);
+    symbol.cfMarginAmt = bmSettingValue(setting.cfMarginAmt).value_or(0);
+    const QString type = mtLabel(setting.marginType, fallbackType);
+    symbol.amountEnabled = usesAmount(type);
+    symbol.percentEnabled = usesPercent(type);
+    return symbol;
+}
+
+MarginSettingsExchange exchangeWithSymbols(qint64 exchangeId, const QString& name,
+                                           const trade_settings::TradeSetting* exchangeSetting,
+                                           const QList<trade_settings::TradeSetting>& symbols) {
+    const QString type = mtLabel(exchangeSetting ? exchangeSetting->marginType : QString(),
+                                 trade_settings::TradeMarginTypeLabels::percentageWise());
+    MarginSettingsExchange exchange;
+    if (exchangeSetting)
+        exchange = exchangeFromTradeSetting(*exchangeSetting);
+    exchange.exchangeId = exchangeId;
+    exchange.exchangeName = bmDashWhenBlank(name);
+    if (!exchangeSetting) {
+        for (const trade_settings::TradeSetting& s : symbols) {
+            const QString own = mtLabel(s.marginType, type);
+            exchange.amountEnabled = exchange.amountEnabled || usesAmount(own);
+            exchange.percentEnabled = exchange.percentEnabled || usesPercent(own);
+        }
+    }
+    for (const trade_settings::TradeSetting& s : symbols)
+        exchange.symbols.append(symbolFromTradeSetting(s, type));
+    return exchange;
+}
+
+} // namespace margin_operations
+
+QList<TradeMargin> buildTradeMarginsFromApiExchange(const MarginSettingsExchange& exchange, const QString& query) {
+    const QString wanted = query.trimmed().toLower();
+    QList<QPair<QString, TradeMargin>> keyed;
+    for (const MarginSettingsSymbol& s : exchange.symbols) {
+        if (!wanted.isEmpty() && !bmMatches(s.symbol, s.title, wanted))
+            continue;
+        TradeMargin row;
+        row.exchangeName = exchange.exchangeName;
+        row.symbol = s.symbol;
+        const QString title = s.title.trimmed().isEmpty() ? s.symbol.trimmed() : s.title.trimmed();
+        row.title = title.isEmpty() ? s.symbol : title;
+        row.marginPct = s.marginPct;
+        row.marginAmt = s.marginAmt;
+        row.cfMarginPct = s.cfMarginPct;
+        row.cfMarginAmt = s.cfMarginAmt;
+        row.symbolId = s.symbolId;
+        row.amountEnabled = exchange.amountEnabled || s.amountEnabled;
+        row.percentEnabled = exchange.percentEnabled || s.percentEnabled;
+        keyed.append({row.displaySymbol().toUpper(), std::move(row)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<TradeMargin> rows;
+    rows.reserve(keyed.size());
+    for (auto& entry : keyed)
+        rows.append(std::move(entry.second));
+    return rows;
+}
+
+const MarginSettingsExchange* findMarginExchange(const MarginSettings& settings, const QString& name) {
+    const QString wanted = name.trimmed().toUpper();
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const MarginSettingsExchange& exchange : settings.exchanges)
+        if (exchange.exchangeName.trimmed().toUpper() == wanted)
+            return &exchange;
+    return nullptr;
+}
+
+const MarginSettingsExchange* findMarginExchangeById(const MarginSettings& settings, qint64 exchangeId) {
+    for (const MarginSettingsExchange& exchange : settings.exchanges)
+        if (exchange.exchangeId == exchangeId)
+            return &exchange;
+    return nullptr;
+}
+
+bool resolveMarginAmtEnabled(const MarginSettingsExchange& exchange) {
+    return exchange.amountEnabled || std::any_of(exchange.symbols.cbegin(), exchange.symbols.cend(),
+                                                 [](const auto& s) { return s.amountEnabled; });
+}
+
+bool resolveMarginPctEnabled(const MarginSettingsExchange& exchange) {
+    return exchange.percentEnabled || std::any_of(exchange.symbols.cbegin(), exchange.symbols.cend(),
+                                                  [](const auto& s) { return s.percentEnabled; });
+}
+
+double percentageWiseMarginTotal(double price, qint64 quantity, double intradayPercent) {
+    if (!(price > 0))
+        return 0;
+    return price * double(quantity) * intradayPercent / 100.0;
+}
+
+double amountWiseMarginTotal(double intradayAmount, double lots) {
+    return intradayAmount * lots;
+}
+
+} // namespace brakenvale::settings_views

@@ -1,0 +1,569 @@
+#include "features/settings_views/presentation/desktop/brokerage_margin_view.h"
+
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/cell_content.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brakenvale::settings_views {
+
+namespace {
+
+ViewTableColumn bmvColumn(const char* key, const char* title, double width, bool numeric) {
+    ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width};
+    c.numeric = numeric;
+    c.alignment = numeric ? Qt::Alignment(Qt::AlignCenter) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return c;
+}
+
+QList<ViewTableColumn> bmvBrokerageColumns(bool amount, bool percentage) {
+    QList<ViewTableColumn> columns{bmvColumn("symbol", "SYMBOL", 200, false)};
+    if (percentage)
+        columns.append(bmvColumn("brokerageTurnover", "BROKERAGE TURNOVER", 160, true));
+    if (amount)
+        columns.append(bmvColumn("brokerageLot", "BROKERAGE LOT", 160, true));
+    return columns;
+}
+
+QList<ViewTableColumn> bmvMarginColumns(bool amount, bool percent) {
+    QList<ViewTableColumn> columns{bmvColumn("symbol", "SYMBOL", 200, false)};
+    if (percent)
+        columns.append(bmvColumn("marginPct", "MARGIN (%)", 140, true));
+    if (amount)
+        columns.append(bmvColumn("marginAmt", "MARGIN (AMT)", 160, true));
+    return columns;
+}
+
+QStringList bmvTitles(const QList<ViewTableColumn>& columns) {
+    QStringList titles;
+    for (const ViewTableColumn& column : columns)
+        titles.append(column.label);
+    return titles;
+}
+
+QLabel* bmvPlainLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The dialog's content over a holder: the record count and either the loading text or the
+// table, rebuilt when the data's identity changes, the table's rows replaced otherwise.
+template <class Holder, class Data>
+class RowsDialogContent : public QWidget {
+public:
+    using Fill = std::function<void(ViewDataTable*, const Data&, quint64 generation)>;
+
+    RowsDialogContent(Holder* holder, QString emptyMessage, Fill fill, QLabel* title, QWidget* parent = nullptr)
+        : QWidget(parent), m_holder(holder), m_emptyMessage(std::move(emptyMessage)), m_fill(std::move(fill)),
+          m_title(title) {
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(16, 12, 16, 12);
+        m_column->setSpacing(10);
+        QObject::connect(holder, &Holder::changed, this, [this] { refresh(); });
+        refresh();
+    }
+
+private:
+    void refresh() {
+        if (!m_holder)
+            return;
+        const std::optional<Data>& data = m_holder->data();
+        if (m_title)
+            m_title->setText(data ? data->selectedExchange.trimmed() : QString());
+        if (!data) {
+            rebuild(nullptr);
+            return;
+        }
+        if (!m_body || m_identity != data->identity())
+            rebuild(&*data);
+        else
+            fill(*data);
+    }
+
+    void rebuild(const Data* data) {
+        delete m_body;
+        m_body = nullptr;
+        m_table = nullptr;
+        m_count = nullptr;
+        m_identity.clear();
+        if (!data)
+            return;
+        m_identity = data->identity();
+        m_body = new QWidget(this);
+        auto* column = new QVBoxLayout(m_body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        m_count = new ViewRecordCount(data->recordCount, QStringLiteral("RECORD"), m_body);
+        column->addWidget(m_count, 0, Qt::AlignLeft);
+        if (data->isLoading) {
+            column->addWidget(bmvPlainLabel(QStringLiteral("Loading..."), "settingsDialogLoading", m_body), 1,
+                              Qt::AlignCenter);
+        } else {
+            ViewDataTableOptions options;
+            options.emptyMessage = m_emptyMessage;
+            options.stretchColumns = true;
+            m_table = new ViewDataTable(std::move(options), m_body);
+            column->addWidget(m_table, 1);
+        }
+        m_column->addWidget(m_body, 1);
+        fill(*data);
+    }
+
+    void fill(const Data& data) {
+        m_count->setCount(data.recordCount);
+        if (m_table)
+            m_fill(m_table, data, ++m_generation);
+    }
+
+    QPointer<Holder> m_holder;
+    QString m_emptyMessage;
+    Fill m_fill;
+    QPointer<QLabel> m_title;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_body = nullptr;
+    ViewDataTable* m_table = nullptr;
+    ViewRecordCount* m_count = nullptr;
+    QString m_identity;
+    quint64 m_generation = 0;
+};
+
+void bmvFillBrokerage(ViewDataTable* table, const BrokerageDialogData& data, quint64 generation) {
+    table->setColumns(bmvBrokerageColumns(data.brokerageAmtEnabled, data.brokeragePctEnabled));
+    TableRows<Brokerage>::Functions f;
+    f.rowKey = [](const Brokerage& r) -> QString {
+        return r.exchangeName + u'|' + r.symbol + u'|' + QString::number(r.symbolId);
+    };
+    f.cellBuilder = [](const Brokerage& r, const ViewTableColumn& c) -> CellContent {
+        if (c.id == u"symbol") {
+            CellContent cell = CellContent::textCell(r.displayName());
+            cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+            return cell;
+        }
+        // Whole numbers: 12.5 shows 13.
+        if (c.id == u"brokerageTurnover")
+            return CellContent::numberCell(std::round(r.brokerageTurnover));
+        if (c.id == u"brokerageLot")
+            return CellContent::numberCell(std::round(r.brokerageLot));
+        return CellContent::textCell(QString());
+    };
+    f.sortValue = [](const Brokerage& r, const QString& id) -> SortValue {
+        if (id == u"symbol")
+            return r.displayName();
+        if (id == u"brokerageTurnover")
+            return r.brokerageTurnover;
+        if (id == u"brokerageLot")
+            return r.brokerageLot;
+        return QString();
+    };
+    table->setRows(std::make_shared<TableRows<Brokerage>>(
+                       std::vector<Brokerage>(data.brokerages.begin(), data.brokerages.end()), std::move(f)),
+                   generation);
+}
+
+CommonDialogOptions bmvDialogOptions(const char* title, double width, double height, const char* key, QLabel* label,
+                                     std::function<void()> removed) {
+    CommonDialogOptions options;
+    options.title = QLatin1String(title);
+    options.width = width;
+    options.height = height;
+    options.showButtons = false;
+    options.scrollable = false;
+    options.duplicateKey = QLatin1String(key);
+    options.preventDuplicate = true;
+    options.titleActions = {label};
+    options.onRemoved = std::move(removed);
+    return options;
+}
+
+} // namespace
+
+QStringList brokerageColumnTitles(bool amountEnabled, bool percentageEnabled) {
+    return bmvTitles(bmvBrokerageColumns(amountEnabled, percentageEnabled));
+}
+
+QStringList tradeMarginColumnTitles(bool amountEnabled, bool percentEnabled) {
+    return bmvTitles(bmvMarginColumns(amountEnabled, percentEnabled));
+}
+
+void BrokerageDialogHolder::showOrUpdate(QWidget* context, BrokerageDialogData data) {
+    m_data = std::move(data);
+    Q_EMIT changed();
+    if (m_open)
+        return;
+    m_open = true;
+    QPointer<BrokerageDialogHolder> self(this);
+    auto* title = bmvPlainLabel(m_data->selectedExchange.trimmed(), "brokerageDialogExchange", nullptr);
+    CommonDialogOptions options = bmvDialogOptions("Brokerage", 560, 420, "brokerage", title, [self] {
+        if (!self)
+            return;
+        self->m_open = false;
+        self->m_data.reset();
+    });
+    options.contentBuilder = [self, title](std::function<void()>) -> QWidget* {
+        if (!self)
+            return new QWidget;
+        return new RowsDialogContent<BrokerageDialogHolder, BrokerageDialogData>(
+            self.data(), QStringLiteral("No brokerage data found"), bmvFillBrokerage, title);
+    };
+    CommonDialog::show(context, std::move(options));
+}
+
+void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogData data) {
+    m_data = std::move(data);
+    Q_EMIT changed();
+    if (m_open)
+        return;
+    m_open = true;
+    QPointer<TradeMarginDialogHolder> self(this);
+    auto* title = bmvPlainLabel(m_data->selectedExchange.trimmed(), "tradeMarginDialogExchange", nullptr);
+    CommonDialogOptions options = bmvDialogOptions("Trade Margin", 880, 420, "trade_margin", title, [self] {
+        if (!self)
+            return;
+        self->m_open = false;
+        self->m_data.reset();
+    });
+    options.contentBuilder = [self, title](std::function<void()>) -> QWidget* {
+        if (!self)
+            return new QWidget;
+        auto fill = [self](ViewDataTable* table, const TradeMarginDialogData& data, quint64 generation) {
+            table->setColumns(bmvMarginColumns(data.marginAmtEnabled, data.marginPctEnabled));
+            TableRows<TradeMargin>::Functions f;
+            f.rowKey = [](const TradeMargin& r) -> QString {
+                return r.exchangeName + u'|' + r.symbol + u'|' + QString::number(r.symbolId);
+            };
+            QPointer<ViewDataTable> where(table);
+            f.cellBuilder = [self, where](const TradeMargin& r, const ViewTableColumn& c) -> CellContent {
+                if (c.id == u"symbol") {
+                    CellContent cell = CellContent::linkCell(r.displaySymbol(), [self, where, r] {
+                        if (self && where && self->calculator())
+                            self->calculator()(where, r);
+                    });
+                    cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                    return cell;
+                }
+                if (c.id == u"marginPct")
+                    return CellContent::numberCell(r.marginPct);
+                if (c.id == u"marginAmt")
+                    return CellContent::numberCell(r.marginAmt);
+                return CellContent::textCell(QString());
+            };
+            f.sortValue = [](const TradeMargin& r, const QString& id) -> SortValue {
+                if (id == u"symbol")
+                    return r.displaySymbol();
+                if (id == u"marginPct")
+                    return r.marginPct;
+                if (id == u"marginAmt")
+                    return r.marginAmt;
+                return QString();
+            };
+            table->setRows(
+                std::make_shared<TableRows<TradeMargin>>(
+                    std::vector<TradeMargin>(data.tradeMargins.begin(), data.tradeMargins.end()), std::move(f)),
+                generation);
+        };
+        return new RowsDialogContent<TradeMarginDialogHolder, TradeMarginDialogData>(
+            self.data(), QStringLiteral("No trade margin data found"), std::move(fill), title);
+    };
+    CommonDialog::show(context, std::move(options));
+}
+
+namespace {
+
+// The filter bar both pages share: the exchange choice, a search (not for a client), View and
+// Reset.
+struct BmvBar {
+    AppDropdown* exchange = nullptr;
+    QLineEdit* search = nullptr;
+    ViewResetButtons* buttons = nullptr;
+    QLabel* hint = nullptr;
+};
+
+BmvBar bmvBuildBar(QWidget* page, const char* prefix, bool client, ViewResetButtons::Options buttons) {
+    BmvBar bar;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(10);
+    auto* barWidget = new QWidget(page);
+    barWidget->setObjectName(QLatin1String(prefix) + QStringLiteral("FilterBar"));
+    auto* row = new QHBoxLayout(barWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    bar.exchange = new AppDropdown(
+        {.hint = QStringLiteral("Exchange"), .width = 200, .height = 35, .label = QStringLiteral("Exchange")},
+        barWidget);
+    bar.exchange->setObjectName(QLatin1String(prefix) + QStringLiteral("Exchange"));
+    row->addWidget(bar.exchange, 0, Qt::AlignBottom);
+    if (!client) {
+        CustomInputField::Options search;
+        search.hint = QStringLiteral("Search");
+        search.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
+        search.width = 200;
+        auto* field = new CustomInputField(search, barWidget);
+        bar.search = field->lineEdit();
+        bar.search->setObjectName(QLatin1String(prefix) + QStringLiteral("Search"));
+        bar.search->setAccessibleName(QStringLiteral("Search"));
+        row->addWidget(field, 0, Qt::AlignBottom);
+        row->addStretch(1);
+    }
+    bar.buttons = new ViewResetButtons(std::move(buttons), barWidget);
+    row->addWidget(bar.buttons, 0, Qt::AlignBottom);
+    if (client)
+        row->addStretch(1);
+    column->addWidget(barWidget);
+    bar.hint = bmvPlainLabel(QString(), "settingsViewHint", page);
+    bar.hint->setObjectName(QLatin1String(prefix) + QStringLiteral("Hint"));
+    bar.hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(bar.hint, 1);
+    return bar;
+}
+
+} // namespace
+
+// ---- Brokerage page ---------------------------------------------------------------------------
+
+BrokerageView::BrokerageView(std::shared_ptr<BrokerageBloc> bloc, std::shared_ptr<BrokerageDialogHolder> dialog,
+                             bool isClient, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_dialog(std::move(dialog)), m_client(isClient),
+      m_previous(m_bloc->state()) {
+    setObjectName(QStringLiteral("brokerageView"));
+    QPointer<BrokerageView> self(this);
+    const BmvBar bar = bmvBuildBar(this, "brokerage", m_client,
+                                   {.onReset =
+                                        [self] {
+                                            if (!self || (self->shown() && self->shown()->isLoadingView))
+                                                return;
+                                            if (self->m_search)
+                                                self->m_search->clear();
+                                            self->m_bloc->add(ResetBrokerageFilters{});
+                                        },
+                                    .onView =
+                                        [self] {
+                                            const BrokerageLoaded* s = self ? self->shown() : nullptr;
+                                            if (!s || s->isLoadingView)
+                                                return;
+                                            self->m_bloc->add(ViewBrokerages{s->selectedExchange, s->searchQuery});
+                                        }});
+    m_exchange = bar.exchange;
+    m_search = bar.search;
+    m_buttons = bar.buttons;
+    m_hint = bar.hint;
+    connect(m_exchange, &AppDropdown::changed, this, [this](const QString& value) {
+        if (!m_rendering && !value.trimmed().isEmpty())
+            m_bloc->add(UpdateBrokerageFilters{value, std::nullopt});
+    });
+    if (m_search)
+        connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+            m_bloc->add(UpdateBrokerageFilters{std::nullopt, text});
+        });
+    connect(m_bloc.get(), &BrokerageBloc::stateChanged, this, [this] {
+        const BrokerageState previous = m_previous;
+        m_previous = m_bloc->state();
+        render();
+        react(previous);
+    });
+    render();
+    QTimer::singleShot(0, this, [this] { m_bloc->add(LoadBrokerageSettings{}); });
+}
+
+const BrokerageLoaded* BrokerageView::shown() const {
+    if (const auto* s = std::get_if<BrokerageLoaded>(&m_bloc->state()))
+        return s;
+    return m_last ? &*m_last : nullptr;
+}
+
+void BrokerageView::render() {
+    m_rendering = true;
+    const BrokerageState& state = m_bloc->state();
+    const auto* loaded = std::get_if<BrokerageLoaded>(&state);
+    if (loaded) {
+        m_last = *loaded;
+        if (m_search && loaded->searchQuery.value_or(QString()).trimmed().isEmpty() && !m_search->text().isEmpty())
+            m_search->clear();
+    }
+    const bool loading = std::holds_alternative<BrokerageInitial>(state) ||
+                         std::holds_alternative<BrokerageLoading>(state) ||
+                         (loaded && loaded->isLoadingView && !m_dialog->isOpen());
+    m_hint->setText(loading ? QStringLiteral("Loading...")
+                            : QStringLiteral("Select Exchange, then click View to see brokerage details"));
+    const BrokerageLoaded* s = shown();
+    if (s) {
+        m_exchange->setItems(s->exchanges());
+        m_exchange->setValue(s->selectedExchange);
+    }
+    const bool busy = s && s->isLoadingView;
+    m_exchange->setEnabled(!busy);
+    if (m_search)
+        m_search->setEnabled(!busy);
+    m_buttons->setLoading(busy);
+    m_rendering = false;
+}
+
+void BrokerageView::react(const BrokerageState& previous) {
+    const BrokerageState state = m_bloc->state();
+    auto data = [](const BrokerageLoaded& s, bool loading) {
+        return BrokerageDialogData{s.brokerages,
+                                   s.selectedExchange.value_or(QString()),
+                                   int(s.brokerages.size()),
+                                   loading,
+                                   s.brokerageAmtEnabled,
+                                   s.brokeragePctEnabled};
+    };
+    if (const auto* error = std::get_if<BrokerageError>(&state)) {
+        AppToast::show(this, {.message = error->message, .tone = SnackBarTone::error});
+        return;
+    }
+    const auto* s = std::get_if<BrokerageLoaded>(&state);
+    if (!s)
+        return;
+    if (s->isLoadingView && m_dialog->isOpen()) {
+        BrokerageDialogData loading = data(*s, true);
+        loading.recordCount = m_dialog->data() ? m_dialog->data()->recordCount : 0;
+        m_dialog->showOrUpdate(this, std::move(loading));
+        return;
+    }
+    if (s->showDialog && !s->isLoadingView) {
+        m_dialog->showOrUpdate(this, data(*s, false));
+        const std::optional<QString> exchange = s->selectedExchange;
+        const std::optional<QString> search = s->searchQuery;
+        // Not once the page (and with it its holder) is gone.
+        QTimer::singleShot(100, this, [this, exchange, search] {
+            m_bloc->add(UpdateBrokerageFilters{exchange, search});
+        });
+    } else if (const auto* before = std::get_if<BrokerageLoaded>(&previous);
+               before && before->brokerages != s->brokerages && m_dialog->isOpen()) {
+        // A live update of the shown exchange.
+        m_dialog->showOrUpdate(this, data(*s, false));
+    }
+    if (s->viewMessage)
+        AppToast::show(this, {.message = *s->viewMessage, .tone = SnackBarTone::error});
+}
+
+// ---- Trade margin page ------------------------------------------------------------------------
+
+TradeMarginView::TradeMarginView(std::shared_ptr<TradeMarginBloc> bloc, std::shared_ptr<TradeMarginDialogHolder> dialog,
+                                 bool isClient, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_dialog(std::move(dialog)), m_client(isClient) {
+    setObjectName(QStringLiteral("tradeMarginView"));
+    QPointer<TradeMarginView> self(this);
+    const BmvBar bar = bmvBuildBar(this, "tradeMargin", m_client,
+                                   {.onReset =
+                                        [self] {
+                                            if (!self || (self->shown() && self->shown()->isLoadingView))
+                                                return;
+                                            if (self->m_search)
+                                                self->m_search->clear();
+                                            self->m_bloc->add(ResetTradeMarginFilters{});
+                                        },
+                                    .onView =
+                                        [self] {
+                                            const TradeMarginLoaded* s = self ? self->shown() : nullptr;
+                                            if (!s || s->isLoadingView)
+                                                return;
+                                            self->m_bloc->add(ViewTradeMargins{s->selectedExchange, s->searchQuery});
+                                        }});
+    m_exchange = bar.exchange;
+    m_search = bar.search;
+    m_buttons = bar.buttons;
+    m_hint = bar.hint;
+    connect(m_exchange, &AppDropdown::changed, this, [this](const QString& value) {
+        if (!m_rendering && !value.trimmed().isEmpty())
+            m_bloc->add(UpdateTradeMarginFilters{value, std::nullopt});
+    });
+    if (m_search)
+        connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+            m_bloc->add(UpdateTradeMarginFilters{std::nullopt, text});
+        });
+    connect(m_bloc.get(), &TradeMarginBloc::stateChanged, this, [this] {
+        render();
+        react();
+    });
+    render();
+    QTimer::singleShot(0, this, [this] {
+        const TradeMarginState& state = m_bloc->state();
+        if (!std::holds_alternative<TradeMarginLoaded>(state) && !std::holds_alternative<TradeMarginLoading>(state))
+            m_bloc->add(LoadTradeMargins{});
+    });
+}
+
+const TradeMarginLoaded* TradeMarginView::shown() const {
+    if (const auto* s = std::get_if<TradeMarginLoaded>(&m_bloc->state()))
+        return s;
+    return m_last ? &*m_last : nullptr;
+}
+
+void TradeMarginView::render() {
+    m_rendering = true;
+    const TradeMarginState& state = m_bloc->state();
+    const auto* loaded = std::get_if<TradeMarginLoaded>(&state);
+    if (loaded) {
+        m_last = *loaded;
+        if (m_search && loaded->searchQuery.value_or(QString()).trimmed().isEmpty() && !m_search->text().isEmpty())
+            m_search->clear();
+    }
+    const bool loading = std::holds_alternative<TradeMarginInitial>(state) ||
+                         std::holds_alternative<TradeMarginLoading>(state) ||
+                         (loaded && loaded->isLoadingView && !m_dialog->isOpen());
+    m_hint->setText(loading ? QStringLiteral("Loading...")
+                            : QStringLiteral("Select Exchange, then click View to see trade margin details"));
+    const TradeMarginLoaded* s = shown();
+    if (s) {
+        m_exchange->setItems(s->exchanges());
+        m_exchange->setValue(s->selectedExchange);
+    }
+    const bool busy = s && s->isLoadingView;
+    m_exchange->setEnabled(!busy);
+    if (m_search)
+        m_search->setEnabled(!busy);
+    m_buttons->setLoading(busy);
+    m_rendering = false;
+}
+
+void TradeMarginView::react() {
+    const TradeMarginState state = m_bloc->state();
+    if (const auto* error = std::get_if<TradeMarginError>(&state)) {
+        AppToast::show(this, {.message = error->message, .tone = SnackBarTone::error});
+        return;
+    }
+    const auto* s = std::get_if<TradeMarginLoaded>(&state);
+    if (!s)
+        return;
+    auto data = [s](bool loading) {
+        return TradeMarginDialogData{s->tradeMargins,
+                                     s->selectedExchange.value_or(QString()),
+                                     int(s->tradeMargins.size()),
+                                     loading,
+                                     s->marginAmtEnabled,
+                                     s->marginPctEnabled};
+    };
+    if (s->isLoadingView && m_dialog->isOpen()) {
+        m_dialog->showOrUpdate(this, data(true));
+        return;
+    }
+    if (s->showDialog && !s->isLoadingView) {
+        m_dialog->showOrUpdate(this, data(false));
+        const std::optional<QString> exchange = s->selectedExchange;
+        const std::optional<QString> search = s->searchQuery;
+        QTimer::singleShot(100, this, [this, exchange, search] {
+            m_bloc->add(UpdateTradeMarginFilters{exchange, search});
+        });
+    }
+    if (s->viewMessage)
+        AppToast::show(this, {.message = *s->viewMessage, .tone = SnackBarTone::error});
+}
+
+} // namespace brakenvale::settings_views

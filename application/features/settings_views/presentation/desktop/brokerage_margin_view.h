@@ -1,0 +1,141 @@
+#pragma once
+
+#include "features/settings_views/presentation/brokerage_bloc.h"
+#include "features/settings_views/presentation/trade_margin_bloc.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+namespace brakenvale {
+class AppDropdown;
+class ViewResetButtons;
+} // namespace brakenvale
+
+namespace brakenvale::settings_views {
+
+struct BrokerageDialogData {
+    QList<Brokerage> brokerages;
+    QString selectedExchange;
+    int recordCount = 0;
+    bool isLoading = false;
+    bool brokerageAmtEnabled = false;
+    bool brokeragePctEnabled = false;
+    // The content is built afresh when this changes.
+    QString identity() const { return selectedExchange + QStringLiteral("_") + QLatin1Char(isLoading ? '1' : '0'); }
+    bool operator==(const BrokerageDialogData&) const = default;
+};
+
+struct TradeMarginDialogData {
+    QList<TradeMargin> tradeMargins;
+    QString selectedExchange;
+    int recordCount = 0;
+    bool isLoading = false;
+    bool marginAmtEnabled = false;
+    bool marginPctEnabled = false;
+    QString identity() const {
+        return selectedExchange + QStringLiteral("_") + QLatin1Char(isLoading ? '1' : '0') +
+               QLatin1Char(marginAmtEnabled ? '1' : '0') + QLatin1Char(marginPctEnabled ? '1' : '0');
+    }
+    bool operator==(const TradeMarginDialogData&) const = default;
+};
+
+// The engine's one brokerage dialog: shown or updated in place; closing it forgets the data.
+class BrokerageDialogHolder : public QObject {
+    Q_OBJECT
+public:
+    const std::optional<BrokerageDialogData>& data() const { return m_data; }
+    bool isOpen() const { return m_open; }
+    void showOrUpdate(QWidget* context, BrokerageDialogData data);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<BrokerageDialogData> m_data;
+    bool m_open = false;
+};
+
+// Opens the margin calculator for one row (or switches the open one to it).
+using MarginCalculatorOpener = std::function<void(QWidget* context, const TradeMargin& row)>;
+
+// The engine's one trade margin dialog; a symbol link opens the calculator for its row.
+class TradeMarginDialogHolder : public QObject {
+    Q_OBJECT
+public:
+    explicit TradeMarginDialogHolder(MarginCalculatorOpener openCalculator = {}, QObject* parent = nullptr)
+        : QObject(parent), m_openCalculator(std::move(openCalculator)) {}
+    const std::optional<TradeMarginDialogData>& data() const { return m_data; }
+    bool isOpen() const { return m_open; }
+    void showOrUpdate(QWidget* context, TradeMarginDialogData data);
+    const MarginCalculatorOpener& calculator() const { return m_openCalculator; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<TradeMarginDialogData> m_data;
+    bool m_open = false;
+    MarginCalculatorOpener m_openCalculator;
+};
+
+// The column titles a dialog shows for its flags.
+QStringList brokerageColumnTitles(bool amountEnabled, bool percentageEnabled);
+QStringList tradeMarginColumnTitles(bool amountEnabled, bool percentEnabled);
+
+// The "/brokerage" body: the exchange choice, a search (not for a client), View and Reset, and a
+// hint; the rows open in the shared dialog, which follows live brokerage updates of the rows.
+class BrokerageView : public QWidget {
+    Q_OBJECT
+public:
+    BrokerageView(std::shared_ptr<BrokerageBloc> bloc, std::shared_ptr<BrokerageDialogHolder> dialog, bool isClient,
+                  QWidget* parent = nullptr);
+
+private:
+    void render();
+    void react(const BrokerageState& previous);
+    const BrokerageLoaded* shown() const;
+
+    std::shared_ptr<BrokerageBloc> m_bloc;
+    std::shared_ptr<BrokerageDialogHolder> m_dialog;
+    bool m_client;
+    BrokerageState m_previous;
+    std::optional<BrokerageLoaded> m_last;
+    bool m_rendering = false;
+    AppDropdown* m_exchange = nullptr;
+    QLineEdit* m_search = nullptr;
+    ViewResetButtons* m_buttons = nullptr;
+    QLabel* m_hint = nullptr;
+};
+
+// The "/trade-margin" body, as the brokerage page; its dialog's symbols open the calculator.
+class TradeMarginView : public QWidget {
+    Q_OBJECT
+public:
+    TradeMarginView(std::shared_ptr<TradeMarginBloc> bloc, std::shared_ptr<TradeMarginDialogHolder> dialog,
+                    bool isClient, QWidget* parent = nullptr);
+
+private:
+    void render();
+    void react();
+    const TradeMarginLoaded* shown() const;
+
+    std::shared_ptr<TradeMarginBloc> m_bloc;
+    std::shared_ptr<TradeMarginDialogHolder> m_dialog;
+    bool m_client;
+    std::optional<TradeMarginLoaded> m_last;
+    bool m_rendering = false;
+    AppDropdown* m_exchange = nullptr;
+    QLineEdit* m_search = nullptr;
+    ViewResetButtons* m_buttons = nullptr;
+    QLabel* m_hint = nullptr;
+};
+
+} // namespace brakenvale::settings_views

@@ -1,0 +1,187 @@
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "features/order_entry/domain/order_market_feed.h"
+#include "features/settings_views/presentation/desktop/brokerage_margin_view.h"
+#include "features/settings_views/presentation/desktop/client_breakdown_view.h"
+#include "features/settings_views/presentation/desktop/margin_calculator_view.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::settings_views {
+namespace {
+
+void bmsSettle() {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+TEST(SettingsViewsColumns, FlagsChooseTheRateColumns) {
+    const QString symbol = QStringLiteral("SYMBOL");
+    EXPECT_EQ(brokerageColumnTitles(false, true), (QStringList{symbol, QStringLiteral("BROKERAGE TURNOVER")}));
+    EXPECT_EQ(brokerageColumnTitles(true, true),
+              (QStringList{symbol, QStringLiteral("BROKERAGE TURNOVER"), QStringLiteral("BROKERAGE LOT")}));
+    EXPECT_EQ(brokerageColumnTitles(false, false), QStringList{symbol});
+    EXPECT_EQ(tradeMarginColumnTitles(true, false), (QStringList{symbol, QStringLiteral("MARGIN (AMT)")}));
+    EXPECT_EQ(tradeMarginColumnTitles(true, true),
+              (QStringList{symbol, QStringLiteral("MARGIN (%)"), QStringLiteral("MARGIN (AMT)")}));
+}
+
+class BmsScreens : public ::testing::Test {
+protected:
+    void SetUp() override { window = test::makeWindow({1400, 900}); }
+    void TearDown() override {
+        CommonDialog::closeAll(window.get());
+        bmsSettle();
+    }
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(BmsScreens, TheBrokerageDialogIsUpdatedInPlaceAndForgetsItsDataWhenClosed) {
+    BrokerageDialogHolder holder;
+    Brokerage row{.exchangeName = QStringLiteral("NSE"), .symbol = QStringLiteral("A"), .brokerageLot = 12.5};
+    holder.showOrUpdate(window.get(), {{row}, QStringLiteral("NSE"), 1, false, true, false});
+    bmsSettle();
+    ASSERT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    row.brokerageLot = 30;
+    holder.showOrUpdate(window.get(), {{row, row}, QStringLiteral("NSE"), 2, false, true, false});
+    bmsSettle();
+    EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1) << "one dialog, updated";
+    auto* title = window->findChild<QLabel*>(QStringLiteral("brokerageDialogExchange"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), u"NSE");
+    CommonDialog::closeAll(window.get());
+    ASSERT_TRUE(test::waitUntil([&] { return !holder.isOpen(); }));
+    EXPECT_FALSE(holder.data());
+}
+
+// A market watch with one symbol of lot size 25 and a price the test moves.
+class BmsMarket final : public OrderMarketFeed {
+public:
+    double price = 100;
+    std::optional<TradeMarketSnapshot> snapshot() const override {
+        TradeMarketSnapshot s;
+        TradeSymbolRecord record;
+        record.symbolId = 7;
+        record.exchangeName = QStringLiteral("NSE");
+        record.symbol = QStringLiteral("NIFTY");
+        record.lotSize = QStringLiteral("25");
+        s.records = {record};
+        MarketQuoteTick tick;
+        tick.last = price;
+        s.liveQuotesBySymbol.insert(QStringLiteral("NIFTY"), tick);
+        return s;
+    }
+    void move(double to) {
+        price = to;
+        Q_EMIT changed();
+    }
+};
+
+TEST_F(BmsScreens, TheCalculatorHoldsOneSymbolReleasesItOnSwitchAndCloseAndFollowsThePrice) {
+    BmsMarket market;
+    QStringList holds, releases, selected;
+    MarginCalculatorServices services;
+    services.market = &market;
+    services.hold = [&](const QStringList& s) { holds += s; };
+    services.release = [&](const QStringList& s) { releases += s; };
+    services.selectExchange = [&](const QString& e) { selected += e; };
+    MarginCalculatorHolder holder(services);
+    TradeMargin nifty{.exchangeName = QStringLiteral("NSE"),
+                      .symbol = QStringLiteral("NIFTY"),
+                      .marginPct = 10,
+                      .marginAmt = 1500,
+                      .symbolId = 7,
+                      .amountEnabled = true,
+                      .percentEnabled = true};
+    holder.showOrUpdate(window.get(), nifty);
+    ASSERT_TRUE(test::waitUntil([&] { return !holds.isEmpty(); }));
+    EXPECT_EQ(holds, QStringList{QStringLiteral("NIFTY")});
+    EXPECT_EQ(selected, QStringList{QStringLiteral("NSE")});
+    auto text = [this](const char* name) {
+        auto* label = window->findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    // One lot of 25 at 100 and 10 %: 250; the amount 1500 × 1 lot.
+    ASSERT_TRUE(test::waitUntil([&] { return text("marginCalculatorPrice") == u"100"; }));
+    EXPECT_EQ(text("marginCalculatorPctTotal"), u"250");
+    EXPECT_EQ(text("marginCalculatorAmtTotal"), u"1500");
+    market.move(101.5);
+    ASSERT_TRUE(test::waitUntil([&] { return text("marginCalculatorPrice") == u"101.50"; }));
+    EXPECT_EQ(text("marginCalculatorPctTotal"), u"253.75");
+
+    TradeMargin gold{.exchangeName = QStringLiteral("MCX"), .symbol = QStringLiteral("GOLD"), .amountEnabled = true};
+    holder.showOrUpdate(window.get(), gold);
+    ASSERT_TRUE(test::waitUntil([&] { return holds.size() == 2 && releases.size() == 1; }));
+    EXPECT_EQ(releases, QStringList{QStringLiteral("NIFTY")}) << "the first symbol goes with its row";
+    EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("marginCalculatorPctTotal")), nullptr)
+        << "a row with the amount kind only shows the amount";
+    CommonDialog::closeAll(window.get());
+    ASSERT_TRUE(test::waitUntil([&] { return releases.size() == 2 && !holder.isOpen(); }));
+    EXPECT_EQ(releases, (QStringList{QStringLiteral("NIFTY"), QStringLiteral("GOLD")}));
+}
+
+ClientBreakdown bmsBreakdown(int rows) {
+    ClientBreakdown b;
+    b.brokerId = QStringLiteral("77");
+    b.clientName = QStringLiteral("Asha Rao");
+    ClientBreakdownSection section;
+    section.title = QStringLiteral("NSE");
+    section.symbolBased = true;
+    section.hasFooter = true;
+    for (int i = 0; i < rows; ++i)
+        section.rows.append({QStringLiteral("SYM%1").arg(i), QStringLiteral("1200"), 1.25, QStringLiteral("25"),
+                             QStringLiteral("Per Lot")});
+    b.sections = {section};
+    return b;
+}
+
+int bmsPages(const QString& path) {
+    const QString info = test::runTool(QStringLiteral("pdfinfo"), {path});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+TEST(ClientBreakdownPdf, TheSavedFileReadsBackAndPagesFollowTheRows) {
+    QTemporaryDir dir;
+    auto dialog = std::make_shared<test::FakeSaveDialog>();
+    test::FakeOpener opener;
+    auto saver = std::make_shared<ExportFileSaver>(*dialog, opener);
+    dialog->answer = dir.filePath(QStringLiteral("breakdown.pdf"));
+    ASSERT_TRUE(test::runTask(exportClientBreakdownPdf(
+        saver, [] { return qint64(17); }, bmsBreakdown(3))));
+    EXPECT_EQ(dialog->title, u"Save Client Breakdown PDF");
+    EXPECT_EQ(dialog->suggested, u"Client_Breakdown_Asha_Rao_17.pdf");
+    EXPECT_EQ(opener.opened, QStringList{*dialog->answer});
+    const QString text = test::runTool(QStringLiteral("pdftotext"), {*dialog->answer, QStringLiteral("-")});
+    for (const char* expected : {"Detailed Client Breakdown", "BROKER Id : 77", "Client name : Asha Rao", "SYMBOL",
+                                 "BROKERAGE AMOUNT", "SYM2", "Per Lot", "TOTAL", "3.75"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_EQ(bmsPages(*dialog->answer), 1);
+
+    dialog->answer = dir.filePath(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(test::runTask(exportClientBreakdownPdf(
+        saver, [] { return qint64(18); }, bmsBreakdown(120))));
+    EXPECT_GE(bmsPages(*dialog->answer), 3) << "a long breakdown runs over more pages";
+    const QString longText = test::runTool(QStringLiteral("pdftotext"), {*dialog->answer, QStringLiteral("-")});
+    EXPECT_TRUE(longText.contains(QStringLiteral("SYM119")));
+    EXPECT_TRUE(longText.contains(QStringLiteral("150.00"))) << "the grand total on the last page";
+
+    // A cancelled save writes nothing and opens nothing.
+    dialog->answer.reset();
+    opener.opened.clear();
+    ASSERT_TRUE(test::runTask(exportClientBreakdownPdf(
+        saver, [] { return qint64(19); }, bmsBreakdown(1))));
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+} // namespace
+} // namespace brakenvale::settings_views
