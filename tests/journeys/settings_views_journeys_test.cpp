@@ -234,7 +234,8 @@ TEST_F(SettingsViewsJourney, AClientsScriptQuantityShowsItsGroupAndFollowsAPushe
 }
 
 // Off until the client's exchange list is found empty: its dropdown offers no exchange in the sandbox.
-TEST_F(SettingsViewsJourney, DISABLED_AClientsBrokerageAndTradeMarginShowItsOwnSettingsAndTheCalculatorFollowsThePrice) {
+TEST_F(SettingsViewsJourney,
+       DISABLED_AClientsBrokerageAndTradeMarginShowItsOwnSettingsAndTheCalculatorFollowsThePrice) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     openRoute(QStringLiteral("/brokerage"));
     QWidget* exchange = waitForNamed(QStringLiteral("brokerageExchange"));
