@@ -206,9 +206,10 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                             {"rows", QJsonArray{row("symbol", "NIFTY", nifty, "TURNOVER_WISE", "25"),
                                                 row("symbol", "BANKNIFTY", nse - nifty, "TURNOVER_WISE", "25")}}},
                 QJsonObject{{"title", "MCX"}, {"rows", QJsonArray{row("exchange", "MCX", fee - nse, "PER_LOT", "2")}}}};
+            // Named as the broker's client list names it.
             QString name = QString(client->firstName + u' ' + client->lastName).trimmed();
             if (name.isEmpty())
-                name = client->userName;
+                name = client->displayName.isEmpty() ? client->userName : client->displayName;
             return SandboxReply::ok(QJsonObject{
                 {"client_detail",
                  QJsonObject{{"broker_profile_id", broker->id}, {"client_name", name}, {"sections", sections}}}});
