@@ -288,10 +288,10 @@ public:
         if (!volume.weekStart.isEmpty() && !volume.weekEnd.isEmpty())
             column->addWidget(whiteText(volume.weekStart + QStringLiteral(" to ") + volume.weekEnd, 12, QFont::Normal,
                                         0.75, QStringLiteral("totalVolumeWeek")));
-        auto* divider = new QFrame(this);
-        divider->setFixedHeight(1);
-        divider->setObjectName(QStringLiteral("totalVolumeDivider"));
-        column->addWidget(divider);
+        m_divider = new QFrame(this);
+        m_divider->setFixedHeight(1);
+        m_divider->setObjectName(QStringLiteral("totalVolumeDivider"));
+        column->addWidget(m_divider);
         auto* figures = new QHBoxLayout;
         figures->addWidget(whiteText(volume.turnover, 16, QFont::DemiBold, 1.0, QStringLiteral("totalVolumeTurnover")),
                            1, Qt::AlignBottom);
@@ -312,10 +312,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        if (QWidget* divider = findChild<QWidget*>(QStringLiteral("totalVolumeDivider"))) {
-            painter.setBrush(QColor(255, 255, 255, 51));
-            painter.drawRect(divider->geometry());
-        }
+        painter.setBrush(QColor(255, 255, 255, 51));
+        painter.drawRect(m_divider->geometry());
     }
 
 private:
@@ -327,6 +325,8 @@ private:
         options.objectName = name;
         return makePlainLabel(text, options, this);
     }
+
+    QFrame* m_divider = nullptr;
 };
 
 class TotalVolumeContent : public QWidget {
@@ -381,7 +381,9 @@ private:
             m_items = state.exchanges;
             m_dropdown->setItems(m_items);
         }
-        m_dropdown->setValue(m_selected);
+        // Set only when it differs: setting it again redraws an open list under the pointer.
+        if (m_dropdown->options().value != m_selected)
+            m_dropdown->setValue(m_selected);
         switch (state.status) {
         case TotalVolumeStatus::loading:
             m_areaLayout->addWidget(loadingCard());
