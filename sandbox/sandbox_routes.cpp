@@ -25,6 +25,7 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settings_views_routes.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/support_routes.h"
 #include "sandbox/surveillance_routes.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/tools_routes.h"
@@ -77,6 +78,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerToolsRoutes(server);
     registerPnlReportRoutes(server);
     registerSurveillanceRoutes(server);
+    registerSupportRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

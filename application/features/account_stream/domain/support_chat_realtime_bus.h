@@ -32,6 +32,8 @@ struct SupportChatWsEvent {
     qint64 recipientProfileId = 0;
     SupportMessageModel message;
     SupportChatWsKind kind = SupportChatWsKind::message;
+    // The event's payload as read, for the chat's own full message record.
+    QJsonObject payload;
 };
 
 struct SupportChatReceiptEvent {

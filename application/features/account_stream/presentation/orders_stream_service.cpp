@@ -421,6 +421,7 @@ void OrdersStreamService::handleSupportChatEvent(const QJsonObject& frame, const
             .value_or(0);
     event.message = SupportMessageModel::fromWsJson(source, m_deps.ownProfileId());
     event.kind = supportChatKindFor(name);
+    event.payload = source;
     if (event.message.id.isEmpty() && event.conversationId.isEmpty())
         return;
     m_deps.supportChat->publish(event);

@@ -1,0 +1,668 @@
+#include "features/support_chat/data/support_repository_impl.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/network/session_value_store.h"
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/user_roles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+
+namespace brakenvale::support {
+
+namespace {
+
+constexpr qint64 kRefusedCode = 1007;
+constexpr int kMaxMentions = 5;
+constexpr int kMaxBulkRecipients = 50;
+
+QString refusedMessage() {
+    return QStringLiteral("You can't message this user.");
+}
+
+bool isSuccessTrue(const QJsonObject& body) {
+    const QJsonValue success = body.value(QLatin1String("success"));
+    return success.isBool() && success.toBool();
+}
+
+bool isSuccessFalse(const QJsonObject& body) {
+    const QJsonValue success = body.value(QLatin1String("success"));
+    return success.isBool() && !success.toBool();
+}
+
+QString messageOr(const QJsonObject& body, const QString& fallback) {
+    return ApiJsonHelpers::apiMessage(body).value_or(fallback);
+}
+
+// What a reply's status and envelope say, before its body is read: the failure, or the body.
+struct Checked {
+    std::optional<Failure> failure;
+    QJsonObject body;
+};
+
+enum class Envelope {
+    successTrue, // the lists, open, send, edit, delete and bulk
+    unlessFalse, // upload and the receipts
+};
+
+// `refusal` is the operation's text for a server that will not let this user do it (status 403
+// or error code 1007 at any status).
+Checked checkReply(const ApiResponse& reply, const QString& fallback, const QString& refusal, Envelope envelope) {
+    const int status = reply.status();
+    const QJsonObject body = reply.data.isObject() ? reply.data.toObject() : QJsonObject();
+    if (status == 403 || ApiJsonHelpers::apiErrorCode(body) == kRefusedCode)
+        return {ServerFailure(refusal), {}};
+    if (status < 200 || status > 299) {
+        const QString text = messageOr(body, fallback);
+        if (status == 400)
+            return {ValidationFailure(text), {}};
+        return {ServerFailure(text), {}};
+    }
+    if (!reply.data.isObject())
+        return {UnknownFailure(QStringLiteral("FormatException: API must return a JSON object (got ") +
+                               ApiJsonHelpers::typeName(reply.data) + QStringLiteral(").")),
+                {}};
+    if (envelope == Envelope::successTrue ? !isSuccessTrue(body) : isSuccessFalse(body))
+        return {ServerFailure(messageOr(body, fallback)), {}};
+    return {std::nullopt, body};
+}
+
+// The records of a list reply: "data" "records" when "data" is a map, else "data" as a list.
+QJsonArray listRecords(const QJsonObject& body) {
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (data.isObject())
+        return data.toObject().value(QLatin1String("records")).toArray();
+    return data.toArray();
+}
+
+QJsonObject dataMap(const QJsonObject& body) {
+    return body.value(QLatin1String("data")).toObject();
+}
+
+QJsonObject openBody(bool adminDesk, qint64 peerProfileId) {
+    QJsonObject body;
+    if (adminDesk) {
+        body.insert(QStringLiteral("admin_desk"), true);
+        body.insert(QStringLiteral("peer_profile_id"), 0);
+    } else {
+        body.insert(QStringLiteral("peer_profile_id"), peerProfileId);
+    }
+    return body;
+}
+
+QJsonObject textBody(const QString& text, qint64 peerProfileId, const std::optional<QString>& conversationId,
+                     const QList<SupportMention>& mentions) {
+    QJsonObject body;
+    body.insert(QStringLiteral("message_type"), QStringLiteral("text"));
+    body.insert(QStringLiteral("body"), text);
+    body.insert(QStringLiteral("peer_profile_id"), peerProfileId);
+    const QString conversation = conversationId.value_or(QString()).trimmed();
+    if (!conversation.isEmpty())
+        body.insert(QStringLiteral("conversation_id"), conversation);
+    if (!mentions.isEmpty()) {
+        QJsonArray list;
+        for (qsizetype i = 0; i < mentions.size() && i < kMaxMentions; ++i) {
+            QJsonObject mention;
+            mention.insert(QStringLiteral("profile_id"), mentions.at(i).profileId);
+            list.append(mention);
+        }
+        body.insert(QStringLiteral("mentions"), list);
+    }
+    return body;
+}
+
+QJsonObject mediaBody(const QString& caption, const QString& conversationId, const QString& messageType,
+                      qint64 peerProfileId, const QString& uploadId) {
+    QJsonObject body;
+    body.insert(QStringLiteral("message_type"), messageType);
+    body.insert(QStringLiteral("upload_id"), uploadId);
+    body.insert(QStringLiteral("body"), caption.trimmed());
+    if (!conversationId.trimmed().isEmpty()) {
+        body.insert(QStringLiteral("conversation_id"), conversationId.trimmed());
+    } else {
+        body.insert(QStringLiteral("peer_profile_id"), peerProfileId);
+        if (peerProfileId == 0)
+            body.insert(QStringLiteral("admin_desk"), true);
+    }
+    return body;
+}
+
+QJsonObject bulkBody(const QString& text, const QList<qint64>& ids) {
+    QJsonObject body;
+    QJsonArray list;
+    for (const qint64 id : ids)
+        list.append(id);
+    body.insert(QStringLiteral("profile_ids"), list);
+    body.insert(QStringLiteral("message_type"), QStringLiteral("text"));
+    if (!text.trimmed().isEmpty())
+        body.insert(QStringLiteral("body"), text.trimmed());
+    return body;
+}
+
+QJsonObject singleKey(const char* key, const QJsonValue& value) {
+    QJsonObject body;
+    body.insert(QLatin1String(key), value);
+    return body;
+}
+
+// The delete reply's record: its "data", else the requested id marked deleted.
+QJsonObject deletedRecord(const QJsonObject& body, const QString& messageId) {
+    const QJsonValue data = body.value(QLatin1String("data"));
+    QJsonObject record;
+    if (data.isObject()) {
+        record = data.toObject();
+    } else {
+        record.insert(QStringLiteral("id"), messageId);
+        record.insert(QStringLiteral("is_deleted"), true);
+        record.insert(QStringLiteral("body"), QString());
+    }
+    if (!record.contains(QLatin1String("is_deleted")) && !record.contains(QLatin1String("isDeleted")))
+        record.insert(QStringLiteral("is_deleted"), true);
+    return record;
+}
+
+// The upload's form: who it is for, its kind, its length, and the file under its base name.
+ApiFormData uploadForm(const SupportRemoteDataSourceImpl::Upload& u, const QString& fileName, QByteArray bytes) {
+    ApiFormData form;
+    const QString conversation = u.conversationId.value_or(QString()).trimmed();
+    if (u.peerProfileId != 0 || !u.conversationId)
+        form.fields.append(qMakePair(QStringLiteral("peer_profile_id"), QString::number(u.peerProfileId)));
+    else
+        form.fields.append(qMakePair(QStringLiteral("conversation_id"), conversation));
+    form.fields.append(qMakePair(QStringLiteral("kind"), u.kind));
+    if (u.durationMs && *u.durationMs > 0)
+        form.fields.append(qMakePair(QStringLiteral("duration_ms"), QString::number(*u.durationMs)));
+    form.files.append(ApiFormFile{QStringLiteral("file"), fileName, std::move(bytes),
+                                  SupportRemoteDataSourceImpl::uploadContentType(u.kind, fileName)});
+    return form;
+}
+
+// The file's bytes when it is a regular file within the largest cap; none otherwise.
+std::optional<QByteArray> readUploadFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > SupportMediaLimits::kLargestBytes)
+        return std::nullopt;
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(SupportMediaLimits::kLargestBytes + 1);
+    if (bytes.size() > SupportMediaLimits::kLargestBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> fallbackKind(const QString& kind) {
+    if (kind == u"voice")
+        return QStringLiteral("audio");
+    if (kind == u"sticker")
+        return QStringLiteral("image");
+    return std::nullopt;
+}
+
+bool isRetryable(const Failure& failure) {
+    return failure.kind() == FailureKind::server || failure.kind() == FailureKind::validation;
+}
+
+QString rowKey(const SupportConversationEntity& row) {
+    const QString id = row.conversationId.trimmed();
+    return id.isEmpty() ? QString(QStringLiteral("p:") + QString::number(row.peerProfileId))
+                        : QString(QStringLiteral("c:") + id);
+}
+
+struct Branding {
+    QString logo;
+    QString name;
+    std::optional<qint64> serverId;
+};
+
+void rememberBranding(QHash<qint64, Branding>& known, const SupportConversationEntity& row) {
+    if (row.peerProfileId < 1)
+        return;
+    Branding& b = known[row.peerProfileId];
+    if (!row.serverLogo.trimmed().isEmpty())
+        b.logo = row.serverLogo.trimmed();
+    if (!row.serverName.trimmed().isEmpty())
+        b.name = row.serverName.trimmed();
+    if (row.serverId && *row.serverId >= 1)
+        b.serverId = row.serverId;
+}
+
+SupportConversationEntity withBranding(SupportConversationEntity row, const QHash<qint64, Branding>& known) {
+    const auto it = known.constFind(row.peerProfileId);
+    if (it == known.constEnd())
+        return row;
+    if (row.serverLogo.trimmed().isEmpty())
+        row.serverLogo = it->logo;
+    if (row.serverName.trimmed().isEmpty())
+        row.serverName = it->name;
+    if (!row.serverId)
+        row.serverId = it->serverId;
+    return row;
+}
+
+// The inbox row with what only the held row knows: its messages and missing server fields.
+SupportConversationEntity takeInboxRow(SupportConversationEntity inbox, const SupportConversationEntity& held) {
+    inbox.messages = held.messages;
+    inbox.isLoadingMessages = held.isLoadingMessages;
+    if (!inbox.serverId)
+        inbox.serverId = held.serverId;
+    if (inbox.serverName.trimmed().isEmpty())
+        inbox.serverName = held.serverName;
+    if (inbox.serverLogo.trimmed().isEmpty())
+        inbox.serverLogo = held.serverLogo;
+    inbox.isAdminDeskThread = inbox.isAdminDeskThread || held.isAdminDeskThread;
+    return inbox;
+}
+
+} // namespace
+
+QList<SupportConversationEntity> mergeSupportContactsAndInbox(const QList<SupportConversationEntity>& contacts,
+                                                              const QList<SupportConversationEntity>& inbox) {
+    // Rows by key in storage order: `order` may hold a key's old places, only the one `place`
+    // names counts. `keysByPeer` finds a peer's stored rows without walking the list.
+    QList<QString> order;
+    QHash<QString, qsizetype> place;
+    QHash<QString, SupportConversationEntity> rows;
+    QHash<qint64, QList<QString>> keysByPeer;
+    QHash<qint64, Branding> branding;
+    const auto store = [&](const QString& key, const SupportConversationEntity& row) {
+        if (!rows.contains(key)) {
+            place.insert(key, order.size());
+            order.append(key);
+            keysByPeer[row.peerProfileId].append(key);
+        }
+        rows.insert(key, row);
+    };
+    for (const SupportConversationEntity& contact : contacts) {
+        rememberBranding(branding, contact);
+        store(rowKey(contact), contact);
+    }
+    for (const SupportConversationEntity& row : inbox) {
+        const QString key = rowKey(row);
+        SupportConversationEntity result = row;
+        const auto held = rows.constFind(key);
+        if (held == rows.constEnd()) {
+            if (row.peerProfileId >= 1) {
+                for (const QString& other : keysByPeer.value(row.peerProfileId)) {
+                    const auto found = rows.constFind(other);
+                    if (found == rows.constEnd() || found->peerProfileId != row.peerProfileId)
+                        continue;
+                    result = takeInboxRow(row, *found);
+                    rows.remove(other);
+                    place.remove(other);
+                    break;
+                }
+            }
+        } else {
+            const SupportConversationEntity& e = *held;
+            const bool newer = row.lastAt && (!e.lastAt || *e.lastAt < *row.lastAt);
+            if (newer || e.unreadCount < row.unreadCount) {
+                result = takeInboxRow(row, e);
+            } else {
+                result = e;
+                if (row.isAdminDeskThread)
+                    result.isAdminDeskThread = true;
+            }
+        }
+        rememberBranding(branding, result);
+        store(key, withBranding(result, branding));
+    }
+    QList<SupportConversationEntity> out;
+    out.reserve(rows.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (place.value(order.at(i), -1) == i)
+            out.append(withBranding(rows.value(order.at(i)), branding));
+    return out;
+}
+
+QList<qint64> supportBulkRecipients(const QList<qint64>& profileIds) {
+    QList<qint64> out;
+    QSet<qint64> seen;
+    for (const qint64 id : profileIds) {
+        if (id < 1 || seen.contains(id))
+            continue;
+        seen.insert(id);
+        out.append(id);
+        if (out.size() == kMaxBulkRecipients)
+            break;
+    }
+    return out;
+}
+
+qint64 SupportRemoteDataSourceImpl::currentProfileId() const {
+    bool ok = false;
+    const qint64 id = m_session.read(SessionKeys::profileId).value_or(QString()).trimmed().toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+QString SupportRemoteDataSourceImpl::currentSessionRole() const {
+    const QString role = m_session.read(SessionKeys::userRole).value_or(QString()).trimmed();
+    if (!role.isEmpty())
+        return role;
+    return m_session.read(SessionKeys::roleName).value_or(QString()).trimmed();
+}
+
+QString SupportRemoteDataSourceImpl::uploadContentType(const QString& kind, const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString ext = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+    if (kind == u"sticker")
+        return ext == u"webp" ? QStringLiteral("image/webp") : QStringLiteral("image/png");
+    if (kind == u"image") {
+        if (ext == u"png" || ext == u"webp" || ext == u"gif")
+            return QStringLiteral("image/") + ext;
+        return QStringLiteral("image/jpeg");
+    }
+    if (kind == u"voice" || kind == u"audio") {
+        if (ext == u"webm" || ext == u"ogg" || ext == u"wav" || ext == u"aac")
+            return QStringLiteral("audio/") + ext;
+        if (ext == u"mp3" || ext == u"mpeg")
+            return QStringLiteral("audio/mpeg");
+        return QStringLiteral("audio/mp4");
+    }
+    return ext == u"pdf" ? QStringLiteral("application/pdf") : QStringLiteral("application/octet-stream");
+}
+
+QCoro::Task<Result<QList<SupportConversationEntity>>> SupportRemoteDataSourceImpl::listContacts(QString search) {
+    auto request = m_api.getApi(m_endpoints.supportContacts(search.trimmed()));
+    const ApiResponse reply = co_await request;
+    const Checked checked =
+        checkReply(reply, QStringLiteral("Failed to load support contacts."), refusedMessage(), Envelope::successTrue);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    QList<SupportConversationEntity> rows;
+    for (const QJsonValue& element : listRecords(checked.body))
+        if (element.isObject())
+            rows.append(SupportConversationEntity::fromContactJson(element.toObject()));
+    co_return rows;
+}
+
+QCoro::Task<Result<QList<SupportConversationEntity>>> SupportRemoteDataSourceImpl::listConversations() {
+    auto request = m_api.getApi(m_endpoints.supportConversationsList());
+    const ApiResponse reply = co_await request;
+    const Checked checked = checkReply(reply, QStringLiteral("Failed to load support conversations."), refusedMessage(),
+                                       Envelope::successTrue);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    QList<SupportConversationEntity> rows;
+    for (const QJsonValue& element : listRecords(checked.body))
+        if (element.isObject())
+            rows.append(SupportConversationEntity::fromConversationJson(element.toObject()));
+    co_return rows;
+}
+
+QCoro::Task<Result<SupportConversationEntity>> SupportRemoteDataSourceImpl::openConversation(bool adminDesk,
+                                                                                             qint64 peerProfileId) {
+    const bool desk = adminDesk || peerProfileId == 0;
+    auto request = m_api.postApi(m_endpoints.supportConversations(), QJsonValue(openBody(desk, peerProfileId)));
+    const ApiResponse reply = co_await request;
+    const Checked checked =
+        checkReply(reply, QStringLiteral("Failed to open conversation."), refusedMessage(), Envelope::successTrue);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    const std::optional<SupportConversationEntity> opened =
+        SupportConversationEntity::fromOpenedJson(checked.body, desk, peerProfileId);
+    if (!opened)
+        co_return ServerFailure(QStringLiteral("Conversation id missing from response."));
+    co_return SupportConversationEntity(*opened);
+}
+
+QCoro::Task<Result<QList<SupportMessageEntity>>> SupportRemoteDataSourceImpl::listMessages(QString conversationId) {
+    auto request = m_api.getApi(m_endpoints.supportConversationMessages(conversationId));
+    const ApiResponse reply = co_await request;
+    const Checked checked =
+        checkReply(reply, QStringLiteral("Failed to load messages."), refusedMessage(), Envelope::successTrue);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    const qint64 own = currentProfileId();
+    QList<SupportMessageEntity> messages;
+    const QJsonArray records = listRecords(checked.body);
+    for (qsizetype i = records.size() - 1; i >= 0; --i)
+        if (records.at(i).isObject())
+            messages.append(SupportMessageEntity::fromApiJson(records.at(i).toObject(), own));
+    co_return messages;
+}
+
+QCoro::Task<Result<SupportMessageEntity>>
+SupportRemoteDataSourceImpl::sendTextMessage(QString text, qint64 peerProfileId, std::optional<QString> conversationId,
+                                             QList<SupportMention> mentions) {
+    auto request = m_api.postApi(m_endpoints.supportMessages(),
+                                 QJsonValue(textBody(text, peerProfileId, conversationId, mentions)));
+    const ApiResponse reply = co_await request;
+    const Checked checked =
+        checkReply(reply, QStringLiteral("Failed to send message."), refusedMessage(), Envelope::successTrue);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    co_return SupportMessageEntity::fromApiJson(dataMap(checked.body), currentProfileId());
+}
+
+QCoro::Task<Result<SupportMessageEntity>>
+SupportRemoteDataSourceImpl::sendMediaMessage(QString caption, QString conversationId, QString messageType,
+                                              qint64 peerProfileId, QString uploadId) {
+    auto request = m_api.postApi(m_endpoints.supportMessages(),
+                                 QJsonValue(mediaBody(caption, conversationId, messageType, peerProfileId, uploadId)));
+    const ApiResponse reply = co_await request;
+    const Checked checked =
+        checkReply(reply, QStringLiteral("Failed to send message."), refusedMessage(), Envelope::successTrue);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    co_return SupportMessageEntity::fromApiJson(dataMap(checked.body), currentProfileId());
+}
+
+QCoro::Task<Result<SupportUploadResult>> SupportRemoteDataSourceImpl::uploadMedia(Upload upload) {
+    // The file name the server sees is the base name only; it never names a folder.
+    QString fileName = QFileInfo(upload.fileName.value_or(QString()).trimmed()).fileName().trimmed();
+    if (fileName.isEmpty())
+        fileName = QFileInfo(upload.path).fileName().trimmed();
+    const std::optional<QByteArray> bytes = readUploadFile(upload.path);
+    if (!bytes)
+        co_return ValidationFailure(QStringLiteral("File not found."));
+    auto request = m_api.postMultipartApi(m_endpoints.supportUploads(), uploadForm(upload, fileName, *bytes));
+    const ApiResponse reply = co_await request;
+    const Checked checked =
+        checkReply(reply, QStringLiteral("Upload failed."), refusedMessage(), Envelope::unlessFalse);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    const SupportUploadResult result = SupportUploadResult::fromJson(checked.body);
+    if (result.uploadId.isEmpty())
+        co_return ServerFailure(QStringLiteral("Upload id missing from response."));
+    co_return SupportUploadResult(result);
+}
+
+QCoro::Task<Result<SupportBulkSendResult>> SupportRemoteDataSourceImpl::sendBulkMessages(QString text,
+                                                                                         QList<qint64> profileIds) {
+    const QList<qint64> ids = supportBulkRecipients(profileIds);
+    if (ids.isEmpty())
+        co_return ValidationFailure(QStringLiteral("Select at least one user."));
+    auto request = m_api.postApi(m_endpoints.supportMessagesBulk(), QJsonValue(bulkBody(text, ids)));
+    const ApiResponse reply = co_await request;
+    const Checked checked = checkReply(reply, QStringLiteral("Failed to send bulk messages."),
+                                       QStringLiteral("You can't message these users."), Envelope::successTrue);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    co_return SupportBulkSendResult::fromJson(checked.body);
+}
+
+QCoro::Task<Result<SupportMessageEntity>> SupportRemoteDataSourceImpl::editMessage(QString text, QString messageId) {
+    auto request = m_api.updateSpecificApi(m_endpoints.supportMessageById(messageId),
+                                           QJsonValue(singleKey("body", text.trimmed())));
+    const ApiResponse reply = co_await request;
+    const Checked checked = checkReply(reply, QStringLiteral("Failed to edit message."),
+                                       QStringLiteral("You can't edit this message."), Envelope::successTrue);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    co_return SupportMessageEntity::fromApiJson(dataMap(checked.body), currentProfileId());
+}
+
+QCoro::Task<Result<SupportMessageEntity>> SupportRemoteDataSourceImpl::deleteMessage(QString messageId) {
+    auto request = m_api.deleteApi(m_endpoints.supportMessageById(messageId));
+    const ApiResponse reply = co_await request;
+    const Checked checked = checkReply(reply, QStringLiteral("Failed to delete message."),
+                                       QStringLiteral("You can't delete this message."), Envelope::successTrue);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    co_return SupportMessageEntity::fromApiJson(deletedRecord(checked.body, messageId), currentProfileId());
+}
+
+QCoro::Task<Result<Unit>> SupportRemoteDataSourceImpl::markConversationRead(QString conversationId) {
+    auto request = m_api.postApi(m_endpoints.supportConversationRead(conversationId), QJsonValue(QJsonObject()));
+    const ApiResponse reply = co_await request;
+    const Checked checked =
+        checkReply(reply, QStringLiteral("Failed to mark as read."), refusedMessage(), Envelope::unlessFalse);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    co_return Unit{};
+}
+
+QCoro::Task<Result<Unit>> SupportRemoteDataSourceImpl::markConversationDelivered(QString conversationId,
+                                                                                 std::optional<QString> upTo) {
+    const QString upToId = upTo.value_or(QString()).trimmed();
+    const QJsonObject body = upToId.isEmpty() ? QJsonObject() : singleKey("up_to_message_id", upToId);
+    auto request = m_api.postApi(m_endpoints.supportConversationDelivered(conversationId), QJsonValue(body));
+    const ApiResponse reply = co_await request;
+    const Checked checked =
+        checkReply(reply, QStringLiteral("Failed to mark as delivered."), refusedMessage(), Envelope::unlessFalse);
+    if (checked.failure)
+        co_return Failure(*checked.failure);
+    co_return Unit{};
+}
+
+bool SupportRepositoryImpl::canEditDeleteOwnMessages() const {
+    return UserRoles::isAdminOrSuperAdminSessionRole(m_source.currentSessionRole());
+}
+
+QCoro::Task<Result<QList<SupportConversationEntity>>> SupportRepositoryImpl::getSupportContacts(QString search) {
+    auto contactsRead = m_source.listContacts(search);
+    const Result<QList<SupportConversationEntity>> contacts = co_await contactsRead;
+    if (contacts.isFailure() || !canEditDeleteOwnMessages())
+        co_return Result<QList<SupportConversationEntity>>(contacts);
+    auto inboxRead = m_source.listConversations();
+    const Result<QList<SupportConversationEntity>> inbox = co_await inboxRead;
+    // An inbox that cannot be read is an empty one: the contacts still show.
+    co_return mergeSupportContactsAndInbox(contacts.value(), inbox.valueOr({}));
+}
+
+QCoro::Task<Result<SupportConversationEntity>> SupportRepositoryImpl::openConversation(bool adminDesk,
+                                                                                       qint64 peerProfileId) {
+    auto opening = m_source.openConversation(adminDesk || peerProfileId == 0, peerProfileId);
+    const Result<SupportConversationEntity> opened = co_await opening;
+    co_return Result<SupportConversationEntity>(opened);
+}
+
+QCoro::Task<Result<QList<SupportMessageEntity>>> SupportRepositoryImpl::getMessages(QString conversationId) {
+    auto reading = m_source.listMessages(conversationId);
+    const Result<QList<SupportMessageEntity>> messages = co_await reading;
+    co_return Result<QList<SupportMessageEntity>>(messages);
+}
+
+QCoro::Task<Result<SupportMessageEntity>> SupportRepositoryImpl::sendTextMessage(QString text, qint64 peerProfileId,
+                                                                                 std::optional<QString> conversationId,
+                                                                                 QList<SupportMention> mentions) {
+    auto sending = m_source.sendTextMessage(text, peerProfileId, conversationId, mentions);
+    const Result<SupportMessageEntity> sent = co_await sending;
+    co_return Result<SupportMessageEntity>(sent);
+}
+
+QCoro::Task<Result<SupportMessageEntity>> SupportRepositoryImpl::sendMediaMessage(SupportMediaSend send) {
+    if (const std::optional<QString> refused = SupportMediaLimits::validateLocalFile(send.path, send.type))
+        co_return ValidationFailure(*refused);
+    QString conversation = send.conversationId.value_or(QString()).trimmed();
+    if (send.peerProfileId == 0 && conversation.isEmpty()) {
+        auto opening = m_source.openConversation(true, 0);
+        const Result<SupportConversationEntity> desk = co_await opening;
+        if (desk.isFailure())
+            co_return desk.failure();
+        conversation = desk.value().conversationId;
+    }
+    const QString kind = supportUploadKind(send.type);
+    SupportRemoteDataSourceImpl::Upload upload;
+    if (!conversation.isEmpty())
+        upload.conversationId = conversation;
+    upload.durationMs = send.durationMs;
+    upload.path = send.path;
+    upload.fileName = send.fileName;
+    upload.kind = kind;
+    upload.peerProfileId = send.peerProfileId;
+    auto firstUpload = m_source.uploadMedia(upload);
+    Result<SupportUploadResult> uploaded = co_await firstUpload;
+    if (uploaded.isFailure() && isRetryable(uploaded.failure())) {
+        if (const std::optional<QString> fallback = fallbackKind(kind)) {
+            upload.kind = *fallback;
+            auto secondUpload = m_source.uploadMedia(upload);
+            uploaded = co_await secondUpload;
+        }
+    }
+    if (uploaded.isFailure())
+        co_return uploaded.failure();
+    const QString uploadKind = uploaded.value().kind.trimmed().toLower();
+    const QString sentKind = uploadKind.isEmpty() ? kind : uploadKind;
+    const QString target = conversation.isEmpty() ? send.conversationId.value_or(QString()) : conversation;
+    auto firstSend =
+        m_source.sendMediaMessage(send.caption, target, sentKind, send.peerProfileId, uploaded.value().uploadId);
+    Result<SupportMessageEntity> sent = co_await firstSend;
+    if (sent.isFailure() && isRetryable(sent.failure())) {
+        std::optional<QString> fallback = fallbackKind(sentKind);
+        if (!fallback)
+            fallback = fallbackKind(kind);
+        if (fallback && *fallback != sentKind) {
+            auto secondSend = m_source.sendMediaMessage(send.caption, target, *fallback, send.peerProfileId,
+                                                        uploaded.value().uploadId);
+            sent = co_await secondSend;
+        }
+    }
+    if (sent.isFailure())
+        co_return sent.failure();
+    SupportMessageEntity message = sent.value();
+    message.attachmentPath = send.path;
+    if (send.fileName)
+        message.attachmentName = send.fileName;
+    message.type = send.type;
+    if (send.durationMs)
+        message.durationMs = send.durationMs;
+    co_return SupportMessageEntity(message);
+}
+
+QCoro::Task<Result<SupportBulkSendResult>> SupportRepositoryImpl::sendBulkMessages(QString text, QString,
+                                                                                   QList<qint64> profileIds) {
+    if (!canEditDeleteOwnMessages())
+        co_return ValidationFailure(QStringLiteral("Only Admin / Super Admin can bulk send."));
+    auto sending = m_source.sendBulkMessages(text, profileIds);
+    const Result<SupportBulkSendResult> sent = co_await sending;
+    co_return Result<SupportBulkSendResult>(sent);
+}
+
+QCoro::Task<Result<SupportMessageEntity>> SupportRepositoryImpl::editMessage(QString text, QString messageId) {
+    if (messageId.trimmed().isEmpty())
+        co_return ValidationFailure(QStringLiteral("Message id required."));
+    if (text.trimmed().isEmpty())
+        co_return ValidationFailure(QStringLiteral("Message body required."));
+    auto editing = m_source.editMessage(text, messageId);
+    const Result<SupportMessageEntity> edited = co_await editing;
+    co_return Result<SupportMessageEntity>(edited);
+}
+
+QCoro::Task<Result<SupportMessageEntity>> SupportRepositoryImpl::deleteMessage(QString messageId) {
+    if (messageId.trimmed().isEmpty())
+        co_return ValidationFailure(QStringLiteral("Message id required."));
+    auto deleting = m_source.deleteMessage(messageId);
+    const Result<SupportMessageEntity> deleted = co_await deleting;
+    co_return Result<SupportMessageEntity>(deleted);
+}
+
+QCoro::Task<Result<Unit>> SupportRepositoryImpl::markConversationRead(QString conversationId) {
+    auto marking = m_source.markConversationRead(conversationId);
+    const Result<Unit> marked = co_await marking;
+    co_return Result<Unit>(marked);
+}
+
+QCoro::Task<Result<Unit>> SupportRepositoryImpl::markConversationDelivered(QString conversationId,
+                                                                           std::optional<QString> upToMessageId) {
+    auto marking = m_source.markConversationDelivered(conversationId, upToMessageId);
+    const Result<Unit> marked = co_await marking;
+    co_return Result<Unit>(marked);
+}
+
+} // namespace brakenvale::support

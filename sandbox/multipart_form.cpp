@@ -1,0 +1,48 @@
+#include "sandbox/multipart_form.h"
+
+#include "sandbox/sandbox_server.h"
+
+namespace brakenvale::sandbox {
+
+QHash<QString, MultipartPart> multipartParts(const SandboxRequest& request) {
+    QHash<QString, MultipartPart> out;
+    const QString type = request.header(QStringLiteral("content-type"));
+    const qsizetype at = type.indexOf(QLatin1String("boundary="));
+    if (at < 0)
+        return out;
+    QByteArray boundary = type.mid(at + 9).trimmed().toUtf8();
+    if (boundary.startsWith('"') && boundary.endsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray marker = "--" + boundary;
+    qsizetype from = request.body.indexOf(marker);
+    while (from >= 0) {
+        const qsizetype start = from + marker.size();
+        const qsizetype next = request.body.indexOf(marker, start);
+        if (next < 0)
+            break;
+        const QByteArray part = request.body.mid(start, next - start);
+        const qsizetype split = part.indexOf("\r\n\r\n");
+        if (split >= 0) {
+            const QByteArray head = part.left(split);
+            QByteArray content = part.mid(split + 4);
+            if (content.endsWith("\r\n"))
+                content.chop(2);
+            const auto quoted = [&head](const QByteArray& key) {
+                const qsizetype k = head.indexOf(QByteArray("; " + key + "=\""));
+                if (k < 0)
+                    return QString();
+                const qsizetype open = k + key.size() + 4;
+                return QString::fromUtf8(head.mid(open, head.indexOf('"', open) - open));
+            };
+            QString mediaType;
+            for (const QByteArray& line : head.split('\n'))
+                if (line.trimmed().toLower().startsWith("content-type:"))
+                    mediaType = QString::fromUtf8(line.trimmed().mid(13)).trimmed();
+            out.insert(quoted("name"), MultipartPart{content, quoted("filename"), mediaType});
+        }
+        from = next;
+    }
+    return out;
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,138 @@
+#include "features/support_chat/data/support_repository_impl.h"
+#include "features/support_chat/presentation/support_bloc.h"
+#include "features/support_chat/presentation/support_live_alerts.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/support_routes.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::support {
+namespace {
+
+using brakenvale::test::waitUntil;
+
+// SupportBloc driven through its events against the sandbox, as an administrator.
+class SupportBlocSandboxTest : public brakenvale::test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        sandbox::registerSupportRoutes(server());
+        signIn(QStringLiteral("sandbox-token-admin"));
+        store.set(SessionKeys::profileId, QStringLiteral("2"));
+        store.set(SessionKeys::userRole, QStringLiteral("ADMIN"));
+        source = std::make_unique<SupportRemoteDataSourceImpl>(layer().apiType(), layer().api(), store);
+        auto repository = std::make_shared<SupportRepositoryImpl>(*source);
+        SupportBloc::Dependencies deps;
+        deps.repository = repository;
+        deps.bus = &bus;
+        deps.session = &session;
+        deps.profileId = [] { return qint64(2); };
+        bloc = std::make_unique<SupportBloc>(std::move(deps));
+    }
+    void TearDown() override {
+        bloc.reset();
+        source.reset();
+        RequestLayerFixture::TearDown();
+    }
+    // A message from another user to the desk, through the sandbox's test control.
+    void fromUser(int from, const QString& text) {
+        QNetworkRequest request(
+            QUrl(url(QStringLiteral("/api/v1/test/support/message?from=%1&to=0&text=%2").arg(from).arg(text))));
+        QNetworkReply* reply = http.post(request, QByteArray());
+        ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+        reply->deleteLater();
+    }
+    const SupportConversationEntity* byPeer(qint64 peer) const {
+        for (const SupportConversationEntity& c : bloc->state().conversations)
+            if (c.peerProfileId == peer)
+                return &c;
+        return nullptr;
+    }
+
+    QNetworkAccessManager http;
+    SupportChatRealtimeBus bus;
+    SupportChatActiveSession session;
+    std::unique_ptr<SupportRemoteDataSourceImpl> source;
+    std::unique_ptr<SupportBloc> bloc;
+};
+
+TEST_F(SupportBlocSandboxTest, LoadsSendsEditsDeletesBulkSendsAndMarksReadInBatches) {
+    fromUser(5, QStringLiteral("need help"));
+    bloc->add(LoadSupportData{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().isLoaded() && byPeer(5); }));
+    EXPECT_EQ(byPeer(5)->unreadCount, 1);
+    EXPECT_EQ(byPeer(5)->subtitle, u"need help");
+
+    bloc->add(SelectSupportConversation{byPeer(5)->id});
+    ASSERT_TRUE(waitUntil([&] { return byPeer(5)->messages.size() == 1 && !byPeer(5)->isLoadingMessages; }));
+    EXPECT_EQ(byPeer(5)->unreadCount, 0);
+
+    SupportMessageEntity reply;
+    reply.id = QStringLiteral("local-1");
+    reply.text = QStringLiteral("on it");
+    reply.createdAt = QDateTime::currentDateTime();
+    bloc->add(SendSupportMessage{reply});
+    bloc->add(SendSupportMessage{reply});
+    ASSERT_TRUE(waitUntil([&] { return byPeer(5)->messages.size() == 2 && !byPeer(5)->messages.last().isSending; }));
+    EXPECT_EQ(server().captured("/api/v1/support/messages").size(), 1);
+    const QString sentId = byPeer(5)->messages.last().id;
+    EXPECT_TRUE(sentId.startsWith("sm"));
+
+    bloc->add(EditSupportMessage{sentId, QStringLiteral("on it now")});
+    // The edit's reply is in before the delete goes.
+    const int patches = int(server().captured().size());
+    ASSERT_TRUE(waitUntil([&] {
+        for (qsizetype i = patches - 1; i < server().captured().size(); ++i)
+            if (i >= 0 && server().captured().at(i).method == u"PATCH")
+                return true;
+        return false;
+    }));
+    const QDateTime answered = QDateTime::currentDateTime().addMSecs(300);
+    waitUntil([&] { return QDateTime::currentDateTime() > answered; });
+    EXPECT_EQ(byPeer(5)->messages.last().text, u"on it now");
+    EXPECT_TRUE(byPeer(5)->messages.last().editedAt);
+    EXPECT_FALSE(bloc->state().bannerMessage);
+    bloc->add(DeleteSupportMessage{sentId});
+    ASSERT_TRUE(waitUntil([&] { return byPeer(5)->messages.last().isDeleted; }));
+    EXPECT_EQ(byPeer(5)->subtitle, u"need help");
+
+    // Three users at once.
+    bloc->add(EnterSupportBulkSelectMode{});
+    for (const qint64 peer : {3, 4, 5})
+        bloc->add(ToggleSupportBulkSelection{byPeer(peer)->id});
+    SupportMessageEntity news;
+    news.id = QStringLiteral("local-2");
+    news.text = QStringLiteral("maintenance tonight");
+    bloc->add(SendSupportMessage{news});
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().bannerMessage == u"Message sent to 3 users."; }));
+    ASSERT_EQ(server().captured("/api/v1/support/messages/bulk").size(), 1);
+    EXPECT_FALSE(bloc->state().isBulkSelectMode);
+
+    // Thirteen unread chats marked read in batches.
+    for (int i = 0; i < 12; ++i) {
+        const int id = 6600 + i;
+        sandbox::SandboxAccounts::add(sandbox::SandboxAccount{id, QStringLiteral("chat%1").arg(id),
+                                                              QStringLiteral("pw"), QStringLiteral("CLIENT")});
+        fromUser(id, QStringLiteral("hello"));
+    }
+    fromUser(3, QStringLiteral("ping"));
+    bloc->add(LoadSupportData{true});
+    ASSERT_TRUE(waitUntil([&] { return byPeer(6611) && byPeer(3)->unreadCount == 1; }));
+    bloc->add(EnterSupportBulkSelectMode{});
+    bloc->add(SelectAllSupportBulkSelection{});
+    server().clearCaptured();
+    bloc->add(MarkSelectedSupportChatsRead{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().bannerMessage == u"Marked 13 chats as read."; }));
+    int reads = 0;
+    for (const sandbox::SandboxRequest& r : server().captured())
+        reads += r.path.endsWith("/read");
+    EXPECT_EQ(reads, 13);
+    EXPECT_EQ(byPeer(6605)->unreadCount, 0);
+}
+
+} // namespace
+} // namespace brakenvale::support
