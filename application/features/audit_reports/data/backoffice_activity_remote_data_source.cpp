@@ -44,7 +44,8 @@ Result<QList<BackOfficeActivityReport>> BackOfficeActivityRemoteDataSource::read
 }
 
 Result<BackOfficeActivityChangePage> BackOfficeActivityRemoteDataSource::readChanges(const QJsonValue& body) {
-    if (std::optional<Failure> failed = backOfficeEnvelopeFailure(body, QStringLiteral("Failed to fetch backoffice activity.")))
+    if (std::optional<Failure> failed =
+            backOfficeEnvelopeFailure(body, QStringLiteral("Failed to fetch backoffice activity.")))
         return *failed;
     return BackOfficeActivityChangePage::fromApiRoot(body.toObject());
 }

@@ -47,7 +47,8 @@ Result<QList<ProfileActivityCategory>> ProfileActivityRemoteDataSource::readCate
 }
 
 Result<ProfileActivityChangePage> ProfileActivityRemoteDataSource::readChanges(const QJsonValue& body) {
-    if (std::optional<Failure> failed = profileEnvelopeFailure(body, QStringLiteral("Failed to fetch profile activity.")))
+    if (std::optional<Failure> failed =
+            profileEnvelopeFailure(body, QStringLiteral("Failed to fetch profile activity.")))
         return *failed;
     return ProfileActivityChangePage::fromApiRoot(body.toObject());
 }

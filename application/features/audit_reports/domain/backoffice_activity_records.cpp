@@ -60,7 +60,8 @@ BackOfficeActivityChange BackOfficeActivityChange::fromJson(const QJsonObject& j
     c.updatedBy = boText(json, "updated_by");
     // "updated_on" when the server sent one (read or not), else "created_at".
     const QJsonValue updated = json.value(QLatin1String("updated_on"));
-    const std::optional<QDateTime> at = boDateTime(boPresent(updated) ? updated : json.value(QLatin1String("created_at")));
+    const std::optional<QDateTime> at =
+        boDateTime(boPresent(updated) ? updated : json.value(QLatin1String("created_at")));
     c.updatedOnText = at ? DateFormatter::formatToPipeDateTime(at->toLocalTime()) : QString();
     c.createdAt = boDateTime(json.value(QLatin1String("created_at")));
     c.role = boText(json, "role");
