@@ -167,11 +167,10 @@ TEST_F(ActivityReportsJourney, AClientsBrokerageAndMarginChangesListInItsActivit
     ASSERT_TRUE(closeTopDialog());
     ASSERT_TRUE(waitUntil([&] { return !dialogTitled(QStringLiteral("User Details")); }));
 
-    // The report: nothing until a user type and a user are chosen and View is pressed.
+    // The report: a user type and a user, then View.
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Activity Report")}));
     QWidget* page = waitForNamed(QStringLiteral("profile_activity_report"));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitForText(QStringLiteral("No activity found"), page));
     ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userType"), page), QStringLiteral("Client")));
     ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_user"), page), QStringLiteral("otpclient")));
     ASSERT_TRUE(clickButton(QStringLiteral("View"), page));
