@@ -1,5 +1,6 @@
 #include "sandbox/exchange_admin_routes.h"
 
+#include "sandbox/activity_log_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -310,23 +311,27 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
             return SandboxReply::ok(QJsonObject{{"updated_count", updated}, {"failed_exchange_ids", failed}},
                                     QStringLiteral("Exchange settings updated."));
         });
-    server.addRoute(QStringLiteral("PUT"), exchangePath, [desk, gone, findExchange](const SandboxRequest& request) {
-        if (!desk)
-            return gone();
-        if (std::optional<SandboxReply> refused = exstoreRefusal(request))
-            return *refused;
-        const qint64 id = adminParamId(request);
-        if (!findExchange(*desk, id))
-            return SandboxReply::error(404, QStringLiteral("Exchange not found."));
-        const QJsonObject changes = exstoreScheduleChanges(request.json());
-        if (changes.contains(QLatin1String("name")) && changes.value(QLatin1String("name")).toString().isEmpty())
-            return SandboxReply::error(422, QStringLiteral("Exchange name is required."));
-        exstoreMerge(desk->exchangeEdits[id], changes);
-        exstoreMerge(desk->exchangeEdits[id],
-                     QJsonObject{{"timing_updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-                                 {"timing_updated_by", exstoreCaller(request)}});
-        return SandboxReply::ok(*findExchange(*desk, id), QStringLiteral("Exchange updated."));
-    });
+    server.addRoute(
+        QStringLiteral("PUT"), exchangePath, [owner, desk, gone, findExchange](const SandboxRequest& request) {
+            if (!desk)
+                return gone();
+            if (std::optional<SandboxReply> refused = exstoreRefusal(request))
+                return *refused;
+            const qint64 id = adminParamId(request);
+            if (!findExchange(*desk, id))
+                return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+            const QJsonObject changes = exstoreScheduleChanges(request.json());
+            if (changes.contains(QLatin1String("name")) && changes.value(QLatin1String("name")).toString().isEmpty())
+                return SandboxReply::error(422, QStringLiteral("Exchange name is required."));
+            recordBackOfficeEdit(*owner, QStringLiteral("exchange_settings"), QStringLiteral("market_timing"),
+                                 findExchange(*desk, id)->value(QLatin1String("name")).toString(),
+                                 *findExchange(*desk, id), request);
+            exstoreMerge(desk->exchangeEdits[id], changes);
+            exstoreMerge(desk->exchangeEdits[id],
+                         QJsonObject{{"timing_updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                                     {"timing_updated_by", exstoreCaller(request)}});
+            return SandboxReply::ok(*findExchange(*desk, id), QStringLiteral("Exchange updated."));
+        });
     server.addRoute(QStringLiteral("DELETE"), exchangePath, [desk, gone, findExchange](const SandboxRequest& request) {
         if (!desk)
             return gone();
@@ -362,11 +367,17 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
         reply.status = 201;
         return reply;
     });
-    server.addRoute(QStringLiteral("PUT"), slotPath, [desk, gone](const SandboxRequest& request) {
+    server.addRoute(QStringLiteral("PUT"), slotPath, [owner, desk, gone, findExchange](const SandboxRequest& request) {
         if (!desk)
             return gone();
         for (ExchangeAdminDesk::Slot& s : desk->slots) {
             if (s.id == adminParamId(request)) {
+                recordBackOfficeEdit(*owner, QStringLiteral("exchange_settings"), QStringLiteral("market_timing"),
+                                     findExchange(*desk, s.exchangeId)
+                                         .value_or(QJsonObject{{"name", QString::number(s.exchangeId)}})
+                                         .value(QLatin1String("name"))
+                                         .toString(),
+                                     adminSlotJson(s), request);
                 adminApplySlot(s, request.json());
                 return SandboxReply::ok(adminSlotJson(s), QStringLiteral("Session slot updated."));
             }

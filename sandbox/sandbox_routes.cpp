@@ -3,6 +3,7 @@
 #include "sandbox/account_stream.h"
 #include "sandbox/account_stream_routes.h"
 #include "sandbox/accounting_routes.h"
+#include "sandbox/activity_log_routes.h"
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
@@ -79,6 +80,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerPnlReportRoutes(server);
     registerSurveillanceRoutes(server);
     registerSupportRoutes(server);
+    registerActivityLogRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -1,5 +1,6 @@
 #include "sandbox/trade_settings_routes.h"
 
+#include "sandbox/activity_log_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -270,8 +271,13 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
             if (desk) {
                 desk->exchangeBulkRequests.append(*ids);
                 const QJsonObject fields = tradeBulkFields(body, "exchange_ids");
-                for (qint64 id : *ids)
+                for (qint64 id : *ids) {
+                    const CatalogueExchange* e = tradeExchangeById(exchanges, QString::number(id));
+                    recordBackOfficeEdit(*owner, QStringLiteral("trade_setting"), {}, e->name,
+                                         tradeWithChanges(exchangeTradeRecord(*e), desk->exchangeChanges.value(id)),
+                                         request);
                     desk->exchangeChanges[id] = tradeWithChanges(desk->exchangeChanges.value(id), fields);
+                }
             }
             return tradeReplyLate(
                 SandboxReply::ok(
@@ -308,13 +314,15 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
         });
 
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/trade-settings/symbols/{id}"),
-                    [desk](const SandboxRequest& request) {
+                    [owner, desk](const SandboxRequest& request) {
                         if (!SandboxAccounts::fromRequest(request))
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
                         bool numeric = false;
                         const qint64 id = request.params.value(QStringLiteral("id")).toLongLong(&numeric);
                         if (!numeric || id <= 0)
                             return SandboxReply::error(404, QStringLiteral("Symbol not found."));
+                        recordBackOfficeEdit(*owner, QStringLiteral("trade_setting"), {}, QString::number(id),
+                                             desk ? desk->symbolChanges.value(id) : QJsonObject(), request);
                         if (desk)
                             desk->symbolChanges[id] = tradeWithChanges(desk->symbolChanges.value(id), request.json());
                         return tradeReplyLate(SandboxReply::ok(QJsonObject{}, QStringLiteral("Trade settings saved.")),
@@ -330,6 +338,11 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
                             tradeExchangeById(exchanges, request.params.value(QStringLiteral("id")));
                         if (!exchange)
                             return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+                        recordBackOfficeEdit(
+                            *owner, QStringLiteral("trade_setting"), {}, exchange->name,
+                            tradeWithChanges(exchangeTradeRecord(*exchange),
+                                             desk ? desk->exchangeChanges.value(exchange->id) : QJsonObject()),
+                            request);
                         if (desk)
                             desk->exchangeChanges[exchange->id] =
                                 tradeWithChanges(desk->exchangeChanges.value(exchange->id), request.json());

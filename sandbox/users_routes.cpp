@@ -1,5 +1,6 @@
 #include "sandbox/users_routes.h"
 
+#include "sandbox/activity_log_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
@@ -312,7 +313,7 @@ void registerUsersRoutes(SandboxServer& server) {
     for (const bool lock : {true, false}) {
         const QString path =
             lock ? QStringLiteral("/api/v1/users/{id}/lock") : QStringLiteral("/api/v1/users/{id}/unlock");
-        server.addRoute(QStringLiteral("PUT"), path, [directory, lock](const SandboxRequest& request) {
+        server.addRoute(QStringLiteral("PUT"), path, [&server, directory, lock](const SandboxRequest& request) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !directory)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
@@ -323,6 +324,7 @@ void registerUsersRoutes(SandboxServer& server) {
             if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller->id, target))
                 return *refused;
             DirectoryUser* user = directory->byId(target.trimmed().toInt());
+            recordProfileFlagChange(server, user->id, QStringLiteral("lock_user"), user->locked, lock, request);
             user->locked = lock;
             SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_locked", user->locked}},
                                                   lock ? QStringLiteral("User locked successfully")
@@ -333,7 +335,7 @@ void registerUsersRoutes(SandboxServer& server) {
     }
 
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/users/{id}/status"),
-                    [directory](const SandboxRequest& request) {
+                    [&server, directory](const SandboxRequest& request) {
                         const auto caller = SandboxAccounts::fromRequest(request);
                         if (!caller || !directory)
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
@@ -347,6 +349,8 @@ void registerUsersRoutes(SandboxServer& server) {
                         if (!active.isBool())
                             return SandboxReply::error(400, QStringLiteral("is_active must be true or false."));
                         DirectoryUser* user = directory->byId(target.trimmed().toInt());
+                        recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active,
+                                                active.toBool(), request);
                         user->active = active.toBool();
                         SandboxReply reply =
                             SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_active", user->active}},
@@ -396,7 +400,7 @@ void registerUsersRoutes(SandboxServer& server) {
     QPointer<SandboxServer> announcer(&server);
     server.addRoute(
         QStringLiteral("PATCH"), QStringLiteral("/api/v1/users/{id}/sections/{key}"),
-        [directory, announcer](const SandboxRequest& request) {
+        [&server, directory, announcer](const SandboxRequest& request) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !directory)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
@@ -419,6 +423,7 @@ void registerUsersRoutes(SandboxServer& server) {
                 section.insert(QStringLiteral("validation_errors"),
                                QJsonObject{{"issues", QJsonArray{QStringLiteral("The payload must be an object.")}}});
             } else {
+                recordProfileSectionChange(server, *user, key, payload.toObject(), request);
                 user->sections.insert(key, payload.toObject());
                 if (key == u"brokerage_settings" && announcer)
                     TradingEngine::publish(*announcer, QStringLiteral("brokerage"), QStringLiteral("brokerage.updated"),

@@ -23,6 +23,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/surveillance_journeys_test.cpp
             journeys/histories_journeys_test.cpp
             journeys/support_chat_journeys_test.cpp
+            journeys/activity_reports_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()

@@ -1,0 +1,76 @@
+#include "features/audit_reports/data/profile_activity_remote_data_source.h"
+
+#include "core/utils/api_json_helpers.h"
+#include "features/audit_reports/data/activity_query.h"
+
+#include <QJsonArray>
+
+namespace brakenvale {
+
+namespace {
+
+std::optional<Failure> profileEnvelopeFailure(const QJsonValue& body, const QString& fallback) {
+    if (!body.isObject())
+        return ServerFailure(
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+    const QJsonObject root = body.toObject();
+    if (root.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(fallback));
+    return std::nullopt;
+}
+
+} // namespace
+
+ProfileActivityRemoteDataSource::ProfileActivityRemoteDataSource(Get get, std::function<QString()> root,
+                                                                 std::function<std::optional<qint64>()> selectedProfile)
+    : m_get(std::move(get)), m_root(std::move(root)), m_selectedProfile(std::move(selectedProfile)) {}
+
+qint64 ProfileActivityRemoteDataSource::resolveProfileId(std::optional<qint64> profileId) const {
+    if (profileId && *profileId > 0)
+        return *profileId;
+    const std::optional<qint64> selected = m_selectedProfile ? m_selectedProfile() : std::nullopt;
+    return selected && *selected >= 1 ? *selected : 0;
+}
+
+Result<QList<ProfileActivityCategory>> ProfileActivityRemoteDataSource::readCategories(const QJsonValue& body) {
+    if (std::optional<Failure> failed =
+            profileEnvelopeFailure(body, QStringLiteral("Failed to fetch profile activity categories.")))
+        return *failed;
+    const QJsonValue data = body.toObject().value(QLatin1String("data"));
+    const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
+    QList<ProfileActivityCategory> out;
+    if (records.isArray())
+        for (const QJsonValue& item : records.toArray())
+            if (item.isObject())
+                out.append(ProfileActivityCategory::fromJson(item.toObject()));
+    return out;
+}
+
+Result<ProfileActivityChangePage> ProfileActivityRemoteDataSource::readChanges(const QJsonValue& body) {
+    if (std::optional<Failure> failed =
+            profileEnvelopeFailure(body, QStringLiteral("Failed to fetch profile activity.")))
+        return *failed;
+    return ProfileActivityChangePage::fromApiRoot(body.toObject());
+}
+
+QCoro::Task<Result<QList<ProfileActivityCategory>>>
+ProfileActivityRemoteDataSource::getCategories(std::optional<qint64> profileId) {
+    const QString url = m_root() + QStringLiteral("/admin/profile-activity/categories") +
+                        activity_query::profileCategoriesQuery(resolveProfileId(profileId));
+    auto request = m_get(url);
+    const ApiResponse reply = co_await request;
+    Result<QList<ProfileActivityCategory>> read = readCategories(reply.data);
+    co_return read;
+}
+
+QCoro::Task<Result<ProfileActivityChangePage>>
+ProfileActivityRemoteDataSource::getChanges(QString category, int pageNumber, std::optional<qint64> profileId) {
+    const QString url = m_root() + QStringLiteral("/admin/profile-activity") +
+                        activity_query::profileChangesQuery(resolveProfileId(profileId), category, pageNumber);
+    auto request = m_get(url);
+    const ApiResponse reply = co_await request;
+    Result<ProfileActivityChangePage> read = readChanges(reply.data);
+    co_return read;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/widgets/desktop/table/view_table_column.h"
+#include "features/audit_reports/domain/backoffice_activity_records.h"
+#include "features/audit_reports/domain/profile_activity_records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+namespace brakenvale {
+
+// The views of the two activity reports are data: one row per view in two tables. The
+// activity detail dialog picks its view by the category key (exact match); the back-office
+// report picks its dialog by the category's key, then its activity text (exact, in table order).
+
+// A display row of one profile-activity change: text values by key, and the change's date
+// ("updatedOn", the epoch in local time when the change has none).
+struct ActivityDisplayRow {
+    QList<std::pair<QString, QString>> values;
+    QDateTime updatedOn;
+
+    bool has(const QString& key) const;
+    // The value of `key`; empty when the row has none.
+    QString value(const QString& key) const;
+    void set(const QString& key, QString value);
+};
+
+// How the shared table tells rows apart (keyboard selection).
+enum class ActivityRowIdentity { position, exchange, newGroup, object, updatedOnThenBy, idElseExchange };
+
+struct ActivityDetailViewSpec {
+    QString view;                   // "GeneralDetailView", "SimpleToggleDetailView", ...
+    QStringList keys;               // the category keys it serves; empty: every other key
+    QList<ViewTableColumn> columns; // in order, the common "updatedOn" and "updatedBy" last
+    double tableHeight = 410;
+    ActivityRowIdentity identity = ActivityRowIdentity::position;
+    bool dateFilter = true;
+    bool exchangeFilter = false;    // the exchange-group view
+    bool marginTabs = false;        // the trade-margin view: "Intraday Margin", "Carry Forward Margin"
+    bool blankOtherColumns = false; // a column outside the view's own shows an empty cell
+};
+
+// The view of `categoryKey`, with the labels of its old and new columns.
+ActivityDetailViewSpec activityDetailViewFor(const QString& categoryKey);
+// The trade-margin columns of tab 0 ("INT") or 1 ("CF").
+QList<ViewTableColumn> tradeMarginColumns(int tab);
+// "activity_detail_" + the category key.
+QString activityDetailDialogKey(const QString& categoryKey);
+
+// The row of one change for `categoryKey` (exact match).
+ActivityDisplayRow activityDisplayRow(const QString& categoryKey, const ProfileActivityChange& change);
+// The intraday and carry-forward rows of a trade-margin change.
+std::pair<ActivityDisplayRow, ActivityDisplayRow> tradeMarginDisplayRows(const ProfileActivityChange& change);
+// The identity of row `position` under `identity`.
+QString activityRowIdentity(ActivityRowIdentity identity, const ActivityDisplayRow& row, int position);
+
+// One back-office dialog.
+enum class BackOfficeTabRule { none, category, categoryOrDefaults, dateSetting };
+
+struct BackOfficeDialogSpec {
+    QString dialog;   // "GroupDetailDialog", ...
+    QString key;      // the dispatch key ("" for the general dialog)
+    QString activity; // the dispatch activity text
+    QString title;    // "" : the category's activity text
+    double width = 1050;
+    double height = 650;
+    QString ownKey; // the category sent when the category's key is empty ("" : the activity text)
+    QString emptyMessage;
+    BackOfficeTabRule tabs = BackOfficeTabRule::none;
+    QList<BackOfficeActivitySubcategory> defaultTabs{};
+    bool defaultToToday = true;
+    bool scrollable = false;
+    bool exchangeSettings = false; // its own dialog, which reads one page and filters locally
+    bool marginMode = false;       // the trade-setting dialog's "Percentage Wise"/"Amount Wise"
+    // Columns of a tab; the text of a cell. `amountMode` matters to the trade-setting dialog only.
+    QList<ViewTableColumn> (*columns)(const QString& tab, bool amountMode) = nullptr;
+    QString (*cellText)(const BackOfficeActivityChange& change, const QString& column, bool amountMode) = nullptr;
+};
+
+// The twelve dialogs in dispatch order, then the general one.
+const QList<BackOfficeDialogSpec>& backOfficeDialogSpecs();
+// The dialog of `category`: the first row whose key equals its key or whose activity text
+// equals its activity text; the general dialog otherwise.
+const BackOfficeDialogSpec& backOfficeDialogFor(const BackOfficeActivityReport& category);
+QString backOfficeDialogTitle(const BackOfficeDialogSpec& spec, const BackOfficeActivityReport& category);
+// The title, except "inactivity_management_detail" for the inactivity dialog.
+QString backOfficeDialogKey(const BackOfficeDialogSpec& spec, const BackOfficeActivityReport& category);
+// The category's key, else the dialog's own key (the general dialog: the activity text).
+QString backOfficeCategorySent(const BackOfficeDialogSpec& spec, const BackOfficeActivityReport& category);
+QList<BackOfficeActivitySubcategory> backOfficeDialogTabs(const BackOfficeDialogSpec& spec,
+                                                          const BackOfficeActivityReport& category);
+// The field name a tab sends: the trade-setting "margin" tab "margin_amt" or "margin_pct".
+QString backOfficeFieldName(const BackOfficeDialogSpec& spec, const QString& tab, bool amountMode);
+
+// The exchange settings dialog: its tabs (the category's, else the six), the label of a tab
+// ("Allow Trade" for "trade_attribute"), its columns and cells.
+QList<BackOfficeActivitySubcategory> exchangeSettingsTabs(const BackOfficeActivityReport& category);
+QString exchangeSettingsTabLabel(const BackOfficeActivitySubcategory& tab);
+QList<ViewTableColumn> exchangeSettingsColumns(const QString& tab);
+QString exchangeSettingsCell(const BackOfficeActivityChange& change, const QString& column);
+bool exchangeSettingsHasExchangeFilter(const QString& tab);
+// The exchanges of `records` (each once, case kept, sorted) and the records of `exchange`
+// (trimmed, any case; all when blank).
+QStringList exchangeSettingsOptions(const QList<BackOfficeActivityChange>& records);
+QList<BackOfficeActivityChange> exchangeSettingsVisible(const QList<BackOfficeActivityChange>& records,
+                                                        const QString& exchange);
+
+} // namespace brakenvale

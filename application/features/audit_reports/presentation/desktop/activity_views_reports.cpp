@@ -1,0 +1,297 @@
+#include "features/audit_reports/presentation/desktop/activity_views_reports.h"
+
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/audit_reports/presentation/desktop/backoffice_activity_dialogs.h"
+
+namespace brakenvale {
+
+namespace {
+
+const QDateTime& epochLocal() {
+    static const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0));
+    return epoch;
+}
+
+QString orDash(const QString& text) {
+    return text.trimmed().isEmpty() ? QStringLiteral("-") : text;
+}
+
+CellContent dateCell(const std::optional<QDateTime>& at) {
+    return at ? CellContent::dateTimeCell(at->toLocalTime()) : CellContent::textCell(QStringLiteral("-"));
+}
+
+template <class Row>
+QString categoryExportText(const Row& row, const QString& activity, const QString& column) {
+    if (column == u"activityName")
+        return activity;
+    if (column == u"createdBy")
+        return orDash(row.createdBy);
+    if (column == u"updatedBy")
+        return orDash(row.updatedBy);
+    if (column == u"updatedOn")
+        return activityExportDate(row.updatedOn);
+    return QStringLiteral("-");
+}
+
+template <class Row>
+SortValue categorySortValue(const Row& row, const QString& activity, const QString& column) {
+    if (column == u"activityName")
+        return activity;
+    if (column == u"createdBy")
+        return row.createdBy;
+    if (column == u"updatedBy")
+        return row.updatedBy;
+    if (column == u"updatedOn")
+        return row.updatedOn ? row.updatedOn->toLocalTime() : epochLocal();
+    return QString();
+}
+
+template <class Row>
+CellContent categoryCell(const Row& row, const QString& activity, const QString& column, std::function<void()> open) {
+    if (column == u"activityName")
+        return CellContent::linkCell(activity, std::move(open));
+    if (column == u"createdBy")
+        return CellContent::textCell(orDash(row.createdBy));
+    if (column == u"updatedBy")
+        return CellContent::textCell(orDash(row.updatedBy));
+    if (column == u"updatedOn")
+        return dateCell(row.updatedOn);
+    return CellContent::textCell(QString());
+}
+
+template <class T>
+QCoro::Task<Result<ListPage<T>>> closedPage() {
+    co_return Result<ListPage<T>>(ServerFailure(QStringLiteral("closed")));
+}
+
+} // namespace
+
+QString activityExportDate(const std::optional<QDateTime>& at) {
+    return at ? at->toLocalTime().toString(QStringLiteral("dd/MM/yy HH:mm")) : QStringLiteral("-");
+}
+
+QList<ViewTableColumn> activityCategoryColumns(bool exports) {
+    ViewTableColumn activity{.id = "activityName", .label = "ACTIVITY", .width = exports ? 200.0 : 150.0};
+    activity.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return {activity,
+            {.id = "createdBy", .label = "CREATED BY", .width = exports ? 120.0 : 100.0},
+            {.id = "updatedOn", .label = "UPDATED ON", .width = exports ? 140.0 : 100.0},
+            {.id = "updatedBy", .label = "UPDATED BY", .width = exports ? 120.0 : 100.0}};
+}
+
+struct ProfileActivityReportView::State {
+    ActivityReportServices services;
+    bool client = false;
+    std::optional<qint64> ownProfile;
+    std::optional<qint64> loadedProfile;
+    QPointer<QWidget> screen;
+};
+
+bool ProfileActivityReportView::isClientRole(const QString& role) {
+    return role.toLower() == u"client";
+}
+
+namespace {
+
+std::optional<qint64> profileOfUser(const ActivityReportServices& services, const QString& name) {
+    if (name.trimmed().isEmpty() || !services.filterOptions)
+        return std::nullopt;
+    for (const BookFilterUser& user : services.filterOptions->users())
+        if (user.name == name && user.profileId > 0)
+            return user.profileId;
+    return std::nullopt;
+}
+
+QCoro::Task<Result<ListPage<ProfileActivityCategory>>>
+profileActivityPage(std::shared_ptr<ProfileActivityReportView::State> state, ScreenFilters filters) {
+    std::optional<qint64> profile = state->ownProfile;
+    if (!state->client) {
+        // View is for a chosen user type and a user with a profile: without them nothing is asked.
+        profile = profileOfUser(state->services, filters.value(QString::fromLatin1(book_filter::kUser)));
+        if (filters.value(QString::fromLatin1(book_filter::kUserType)).trimmed().isEmpty() || !profile) {
+            state->loadedProfile.reset();
+            ListPage<ProfileActivityCategory> empty;
+            empty.hasNextPage = false;
+            empty.totalCount = 0;
+            co_return Result<ListPage<ProfileActivityCategory>>(std::move(empty));
+        }
+    }
+    auto request = state->services.profile->getCategories(profile);
+    const Result<QList<ProfileActivityCategory>> read = co_await request;
+    if (read.isFailure())
+        co_return Result<ListPage<ProfileActivityCategory>>(
+            ServerFailure(QStringLiteral("Error: ") + read.failure().message()));
+    state->loadedProfile = profile;
+    ListPage<ProfileActivityCategory> page;
+    page.rows.assign(read.value().cbegin(), read.value().cend());
+    page.hasNextPage = false;
+    page.totalCount = int(read.value().size());
+    co_return Result<ListPage<ProfileActivityCategory>>(std::move(page));
+}
+
+ReportScreen<ProfileActivityCategory>::Options
+profileOptions(const std::shared_ptr<ProfileActivityReportView::State>& state) {
+    ReportScreen<ProfileActivityCategory>::Options o;
+    o.frame.title = QStringLiteral("Activity Report");
+    o.frame.table.columns = activityCategoryColumns(false);
+    o.frame.table.emptyMessage = QStringLiteral("No activity found");
+    o.frame.exporting.local = state->services.exporter;
+    o.frame.exporting.columns = activityCategoryColumns(true);
+    o.frame.loadOnStart = state->client;
+    o.exportControl = false;
+    if (state->client) {
+        o.withFilterBar = false;
+    } else {
+        o.choices.dateRange = false;
+        o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kUserType),
+                                              .hint = QStringLiteral("User Type"),
+                                              .items = {QStringLiteral("Master"), QStringLiteral("Client")}},
+                            ScreenFilterField{.id = QString::fromLatin1(book_filter::kUser),
+                                              .hint = QStringLiteral("Username"),
+                                              .type = AppDropdownType::search}};
+    }
+    std::weak_ptr<ProfileActivityReportView::State> weak = state;
+    o.rows.rowKey = [](const ProfileActivityCategory& c) { return c.id(); };
+    o.rows.cellBuilder = [weak](const ProfileActivityCategory& c, const ViewTableColumn& column) {
+        return categoryCell(c, c.activityName, column.id, [weak, c] {
+            std::shared_ptr<ProfileActivityReportView::State> s = weak.lock();
+            if (!s || !s->screen)
+                return;
+            ActivityDetailSources sources;
+            std::shared_ptr<ProfileActivityRemoteDataSource> source = s->services.profile;
+            sources.changes = [source](QString category, int page, std::optional<qint64> profile) {
+                return source->getChanges(std::move(category), page, profile);
+            };
+            sources.exchanges = s->services.exchanges;
+            sources.today = s->services.today;
+            showActivityDetailDialog(s->screen, c, s->loadedProfile, std::move(sources));
+        });
+    };
+    o.rows.sortValue = [](const ProfileActivityCategory& c, const QString& column) {
+        return categorySortValue(c, c.activityName, column);
+    };
+    o.exportText = [](const ProfileActivityCategory& c, const ViewTableColumn& column) {
+        return categoryExportText(c, c.activityName, column.id);
+    };
+    o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<ProfileActivityCategory>>> {
+        std::shared_ptr<ProfileActivityReportView::State> s = weak.lock();
+        if (!s || !s->services.profile)
+            return closedPage<ProfileActivityCategory>();
+        return profileActivityPage(std::move(s), std::move(filters));
+    };
+    o.pageSize = 1000;
+    return o;
+}
+
+std::shared_ptr<ProfileActivityReportView::State> profileState(ActivityReportServices services) {
+    auto state = std::make_shared<ProfileActivityReportView::State>();
+    state->services = std::move(services);
+    state->client = ProfileActivityReportView::isClientRole(state->services.role ? state->services.role() : QString());
+    bool ok = false;
+    const qint64 own = (state->services.userId ? state->services.userId() : QString()).trimmed().toLongLong(&ok);
+    if (ok)
+        state->ownProfile = own;
+    return state;
+}
+
+} // namespace
+
+ProfileActivityReportView::ProfileActivityReportView(ActivityReportServices services, QWidget* parent)
+    : ProfileActivityReportView(profileState(std::move(services)), parent) {}
+
+ProfileActivityReportView::ProfileActivityReportView(std::shared_ptr<State> state, QWidget* parent)
+    : ReportScreen<ProfileActivityCategory>(profileOptions(state), parent), m_state(std::move(state)) {
+    setObjectName(QStringLiteral("profile_activity_report"));
+    m_state->screen = this;
+    if (m_state->services.filterOptions && filterBar())
+        m_state->services.filterOptions->attach(filterBar());
+}
+
+ProfileActivityReportView::~ProfileActivityReportView() = default;
+
+std::optional<qint64> ProfileActivityReportView::loadedProfile() const {
+    return m_state->loadedProfile;
+}
+
+struct BackOfficeActivityReportView::State {
+    ActivityReportServices services;
+    QPointer<QWidget> screen;
+};
+
+namespace {
+
+QCoro::Task<Result<ListPage<BackOfficeActivityReport>>>
+backOfficePage(std::shared_ptr<BackOfficeActivityReportView::State> state) {
+    auto request = state->services.backOffice->getCategories();
+    const Result<QList<BackOfficeActivityReport>> read = co_await request;
+    if (read.isFailure()) {
+        const QString message = read.failure().message();
+        co_return Result<ListPage<BackOfficeActivityReport>>(ServerFailure(
+            QStringLiteral("Error: ") + (message.isEmpty() ? QStringLiteral("Failed to load data") : message)));
+    }
+    ListPage<BackOfficeActivityReport> page;
+    page.rows.assign(read.value().cbegin(), read.value().cend());
+    page.hasNextPage = false;
+    page.totalCount = int(read.value().size());
+    co_return Result<ListPage<BackOfficeActivityReport>>(std::move(page));
+}
+
+ReportScreen<BackOfficeActivityReport>::Options
+backOfficeOptions(const std::shared_ptr<BackOfficeActivityReportView::State>& state) {
+    ReportScreen<BackOfficeActivityReport>::Options o;
+    o.frame.title = QStringLiteral("Back Office Activity Report");
+    o.frame.table.columns = activityCategoryColumns(false);
+    o.frame.table.emptyMessage = QStringLiteral("No back office activity report found");
+    o.frame.exporting.local = state->services.exporter;
+    o.frame.exporting.columns = activityCategoryColumns(true);
+    o.exportControl = false;
+    o.withFilterBar = false;
+    std::weak_ptr<BackOfficeActivityReportView::State> weak = state;
+    o.rows.rowKey = [](const BackOfficeActivityReport& c) { return c.id(); };
+    o.rows.cellBuilder = [weak](const BackOfficeActivityReport& c, const ViewTableColumn& column) {
+        return categoryCell(c, c.activity, column.id, [weak, c] {
+            std::shared_ptr<BackOfficeActivityReportView::State> s = weak.lock();
+            if (!s || !s->screen || !s->services.backOffice)
+                return;
+            std::shared_ptr<BackOfficeActivityRemoteDataSource> source = s->services.backOffice;
+            showBackOfficeActivityDetailDialog(
+                s->screen, c, [source](BackOfficeChangesQuery q) { return source->getChanges(std::move(q)); },
+                s->services.today);
+        });
+    };
+    o.rows.sortValue = [](const BackOfficeActivityReport& c, const QString& column) {
+        return categorySortValue(c, c.activity, column);
+    };
+    o.exportText = [](const BackOfficeActivityReport& c, const ViewTableColumn& column) {
+        return categoryExportText(c, c.activity, column.id);
+    };
+    o.source = [weak](ScreenFilters, int) -> QCoro::Task<Result<ListPage<BackOfficeActivityReport>>> {
+        std::shared_ptr<BackOfficeActivityReportView::State> s = weak.lock();
+        if (!s || !s->services.backOffice)
+            return closedPage<BackOfficeActivityReport>();
+        return backOfficePage(std::move(s));
+    };
+    o.pageSize = 1000;
+    return o;
+}
+
+std::shared_ptr<BackOfficeActivityReportView::State> backOfficeState(ActivityReportServices services) {
+    auto state = std::make_shared<BackOfficeActivityReportView::State>();
+    state->services = std::move(services);
+    return state;
+}
+
+} // namespace
+
+BackOfficeActivityReportView::BackOfficeActivityReportView(ActivityReportServices services, QWidget* parent)
+    : BackOfficeActivityReportView(backOfficeState(std::move(services)), parent) {}
+
+BackOfficeActivityReportView::BackOfficeActivityReportView(std::shared_ptr<State> state, QWidget* parent)
+    : ReportScreen<BackOfficeActivityReport>(backOfficeOptions(state), parent), m_state(std::move(state)) {
+    setObjectName(QStringLiteral("backoffice_activity_report"));
+    m_state->screen = this;
+}
+
+BackOfficeActivityReportView::~BackOfficeActivityReportView() = default;
+
+} // namespace brakenvale

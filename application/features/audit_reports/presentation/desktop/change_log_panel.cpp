@@ -1,0 +1,234 @@
+#include "features/audit_reports/presentation/desktop/change_log_panel.h"
+
+#include "core/widgets/common/card_loader_list.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/date_range_picker_button.h"
+#include "core/widgets/desktop/table/cell_content.h"
+#include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+// The panel's rows as the table reads them: a shared copy of the held list (no element copy).
+class ChangeLogRows final : public TableRowSource {
+public:
+    using CellText = std::function<QString(const BackOfficeActivityChange&, const QString&)>;
+    ChangeLogRows(QList<BackOfficeActivityChange> rows, CellText text)
+        : m_rows(std::move(rows)), m_text(std::move(text)) {}
+    int rowCount() const override { return int(m_rows.size()); }
+    QString rowKey(int row) const override { return ChangeLogPanelModel::rowId(m_rows.at(row)); }
+    CellContent cell(int row, const ViewTableColumn& column) const override {
+        const QString text = m_text ? m_text(m_rows.at(row), column.id) : QString();
+        return CellContent::textCell(text.trimmed().isEmpty() ? QStringLiteral("-") : text);
+    }
+    bool hasSortValue() const override { return true; }
+    SortValue sortValue(int row, const QString& column) const override {
+        return m_text ? m_text(m_rows.at(row), column) : QString();
+    }
+
+private:
+    QList<BackOfficeActivityChange> m_rows;
+    CellText m_text;
+};
+
+} // namespace
+
+ChangeLogPanel::ChangeLogPanel(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("change_log_panel"));
+    if (!m_options.subcategories.isEmpty())
+        m_tab = m_options.subcategories.first().key;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* bar = new QHBoxLayout();
+    DateRangePickerButton::Options dates;
+    dates.width = 200;
+    dates.height = 35;
+    dates.defaultToToday = m_options.defaultToToday;
+    dates.today = m_options.today;
+    m_dates = new DateRangePickerButton(dates, this);
+    m_dates->setObjectName(QStringLiteral("filter_dates"));
+    connect(m_dates, &DateRangePickerButton::rangeSelected, this, [this](DateRange range) {
+        m_range = range;
+        m_dates->setSelectedRange(range);
+        load(false);
+    });
+    bar->addWidget(m_dates);
+    bar->addStretch(1);
+    ViewResetButtons::Options buttons;
+    buttons.onView = [this] { load(false); };
+    buttons.onReset = [this] {
+        m_range.reset();
+        m_dates->setSelectedRange(std::nullopt);
+        load(false);
+    };
+    m_buttons = new ViewResetButtons(buttons, this);
+    bar->addWidget(m_buttons);
+    column->addLayout(bar);
+
+    if (!m_options.subcategories.isEmpty()) {
+        QStringList labels;
+        for (const BackOfficeActivitySubcategory& s : m_options.subcategories)
+            labels.append(s.label);
+        m_tabs = new AppTabBar(labels, 0, {.style = AppTabBarStyle::underline}, this);
+        m_tabs->setObjectName(QStringLiteral("change_log_tabs"));
+        connect(m_tabs, &AppTabBar::tabChanged, this, [this](int index) {
+            const int clamped = std::clamp(index, 0, int(m_options.subcategories.size()) - 1);
+            if (clamped == m_tabIndex)
+                return;
+            m_tabIndex = clamped;
+            m_tab = m_options.subcategories.at(clamped).key;
+            m_tabs->setSelectedIndex(clamped);
+            buildExtra();
+            refreshColumns();
+            load(false);
+        });
+        column->addWidget(m_tabs);
+    }
+    m_extraHost = new QWidget(this);
+    auto* extraRow = new QHBoxLayout(m_extraHost);
+    extraRow->setContentsMargins(0, 0, 0, 0);
+    m_extraHost->setVisible(bool(m_options.extraFilters));
+    column->addWidget(m_extraHost);
+    buildExtra();
+
+    auto* countRow = new QHBoxLayout();
+    countRow->addStretch(1);
+    m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
+    countRow->addWidget(m_count);
+    column->addLayout(countRow);
+
+    m_box = new QWidget(this);
+    auto* boxColumn = new QVBoxLayout(m_box);
+    boxColumn->setContentsMargins(0, 0, 0, 0);
+    m_loader = new CardLoaderList(CardLoaderOptions{.itemCount = 5, .style = CardLoaderStyle::table}, m_box);
+    boxColumn->addWidget(m_loader, 1);
+    m_error = new QLabel(m_box);
+    m_error->setObjectName(QStringLiteral("change_log_error"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    boxColumn->addWidget(m_error, 1);
+    ViewDataTableOptions table;
+    table.columns = m_options.columnsFor ? m_options.columnsFor(m_tab) : QList<ViewTableColumn>{};
+    table.emptyMessage = m_options.emptyMessage;
+    table.prefetchRows = ChangeLogPanelModel::kPrefetchRows;
+    m_table = new ViewDataTable(table, m_box);
+    m_table->setObjectName(QStringLiteral("change_log_table"));
+    boxColumn->addWidget(m_table, 1);
+    m_more = new TableBottomPaginationLoader(false, m_box);
+    boxColumn->addWidget(m_more);
+    m_box->setFixedHeight(int(ChangeLogPanelModel::tableHeight(std::nullopt, 1)));
+    column->addWidget(m_box);
+    column->addStretch(1);
+    load(false);
+}
+
+ChangeLogPanel::~ChangeLogPanel() = default;
+
+void ChangeLogPanel::buildExtra() {
+    if (!m_options.extraFilters)
+        return;
+    delete m_extra;
+    QPointer<ChangeLogPanel> self(this);
+    m_extra = m_options.extraFilters(m_extraHost, m_tab, [self] {
+        if (self)
+            self->load(false);
+    });
+    if (m_extra)
+        m_extraHost->layout()->addWidget(m_extra);
+}
+
+void ChangeLogPanel::reload() {
+    load(false);
+}
+
+void ChangeLogPanel::refreshColumns() {
+    if (m_options.columnsFor)
+        m_table->setColumns(m_options.columnsFor(m_tab));
+    render(false);
+}
+
+void ChangeLogPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_options.unboundedHeight)
+        return;
+    // The space the box may take: the panel's height less what sits above it.
+    const double available = height();
+    const int wanted = int(ChangeLogPanelModel::tableHeight(available, 1));
+    if (m_box->height() != wanted)
+        m_box->setFixedHeight(wanted);
+}
+
+void ChangeLogPanel::load(bool append) {
+    const std::optional<quint64> ticket = m_model.begin(append);
+    if (!ticket || !m_options.load)
+        return;
+    render(!append);
+    BackOfficeChangesQuery query;
+    query.category = m_options.category;
+    if (m_range) {
+        query.from = m_range->start;
+        query.to = m_range->end;
+    }
+    query.subcategory = m_tab;
+    if (!m_tab.isEmpty() && m_options.fieldNameFor)
+        query.fieldName = m_options.fieldNameFor(m_tab);
+    query.pageNumber = m_model.pageToAsk(append);
+    [[maybe_unused]] auto loading =
+        run(QPointer<ChangeLogPanel>(this), *ticket, append, query.pageNumber, std::move(query));
+}
+
+QCoro::Task<> ChangeLogPanel::run(QPointer<ChangeLogPanel> self, quint64 ticket, bool append, int page,
+                                  BackOfficeChangesQuery query) {
+    auto request = self->m_options.load(std::move(query));
+    const Result<BackOfficeActivityChangePage> answer = co_await request;
+    // A closed panel, or a load overtaken by a fresh one, drops its answer.
+    if (!self || !self->m_model.isCurrent(ticket))
+        co_return;
+    if (answer.isFailure())
+        self->m_model.applyFailure(append, answer.failure().message());
+    else
+        self->m_model.applyPage(append, page, answer.value());
+    self->render(!append);
+}
+
+void ChangeLogPanel::render(bool newList) {
+    m_count->setCount(int(m_model.total));
+    m_loader->setVisible(m_model.loading);
+    m_error->setVisible(!m_model.loading && m_model.error.has_value());
+    m_error->setText(m_model.error.value_or(QString()));
+    m_table->setVisible(!m_model.loading && !m_model.error);
+    m_more->setVisible(m_model.loadingMore);
+    m_more->setLoading(m_model.loadingMore);
+    if (newList)
+        ++m_generation;
+    const int offset = m_table->view().verticalScrollBar()->value();
+    QPointer<ChangeLogPanel> self(this);
+    m_table->setRows(std::make_shared<ChangeLogRows>(m_model.rows, m_options.cellTextFor), m_generation);
+    if (!newList)
+        m_table->view().verticalScrollBar()->setValue(offset);
+    if (m_model.offersLoadMore())
+        m_table->setOnLoadMore([self] {
+            if (self)
+                self->load(true);
+        });
+    else
+        m_table->setOnLoadMore({});
+}
+
+} // namespace brakenvale

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/utils/date_filter_defaults.h"
+#include "core/widgets/desktop/common/picker_clock.h"
+#include "core/widgets/desktop/table/view_table_column.h"
+#include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
+#include "features/audit_reports/presentation/change_log_panel_state.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace brakenvale {
+
+class AppTabBar;
+class CardLoaderList;
+class DateRangePickerButton;
+class TableBottomPaginationLoader;
+class ViewDataTable;
+class ViewRecordCount;
+class ViewResetButtons;
+
+struct ChangeLogPanelOptions {
+    QString category;
+    QList<BackOfficeActivitySubcategory> subcategories{}; // one tab each; none: no tab bar
+    std::function<QList<ViewTableColumn>(const QString& tab)> columnsFor{};
+    std::function<QString(const BackOfficeActivityChange&, const QString& column)> cellTextFor{};
+    std::function<QString(const QString& tab)> fieldNameFor{}; // none or an empty name: none sent
+    // Controls under the tabs for the selected tab; `reload` starts a fresh load.
+    std::function<QWidget*(QWidget* parent, const QString& tab, std::function<void()> reload)> extraFilters{};
+    QString emptyMessage = QStringLiteral("Nothing to show yet");
+    bool defaultToToday = true;
+    // Inside a scrolling dialog: the table box takes the fixed height.
+    bool unboundedHeight = false;
+    std::function<QCoro::Task<Result<BackOfficeActivityChangePage>>(BackOfficeChangesQuery)> load{};
+    TodayFn today = localToday;
+};
+
+// The change log of one back-office category: the date range (today's at first unless told
+// otherwise), the subcategory tabs, the dialog's extra controls, the record count and the table,
+// which reads the next page of 100 as it nears its end. A fresh load (opening, a tab, a range,
+// "View", "Reset", the dialog's reload) drops the answers of every earlier one.
+class ChangeLogPanel : public QWidget {
+    Q_OBJECT
+public:
+    using Options = ChangeLogPanelOptions;
+    explicit ChangeLogPanel(Options options, QWidget* parent = nullptr);
+    ~ChangeLogPanel() override;
+
+    const ChangeLogPanelModel& model() const { return m_model; }
+    const QString& selectedTab() const { return m_tab; }
+    std::optional<DateRange> range() const { return m_range; }
+    ViewDataTable* table() const { return m_table; }
+    AppTabBar* tabBar() const { return m_tabs; }
+
+    // A fresh load with the present filters.
+    void reload();
+    // The columns again (the dialog's mode changed).
+    void refreshColumns();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void load(bool append);
+    static QCoro::Task<> run(QPointer<ChangeLogPanel> self, quint64 ticket, bool append, int page,
+                             BackOfficeChangesQuery query);
+    void render(bool newList);
+    void buildExtra();
+
+    Options m_options;
+    ChangeLogPanelModel m_model;
+    int m_tabIndex = 0;
+    QString m_tab;
+    std::optional<DateRange> m_range;
+    quint64 m_generation = 0;
+    DateRangePickerButton* m_dates = nullptr;
+    ViewResetButtons* m_buttons = nullptr;
+    AppTabBar* m_tabs = nullptr;
+    QWidget* m_extraHost = nullptr;
+    QWidget* m_extra = nullptr;
+    ViewRecordCount* m_count = nullptr;
+    QWidget* m_box = nullptr;
+    CardLoaderList* m_loader = nullptr;
+    QLabel* m_error = nullptr;
+    ViewDataTable* m_table = nullptr;
+    TableBottomPaginationLoader* m_more = nullptr;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,100 @@
+// The sandbox's activity routes: the seeded trade-setting changes in pages of 100 with and
+// without paging keys, the administrators-only back office, profile 0 read as no profile, and a
+// user write recorded as a profile change.
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brakenvale::test {
+namespace {
+
+struct ActivityAnswer {
+    int status = 0;
+    QJsonObject body;
+    QJsonObject data() const { return body.value("data").toObject(); }
+    qsizetype records() const { return data().value("records").toArray().size(); }
+};
+
+QCoro::Task<ActivityAnswer> activitySend(QNetworkAccessManager* nam, QString method, QUrl url, QByteArray body,
+                                         QString user) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam->sendCustomRequest(request, method.toLatin1(), body));
+    co_await reply.get();
+    co_return ActivityAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                             QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+class SandboxActivityLogTest : public SandboxFixture {
+protected:
+    ActivityAnswer call(const char* method, const QString& path, const QJsonObject& body = {},
+                        const QString& user = QStringLiteral("superadmin")) {
+        const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        auto answer =
+            runTask(activitySend(&nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user));
+        return answer.value_or(ActivityAnswer{});
+    }
+    QNetworkAccessManager nam;
+};
+
+TEST_F(SandboxActivityLogTest, SeededChangesComeInPagesOfAHundredWithAndWithoutPagingKeys) {
+    const QString path = QStringLiteral("/api/v1/admin/backoffice-activity?category=trade_setting&pageSize=100"
+                                        "&subcategory=margin&pageNumber=");
+    const ActivityAnswer first = call("GET", path + "1");
+    EXPECT_EQ(first.records(), 100);
+    EXPECT_EQ(first.data().value("totalRecordCount").toInt(), 250);
+    EXPECT_TRUE(first.data().value("hasNextPage").toBool());
+    const ActivityAnswer last = call("GET", path + "3");
+    EXPECT_EQ(last.records(), 50);
+    EXPECT_FALSE(last.data().value("hasNextPage").toBool());
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_EQ(call("GET", path + "1&date_from=" + today + "&date_to=" + today).records(), 25);
+
+    call("POST", "/api/v1/test/activity-log", QJsonObject{{"paging_keys", false}});
+    const ActivityAnswer bare = call("GET", path + "1");
+    EXPECT_EQ(bare.records(), 100);
+    EXPECT_FALSE(bare.data().contains("totalRecordCount"));
+    EXPECT_FALSE(bare.data().contains("hasNextPage"));
+}
+
+TEST_F(SandboxActivityLogTest, TheBackOfficeIsForAdministratorsAndProfileZeroIsNoProfile) {
+    EXPECT_EQ(call("GET", "/api/v1/admin/backoffice-activity/categories", {}, "master").status, 403);
+    EXPECT_EQ(call("GET", "/api/v1/admin/backoffice-activity/categories", {}, "client").status, 403);
+    const ActivityAnswer categories = call("GET", "/api/v1/admin/backoffice-activity/categories");
+    ASSERT_EQ(categories.status, 200);
+    EXPECT_EQ(categories.data().value("records").toArray().first().toObject().value("key").toString(), "trade_setting");
+    EXPECT_EQ(call("GET", "/api/v1/admin/profile-activity/categories?profile_id=0").records(), 0);
+    EXPECT_EQ(call("GET", "/api/v1/admin/profile-activity/categories?profile_id=6", {}, "client").status, 403);
+}
+
+TEST_F(SandboxActivityLogTest, ALockOfAUserIsRecordedAsItsProfileActivity) {
+    ASSERT_EQ(call("PUT", "/api/v1/users/6/lock").status, 200);
+    const ActivityAnswer categories = call("GET", "/api/v1/admin/profile-activity/categories?profile_id=6");
+    ASSERT_EQ(categories.records(), 1);
+    const QJsonObject lock = categories.data().value("records").toArray().first().toObject();
+    EXPECT_EQ(lock.value("key").toString(), "lock_user");
+    EXPECT_EQ(lock.value("updated_by").toString(), "superadmin");
+    const ActivityAnswer changes =
+        call("GET", "/api/v1/admin/profile-activity?profile_id=6&category=lock_user&pageNumber=1&pageSize=100");
+    ASSERT_EQ(changes.records(), 1);
+    const QJsonObject change = changes.data().value("records").toArray().first().toObject();
+    EXPECT_EQ(change.value("old_value").toString(), "false");
+    EXPECT_EQ(change.value("new_value").toString(), "true");
+}
+
+} // namespace
+} // namespace brakenvale::test
