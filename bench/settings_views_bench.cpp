@@ -115,11 +115,11 @@ void BM_ScriptMasterBanToggle(benchmark::State& state) {
     while ((!bloc->loaded() || !bloc->loaded()->showTable) && waited.elapsed() < 10000)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    const QList<ScriptMaster> shown = bloc->loaded()->filteredScripts;
+    const QList<ScriptMaster> shown = bloc->loaded()->filteredScripts();
     int n = 0;
     for (auto _ : state) {
         const ScriptMaster& row = shown.at(n % 10);
-        bloc->add(ToggleScriptMasterBanEvent{row.id, !bloc->loaded()->filteredScripts.at(n % 10).isMasterBanned()});
+        bloc->add(ToggleScriptMasterBanEvent{row.id, !bloc->loaded()->filteredScripts().at(n % 10).isMasterBanned()});
         view.table()->view().viewport()->repaint();
         ++n;
     }

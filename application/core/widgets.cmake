@@ -76,6 +76,8 @@ brakenvale_add_library(core_widgets
         widgets/common/server_logo_avatar.cpp
         widgets/common/lottie_view.h
         widgets/common/lottie_view.cpp
+        widgets/desktop/common/stepper_fields.h
+        widgets/desktop/common/stepper_fields.cpp
         widgets/desktop/common/icons/widgets_icons.qrc
     DEPENDS core_mobile_widgets core_themes core_base Qt6::Svg Qt6::SvgWidgets
 )

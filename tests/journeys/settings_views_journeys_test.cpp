@@ -233,9 +233,7 @@ TEST_F(SettingsViewsJourney, AClientsScriptQuantityShowsItsGroupAndFollowsAPushe
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_quantity_client")));
 }
 
-// Off until the client's exchange list is found empty: its dropdown offers no exchange in the sandbox.
-TEST_F(SettingsViewsJourney,
-       DISABLED_AClientsBrokerageAndTradeMarginShowItsOwnSettingsAndTheCalculatorFollowsThePrice) {
+TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAndTheCalculatorFollowsThePrice) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     openRoute(QStringLiteral("/brokerage"));
     QWidget* exchange = waitForNamed(QStringLiteral("brokerageExchange"));

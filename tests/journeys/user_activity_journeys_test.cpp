@@ -89,6 +89,24 @@ protected:
         settle();
         return ::testing::AssertionSuccess();
     }
+    // Cancels the order of the open "Trade Details" through its "Cancel Order" question; holds
+    // once the details closed after the cancel went through.
+    ::testing::AssertionResult cancelFromTradeDetails(QWidget* details) {
+        click(waitForNamed(QStringLiteral("tradeDetailsCancel"), details));
+        if (!waitForDialog(QStringLiteral("Cancel Order")))
+            return ::testing::AssertionFailure() << "no cancel question";
+        click(waitForNamed(QStringLiteral("cancelOrderYes"), dialogTitled(QStringLiteral("Cancel Order"))));
+        if (!waitUntil([&] { return !dialogTitles().contains(QStringLiteral("Trade Details")); }))
+            return ::testing::AssertionFailure() << "the details stay open after the cancel";
+        return ::testing::AssertionSuccess();
+    }
+    // Whether the sandbox still holds order `id` of the client (profile 5) as pending.
+    bool isPending(qint64 id) {
+        for (const sandbox::EngineOrder& o : sandbox::TradingEngine::of(sandbox())->pendingOrders(5))
+            if (o.id == id)
+                return true;
+        return false;
+    }
     // The hosted activity tab's table once its first load has answered (its count shows).
     QAbstractItemView* loadedActivityTable() {
         QWidget* details = dialogTitled(QStringLiteral("User Details"));
@@ -174,15 +192,8 @@ TEST_F(UserActivityJourney, MasterCancelsAClientsPendingOrderFromHisPosition) {
     ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details"))) << toastText().toStdString();
     QWidget* details = dialogTitled(QStringLiteral("Trade Details"));
     EXPECT_TRUE(visibleNamed(QStringLiteral("tradeDetailsModify"), details)) << "a master may modify it";
-    click(waitForNamed(QStringLiteral("tradeDetailsCancel"), details));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Cancel Order")));
-    click(waitForNamed(QStringLiteral("cancelOrderYes"), dialogTitled(QStringLiteral("Cancel Order"))));
-    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(QStringLiteral("Trade Details")); }))
-        << "the details close once the cancel went through";
-    bool stillPending = false;
-    for (const sandbox::EngineOrder& o : trading.pendingOrders(5))
-        stillPending = stillPending || o.id == pendingId;
-    EXPECT_FALSE(stillPending) << "the order is cancelled on the server";
+    ASSERT_TRUE(cancelFromTradeDetails(details));
+    EXPECT_FALSE(isPending(pendingId)) << "the order is cancelled on the server";
 
     // The tab read its orders and positions again: the row now has none.
     ASSERT_TRUE(waitUntil([&] {
@@ -195,6 +206,40 @@ TEST_F(UserActivityJourney, MasterCancelsAClientsPendingOrderFromHisPosition) {
     })) << "the row's pending order is gone; "
         << toastText().toStdString();
     EXPECT_FALSE(dialogTitles().contains(QStringLiteral("Trade Details")));
+}
+
+// A master opens a client's pending order from its row on the Pending Orders tab (a right-click),
+// cancels it from its details, and the tab reads its orders again: the row is gone.
+TEST_F(UserActivityJourney, MasterCancelsAClientsOrderFromItsRowOnThePendingOrdersTab) {
+    sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    order.type = sandbox::EngineOrderType::limit;
+    order.price = 1;
+    const sandbox::EngineResult pending = trading.place(order);
+    ASSERT_TRUE(pending.ok() && pending.order);
+    const qint64 pendingId = pending.order->id;
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
+    ASSERT_TRUE(chooseTab(QStringLiteral("Pending Orders")));
+    const auto table = [&] { return loadedActivityTable(); };
+    const int row = waitForRowIn(table, {QStringLiteral("GOLD")});
+    ASSERT_GE(row, 0) << "the client's pending GOLD order is listed";
+    const int before = table()->model()->rowCount();
+    ASSERT_TRUE(clickCell(table(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details"))) << toastText().toStdString();
+    QWidget* details = dialogTitled(QStringLiteral("Trade Details"));
+    EXPECT_TRUE(showsText(QStringLiteral("GOLD"), details)) << "the order's symbol";
+    EXPECT_TRUE(visibleNamed(QStringLiteral("tradeDetailsModify"), details)) << "a master may modify it";
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_pending_order_details")));
+    ASSERT_TRUE(cancelFromTradeDetails(details));
+    EXPECT_FALSE(isPending(pendingId)) << "the order is cancelled on the server";
+    EXPECT_TRUE(waitUntil([&] { return table() && table()->model()->rowCount() == before - 1; }))
+        << "the tab reads its orders again and the cancelled one is gone";
 }
 
 // An administrator uploads a CSV of trades for a client from the Trades tab: the server's report

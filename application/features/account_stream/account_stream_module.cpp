@@ -17,6 +17,7 @@
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/account_stream/domain/live_profile_scope.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/account_stream/domain/session_exchange_scope.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
 #include "features/account_stream/filter_users_hierarchy_source.h"
 #include "features/account_stream/presentation/account_stream_coordinator.h"
@@ -265,6 +266,14 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         std::shared_ptr<ViewUserFilterSession> chosen = sl.get<ViewUserFilterSession>();
         reads->chosenProfileId = [chosen] { return chosen->profileId(); };
         return reads;
+    });
+    sl.registerLazySingleton<SessionExchangeScope>([&sl] {
+        std::shared_ptr<ExchangeSymbolFilterSession> session = sl.get<ExchangeSymbolFilterSession>();
+        std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
+        auto scope = std::make_shared<SessionExchangeScope>();
+        scope->isAdminOrSuperAdmin = [session] { return session->isAdminOrSuperAdmin; };
+        scope->exchangeNames = [source] { return source->getExchangeIdToNameMap(); };
+        return scope;
     });
     sl.registerLazySingleton<ViewUserFilterSession>([] { return std::make_shared<ViewUserFilterSession>(); });
     sl.registerLazySingleton<ViewUserFilterCubit>([&sl] {

@@ -32,6 +32,7 @@
 #include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/domain/market_watch_exchange_filter.h"
 #include "features/market_watch/domain/market_watch_openers.h"
 #include "features/market_watch/domain/watchlist_repository.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_connection_keeper.h"
@@ -495,6 +496,19 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     return new AppBarSection(*shell, std::move(inputs), page, request.parent);
 }
 
+// The exchange filter for other screens, held weakly: the market watch may close first.
+class MarketWatchBlocExchangeFilter final : public MarketWatchExchangeFilter {
+public:
+    explicit MarketWatchBlocExchangeFilter(std::weak_ptr<MarketWatchBloc> bloc) : m_bloc(std::move(bloc)) {}
+    void selectExchange(const QString& exchange) override {
+        if (std::shared_ptr<MarketWatchBloc> bloc = m_bloc.lock(); bloc && !bloc->isClosed())
+            bloc->add(FilterByExchangeEvent{exchange});
+    }
+
+private:
+    std::weak_ptr<MarketWatchBloc> m_bloc;
+};
+
 class MarketWatchModule final : public FeatureModule {
 public:
     explicit MarketWatchModule(const ModuleMount& mount)
@@ -565,6 +579,12 @@ public:
             ServiceRegistry* registry = &sl;
             sl.registerLazySingleton<LiveQuoteHolds>(
                 [registry] { return std::make_shared<MarketWatchLiveQuoteHolds>(registry->get<MarketWatchBloc>()); });
+        }
+        if (!sl.isRegistered<MarketWatchExchangeFilter>()) {
+            ServiceRegistry* registry = &sl;
+            sl.registerLazySingleton<MarketWatchExchangeFilter>([registry] {
+                return std::make_shared<MarketWatchBlocExchangeFilter>(registry->get<MarketWatchBloc>());
+            });
         }
     }
 

@@ -12,12 +12,11 @@
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
-#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/exchange_symbol_filter.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
-#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
-#include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/account_stream/domain/session_exchange_scope.h"
+#include "features/market_watch/domain/market_watch_exchange_filter.h"
 #include "features/order_entry/domain/order_market_feed.h"
 #include "features/settings_views/data/broker_remote_data_source.h"
 #include "features/settings_views/data/brokerage_margin_remote_data_source.h"
@@ -64,11 +63,10 @@ QCoro::Task<QJsonValue> svSettingsBody(RequestLayer* requests, bool margin, std:
     co_return QJsonValue(reply.data);
 }
 
-QCoro::Task<Result<QHash<qint64, QString>>>
-svExchangeNames(std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source) {
-    if (!source)
+QCoro::Task<Result<QHash<qint64, QString>>> svExchangeNames(std::shared_ptr<SessionExchangeScope> scope) {
+    if (!scope || !scope->exchangeNames)
         co_return QHash<qint64, QString>();
-    auto request = source->getExchangeIdToNameMap();
+    auto request = scope->exchangeNames();
     const Result<QList<QPair<qint64, QString>>> pairs = co_await request;
     if (pairs.isFailure())
         co_return pairs.failure();
@@ -78,11 +76,13 @@ svExchangeNames(std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source) {
     co_return names;
 }
 
-QCoro::Task<Result<QStringList>> svFilterExchanges(std::shared_ptr<ScopedExchangeSymbolFilterService> service,
-                                                   std::shared_ptr<ExchangeSymbolFilterSession> scope) {
-    if (!service || !scope)
+// The exchanges of the session's scope, as script quantity lists them: a client's own, a master's
+// allowed ones, every visible one for the others.
+QCoro::Task<Result<QStringList>> svFilterExchanges(std::shared_ptr<ScriptQuantityRepository> quantities,
+                                                   std::shared_ptr<ExchangeSymbolFilterReads> reads) {
+    if (!quantities || !reads || !reads->filterContext)
         co_return QStringList();
-    auto request = service->getExchanges(scope->filterContext);
+    auto request = quantities->getExchanges(reads->filterContext());
     const Result<QStringList> names = co_await request;
     co_return Result<QStringList>(names);
 }
@@ -168,15 +168,12 @@ public:
         sl.registerLazySingleton<BrokerageMarginRepository>([&sl]() -> std::shared_ptr<BrokerageMarginRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
-            std::shared_ptr<ExchangeSymbolFilterSession> scope = svOptional<ExchangeSymbolFilterSession>(sl);
-            std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> filterSource =
-                svOptional<ExchangeSymbolFilterRemoteDataSource>(sl);
-            std::shared_ptr<ScopedExchangeSymbolFilterService> scoped =
-                svOptional<ScopedExchangeSymbolFilterService>(sl);
+            std::shared_ptr<SessionExchangeScope> scope = svOptional<SessionExchangeScope>(sl);
+            std::shared_ptr<ScriptQuantityRepository> quantities = svOptional<ScriptQuantityRepository>(sl);
             std::shared_ptr<TradeSettingsRepository> trade = svOptional<TradeSettingsRepository>(sl);
             BrokerageMarginSources sources;
             RequestLayer* requests = layer.get();
-            sources.isAdmin = [scope] { return scope && scope->isAdminOrSuperAdmin; };
+            sources.isAdmin = [scope] { return scope && scope->isAdminOrSuperAdmin && scope->isAdminOrSuperAdmin(); };
             if (reads) {
                 sources.chosenProfileId = reads->chosenProfileId;
                 sources.exchangeId = reads->exchangeId;
@@ -187,8 +184,8 @@ public:
             sources.marginBody = [requests](std::optional<qint64> exchangeId, std::optional<qint64> profileId) {
                 return svSettingsBody(requests, true, exchangeId, profileId);
             };
-            sources.exchangeNames = [filterSource] { return svExchangeNames(filterSource); };
-            sources.filterExchanges = [scoped, scope] { return svFilterExchanges(scoped, scope); };
+            sources.exchangeNames = [scope] { return svExchangeNames(scope); };
+            sources.filterExchanges = [quantities, reads] { return svFilterExchanges(quantities, reads); };
             if (trade) {
                 TradeSettingsRepository* settings = trade.get();
                 sources.exchangeSettingsPage = [settings](int page) {
@@ -201,8 +198,9 @@ public:
             }
             auto source = std::make_shared<BrokerageMarginRemoteDataSourceImpl>(std::move(sources));
             return std::shared_ptr<BrokerageMarginRepository>(
-                source.get(), [source, layer, reads, scope, filterSource, scoped,
-                               trade](BrokerageMarginRepository*) mutable { source.reset(); });
+                source.get(), [source, layer, reads, scope, quantities, trade](BrokerageMarginRepository*) mutable {
+                    source.reset();
+                });
         });
         sl.registerLazySingleton<BrokerageDialogHolder>([] { return std::make_shared<BrokerageDialogHolder>(); });
         // The calculator holds its symbol through the market watch's count and reads its quotes.
@@ -219,10 +217,10 @@ public:
                 if (std::shared_ptr<LiveQuoteHolds> h = holds.lock())
                     h->release(symbols);
             };
-            std::weak_ptr<MarketWatchBloc> watch = svOptional<MarketWatchBloc>(sl);
+            std::weak_ptr<MarketWatchExchangeFilter> watch = svOptional<MarketWatchExchangeFilter>(sl);
             services.selectExchange = [watch](const QString& exchange) {
-                if (std::shared_ptr<MarketWatchBloc> bloc = watch.lock(); bloc && !bloc->isClosed())
-                    bloc->add(FilterByExchangeEvent{exchange});
+                if (std::shared_ptr<MarketWatchExchangeFilter> filter = watch.lock())
+                    filter->selectExchange(exchange);
             };
             auto holder = std::make_shared<MarginCalculatorHolder>(std::move(services));
             return std::shared_ptr<MarginCalculatorHolder>(

@@ -30,14 +30,14 @@ protected:
         bloc->add(UpdateScriptMasterSelectionEvent{set});
     }
     std::optional<ScriptMaster> row(const QString& id) const {
-        for (const ScriptMaster& r : s().filteredScripts)
+        for (const ScriptMaster& r : s().filteredScripts())
             if (r.id == id)
                 return r;
         return std::nullopt;
     }
     bool bannedInBoth(const QString& id) const {
         bool inScripts = false;
-        for (const ScriptMaster& r : s().scripts)
+        for (const ScriptMaster& r : s().scripts())
             if (r.id == id)
                 inScripts = r.isMasterBanned();
         return inScripts && row(id) && row(id)->isMasterBanned();
@@ -66,16 +66,16 @@ TEST_F(ScriptMasterBlocTest, viewLoadsSortedRowsAndAnEmptyExchangeClearsWithoutA
     EXPECT_EQ(s().exchanges, (QStringList{"NSE", "MCX"}));
     EXPECT_FALSE(s().showTable);
     view();
-    EXPECT_EQ(ids(s().filteredScripts), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(ids(s().filteredScripts()), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(s().totalRecords, 3);
     EXPECT_EQ(s().sortColumn, u"symbol");
     bloc->add(SortScriptsByColumnEvent{QStringLiteral("symbol"), false});
-    EXPECT_EQ(ids(s().filteredScripts), (QStringList{"3", "2", "1"}));
-    EXPECT_EQ(ids(s().scripts), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(ids(s().filteredScripts()), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(ids(s().scripts()), (QStringList{"1", "2", "3"}));
 
     bloc->add(ApplyScriptMasterFiltersEvent{QStringLiteral("  "), QStringLiteral("gold")});
     EXPECT_EQ(repository->loads.size(), 1);
-    EXPECT_TRUE(s().filteredScripts.isEmpty());
+    EXPECT_TRUE(s().filteredScripts().isEmpty());
     EXPECT_EQ(s().selectedSymbol, u"gold");
     EXPECT_FALSE(s().selectedExchange);
 }
@@ -91,7 +91,7 @@ TEST_F(ScriptMasterBlocTest, theLatestViewWinsAndAFailedViewBringsBackTheFilters
     repository->loads.at(2)->gate->release();
     repository->loads.at(1)->answer = QList<ScriptMaster>{smRow("8", "eight")};
     repository->loads.at(1)->gate->release();
-    EXPECT_EQ(ids(s().scripts), QStringList{"9"});
+    EXPECT_EQ(ids(s().scripts()), QStringList{"9"});
     EXPECT_EQ(s().selectedExchange, u"NSE");
 
     view(QStringLiteral("MCX"));
@@ -101,7 +101,7 @@ TEST_F(ScriptMasterBlocTest, theLatestViewWinsAndAFailedViewBringsBackTheFilters
     EXPECT_EQ(count<ScriptMasterError>(), 1);
     EXPECT_FALSE(s().isLoading);
     EXPECT_EQ(s().selectedExchange, u"NSE");
-    EXPECT_EQ(ids(s().scripts), QStringList{"9"});
+    EXPECT_EQ(ids(s().scripts()), QStringList{"9"});
 }
 
 TEST_F(ScriptMasterBlocTest, singleBanIsShownAheadAndPutBackWhenRefused) {
@@ -264,24 +264,24 @@ TEST_F(ScriptMasterBlocTest, exportsReportOnlyWrittenFilesOverTheStateCurrentAtT
     repository->exportGate->release();
     ASSERT_EQ(states.size(), 2);
     EXPECT_EQ(std::get<ScriptMasterError>(states.at(0)).message, u"Disk full");
-    EXPECT_EQ(s().filteredScripts.size(), 3);
+    EXPECT_EQ(s().filteredScripts().size(), 3);
 }
 
 TEST_F(ScriptMasterBlocTest, draftsResetsAndASecondLoadStartOver) {
     view();
     bloc->add(UpdateScriptMasterDraftFiltersEvent{QStringLiteral("MCX"), QStringLiteral("go"), false, false});
     EXPECT_EQ(s().selectedExchange, u"MCX");
-    EXPECT_EQ(s().filteredScripts.size(), 3);
+    EXPECT_EQ(s().filteredScripts().size(), 3);
     bloc->add(UpdateScriptMasterDraftFiltersEvent{std::nullopt, std::nullopt, false, true});
     EXPECT_FALSE(s().selectedSymbol);
     bloc->add(UpdateScriptMasterDraftFiltersEvent{std::nullopt, std::nullopt, true, false});
-    EXPECT_TRUE(s().filteredScripts.isEmpty());
+    EXPECT_TRUE(s().filteredScripts().isEmpty());
     EXPECT_FALSE(s().showTable);
     view();
     bloc->add(SelectScriptEvent{QStringLiteral("2")});
     bloc->add(LoadScriptMastersEvent{});
     ASSERT_TRUE(test::waitUntil([this] { return bloc->loaded() != nullptr; }));
-    EXPECT_TRUE(s().scripts.isEmpty());
+    EXPECT_TRUE(s().scripts().isEmpty());
     EXPECT_FALSE(s().selectedScriptId);
     // Exchange names that fail to load leave the filter empty, without a message.
     repository->exchanges = ServerFailure(QStringLiteral("x"));

@@ -118,6 +118,48 @@ TEST(ScriptMasterRecord, exportCellsAndSorts) {
     EXPECT_EQ(ids(sortScriptMasters(rows, QStringLiteral("unknown"), false)), u"1,2,3");
 }
 
+// A ban patch changes its row in both orders where it stands, without copying the lists that
+// nothing else holds; a list copied out before keeps the row it had. The positions patched
+// since a revision are what a table repaints.
+TEST(ScriptMasterRows, aPatchChangesItsRowInPlaceAndNamesItsPosition) {
+    QList<ScriptMaster> loaded;
+    for (int i = 1; i <= 5; ++i) {
+        ScriptMaster row;
+        row.id = QString::number(i);
+        row.symbol = QStringLiteral("S%1").arg(i);
+        loaded.append(row);
+    }
+    QList<ScriptMaster> shown(loaded.crbegin(), loaded.crend()); // 5 4 3 2 1
+    ScriptMasterRows rows(loaded, shown);
+    loaded.clear();
+    shown.clear();
+    const ScriptMaster* loadedData = rows.loaded().constData();
+    const ScriptMaster* shownData = rows.shown().constData();
+
+    const ScriptMaster banned = rows.find(QStringLiteral("2"))->copyWith(QStringLiteral("MASTER"), true);
+    ASSERT_TRUE(rows.patch(banned));
+    EXPECT_EQ(rows.revision(), 1u);
+    EXPECT_EQ(rows.loaded().constData(), loadedData) << "patched in place";
+    EXPECT_EQ(rows.shown().constData(), shownData) << "patched in place";
+    EXPECT_TRUE(rows.loaded().at(1).isMasterBanned());
+    EXPECT_TRUE(rows.shown().at(3).isMasterBanned());
+    EXPECT_FALSE(rows.patch(banned)) << "the same row again changes nothing";
+    EXPECT_EQ(rows.revision(), 1u);
+
+    const QList<ScriptMaster> exported = rows.shown();
+    ASSERT_TRUE(rows.patch(rows.find(QStringLiteral("5"))->copyWith(QStringLiteral("MASTER"), true)));
+    EXPECT_FALSE(exported.at(0).isMasterBanned()) << "a copy taken before keeps its rows";
+    EXPECT_TRUE(rows.shown().at(0).isMasterBanned());
+    ScriptMaster unknown;
+    unknown.id = QStringLiteral("9");
+    EXPECT_FALSE(rows.patch(unknown));
+
+    EXPECT_EQ(rows.shownPatchedSince(0), (QList<int>{0, 3}));
+    EXPECT_EQ(rows.shownPatchedSince(1), QList<int>{0});
+    EXPECT_EQ(rows.shownPatchedSince(2), QList<int>());
+    EXPECT_FALSE(rows.shownPatchedSince(3).has_value()) << "a revision it never had";
+}
+
 TEST(ScriptMasterPage, decidesMoreOnTheServersPage) {
     auto body = [](QJsonObject data, bool success = true) { return QJsonObject{{"success", success}, {"data", data}}; };
     QJsonArray hundred;

@@ -38,6 +38,27 @@ public:
     }
 };
 
+// Three pages of two users; the third repeats user 2 with another brokerage.
+class PagedBillRows : public BillComparisonRepository {
+public:
+    QCoro::Task<Result<BillComparisonPageData>> getBillComparison(GetBillComparisonDataParams params) override {
+        BillComparisonPageData page;
+        const int n = params.pageNumber;
+        for (const qint64 id : n < 3 ? QList<qint64>{2 * n - 1, 2 * n} : QList<qint64>{2, 5}) {
+            BillComparisonEntry e;
+            e.profileId = id;
+            e.username = QStringLiteral("user%1").arg(id);
+            if (n == 3 && id == 2)
+                e.brkDiff = *DecimalAmount::fromText(u"0.5");
+            page.rows.append(e);
+        }
+        page.totalRecordCount = 5;
+        page.pageNumber = n;
+        page.hasNextPage = n < 3;
+        co_return page;
+    }
+};
+
 class PageBillPeriods : public SettlementProgressRepository {
 public:
     QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
@@ -97,6 +118,45 @@ TEST(BillComparisonPage, MismatchedAmountsAreRedAndAnUnreadableDifferenceReadsMi
     }
     EXPECT_EQ(cell(0, 3), QStringLiteral("1234.5000"));
     EXPECT_EQ(cell(0, 4), QStringLiteral("0.0000"));
+}
+
+// A further page is inserted into the shown table and a repeated user's row changes in place:
+// the table's model is never reset for it (a reset loses the scroll and costs the whole list).
+TEST(BillComparisonPage, AFurtherPageInsertsItsRowsWithoutAReset) {
+    auto window = test::makeWindow({1600, 800});
+    auto bloc = std::make_shared<BillComparisonBloc>(
+        std::make_shared<GetBillComparisonData>(std::make_shared<PagedBillRows>()),
+        std::make_shared<GetSettlementPeriodsUseCase>(std::make_shared<PageBillPeriods>()));
+    auto* page = new BillComparisonPage(bloc, window.get());
+    QAbstractItemModel* model = page->table()->findChild<QTableView*>()->model();
+    int resets = 0;
+    int inserted = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    page->resize(window->size());
+    page->show();
+    // The fake answers at once, so the first page is shown while the page is made; the two
+    // further pages (asked for by the table as it fills, or here) are merged into it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        bloc->add(LoadMoreBillComparisonEvent{});
+        return model->rowCount() == 5 && !bloc->state().hasNextPage && !bloc->state().isLoadingMore;
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(resets, 0) << "a merged page is inserted, never a reset";
+    EXPECT_EQ(inserted, 3) << "users 3, 4 and 5; user 2 is not added twice";
+    int typeColumn = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == u"TYPE")
+            typeColumn = c;
+    QString user2;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data().toString() == u"user2")
+            user2 = model->index(r, typeColumn).data().toString();
+    EXPECT_EQ(user2, QStringLiteral("Mismatch")) << "the repeated user's row is replaced";
+    // Viewing the period again is a new list.
+    bloc->add(LoadBillComparisonDataEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return resets >= 2; }));
 }
 
 } // namespace

@@ -144,4 +144,64 @@ std::optional<qint64> scriptMasterSymbolId(const QString& id) {
     return value;
 }
 
+namespace {
+
+constexpr qsizetype kKeptPatches = 4096;
+
+QHash<QString, int> smPositions(const QList<ScriptMaster>& rows) {
+    QHash<QString, int> at;
+    at.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        at.insert(rows.at(i).id, int(i)); // a repeated id: the last stands
+    return at;
+}
+
+} // namespace
+
+ScriptMasterRows::ScriptMasterRows(QList<ScriptMaster> loaded, QList<ScriptMaster> shown)
+    : m_loaded(std::move(loaded)), m_shown(std::move(shown)), m_loadedAt(smPositions(m_loaded)),
+      m_shownAt(smPositions(m_shown)) {}
+
+const ScriptMaster* ScriptMasterRows::find(const QString& id) const {
+    const auto at = m_loadedAt.constFind(id);
+    return at == m_loadedAt.constEnd() ? nullptr : &m_loaded.at(*at);
+}
+
+bool ScriptMasterRows::patch(const ScriptMaster& row) {
+    const auto loadedAt = m_loadedAt.constFind(row.id);
+    const auto shownAt = m_shownAt.constFind(row.id);
+    const bool inLoaded = loadedAt != m_loadedAt.constEnd();
+    const bool inShown = shownAt != m_shownAt.constEnd();
+    if ((!inLoaded || m_loaded.at(*loadedAt) == row) && (!inShown || m_shown.at(*shownAt) == row))
+        return false;
+    if (inLoaded)
+        m_loaded[*loadedAt] = row;
+    ++m_revision;
+    if (inShown) {
+        m_shown[*shownAt] = row;
+        m_patches.append({m_revision, *shownAt});
+        if (m_patches.size() > kKeptPatches) {
+            const qsizetype drop = m_patches.size() - kKeptPatches;
+            m_droppedUpTo = m_patches.at(drop - 1).first;
+            m_patches.remove(0, drop);
+        }
+    }
+    return true;
+}
+
+std::optional<QList<int>> ScriptMasterRows::shownPatchedSince(quint64 revision) const {
+    if (revision > m_revision)
+        return std::nullopt;
+    if (revision == m_revision)
+        return QList<int>();
+    if (revision < m_droppedUpTo)
+        return std::nullopt;
+    QList<int> positions;
+    for (auto it = m_patches.crbegin(); it != m_patches.crend() && it->first > revision; ++it)
+        positions.append(it->second);
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
 } // namespace brakenvale::settings_views

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace brakenvale::settings_views {
 
@@ -28,6 +30,38 @@ struct ScriptMaster {
     ScriptMaster copyWith(QString newBanBy, bool newBanned) const;
 
     bool operator==(const ScriptMaster&) const = default;
+};
+
+// The rows of one load in load order and in display order, shared by every state made from them.
+// A ban change patches its row in both orders in place and counts a revision, so a change costs
+// the same with 200 rows or 20,000 (a list copied out meanwhile keeps what it had: the patch
+// copies it once); a load, a filter or a sort makes new rows.
+class ScriptMasterRows {
+public:
+    ScriptMasterRows() = default;
+    ScriptMasterRows(QList<ScriptMaster> loaded, QList<ScriptMaster> shown);
+
+    const QList<ScriptMaster>& loaded() const { return m_loaded; }
+    const QList<ScriptMaster>& shown() const { return m_shown; }
+    // The row of `id` as loaded, if any.
+    const ScriptMaster* find(const QString& id) const;
+    // Replaces the row of `row.id` in both orders and counts a revision; false (and nothing
+    // counted) when no row has that id or the row is unchanged.
+    bool patch(const ScriptMaster& row);
+    quint64 revision() const { return m_revision; }
+    // The display positions of the rows patched after `revision`, ascending and once each; none
+    // when the patches since are no longer all recorded.
+    std::optional<QList<int>> shownPatchedSince(quint64 revision) const;
+
+private:
+    QList<ScriptMaster> m_loaded;
+    QList<ScriptMaster> m_shown;
+    QHash<QString, int> m_loadedAt;
+    QHash<QString, int> m_shownAt;
+    quint64 m_revision = 0;
+    // (revision, display position) of the latest patches; the oldest are dropped past a bound.
+    QList<std::pair<quint64, int>> m_patches;
+    quint64 m_droppedUpTo = 0; // the newest revision whose entry was dropped
 };
 
 // Reads one admin symbol record. Of each key chain the first key present (not missing, not

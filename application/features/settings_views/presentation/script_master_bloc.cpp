@@ -30,25 +30,22 @@ ScriptMaster smbBanned(const ScriptMaster& row, bool ban) {
 
 // The row of `id` in the state's loaded rows, if any.
 std::optional<ScriptMaster> smbRowOf(const ScriptMasterLoaded& s, const QString& id) {
-    for (const ScriptMaster& row : s.scripts)
-        if (row.id == id)
-            return row;
-    return std::nullopt;
+    const ScriptMaster* row = s.rows->find(id);
+    return row ? std::optional<ScriptMaster>(*row) : std::nullopt;
 }
 
 // The row as it is now with its ban put back as it was before the change: a reload that
 // arrived meanwhile keeps its other fields.
 void smbPutBack(ScriptMasterLoaded& s, const ScriptMaster& before) {
     if (const std::optional<ScriptMaster> now = smbRowOf(s, before.id))
-        s = s.withRow(now->copyWith(before.banBy, before.banned));
+        s.patchRow(now->copyWith(before.banBy, before.banned));
 }
 
 } // namespace
 
 ScriptMasterLoaded ScriptMasterLoaded::withRowsReset() const {
     ScriptMasterLoaded s = *this;
-    s.scripts.clear();
-    s.filteredScripts.clear();
+    s.setRows({}, {});
     s.totalRecords = 0;
     s.selectedExchange.reset();
     s.selectedSymbol.reset();
@@ -58,13 +55,14 @@ ScriptMasterLoaded ScriptMasterLoaded::withRowsReset() const {
     return s;
 }
 
-ScriptMasterLoaded ScriptMasterLoaded::withRow(const ScriptMaster& row) const {
-    ScriptMasterLoaded s = *this;
-    for (QList<ScriptMaster>* list : {&s.scripts, &s.filteredScripts})
-        for (ScriptMaster& shown : *list)
-            if (shown.id == row.id)
-                shown = row;
-    return s;
+void ScriptMasterLoaded::setRows(QList<ScriptMaster> loaded, QList<ScriptMaster> shown) {
+    rows = std::make_shared<ScriptMasterRows>(std::move(loaded), std::move(shown));
+    rowsRevision = rows->revision();
+}
+
+void ScriptMasterLoaded::patchRow(const ScriptMaster& row) {
+    rows->patch(row);
+    rowsRevision = rows->revision();
 }
 
 QJsonObject ScriptMasterBloc::banRow(qint64 symbolId, bool ban) {
@@ -104,7 +102,7 @@ ScriptMasterBloc::ScriptMasterBloc(std::shared_ptr<ScriptMasterRepository> repos
     });
     on<SortScriptsByColumnEvent>([this](SortScriptsByColumnEvent e, Emit emit) {
         updateLoaded(emit, [&](ScriptMasterLoaded& s) {
-            s.filteredScripts = sortScriptMasters(s.filteredScripts, e.column, e.ascending);
+            s.setRows(s.scripts(), sortScriptMasters(s.filteredScripts(), e.column, e.ascending));
             s.sortColumn = e.column;
             s.sortAscending = e.ascending;
         });
@@ -182,8 +180,7 @@ QCoro::Task<> ScriptMasterBloc::onApply(ApplyScriptMasterFiltersEvent event, Emi
     const RequestTicket ticket = m_rowLoads.begin();
     if (exchange.isEmpty()) {
         updateLoaded(emit, [&](ScriptMasterLoaded& s) {
-            s.scripts.clear();
-            s.filteredScripts.clear();
+            s.setRows({}, {});
             s.totalRecords = 0;
             s.selectedExchange.reset();
             s.selectedSymbol = symbol;
@@ -222,8 +219,7 @@ QCoro::Task<> ScriptMasterBloc::onApply(ApplyScriptMasterFiltersEvent event, Emi
     const QList<ScriptMaster> sorted =
         sortScriptMasters(withBanMarks(rows.value(), banSequenceAtStart), ScriptMasterColumn::symbol, true);
     updateLoaded(emit, [&](ScriptMasterLoaded& s) {
-        s.scripts = sorted;
-        s.filteredScripts = sorted;
+        s.setRows(sorted, sorted);
         s.totalRecords = int(sorted.size());
         s.selectedExchange = exchange;
         s.selectedSymbol = symbol;
@@ -256,7 +252,7 @@ QCoro::Task<> ScriptMasterBloc::onToggleBan(ToggleScriptMasterBanEvent event, Em
     const ScriptMaster changed = smbBanned(*before, ban);
     markBan(changed);
     updateLoaded(emit, [&](ScriptMasterLoaded& now) {
-        now = now.withRow(changed);
+        now.patchRow(changed);
         now.masterBanUpdatingId = before->id;
         now.feedbackMessage.reset();
         now.feedbackIsSuccess = false;
@@ -306,7 +302,7 @@ QCoro::Task<> ScriptMasterBloc::onBulkBan(BulkToggleScriptMasterBanEvent event, 
     QList<ScriptMaster> remembered;
     QList<ScriptMaster> changed;
     QJsonArray rows;
-    for (const ScriptMaster& row : s->scripts) {
+    for (const ScriptMaster& row : s->scripts()) {
         const std::optional<qint64> symbolId = scriptMasterSymbolId(row.id);
         if (!s->selectedScriptIds.contains(row.id) || !symbolId)
             continue;
@@ -322,7 +318,7 @@ QCoro::Task<> ScriptMasterBloc::onBulkBan(BulkToggleScriptMasterBanEvent event, 
         markBan(row);
     updateLoaded(emit, [&](ScriptMasterLoaded& now) {
         for (const ScriptMaster& row : changed)
-            now = now.withRow(row);
+            now.patchRow(row);
         now.isBulkMasterBanUpdating = true;
         now.feedbackMessage.reset();
         now.feedbackIsSuccess = false;
@@ -373,7 +369,7 @@ QCoro::Task<> ScriptMasterBloc::onExport(bool pdf, Emit emit) {
     const ScriptMasterLoaded* s = loaded();
     if (!s)
         co_return;
-    const QList<ScriptMaster> rows = s->filteredScripts;
+    const QList<ScriptMaster> rows = s->filteredScripts();
     std::shared_ptr<ScriptMasterRepository> repository = m_repository;
     auto exporting = pdf ? repository->exportToPdf(rows) : repository->exportToExcel(rows);
     const Result<std::optional<QString>> saved = co_await exporting;

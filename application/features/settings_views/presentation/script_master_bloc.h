@@ -32,8 +32,14 @@ struct ScriptMasterExportSuccess {
 };
 
 struct ScriptMasterLoaded {
-    QList<ScriptMaster> scripts;         // loaded for the applied filter, in load order
-    QList<ScriptMaster> filteredScripts; // on show and exported, in display order
+    // The rows loaded for the applied filter (in load order) and those on show and exported (in
+    // display order), shared with the states before; `rowsRevision` is theirs when this state
+    // was made, so a state whose rows were patched differs from the one before.
+    std::shared_ptr<ScriptMasterRows> rows = std::make_shared<ScriptMasterRows>();
+    quint64 rowsRevision = 0;
+    const QList<ScriptMaster>& scripts() const { return rows->loaded(); }
+    const QList<ScriptMaster>& filteredScripts() const { return rows->shown(); }
+    void setRows(QList<ScriptMaster> loaded, QList<ScriptMaster> shown);
     int totalRecords = 0;
     std::optional<QString> selectedScriptId;
     QSet<QString> selectedScriptIds;
@@ -51,8 +57,8 @@ struct ScriptMasterLoaded {
 
     // Both lists empty, no filter, no ticks, nothing loading and no table.
     ScriptMasterLoaded withRowsReset() const;
-    // The row of `id` replaced in both lists by `row`, where it is.
-    ScriptMasterLoaded withRow(const ScriptMaster& row) const;
+    // The row of `row.id` replaced in both lists by `row`, where it is (in place: see ScriptMasterRows).
+    void patchRow(const ScriptMaster& row);
     bool operator==(const ScriptMasterLoaded&) const = default;
 };
 

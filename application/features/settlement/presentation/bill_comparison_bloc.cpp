@@ -9,7 +9,10 @@ namespace brakenvale {
 namespace {
 
 void billClearRows(BillComparisonState& s) {
+    if (!s.comparisonData.isEmpty() || !s.mergedPage.isEmpty())
+        ++s.rowsRevision;
     s.comparisonData.clear();
+    s.mergedPage.clear();
     s.totalRecordCount = 0;
     s.pageNumber = 0;
     s.hasNextPage = false;
@@ -124,6 +127,8 @@ QCoro::Task<> BillComparisonBloc::onLoad(Emit emit) {
             return s;
         }
         s.comparisonData = page.value().rows;
+        s.mergedPage.clear();
+        ++s.rowsRevision;
         s.totalRecordCount = page.value().totalRecordCount;
         s.pageNumber = page.value().pageNumber;
         s.hasNextPage = page.value().hasNextPage;
@@ -153,9 +158,13 @@ QCoro::Task<> BillComparisonBloc::onLoadMore(Emit emit) {
             return s;
         }
         // A page that repeats a user already shown replaces that row instead of adding a twin.
-        s.comparisonData = appendPagedItems(s.comparisonData, page.value().rows, [](const BillComparisonEntry& e) {
-            return e.profileId > 0 ? std::optional<qint64>(e.profileId) : std::nullopt;
-        });
+        if (!page.value().rows.isEmpty()) {
+            s.comparisonData = appendPagedItems(s.comparisonData, page.value().rows, [](const BillComparisonEntry& e) {
+                return e.profileId > 0 ? std::optional<qint64>(e.profileId) : std::nullopt;
+            });
+            s.mergedPage = page.value().rows;
+            ++s.rowsRevision;
+        }
         s.totalRecordCount = page.value().totalRecordCount;
         s.pageNumber = page.value().pageNumber;
         s.hasNextPage = page.value().hasNextPage;

@@ -8,10 +8,10 @@
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/stepper_fields.h"
 #include "features/order_entry/domain/order_ticket_chart.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 #include "features/order_entry/presentation/desktop/order_depth_board.h"
-#include "features/order_entry/presentation/desktop/order_fields.h"
 #include "features/order_entry/presentation/desktop/order_result_dialogs.h"
 
 #include <QApplication>

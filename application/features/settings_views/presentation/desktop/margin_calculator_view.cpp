@@ -1,9 +1,9 @@
 #include "features/settings_views/presentation/desktop/margin_calculator_view.h"
 
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/stepper_fields.h"
 #include "features/order_entry/domain/order_market_feed.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
-#include "features/order_entry/presentation/desktop/order_fields.h"
 #include "features/settings_views/domain/margin_calculator.h"
 
 #include <QGridLayout>

@@ -163,9 +163,9 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
     };
     // A click, or the arrow keys reaching a row: a master ticks or unticks it, then it is chosen.
     options.onRowTap = [self](int index) {
-        if (!self || index < 0 || index >= self->m_shownRows.size())
+        if (!self || !self->m_shownStore || index < 0 || index >= self->m_shownStore->shown().size())
             return;
-        const QString id = self->m_shownRows.at(index).id;
+        const QString id = self->m_shownStore->shown().at(index).id;
         const ScriptMasterLoaded* s = self->m_bloc->loaded();
         if (self->m_master && s && self->ticksEnabled(*s))
             self->toggleTick(id);
@@ -257,9 +257,9 @@ QList<ViewTableColumn> ScriptMasterView::columns() const {
         QPointer<const ScriptMasterView> self(this);
         auto allTicked = [self] {
             const ScriptMasterLoaded* s = self ? self->m_bloc->loaded() : nullptr;
-            if (!s || s->filteredScripts.isEmpty() || s->selectedScriptIds.size() != s->filteredScripts.size())
+            if (!s || s->filteredScripts().isEmpty() || s->selectedScriptIds.size() != s->filteredScripts().size())
                 return false;
-            for (const ScriptMaster& row : s->filteredScripts)
+            for (const ScriptMaster& row : s->filteredScripts())
                 if (!s->selectedScriptIds.contains(row.id))
                     return false;
             return true;
@@ -283,7 +283,7 @@ QList<ViewTableColumn> ScriptMasterView::columns() const {
                 return;
             QSet<QString> ids;
             if (!allTicked())
-                for (const ScriptMaster& row : s->filteredScripts)
+                for (const ScriptMaster& row : s->filteredScripts())
                     ids.insert(row.id);
             writable->m_bloc->add(UpdateScriptMasterSelectionEvent{ids});
         };
@@ -341,19 +341,34 @@ void ScriptMasterView::render() {
 void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
     ScriptMasterCellFlags flags{s.selectedScriptIds, ticksEnabled(s), s.isBulkMasterBanUpdating, s.masterBanUpdatingId};
     // The rows on show in the same order: only changed rows are replaced and repainted, and a
-    // change of the tick or in-flight flags repaints what is on screen.
-    bool sameOrder = m_rows && s.filteredScripts.size() == m_shownRows.size() && !m_shownRows.isEmpty();
-    for (qsizetype i = 0; sameOrder && i < m_shownRows.size(); ++i)
-        sameOrder = s.filteredScripts.at(i).id == m_shownRows.at(i).id;
+    // change of the tick or in-flight flags repaints what is on screen. Patches of the rows on
+    // show name their positions (a ban toggle costs the same at any length); other rows in the
+    // same order are compared row by row.
+    const QList<ScriptMaster>& shown = s.filteredScripts();
+    std::optional<QList<int>> patched;
+    if (m_rows && s.rows == m_shownStore)
+        patched = s.rows->shownPatchedSince(m_shownRevision);
+    bool sameOrder = patched.has_value();
+    if (!sameOrder && m_rows && m_shownStore) {
+        const QList<ScriptMaster>& before = m_shownStore->shown();
+        sameOrder = shown.size() == before.size() && !before.isEmpty();
+        for (qsizetype i = 0; sameOrder && i < before.size(); ++i)
+            sameOrder = shown.at(i).id == before.at(i).id;
+        if (sameOrder) {
+            patched = QList<int>();
+            for (qsizetype i = 0; i < before.size(); ++i)
+                if (!(shown.at(i) == before.at(i)))
+                    patched->append(int(i));
+        }
+    }
     if (sameOrder) {
         QList<int> changed;
-        if (s.filteredScripts.constData() != m_shownRows.constData())
-            for (qsizetype i = 0; i < m_shownRows.size(); ++i)
-                if (!(s.filteredScripts.at(i) == m_shownRows.at(i))) {
-                    m_rows->replaceRow(int(i), s.filteredScripts.at(i));
-                    changed.append(int(i));
-                }
-        m_shownRows = s.filteredScripts;
+        for (const int i : *patched) {
+            m_rows->replaceRow(i, shown.at(i));
+            changed.append(i);
+        }
+        m_shownStore = s.rows;
+        m_shownRevision = s.rows->revision();
         const bool flagsChanged = !(flags == *m_flags);
         *m_flags = std::move(flags);
         if (!changed.isEmpty())
@@ -366,7 +381,8 @@ void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
         return;
     }
     ++m_generation;
-    m_shownRows = s.filteredScripts;
+    m_shownStore = s.rows;
+    m_shownRevision = s.rows->revision();
     *m_flags = std::move(flags);
     QPointer<ScriptMasterView> self(this);
     const bool master = m_master;
@@ -427,8 +443,8 @@ void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
         cell.alignment = Qt::AlignCenter;
         return cell;
     };
-    m_rows = std::make_shared<TableRows<ScriptMaster>>(
-        std::vector<ScriptMaster>(m_shownRows.begin(), m_shownRows.end()), std::move(f));
+    m_rows =
+        std::make_shared<TableRows<ScriptMaster>>(std::vector<ScriptMaster>(shown.begin(), shown.end()), std::move(f));
     m_table->setRows(m_rows, m_generation);
     m_table->setExternalSort(s.sortColumn, s.sortAscending);
     m_table->header().update();

@@ -69,7 +69,9 @@ private:
     bool m_searchTaken = false;
     bool m_bulkBan = false;
     quint64 m_generation = 0;
-    QList<ScriptMaster> m_shownRows;
+    // The rows last shown and their revision then.
+    std::shared_ptr<const ScriptMasterRows> m_shownStore;
+    quint64 m_shownRevision = 0;
     std::shared_ptr<TableRows<ScriptMaster>> m_rows;
     std::shared_ptr<ScriptMasterCellFlags> m_flags = std::make_shared<ScriptMasterCellFlags>();
 

@@ -3,8 +3,8 @@
 #include "core/themes/theme_colors.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
-#include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
@@ -60,6 +60,59 @@ QString billTextOf(const BillComparisonEntry& e, const QString& key) {
 }
 
 } // namespace
+
+// A shown row: the entry and, for an entry without a profile id, a serial of its own (such
+// entries never merge, so each keeps its own row).
+struct BillComparisonPage::ShownRow {
+    BillComparisonEntry entry;
+    qint64 serial = 0;
+};
+
+std::vector<BillComparisonPage::ShownRow> BillComparisonPage::shownRowsOf(const QList<BillComparisonEntry>& entries) {
+    std::vector<ShownRow> rows;
+    rows.reserve(std::size_t(entries.size()));
+    for (const BillComparisonEntry& e : entries)
+        rows.push_back(ShownRow{e, e.profileId > 0 ? 0 : ++m_keylessSerial});
+    return rows;
+}
+
+// One keyed row list per loaded list: a further page merged into it is upserted (its rows
+// inserted, a repeated user's row replaced), so the table keeps its rows, sort and scroll; only
+// another list (another period, a reload, a reset) is handed over as a new one.
+void BillComparisonPage::showRows(const BillComparisonState& s) {
+    if (m_rows && s.rowsRevision == m_shownRevision)
+        return;
+    if (m_rows && s.rowsRevision == m_shownRevision + 1 && !s.mergedPage.isEmpty()) {
+        m_shownRevision = s.rowsRevision;
+        m_rows->appendPage(shownRowsOf(s.mergedPage));
+        return;
+    }
+    m_shownRevision = s.rowsRevision;
+    LiveTableRows<ShownRow>::Functions f;
+    f.rowKey = [](const ShownRow& r) {
+        return r.entry.profileId > 0 ? QString::number(r.entry.profileId)
+                                     : QStringLiteral("n") + QString::number(r.serial);
+    };
+    f.cellBuilder = [](const ShownRow& r, const ViewTableColumn& c) -> CellContent {
+        const BillComparisonEntry& e = r.entry;
+        CellContent cell = CellContent::textCell(billTextOf(e, c.id));
+        cell.alignment = c.alignment;
+        if (const auto amount = billAmountOf(e, c.id); amount && amount->second)
+            cell.color = themeColor(ColorRole::negative, false);
+        if (c.id == u"type") {
+            cell.fontWeight = 600;
+            cell.color = themeColor(e.isAllGood() ? ColorRole::accent : ColorRole::negative, false);
+        }
+        return cell;
+    };
+    f.sortValue = [](const ShownRow& r, const QString& key) -> SortValue {
+        if (const auto amount = billAmountOf(r.entry, key))
+            return bhavCopyPriceSortKey(amount->first.toText());
+        return billTextOf(r.entry, key).toLower();
+    };
+    m_rows = std::make_shared<LiveTableRows<ShownRow>>(shownRowsOf(s.comparisonData), std::move(f));
+    m_table->setRows(m_rows, ++m_generation);
+}
 
 BillComparisonPage::BillComparisonPage(std::shared_ptr<BillComparisonBloc> bloc, QWidget* parent)
     : QWidget(parent), m_bloc(std::move(bloc)) {
@@ -155,35 +208,7 @@ void BillComparisonPage::render() {
     m_loader->setVisible(skeleton);
     m_table->setVisible(!skeleton);
     m_paging->setLoading(s.isLoadingMore);
-    // Rows that only extend the ones shown keep the table's generation (appended, no reset);
-    // any other list is a new one.
-    const qint64 firstKey = s.comparisonData.isEmpty() ? 0 : s.comparisonData.first().profileId;
-    if (s.comparisonData.size() < m_shownCount || firstKey != m_shownFirstKey || s.comparisonData.isEmpty())
-        ++m_generation;
-    m_shownCount = s.comparisonData.size();
-    m_shownFirstKey = firstKey;
-    TableRows<BillComparisonEntry>::Functions f;
-    f.rowKey = [](const BillComparisonEntry& e) { return QString::number(e.profileId); };
-    f.cellBuilder = [](const BillComparisonEntry& e, const ViewTableColumn& c) -> CellContent {
-        CellContent cell = CellContent::textCell(billTextOf(e, c.id));
-        cell.alignment = c.alignment;
-        if (const auto amount = billAmountOf(e, c.id); amount && amount->second)
-            cell.color = themeColor(ColorRole::negative, false);
-        if (c.id == u"type") {
-            cell.fontWeight = 600;
-            cell.color = themeColor(e.isAllGood() ? ColorRole::accent : ColorRole::negative, false);
-        }
-        return cell;
-    };
-    f.sortValue = [](const BillComparisonEntry& e, const QString& key) -> SortValue {
-        if (const auto amount = billAmountOf(e, key))
-            return bhavCopyPriceSortKey(amount->first.toText());
-        return billTextOf(e, key).toLower();
-    };
-    m_table->setRows(
-        std::make_shared<TableRows<BillComparisonEntry>>(
-            std::vector<BillComparisonEntry>(s.comparisonData.cbegin(), s.comparisonData.cend()), std::move(f)),
-        m_generation);
+    showRows(s);
     QPointer<BillComparisonPage> self(this);
     if (s.hasNextPage && !s.isLoadingMore)
         m_table->setOnLoadMore([self] {

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <QList>
+
 #include <memory>
+#include <vector>
 
 class QLabel;
 
@@ -10,6 +13,10 @@ namespace brakenvale {
 
 class AppDropdown;
 class BillComparisonBloc;
+struct BillComparisonEntry;
+struct BillComparisonState;
+template <class Row>
+class LiveTableRows;
 class CardLoaderList;
 class TableBottomPaginationLoader;
 class ViewDataTable;
@@ -28,12 +35,17 @@ public:
     ViewDataTable* table() const { return m_table; }
 
 private:
+    struct ShownRow;
+
     void render();
+    void showRows(const BillComparisonState& s);
+    std::vector<ShownRow> shownRowsOf(const QList<BillComparisonEntry>& entries);
 
     std::shared_ptr<BillComparisonBloc> m_bloc;
+    std::shared_ptr<LiveTableRows<ShownRow>> m_rows;
     quint64 m_generation = 0;
-    qsizetype m_shownCount = 0;
-    qint64 m_shownFirstKey = 0;
+    quint64 m_shownRevision = 0;
+    qint64 m_keylessSerial = 0;
     AppDropdown* m_period = nullptr;
     ViewResetButtons* m_buttons = nullptr;
     ViewRecordCount* m_count = nullptr;

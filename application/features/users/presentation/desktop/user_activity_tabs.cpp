@@ -217,8 +217,9 @@ class UserPendingOrdersTabView : public UserActivityTabFrame {
 public:
     UserPendingOrdersTabView(std::shared_ptr<UserPendingOrderBloc> bloc, const UserDetailsStreamUser& user,
                              const UserActivityTabServices& services, QWidget* parent)
-        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)), m_userId(user.userId),
-          m_cancelOrders(services.cancelOrders) {
+        : UserActivityTabFrame(columns(), parent, detailsActionOf(this, services)), m_bloc(std::move(bloc)),
+          m_userId(user.userId), m_user(user), m_cancelOrders(services.cancelOrders),
+          m_openPendingOrder(services.openPendingOrder) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindPendingOrders(*m_bloc);
         auto* bar = new QHBoxLayout;
@@ -288,6 +289,24 @@ private:
             showMessage(QStringLiteral("Loading..."));
         }
     }
+    // A right-click or a double-click on a row opens the order's "Trade Details" with the
+    // actions the session may take; after a change went through the orders are read again.
+    static std::function<void(int)> detailsActionOf(UserPendingOrdersTabView* self,
+                                                    const UserActivityTabServices& services) {
+        if (!services.openPendingOrder)
+            return {};
+        return [self](int row) { self->openDetails(row); };
+    }
+    void openDetails(int index) {
+        const auto* loaded = std::get_if<UserPendingOrderLoaded>(&m_bloc->state());
+        if (!loaded || index < 0 || index >= loaded->filteredOrders.size() || !m_openPendingOrder)
+            return;
+        QPointer<UserPendingOrdersTabView> self(this);
+        m_openPendingOrder(this, loaded->filteredOrders.at(index), m_user, [self] {
+            if (self)
+                self->m_bloc->add(LoadUserPendingOrders{{self->m_userId}});
+        });
+    }
     // Every order the filters leave is cancelled after one question; the orders are read again
     // once the server has answered.
     void askCancelAll() {
@@ -338,7 +357,9 @@ private:
     }
     std::shared_ptr<UserPendingOrderBloc> m_bloc;
     QString m_userId;
+    UserDetailsStreamUser m_user;
     std::function<QCoro::Task<Result<QJsonObject>>(QList<qint64>)> m_cancelOrders;
+    UserActivityTabServices::PendingOrderOpener m_openPendingOrder;
     QPushButton* m_cancelAll = nullptr;
     bool m_cancelling = false;
 };

@@ -13,7 +13,8 @@ class QToolButton;
 
 namespace brakenvale {
 
-// The caption, "−" button, centred text input and "+" button shared by the two order fields.
+// The caption, "−" button, centred text input and "+" button shared by the two stepper fields
+// (the order ticket's price, quantity and lot, the margin calculator's lot).
 // The owner holds the number: it passes the value in (`setValue`) and hears every accepted
 // change; the field owns only the text being edited, which follows the value while the input
 // has no focus. Up and Down step like the buttons; Enter commits as a focus loss does.

@@ -1,4 +1,4 @@
-#include "features/order_entry/presentation/desktop/order_fields.h"
+#include "core/widgets/desktop/common/stepper_fields.h"
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
