@@ -46,7 +46,7 @@ option(BRAKENVALE_PCH "Share a precompiled header between the targets of one set
 option(BRAKENVALE_UNITY "Compile each target's sources in batches" ON)
 set(BRAKENVALE_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 # Test files compile without the optimiser, so parsing is most of their cost: larger batches.
-set(BRAKENVALE_TEST_UNITY_BATCH 16 CACHE STRING "Sources per unity batch of a test binary")
+set(BRAKENVALE_TEST_UNITY_BATCH 32 CACHE STRING "Sources per unity batch of a test binary")
 
 if(BRAKENVALE_PCH)
     # Qt and the standard library compiled once per set of flags and shared by every target of it.
