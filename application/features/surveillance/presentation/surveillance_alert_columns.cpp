@@ -203,12 +203,12 @@ CellContent surveillanceAlertCell(const SurveillanceAlert& a, const ViewTableCol
     if (id == u"trades") {
         const SurveillanceAlert shown = a;
         const auto open = actions.openTrades;
-        // Centred on the column's middle, under its centred title. (`centered` would start the
-        // count at the left of a 72-wide block, away from the middle where it is looked for.)
-        return CellContent::linkCell(QString::number(a.trades.size()), [open, shown] {
+        CellContent link = CellContent::linkCell(QString::number(a.trades.size()), [open, shown] {
             if (open)
                 open(shown);
         });
+        link.centered = true; // under its centred title
+        return link;
     }
     if (id == u"status")
         return surveillanceStatusCell(a.investigateStatus);
