@@ -202,7 +202,7 @@ TEST_F(ToolsJourney, ThePasswordChangedOnItsPageEndsTheSessionShortlyAfter) {
     ASSERT_TRUE(typeInto(QStringLiteral("new_password_input"), QStringLiteral("new12")));
     ASSERT_TRUE(typeInto(QStringLiteral("confirm_password_input"), QStringLiteral("new12")));
     ASSERT_TRUE(clickButton(QStringLiteral("Update Password")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Password changed.")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Password changed successfully.")));
     auto* field = visibleNamedAs<QLineEdit>(QStringLiteral("new_password_input"));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->text().isEmpty()) << "the fields are emptied at once";
