@@ -232,10 +232,14 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
         if (!desk)
             return gone();
         const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
+        // "open_only": the exchanges the market status control has not closed.
+        const bool openOnly = request.query.queryItemValue(QStringLiteral("open_only")) == u"true";
+        const QStringList closed = owner->property("bv_market_status_closed").toStringList();
         QList<QJsonObject> all;
         for (const QJsonObject& record : desk->exchangeRecords(*owner))
-            if (search.isEmpty() ||
-                record.value(QLatin1String("name")).toString().contains(search, Qt::CaseInsensitive))
+            if ((search.isEmpty() ||
+                 record.value(QLatin1String("name")).toString().contains(search, Qt::CaseInsensitive)) &&
+                (!openOnly || !closed.contains(record.value(QLatin1String("name")).toString().toUpper())))
                 all.append(record);
         SandboxReply reply = SandboxReply::ok(cataloguePage(request, all));
         reply.delayMs = std::exchange(desk->delayNextListMs, 0);
@@ -396,10 +400,18 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("GET"), holidaysPath, [desk, gone](const SandboxRequest& request) {
         if (!desk)
             return gone();
+        // "month" and "year" narrow the list to the holidays starting in that India month.
+        const int month = request.query.queryItemValue(QStringLiteral("month")).toInt();
+        const int year = request.query.queryItemValue(QStringLiteral("year")).toInt();
         QJsonArray out;
-        for (const ExchangeAdminDesk::Holiday& h : desk->holidays)
-            if (h.exchangeId == adminParamId(request))
-                out.append(adminHolidayJson(h));
+        for (const ExchangeAdminDesk::Holiday& h : desk->holidays) {
+            if (h.exchangeId != adminParamId(request))
+                continue;
+            const QDate day = h.startUtc.toOffsetFromUtc(kAdminIndiaOffset).date();
+            if ((month > 0 && day.month() != month) || (year > 0 && day.year() != year))
+                continue;
+            out.append(adminHolidayJson(h));
+        }
         return SandboxReply::ok(out);
     });
     server.addRoute(QStringLiteral("POST"), holidaysPath, [desk, gone](const SandboxRequest& request) {

@@ -7,13 +7,66 @@
 #include "sandbox/trading_engine.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 
 namespace brakenvale::sandbox {
 
+namespace {
+
+// The exchanges the market status control closed, by name in upper case.
+constexpr char kClosedExchangesProperty[] = "bv_market_status_closed";
+
+} // namespace
+
 void registerToolsRoutes(SandboxServer& server) {
     QPointer<SandboxServer> guard(&server);
+    // Sends one "market_status.updated" event, as the session edges of the exchange would:
+    // the exchange named moves to open or closed, and the event lists every exchange's state.
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/test/market-status"), [guard](const SandboxRequest& request) {
+            if (!guard)
+                return SandboxReply::error(410, QStringLiteral("Gone"));
+            const QString name = request.query.queryItemValue(QStringLiteral("exchange")).trimmed().toUpper();
+            const bool open = request.query.queryItemValue(QStringLiteral("open")).trimmed().toLower() != u"false";
+            const CatalogueExchange* found = nullptr;
+            for (const CatalogueExchange& known : catalogueExchanges())
+                if (known.name.compare(name, Qt::CaseInsensitive) == 0)
+                    found = &known;
+            if (!found)
+                return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+            QStringList closed = guard->property(kClosedExchangesProperty).toStringList();
+            const bool wasOpen = !closed.contains(name);
+            closed.removeAll(name);
+            if (!open)
+                closed.append(name);
+            guard->setProperty(kClosedExchangesProperty, closed);
+            QJsonArray openList;
+            QJsonArray closedList;
+            for (const CatalogueExchange& known : catalogueExchanges()) {
+                const QJsonObject info{{QStringLiteral("exchangeId"), double(known.id)},
+                                       {QStringLiteral("name"), known.name},
+                                       {QStringLiteral("timezone"), QStringLiteral("Asia/Kolkata")},
+                                       {QStringLiteral("isActive"), true}};
+                (closed.contains(known.name.toUpper()) ? closedList : openList).append(info);
+            }
+            const QJsonObject change{
+                {QStringLiteral("exchangeId"), double(found->id)},
+                {QStringLiteral("name"), found->name},
+                {QStringLiteral("from"), wasOpen ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")},
+                {QStringLiteral("to"), open ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")}};
+            const QJsonObject data{
+                {QStringLiteral("at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                {QStringLiteral("reason"), open ? QStringLiteral("SESSION_START") : QStringLiteral("SESSION_END")},
+                {QStringLiteral("changed"), QJsonArray{change}},
+                {QStringLiteral("open"), openList},
+                {QStringLiteral("closed"), closedList}};
+            TradingEngine::publish(*guard, QStringLiteral("market_status"), QStringLiteral("market_status.updated"),
+                                   data);
+            return SandboxReply::ok(QJsonObject{{QStringLiteral("sent"), true}});
+        });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/volume/current"),
                     [guard](const SandboxRequest& request) {
                         const auto caller = SandboxAccounts::fromRequest(request);

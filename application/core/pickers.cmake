@@ -19,6 +19,7 @@ brakenvale_add_library(core_pickers
         widgets/desktop/common/app_calendar.cpp
         widgets/desktop/common/app_time_picker.h
         widgets/desktop/common/app_time_picker.cpp
+        widgets/desktop/common/time_of_day_picker.h
         widgets/desktop/common/date_range_calendar_popup.h
         widgets/desktop/common/date_range_calendar_popup.cpp
         widgets/desktop/common/date_range_picker_button.h

@@ -6,6 +6,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "sandbox/surveillance_routes.h"
@@ -58,6 +59,19 @@ protected:
         settle();
     }
     QWidget* alertButton() const { return visibleNamed(QStringLiteral("surveillance_alert_button")); }
+
+    // A click on the left ("Edit") or right ("Delete") half of a settings row's actions cell.
+    void clickRowAction(int row, bool edit) {
+        QAbstractItemView* view = pageTable();
+        ASSERT_NE(view, nullptr);
+        const QModelIndex index = view->model()->index(row, view->model()->columnCount() - 1);
+        scrollIntoView(view, index);
+        const QRect cell = view->visualRect(index);
+        QTest::mouseClick(
+            view->viewport(), Qt::LeftButton, {},
+            QPoint(edit ? cell.left() + cell.width() / 4 : cell.right() - cell.width() / 4, cell.center().y()));
+        settle();
+    }
 
     ScriptedTableExports m_exports;
     std::shared_ptr<SettingsCsvPicker> m_picker = std::make_shared<SettingsCsvPicker>();
@@ -214,6 +228,78 @@ TEST_F(SurveillanceJourney, ASettingsCsvIsImportedACellEditedAndSaved) {
     EXPECT_TRUE(stored) << "the server holds the edited value";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_surveillance_settings")));
+}
+
+TEST_F(SurveillanceJourney, AnExchangesDetailAddsAndEditsSettingsAndTheTimePickerFillsATime) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Surveillance Setting")}));
+    int row = waitForRow({QStringLiteral("NSE")});
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("EXCHANGE"),
+                              [this] { return showsText(QStringLiteral("Same Ip Settings (NSE)")); }));
+    ASSERT_GE(waitForRow({QStringLiteral("-"), QStringLiteral("superadmin")}), 0) << "the exchange's own setting";
+
+    // A setting of one symbol, added in the exchange's detail.
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Setting")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Setting")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Add Setting"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Create a new SAME IP setting."), dialog));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* symbol = visibleNamed(QStringLiteral("surveillance_setting_symbol"), dialog);
+        return symbol && symbol->isEnabled();
+    })) << "the exchange's symbols load";
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("surveillance_setting_symbol"), dialog),
+                                   QStringLiteral("Reliance Industries")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Setting"), dialog));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Enter a value for MIN ACCOUNTS."))) << "an empty count is refused";
+    ASSERT_TRUE(typeInto(visibleNamed(QStringLiteral("surveillance_setting_tradeFrequencyLimit"), dialog),
+                         QStringLiteral("5x")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Setting"), dialog));
+    ASSERT_TRUE(waitUntil([this] { return !dialogTitles().contains(QStringLiteral("Add Setting")); }));
+    row = waitForRow({QStringLiteral("RELIANCE")});
+    ASSERT_GE(row, 0) << "the new setting is listed in the detail";
+    bool stored = false;
+    for (const QJsonObject& s : sandbox::surveillanceDesk(sandbox())->settings)
+        stored = stored || (s.value(QLatin1String("symbolName")).toString() == u"RELIANCE" &&
+                            s.value(QLatin1String("exchangeName")).toString() == u"NSE" &&
+                            s.value(QLatin1String("tradeFrequencyLimit")).toInteger() == 5);
+    EXPECT_TRUE(stored) << "the server holds the setting with the digits typed";
+
+    // Edited in its dialog: switched off.
+    clickRowAction(row, true);
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Edit Setting")));
+    dialog = dialogTitled(QStringLiteral("Edit Setting"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Update SAME IP setting."), dialog));
+    click(visibleNamed(QStringLiteral("surveillance_setting_active"), dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialog));
+    ASSERT_TRUE(waitUntil([this] { return !dialogTitles().contains(QStringLiteral("Edit Setting")); }));
+    bool off = false;
+    for (const QJsonObject& s : sandbox::surveillanceDesk(sandbox())->settings)
+        off = off || (s.value(QLatin1String("symbolName")).toString() == u"RELIANCE" &&
+                      !s.value(QLatin1String("isActive")).toBool(true));
+    EXPECT_TRUE(off) << "the edit reached the server";
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_surveillance_settings_detail")));
+
+    // Back to the exchange list; the time-based tab picks its times with the clock.
+    ASSERT_TRUE(clickButton(QStringLiteral("Same Ip Settings (NSE)")));
+    ASSERT_TRUE(waitUntil([this] { return !showsText(QStringLiteral("Same Ip Settings (NSE)")); }));
+    auto* tabs = visibleNamedAs<AppTabBar>(QStringLiteral("surveillance_settings_tabs"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(9).center().toPoint());
+    settle();
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Setting")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Setting")));
+    dialog = dialogTitled(QStringLiteral("Add Setting"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Create a new BTST STBT setting."), dialog));
+    click(visibleNamed(QStringLiteral("surveillance_setting_btstStartTime_clock"), dialog));
+    ASSERT_TRUE(waitUntil([this] { return visibleNamed(QStringLiteral("manualTradeTimePicker")) != nullptr; }))
+        << "the manual trade's time picker opens";
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_surveillance_btst_time_picker")));
+    ASSERT_TRUE(clickButton(QStringLiteral("OK"), visibleNamed(QStringLiteral("manualTradeTimePicker"))));
+    auto* start = visibleNamedAs<QLineEdit>(QStringLiteral("surveillance_setting_btstStartTime"), dialog);
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(waitUntil([start] { return !start->text().isEmpty(); }));
+    EXPECT_TRUE(start->text().endsWith(u"AM") || start->text().endsWith(u"PM")) << start->text().toStdString();
 }
 
 TEST_F(SurveillanceJourney, AMasterHasNoSurveillanceTabAndTheSandboxRefusesIt) {

@@ -6,12 +6,17 @@
 #include "core/router/market_watch_tools_dialog.h"
 #include "core/router/navigator.h"
 #include "core/widgets/desktop/common/app_switch.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "root/root_view.h"
+#include "sandbox/exchange_admin_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 
 namespace brakenvale::test {
 namespace {
@@ -27,6 +32,28 @@ protected:
         ASSERT_NE(navigator, nullptr);
         navigator->pushReplacementNamed(QStringLiteral("/market-watch"), QVariant::fromValue(tool));
         settle();
+    }
+
+    // The sandbox's market status control: the exchange opens or closes, told on the stream.
+    void pushMarketStatus(const QString& exchange, bool open) {
+        QNetworkAccessManager network;
+        QUrl url = baseUrl();
+        url.setPath(QStringLiteral("/api/v1/test/market-status"));
+        url.setQuery(QStringLiteral("exchange=%1&open=%2").arg(exchange, open ? u"true" : u"false"));
+        QNetworkReply* reply = network.post(QNetworkRequest(url), QByteArray());
+        ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+        settle();
+    }
+
+    // The text of the market timing dialog's status line, empty without one.
+    QString marketTimingStatus() {
+        auto* line = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("market_timing_status_line"), topDialog()));
+        return line ? line->text() : QString();
+    }
+    QWidget* calendarDay(const QDate& day) {
+        return visibleNamed(QStringLiteral("app_calendar_day_") + day.toString(Qt::ISODate), topDialog());
     }
 };
 
@@ -103,6 +130,88 @@ TEST_F(ToolsJourney, TheTotalVolumeOfAllExchangesAndOfOne) {
     ASSERT_NE(turnover, nullptr);
     EXPECT_EQ(turnover->text(), u"0") << "no fill on MCX";
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_total_volume")));
+}
+
+TEST_F(ToolsJourney, AClientFindsAHolidayInTheCalendarAndTheDialogFollowsAStatusChange) {
+    // The server's calendar: NSE trades every day of the week (so today is open whatever day
+    // the journey runs) and has a holiday on another weekday of this month.
+    sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
+    ASSERT_NE(desk, nullptr);
+    for (sandbox::ExchangeAdminDesk::Slot& slot : desk->slots)
+        if (slot.exchangeId == 1)
+            slot.openDays = QStringLiteral("MON,TUE,WED,THU,FRI,SAT,SUN");
+    const QDate today = QDate::currentDate();
+    QDate holiday(today.year(), today.month(), 1);
+    while (holiday == today || holiday.dayOfWeek() > 5)
+        holiday = holiday.addDays(1);
+    const QDateTime indiaMidnight(holiday, QTime(0, 0), Qt::OffsetFromUTC, 19'800);
+    desk->holidays.append({desk->nextId++, 1, QStringLiteral("Founders Day"), indiaMidnight.toUTC(),
+                           indiaMidnight.addSecs(86'399).toUTC()});
+
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Market Timing")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("Select an exchange to view market timing.")));
+    QWidget* choice = waitForNamed(QStringLiteral("market_timing_exchange_choice"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(choice, QStringLiteral("NSE")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Market Timing")));
+    ASSERT_TRUE(waitUntil([this] { return marketTimingStatus() == u"MARKET OPEN"; }))
+        << marketTimingStatus().toStdString();
+    EXPECT_TRUE(showsText(QStringLiteral("09:15 AM  to  12:30 PM"), topDialog()));
+    EXPECT_TRUE(showsText(QStringLiteral("01:00 PM  to  03:30 PM"), topDialog()));
+
+    // The holiday: a weekday marked red in the calendar, and its card.
+    ASSERT_TRUE(waitUntil([&] { return calendarDay(holiday) != nullptr; }));
+    click(calendarDay(holiday));
+    ASSERT_TRUE(waitUntil([this] { return marketTimingStatus() == QStringLiteral("MARKET CLOSED \u2014 HOLIDAY"); }))
+        << marketTimingStatus().toStdString();
+    EXPECT_TRUE(waitForText(QStringLiteral("Founders Day"), topDialog()));
+    EXPECT_TRUE(showsText(holiday.toString(QStringLiteral("dd MMM yyyy")).toUpper(), topDialog()));
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_market_timing_holiday")));
+
+    // Back on today, the exchange closes: its sessions are taken off and the status is pushed;
+    // the open dialog reads today's timing again.
+    click(calendarDay(today));
+    ASSERT_TRUE(waitUntil([this] { return marketTimingStatus() == u"MARKET OPEN"; }));
+    for (sandbox::ExchangeAdminDesk::Slot& slot : desk->slots)
+        if (slot.exchangeId == 1)
+            slot.active = false;
+    pushMarketStatus(QStringLiteral("NSE"), false);
+    ASSERT_TRUE(waitUntil([this] { return marketTimingStatus().startsWith(QStringLiteral("MARKET CLOSED")); }))
+        << marketTimingStatus().toStdString();
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_market_timing_closed")));
+
+    // Another exchange raises the same dialog, started over at today for it.
+    click(calendarDay(holiday));
+    ASSERT_TRUE(chooseFromDropdown(choice, QStringLiteral("MCX")));
+    ASSERT_TRUE(waitForText(QStringLiteral("MCX"), topDialog()));
+    EXPECT_EQ(dialogTitles().count(QStringLiteral("Market Timing")), 1);
+    EXPECT_FALSE(showsText(QStringLiteral("Founders Day"), topDialog())) << "the new panel shows today";
+}
+
+TEST_F(ToolsJourney, ThePasswordChangedOnItsPageEndsTheSessionShortlyAfter) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    EXPECT_EQ(openRoute(QStringLiteral("/tools/change-password")), u"/tools/change-password");
+    ASSERT_TRUE(waitForText(QStringLiteral("Update your password")));
+    EXPECT_TRUE(showsText(QStringLiteral("Investor Password"))) << "a client chooses the password type";
+    ASSERT_TRUE(typeInto(QStringLiteral("current_password_input"), QStringLiteral("client123")));
+    ASSERT_TRUE(typeInto(QStringLiteral("new_password_input"), QStringLiteral("abc")));
+    ASSERT_TRUE(typeInto(QStringLiteral("confirm_password_input"), QStringLiteral("abc")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update Password")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Password must be at least 4 characters")));
+    ASSERT_TRUE(typeInto(QStringLiteral("new_password_input"), QStringLiteral("new12")));
+    ASSERT_TRUE(typeInto(QStringLiteral("confirm_password_input"), QStringLiteral("new12")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update Password")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Password changed successfully.")));
+    auto* field = visibleNamedAs<QLineEdit>(QStringLiteral("new_password_input"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->text().isEmpty()) << "the fields are emptied at once";
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_change_password")));
+    EXPECT_EQ(topRoute(), u"/tools/change-password") << "still signed in right after the change";
+    ASSERT_TRUE(waitUntil([this] { return visibleNamed(QStringLiteral("change_password_page")) == nullptr; },
+                          std::chrono::seconds(5)))
+        << "the session ends 1.5 s later";
+    EXPECT_NE(topRoute(), u"/tools/change-password");
 }
 
 } // namespace

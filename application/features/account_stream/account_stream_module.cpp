@@ -250,6 +250,8 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
                          &AccountStreamBroadcasts::scriptQuantityMessages);
         QObject::connect(service.get(), &OrdersStreamService::brokerageMessages, out,
                          &AccountStreamBroadcasts::brokerageMessages);
+        QObject::connect(service.get(), &OrdersStreamService::marketStatusMessages, out,
+                         &AccountStreamBroadcasts::marketStatusMessages);
         return std::shared_ptr<AccountStreamBroadcasts>(
             out, [broadcasts, service](AccountStreamBroadcasts*) mutable { broadcasts.reset(); });
     });

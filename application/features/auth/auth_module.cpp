@@ -20,6 +20,7 @@
 #include "core/utils/url_opener.h"
 #include "core/widgets/common/lottie_view.h"
 #include "core/widgets/common/network_image_cache.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/app_version/app_version_module.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/change_password_repository_impl.h"
@@ -218,15 +219,25 @@ public:
         });
 
         QPointer<SessionHub> hub = m_hub;
+        // The page sits in the Tools section's frame, titled as its route.
         pages.registerBody(kAuthChangePasswordRoute, [registry, hub](const PageRequest& request) -> QWidget* {
-            ChangePasswordPageOptions options;
-            options.clientSession = hub && hub->current() && hub->current()->clientSession;
-            options.makeBloc = [registry] { return makeChangePasswordBloc(*registry); };
-            options.signOut = [hub] {
-                if (hub)
-                    hub->requestSignOut();
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::tools;
+            fields.title = QStringLiteral("Change Password");
+            fields.body = [registry, hub](QWidget* parent) -> QWidget* {
+                ChangePasswordPageOptions options;
+                options.clientSession = hub && hub->current() && hub->current()->clientSession;
+                options.makeBloc = [registry] { return makeChangePasswordBloc(*registry); };
+                options.signOut = [hub] {
+                    if (hub)
+                        hub->requestSignOut();
+                };
+                return new ChangePasswordPage(std::move(options), parent);
             };
-            return new ChangePasswordPage(std::move(options), request.parent);
+            const SectionFrameServices services = registry->isRegistered<SectionFrameServices>()
+                                                      ? *registry->get<SectionFrameServices>()
+                                                      : SectionFrameServices{};
+            return new GatedSectionFrame(std::move(fields), services, request.parent);
         });
     }
 

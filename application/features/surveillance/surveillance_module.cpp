@@ -8,6 +8,7 @@
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/common/time_of_day_picker.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "core/ws_service/ws_service.h"
 #include "features/account_stream/domain/book_filter_options.h"
@@ -114,6 +115,12 @@ public:
                         services.saver = saver.get();
                     if (auto picker = registeredOrNull<FilePickerDialog>(*sl))
                         services.picker = picker.get();
+                    if (auto reads = registeredOrNull<ExchangeSymbolFilterReads>(*sl)) {
+                        services.exchanges = reads->visibleExchanges;
+                        services.symbolOptions = reads->symbolOptions;
+                    }
+                    if (auto time = registeredOrNull<TimeOfDayPicker>(*sl))
+                        services.pickTime = time->pick;
                     return makeSurveillanceSettingsPage(services, parent);
                 });
             });

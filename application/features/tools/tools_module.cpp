@@ -5,11 +5,16 @@
 #include "core/router/market_watch_tools_dialog.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
+#include "core/session/session_hub.h"
 #include "core/storage/notification_settings_store.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/tools/data/market_timing_repository_impl.h"
 #include "features/tools/data/total_volume_repository_impl.h"
+#include "features/tools/presentation/desktop/market_timing_screen.h"
 #include "features/tools/presentation/desktop/tools_dialogs.h"
+#include "features/tools/presentation/market_timing_bloc.h"
 #include "features/tools/presentation/tools_blocs.h"
 
 namespace brakenvale {
@@ -25,11 +30,24 @@ QString toolsVersionText() {
 
 class ToolsModule final : public FeatureModule {
 public:
-    explicit ToolsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+    explicit ToolsModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<TotalVolumeRepository>())
             return;
+        sl.registerLazySingleton<MarketTimingRepository>([&sl]() -> std::shared_ptr<MarketTimingRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<MarketTimingRepositoryImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<MarketTimingRepository>(
+                repository.get(), [repository, layer](MarketTimingRepository*) mutable { repository.reset(); });
+        });
+        // A new holder for each owner; all of them follow the account stream's market status.
+        sl.registerFactory<MarketTimingBloc>([&sl] {
+            AccountStreamBroadcasts* broadcasts =
+                sl.isRegistered<AccountStreamBroadcasts>() ? sl.get<AccountStreamBroadcasts>().get() : nullptr;
+            return std::make_shared<MarketTimingBloc>(sl.get<MarketTimingRepository>(), broadcasts);
+        });
+        sl.registerLazySingleton<MarketTimingSelection>([] { return std::make_shared<MarketTimingSelection>(); });
         sl.registerLazySingleton<TotalVolumeRepository>([&sl]() -> std::shared_ptr<TotalVolumeRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             ExchangeSymbolFilterReads filters;
@@ -62,6 +80,13 @@ public:
     // The tools route pages that hold a placeholder only: the working tools are the dialogs.
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
+        pages.registerBody(QStringLiteral("/tools/market-timing"), [sl](const PageRequest& request) -> QWidget* {
+            GatedSectionFrame::Fields fields;
+            fields.section = AppSection::tools;
+            fields.title = QStringLiteral("Market Timing");
+            fields.body = [sl](QWidget* parent) { return makeMarketTimingPage(marketTimingServices(*sl), parent); };
+            return new GatedSectionFrame(std::move(fields), frameServices(*sl), request.parent);
+        });
         struct Placeholder {
             const char* route;
             const char* title;
@@ -94,12 +119,39 @@ public:
         }
     }
 
+    // The session's own holder keeps the exchanges open now: read at sign-in, then replaced by
+    // each market status message, emptied at sign-out.
+    void subscribeSession(SessionHub& session) override {
+        ServiceRegistry* sl = &m_sl;
+        QObject* owner = m_root;
+        if (!owner)
+            return;
+        auto held = std::make_shared<std::shared_ptr<MarketTimingBloc>>();
+        session.onSignedIn(owner, [sl, held](const SignedInSession&) {
+            if (!*held)
+                *held = sl->get<MarketTimingBloc>();
+            (*held)->add(LoadOpenExchangesEvent{});
+        });
+        session.onSignedOut(owner, [held] {
+            if (*held)
+                (*held)->add(ResetOpenExchangesSessionEvent{});
+        });
+    }
+
 private:
+    static MarketTimingScreenServices marketTimingServices(ServiceRegistry& sl) {
+        MarketTimingScreenServices services;
+        services.makeBloc = [&sl] { return sl.get<MarketTimingBloc>(); };
+        services.selection = sl.get<MarketTimingSelection>().get();
+        return services;
+    }
+
     static SectionFrameServices frameServices(ServiceRegistry& sl) {
         return sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
     }
 
     ServiceRegistry& m_sl;
+    QObject* m_root = nullptr;
 };
 
 } // namespace

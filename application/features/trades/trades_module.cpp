@@ -13,6 +13,7 @@
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/time_of_day_picker.h"
 #include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/domain/book_filter_options.h"
@@ -24,10 +25,19 @@
 #include "features/orders/domain/orders_repository.h"
 #include "features/trades/data/manual_trade_remote_data_source.h"
 #include "features/trades/presentation/manual_trade_dialog.h"
+#include "features/trades/presentation/manual_trade_time_picker_dialog.h"
 #include "features/trades/presentation/trades_book.h"
 
 namespace brakenvale {
 namespace {
+
+QCoro::Task<std::optional<QTime>> pickTimeOfDayWithManualTradePicker(QWidget* context, QTime initial) {
+    auto picking = ManualTradeTimePickerDialog::pick(context, QDateTime(QDate(1970, 1, 1), initial));
+    const std::optional<QDateTime> picked = co_await picking;
+    if (!picked)
+        co_return std::nullopt;
+    co_return picked->time();
+}
 
 QCoro::Task<int> tradesExchangeId(std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source, QString name) {
     std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> held = source.lock();
@@ -184,6 +194,13 @@ public:
                 layer.reset();
             });
         });
+        // The manual trade's time picker serves every form that picks a time of day.
+        if (!sl.isRegistered<TimeOfDayPicker>())
+            sl.registerLazySingleton<TimeOfDayPicker>([] {
+                auto picker = std::make_shared<TimeOfDayPicker>();
+                picker->pick = pickTimeOfDayWithManualTradePicker;
+                return picker;
+            });
     }
 
     void registerTools(ToolRegistry& tools) override {

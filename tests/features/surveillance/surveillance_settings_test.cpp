@@ -1,6 +1,8 @@
 #include "features/surveillance/data/surveillance_setting_remote_data_source.h"
+#include "features/surveillance/presentation/desktop/surveillance_setting_dialogs.h"
 #include "features/surveillance/presentation/surveillance_setting_fields.h"
 #include "sandbox/surveillance_routes.h"
+#include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonDocument>
@@ -105,6 +107,93 @@ protected:
     }
     std::unique_ptr<SurveillanceSettingRemoteDataSourceImpl> source;
 };
+
+TEST(SurveillanceSettingDialogRules, TheAddDialogNeverOffersAnotherExchangesSymbol) {
+    const QList<SymbolFilterOption> nse{{QStringLiteral("RELIANCE"), QStringLiteral("Reliance"), 7}};
+    struct Case {
+        const char* what;
+        const char* detail;
+        const char* barExchange;
+        const char* barSymbol;
+        QList<SymbolFilterOption> barOptions;
+        SurveillanceAddDialogStart start;
+    };
+    const Case cases[] = {
+        {"the exchange list", "", "NSE", "RELIANCE", nse, {"NSE", "RELIANCE", nse, false}},
+        {"the list without options", "", "NSE", "", {}, {"NSE", "", {}, true}},
+        {"the list without an exchange", "", "", "", {}, {"", "", {}, false}},
+        {"the detail of the bar's exchange", "NSE", "nse", "RELIANCE", nse, {"NSE", "RELIANCE", nse, false}},
+        {"the detail of another exchange", "MCX", "NSE", "RELIANCE", nse, {"MCX", "", {}, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(surveillanceAddDialogStart(QString::fromLatin1(c.detail), QString::fromLatin1(c.barExchange),
+                                             QString::fromLatin1(c.barSymbol), c.barOptions),
+                  c.start)
+            << c.what;
+}
+
+TEST(SurveillanceSettingDialogRules, ADialogSendsOnePayloadByIdOrName) {
+    const QList<SurveillanceSettingValueColumn> columns{{F::btstStartTime, QStringLiteral("START TIME"), 170},
+                                                        {F::tradeFrequencyLimit, QStringLiteral("MIN ACCOUNTS"), 160}};
+    QHash<F, QString> values{{F::btstStartTime, QStringLiteral("9:05:00 AM")},
+                             {F::tradeFrequencyLimit, QStringLiteral("4")}};
+    SurveillanceRowPayload added =
+        surveillanceDialogPayload(std::nullopt, QStringLiteral("BTST_STBT"), true, QStringLiteral(" NSE "),
+                                  std::nullopt, QStringLiteral(" "), values, columns);
+    EXPECT_FALSE(added.payload.contains(QStringLiteral("id")));
+    EXPECT_FALSE(added.payload.contains(QStringLiteral("symbolName")));
+    EXPECT_FALSE(added.payload.contains(QStringLiteral("exchangeId")));
+    EXPECT_EQ(added.payload.value(QStringLiteral("exchangeName")).toString(), u"NSE");
+    EXPECT_EQ(added.payload.value(QStringLiteral("btstStartTime")).toString(), u"09:05:00");
+    EXPECT_EQ(added.payload.value(QStringLiteral("tradeFrequencyLimit")).toInteger(), 4);
+    EXPECT_FALSE(added.emptyIntegerColumn);
+
+    values[F::tradeFrequencyLimit].clear();
+    SurveillanceRowPayload edited = surveillanceDialogPayload(
+        12, QStringLiteral("BTST_STBT"), false, QStringLiteral("NSE"), 1, QStringLiteral("RELIANCE"), values, columns);
+    EXPECT_EQ(edited.payload.value(QStringLiteral("id")).toInteger(), 12);
+    EXPECT_EQ(edited.payload.value(QStringLiteral("exchangeId")).toInteger(), 1);
+    EXPECT_FALSE(edited.payload.contains(QStringLiteral("exchangeName")));
+    EXPECT_EQ(edited.payload.value(QStringLiteral("symbolName")).toString(), u"RELIANCE");
+    EXPECT_EQ(edited.payload.value(QStringLiteral("isActive")).toBool(), false);
+    EXPECT_EQ(edited.emptyIntegerColumn, u"MIN ACCOUNTS") << "an empty count is never sent as 0";
+}
+
+// The sandbox's detector over the trading engine: opposite fills of two clients raise alerts.
+class SurveillanceDetectorTest : public ::brakenvale::test::SandboxFixture {};
+
+TEST_F(SurveillanceDetectorTest, OppositeFillsOfTwoClientsRaiseOneAlertPerPair) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    sandbox::SurveillanceDesk* desk = sandbox::surveillanceDesk(server());
+    const qsizetype before = desk->alerts.size();
+    const auto place = [engine](int profile, const char* symbol, sandbox::EngineOrderSide side) {
+        sandbox::EngineOrderRequest order;
+        order.profileId = profile;
+        order.symbol = QString::fromLatin1(symbol);
+        order.side = side;
+        order.quantity = 10;
+        return engine->place(order).ok();
+    };
+    ASSERT_TRUE(place(5, "NIFTY", sandbox::EngineOrderSide::buy));
+    EXPECT_EQ(desk->alerts.size(), before) << "one fill alone is no pattern";
+    ASSERT_TRUE(place(5, "NIFTY", sandbox::EngineOrderSide::sell));
+    EXPECT_EQ(desk->alerts.size(), before) << "a client closing its own trade is no pattern";
+    ASSERT_TRUE(place(6, "GOLD", sandbox::EngineOrderSide::sell));
+    EXPECT_EQ(desk->alerts.size(), before) << "another symbol";
+    ASSERT_TRUE(place(6, "NIFTY", sandbox::EngineOrderSide::sell));
+    ASSERT_EQ(desk->alerts.size(), before + 1);
+    const QJsonObject alert = desk->alerts.last();
+    EXPECT_EQ(alert.value(QLatin1String("alertType")).toString(), u"OPPOSITE_TRADES");
+    EXPECT_EQ(alert.value(QLatin1String("script")).toString(), u"NIFTY");
+    const QJsonArray trades = alert.value(QLatin1String("trades")).toArray();
+    ASSERT_EQ(trades.size(), 2);
+    EXPECT_EQ(trades.at(0).toObject().value(QLatin1String("side")).toString(), u"BUY");
+    EXPECT_EQ(trades.at(1).toObject().value(QLatin1String("profileId")).toInt(), 6);
+    const QJsonArray clients = alert.value(QLatin1String("clients")).toArray();
+    ASSERT_EQ(clients.size(), 2);
+    EXPECT_EQ(clients.at(0).toObject().value(QLatin1String("profileId")).toInt(), 5);
+}
 
 TEST_F(SurveillanceSettingServiceTest, ImportSendsAFilePartOfCsvAndListsReadBack) {
     const auto empty = runTask(source->importSettings({QStringLiteral("SAME_IP"), QStringLiteral("a.csv"), {}, {}}));

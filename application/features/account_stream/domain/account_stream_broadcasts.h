@@ -22,6 +22,7 @@ Q_SIGNALS:
     void rejectionLogMessages(const brakenvale::RejectionLogStreamMessage& message);
     void scriptQuantityMessages(const brakenvale::ScriptQuantityStreamMessage& message);
     void brokerageMessages(const brakenvale::BrokerageStreamMessage& message);
+    void marketStatusMessages(const brakenvale::MarketStatusStreamMessage& message);
 };
 
 } // namespace brakenvale

@@ -17,15 +17,19 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/surveillance/presentation/desktop/surveillance_alerts_page.h"
+#include "features/surveillance/presentation/desktop/surveillance_setting_dialogs.h"
 #include "features/surveillance/presentation/surveillance_setting_fields.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QModelIndex>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brakenvale::surveillance {
 
@@ -48,6 +52,24 @@ public:
         setObjectName(QStringLiteral("surveillance_settings_tab"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 8, 0, 0);
+        // The way back from an exchange's detail: an arrow and "<Type> Settings (<exchange>)".
+        m_back = new QWidget(this);
+        auto* backRow = new QHBoxLayout(m_back);
+        backRow->setContentsMargins(0, 0, 0, 0);
+        auto* arrow = new QPushButton(AppFonts::iconText(IconGlyph(0xE5C4)), m_back); // arrow_back
+        arrow->setFont(AppFonts::iconFont(18));
+        arrow->setFlat(true);
+        arrow->setAccessibleName(QStringLiteral("Back"));
+        m_backText = new QPushButton(m_back);
+        m_backText->setObjectName(QStringLiteral("surveillance_settings_back"));
+        m_backText->setFlat(true);
+        backRow->addWidget(arrow);
+        backRow->addWidget(m_backText);
+        backRow->addStretch();
+        connect(arrow, &QPushButton::clicked, this, [this] { closeDetail(); });
+        connect(m_backText, &QPushButton::clicked, this, [this] { closeDetail(); });
+        m_back->hide();
+        column->addWidget(m_back);
         auto* toolbar = new QHBoxLayout;
         ScreenFilterBarOptions bar;
         bar.dateRange = false;
@@ -74,6 +96,9 @@ public:
             load(ScreenFilters{});
         });
         toolbar->addWidget(m_bar, 1);
+        m_barSpace = new QWidget(this);
+        m_barSpace->hide();
+        toolbar->addWidget(m_barSpace, 1);
         m_sample = new QPushButton(AppFonts::iconText(IconGlyph(0xE2C4)), this); // download
         m_sample->setObjectName(QStringLiteral("surveillance_download_sample"));
         m_sample->setFont(AppFonts::iconFont(20));
@@ -86,6 +111,9 @@ public:
             {.text = QStringLiteral("Import Data"), .height = 36, .loadingText = QStringLiteral("Importing...")}, this);
         connect(m_import, &QAbstractButton::clicked, this, [this] { openImport(); });
         toolbar->addWidget(m_import);
+        m_add = new CustomActionButton({.text = QStringLiteral("Add Setting"), .height = 36}, this);
+        connect(m_add, &QAbstractButton::clicked, this, [this] { openAdd(); });
+        toolbar->addWidget(m_add);
         m_save = new CustomActionButton(
             {.text = QStringLiteral("Save Settings"), .height = 36, .loadingText = QStringLiteral("Saving...")}, this);
         connect(m_save, &QAbstractButton::clicked, this, [this] { auto run = save(QPointer(this)); });
@@ -112,6 +140,11 @@ public:
         errorColumn->addWidget(retry, 0, Qt::AlignCenter);
         errorColumn->addStretch();
         m_body->addWidget(error);
+        ViewDataTableOptions detail;
+        detail.columns = detailColumns();
+        detail.emptyMessage = QStringLiteral("Nothing to show yet");
+        m_detailTable = new ViewDataTable(detail, m_body);
+        m_body->addWidget(m_detailTable);
         column->addWidget(m_body, 1);
 
         QStringList editable;
@@ -121,6 +154,10 @@ public:
         m_editors = new TableCellEditors(*m_table, editable, [this](const QString& key, const QString& id, QWidget* p) {
             return makeEditor(key, id, p);
         });
+        m_detailEditors =
+            new TableCellEditors(*m_detailTable, editable, [this](const QString& key, const QString& id, QWidget* p) {
+                return makeRowEditor(key.toLongLong(), key, id, p);
+            });
         load(ScreenFilters{});
     }
 
@@ -136,6 +173,164 @@ private:
         return out;
     }
 
+    QList<ViewTableColumn> detailColumns() const {
+        QList<ViewTableColumn> out{settingColumn(QStringLiteral("symbol"), QStringLiteral("SYMBOL"), 200)};
+        for (const SurveillanceSettingValueColumn& c : m_info.columns)
+            out.append(settingColumn(surveillanceFieldKey(c.field), c.title, c.width));
+        out += {settingColumn(QStringLiteral("isActive"), QStringLiteral("ACTIVE"), 90),
+                settingColumn(QStringLiteral("updatedBy"), QStringLiteral("UPDATED BY"), 140),
+                settingColumn(QStringLiteral("updatedAt"), QStringLiteral("UPDATED AT"), 190),
+                settingColumn(QStringLiteral("actions"), QString(), 120, false)};
+        return out;
+    }
+
+    bool inDetail() const { return !m_detail.trimmed().isEmpty(); }
+
+    // The settings of the detail exchange, in list order.
+    QList<SurveillanceSetting> detailSettings() const {
+        QList<SurveillanceSetting> out;
+        for (const SurveillanceSetting& s : m_settings)
+            if (s.exchangeLabel() == m_detail)
+                out.append(s);
+        return out;
+    }
+
+    void openDetail(const QString& exchange) {
+        m_detail = exchange;
+        m_backText->setText(surveillanceTypeLabel(m_info.type) + QStringLiteral(" Settings (") + exchange + u')');
+        m_back->show();
+        m_bar->hide();
+        m_barSpace->show();
+        showDetail();
+    }
+
+    void closeDetail() {
+        m_detail.clear();
+        m_back->hide();
+        m_barSpace->hide();
+        m_bar->show();
+        m_detailEditors->clear();
+        m_body->setCurrentIndex(0);
+        m_count->setCount(int(m_groups.size()));
+        m_editors->place();
+    }
+
+    // "Edit   Delete" in one cell: the left half edits, the right half deletes. A busy row shows
+    // its wait instead.
+    CellContent actionsCell(const SurveillanceSetting& edited, QList<qint64> ids, QString exchange) {
+        QPointer<SettingsTypeTab> self(this);
+        const bool busy = m_deleting && std::any_of(ids.cbegin(), ids.cend(),
+                                                    [this](qint64 id) { return m_deletingIds.contains(id); });
+        if (busy)
+            return CellContent::textCell(QStringLiteral("Deleting..."));
+        CellContent cell =
+            CellContent::textCell(ids.isEmpty() ? QStringLiteral("Edit") : QStringLiteral("Edit   Delete"));
+        cell.onTapAt = [self, edited, ids, exchange](QPointF at, QSizeF size) {
+            if (!self || self->m_deleting || self->m_saving)
+                return;
+            if (at.x() < size.width() / 2 || ids.isEmpty())
+                self->openEdit(edited);
+            else
+                auto run = self->remove(self, ids, exchange);
+        };
+        return cell;
+    }
+
+    void showDetail() {
+        const QList<SurveillanceSetting> shown = detailSettings();
+        if (shown.isEmpty()) {
+            closeDetail();
+            return;
+        }
+        TableRows<SurveillanceSetting>::Functions fn;
+        fn.rowKey = [](const SurveillanceSetting& s) { return QString::number(s.id); };
+        QPointer<SettingsTypeTab> self(this);
+        fn.cellBuilder = [self](const SurveillanceSetting& s, const ViewTableColumn& c) -> CellContent {
+            if (c.id == u"symbol")
+                return CellContent::textCell(s.symbolLabel());
+            if (c.id == u"updatedBy")
+                return CellContent::textCell(s.updatedByUsername.trimmed().isEmpty() ? QStringLiteral("-")
+                                                                                     : s.updatedByUsername);
+            if (c.id == u"updatedAt")
+                return s.updatedAt ? CellContent::dateTimeCell(*s.updatedAt)
+                                   : CellContent::textCell(QStringLiteral("-"));
+            if (c.id == u"actions" && self && s.id > 0)
+                return self->actionsCell(s, {s.id}, QString());
+            return CellContent::textCell(QString());
+        };
+        fn.sortValue = [](const SurveillanceSetting& s, const QString& id) -> SortValue {
+            if (id == u"symbol")
+                return s.symbolLabel();
+            if (id == u"updatedBy")
+                return s.updatedByUsername;
+            if (id == u"updatedAt")
+                return s.updatedAt ? *s.updatedAt : QDateTime::fromMSecsSinceEpoch(0);
+            return QString();
+        };
+        m_detailTable->setRows(std::make_shared<TableRows<SurveillanceSetting>>(
+                                   std::vector<SurveillanceSetting>(shown.cbegin(), shown.cend()), fn),
+                               ++m_generation);
+        m_detailEditors->clear();
+        m_detailEditors->place();
+        m_count->setCount(int(shown.size()));
+        m_body->setCurrentIndex(2);
+    }
+
+    SurveillanceSettingDialogHost dialogHost() {
+        SurveillanceSettingDialogHost host;
+        host.type = m_info.type;
+        host.columns = m_info.columns;
+        host.exchanges = m_services.exchanges;
+        host.symbolOptions = m_services.symbolOptions;
+        host.exchangeId = m_services.screens.exchangeId;
+        host.pickTime = m_services.pickTime;
+        QPointer<SettingsTypeTab> self(this);
+        host.save = [self](QJsonObject payload) { return saveOne(self, std::move(payload)); };
+        return host;
+    }
+
+    void openAdd() {
+        if (m_saving || m_deleting)
+            return;
+        const ScreenFilters chosen = m_bar->filters();
+        const QList<SymbolFilterOption> options = m_feed ? m_feed->symbolOptions() : QList<SymbolFilterOption>();
+        showAddSurveillanceSettingDialog(
+            this, dialogHost(),
+            surveillanceAddDialogStart(m_detail, chosen.value(QString::fromLatin1(book_filter::kExchange)),
+                                       chosen.value(QString::fromLatin1(book_filter::kSymbol)), options));
+    }
+
+    void openEdit(const SurveillanceSetting& setting) {
+        if (m_saving || m_deleting)
+            return;
+        showEditSurveillanceSettingDialog(this, dialogHost(), setting);
+    }
+
+    static QCoro::Task<bool> saveOne(QPointer<SettingsTypeTab> self, QJsonObject payload) {
+        if (!self || self->m_saving)
+            co_return false;
+        self->setSaving(true);
+        QList<QJsonObject> rows;
+        rows.append(payload);
+        auto saving = self->m_services.settings->saveSettings(rows);
+        const Result<qint64> saved = co_await saving;
+        if (!self)
+            co_return false;
+        self->setSaving(false);
+        if (saved.isFailure()) {
+            self->toast(saved.failure().message(), false);
+            co_return false;
+        }
+        self->toast(QStringLiteral("Surveillance settings saved (%1 updated).").arg(saved.value()), true);
+        const qint64 id = payload.value(QLatin1String("id")).toInteger();
+        QList<qint64> own;
+        if (id > 0)
+            own.append(id);
+        auto reloading = loadNow(self, self->m_applied, own);
+        co_await reloading;
+        co_return true;
+    }
+
     const SurveillanceExchangeGroup* groupOf(const QString& exchange) const {
         for (const SurveillanceExchangeGroup& g : m_groups)
             if (g.exchange == exchange)
@@ -146,9 +341,16 @@ private:
     // The editor of a value or the active flag on the group's primary setting.
     QWidget* makeEditor(const QString& exchange, const QString& columnId, QWidget* parent) {
         const SurveillanceExchangeGroup* group = groupOf(exchange);
-        if (!group || !m_rows.contains(group->primary.id))
+        if (!group)
             return nullptr;
-        const qint64 id = group->primary.id;
+        return makeRowEditor(group->primary.id, exchange, columnId, parent);
+    }
+
+    // The editor of a value or the active flag on the row of setting `id`; `suffix` names it.
+    QWidget* makeRowEditor(qint64 id, const QString& suffix, const QString& columnId, QWidget* parent) {
+        if (!m_rows.contains(id))
+            return nullptr;
+        const QString exchange = suffix;
         if (columnId == u"isActive") {
             auto* box = new QCheckBox(parent);
             box->setObjectName(QStringLiteral("setting_active_") + exchange);
@@ -165,12 +367,22 @@ private:
         for (const SurveillanceSettingValueColumn& c : m_info.columns) {
             if (surveillanceFieldKey(c.field) != columnId)
                 continue;
+            const SurveillanceValueKind kind = surveillanceFieldKind(c.field);
+            const SurveillanceSettingValueField field = c.field;
+            if (kind == SurveillanceValueKind::time) {
+                return makeSurveillanceTimeField(m_rows.value(id).values.value(c.field),
+                                                 QStringLiteral("setting_") + columnId + u'_' + exchange, parent,
+                                                 m_services.pickTime, [this, id, field](const QString& text) {
+                                                     if (!m_rows.contains(id))
+                                                         return;
+                                                     m_rows[id].values[field] = text;
+                                                     m_rows[id].dirty = true;
+                                                 });
+            }
             auto* edit = new QLineEdit(parent);
             edit->setObjectName(QStringLiteral("setting_") + columnId + u'_' + exchange);
             edit->setAccessibleName(c.title);
             edit->setText(m_rows.value(id).values.value(c.field));
-            const SurveillanceValueKind kind = surveillanceFieldKind(c.field);
-            const SurveillanceSettingValueField field = c.field;
             connect(edit, &QLineEdit::textEdited, this, [this, id, field, kind, edit](const QString& text) {
                 if (!surveillanceFieldAccepts(kind, text)) {
                     // What the field's rule refuses is dropped; the last accepted text stays.
@@ -195,24 +407,20 @@ private:
         fn.rowKey = [](const SurveillanceExchangeGroup& g) { return g.exchange; };
         QPointer<SettingsTypeTab> self(this);
         fn.cellBuilder = [self](const SurveillanceExchangeGroup& g, const ViewTableColumn& c) -> CellContent {
-            if (c.id == u"exchange")
-                return CellContent::textCell(g.exchange);
+            if (c.id == u"exchange") {
+                const QString exchange = g.exchange;
+                return CellContent::linkCell(g.exchange, [self, exchange] {
+                    if (self)
+                        self->openDetail(exchange);
+                });
+            }
             if (c.id == u"updatedBy")
                 return CellContent::textCell(g.updatedBy.trimmed().isEmpty() ? QStringLiteral("-") : g.updatedBy);
             if (c.id == u"updatedAt")
                 return g.updatedAt ? CellContent::dateTimeCell(*g.updatedAt)
                                    : CellContent::textCell(QStringLiteral("-"));
-            if (c.id == u"actions") {
-                const QString exchange = g.exchange;
-                const QList<qint64> ids = g.ids;
-                CellContent cell = CellContent::linkCell(QStringLiteral("Delete"), [self, exchange, ids] {
-                    if (self && !ids.isEmpty())
-                        auto run = self->remove(self, ids, exchange);
-                });
-                if (g.ids.isEmpty())
-                    cell = CellContent::textCell(QString());
-                return cell;
-            }
+            if (c.id == u"actions" && self)
+                return self->actionsCell(g.primary, g.ids, g.exchange);
             return CellContent::textCell(QString());
         };
         fn.sortValue = [](const SurveillanceExchangeGroup& g, const QString& id) -> SortValue {
@@ -228,6 +436,10 @@ private:
                              std::vector<SurveillanceExchangeGroup>(m_groups.cbegin(), m_groups.cend()), fn),
                          ++m_generation);
         m_editors->clear();
+        if (inDetail()) {
+            showDetail(); // closes the detail when its exchange has no settings left
+            return;
+        }
         m_editors->place();
         m_count->setCount(int(m_groups.size()));
         m_body->setCurrentIndex(0);
@@ -275,18 +487,27 @@ private:
             co_return;
         QList<QJsonObject> rows;
         QList<qint64> ids;
-        for (const SurveillanceExchangeGroup& g : self->m_groups) {
-            if (!self->m_rows.contains(g.primary.id))
+        // The exchange list saves each group's primary setting; a detail every setting it shows.
+        QList<qint64> sent;
+        if (self->inDetail()) {
+            for (const SurveillanceSetting& s : self->detailSettings())
+                sent.append(s.id);
+        } else {
+            for (const SurveillanceExchangeGroup& g : self->m_groups)
+                sent.append(g.primary.id);
+        }
+        for (const qint64 rowId : sent) {
+            if (!self->m_rows.contains(rowId))
                 continue;
             const SurveillanceRowPayload built =
-                surveillanceRowPayload(self->m_rows.value(g.primary.id), self->m_info.type, self->m_info.columns);
+                surveillanceRowPayload(self->m_rows.value(rowId), self->m_info.type, self->m_info.columns);
             if (built.emptyIntegerColumn) {
                 AppToast::show(self, {.message = QStringLiteral("Enter a value for %1.").arg(*built.emptyIntegerColumn),
                                       .tone = SnackBarTone::warning});
                 co_return;
             }
             rows.append(built.payload);
-            ids.append(g.primary.id);
+            ids.append(rowId);
         }
         if (rows.isEmpty())
             co_return;
@@ -306,24 +527,39 @@ private:
         co_await reloading;
     }
 
+    // The actions cells follow the running delete.
+    void redrawActions() {
+        for (ViewDataTable* table : {m_table, m_detailTable}) {
+            QList<int> rows;
+            for (int row = 0; row < table->model().rowCount(QModelIndex()); ++row)
+                rows.append(row);
+            table->updateRows(rows);
+        }
+    }
+
     void setSaving(bool saving) {
         m_saving = saving;
         m_save->setLoading(saving);
-        m_editors->forEach([saving](const QString&, const QString& id, QWidget* editor) {
-            if (id == u"isActive")
-                editor->setEnabled(!saving);
-        });
+        for (TableCellEditors* editors : {m_editors, m_detailEditors})
+            editors->forEach([saving](const QString&, const QString& id, QWidget* editor) {
+                if (id == u"isActive")
+                    editor->setEnabled(!saving);
+            });
     }
 
     static QCoro::Task<void> remove(QPointer<SettingsTypeTab> self, QList<qint64> ids, QString exchange) {
         if (!self || self->m_deleting || self->m_saving)
             co_return;
         self->m_deleting = true;
+        self->m_deletingIds = ids;
+        self->redrawActions();
         auto deleting = self->m_services.settings->deleteSettings(ids);
         const Result<qint64> deleted = co_await deleting;
         if (!self)
             co_return;
         self->m_deleting = false;
+        self->m_deletingIds.clear();
+        self->redrawActions();
         if (deleted.isFailure()) {
             self->toast(deleted.failure().message(), false);
             co_return;
@@ -424,6 +660,14 @@ private:
     SurveillanceSettingsServices m_services;
     RequestGeneration m_loads;
     QPointer<BookFilterFeed> m_feed;
+    QWidget* m_back = nullptr;
+    QPushButton* m_backText = nullptr;
+    QWidget* m_barSpace = nullptr;
+    CustomActionButton* m_add = nullptr;
+    ViewDataTable* m_detailTable = nullptr;
+    TableCellEditors* m_detailEditors = nullptr;
+    QString m_detail;
+    QList<qint64> m_deletingIds;
     ScreenFilterBar* m_bar = nullptr;
     QPushButton* m_sample = nullptr;
     CustomActionButton* m_import = nullptr;
