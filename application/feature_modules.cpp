@@ -3,6 +3,7 @@
 #include "config/shell/shell_module.h"
 #include "features/account_stream/account_stream_module.h"
 #include "features/app_version/app_version_module.h"
+#include "features/audit_reports/audit_reports_module.h"
 #include "features/auth/auth_module.h"
 #include "features/binary_trading/binary_trading_module.h"
 #include "features/chart_windows/chart_windows_module.h"
@@ -71,6 +72,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makePnlReportsModule,
         makeSurveillanceModule,
         makeHistoriesModule,
+        makeAuditReportsModule,
     };
     return modules;
 }

@@ -4,6 +4,7 @@
 #include "sandbox/account_stream_routes.h"
 #include "sandbox/accounting_routes.h"
 #include "sandbox/app_version_routes.h"
+#include "sandbox/audit_report_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/bhav_copy_routes.h"
@@ -77,6 +78,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerToolsRoutes(server);
     registerPnlReportRoutes(server);
     registerSurveillanceRoutes(server);
+    registerAuditReportRoutes(server);
 }
 
 } // namespace brakenvale::sandbox
