@@ -4,6 +4,7 @@
 // held list under the local user filter. The argument is the number of held rows.
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/audit_reports/domain/credit_history_records.h"
 #include "features/audit_reports/domain/trade_logs_records.h"
 
