@@ -2,7 +2,6 @@
 
 #include "core/utils/amount_in_words.h"
 #include "core/utils/date_formatter.h"
-#include "core/utils/decimal_amount.h"
 #include "features/account_stream/wallet_credit_rows.h"
 #include "features/audit_reports/data/audit_report_query.h"
 
@@ -97,12 +96,12 @@ double runningBalance(const CreditHistory* newest, double sum) {
 }
 
 void AmountSum::add(double amount) {
-    if (const std::optional<DecimalAmount> exact = DecimalAmount::fromReal(amount))
-        m_sum += *exact;
+    if (std::isfinite(amount) && std::fabs(amount) < 9.0e14)
+        m_units += std::llround(amount * 10000.0);
 }
 
 double AmountSum::total() const {
-    return m_sum.toDouble();
+    return double(m_units) / 10000.0;
 }
 
 std::optional<CreditHistory> snapshotRow(const WalletUpdatedStreamMessage& snapshot, std::optional<qint64> profileId,

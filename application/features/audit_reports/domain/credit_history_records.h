@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/decimal_amount.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/account_stream/domain/account_stream_records.h"
 
@@ -51,14 +50,15 @@ std::optional<CreditHistory> snapshotRow(const WalletUpdatedStreamMessage& snaps
                                          const QString& userName, double runningBalance,
                                          const QDateTime& now = QDateTime::currentDateTime());
 
-// A sum of amounts, exact to the places amounts carry (no rounding drift over many rows).
+// A sum of amounts in whole ten-thousandths (the four places amounts carry), so that many rows
+// add up exactly (ten times 0.1 is 1) at the cost of an integer addition per row.
 class AmountSum {
 public:
     void add(double amount);
     double total() const;
 
 private:
-    DecimalAmount m_sum;
+    __extension__ __int128 m_units = 0;
 };
 double sumAmounts(const QList<CreditHistory>& rows);
 // An amount as the table shows it: a whole amount without decimals (1500, -200), otherwise up

@@ -97,6 +97,7 @@ ReportScreen<BanScriptEntity>::Options banOptions(const std::shared_ptr<BanState
     o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(kBanExchange), .hint = QStringLiteral("Exchange")}};
     state->tabBar = new AppTabBar(state->tabs, 0, {.style = AppTabBarStyle::underline});
     state->tabBar->setObjectName(QStringLiteral("banScriptTabs"));
+    state->tabBar->setAccessibleName(state->tabs.join(QStringLiteral(", ")));
     o.frame.headerLead = state->tabBar;
     o.pageSize = 50;
     o.rows.rowKey = [](const BanScriptEntity& r) { return r.symbolId; };

@@ -13,7 +13,6 @@ struct ExpiryReportView::State {
     std::unique_ptr<ExpiryReportRemoteDataSource> source;
     QString exchange;
     QString month;
-    bool viewed = false;
 };
 
 namespace {
@@ -29,9 +28,8 @@ QCoro::Task<Result<ListPage<ExpiryReportModel>>> expiryLoadPage(std::shared_ptr<
         state->month = filters.value(QString::fromLatin1(kExpiryMonth)).trimmed();
     }
     ListPage<ExpiryReportModel> out;
-    // The page opens empty, and a report needs an exchange.
-    if (!state->viewed || state->exchange.isEmpty()) {
-        state->viewed = true;
+    // The page opens empty (no exchange chosen yet), and a report needs an exchange.
+    if (state->exchange.isEmpty()) {
         out.hasNextPage = false;
         out.totalCount = 0;
         co_return Result<ListPage<ExpiryReportModel>>(std::move(out));
