@@ -1,3 +1,10 @@
+# The audit reports' hot paths on the UI thread: a live credit upserted into a credit history of
+# 10,000 rows (with its footer total), and a page of 20 trade logs merged into 10,000 held.
+brakenvale_add_benchmark(bench_audit_reports
+    SOURCES audit_reports_bench.cpp
+    DEPENDS feature_audit_reports core_table
+)
+
 # Audit reports, activity part: display rows of 10,000 changes and a page appended to 10,000.
 brakenvale_add_benchmark(bench_audit_reports_activity
     SOURCES audit_reports_activity_bench.cpp

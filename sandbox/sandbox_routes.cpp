@@ -5,6 +5,7 @@
 #include "sandbox/accounting_routes.h"
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/app_version_routes.h"
+#include "sandbox/audit_report_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/bhav_copy_routes.h"
@@ -81,6 +82,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerSurveillanceRoutes(server);
     registerSupportRoutes(server);
     registerActivityLogRoutes(server);
+    registerAuditReportRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -24,6 +24,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/histories_journeys_test.cpp
             journeys/support_chat_journeys_test.cpp
             journeys/activity_reports_journeys_test.cpp
+            journeys/audit_reports_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()

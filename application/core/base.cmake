@@ -50,6 +50,8 @@ brakenvale_add_library(core_base
         utils/api_json_helpers.cpp
         utils/json_readers.h
         utils/json_readers.cpp
+        utils/lenient_int.h
+        utils/lenient_int.cpp
         utils/api_isolate_parser.h
         utils/api_isolate_parser.cpp
         utils/map_concurrent.h

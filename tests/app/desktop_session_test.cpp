@@ -396,7 +396,7 @@ TEST_F(DesktopSessionTest, AToolsNoteExpiresAfterItsPageIsGoneAndIsNotLeftForThe
     pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
     ASSERT_TRUE(waitUntil([&] { return top() == "/trades"; }));
     settle();
-    pickFromMenu(QStringLiteral("Report"), QStringLiteral("Credit History"));
+    pickFromMenu(QStringLiteral("View"), QStringLiteral("Trade Margin"));
     ASSERT_TRUE(waitUntil([&] { return AppToast::current(&window) != nullptr; }));
     ASSERT_TRUE(signOut());
     EXPECT_TRUE(waitUntil([&] { return AppToast::current(&window) == nullptr; }, 3s));

@@ -1,3 +1,16 @@
+# The audit reports: the shared readers, banned scripts, expiry and spread texts, the activity
+# log holder, credit history (live rows, the page over the sandbox) and trade logs.
+brakenvale_add_test(feature_audit_reports_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/audit_reports/audit_report_readers_test.cpp
+        features/audit_reports/credit_history_test.cpp
+        features/audit_reports/trade_logs_test.cpp
+        features/audit_reports/activity_log_test.cpp
+    DEPENDS feature_audit_reports feature_audit_reports_screens core_request core_storage sandbox Qt6::Test
+)
+
 # Audit reports, activity part: profile and back-office activity, their views and dialogs.
 brakenvale_add_test(feature_audit_reports_activity_test
     SOURCES

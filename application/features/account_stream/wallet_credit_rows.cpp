@@ -15,4 +15,15 @@ std::optional<WalletCreditStreamMessage> WalletCreditRows::fromSnapshot(const Wa
     return WsWalletCreditPayloadMapper::fromWalletUpdated(snapshot, previousCreditBalance, now);
 }
 
+std::optional<CreditHistory> WalletCreditRows::creditHistoryRow(const WalletCreditStreamMessage& message,
+                                                                qint64 profileId, const QString& userName,
+                                                                const QDateTime& now) {
+    return WsWalletCreditPayloadMapper::toCreditHistory(message, profileId, userName, now);
+}
+
+std::optional<CreditHistory> WalletCreditRows::unfilteredCreditHistoryRow(const WalletCreditStreamMessage& message,
+                                                                          const QDateTime& now) {
+    return WsWalletCreditPayloadMapper::toUnfilteredCreditHistory(message, now);
+}
+
 } // namespace brakenvale

@@ -17,6 +17,13 @@ public:
     // balance after it); none when he is neither side.
     static std::optional<StreamCreditTransaction> forProfile(const WalletCreditStreamMessage& message, qint64 profileId,
                                                              const QDateTime& now = QDateTime::currentDateTime());
+    // The credit history's row of a message seen from `profileId` (named `userName`), and its
+    // row when no profile is chosen (the receiving side, or the sending one of a debit).
+    static std::optional<CreditHistory> creditHistoryRow(const WalletCreditStreamMessage& message, qint64 profileId,
+                                                         const QString& userName,
+                                                         const QDateTime& now = QDateTime::currentDateTime());
+    static std::optional<CreditHistory> unfilteredCreditHistoryRow(const WalletCreditStreamMessage& message,
+                                                                   const QDateTime& now = QDateTime::currentDateTime());
     // A wallet snapshot that says credit was received or withdrawn, as a credit message moving the
     // difference from the balance known so far; none for any other snapshot.
     static std::optional<WalletCreditStreamMessage>

@@ -1,23 +1,36 @@
 #include "features/audit_reports/audit_reports_module.h"
 
-#include "core/router/page_registry.h"
+#include "core/di/service_registry.h"
 #include "features/audit_reports/activity_reports_registration.h"
+#include "features/audit_reports/presentation/activity_log_bloc.h"
+#include "features/audit_reports/presentation/desktop/banned_scripts_page.h"
+#include "features/audit_reports/presentation/desktop/credit_history_page.h"
+#include "features/audit_reports/presentation/desktop/expiry_report_page.h"
+#include "features/audit_reports/presentation/desktop/spread_report_page.h"
+#include "features/audit_reports/presentation/desktop/trade_logs_page.h"
 
 namespace brakenvale {
-
-namespace {
 
 class AuditReportsModule final : public FeatureModule {
 public:
     explicit AuditReportsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
-    void registerPages(PageRegistry& pages) override { registerActivityReportPages(pages, m_sl); }
+    void registerServices(ServiceRegistry& sl) override { registerActivityLogServices(sl); }
+
+    void registerPages(PageRegistry& pages) override {
+        registerBannedScriptsPages(pages, m_sl);
+        registerCreditHistoryPages(pages, m_sl);
+        registerTradeLogsPages(pages, m_sl);
+        registerExpiryReportPages(pages, m_sl);
+        registerSpreadReportPages(pages, m_sl);
+        registerActivityReportPages(pages, m_sl);
+    }
+
+    void registerTools(ToolRegistry& tools) override { registerCreditHistoryTools(tools, m_sl); }
 
 private:
     ServiceRegistry& m_sl;
 };
-
-} // namespace
 
 std::unique_ptr<FeatureModule> makeAuditReportsModule(const ModuleMount& mount) {
     return std::make_unique<AuditReportsModule>(mount);

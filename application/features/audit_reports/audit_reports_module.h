@@ -6,7 +6,8 @@
 
 namespace brakenvale {
 
-// The activity and audit reports.
+// The audit reports of the Report section. Each group of pages registers itself from its own
+// file (`register<Group>Pages`), so the module only lists them.
 std::unique_ptr<FeatureModule> makeAuditReportsModule(const ModuleMount& mount);
 
 } // namespace brakenvale

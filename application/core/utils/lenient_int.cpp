@@ -1,0 +1,47 @@
+#include "core/utils/lenient_int.h"
+
+#include <QString>
+
+#include <cmath>
+
+namespace brakenvale {
+
+qint64 lenientIntFromJson(const QJsonValue& value, qint64 fallback, LenientReals reals) {
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
+            return fallback;
+        if (number == std::trunc(number) || reals == LenientReals::truncate)
+            return qint64(std::trunc(number));
+        return fallback;
+    }
+    if (value.isNull() || value.isUndefined() || value.isArray() || value.isObject())
+        return fallback;
+    QString text = value.isBool() ? (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                                  : value.toString().trimmed();
+    bool negative = false;
+    if (text.startsWith(u'+') || text.startsWith(u'-')) {
+        negative = text.startsWith(u'-');
+        text = text.mid(1);
+    }
+    bool hex = false;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        hex = true;
+        text = text.mid(2);
+    }
+    if (text.isEmpty())
+        return fallback;
+    for (const QChar c : std::as_const(text)) {
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool hexDigit = (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!digit && !(hex && hexDigit))
+            return fallback;
+    }
+    bool ok = false;
+    const qint64 read = text.toLongLong(&ok, hex ? 16 : 10);
+    if (!ok)
+        return fallback;
+    return negative ? -read : read;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,26 @@
+#include "features/audit_reports/data/activity_log_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/api_json_helpers.h"
+#include "features/audit_reports/data/audit_report_query.h"
+
+namespace brakenvale {
+
+QCoro::Task<Result<ActivityReportPage>> ActivityReportRemoteDataSource::getActivityReport(QDate from, QDate to,
+                                                                                          int page) {
+    const std::optional<qint64> profile =
+        audit_query::profileFilter(m_chosenProfile ? m_chosenProfile() : std::nullopt);
+    auto request = m_api.getApi(
+        m_endpoints.adminActivityLogs(audit_query::apiDate(from), audit_query::apiDate(to), page, profile));
+    const ApiResponse reply = co_await request;
+    if (!reply.data.isObject())
+        co_return ServerFailure(QStringLiteral("API must return a JSON object."));
+    const QJsonObject root = reply.data.toObject();
+    if (root.value(u"success") != QJsonValue(true))
+        co_return ServerFailure(
+            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch activity logs.")));
+    co_return ActivityReportPage::fromApiRoot(root, page);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,45 @@
+#include "features/audit_reports/data/audit_report_query.h"
+
+#include "core/network/url_encoding.h"
+#include "core/utils/date_filter_defaults.h"
+
+namespace brakenvale::audit_query {
+
+QString apiDate(const QDate& date) {
+    return date.isValid() ? DateFilterDefaults::apiDate(date) : QString();
+}
+
+QString queryValue(const QString& text) {
+    return UrlEncoding::formEncode(text);
+}
+
+std::optional<qint64> profileFilter(std::optional<qint64> profileId) {
+    return profileId && *profileId > 0 ? profileId : std::nullopt;
+}
+
+QJsonValue firstValue(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (!value.isNull() && !value.isUndefined())
+            return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QString firstText(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    const QJsonValue value = firstValue(map, keys);
+    if (value.isObject() || value.isArray())
+        return stringIdFromJson(value);
+    return jsonScalarText(value);
+}
+
+qint64 firstInt(const QJsonObject& map, std::initializer_list<const char*> keys, qint64 fallback, LenientReals reals) {
+    return lenientIntFromJson(firstValue(map, keys), fallback, reals);
+}
+
+bool strictHasNext(const QJsonObject& data) {
+    return data.value(QLatin1String("hasNextPage")) == QJsonValue(true) ||
+           data.value(QLatin1String("has_next_page")) == QJsonValue(true);
+}
+
+} // namespace brakenvale::audit_query

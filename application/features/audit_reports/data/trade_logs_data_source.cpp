@@ -1,0 +1,42 @@
+#include "features/audit_reports/data/trade_logs_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/api_json_helpers.h"
+#include "features/audit_reports/data/audit_report_query.h"
+
+namespace brakenvale {
+
+QCoro::Task<Result<TradeLogPage>> TradeLogRemoteDataSource::getTradeLogs(TradeLogQuery query) {
+    QString exchange = query.exchange.trimmed();
+    std::optional<qint64> exchangeId;
+    if (!exchange.isEmpty() && exchange.compare(u"all", Qt::CaseInsensitive) != 0 && m_exchangeId) {
+        auto lookup = m_exchangeId(exchange);
+        const Result<std::optional<qint64>> id = co_await lookup;
+        if (id.isFailure())
+            co_return ServerFailure(QStringLiteral("Failed to fetch trade logs: ") + id.failure().message());
+        exchangeId = id.value();
+        if (exchangeId)
+            exchange.clear();
+    }
+    auto request =
+        m_api.getApi(m_endpoints.adminTradeLogs(audit_query::apiDate(query.from), audit_query::apiDate(query.to),
+                                                exchange, exchangeId, query.page, query.symbol.trimmed()));
+    const ApiResponse reply = co_await request;
+    const int status = reply.status();
+    if (status < 200 || status > 299)
+        co_return ServerFailure(QStringLiteral("Failed to fetch trade logs (%1).").arg(status));
+    if (!reply.data.isObject())
+        co_return ServerFailure(QStringLiteral("Failed to fetch trade logs: API must return a JSON object."));
+    const QJsonObject root = reply.data.toObject();
+    if (root.value(u"success") == QJsonValue(false))
+        co_return ServerFailure(
+            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch trade logs.")));
+    std::optional<TradeLogPage> page = TradeLogPage::fromApiRoot(root);
+    if (!page)
+        co_return ServerFailure(
+            QStringLiteral("Failed to fetch trade logs: FormatException: Trade logs response is missing data."));
+    co_return std::move(*page);
+}
+
+} // namespace brakenvale

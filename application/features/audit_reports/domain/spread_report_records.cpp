@@ -1,0 +1,82 @@
+#include "features/audit_reports/domain/spread_report_records.h"
+
+#include "features/audit_reports/data/audit_report_query.h"
+
+#include <QJsonArray>
+#include <QLocale>
+
+#include <cmath>
+
+namespace brakenvale {
+
+SpraedReportEntity SpraedReportEntity::fromApiRecord(const QJsonObject& record) {
+    SpraedReportEntity out;
+    out.identifier =
+        QStringList{audit_query::firstText(record, {"id"}), audit_query::firstText(record, {"master_profile_id"}),
+                    audit_query::firstText(record, {"symbol_id"})}
+            .join(u'_');
+    out.exchangeName = audit_query::firstText(record, {"exchange_name"});
+    const QString title = audit_query::firstText(record, {"symbol_title"}).trimmed();
+    out.symbol = !title.isEmpty() ? title : audit_query::firstText(record, {"symbol"}).trimmed();
+    out.spread = spread_report::formatSpread(record.value(u"spread_pct"));
+    QJsonValue floor = record.value(u"use_floor_ceiling");
+    if (floor.isNull() || floor.isUndefined())
+        floor = record.value(u"useFloorCeiling");
+    out.useFloorCeiling = spread_report::asBool(floor);
+    return out;
+}
+
+SpraedReportPage SpraedReportPage::fromApiData(const QJsonObject& data) {
+    SpraedReportPage page;
+    page.pageNumber = int(audit_query::firstInt(data, {"pageNumber"}, 1));
+    page.pageSize = int(audit_query::firstInt(data, {"pageSize"}, 100));
+    page.totalRecordCount = int(audit_query::firstInt(data, {"totalRecordCount"}, 0));
+    for (const QJsonValue& element : data.value(u"records").toArray())
+        if (element.isObject())
+            page.rows.append(SpraedReportEntity::fromApiRecord(element.toObject()));
+    if (data.value(u"hasNextPage") == QJsonValue(true))
+        page.hasNextPage = true;
+    else
+        page.hasNextPage = page.totalRecordCount >= 1 &&
+                           qint64(page.pageSize) * (page.pageNumber - 1) + page.rows.size() < page.totalRecordCount;
+    return page;
+}
+
+namespace spread_report {
+
+QString formatSpread(const QJsonValue& value) {
+    if (value.isNull() || value.isUndefined())
+        return QStringLiteral("0");
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        // Qt keeps no mark of a JSON integer: a whole value reads as one.
+        if (number == std::trunc(number) && std::fabs(number) < 1e15)
+            return QString::number(number, 'f', 2);
+        QString text = QString::number(number, 'g', QLocale::FloatingPointShortest);
+        if (!text.contains(u'.') && !text.contains(u'e'))
+            text += QStringLiteral(".0");
+        return text;
+    }
+    return jsonScalarText(value);
+}
+
+bool asBool(const QJsonValue& value) {
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0.0;
+    if (value.isNull() || value.isUndefined())
+        return false;
+    const QString text = jsonScalarText(value).trimmed().toLower();
+    return text == u"true" || text == u"1" || text == u"yes";
+}
+
+double spreadNumber(const QString& text) {
+    bool ok = false;
+    const double read = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(read) ? read : 0.0;
+}
+
+} // namespace spread_report
+
+} // namespace brakenvale

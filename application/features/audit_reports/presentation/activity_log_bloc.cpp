@@ -1,0 +1,93 @@
+#include "features/audit_reports/presentation/activity_log_bloc.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/audit_reports/data/activity_log_data_source.h"
+
+namespace brakenvale {
+
+ActivityReportBloc::ActivityReportBloc(Fetch fetch, std::function<QDate()> today, QObject* parent)
+    : QObject(parent), m_fetch(std::move(fetch)), m_today(std::move(today)), m_requests(this) {}
+
+void ActivityReportBloc::emitState(ActivityReportState state) {
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+QCoro::Task<void> ActivityReportBloc::load() {
+    const RequestTicket ticket = m_requests.begin();
+    emitState(ActivityReportLoading{});
+    const QDate today = m_today();
+    auto request = m_fetch(today, today, 1);
+    Result<ActivityReportPage> reply = co_await request;
+    if (!ticket.isCurrent())
+        co_return;
+    if (reply.isFailure()) {
+        emitState(ActivityReportError{reply.failure().message()});
+        co_return;
+    }
+    const ActivityReportPage& page = reply.value();
+    ActivityReportLoaded loaded;
+    loaded.reports = page.records;
+    loaded.from = today;
+    loaded.to = today;
+    loaded.totalRecordCount = page.totalRecordCount;
+    loaded.currentPageNumber = page.pageNumber;
+    loaded.hasNextPage = page.hasNextPage;
+    emitState(std::move(loaded));
+}
+
+QCoro::Task<void> ActivityReportBloc::loadNextPage() {
+    const auto* shown = std::get_if<ActivityReportLoaded>(&m_state);
+    if (!shown || !shown->hasNextPage || shown->isLoadingMore || shown->isLoading)
+        co_return;
+    ActivityReportLoaded asked = *shown;
+    asked.isLoadingMore = true;
+    // A next page belongs to the list it was asked for: a reload begun meanwhile drops it.
+    const RequestTicket ticket = m_requests.latest();
+    emitState(asked);
+    auto request = m_fetch(asked.from, asked.to, asked.currentPageNumber + 1);
+    Result<ActivityReportPage> reply = co_await request;
+    if (!ticket.isCurrent())
+        co_return;
+    const auto* now = std::get_if<ActivityReportLoaded>(&m_state);
+    if (!now)
+        co_return;
+    ActivityReportLoaded next = *now;
+    next.isLoadingMore = false;
+    if (reply.isOk()) {
+        const ActivityReportPage& page = reply.value();
+        next.reports += page.records;
+        next.totalRecordCount = page.totalRecordCount;
+        next.currentPageNumber = page.pageNumber;
+        next.hasNextPage = page.hasNextPage;
+    }
+    emitState(std::move(next));
+}
+
+void registerActivityLogServices(ServiceRegistry& sl) {
+    ServiceRegistry* registry = &sl;
+    sl.registerLazySingleton<ActivityReportRemoteDataSource>([registry] {
+        std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+        std::shared_ptr<ExchangeSymbolFilterReads> reads =
+            registry->isRegistered<ExchangeSymbolFilterReads>() ? registry->get<ExchangeSymbolFilterReads>() : nullptr;
+        // The profile of the shared user filter, read at each request.
+        auto chosen = [reads]() -> std::optional<qint64> {
+            return reads && reads->chosenProfileId ? reads->chosenProfileId() : std::nullopt;
+        };
+        auto source = std::make_shared<ActivityReportRemoteDataSource>(layer->apiType(), layer->api(), chosen);
+        return std::shared_ptr<ActivityReportRemoteDataSource>(
+            source.get(), [source, layer](ActivityReportRemoteDataSource*) mutable {
+                source.reset();
+                layer.reset();
+            });
+    });
+    sl.registerFactory<ActivityReportBloc>([registry] {
+        std::shared_ptr<ActivityReportRemoteDataSource> source = registry->get<ActivityReportRemoteDataSource>();
+        return std::make_shared<ActivityReportBloc>(
+            [source](QDate from, QDate to, int page) { return source->getActivityReport(from, to, page); });
+    });
+}
+
+} // namespace brakenvale

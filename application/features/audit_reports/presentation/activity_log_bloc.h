@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/state/request_generation.h"
+#include "features/audit_reports/domain/activity_log_records.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <variant>
+
+namespace brakenvale {
+
+struct ActivityReportInitial {
+    bool operator==(const ActivityReportInitial&) const = default;
+};
+struct ActivityReportLoading {
+    bool operator==(const ActivityReportLoading&) const = default;
+};
+struct ActivityReportLoaded {
+    QList<ActivityReport> reports;
+    QDate from;
+    QDate to;
+    int totalRecordCount = 0;
+    int currentPageNumber = 1;
+    bool hasNextPage = false;
+    bool isLoading = false;
+    bool isLoadingMore = false;
+    bool operator==(const ActivityReportLoaded&) const = default;
+};
+struct ActivityReportError {
+    QString message;
+    bool operator==(const ActivityReportError&) const = default;
+};
+using ActivityReportState =
+    std::variant<ActivityReportInitial, ActivityReportLoading, ActivityReportLoaded, ActivityReportError>;
+
+// The activity log's holder (no screen shows it): today's first page of 20, further pages
+// appended as they come, "reset" reading today's first page again. Only the newest load applies
+// (a next page asked before a reload is dropped), and a next page runs once at a time.
+class ActivityReportBloc : public QObject {
+    Q_OBJECT
+public:
+    using Fetch = std::function<QCoro::Task<Result<ActivityReportPage>>(QDate from, QDate to, int page)>;
+
+    explicit ActivityReportBloc(Fetch fetch, std::function<QDate()> today = &QDate::currentDate,
+                                QObject* parent = nullptr);
+
+    const ActivityReportState& state() const { return m_state; }
+    QCoro::Task<void> load();
+    QCoro::Task<void> loadNextPage();
+    QCoro::Task<void> reset() { return load(); }
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void emitState(ActivityReportState state);
+
+    Fetch m_fetch;
+    std::function<QDate()> m_today;
+    ActivityReportState m_state;
+    RequestGeneration m_requests;
+};
+
+class ServiceRegistry;
+
+// The activity log's reader and a new holder for whoever asks (the registry's factory).
+void registerActivityLogServices(ServiceRegistry& sl);
+
+} // namespace brakenvale

@@ -1,0 +1,61 @@
+#include "features/audit_reports/presentation/desktop/audit_page_services.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "core/di/service_registry.h"
+#include "core/export/table_export_service.h"
+#include "core/network/request_layer.h"
+#include "core/utils/user_roles.h"
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+
+namespace brakenvale {
+namespace {
+
+template <class T>
+std::shared_ptr<T> auditOptional(ServiceRegistry& sl) {
+    return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
+}
+
+} // namespace
+
+bool AuditPageServices::isClient() const {
+    return UserRoles::isClientSessionRole(role);
+}
+
+bool AuditPageServices::isMaster() const {
+    return UserRoles::isMasterSessionRole(role);
+}
+
+AuditPageServices auditPageServices(ServiceRegistry& sl) {
+    AuditPageServices out;
+    out.layer = sl.get<RequestLayer>();
+    out.api = &out.layer->apiType();
+    out.endpoints = &out.layer->api();
+    out.exchanges = auditOptional<ExchangeSymbolFilterReads>(sl);
+    if (auto exporter = auditOptional<TableExportService>(sl))
+        out.exporter = exporter.get();
+    if (auto options = auditOptional<BookFilterOptions>(sl))
+        out.filterOptions = options.get();
+    if (auto pages = auditOptional<OrdersStreamPageRegistry>(sl))
+        out.streamPages = pages.get();
+    if (auto broadcasts = auditOptional<AccountStreamBroadcasts>(sl))
+        out.broadcasts = broadcasts.get();
+    if (auto frame = auditOptional<SectionFrameServices>(sl))
+        out.frame = *frame;
+    if (auto shell = auditOptional<ShellServices>(sl); shell && shell->session) {
+        const ShellSessionView view = shell->session->view();
+        if (view.signedIn) {
+            out.role = view.role.value_or(QString()).trimmed().toLower();
+            bool ok = false;
+            const qint64 id = view.userId.value_or(QString()).trimmed().toLongLong(&ok);
+            if (ok && id > 0)
+                out.profileId = id;
+        }
+    }
+    return out;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,186 @@
+#include "features/audit_reports/presentation/desktop/banned_scripts_page.h"
+
+#include "core/di/service_registry.h"
+#include "core/router/page_registry.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/screens/report_page_wrapper.h"
+#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+
+#include <QPointer>
+
+namespace brakenvale {
+
+struct BanScriptReportView::State {
+    AuditPageServices services;
+    std::unique_ptr<BanScriptRemoteDataSource> source;
+    QStringList tabs;
+    int tab = 0;
+    // A tab change lists every exchange once, whatever the bar shows.
+    bool ignoreBarExchange = false;
+    // The query of the list shown: later pages ask for the same.
+    std::optional<QString> exchange;
+    std::optional<qint64> exchangeId;
+    QString level = QStringLiteral("exchange");
+    AppTabBar* tabBar = nullptr;
+    QPointer<BanScriptReportView> view;
+};
+
+namespace {
+
+using BanState = BanScriptReportView::State;
+constexpr char kBanExchange[] = "exchange";
+
+QCoro::Task<Result<ListPage<BanScriptEntity>>> banLoadPage(std::shared_ptr<BanState> state, ScreenFilters filters,
+                                                           int page) {
+    if (page <= 1) {
+        const bool client = state->services.isClient();
+        QString exchange = client ? QStringLiteral("NSE") : filters.value(QString::fromLatin1(kBanExchange));
+        if (state->ignoreBarExchange && !client)
+            exchange.clear();
+        state->ignoreBarExchange = false;
+        state->level = banned_scripts::levelOfTab(state->tabs, state->tab);
+        state->exchange = exchange.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(exchange.trimmed());
+        state->exchangeId.reset();
+        // A client's list is NSE's by name: its exchange id table stays empty.
+        if (state->exchange && !client && state->services.exchanges && state->services.exchanges->exchangeId) {
+            auto lookup = state->services.exchanges->exchangeId(*state->exchange);
+            const Result<std::optional<qint64>> id = co_await lookup;
+            if (id.isOk())
+                state->exchangeId = id.value();
+        }
+    }
+    auto request = state->source->getBanScripts(state->level, state->exchangeId, page);
+    Result<BanScriptPage> reply = co_await request;
+    ListPage<BanScriptEntity> out;
+    if (reply.isFailure()) {
+        // Errors are not shown: the list reads as empty and asks for nothing more.
+        out.hasNextPage = false;
+        if (page <= 1)
+            out.totalCount = 0;
+        co_return Result<ListPage<BanScriptEntity>>(std::move(out));
+    }
+    const BanScriptPage& read = reply.value();
+    out.rows.assign(read.records.begin(), read.records.end());
+    out.hasNextPage = read.hasNextPage;
+    out.totalCount = read.totalRecordCount;
+    co_return Result<ListPage<BanScriptEntity>>(std::move(out));
+}
+
+QList<ViewTableColumn> banColumns() {
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+    return {{.id = "exchange", .label = "EXCHANGE", .width = 150, .sortable = false, .alignment = left},
+            {.id = "symbol", .label = "SYMBOL", .width = 280, .sortable = false, .alignment = left},
+            {.id = "banBy", .label = "BAN BY", .width = 150, .sortable = false, .alignment = left}};
+}
+
+CellContent banCell(const BanState& state, const BanScriptEntity& row, const ViewTableColumn& c) {
+    QString text;
+    if (c.id == u"exchange")
+        text = row.exchangeName;
+    else if (c.id == u"symbol")
+        text = row.displayTitle();
+    else if (c.id == u"banBy")
+        text = row.displayBanBy(state.level);
+    CellContent cell = CellContent::textCell(text);
+    cell.fontWeight = 600;
+    return cell;
+}
+
+ReportScreen<BanScriptEntity>::Options banOptions(const std::shared_ptr<BanState>& state) {
+    ReportScreen<BanScriptEntity>::Options o;
+    o.frame.title = QStringLiteral("Ban Script");
+    o.frame.table.columns = banColumns();
+    o.frame.table.emptyMessage = QStringLiteral("No data found");
+    o.exportControl = false;
+    o.choices.dateRange = false;
+    o.withFilterBar = !state->services.isClient();
+    o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(kBanExchange), .hint = QStringLiteral("Exchange")}};
+    state->tabBar = new AppTabBar(state->tabs, 0, {.style = AppTabBarStyle::underline});
+    state->tabBar->setObjectName(QStringLiteral("banScriptTabs"));
+    state->tabBar->setAccessibleName(state->tabs.join(QStringLiteral(", ")));
+    o.frame.headerLead = state->tabBar;
+    o.pageSize = 50;
+    o.rows.rowKey = [](const BanScriptEntity& r) { return r.symbolId; };
+    std::weak_ptr<BanState> weak = state;
+    o.rows.cellBuilder = [weak](const BanScriptEntity& r, const ViewTableColumn& c) {
+        std::shared_ptr<BanState> s = weak.lock();
+        return s ? banCell(*s, r, c) : CellContent::textCell(QString());
+    };
+    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<BanScriptEntity>>> {
+        std::shared_ptr<BanState> s = weak.lock();
+        if (!s)
+            return []() -> QCoro::Task<Result<ListPage<BanScriptEntity>>> {
+                co_return Result<ListPage<BanScriptEntity>>(ServerFailure(QStringLiteral("closed")));
+            }();
+        return banLoadPage(std::move(s), std::move(filters), page);
+    };
+    return o;
+}
+
+std::shared_ptr<BanState> banState(AuditPageServices services) {
+    auto state = std::make_shared<BanState>();
+    state->source = std::make_unique<BanScriptRemoteDataSource>(*services.api, *services.endpoints);
+    state->tabs = banned_scripts::tabsFor(services.isClient() || services.isMaster());
+    state->services = std::move(services);
+    return state;
+}
+
+QCoro::Task<void> banLoadExchanges(QPointer<BanScriptReportView> view, std::shared_ptr<BanState> state) {
+    if (!state->services.exchanges || !state->services.exchanges->visibleExchanges)
+        co_return;
+    auto read = state->services.exchanges->visibleExchanges();
+    const Result<QStringList> names = co_await read;
+    if (!view || !view->filterBar() || names.isFailure())
+        co_return;
+    view->filterBar()->setItems(QString::fromLatin1(kBanExchange), names.value());
+}
+
+} // namespace
+
+BanScriptReportView::BanScriptReportView(AuditPageServices services, QWidget* parent)
+    : BanScriptReportView(banState(std::move(services)), parent) {}
+
+BanScriptReportView::BanScriptReportView(std::shared_ptr<State> state, QWidget* parent)
+    : ReportScreen<BanScriptEntity>(banOptions(state), parent), m_state(std::move(state)) {
+    setObjectName(QStringLiteral("ban_script_report"));
+    m_state->view = this;
+    connect(m_state->tabBar, &AppTabBar::tabChanged, this, [this](int index) { selectTab(index); });
+    if (filterBar())
+        banLoadExchanges(QPointer<BanScriptReportView>(this), m_state);
+}
+
+AppTabBar* BanScriptReportView::tabs() const {
+    return m_state->tabBar;
+}
+
+QStringList BanScriptReportView::tabLabels() const {
+    return m_state->tabs;
+}
+
+QString BanScriptReportView::selectedLevel() const {
+    return banned_scripts::levelOfTab(m_state->tabs, m_state->tab);
+}
+
+void BanScriptReportView::selectTab(int index) {
+    if (index < 0 || index >= m_state->tabs.size() || index == m_state->tab)
+        return;
+    m_state->tab = index;
+    m_state->tabBar->setSelectedIndex(index);
+    m_state->ignoreBarExchange = true;
+    view();
+}
+
+void registerBannedScriptsPages(PageRegistry& pages, ServiceRegistry& sl) {
+    ServiceRegistry* registry = &sl;
+    pages.registerBody(QStringLiteral("/ban-script"), [registry](const PageRequest& request) -> QWidget* {
+        AuditPageServices services = auditPageServices(*registry);
+        ReportPageWrapper::Fields fields;
+        fields.title = QStringLiteral("Ban Script");
+        fields.body = [registry](QWidget* parent) -> QWidget* {
+            return new BanScriptReportView(auditPageServices(*registry), parent);
+        };
+        return new ReportPageWrapper(std::move(fields), services.frame, request.parent);
+    });
+}
+
+} // namespace brakenvale

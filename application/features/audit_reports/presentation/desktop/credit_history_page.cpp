@@ -1,0 +1,402 @@
+#include "features/audit_reports/presentation/desktop/credit_history_page.h"
+
+#include "core/di/service_registry.h"
+#include "core/router/page_registry.h"
+#include "core/router/tool_registry.h"
+#include "core/utils/number_format.h"
+#include "core/utils/user_roles.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/screens/report_drill_down.h"
+#include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/report_page_wrapper.h"
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+namespace brakenvale {
+
+struct CreditHistoryReportView::State {
+    AuditPageServices services;
+    Mode mode = Mode::page;
+    std::unique_ptr<CreditHistoryRemoteDataSource> source;
+    // The profile and user name of the list shown (none: the unfiltered history).
+    std::optional<qint64> profileId;
+    QString userName;
+    QLabel* words = nullptr;
+    QPointer<CreditHistoryReportView> view;
+};
+
+namespace {
+
+using CreditState = CreditHistoryReportView::State;
+constexpr char kCreditTitle[] = "Credit History";
+
+std::optional<qint64> creditProfileOf(const CreditState& state, const QString& name) {
+    if (!state.services.filterOptions || name.trimmed().isEmpty())
+        return std::nullopt;
+    const QList<BookFilterUser> users = state.services.filterOptions->users();
+    for (const BookFilterUser& user : users)
+        if (user.name == name.trimmed() && user.profileId > 0)
+            return user.profileId;
+    for (const BookFilterUser& user : users)
+        if (user.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0 && user.profileId > 0)
+            return user.profileId;
+    return std::nullopt;
+}
+
+QCoro::Task<Result<ListPage<CreditHistory>>> creditLoadPage(std::shared_ptr<CreditState> state, ScreenFilters filters,
+                                                            int page) {
+    std::optional<qint64> profile;
+    std::optional<QString> search;
+    std::optional<QString> userType;
+    if (state->services.isClient()) {
+        profile = state->services.profileId;
+    } else {
+        const QString type = filters.value(QString::fromLatin1(book_filter::kUserType));
+        const QString user = filters.value(QString::fromLatin1(book_filter::kUser));
+        if (!type.isEmpty() || !user.isEmpty()) {
+            // "View" asks for one user of a user type; without both nothing is read.
+            if (type.trimmed().isEmpty())
+                co_return Result<ListPage<CreditHistory>>(
+                    ValidationFailure(QStringLiteral("Please select User Type first.")));
+            profile = creditProfileOf(*state, user);
+            if (user.trimmed().isEmpty() || !profile)
+                co_return Result<ListPage<CreditHistory>>(
+                    ValidationFailure(QStringLiteral("Please select a username, then click View.")));
+            search = user.trimmed();
+            userType = type.trimmed();
+        }
+    }
+    auto request = state->source->getCreditHistory(page, profile, search, userType);
+    Result<CreditHistoryPage> reply = co_await request;
+    if (reply.isFailure())
+        co_return Result<ListPage<CreditHistory>>(reply.failure());
+    if (page <= 1) {
+        state->profileId = profile;
+        state->userName = search.value_or(QString());
+    }
+    ListPage<CreditHistory> out;
+    const CreditHistoryPage& read = reply.value();
+    out.rows.assign(read.items.begin(), read.items.end());
+    out.hasNextPage = read.hasNextPage;
+    out.totalCount = read.totalRecordCount;
+    co_return Result<ListPage<CreditHistory>>(std::move(out));
+}
+
+CellContent creditCell(const CreditHistory& row, const ViewTableColumn& c) {
+    const QString& id = c.id;
+    if (id == u"userName")
+        return CellContent::textCell(row.userName);
+    if (id == u"parentUserName")
+        return CellContent::textCell(row.parentName);
+    if (id == u"comment")
+        return CellContent::textCell(row.comment);
+    if (id == u"createdAt")
+        return CellContent::textCell(row.createdAtLabel);
+    if (id == u"createdByUsername")
+        return CellContent::textCell(row.createdByUsername);
+    if (id == u"dateTime") {
+        CellContent cell = CellContent::textCell(
+            row.timeLabel.isEmpty() ? row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : row.timeLabel);
+        cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        return cell;
+    }
+    if (id == u"type") {
+        // A credit reads in the positive figures' colour and a debit in the negative ones'.
+        CellContent cell = CellContent::numberCell(
+            row.isCredit() ? 1.0 : (row.type.compare(u"debit", Qt::CaseInsensitive) == 0 ? -1.0 : 0.0));
+        cell.text = row.type;
+        cell.colorBySign = true;
+        cell.fontWeight = 400;
+        return cell;
+    }
+    if (id == u"amount") {
+        CellContent cell = CellContent::numberCell(row.amount);
+        cell.text = credit_history::amountText(row.amount);
+        cell.colorBySign = true;
+        cell.fontWeight = 700;
+        return cell;
+    }
+    if (id == u"balance") {
+        CellContent cell = CellContent::numberCell(row.balance);
+        cell.colorBySign = true;
+        cell.fontWeight = 400;
+        return cell;
+    }
+    return CellContent::textCell(QString());
+}
+
+SortValue creditSortValue(const CreditHistory& row, const QString& id) {
+    if (id == u"userName")
+        return row.userName;
+    if (id == u"parentUserName")
+        return row.parentName;
+    if (id == u"type")
+        return row.type;
+    if (id == u"comment")
+        return row.comment;
+    if (id == u"createdByUsername")
+        return row.createdByUsername;
+    if (id == u"dateTime" || id == u"createdAt")
+        return double(row.time.toMSecsSinceEpoch());
+    if (id == u"amount")
+        return row.amount;
+    if (id == u"balance")
+        return row.balance;
+    return QString();
+}
+
+// Summed exactly over the rows shown, without copying them.
+double creditShownTotal(const ShownRows<CreditHistory>& shown) {
+    credit_history::AmountSum sum;
+    for (int i = 0; i < shown.size(); ++i)
+        sum.add(shown[i].amount);
+    return sum.total();
+}
+
+// The balance the rows shown end on: the newest row's, else their sum.
+double creditShownRunning(const ShownRows<CreditHistory>& shown) {
+    const CreditHistory* newest = nullptr;
+    for (int i = 0; i < shown.size(); ++i)
+        if (!newest || shown[i].time > newest->time)
+            newest = &shown[i];
+    return credit_history::runningBalance(newest, creditShownTotal(shown));
+}
+
+QLabel* creditWordsLabel(bool compact) {
+    auto* label = new QLabel(credit_history::totalInWords(0));
+    label->setObjectName(QStringLiteral("creditHistoryTotalWords"));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(widget_tokens::openSans({.fontSize = compact ? 14.0 : 13.0, .fontWeight = 600}).font);
+    return label;
+}
+
+ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditState>& state) {
+    ReportScreen<CreditHistory>::Options o;
+    const QString role = state->services.role;
+    const bool page = state->mode == CreditHistoryReportView::Mode::page;
+    o.frame.title = QString::fromLatin1(kCreditTitle);
+    o.frame.table.columns = CreditHistoryReportView::tableColumns(role);
+    o.frame.table.emptyMessage = QStringLiteral("No credit history found");
+    o.frame.table.initialSortColumn = QStringLiteral("dateTime");
+    o.frame.table.sortAscending = false;
+    o.exportControl = false;
+    if (page) {
+        o.frame.exporting.local = state->services.exporter;
+        o.frame.exporting.columns = CreditHistoryReportView::exportColumns(role);
+    }
+    o.withFilterBar = !state->services.isClient();
+    o.choices.dateRange = false;
+    o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kUserType),
+                                          .hint = QStringLiteral("User Type"),
+                                          .items = {QStringLiteral("Master"), QStringLiteral("Client")}},
+                        ScreenFilterField{.id = QString::fromLatin1(book_filter::kUser),
+                                          .hint = QStringLiteral("Username"),
+                                          .type = AppDropdownType::search,
+                                          .allOption = true}};
+    state->words = creditWordsLabel(!page);
+    if (page) {
+        auto* card = new QWidget;
+        card->setObjectName(QStringLiteral("creditHistoryTotalCard"));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(0, 4, 0, 4);
+        row->addWidget(state->words);
+        row->addStretch(1);
+        o.summary = card;
+    } else {
+        o.frame.headerLead = state->words;
+    }
+    o.pageSize = CreditHistoryRemoteDataSource::kPageSize;
+    o.rows.rowKey = [](const CreditHistory& r) { return r.id; };
+    o.rows.cellBuilder = creditCell;
+    o.rows.sortValue = creditSortValue;
+    std::weak_ptr<CreditState> weak = state;
+    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<CreditHistory>>> {
+        std::shared_ptr<CreditState> s = weak.lock();
+        if (!s)
+            return []() -> QCoro::Task<Result<ListPage<CreditHistory>>> {
+                co_return Result<ListPage<CreditHistory>>(ServerFailure(QStringLiteral("closed")));
+            }();
+        return creditLoadPage(std::move(s), std::move(filters), page);
+    };
+    const bool client = state->services.isClient();
+    o.totals = [weak, client](const ShownRows<CreditHistory>& shown) {
+        const double total = creditShownTotal(shown);
+        if (std::shared_ptr<CreditState> s = weak.lock(); s && s->words)
+            s->words->setText(credit_history::totalInWords(total));
+        QHash<QString, QString> out;
+        out.insert(client ? QStringLiteral("dateTime") : QStringLiteral("userName"), QStringLiteral("Total"));
+        out.insert(QStringLiteral("amount"), NumberFormatter::formatPrice(total));
+        return out;
+    };
+    o.exportText = [](const CreditHistory& r, const ViewTableColumn& c) {
+        return CreditHistoryReportView::exportText(r, c.id);
+    };
+    OrdersStreamPageRegistry* pages = state->services.streamPages;
+    QPointer<AccountStreamBroadcasts> broadcasts(state->services.broadcasts);
+    o.subscribe = [weak, pages, broadcasts](std::function<void(LiveChange<CreditHistory>)> deliver) {
+        const auto onCredit = [weak, deliver](const WalletCreditStreamMessage& message) {
+            std::shared_ptr<CreditState> s = weak.lock();
+            if (!s)
+                return;
+            if (std::optional<CreditHistory> row = credit_history::liveRow(message, s->profileId, s->userName))
+                deliver(std::move(*row));
+        };
+        const auto onSnapshot = [weak, deliver](const WalletUpdatedStreamMessage& snapshot) {
+            std::shared_ptr<CreditState> s = weak.lock();
+            if (!s || !s->view)
+                return;
+            std::optional<CreditHistory> row = credit_history::snapshotRow(snapshot, s->profileId, s->userName,
+                                                                           creditShownRunning(s->view->shownRows()));
+            if (row)
+                deliver(std::move(*row));
+        };
+        const quint64 token = pages ? pages->creditHistoryHandler.fill(onCredit) : 0;
+        QList<QMetaObject::Connection> connections;
+        if (broadcasts) {
+            connections.append(QObject::connect(broadcasts.data(), &AccountStreamBroadcasts::walletCreditMessages,
+                                                broadcasts.data(), onCredit));
+            connections.append(QObject::connect(broadcasts.data(), &AccountStreamBroadcasts::walletUpdatedMessages,
+                                                broadcasts.data(), onSnapshot));
+        }
+        return LiveSubscription([pages, token, connections] {
+            // A later screen's handler in the slot stays.
+            if (pages && token)
+                pages->creditHistoryHandler.release(token);
+            for (const QMetaObject::Connection& connection : connections)
+                QObject::disconnect(connection);
+        });
+    };
+    return o;
+}
+
+std::shared_ptr<CreditState> creditState(AuditPageServices services, CreditHistoryReportView::Mode mode) {
+    auto state = std::make_shared<CreditState>();
+    state->source = std::make_unique<CreditHistoryRemoteDataSource>(*services.api, *services.endpoints);
+    state->mode = mode;
+    // A client's live rows are its own side from the start.
+    if (services.isClient())
+        state->profileId = services.profileId;
+    state->services = std::move(services);
+    return state;
+}
+
+ViewTableColumn creditColumn(const char* id, const char* label, double width, bool numeric = false) {
+    return ViewTableColumn{.id = QLatin1String(id), .label = QLatin1String(label), .width = width, .numeric = numeric};
+}
+
+} // namespace
+
+QList<ViewTableColumn> CreditHistoryReportView::tableColumns(const QString& role) {
+    const QString r = role.trimmed().toLower();
+    QList<ViewTableColumn> out;
+    if (r != u"client")
+        out.append(creditColumn("userName", "U.NAME", r == u"master" ? 90 : 100));
+    if (r == u"master")
+        out.append(creditColumn("parentUserName", "P.U.NAME", 90));
+    ViewTableColumn dateTime = creditColumn("dateTime", "DATE TIME", 210);
+    dateTime.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    out.append(dateTime);
+    out.append(creditColumn("type", "TYPE", 100));
+    out.append(creditColumn("amount", "AMOUNT", 200, true));
+    out.append(creditColumn("balance", "BALANCE", 200, true));
+    out.append(creditColumn("comment", "COMMENT", 150));
+    out.append(creditColumn("createdAt", "CREATED AT", 210));
+    out.append(creditColumn("createdByUsername", "CREATED BY", 120));
+    return out;
+}
+
+QList<ViewTableColumn> CreditHistoryReportView::exportColumns(const QString& role) {
+    const QString r = role.trimmed().isEmpty() ? QStringLiteral("admin") : role.trimmed().toLower();
+    QList<ViewTableColumn> out;
+    if (r != u"client")
+        out.append(creditColumn("userName", "U.NAME", 100));
+    if (r == u"master")
+        out.append(creditColumn("parentUserName", "P.USER", 100));
+    out.append(creditColumn("dateTime", "DATE TIME", 140));
+    out.append(creditColumn("type", "TYPE", 80));
+    out.append(creditColumn("amount", "AMOUNT", 90, true));
+    out.append(creditColumn("balance", "BALANCE", 90, true));
+    out.append(creditColumn("comment", "COMMENT", 200));
+    out.append(creditColumn("createdAt", "CREATED AT", 140));
+    out.append(creditColumn("createdByUsername", "CREATED BY", 100));
+    return out;
+}
+
+QString CreditHistoryReportView::exportText(const CreditHistory& row, const QString& id) {
+    if (id == u"userName")
+        return row.userName;
+    if (id == u"parentUserName")
+        return row.parentName;
+    if (id == u"type")
+        return row.type;
+    if (id == u"comment")
+        return row.comment;
+    if (id == u"createdAt")
+        return row.createdAtLabel;
+    if (id == u"createdByUsername")
+        return row.createdByUsername;
+    if (id == u"dateTime")
+        return row.timeLabel.isEmpty() ? row.time.toString(QStringLiteral("dd/MM/yy HH:mm")) : row.timeLabel;
+    if (id == u"amount")
+        return reportNumberText(row.amount);
+    if (id == u"balance")
+        return reportNumberText(row.balance);
+    return QStringLiteral("-");
+}
+
+CreditHistoryReportView::CreditHistoryReportView(AuditPageServices services, Mode mode, QWidget* parent)
+    : CreditHistoryReportView(creditState(std::move(services), mode), parent) {}
+
+CreditHistoryReportView::CreditHistoryReportView(std::shared_ptr<State> state, QWidget* parent)
+    : ReportScreen<CreditHistory>(creditOptions(state), parent), m_state(std::move(state)) {
+    setObjectName(m_state->mode == Mode::page ? QStringLiteral("credit_history_report")
+                                              : QStringLiteral("credit_history_dialog"));
+    m_state->view = this;
+    if (m_state->services.filterOptions && filterBar())
+        m_state->services.filterOptions->attach(filterBar());
+}
+
+CreditHistoryReportView::~CreditHistoryReportView() = default;
+
+QLabel* CreditHistoryReportView::totalWords() const {
+    return m_state->words;
+}
+
+void registerCreditHistoryPages(PageRegistry& pages, ServiceRegistry& sl) {
+    ServiceRegistry* registry = &sl;
+    pages.registerBody(QStringLiteral("/credit-history"), [registry](const PageRequest& request) -> QWidget* {
+        AuditPageServices services = auditPageServices(*registry);
+        ReportPageWrapper::Fields fields;
+        fields.title = QString::fromLatin1(kCreditTitle);
+        fields.body = [registry](QWidget* parent) -> QWidget* {
+            return new CreditHistoryReportView(auditPageServices(*registry), CreditHistoryReportView::Mode::page,
+                                               parent);
+        };
+        return new ReportPageWrapper(std::move(fields), services.frame, request.parent);
+    });
+}
+
+void registerCreditHistoryTools(ToolRegistry& tools, ServiceRegistry& sl) {
+    ServiceRegistry* registry = &sl;
+    tools.registerTool(MarketWatchToolsDialog::creditHistory, [registry](QWidget* context) {
+        AuditPageServices services = auditPageServices(*registry);
+        // The dialog starts with no user chosen.
+        if (services.filterOptions)
+            services.filterOptions->resetUsers();
+        showReportDrillDown(context, {.title = QString::fromLatin1(kCreditTitle),
+                                      .key = QString::fromLatin1(kCreditTitle),
+                                      .width = 900,
+                                      .height = 750,
+                                      .content = [services](std::function<void()>) -> QWidget* {
+                                          return new CreditHistoryReportView(services,
+                                                                             CreditHistoryReportView::Mode::dialog);
+                                      }});
+    });
+}
+
+} // namespace brakenvale

@@ -1,0 +1,198 @@
+#include "features/audit_reports/presentation/desktop/spread_report_page.h"
+
+#include "core/router/page_registry.h"
+#include "core/utils/user_roles.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/screens/report_page_wrapper.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+
+#include <QPointer>
+
+#include <utility>
+
+namespace brakenvale {
+
+struct SpraedReportView::State {
+    AuditPageServices services;
+    std::unique_ptr<SpraedReportRemoteDataSource> source;
+    qint64 exchangeId = 0;
+    std::optional<qint64> profileId;
+    QString lastExchange;
+    bool started = false;
+};
+
+namespace {
+
+using SpreadState = SpraedReportView::State;
+
+std::optional<qint64> spreadProfileOf(const SpreadState& state, const QString& name) {
+    if (!state.services.filterOptions || name.trimmed().isEmpty())
+        return std::nullopt;
+    for (const BookFilterUser& user : state.services.filterOptions->users())
+        if (user.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0 && user.profileId > 0)
+            return user.profileId;
+    return std::nullopt;
+}
+
+QCoro::Task<Result<ListPage<SpraedReportEntity>>> spreadLoadPage(std::shared_ptr<SpreadState> state,
+                                                                 ScreenFilters filters, int page) {
+    ListPage<SpraedReportEntity> empty;
+    empty.hasNextPage = false;
+    empty.totalCount = 0;
+    if (page <= 1) {
+        const bool started = std::exchange(state->started, true);
+        const QString exchange = filters.value(QString::fromLatin1(book_filter::kExchange)).trimmed();
+        // Before a first choice, and after "Reset", the table is empty.
+        if (!started || (exchange.isEmpty() && filters.value(QString::fromLatin1(book_filter::kUser)).isEmpty()))
+            co_return Result<ListPage<SpraedReportEntity>>(std::move(empty));
+        if (exchange.isEmpty())
+            co_return Result<ListPage<SpraedReportEntity>>(
+                ValidationFailure(QStringLiteral("Please select an exchange.")));
+        std::optional<qint64> id;
+        if (state->services.exchanges && state->services.exchanges->exchangeId) {
+            auto lookup = state->services.exchanges->exchangeId(exchange);
+            const Result<std::optional<qint64>> read = co_await lookup;
+            if (read.isOk())
+                id = read.value();
+        }
+        if (!id || *id < 1)
+            co_return Result<ListPage<SpraedReportEntity>>(
+                ValidationFailure(QStringLiteral("Please select an exchange.")));
+        state->exchangeId = *id;
+        if (state->services.isMaster()) {
+            state->profileId = state->services.profileId;
+        } else {
+            state->profileId = spreadProfileOf(*state, filters.value(QString::fromLatin1(book_filter::kUser)));
+            // An administrator chooses a master first; nothing is read without one.
+            if (!state->profileId)
+                co_return Result<ListPage<SpraedReportEntity>>(std::move(empty));
+        }
+    }
+    auto request = state->source->getSpraedReportPage(state->exchangeId, page, state->profileId);
+    Result<SpraedReportPage> reply = co_await request;
+    if (reply.isFailure())
+        co_return Result<ListPage<SpraedReportEntity>>(reply.failure());
+    const SpraedReportPage& read = reply.value();
+    ListPage<SpraedReportEntity> out;
+    out.rows.assign(read.rows.begin(), read.rows.end());
+    out.hasNextPage = read.hasNextPage;
+    out.totalCount = read.totalRecordCount;
+    co_return Result<ListPage<SpraedReportEntity>>(std::move(out));
+}
+
+CellContent spreadCell(const SpraedReportEntity& row, const ViewTableColumn& c) {
+    if (c.id == u"exchange")
+        return CellContent::textCell(row.exchangeName);
+    if (c.id == u"symbol") {
+        CellContent cell = CellContent::textCell(row.symbol);
+        cell.fontWeight = 600;
+        cell.fontSize = 12;
+        cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        return cell;
+    }
+    if (c.id == u"spread")
+        return CellContent::numberCell(spread_report::spreadNumber(row.spread));
+    if (c.id == u"useFloorCeiling")
+        return CellContent::textCell(row.useFloorCeiling ? QStringLiteral("True") : QStringLiteral("False"));
+    return CellContent::textCell(QString());
+}
+
+ReportScreen<SpraedReportEntity>::Options spreadOptions(const std::shared_ptr<SpreadState>& state) {
+    ReportScreen<SpraedReportEntity>::Options o;
+    o.frame.title = QStringLiteral("Spread Report");
+    o.frame.table.columns = SpraedReportView::tableColumns();
+    o.frame.table.emptyMessage = QStringLiteral("No data found");
+    o.exportControl = false;
+    o.choices.dateRange = false;
+    QList<ScreenFilterField> fields;
+    if (!state->services.isMaster())
+        fields.append(ScreenFilterField{.id = QString::fromLatin1(book_filter::kUser),
+                                        .hint = QStringLiteral("Username"),
+                                        .type = AppDropdownType::search,
+                                        .allOption = true});
+    fields.append(
+        ScreenFilterField{.id = QString::fromLatin1(book_filter::kExchange), .hint = QStringLiteral("Exchange")});
+    o.choices.fields = fields;
+    o.pageSize = 100;
+    o.rows.rowKey = [](const SpraedReportEntity& r) { return r.identifier; };
+    o.rows.cellBuilder = spreadCell;
+    std::weak_ptr<SpreadState> weak = state;
+    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<SpraedReportEntity>>> {
+        std::shared_ptr<SpreadState> s = weak.lock();
+        if (!s)
+            return []() -> QCoro::Task<Result<ListPage<SpraedReportEntity>>> {
+                co_return Result<ListPage<SpraedReportEntity>>(ServerFailure(QStringLiteral("closed")));
+            }();
+        return spreadLoadPage(std::move(s), std::move(filters), page);
+    };
+    return o;
+}
+
+std::shared_ptr<SpreadState> spreadState(AuditPageServices services) {
+    auto state = std::make_shared<SpreadState>();
+    state->source = std::make_unique<SpraedReportRemoteDataSource>(*services.api, *services.endpoints);
+    state->services = std::move(services);
+    return state;
+}
+
+QCoro::Task<void> spreadLoadExchanges(QPointer<SpraedReportView> view, std::shared_ptr<SpreadState> state) {
+    if (!state->services.exchanges || !state->services.exchanges->visibleExchanges)
+        co_return;
+    auto read = state->services.exchanges->visibleExchanges();
+    const Result<QStringList> names = co_await read;
+    if (!view || !view->filterBar() || names.isFailure())
+        co_return;
+    view->filterBar()->setItems(QString::fromLatin1(book_filter::kExchange), names.value());
+}
+
+} // namespace
+
+QList<ViewTableColumn> SpraedReportView::tableColumns() {
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+    return {{.id = "exchange", .label = "EXCHANGE", .width = 250, .sortable = false, .alignment = left},
+            {.id = "symbol", .label = "SYMBOL", .width = 300, .sortable = false, .alignment = left},
+            {.id = "spread", .label = "SPRAED %", .width = 250, .numeric = true, .sortable = false},
+            {.id = "useFloorCeiling", .label = "USE FLOOR CEILING", .width = 180, .sortable = false}};
+}
+
+SpraedReportView::SpraedReportView(AuditPageServices services, QWidget* parent)
+    : SpraedReportView(spreadState(std::move(services)), parent) {}
+
+SpraedReportView::SpraedReportView(std::shared_ptr<State> state, QWidget* parent)
+    : ReportScreen<SpraedReportEntity>(spreadOptions(state), parent), m_state(std::move(state)) {
+    setObjectName(QStringLiteral("spread_report"));
+    if (m_state->services.filterOptions && filterBar() && !m_state->services.isMaster())
+        m_state->services.filterOptions->attach(filterBar());
+    spreadLoadExchanges(QPointer<SpraedReportView>(this), m_state);
+    // A master's report follows the exchange chosen at once.
+    if (m_state->services.isMaster() && filterBar()) {
+        connect(filterBar(), &ScreenFilterBar::edited, this, [this] {
+            const QString exchange = filterBar()->filters().value(QString::fromLatin1(book_filter::kExchange));
+            if (exchange.isEmpty() || exchange == m_state->lastExchange)
+                return;
+            m_state->lastExchange = exchange;
+            view();
+        });
+        connect(filterBar(), &ScreenFilterBar::resetRequested, this, [this] { m_state->lastExchange.clear(); });
+    }
+}
+
+void registerSpreadReportPages(PageRegistry& pages, ServiceRegistry& sl) {
+    ServiceRegistry* registry = &sl;
+    pages.registerBody(QStringLiteral("/spraed-report"), [registry](const PageRequest& request) -> QWidget* {
+        AuditPageServices services = auditPageServices(*registry);
+        ReportPageWrapper::Fields fields;
+        fields.title = QStringLiteral("Spread Report");
+        fields.access = [](const SectionSessionView& session) {
+            return session.signedIn && !UserRoles::isClientSessionRole(session.role);
+        };
+        fields.body = [registry](QWidget* parent) -> QWidget* {
+            return new SpraedReportView(auditPageServices(*registry), parent);
+        };
+        return new ReportPageWrapper(std::move(fields), services.frame, request.parent);
+    });
+}
+
+} // namespace brakenvale

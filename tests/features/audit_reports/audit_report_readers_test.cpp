@@ -1,0 +1,170 @@
+// The readers the audit reports share and each report's own: the lenient integer in both its
+// forms, the query encoding, the ban levels and tabs, the expiry months, the spread texts and
+// the trade log records.
+#include "features/audit_reports/data/audit_report_query.h"
+#include "features/audit_reports/domain/banned_scripts_records.h"
+#include "features/audit_reports/domain/expiry_report_records.h"
+#include "features/audit_reports/domain/spread_report_records.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+
+TEST(AuditReaders, TheLenientIntegerInBothForms) {
+    struct Case {
+        QJsonValue value;
+        qint64 fallbackForm; // reals give the fallback (7)
+        qint64 truncateForm; // reals are cut toward zero
+    };
+    const Case cases[] = {
+        {QJsonValue(25), 25, 25},
+        {QJsonValue(QStringLiteral("25")), 25, 25},
+        {QJsonValue(QStringLiteral(" -12 ")), -12, -12},
+        {QJsonValue(QStringLiteral("+3")), 3, 3},
+        {QJsonValue(QStringLiteral("0x1F")), 31, 31},
+        {QJsonValue(12.9), 7, 12},
+        {QJsonValue(-12.9), 7, -12},
+        // Qt keeps no mark of "120.0" on the wire: a whole real reads as the integer 120.
+        {QJsonValue(120.0), 120, 120},
+        {QJsonValue(QStringLiteral("12.5")), 7, 7},
+        {QJsonValue(QStringLiteral("1,000")), 7, 7},
+        {QJsonValue(QStringLiteral("abc")), 7, 7},
+        {QJsonValue(QStringLiteral("true")), 7, 7},
+        {QJsonValue(QStringLiteral("99999999999999999999")), 7, 7},
+        {QJsonValue(QStringLiteral("")), 7, 7},
+        {QJsonValue(), 7, 7},
+        {QJsonValue(QJsonValue::Undefined), 7, 7},
+        {QJsonValue(QJsonArray{1}), 7, 7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lenientIntFromJson(c.value, 7, LenientReals::fallback), c.fallbackForm)
+            << c.value.toVariant().toString().toStdString();
+        EXPECT_EQ(lenientIntFromJson(c.value, 7, LenientReals::truncate), c.truncateForm)
+            << c.value.toVariant().toString().toStdString();
+    }
+}
+
+TEST(AuditReaders, QueryValuesAreComponentEncoded) {
+    EXPECT_EQ(audit_query::queryValue(QStringLiteral("A&B")), QStringLiteral("A%26B"));
+    EXPECT_EQ(audit_query::queryValue(QStringLiteral("C+D")), QStringLiteral("C%2BD"));
+    EXPECT_EQ(audit_query::queryValue(QStringLiteral("#")), QStringLiteral("%23"));
+    EXPECT_EQ(audit_query::queryValue(QStringLiteral("a b")), QStringLiteral("a+b"));
+    EXPECT_EQ(audit_query::queryValue(QStringLiteral("é")), QStringLiteral("%C3%A9"));
+    EXPECT_EQ(audit_query::apiDate(QDate(2026, 3, 7)), QStringLiteral("2026-03-07"));
+    EXPECT_EQ(audit_query::profileFilter(0), std::nullopt);
+    EXPECT_EQ(audit_query::profileFilter(-4), std::nullopt);
+    EXPECT_EQ(audit_query::profileFilter(15), std::optional<qint64>(15));
+    // Text forms keep their shortest reading.
+    EXPECT_EQ(audit_query::firstText(QJsonObject{{"a", 105.5}}, {"a"}), QStringLiteral("105.5"));
+    EXPECT_EQ(audit_query::firstText(QJsonObject{{"a", QJsonValue()}, {"b", 100}}, {"a", "b"}), QStringLiteral("100"));
+}
+
+TEST(BannedScripts, TabsLevelsAndTheExchangeFilter) {
+    EXPECT_EQ(banned_scripts::tabsFor(false), (QStringList{"Ban by Exchange", "Ban by Admin"}));
+    EXPECT_EQ(banned_scripts::tabsFor(true), (QStringList{"Ban by Exchange", "Ban by Admin", "Ban by Master"}));
+    const QStringList tabs = banned_scripts::tabsFor(true);
+    EXPECT_EQ(banned_scripts::levelOfTab(tabs, 1), QStringLiteral("admin"));
+    EXPECT_EQ(banned_scripts::levelOfTab(tabs, 2), QStringLiteral("master"));
+    EXPECT_EQ(banned_scripts::levelOfTab(tabs, 9), QStringLiteral("exchange"));
+    EXPECT_EQ(banned_scripts::banByQueryFor(QStringLiteral(" Admin ")), QStringLiteral("ADMIN"));
+    EXPECT_EQ(banned_scripts::banByQueryFor(QStringLiteral("all")), QString());
+
+    const auto record = [](const char* by, const char* exchange) {
+        return BanScriptEntity::fromApiRecord(
+            QJsonObject{{"symbol_id", by}, {"ban_by", by}, {"exchange_name", exchange}}, std::nullopt);
+    };
+    const QList<BanScriptEntity> rows{record("ADMIN", "NSE"),     record("MASTER", "NSE"), record("EXCHANGE", "NSE"),
+                                      record("OPERATION", "NSE"), record("nse", "NSE"),    record("MCX", "NSE"),
+                                      record("", "NSE")};
+    EXPECT_EQ(banned_scripts::filterByBanType(rows, QStringLiteral("admin")).size(), 1);
+    EXPECT_EQ(banned_scripts::filterByBanType(rows, QStringLiteral("master")).size(), 1);
+    // The exchange's own bans: "EXCHANGE", "OPERATION" and the record's exchange name.
+    EXPECT_EQ(banned_scripts::filterByBanType(rows, QStringLiteral("exchange")).size(), 3);
+    EXPECT_EQ(banned_scripts::filterByBanType(rows, QStringLiteral("all")).size(), rows.size());
+}
+
+TEST(BannedScripts, RecordsAndPages) {
+    const BanScriptEntity unnamed = BanScriptEntity::fromApiRecord(QJsonObject{{"symbol", "GOLD"}}, std::nullopt);
+    EXPECT_EQ(unnamed.displayBanBy(QStringLiteral("admin")), QStringLiteral("Admin"));
+    EXPECT_EQ(unnamed.displayBanBy(QStringLiteral("master")), QStringLiteral("Master"));
+    EXPECT_EQ(unnamed.displayBanBy(QStringLiteral("exchange")), QStringLiteral("Exchange"));
+    EXPECT_EQ(unnamed.displayTitle(), QStringLiteral("GOLD"));
+    // Read for a level, a blank level takes the level's name.
+    EXPECT_EQ(BanScriptEntity::fromApiRecord(QJsonObject{}, QStringLiteral("Master")).banBy, QStringLiteral("MASTER"));
+    EXPECT_EQ(
+        BanScriptEntity::fromApiRecord(QJsonObject{{"updated_by", QJsonObject{{"first_name", " Asha "}}}}, std::nullopt)
+            .updatedBy,
+        std::optional<QString>("Asha"));
+    EXPECT_EQ(
+        BanScriptEntity::fromApiRecord(QJsonObject{{"updated_by", QJsonObject{{"id", 17}}}}, std::nullopt).updatedBy,
+        std::optional<QString>("17"));
+    EXPECT_EQ(
+        BanScriptEntity::fromApiRecord(QJsonObject{{"updated_by", QJsonValue()}, {"updatedBy", "ops"}}, std::nullopt)
+            .updatedBy,
+        std::optional<QString>("ops"));
+    EXPECT_FALSE(BanScriptEntity::fromApiRecord(QJsonObject{{"banned", "true"}}, std::nullopt).banned);
+
+    const auto page = [](QJsonObject data) {
+        return BanScriptPage::fromApiRoot(QJsonObject{{"data", data}}, std::nullopt);
+    };
+    EXPECT_FALSE(page({{"hasNextPage", "true"}})->hasNextPage);
+    EXPECT_TRUE(page({{"pageNumber", 2}, {"totalPageCount", 3}})->hasNextPage);
+    EXPECT_FALSE(page({{"pageNumber", 3}, {"totalPageCount", 3}})->hasNextPage);
+    EXPECT_EQ(page({{"totalRecordCount", "120"}})->totalRecordCount, 120);
+    EXPECT_EQ(page({{"totalRecordCount", 120.5}})->totalRecordCount, 0); // the records kept
+    EXPECT_FALSE(BanScriptPage::fromApiRoot(QJsonObject{{"data", QJsonArray{}}}, std::nullopt));
+}
+
+TEST(ExpiryReport, MonthsOnAFixedDay) {
+    EXPECT_EQ(expiry_report::selectableMonthLabels(QDate(2026, 11, 3)), (QStringList{"November", "December"}));
+    EXPECT_EQ(expiry_report::selectableMonthLabels(QDate(2026, 1, 3)).size(), 12);
+    EXPECT_EQ(expiry_report::currentMonthLabel(QDate(2026, 5, 30)), QStringLiteral("May"));
+    const QDate today(2027, 6, 1);
+    EXPECT_EQ(expiry_report::monthLabelToApiValue(QStringLiteral("  march "), today), QStringLiteral("2027-03"));
+    EXPECT_EQ(expiry_report::monthLabelToApiValue(QStringLiteral("December"), today), QStringLiteral("2027-12"));
+    EXPECT_EQ(expiry_report::monthLabelToApiValue(QStringLiteral(" 2026-02 "), today), QStringLiteral("2026-02"));
+    EXPECT_EQ(expiry_report::normalizeExchange(QStringLiteral(" nse/fo ")), QStringLiteral("NSE-FO"));
+    const ExpiryReportModel noTitle =
+        ExpiryReportModel::fromApiRecord(QJsonObject{{"symbol", " GOLD "}, {"title", ""}, {"cut_date", "2026-03-05"}});
+    EXPECT_EQ(noTitle.displaySymbol(), QStringLiteral("GOLD"));
+    EXPECT_FALSE(noTitle.expiryDate);
+    EXPECT_EQ(noTitle.cutDate, std::optional<QDate>(QDate(2026, 3, 5)));
+    EXPECT_FALSE(
+        ExpiryReportPage::fromApiRoot(QJsonObject{{"data", QJsonObject{{"hasNextPage", "true"}}}})->hasNextPage);
+}
+
+TEST(SpreadReport, TextsFlagsAndPaging) {
+    EXPECT_EQ(spread_report::formatSpread(QJsonValue(3)), QStringLiteral("3.00"));
+    EXPECT_EQ(spread_report::formatSpread(QJsonValue(3.25)), QStringLiteral("3.25"));
+    EXPECT_EQ(spread_report::formatSpread(QJsonValue(QStringLiteral("3.250"))), QStringLiteral("3.250"));
+    EXPECT_EQ(spread_report::formatSpread(QJsonValue()), QStringLiteral("0"));
+    EXPECT_TRUE(spread_report::asBool(QJsonValue(QStringLiteral(" Yes "))));
+    EXPECT_TRUE(spread_report::asBool(QJsonValue(2)));
+    for (const QJsonValue& no : {QJsonValue(QStringLiteral("0")), QJsonValue(QStringLiteral("false")),
+                                 QJsonValue(QStringLiteral("no")), QJsonValue(0)})
+        EXPECT_FALSE(spread_report::asBool(no));
+    EXPECT_TRUE(
+        SpraedReportEntity::fromApiRecord(QJsonObject{{"use_floor_ceiling", QJsonValue()}, {"useFloorCeiling", true}})
+            .useFloorCeiling);
+    EXPECT_EQ(SpraedReportEntity::fromApiRecord(QJsonObject{{"id", 41}, {"symbol_id", 7}}).identifier,
+              QStringLiteral("41__7"));
+    EXPECT_EQ(SpraedReportEntity::fromApiRecord(QJsonObject{{"symbol_title", "  "}, {"symbol", "GOLD"}}).symbol,
+              QStringLiteral("GOLD"));
+    EXPECT_EQ(spread_report::spreadNumber(QStringLiteral("abc")), 0.0);
+
+    QJsonArray hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred.append(QJsonObject{{"id", i}});
+    EXPECT_TRUE(SpraedReportPage::fromApiData({{"pageNumber", 2}, {"totalRecordCount", 250}, {"records", hundred}})
+                    .hasNextPage);
+    QJsonArray fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty.append(QJsonObject{{"id", i}});
+    EXPECT_FALSE(
+        SpraedReportPage::fromApiData({{"pageNumber", 3}, {"totalRecordCount", 250}, {"records", fifty}}).hasNextPage);
+    EXPECT_FALSE(SpraedReportPage::fromApiData({{"records", hundred}}).hasNextPage);
+    EXPECT_EQ(SpraedReportPage::fromApiData({{"pageSize", 50.9}, {"pageNumber", "3"}}).pageSize, 50);
+    EXPECT_EQ(SpraedReportPage::fromApiData({{"records", QJsonObject{}}}).rows.size(), 0);
+}

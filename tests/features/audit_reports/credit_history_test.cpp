@@ -1,0 +1,214 @@
+// The credit history: live rows made from credit messages and wallet snapshots, the page over
+// the sandbox (a client's own history, a message during a load, two deliveries, the slot
+// between page and dialog) and the bounded join of every page.
+#include "features/audit_reports/presentation/desktop/credit_history_page.h"
+
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "sandbox/test_controls.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonArray>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+WalletCreditStreamMessage creditMessage(const QString& id, qint64 from, qint64 to, double amount,
+                                        const QString& type = QStringLiteral("CREDIT_TRANSFER")) {
+    WalletCreditStreamMessage m;
+    m.transactionId = id;
+    m.fromProfileId = from;
+    m.toProfileId = to;
+    m.amount = amount;
+    m.fromBalanceAfter = 1000;
+    m.toBalanceAfter = 2000;
+    m.txnType = type;
+    return m;
+}
+
+TEST(CreditHistoryLive, RowsOfCreditMessagesAndSnapshots) {
+    struct Case {
+        const char* name;
+        WalletCreditStreamMessage message;
+        std::optional<qint64> profile;
+        std::optional<QString> type; // none: no row
+        double amount = 0;
+        double balance = 0;
+    };
+    WalletCreditStreamMessage debit = creditMessage("t4", 5, 3, 40);
+    debit.isDebit = true;
+    const Case cases[] = {
+        {"a credit to the profile", creditMessage("t1", 2, 5, 250), 5, QStringLiteral("Credit"), 250, 2000},
+        {"a transfer from the profile", creditMessage("t2", 5, 3, 75), 5, QStringLiteral("Debit"), -75, 1000},
+        {"between two other profiles", creditMessage("t3", 2, 3, 75), 5, std::nullopt},
+        {"an unfiltered debit", debit, std::nullopt, QStringLiteral("Debit"), -40, 1000},
+        {"a tiny amount", creditMessage("t5", 2, 5, 0.00005, QStringLiteral("ADMIN_MINT")), 5, std::nullopt},
+        {"an unlisted type", creditMessage("t6", 2, 5, 10, QStringLiteral("BONUS")), 5, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<CreditHistory> row =
+            credit_history::liveRow(c.message, c.profile, QStringLiteral("client"));
+        ASSERT_EQ(row.has_value(), c.type.has_value()) << c.name;
+        if (!row)
+            continue;
+        EXPECT_EQ(row->type, *c.type) << c.name;
+        EXPECT_EQ(row->amount, c.amount) << c.name;
+        EXPECT_EQ(row->balance, c.balance) << c.name;
+    }
+
+    WalletUpdatedStreamMessage snapshot;
+    snapshot.profileId = 5;
+    snapshot.sequenceId = 41;
+    snapshot.reason = QStringLiteral("credit_received");
+    snapshot.creditBalance = QStringLiteral("1250");
+    const std::optional<CreditHistory> grown = credit_history::snapshotRow(snapshot, 5, QStringLiteral("client"), 1000);
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grown->type, QStringLiteral("Credit"));
+    EXPECT_EQ(grown->amount, 250);
+    EXPECT_EQ(grown->balance, 1250);
+    // The balance shown already, another profile and no profile add nothing.
+    EXPECT_FALSE(credit_history::snapshotRow(snapshot, 5, QString(), 1250));
+    EXPECT_FALSE(credit_history::snapshotRow(snapshot, 8, QString(), 1000));
+    EXPECT_FALSE(credit_history::snapshotRow(snapshot, std::nullopt, QString(), 1000));
+
+    // The running balance: the newest row's, else the sum of the amounts.
+    CreditHistory newest;
+    newest.amount = 300;
+    CreditHistory older;
+    older.amount = -100;
+    older.balance = 900;
+    EXPECT_EQ(credit_history::runningBalance({newest, older}), 200);
+    newest.balance = 1200;
+    EXPECT_EQ(credit_history::runningBalance({newest, older}), 1200);
+}
+
+TEST(CreditHistoryLive, AmountsTotalsAndWords) {
+    EXPECT_EQ(credit_history::amountText(1500), QStringLiteral("1500"));
+    EXPECT_EQ(credit_history::amountText(-200), QStringLiteral("-200"));
+    EXPECT_EQ(credit_history::amountText(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(credit_history::amountText(2.123456), QStringLiteral("2.1235"));
+    EXPECT_EQ(credit_history::amountText(12.5), QStringLiteral("12.5"));
+    CreditHistory a, b;
+    a.amount = 1500;
+    b.amount = -200;
+    EXPECT_EQ(credit_history::sumAmounts({a, b}), 1300);
+    EXPECT_EQ(credit_history::totalInWords(1300), QStringLiteral("One thousand three hundred"));
+    // Summed exactly: ten tenths are one.
+    QList<CreditHistory> tenths;
+    for (int i = 0; i < 10; ++i) {
+        CreditHistory t;
+        t.amount = 0.1;
+        tenths.append(t);
+    }
+    EXPECT_EQ(credit_history::sumAmounts(tenths), 1.0);
+}
+
+class CreditHistoryPageTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        test::RequestLayerFixture::SetUp();
+        signIn(QStringLiteral("sandbox-token-client"));
+    }
+
+    AuditPageServices services(const QString& role, qint64 profile) {
+        AuditPageServices out;
+        out.api = &layer().apiType();
+        out.endpoints = &layer().api();
+        out.streamPages = &pages;
+        out.broadcasts = &broadcasts;
+        out.role = role;
+        out.profileId = profile;
+        return out;
+    }
+
+    // A credit message as the stream delivers it: the registry slot first, then the broadcast.
+    void arrive(const WalletCreditStreamMessage& message) {
+        pages.dispatchWalletCredit(message);
+        Q_EMIT broadcasts.walletCreditMessages(message);
+    }
+
+    static int held(const CreditHistoryReportView& view) { return view.rows() ? view.rows()->size() : 0; }
+
+    OrdersStreamPageRegistry pages;
+    AccountStreamBroadcasts broadcasts;
+};
+
+TEST_F(CreditHistoryPageTest, AClientsOwnHistoryTakesALiveCreditOnceAtTheTop) {
+    CreditHistoryReportView view(services(QStringLiteral("client"), 5), CreditHistoryReportView::Mode::page);
+    EXPECT_FALSE(view.filterBar());
+    ASSERT_TRUE(test::waitUntil([&] { return held(view) == 3; }));
+    const QUrlQuery asked = server().captured(QStringLiteral("/api/v1/wallet/transactions")).last().query;
+    EXPECT_EQ(asked.queryItemValue(QStringLiteral("profile_id")), QStringLiteral("5"));
+    EXPECT_EQ(asked.queryItemValue(QStringLiteral("type")), QStringLiteral("CREDIT"));
+    view.flushFigures();
+    const QString before = view.totalWords()->text();
+    const int count = view.recordCount();
+
+    arrive(creditMessage(QStringLiteral("live-1"), 2, 5, 250));
+    view.flushFigures();
+    EXPECT_EQ(held(view), 4);
+    EXPECT_EQ(view.recordCount(), count + 1);
+    EXPECT_EQ(view.shownRows()[0].amount, 250);
+    EXPECT_NE(view.totalWords()->text(), before);
+    // A message of two other profiles is not this client's.
+    arrive(creditMessage(QStringLiteral("live-2"), 2, 3, 250));
+    EXPECT_EQ(held(view), 4);
+}
+
+TEST_F(CreditHistoryPageTest, AMessageDuringTheLoadIsTheFirstRowOfIt) {
+    const QJsonObject record{{"id", 77},
+                             {"signed_amount", "100"},
+                             {"balance", "100"},
+                             {"display_type", "Credit"},
+                             {"created_at", "2026-01-02T10:00:00Z"}};
+    const QJsonObject body{{"success", true},
+                           {"data", QJsonObject{{"records", QJsonArray{record}},
+                                                {"pageNumber", 1},
+                                                {"totalRecordCount", 1},
+                                                {"hasNextPage", false}}}};
+    controls().delay(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/transactions"), 400,
+                     sandbox::SandboxReply::json(body), 1);
+    CreditHistoryReportView view(services(QStringLiteral("client"), 5), CreditHistoryReportView::Mode::page);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !server().captured(QStringLiteral("/api/v1/wallet/transactions")).isEmpty(); }));
+    arrive(creditMessage(QStringLiteral("during"), 2, 5, 40));
+    ASSERT_TRUE(test::waitUntil([&] { return held(view) == 2; }));
+    view.flushFigures();
+    EXPECT_EQ(view.shownRows()[0].amount, 40);
+    EXPECT_EQ(view.recordCount(), 2); // the server's one, and the message
+}
+
+TEST_F(CreditHistoryPageTest, ClosingThePageLeavesTheDialogsHandlerInTheSlot) {
+    auto page = std::make_unique<CreditHistoryReportView>(services(QStringLiteral("client"), 5),
+                                                          CreditHistoryReportView::Mode::page);
+    CreditHistoryReportView dialog(services(QStringLiteral("client"), 5), CreditHistoryReportView::Mode::dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return held(*page) == 3 && held(dialog) == 3; }));
+    page.reset();
+    EXPECT_TRUE(pages.creditHistoryHandler.isFilled());
+    pages.dispatchWalletCredit(creditMessage(QStringLiteral("after"), 2, 5, 10));
+    EXPECT_EQ(held(dialog), 4);
+}
+
+TEST_F(CreditHistoryPageTest, TheJoinOfEveryPageStopsWhereThePagesStopMovingOn) {
+    // Every page claims a next one but answers as page 1: the walk reads two and stops.
+    const QJsonObject body{{"success", true},
+                           {"data", QJsonObject{{"records", QJsonArray{QJsonObject{{"id", 1}, {"signed_amount", "5"}}}},
+                                                {"pageNumber", 1},
+                                                {"hasNextPage", true}}}};
+    controls().delay(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/transactions"), 0,
+                     sandbox::SandboxReply::json(body));
+    CreditHistoryRemoteDataSource source(layer().apiType(), layer().api());
+    auto run = source.getCreditHistory(1, 5, std::nullopt, std::nullopt);
+    const std::optional<Result<CreditHistoryPage>> joined = test::runTask(std::move(run));
+    ASSERT_TRUE(joined && joined->isOk());
+    EXPECT_EQ(joined->value().items.size(), 1);
+    EXPECT_FALSE(joined->value().hasNextPage);
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/wallet/transactions")).size(), 2);
+}
+
+} // namespace
+} // namespace brakenvale

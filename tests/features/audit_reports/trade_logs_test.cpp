@@ -1,0 +1,132 @@
+// Trade logs: the lenient record reader, the three renderings of a figure, the local filters,
+// and the page over the sandbox's record of a modified order.
+#include "features/audit_reports/presentation/desktop/trade_logs_page.h"
+
+#include "core/widgets/desktop/screens/report_export_text.h"
+#include "sandbox/trading_engine.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+TEST(TradeLogRecords, ReadsLeniently) {
+    const QJsonObject record{
+        {"id", 9},
+        {"order_id", "77"},
+        {"client_profile_id", 7.9},
+        {"before", QJsonObject{{"order_type", "LIMIT"}, {"quantity", "1,000"}, {"price", 100}}},
+        {"after",
+         QJsonObject{{"order_type", " slm "}, {"quantity", 10}, {"price", "105.5"}, {"converted_to_market", "true"}}},
+        {"changes", QJsonArray{QJsonObject{{"field", "price"}, {"from", 100}, {"to", 105.5}}, 3,
+                               QJsonObject{{"field", "status"}, {"from", "PENDING"}}}}};
+    const TradeLog log = TradeLog::fromApiRecord(record);
+    EXPECT_EQ(log.id, QStringLiteral("9"));
+    EXPECT_EQ(log.orderId, 77);
+    EXPECT_EQ(log.clientProfileId, 7);
+    EXPECT_EQ(log.orderType, QStringLiteral("SL-M"));
+    EXPECT_EQ(log.before.orderType, QStringLiteral("Limit"));
+    EXPECT_EQ(log.oldQty, 0.0); // a thousands separator does not read
+    EXPECT_EQ(log.qty, 10.0);
+    EXPECT_EQ(log.price, 105.5);
+    EXPECT_FALSE(log.after.convertedToMarket);
+    ASSERT_EQ(log.changes.size(), 2);
+    EXPECT_EQ(log.changes[0].from, std::optional<QString>("100"));
+    EXPECT_EQ(log.changes[0].to, std::optional<QString>("105.5"));
+    EXPECT_EQ(log.changes[1].to, std::nullopt);
+    // An unlisted type keeps its blanks and case; only "before" naming it is enough.
+    EXPECT_EQ(trade_logs::formatOrderType(QJsonValue(QStringLiteral(" Iceberg "))), QStringLiteral(" Iceberg "));
+    EXPECT_EQ(TradeLog::fromApiRecord(QJsonObject{{"before", QJsonObject{{"order_type", "LIMIT"}}}}).orderType,
+              QStringLiteral("Limit"));
+
+    const auto page = [](QJsonObject data) { return TradeLogPage::fromApiRoot(QJsonObject{{"data", data}}); };
+    EXPECT_EQ(page({{"pageSize", 0}})->pageSize, 20);
+    EXPECT_EQ(page({{"pageNumber", "3"}})->pageNumber, 3);
+    EXPECT_FALSE(page({{"hasNextPage", "true"}})->hasNextPage);
+    EXPECT_FALSE(TradeLogPage::fromApiRoot(QJsonObject{{"data", QJsonArray{}}}));
+}
+
+TEST(TradeLogRecords, AFigureInTheTableTheExportsAndTheDialog) {
+    struct Case {
+        double value;
+        const char* export_;
+        const char* dialog;
+    };
+    for (const Case& c : {Case{12.5, "12.50", "12.5"}, Case{10, "10.00", "10.0"}}) {
+        EXPECT_EQ(reportNumberText(c.value), QLatin1String(c.export_));
+        EXPECT_EQ(trade_logs::detailsNumber(c.value), QLatin1String(c.dialog));
+    }
+    EXPECT_EQ(numberCellText(12.5, std::nullopt), QStringLiteral("12.50"));
+    EXPECT_EQ(numberCellText(10, std::nullopt), QStringLiteral("10"));
+}
+
+TEST(TradeLogRecords, LocalFiltersAndUserChoices) {
+    const auto log = [](const char* user, const char* exchange, const char* symbol) {
+        TradeLog t;
+        t.clientUsername = QLatin1String(user);
+        t.exchange = QLatin1String(exchange);
+        t.symbol = QLatin1String(symbol);
+        return t;
+    };
+    struct Case {
+        TradeLog record;
+        const char* user;
+        const char* exchange;
+        const char* symbol;
+        bool kept;
+    };
+    const Case cases[] = {
+        {log("b", "NSE", "NIFTY"), "All", "All", "", true}, {log(" b ", "NSE", "NIFTY"), "B", "", "", true},
+        {log("a", "NSE", "NIFTY"), "b", "", "", false},     {log("a", "nse", "NIFTY"), "", "NSE", "", true},
+        {log("a", "", "NIFTY"), "", "MCX", "", true}, // a blank exchange always matches
+        {log("a", "MCX", "GOLD"), "", "NSE", "", false},    {log("a", "MCX", "gold"), "", "", "GOLD", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            trade_logs::matches(c.record, QLatin1String(c.user), QLatin1String(c.exchange), QLatin1String(c.symbol)),
+            c.kept);
+    EXPECT_EQ(trade_logs::usersOf(
+                  {log("b", "", ""), log(" a ", "", ""), log("All", "", ""), log("", "", ""), log("b", "", "")}),
+              (QStringList{"a", "b"}));
+}
+
+class TradeLogsPageTest : public test::RequestLayerFixture {};
+
+TEST_F(TradeLogsPageTest, AModifiedOrderIsListedWithItsBeforeAndAfter) {
+    signIn();
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    ASSERT_TRUE(engine);
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = QStringLiteral("GOLD");
+    order.type = sandbox::EngineOrderType::limit;
+    order.quantity = 1;
+    order.price = 1;
+    const sandbox::EngineResult placed = engine->place(order);
+    ASSERT_TRUE(placed.ok() && placed.order);
+    ASSERT_TRUE(engine->modify(placed.order->id, {.quantity = 3, .price = 2}).ok());
+
+    AuditPageServices services;
+    services.api = &layer().apiType();
+    services.endpoints = &layer().api();
+    services.role = QStringLiteral("admin");
+    TradeLogsReportView view(services);
+    ASSERT_TRUE(test::waitUntil([&] { return view.rows() && view.rows()->size() == 1; }));
+    const TradeLog& row = view.shownRows()[0];
+    EXPECT_EQ(row.clientUsername, QStringLiteral("client"));
+    EXPECT_EQ(row.oldQty, 1.0);
+    EXPECT_EQ(row.qty, 3.0);
+    EXPECT_EQ(row.oldPrice, 1.0);
+    EXPECT_EQ(row.price, 2.0);
+    EXPECT_EQ(row.changes.size(), 2);
+    EXPECT_EQ(TradeLogsReportView::exportText(row, QStringLiteral("qty")), QStringLiteral("3.00"));
+    const QUrlQuery asked = server().captured(QStringLiteral("/api/v1/admin/trade-logs")).last().query;
+    EXPECT_EQ(asked.queryItemValue(QStringLiteral("date_from")), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(asked.queryItemValue(QStringLiteral("pageSize")), QStringLiteral("20"));
+}
+
+} // namespace
+} // namespace brakenvale
