@@ -4,9 +4,11 @@
 
 #include "sandbox/auth_routes.h"
 
+#include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/screens/wizard_stepper.h"
 #include "sandbox/user_directory.h"
 
@@ -14,6 +16,8 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -338,22 +342,43 @@ TEST_F(UserWizardJourney, UpdateAccessFlipsASwitchAndASecondLookShowsItStored) {
     ASSERT_TRUE(waitUntil([&] { return toggle->value() == !before; }));
 }
 
-// A master creates a Client with MCX only, lot-wise brokerage, a broker and a lot fee for the
-// broker; the client is created, its sections on the server hold what was entered, and it
-// signs in. Disabled until it passes: it reaches the exchange allow page but does not find the
-// MCX card by "exchange_check_2" there yet.
-TEST_F(UserWizardJourney, DISABLED_AMasterCreatesAClientWithABrokerAndFees) {
-    ASSERT_TRUE(signIn(QStringLiteral("master")));
-    ASSERT_TRUE(openWizard(QStringLiteral("Client")));
-    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
-    static int runs = 0;
-    const QString username = QStringLiteral("journeyclient%1").arg(++runs);
-    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Journey Client")));
-    ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
-    ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
-    ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
-    const auto nextUntil = [&](const QString& page) {
-        return waitUntil(
+// The open-file dialog of the spread step: answers with a small CSV written to the test's folder.
+class SpreadCsvFilePicker final : public FilePickerDialog {
+public:
+    QString path;
+    int calls = 0;
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        ++calls;
+        std::optional<PickedFile> file;
+        if (!path.isEmpty())
+            file = PickedFile{QFileInfo(path).fileName(), path, QFileInfo(path).size()};
+        co_return file;
+    }
+};
+
+// The wizard's trading pages driven to the end: the pages are walked with the primary button,
+// and a stop names the page, the message shown and the toast.
+class UserWizardTradingJourney : public UserWizardJourney {
+protected:
+    void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
+
+    QString wizardMessage() const {
+        QWidget* message = visibleNamed(QStringLiteral("wizard_message"));
+        QStringList texts;
+        if (message)
+            for (QLabel* label : message->findChildren<QLabel*>())
+                if (label->isVisible() && !label->text().isEmpty())
+                    texts << label->text();
+        return texts.join(u' ');
+    }
+    std::string where() const {
+        const QString text =
+            stepperState() + QStringLiteral(" | ") + wizardMessage() + QStringLiteral(" | toast ") + toastText();
+        return text.toStdString();
+    }
+    // Presses the primary button until the stepper's current page is `page`.
+    ::testing::AssertionResult nextUntil(const QString& page) {
+        const bool reached = waitUntil(
             [&] {
                 if (stepperState().contains(page + QStringLiteral("* ")))
                     return true;
@@ -363,93 +388,457 @@ TEST_F(UserWizardJourney, DISABLED_AMasterCreatesAClientWithABrokerAndFees) {
                 return false;
             },
             30s);
-    };
-    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow"))) << stepperState().toStdString();
-
-    // Only MCX.
-    auto* allowAll = qobject_cast<AppCheckbox*>(waitForNamed(QStringLiteral("exchangeAllowAll")));
-    ASSERT_TRUE(allowAll);
-    ASSERT_TRUE(waitForNamed(QStringLiteral("exchange_check_2")));
-    if (!allowAll->value()) {
-        click(allowAll);
-        ASSERT_TRUE(waitUntil([&] { return allowAll->value(); }));
+        if (!reached)
+            return ::testing::AssertionFailure() << "not on " << page.toStdString() << ": " << where();
+        return ::testing::AssertionSuccess();
     }
-    click(allowAll);
-    ASSERT_TRUE(waitUntil([&] { return !allowAll->value(); }));
-    click(visibleNamed(QStringLiteral("exchange_check_2")));
-    ASSERT_TRUE(waitUntil([&] {
-        auto* mcx = qobject_cast<AppCheckbox*>(visibleNamed(QStringLiteral("exchange_check_2")));
-        return mcx && mcx->value();
-    }));
-    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker"))) << stepperState().toStdString();
+    // Presses the primary button until it reads `label` and can be pressed.
+    ::testing::AssertionResult nextUntilPrimary(const QString& label) {
+        const bool reached = waitUntil(
+            [&] {
+                if (primary() && primary()->text() == label)
+                    return primaryReady();
+                if (primaryReady())
+                    click(primary());
+                settle();
+                return false;
+            },
+            30s);
+        if (!reached)
+            return ::testing::AssertionFailure() << "no " << label.toStdString() << ": " << where();
+        return ::testing::AssertionSuccess();
+    }
+    static bool ticked(const QString& objectName) {
+        auto* box = qobject_cast<AppCheckbox*>(visibleNamed(objectName));
+        return box && box->value();
+    }
+    // On the exchange allow page: exactly the exchanges of `ids` ticked.
+    ::testing::AssertionResult allowOnly(const QStringList& ids) {
+        auto* allowAll = qobject_cast<AppCheckbox*>(waitForNamed(QStringLiteral("exchangeAllowAll")));
+        if (!allowAll)
+            return ::testing::AssertionFailure() << "no Allow All: " << where();
+        for (const QString& id : ids)
+            if (!waitForNamed(QStringLiteral("exchange_check_") + id))
+                return ::testing::AssertionFailure() << "no card for exchange " << id.toStdString();
+        if (!allowAll->value()) {
+            click(allowAll);
+            if (!waitUntil([&] { return allowAll->value(); }))
+                return ::testing::AssertionFailure() << "Allow All stays off";
+        }
+        click(allowAll);
+        if (!waitUntil([&] { return !allowAll->value(); }))
+            return ::testing::AssertionFailure() << "Allow All stays on";
+        for (const QString& id : ids) {
+            click(visibleNamed(QStringLiteral("exchange_check_") + id));
+            if (!waitUntil([&] { return ticked(QStringLiteral("exchange_check_") + id); }))
+                return ::testing::AssertionFailure() << "exchange " << id.toStdString() << " stays unticked";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    const sandbox::DirectoryUser* directoryUser(const QString& userName) {
+        for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
+            if (u.userName.compare(userName, Qt::CaseInsensitive) == 0)
+                return &u;
+        return nullptr;
+    }
+    static QList<qint64> exchangeIds(const QJsonObject& section) {
+        QList<qint64> out;
+        for (const QJsonValue& e : section.value(u"exchanges").toArray())
+            out.append(e.toObject().value(u"exchange_id").toInteger());
+        return out;
+    }
+    // The sandbox's master is allowed on NSE alone; the client journeys give it MCX, as its
+    // administrator would, before it signs in.
+    void allowTheMasterOnMcx() {
+        sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+        sandbox::DirectoryUser* master = directory->byId(3);
+        ASSERT_TRUE(master);
+        if (master->sections.isEmpty())
+            master->sections = sandbox::directoryDefaultSections(*master, directory->byId(master->parentId));
+        QJsonObject allow = master->sections.value(u"exchange_allow").toObject();
+        QJsonArray exchanges = allow.value(u"exchanges").toArray();
+        for (qsizetype i = 0; i < exchanges.size(); ++i) {
+            QJsonObject entry = exchanges.at(i).toObject();
+            if (entry.value(u"exchange_id").toInt() == 2)
+                entry.insert(QStringLiteral("is_allowed"), true);
+            exchanges.replace(i, entry);
+        }
+        allow.insert(QStringLiteral("exchanges"), exchanges);
+        master->sections.insert(QStringLiteral("exchange_allow"), allow);
+    }
+    // From User → In-Active User, the details of `userName` and its Edit: the edit wizard.
+    ::testing::AssertionResult openEditOf(const QString& userName) {
+        if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}); !opened)
+            return opened;
+        QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
+        if (!page || !waitForNamed(QStringLiteral("inactive_user_table"), page))
+            return ::testing::AssertionFailure() << "no user list";
+        if (!chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active")) ||
+            !clickButton(QStringLiteral("View"), page))
+            return ::testing::AssertionFailure() << "no Active filter";
+        const auto rowOfName = [&] {
+            const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
+            for (int r = 0; r < rows.size(); ++r)
+                if (rows[r].value(0).compare(userName, Qt::CaseInsensitive) == 0)
+                    return r;
+            return -1;
+        };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!waitUntil([&] { return rowOfName() >= 0; }))
+                return ::testing::AssertionFailure() << "no row of " << userName.toStdString();
+            settle();
+            const int row = rowOfName();
+            if (row < 0 || !clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"),
+                                          [&] { return showsText(QStringLiteral("Edit")); }))
+                continue;
+            if (!clickButton(QStringLiteral("Edit")))
+                continue;
+            if (waitForNamed(QStringLiteral("user_form_wizard")))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no edit wizard: " << dialogTitles().join(u',').toStdString();
+    }
+
+    std::shared_ptr<SpreadCsvFilePicker> m_picker = std::make_shared<SpreadCsvFilePicker>();
+};
+
+// A master creates a Client with MCX only, lot-wise brokerage, a broker and a lot fee for the
+// broker; the client passes the inline review and is created, its sections on the server hold
+// what was entered, and it signs in. The master then edits its brokerage.
+TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
+    ASSERT_NO_FATAL_FAILURE(allowTheMasterOnMcx());
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Client")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeyclient%1").arg(++runs);
+    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Journey Client")));
+    ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
+    ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
+    ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
+    ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker")));
 
     // Lot-wise brokerage for MCX.
-    ASSERT_TRUE(waitForNamed(QStringLiteral("brokerageTick"), nullptr, 15s));
-    ASSERT_TRUE(clickButton(QStringLiteral("Lot Wise"), visibleNamed(QStringLiteral("brokerageSettingStep"))));
-    QWidget* tick = waitForNamed(QStringLiteral("brokerageTick"));
+    QWidget* brokerage = waitForNamed(QStringLiteral("brokerageSettingStep"), nullptr, 15s);
+    ASSERT_TRUE(brokerage);
+    // MCX charges per lot: its row is listed in the lot-wise view.
+    ASSERT_TRUE(waitUntil([&] { return clickButton(QStringLiteral("Lot Wise"), brokerage); }, 15s));
+    QWidget* tick = waitForNamed(QStringLiteral("brokerageTick"), brokerage, 15s);
     ASSERT_TRUE(tick);
-    click(tick);
+    if (auto* all = qobject_cast<AppCheckbox*>(tick); all && !all->value())
+        click(tick);
     // At least the floor the amount cell shows.
     qint64 amount = 60;
-    if (QWidget* cell = waitForNamed(QStringLiteral("ex_lo_MCX")))
+    if (QWidget* cell = waitForNamed(QStringLiteral("ex_lo_MCX"), brokerage))
         if (auto* edit = cell->findChild<QLineEdit*>())
             amount = std::max<qint64>(amount, edit->placeholderText().toLongLong());
-    ASSERT_TRUE(typeInto(QStringLiteral("brokerageBulkAmount"), QString::number(amount)));
-    click(visibleNamed(QStringLiteral("brokerageApply")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Applied Lot Wise"))) << toastText().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return primaryReady(); }));
-    click(primary());
+    ASSERT_TRUE(typeInto(QStringLiteral("brokerageBulkAmount"), QString::number(amount), brokerage));
+    click(visibleNamed(QStringLiteral("brokerageApply"), brokerage));
+    ASSERT_TRUE(waitForText(QStringLiteral("Applied Lot Wise"), brokerage)) << where();
 
     // The broker and the broker's lot fee on MCX.
     auto* enabled = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("brokerSettingsSwitch"), nullptr, 15s));
-    ASSERT_TRUE(enabled);
-    click(enabled);
+    ASSERT_TRUE(enabled) << where();
+    if (!enabled->value())
+        click(enabled);
     QWidget* broker = waitForNamed(QStringLiteral("brokerChoice"));
     ASSERT_TRUE(broker);
     ASSERT_TRUE(chooseFromDropdown(broker, QStringLiteral("broker")));
-    QWidget* feeTick = waitForNamed(QStringLiteral("brokerFeeTick_MCX"));
-    ASSERT_TRUE(feeTick);
-    click(feeTick);
     QWidget* step = visibleNamed(QStringLiteral("clientBrokerSettingStep"));
-    ASSERT_TRUE(waitForNamed(QStringLiteral("brokerFeeBulk"), step));
-    ASSERT_TRUE(clickButton(QStringLiteral("Lot Wise"), visibleNamed(QStringLiteral("brokerFeeBulk"))->parentWidget()));
+    QWidget* feeTick = waitForNamed(QStringLiteral("brokerFeeTick_MCX"), step);
+    ASSERT_TRUE(feeTick) << where();
+    click(feeTick);
+    QWidget* bulk = waitForNamed(QStringLiteral("brokerFeeBulk"), step);
+    ASSERT_TRUE(bulk);
+    ASSERT_TRUE(clickButton(QStringLiteral("Lot Wise"), bulk->parentWidget()));
     ASSERT_TRUE(typeInto(QStringLiteral("brokerFeeBulk"), QStringLiteral("5"), step));
     click(visibleNamed(QStringLiteral("brokerFeeApply"), step));
     ASSERT_TRUE(waitUntil([&] {
         QWidget* fee = visibleNamed(QStringLiteral("ex_broker_lot_MCX"), step);
         auto* edit = fee ? fee->findChild<QLineEdit*>() : nullptr;
         return edit && edit->text() == QStringLiteral("5");
-    })) << toastText().toStdString();
+    })) << where();
 
     // The inline review, then Submit.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (primary() && primary()->text() == QStringLiteral("Submit"))
-                return primaryReady();
-            if (primaryReady())
-                click(primary());
-            settle();
-            return false;
-        },
-        30s))
-        << stepperState().toStdString();
+    ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
+    EXPECT_TRUE(showsText(QStringLiteral("Journey Client")));
     click(primary());
-    ASSERT_TRUE(waitForText(QStringLiteral("Client Created Successfully!"), nullptr, 20s)) << toastText().toStdString();
+    ASSERT_TRUE(waitForText(QStringLiteral("Client Created Successfully!"), nullptr, 20s)) << where();
 
-    const sandbox::DirectoryUser* created = nullptr;
-    for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
-        if (u.userName.compare(username, Qt::CaseInsensitive) == 0)
-            created = &u;
+    const sandbox::DirectoryUser* created = directoryUser(username);
     ASSERT_TRUE(created);
     const QJsonObject fees = created->sections.value(u"client_broker_fees").toObject();
     EXPECT_EQ(fees.value(u"broker_user_id").toInt(), 4);
     const QJsonObject mcx = fees.value(u"exchanges").toArray().at(0).toObject();
     EXPECT_EQ(mcx.value(u"exchange_id").toInt(), 2);
     EXPECT_EQ(mcx.value(u"broker_per_lot").toVariant().toDouble(), 5.0) << QJsonDocument(fees).toJson().toStdString();
-    const QJsonObject brokerage =
+    const QJsonObject brokerageSection =
         created->sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray().at(0).toObject();
-    EXPECT_EQ(brokerage.value(u"brokerage_per_lot").toInteger(), amount);
+    EXPECT_EQ(brokerageSection.value(u"brokerage_per_lot").toInteger(), amount);
+    EXPECT_EQ(exchangeIds(created->sections.value(u"exchange_allow").toObject()), QList<qint64>{2});
 
+    ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(username));
+    ASSERT_TRUE(signOut());
+
+    // The master edits the client's lot brokerage; the edit ends saved.
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openEditOf(username));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker")));
+    brokerage = waitForNamed(QStringLiteral("brokerageSettingStep"), nullptr, 15s);
+    ASSERT_TRUE(brokerage);
+    ASSERT_TRUE(clickButton(QStringLiteral("Lot Wise"), brokerage));
+    tick = waitForNamed(QStringLiteral("brokerageTick"), brokerage);
+    ASSERT_TRUE(tick);
+    if (auto* all = qobject_cast<AppCheckbox*>(tick); all && !all->value())
+        click(tick);
+    ASSERT_TRUE(typeInto(QStringLiteral("brokerageBulkAmount"), QString::number(amount + 7), brokerage));
+    click(visibleNamed(QStringLiteral("brokerageApply"), brokerage));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!toastText().isEmpty() && toastText().contains(QStringLiteral("User Details Saved Successfully")))
+                return true;
+            if (primaryReady())
+                click(primary());
+            settle();
+            return false;
+        },
+        30s))
+        << where();
+    created = directoryUser(username);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->sections.value(u"brokerage_settings")
+                  .toObject()
+                  .value(u"exchanges")
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(u"brokerage_per_lot")
+                  .toInteger(),
+              amount + 7);
+}
+
+// An administrator creates a Master with NSE (the equity exchange), MCX, exchange settings,
+// high-low limits, brokerage, equity and a spread file; its Profile Summary shows every section,
+// it is created with them on the server and signs in. The administrator then edits its exchange
+// settings. Disabled until it passes: the personal details page's Next stays unpressable for a
+// Master created by the administrator (the field it waits for is not found yet).
+TEST_F(UserWizardTradingJourney, DISABLED_AnAdministratorCreatesAMasterThroughEveryStepToItsSummary) {
+    const QString csv = m_folder.filePath(QStringLiteral("nse-spread.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("symbol_id,spread_pct\n501,0.5\n");
+    }
+    m_picker->path = csv;
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    bool opened = false;
+    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
+        opened = bool(openWizard(QStringLiteral("Master")));
+        if (!opened) {
+            pressKey(Qt::Key_Escape);
+            QTest::qWait(250);
+        }
+    }
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeymaster%1").arg(++runs);
+    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Journey Master")));
+    ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
+    ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
+    ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
+    ASSERT_TRUE(allowOnly({QStringLiteral("1"), QStringLiteral("2")}));
+
+    // Exchange settings: MCX's minutes typed.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (visibleNamed(QStringLiteral("exchange_setting_profitSquareOff_MCX")))
+                return true;
+            if (primaryReady() && !visibleNamed(QStringLiteral("exchangeSettingStep")))
+                click(primary());
+            settle();
+            return false;
+        },
+        20s))
+        << where();
+    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_profitSquareOff_MCX"), QStringLiteral("5")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_timeRestriction_MCX"), QStringLiteral("10")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_profitSquareOff_NSE"), QStringLiteral("3")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_timeRestriction_NSE"), QStringLiteral("4")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Triggers")));
+    // High-low limits: MCX's only.
+    ASSERT_TRUE(waitForNamed(QStringLiteral("high_low_1")));
+    if (ticked(QStringLiteral("high_low_1")))
+        click(visibleNamed(QStringLiteral("high_low_1")));
+    if (!ticked(QStringLiteral("high_low_2")))
+        click(visibleNamed(QStringLiteral("high_low_2")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !ticked(QStringLiteral("high_low_1")) && ticked(QStringLiteral("high_low_2")); }));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Spread")));
+
+    // Brokerage: MCX lot-wise at least at its floor.
+    QWidget* brokerage = waitForNamed(QStringLiteral("brokerageSettingStep"), nullptr, 15s);
+    ASSERT_TRUE(brokerage) << where();
+    ASSERT_TRUE(waitForNamed(QStringLiteral("brokerageTick"), brokerage, 15s));
+    ASSERT_TRUE(clickButton(QStringLiteral("Lot Wise"), brokerage));
+    if (auto* all = qobject_cast<AppCheckbox*>(visibleNamed(QStringLiteral("brokerageTick"), brokerage));
+        all && !all->value())
+        click(all);
+    qint64 lot = 40;
+    if (QWidget* cell = waitForNamed(QStringLiteral("ex_lo_MCX"), brokerage))
+        if (auto* edit = cell->findChild<QLineEdit*>())
+            lot = std::max<qint64>(lot, edit->placeholderText().toLongLong());
+    ASSERT_TRUE(typeInto(QStringLiteral("brokerageBulkAmount"), QString::number(lot), brokerage));
+    click(visibleNamed(QStringLiteral("brokerageApply"), brokerage));
+    ASSERT_TRUE(waitForText(QStringLiteral("Applied (tap to remove)"), brokerage)) << where();
+
+    // Equity: NSE's intraday and carry-forward brokerage.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (visibleNamed(QStringLiteral("equitySettingStep")))
+                return true;
+            if (primaryReady())
+                click(primary());
+            settle();
+            return false;
+        },
+        20s))
+        << where();
+    QWidget* equity = visibleNamed(QStringLiteral("equitySettingStep"));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("equityTick_NSE"), equity, 15s)) << where();
+    if (!ticked(QStringLiteral("equityTick_NSE")))
+        click(visibleNamed(QStringLiteral("equityTick_NSE"), equity));
+    ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_intraday_per_cr"), QStringLiteral("300"), equity));
+    ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_carry_forward_per_cr"), QStringLiteral("400"), equity));
+    click(visibleNamed(QStringLiteral("equityApply"), equity));
+    ASSERT_TRUE(waitForText(QStringLiteral("Applied (tap to remove)"), equity)) << where();
+
+    // Spread: NSE's file picked and imported.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (visibleNamed(QStringLiteral("spreadSettingStep")))
+                return true;
+            if (primaryReady())
+                click(primary());
+            settle();
+            return false;
+        },
+        20s))
+        << where();
+    auto* wanted = qobject_cast<AppSwitch*>(visibleNamed(QStringLiteral("spreadWantedSwitch")));
+    ASSERT_TRUE(wanted);
+    if (!wanted->value())
+        click(wanted);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("spread_file_NSE")));
+    click(visibleNamed(QStringLiteral("spread_file_NSE")));
+    ASSERT_TRUE(waitUntil([&] { return m_picker->calls > 0; }));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("spread_import_NSE")));
+    click(visibleNamed(QStringLiteral("spread_import_NSE")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Imported 1 symbol(s) for NSE."))) << where();
+
+    // The Profile Summary shows every section.
+    ASSERT_TRUE(nextUntil(QStringLiteral("Review")));
+    QWidget* summary = waitForNamed(QStringLiteral("profileSummary"), nullptr, 15s);
+    ASSERT_TRUE(summary) << where();
+    for (const char* title : {"Personal Details", "Rental", "Profit & Loss Sharing Details", "Exchange Allowed",
+                              "Exchange Setting", "High Low Between Trade Limit", "Trigger Settings",
+                              "Brokerage Settings", "Equity Settings", "Spread Settings"})
+        EXPECT_TRUE(waitForText(QLatin1String(title), summary)) << title;
+    EXPECT_TRUE(showsText(QStringLiteral("Journey Master"), summary));
+    ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
+    click(primary());
+    ASSERT_TRUE(waitForText(QStringLiteral("Master Created Successfully!"), nullptr, 20s)) << where();
+
+    const sandbox::DirectoryUser* created = directoryUser(username);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(exchangeIds(created->sections.value(u"exchange_allow").toObject()), (QList<qint64>{1, 2}));
+    EXPECT_TRUE(exchangeIds(created->sections.value(u"exchange_settings").toObject()).contains(2));
+    const QJsonArray limits = created->sections.value(u"high_low_trade_limit").toObject().value(u"exchanges").toArray();
+    for (const QJsonValue& limit : limits)
+        EXPECT_EQ(limit[u"is_enabled"].toBool(), limit[u"exchange_id"].toInt() == 2)
+            << QJsonDocument(limits).toJson().toStdString();
+    bool mcxLot = false;
+    bool nseIntraday = false;
+    for (const QJsonValue& e :
+         created->sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray()) {
+        mcxLot = mcxLot || (e[u"exchange_id"].toInt() == 2 && e[u"brokerage_per_lot"].toInteger() == lot);
+        nseIntraday = nseIntraday || (e[u"exchange_id"].toInt() == 1 && e[u"intraday_per_cr"].toInteger() == 300);
+    }
+    EXPECT_TRUE(mcxLot);
+    EXPECT_TRUE(nseIntraday);
+    EXPECT_FALSE(created->sections.value(u"spread_settings").toObject().value(u"symbols").toArray().isEmpty());
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(username));
+    ASSERT_TRUE(signOut());
+
+    // The administrator edits its MCX exchange settings; the edit ends saved.
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openEditOf(username));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (visibleNamed(QStringLiteral("exchange_setting_profitSquareOff_MCX")))
+                return true;
+            if (primaryReady())
+                click(primary());
+            settle();
+            return false;
+        },
+        30s))
+        << where();
+    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_profitSquareOff_MCX"), QStringLiteral("7")));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (toastText().contains(QStringLiteral("User Details Saved Successfully")))
+                return true;
+            if (primaryReady())
+                click(primary());
+            settle();
+            return false;
+        },
+        40s))
+        << where();
+    created = directoryUser(username);
+    ASSERT_TRUE(created);
+    bool seven = false;
+    for (const QJsonValue& e : created->sections.value(u"exchange_settings").toObject().value(u"exchanges").toArray())
+        seven = seven || (e[u"exchange_id"].toInt() == 2 && e[u"profit_square_off"].toInt() == 7);
+    EXPECT_TRUE(seven)
+        << QJsonDocument(created->sections.value(u"exchange_settings").toObject()).toJson().toStdString();
+}
+
+// A master creates a Master's Client under one of its sub-masters: it is created and signs in.
+// Disabled until it passes: the personal details page shows no "master_choice" field yet.
+TEST_F(UserWizardTradingJourney, DISABLED_AMasterCreatesAMastersClient) {
+    // A sub-master of the master, allowed on MCX.
+    ASSERT_GT(sandbox::seedDetailsTree(*sandbox::userDirectory(sandbox()), 3).subMasterId, 0);
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Master's Client")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeymc%1").arg(++runs);
+    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Journey Masters Client")));
+    ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
+    ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
+    ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
+    QWidget* master = waitForNamed(QStringLiteral("master_choice"));
+    ASSERT_TRUE(master) << where();
+    ASSERT_TRUE(chooseFromDropdown(master, QStringLiteral("submaster")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
+    ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
+    ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
+    click(primary());
+    QWidget* title = waitForNamed(QStringLiteral("success_title"), nullptr, 20s);
+    ASSERT_TRUE(title) << where();
+    EXPECT_TRUE(qobject_cast<QLabel*>(title)->text().endsWith(QStringLiteral(" Created Successfully!")));
+    const sandbox::DirectoryUser* created = directoryUser(username);
+    ASSERT_TRUE(created);
     ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
     ASSERT_TRUE(signOut());
     EXPECT_TRUE(signIn(username));

@@ -774,6 +774,56 @@ TEST(BrokerageGettersTest, PicksTheModeAnExchangeWouldBeAppliedIn) {
     EXPECT_EQ(G::clientBrokerageModeForSymbol(client, QStringLiteral("MCX"), QStringLiteral("11")), kLot);
 }
 
+// A broker's fee can take what the client's brokerage leaves above the parent's: per exchange
+// by the kind applied to it, per symbol by its own amount else the exchange's, never below 0.
+TEST(BrokerFeeGettersTest, TheMaximumFeeIsTheClientsBrokerageLessTheParents) {
+    using X = UserFormStateExchangeGetters;
+    UserFormState client = brokerageFixture("Client");
+    client.brokerageData.insert(QStringLiteral("MCX"), brokerageRow("MCX", "900", "40"));
+    client.brokerageData.insert(QStringLiteral("CRYPTO"), brokerageRow("CRYPTO", "12.5", "abc"));
+    client.appliedBrokerageExchangesByViewMode.insert(kLot, {QStringLiteral("MCX")});
+    client.appliedBrokerageExchangesByViewMode.insert(kTurnover, {QStringLiteral("CRYPTOS")});
+    client.parentBrokerageSettingsByExchangeId.insert(QStringLiteral("2"), parentConstraint(2, "LOT", 500, 25));
+    client.parentBrokerageSettingsByExchangeId.insert(QStringLiteral("3"), parentConstraint(3, "BOTH", 20, 0));
+    client.appliedBrokerageSymbolsByViewMode.insert(kLot, TextSetMap{{QStringLiteral("MCX"), {"11", "12"}}});
+    client.symbolLotBrokerageData.insert(QStringLiteral("MCX"), TextMap{{QStringLiteral("11"), QStringLiteral("31")}});
+
+    struct Row {
+        const char* exchange;
+        const char* symbol; // none: the exchange row
+        std::optional<double> turnoverTarget, lotTarget;
+        double maxTurnover, maxLot;
+    };
+    const Row rows[] = {
+        // Lot applied: the turnover amount is no target, the parent's 25 comes off the lot.
+        {"MCX", nullptr, std::nullopt, 40, 0, 15},
+        // A symbol's own amount, and one that falls back to the exchange's.
+        {"MCX", "11", std::nullopt, 31, 0, 6},
+        {"MCX", "12", std::nullopt, 40, 0, 15},
+        // Under the parent's brokerage nothing is left; a lot text that is no number is no target.
+        {"crypto", nullptr, 12.5, std::nullopt, 0, 0},
+        // Nothing applied, no row.
+        {"NSE", nullptr, std::nullopt, std::nullopt, 0, 0},
+        {"COMEX", nullptr, std::nullopt, std::nullopt, 0, 0},
+    };
+    for (const Row& row : rows) {
+        const QString exchange = QString::fromUtf8(row.exchange);
+        SCOPED_TRACE(row.exchange + std::string(" ") + (row.symbol ? row.symbol : "-"));
+        if (!row.symbol) {
+            EXPECT_EQ(X::clientBrokerageTurnoverTarget(client, exchange), row.turnoverTarget);
+            EXPECT_EQ(X::clientBrokerageLotTarget(client, exchange), row.lotTarget);
+            EXPECT_EQ(X::clientBrokerMaxTurnoverFee(client, exchange), row.maxTurnover);
+            EXPECT_EQ(X::clientBrokerMaxLotFee(client, exchange), row.maxLot);
+            continue;
+        }
+        const QString symbol = QString::fromUtf8(row.symbol);
+        EXPECT_EQ(X::clientBrokerageSymbolTurnoverTarget(client, exchange, symbol), row.turnoverTarget);
+        EXPECT_EQ(X::clientBrokerageSymbolLotTarget(client, exchange, symbol), row.lotTarget);
+        EXPECT_EQ(X::clientBrokerMaxSymbolTurnoverFee(client, exchange, symbol), row.maxTurnover);
+        EXPECT_EQ(X::clientBrokerMaxSymbolLotFee(client, exchange, symbol), row.maxLot);
+    }
+}
+
 using A = BrokerageApplyRules;
 
 TEST(BrokerageApplyRulesTest, ClientApplyTakesTheOtherKindAway) {

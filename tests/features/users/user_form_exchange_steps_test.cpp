@@ -508,7 +508,10 @@ TEST_F(UserFormExchangeStepsTest, AMastersBrokerageTableFollowsTheViewModeChipsT
         EXPECT_EQ(view->statusText(QStringLiteral("COMEX")), QStringLiteral("Not Applied (tap to apply)"));
     }
 
-    // Apply with nothing ticked is refused whatever the bulk field holds.
+    // Every listed row comes ticked when the step opens; with all unticked, Apply is refused
+    // whatever the bulk field holds.
+    bloc.add(ToggleAllBrokerageExchangesEvent{false, {}});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedBrokerageExchanges.isEmpty(); }));
     QTest::keyClicks(view->bulkAmount()->lineEdit(), QStringLiteral("9"));
     QTest::mouseClick(view->applyButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return bloc.state().error.has_value(); }));
@@ -701,6 +704,8 @@ TEST_F(UserFormExchangeStepsTest, AClientsBrokerageTableShowsOneAmountColumnAndN
         if (UserFormStateBrokerageGetters::brokerageTypeLabelForExchange(bloc.state(), row) == QStringLiteral("Both"))
             EXPECT_EQ(view->typeText(row), QStringLiteral("Turnover Wise / Lot Wise"));
     // Nothing ticked of lot kind: refused even with an empty bulk field.
+    bloc.add(ToggleAllBrokerageExchangesEvent{false, {}});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedBrokerageExchanges.isEmpty(); }));
     bloc.add(UpdateBrokerageEvent{QStringLiteral("NoSuchExchange"), true});
     ASSERT_TRUE(waitUntil([&] { return !bloc.state().selectedBrokerageExchanges.isEmpty(); }));
     QTest::mouseClick(view->applyButton(), Qt::LeftButton);

@@ -5,6 +5,8 @@
 #include "features/users/domain/master_symbol_brokerage.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 
+#include <algorithm>
+
 namespace brakenvale {
 namespace {
 
@@ -440,6 +442,83 @@ UserFormState BrokerageApplyRules::applyZeroDefaultForUnsetSelection(const UserF
         next = withAppliedBrokerageForMode(next, touched, group, mode);
     });
     return next;
+}
+
+QStringList BrokerageAutoApplySelection::pendingExchanges(const QStringList& exchanges,
+                                                          const BrokerageTouchedSet& touched) {
+    QStringList out;
+    for (const QString& name : exchanges) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty() || BagGetters::textSetHoldsMatch(touched.names(), trimmed))
+            continue;
+        out.append(trimmed);
+    }
+    return out;
+}
+
+QList<BrokerageArrivalApplyGroup> BrokerageAutoApplySelection::arrivalGroups(
+    const QString& currentMode, const std::function<QString(const QString&)>& modeOfExchange,
+    const QStringList& pending, const std::function<bool(const QString&)>& matchesCurrentMode) {
+    BrokerageArrivalApplyGroup current{currentMode, {}};
+    QList<BrokerageArrivalApplyGroup> keyed;
+    for (const QString& exchange : pending) {
+        if (matchesCurrentMode(exchange)) {
+            current.groupExchanges.append(exchange);
+            continue;
+        }
+        const QString mode = modeOfExchange(exchange).trimmed();
+        if (mode.isEmpty())
+            continue;
+        auto found = std::find_if(keyed.begin(), keyed.end(),
+                                  [&](const BrokerageArrivalApplyGroup& g) { return g.groupMode == mode; });
+        if (found == keyed.end())
+            keyed.append({mode, {exchange}});
+        else
+            found->groupExchanges.append(exchange);
+    }
+    QList<BrokerageArrivalApplyGroup> out;
+    if (!current.groupExchanges.isEmpty())
+        out.append(current);
+    out.append(keyed);
+    return out;
+}
+
+UserFormState BrokerageAutoApplySelection::withUntouchedBrokerageApplied(const UserFormState& state,
+                                                                         BrokerageTouchedSet& touched) {
+    if (state.isEditMode)
+        return state;
+    const bool combined = BagGetters::usesCombinedBrokerageList(state);
+    QStringList rows;
+    if (!state.selectedBrokerageExchange)
+        rows = combined ? BagGetters::combinedBrokerageExchangeNames(state)
+                        : BagGetters::visibleBrokerageExchangeNames(state);
+    const QStringList pending = pendingExchanges(rows, touched);
+    UserFormState next = state;
+    const QString mode = state.brokerageViewMode;
+    const auto apply = [&](const QStringList& exchanges, const QString& groupMode) {
+        TextSet names;
+        for (const QString& name : exchanges)
+            names.insert(name);
+        next = BrokerageApplyRules::zeroDefaultUnsetBrokerage(next, names, groupMode);
+        next = BrokerageApplyRules::withAppliedBrokerageForMode(next, touched, exchanges, groupMode);
+    };
+    if (!pending.isEmpty() && !combined) {
+        apply(pending, mode);
+    } else if (!pending.isEmpty()) {
+        const bool client = BagGetters::isClientBrokerageFlow(state);
+        const auto matches = [&](const QString& exchange) {
+            if (client)
+                return mode == u"Lot Wise" ? BagGetters::exchangeShowsLot(next, exchange)
+                                           : BagGetters::exchangeShowsTurnover(next, exchange);
+            return BagGetters::exchangeSupportsBrokerageMode(next, exchange, mode);
+        };
+        const auto modeOf = [&](const QString& exchange) {
+            return BagGetters::applyViewModeForExchange(next, exchange);
+        };
+        for (const BrokerageArrivalApplyGroup& group : arrivalGroups(mode, modeOf, pending, matches))
+            apply(group.groupExchanges, group.groupMode);
+    }
+    return BrokerageApplyRules::coerceAppliedUnsetBrokerage(next);
 }
 
 } // namespace brakenvale

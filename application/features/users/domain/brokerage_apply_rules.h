@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 namespace brakenvale {
@@ -59,6 +61,30 @@ public:
     static UserFormState coerceAppliedUnsetBrokerage(const UserFormState& state);
     static UserFormState applyZeroDefaultForUnsetSelection(const UserFormState& state, BrokerageTouchedSet& touched,
                                                            const QStringList& exchanges);
+};
+
+// One group of exchanges auto-applied together under one view mode.
+struct BrokerageArrivalApplyGroup {
+    QString groupMode;
+    QStringList groupExchanges;
+    bool operator==(const BrokerageArrivalApplyGroup&) const = default;
+};
+
+// Which exchanges a new user's brokerage step applies by itself, and under which modes.
+class BrokerageAutoApplySelection {
+public:
+    // The names trimmed, in order, without blank ones and those matching a touched name.
+    static QStringList pendingExchanges(const QStringList& exchanges, const BrokerageTouchedSet& touched);
+    // The exchanges that pass `matchesCurrentMode` form the current mode's group (first, when
+    // not empty); each other one joins the group of its own mode, in order of arrival; an
+    // exchange without a mode is dropped.
+    static QList<BrokerageArrivalApplyGroup>
+    arrivalGroups(const QString& currentMode, const std::function<QString(const QString&)>& modeOfExchange,
+                  const QStringList& pending, const std::function<bool(const QString&)>& matchesCurrentMode);
+    // The listed exchanges the person has not touched get brokerage under the current mode (on
+    // the combined list, under the mode each supports), unset amounts as "0"; never in edit
+    // mode, and only the zero defaults of applied rows while an exchange's symbols are open.
+    static UserFormState withUntouchedBrokerageApplied(const UserFormState& state, BrokerageTouchedSet& touched);
 };
 
 } // namespace brakenvale

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 namespace brakenvale {
 
 namespace {
@@ -48,7 +50,97 @@ bool feeSymbolHasMode(const UserFormState& state, const QString& mode, const QSt
     return holds(mode) || holds(kFeeBoth);
 }
 
+std::optional<double> feeNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// The symbol's own amount under the first key matching the exchange that has one, else none.
+std::optional<std::optional<double>> feeSymbolAmount(const OrderedMap<QString, TextMap>& amounts,
+                                                     const QString& exchange, const QString& symbolId) {
+    for (const QString& key : amounts.keys()) {
+        if (!ExchangeNameRules::exchangeNamesMatch(key, exchange))
+            continue;
+        const QString* text = amounts.find(key)->find(symbolId);
+        if (text && !text->trimmed().isEmpty())
+            return feeNumber(*text);
+    }
+    return std::nullopt;
+}
+
+double feeMax(std::optional<double> target, std::optional<qint64> parent) {
+    if (!target)
+        return 0;
+    const double left = *target - double(parent.value_or(0));
+    return left > 0 ? left : 0;
+}
+
 } // namespace
+
+const BrokerageData* UserFormStateExchangeGetters::clientBrokerageForExchange(const UserFormState& state,
+                                                                              const QString& exchange) {
+    return feeFirstMatching(state.brokerageData, exchange);
+}
+
+std::optional<double> UserFormStateExchangeGetters::clientBrokerageTurnoverTarget(const UserFormState& state,
+                                                                                  const QString& exchange) {
+    if (!hasAppliedTurnoverBrokerageForExchange(state, exchange))
+        return std::nullopt;
+    const BrokerageData* row = clientBrokerageForExchange(state, exchange);
+    return row ? feeNumber(row->turnoverWise) : std::nullopt;
+}
+
+std::optional<double> UserFormStateExchangeGetters::clientBrokerageLotTarget(const UserFormState& state,
+                                                                             const QString& exchange) {
+    if (!hasAppliedLotBrokerageForExchange(state, exchange))
+        return std::nullopt;
+    const BrokerageData* row = clientBrokerageForExchange(state, exchange);
+    return row ? feeNumber(row->symbolWiseBrk) : std::nullopt;
+}
+
+std::optional<double> UserFormStateExchangeGetters::clientBrokerageSymbolTurnoverTarget(const UserFormState& state,
+                                                                                        const QString& exchange,
+                                                                                        const QString& symbolId) {
+    if (!feeSymbolHasMode(state, kFeeTurnover, exchange, symbolId))
+        return std::nullopt;
+    if (const auto own = feeSymbolAmount(state.symbolBrokerageData, exchange, symbolId))
+        return *own;
+    return clientBrokerageTurnoverTarget(state, exchange);
+}
+
+std::optional<double> UserFormStateExchangeGetters::clientBrokerageSymbolLotTarget(const UserFormState& state,
+                                                                                   const QString& exchange,
+                                                                                   const QString& symbolId) {
+    if (!feeSymbolHasMode(state, kFeeLot, exchange, symbolId))
+        return std::nullopt;
+    if (const auto own = feeSymbolAmount(state.symbolLotBrokerageData, exchange, symbolId))
+        return *own;
+    return clientBrokerageLotTarget(state, exchange);
+}
+
+double UserFormStateExchangeGetters::clientBrokerMaxTurnoverFee(const UserFormState& state, const QString& exchange) {
+    return feeMax(clientBrokerageTurnoverTarget(state, exchange), parentTurnoverBrokerageValue(state, exchange));
+}
+
+double UserFormStateExchangeGetters::clientBrokerMaxLotFee(const UserFormState& state, const QString& exchange) {
+    return feeMax(clientBrokerageLotTarget(state, exchange), parentLotBrokerageValue(state, exchange));
+}
+
+double UserFormStateExchangeGetters::clientBrokerMaxSymbolTurnoverFee(const UserFormState& state,
+                                                                      const QString& exchange,
+                                                                      const QString& symbolId) {
+    return feeMax(clientBrokerageSymbolTurnoverTarget(state, exchange, symbolId),
+                  parentTurnoverBrokerageValue(state, exchange));
+}
+
+double UserFormStateExchangeGetters::clientBrokerMaxSymbolLotFee(const UserFormState& state, const QString& exchange,
+                                                                 const QString& symbolId) {
+    return feeMax(clientBrokerageSymbolLotTarget(state, exchange, symbolId), parentLotBrokerageValue(state, exchange));
+}
 
 bool UserFormStateExchangeGetters::hasAppliedTurnoverBrokerageForExchange(const UserFormState& state,
                                                                           const QString& exchange) {

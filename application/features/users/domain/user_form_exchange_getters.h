@@ -71,6 +71,25 @@ public:
                                                 const QString& symbolId);
     static bool brokerFeeShowsLotForSymbol(const UserFormState& state, const QString& exchange,
                                            const QString& symbolId);
+
+    // The client's brokerage a fee belongs to: the exchange's (or symbol's) amount of the kind
+    // applied to it; none when that kind is not applied or the amount is blank or not a number.
+    // A symbol without an amount of its own takes the exchange's.
+    static const BrokerageData* clientBrokerageForExchange(const UserFormState& state, const QString& exchange);
+    static std::optional<double> clientBrokerageTurnoverTarget(const UserFormState& state, const QString& exchange);
+    static std::optional<double> clientBrokerageLotTarget(const UserFormState& state, const QString& exchange);
+    static std::optional<double> clientBrokerageSymbolTurnoverTarget(const UserFormState& state,
+                                                                     const QString& exchange, const QString& symbolId);
+    static std::optional<double> clientBrokerageSymbolLotTarget(const UserFormState& state, const QString& exchange,
+                                                                const QString& symbolId);
+    // The most a broker's fee can take: the target less the parent's brokerage of that kind, or
+    // 0 without a target or when nothing is left. The fee checks refuse nothing above it.
+    static double clientBrokerMaxTurnoverFee(const UserFormState& state, const QString& exchange);
+    static double clientBrokerMaxLotFee(const UserFormState& state, const QString& exchange);
+    static double clientBrokerMaxSymbolTurnoverFee(const UserFormState& state, const QString& exchange,
+                                                   const QString& symbolId);
+    static double clientBrokerMaxSymbolLotFee(const UserFormState& state, const QString& exchange,
+                                              const QString& symbolId);
 };
 
 } // namespace brakenvale

@@ -165,7 +165,7 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
             !s.isLoadingMoreBrokerageTradeSettings)
             co_await loadBrokerageTradeSettingsPage(bloc, emit, s.brokerageTradeSettingsPageNumber + 1, true);
     } else if (auto* e = std::get_if<UpdateBrokerageViewModeEvent>(&event)) {
-        tradingChange(emit, [&](UserFormState& n) { n.brokerageViewMode = e->viewMode; });
+        emit.update([&](const UserFormState& s) { return withBrokerageViewMode(s, e->viewMode); });
     } else if (auto* e = std::get_if<SelectBrokerageExchangeEvent>(&event)) {
         tradingChange(emit, [&](UserFormState& n) {
             n.selectedBrokerageExchange = e->exchange;
@@ -419,7 +419,8 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
 
 QCoro::Task<bool> UserFormTradingSteps::writeSection(UserFormBloc& bloc, UserFormEmitter emit,
                                                      const UserFormServices::DraftSectionSave& save,
-                                                     const UserFormServices::UserSectionUpdate& update, bool advance) {
+                                                     const UserFormServices::UserSectionUpdate& update, bool advance,
+                                                     bool applyDraftBrokerage) {
     const UserFormState state = emit.state();
     Result<Unit> written = Unit{};
     if (state.isEditMode) {
@@ -444,9 +445,17 @@ QCoro::Task<bool> UserFormTradingSteps::writeSection(UserFormBloc& bloc, UserFor
             co_return false;
         if (draft.isOk()) {
             const QString step = draft.value().currentStep;
-            tradingChange(emit, [&](UserFormState& n) {
-                n.draftId = draftId;
-                n.currentDraftStep = step;
+            const UserCreateDraft saved = draft.value();
+            emit.update([&](const UserFormState& current) {
+                UserFormState n = current.copyWith([&](UserFormState& c) {
+                    c.draftId = draftId;
+                    c.currentDraftStep = step;
+                });
+                // The draft's brokerage comes back unless amounts were typed while it was saved:
+                // what was typed meanwhile stays.
+                if (applyDraftBrokerage && brokerageUnchangedSince(state, current))
+                    n = withDraftBrokerage(n, saved);
+                return n;
             });
             written = Unit{};
         } else {
@@ -757,7 +766,9 @@ QCoro::Task<> UserFormTradingSteps::loadExchangeSettingOptions(UserFormBloc& blo
             return;
         }
         n.exchangeSettingOptions = options.value();
-        for (const QString& name : UserFormState::defaultExchangeSettingTableData().keys())
+        // A named copy: the keys are a member of the table, which a temporary would take along.
+        const TextMapMap defaults = UserFormState::defaultExchangeSettingTableData();
+        for (const QString& name : defaults.keys())
             if (!n.exchangeSettingTableData.contains(name))
                 n.exchangeSettingTableData.insert(name, TextMap{});
         for (const ExchangeSettingOption& option : n.exchangeSettingOptions)

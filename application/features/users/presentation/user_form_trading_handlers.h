@@ -108,6 +108,11 @@ public:
     // The state without the broker fees of an exchange (its values, symbols and mark), or of one
     // of its symbols (an exchange left with none loses its entries).
     static UserFormState withoutBrokerFee(const UserFormState& state, const QString& exchange, const QString& symbol);
+    // The brokerage a draft holds laid on the state: the named exchanges' amounts and applied
+    // marks per the modes their types name, their symbols' amounts, and its equity values in
+    // the fields still empty. The state itself when the draft holds no brokerage.
+    static UserFormState withDraftBrokerage(const UserFormState& state, const UserCreateDraft& draft);
+    static bool brokerageUnchangedSince(const UserFormState& before, const UserFormState& now);
 
     QCoro::Task<> handle(UserFormBloc& bloc, UserFormEvent event, UserFormEmitter emit) override;
     QCoro::Task<> saveStep(UserFormBloc& bloc, UserFormTradingStep step, UserFormEmitter emit) override;
@@ -138,6 +143,8 @@ private:
     QCoro::Task<> loadBrokerageSymbols(UserFormBloc& bloc, UserFormEmitter emit, QString exchange);
     void onApplyBrokerageTable(const UserFormEmitter& emit, const ApplyBrokerageTableEvent& event);
     void onToggleBrokerageStatus(const UserFormEmitter& emit, const ToggleBrokerageStatusEvent& event);
+    UserFormState withInitialBrokerageSelection(const UserFormState& state);
+    UserFormState withBrokerageViewMode(const UserFormState& state, const QString& requested);
     QCoro::Task<> saveBrokerageStep(UserFormBloc& bloc, UserFormEmitter emit);
     // Equity.
     void onApplyEquity(const UserFormEmitter& emit, const ApplyEquitySettingsEvent& event);
@@ -153,7 +160,8 @@ private:
     // current when the reply arrives; `advance` moves one step on after a success.
     QCoro::Task<bool> writeSection(UserFormBloc& bloc, UserFormEmitter emit,
                                    const UserFormServices::DraftSectionSave& save,
-                                   const UserFormServices::UserSectionUpdate& update, bool advance);
+                                   const UserFormServices::UserSectionUpdate& update, bool advance,
+                                   bool applyDraftBrokerage = false);
     void writeCache(const UserFormState& state);
 
     UserFormTradingServices m_services;
@@ -162,6 +170,8 @@ private:
     std::optional<UserDetailsForEdit> m_editSections;
     // Until the person ticks a brokerage row, loads tick the exchanges that show brokerage.
     bool m_brokerageTicked = false;
+    // The wizard ticked every listed row itself: rows listed later are ticked too.
+    bool m_brokerageAutoSelect = false;
     // The last exchange whose symbols were asked for; an older reply is dropped.
     quint64 m_symbolLoad = 0;
 };
