@@ -23,6 +23,7 @@
 #include "features/positions/positions_module.h"
 #include "features/settings_views/settings_views_module.h"
 #include "features/settlement/settlement_module.h"
+#include "features/settlement_reports/settlement_reports_module.h"
 #include "features/surveillance/surveillance_module.h"
 #include "features/symbol_settings/symbol_settings_module.h"
 #include "features/tools/tools_module.h"
@@ -71,6 +72,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makePnlReportsModule,
         makeSurveillanceModule,
         makeHistoriesModule,
+        makeSettlementReportsModule,
     };
     return modules;
 }

@@ -22,6 +22,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/pnl_reports_journeys_test.cpp
             journeys/surveillance_journeys_test.cpp
             journeys/histories_journeys_test.cpp
+            journeys/settlement_reports_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()
