@@ -7,5 +7,8 @@ brakenvale_add_test(feature_settlement_reports_test
         features/settlement_reports/settlement_statement_screens_test.cpp
         features/settlement_reports/settlement_bill_test.cpp
         features/settlement_reports/settlement_summary_sharing_test.cpp
-    DEPENDS feature_settlement_reports feature_settlement_reports_screens feature_account_stream Qt6::Test
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/settlement_reports/settlement_reports_sandbox_test.cpp
+    DEPENDS feature_settlement_reports feature_settlement_reports_screens feature_account_stream sandbox Qt6::Test
 )

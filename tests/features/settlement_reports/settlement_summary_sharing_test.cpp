@@ -149,10 +149,12 @@ TEST_F(UsersBillSummaryTest, TheFooterFollowsAppendedPagesAndTheUsernameWaitsWhi
                                                     [cubit, session](ViewUserFilterCubit*) mutable { cubit.reset(); });
     };
     services.role = [] { return QStringLiteral("ADMIN"); };
-    pages->delay = [](const GetBillSummaryDataParams&) { return milliseconds(20); };
+    pages->delay = [](const GetBillSummaryDataParams& p) { return milliseconds(p.pageNumber == 1 ? 200 : 5); };
     auto* content = new UsersBillSummaryContent(services, window.get());
     window->layout()->addWidget(content);
     ASSERT_NE(content->username(), nullptr);
+    EXPECT_TRUE(content->bloc()->state().isBusy());
+    EXPECT_FALSE(content->username()->isEnabled()) << "no choice while the periods load";
     ASSERT_TRUE(test::waitUntil([&] { return content->bloc()->state().isLoadingSummary; }));
     EXPECT_FALSE(content->username()->isEnabled()) << "no choice while the list loads";
     ASSERT_TRUE(test::waitUntil([&] { return !content->bloc()->state().isLoadingSummary; }));
