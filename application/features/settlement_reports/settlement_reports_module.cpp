@@ -69,9 +69,8 @@ QCoro::Task<void> settlementSharingExport(std::shared_ptr<QPointer<SettlementSha
 }
 
 // Saves an exported bill through the window's save dialog (none: a failure that says so).
-QCoro::Task<Result<bool>> settlementBillSave(std::weak_ptr<ExportFileSaver> saver, QByteArray bytes, QString title,
+QCoro::Task<Result<bool>> settlementBillSave(std::shared_ptr<ExportFileSaver> held, QByteArray bytes, QString title,
                                              QString name) {
-    std::shared_ptr<ExportFileSaver> held = saver.lock();
     if (!held)
         co_return Result<bool>(ExportFailure(QStringLiteral("no save dialog")));
     auto pending = held->saveAndOpen(std::move(bytes), std::move(title), std::move(name));
@@ -171,7 +170,7 @@ public:
             sl.registerLazySingleton<FileOpener>(
                 []() -> std::shared_ptr<FileOpener> { return std::make_shared<DesktopFileOpener>(); });
         sl.registerFactory<BillGenerateBloc>([registry] {
-            std::weak_ptr<ExportFileSaver> saver = registeredOr<ExportFileSaver>(*registry);
+            std::shared_ptr<ExportFileSaver> saver = registeredOr<ExportFileSaver>(*registry);
             BillGenerateBloc::SaveFile save = [saver](QByteArray bytes, QString title, QString name) {
                 return settlementBillSave(saver, std::move(bytes), std::move(title), std::move(name));
             };
