@@ -25,6 +25,7 @@
 #include "features/settings_views/settings_views_module.h"
 #include "features/settlement/settlement_module.h"
 #include "features/support_chat/support_chat_module.h"
+#include "features/settlement_reports/settlement_reports_module.h"
 #include "features/surveillance/surveillance_module.h"
 #include "features/symbol_settings/symbol_settings_module.h"
 #include "features/tools/tools_module.h"
@@ -75,6 +76,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeHistoriesModule,
         makeSupportChatModule,
         makeAuditReportsModule,
+        makeSettlementReportsModule,
     };
     return modules;
 }

@@ -26,6 +26,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settings_views_routes.h"
+#include "sandbox/settlement_report_routes.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/support_routes.h"
 #include "sandbox/surveillance_routes.h"
@@ -79,6 +80,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerBhavCopyRoutes(server);
     registerToolsRoutes(server);
     registerPnlReportRoutes(server);
+    registerSettlementReportRoutes(server);
     registerSurveillanceRoutes(server);
     registerSupportRoutes(server);
     registerActivityLogRoutes(server);

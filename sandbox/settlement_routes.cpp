@@ -337,4 +337,11 @@ void registerSettlementRoutes(SandboxServer& server) {
     });
 }
 
+QList<SettlementDeskPeriod> settlementDeskPeriods(SandboxServer& server) {
+    QList<SettlementDeskPeriod> out;
+    for (const SettlementDesk::Period& p : settlementDesk(server).periods)
+        out.append({p.id, p.start.toString(Qt::ISODate), p.start.addDays(6).toString(Qt::ISODate), p.status});
+    return out;
+}
+
 } // namespace brakenvale::sandbox

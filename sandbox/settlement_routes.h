@@ -28,4 +28,13 @@ void setSettlementRunPace(SandboxServer& server, int queuedMs, int runningMs);
 // Number of run-async requests the desk accepted.
 int settlementRunsQueued(SandboxServer& server);
 
+// The desk's periods as they stand (for the report routes).
+struct SettlementDeskPeriod {
+    qint64 id = 0;
+    QString start; // "yyyy-MM-dd"
+    QString end;
+    QString status;
+};
+QList<SettlementDeskPeriod> settlementDeskPeriods(SandboxServer& server);
+
 } // namespace brakenvale::sandbox

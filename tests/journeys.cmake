@@ -25,6 +25,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/support_chat_journeys_test.cpp
             journeys/activity_reports_journeys_test.cpp
             journeys/audit_reports_journeys_test.cpp
+            journeys/settlement_reports_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()

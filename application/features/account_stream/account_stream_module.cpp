@@ -20,6 +20,7 @@
 #include "features/account_stream/domain/session_exchange_scope.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
 #include "features/account_stream/filter_users_hierarchy_source.h"
+#include "features/account_stream/own_user_filter.h"
 #include "features/account_stream/presentation/account_stream_coordinator.h"
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
@@ -281,18 +282,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
     sl.registerLazySingleton<ViewUserFilterCubit>([&sl] {
         std::shared_ptr<ViewUserFilterSession> session = sl.get<ViewUserFilterSession>();
         std::shared_ptr<ApiEnvironmentState> environment = registeredOrNull<ApiEnvironmentState>(sl);
-        ViewUserFilterCubit::Sources sources;
-        // The unnarrowed list is the signed-in user's tree from the hierarchy feature; the lists
-        // by user type or filter type are read here.
-        std::shared_ptr<GetUserHierarchy> hierarchy = registeredOrNull<GetUserHierarchy>(sl);
-        sources.hierarchy = [hierarchy] { return readFilterUserTree(hierarchy); };
-        if (std::shared_ptr<SessionUserScope> self = registeredOrNull<SessionUserScope>(sl))
-            sources.isSignedInUser = [self](const FilterUser& user) { return filterUserIsSessionUser(*self, user); };
-        std::shared_ptr<GetUsersWithFilters> listed = registeredOrNull<GetUsersWithFilters>(sl);
-        sources.filteredUsers = [listed](UserFilterParams params) {
-            return readFilterUserList(listed, std::move(params));
-        };
-        auto cubit = std::make_shared<ViewUserFilterCubit>(std::move(sources), *session);
+        auto cubit = std::make_shared<ViewUserFilterCubit>(userFilterSources(sl), *session);
         return std::shared_ptr<ViewUserFilterCubit>(
             cubit.get(), [cubit, session, environment](ViewUserFilterCubit*) mutable { cubit.reset(); });
     });

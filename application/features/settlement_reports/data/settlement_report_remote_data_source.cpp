@@ -1,0 +1,29 @@
+#include "features/settlement_reports/data/settlement_report_remote_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+
+namespace brakenvale {
+
+SettlementReportRemoteDataSource::SettlementReportRemoteDataSource(ApiType& api, const Api& endpoints)
+    : SettlementReportRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
+                                       [&endpoints](std::optional<qint64> profile, qint64 period) {
+                                           return endpoints.reportsSettlementStatement(profile, period);
+                                       }) {}
+
+QCoro::Task<Result<SettlementReport>>
+SettlementReportRemoteDataSource::getSettlementReport(std::optional<qint64> profileId, qint64 periodId) {
+    const std::optional<qint64> profile = profileId && *profileId > 0 ? profileId : std::nullopt;
+    auto request = m_get(m_url(profile, periodId));
+    const ApiResponse reply = co_await request;
+    Result<SettlementReport> read = readSettlementStatementReply(reply.data);
+    co_return read;
+}
+
+QCoro::Task<Result<SettlementReport>> GetSettlementReport::operator()(GetSettlementReportParams params) {
+    auto pending = m_source->getSettlementReport(params.profileId, params.settlementPeriodId);
+    Result<SettlementReport> out = co_await pending;
+    co_return out;
+}
+
+} // namespace brakenvale

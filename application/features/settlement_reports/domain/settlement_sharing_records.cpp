@@ -1,0 +1,68 @@
+#include "features/settlement_reports/domain/settlement_sharing_records.h"
+
+#include <QJsonArray>
+
+namespace brakenvale {
+
+namespace {
+
+std::optional<QString> sharingText(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+std::optional<double> sharingNumber(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+}
+
+Result<QList<SettlementSharingEntry>> sharingList(const QJsonObject& json, const char* key) {
+    const QJsonValue list = json.value(QLatin1String(key));
+    if (!list.isArray())
+        return ServerFailure(QStringLiteral("Data parsing error: \"%1\" is not a list").arg(QLatin1String(key)));
+    QList<SettlementSharingEntry> out;
+    for (const QJsonValue& v : list.toArray()) {
+        const QJsonObject o = v.toObject();
+        const auto id = sharingText(o, "userId");
+        const auto name = sharingText(o, "username");
+        const auto type = sharingText(o, "userType");
+        const auto pnl = sharingNumber(o, "pnl");
+        const auto pct = sharingNumber(o, "percentWise");
+        const auto total = sharingNumber(o, "total");
+        if (!v.isObject() || !id || !name || !type || !pnl || !pct || !total)
+            return ServerFailure(
+                QStringLiteral("Data parsing error: an entry of \"%1\" is not readable").arg(QLatin1String(key)));
+        out.append({*id, *name, *type, *pnl, *pct, *total});
+    }
+    return out;
+}
+
+Result<SettlementSharingTotal> sharingTotal(const QJsonObject& json, const char* key) {
+    const QJsonObject o = json.value(QLatin1String(key)).toObject();
+    const auto pnl = sharingNumber(o, "totalPnl");
+    const auto pct = sharingNumber(o, "totalPercentWise");
+    const auto amount = sharingNumber(o, "totalAmount");
+    if (!pnl || !pct || !amount)
+        return ServerFailure(QStringLiteral("Data parsing error: \"%1\" is not readable").arg(QLatin1String(key)));
+    return SettlementSharingTotal{*pnl, *pct, *amount};
+}
+
+} // namespace
+
+Result<SettlementSharingReport> SettlementSharingReport::fromJson(const QJsonObject& json) {
+    const Result<QList<SettlementSharingEntry>> profit = sharingList(json, "profitList");
+    if (!profit)
+        return profit.failure();
+    const Result<QList<SettlementSharingEntry>> loss = sharingList(json, "lossList");
+    if (!loss)
+        return loss.failure();
+    const Result<SettlementSharingTotal> profitTotal = sharingTotal(json, "profitTotal");
+    if (!profitTotal)
+        return profitTotal.failure();
+    const Result<SettlementSharingTotal> lossTotal = sharingTotal(json, "lossTotal");
+    if (!lossTotal)
+        return lossTotal.failure();
+    return SettlementSharingReport{profit.value(), loss.value(), profitTotal.value(), lossTotal.value()};
+}
+
+} // namespace brakenvale

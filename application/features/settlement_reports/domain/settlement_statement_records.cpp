@@ -1,0 +1,234 @@
+#include "features/settlement_reports/domain/settlement_statement_records.h"
+
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/decimal_amount.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+// The first of `keys` that is present and not null.
+QJsonValue settlementFirst(const QJsonObject& json, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue v = json.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull())
+            return v;
+    }
+    return QJsonValue();
+}
+
+QString settlementText(const QJsonValue& v) {
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
+
+QList<SettlementEntry> settlementRows(const QJsonValue& rows) {
+    QList<SettlementEntry> out;
+    if (!rows.isArray())
+        return out;
+    const QJsonArray list = rows.toArray();
+    out.reserve(list.size());
+    for (const QJsonValue& row : list)
+        if (row.isObject())
+            out.append(SettlementEntry::fromApiJson(row.toObject()));
+    return out;
+}
+
+SettlementEntry settlementNamedRow(QString profileId, QString username, double pnl, double brokerage, double interest,
+                                   double total) {
+    SettlementEntry e;
+    e.profileId = std::move(profileId);
+    e.username = std::move(username);
+    e.pnl = pnl;
+    e.brokerage = brokerage;
+    e.interest = interest;
+    e.total = total;
+    return e;
+}
+
+// Adds the administrator's row first on its side: the loss side below zero, else the profit side.
+void settlementInsertAdmin(SettlementReport& report, const QJsonObject& admin) {
+    const QJsonValue parent = admin.value(QLatin1String("parent_profile_id"));
+    SettlementEntry row = settlementNamedRow(
+        parent.isUndefined() || parent.isNull() ? QStringLiteral("admin") : settlementText(parent),
+        QStringLiteral("admin"), settlementReal(admin.value(QLatin1String("pnl"))),
+        settlementReal(admin.value(QLatin1String("brokerage"))), settlementReal(admin.value(QLatin1String("interest"))),
+        settlementReal(admin.value(QLatin1String("total"))));
+    if (row.total < 0)
+        report.lossRows.prepend(std::move(row));
+    else
+        report.profitRows.prepend(std::move(row));
+}
+
+// Our rows: a P&L at or above zero is one profit row with the brokerage; a loss is a loss row of
+// the P&L alone and, when there is brokerage or interest, a profit row of those. The interest is
+// shown but never added to a total.
+void settlementInsertOurs(SettlementReport& report, const QJsonObject& our) {
+    const double p = settlementReal(our.value(QLatin1String("pnl")));
+    const double b = std::fabs(settlementReal(our.value(QLatin1String("brokerage"))));
+    const double i = settlementReal(our.value(QLatin1String("interest")));
+    const QString id = QStringLiteral("our");
+    const QString name = QStringLiteral("my");
+    if (p >= 0) {
+        if (p == 0 && b == 0 && i == 0)
+            return;
+        report.profitRows.prepend(settlementNamedRow(id, name, p, b, i, p + b));
+        return;
+    }
+    report.lossRows.prepend(settlementNamedRow(id, name, p, 0, 0, p));
+    if (b > 0 || i != 0)
+        report.profitRows.prepend(settlementNamedRow(id, name, 0, b, i, b));
+}
+
+DecimalAmount settlementExact(double v) {
+    return DecimalAmount::fromReal(v).value_or(DecimalAmount());
+}
+
+} // namespace
+
+double settlementReal(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    if (value.isString()) {
+        bool ok = false;
+        const double d = value.toString().trimmed().toDouble(&ok);
+        return ok ? d : 0;
+    }
+    return 0;
+}
+
+QString settlementDisplayRole(const QString& role) {
+    const QString trimmed = role.trimmed();
+    const QString upper = trimmed.toUpper();
+    if (upper == u"MASTER")
+        return QStringLiteral("M");
+    if (upper == u"CLIENT")
+        return QStringLiteral("C");
+    if (upper == u"BROKER")
+        return QStringLiteral("B");
+    return trimmed;
+}
+
+SettlementEntry SettlementEntry::fromApiJson(const QJsonObject& json) {
+    SettlementEntry e;
+    e.profileId = settlementText(settlementFirst(json, {"profile_id", "userId"}));
+    e.username = settlementText(json.value(QLatin1String("username")));
+    e.userType = settlementDisplayRole(settlementText(settlementFirst(json, {"role", "userType"})));
+    e.pnl = settlementReal(json.value(QLatin1String("pnl")));
+    e.brokerage = settlementReal(json.value(QLatin1String("brokerage")));
+    e.interest = settlementReal(json.value(QLatin1String("interest")));
+    e.brokerFee = settlementReal(settlementFirst(json, {"introducer_fee", "percentageWise"}));
+    e.total = settlementReal(json.value(QLatin1String("total")));
+    e.upperPnlSharingPct = settlementReal(json.value(QLatin1String("upper_pnl_sharing_pct")));
+    e.pnlSharingPct = settlementReal(settlementFirst(json, {"pnl_sharing_pct", "pnlSharingPct"}));
+    return e;
+}
+
+bool SettlementEntry::isMaster() const {
+    const QString upper = userType.trimmed().toUpper();
+    return upper == u"MASTER" || upper == u"M";
+}
+
+QString SettlementEntry::formatSharePct(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
+        return QString::number(qint64(value));
+    QString text = QString::number(value, 'f', 2);
+    if (text.endsWith(QLatin1Char('0'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+QString SettlementEntry::displayUsername(bool parenthesis, bool header) const {
+    const QString type = userType.trimmed();
+    if (type.isEmpty())
+        return username;
+    const QString tag = isMaster() ? type + QStringLiteral(" - ") + formatSharePct(pnlSharingPct) : type;
+    if (parenthesis && !header)
+        return username + QStringLiteral(" (") + tag + QLatin1Char(')');
+    return username + QStringLiteral(" [") + tag + QLatin1Char(']');
+}
+
+SettlementTotalModel SettlementTotalModel::fromRows(const QList<SettlementEntry>& rows) {
+    DecimalAmount pnl, brokerage, interest, fee, total;
+    for (const SettlementEntry& r : rows) {
+        pnl += settlementExact(r.pnl);
+        brokerage += settlementExact(r.brokerage);
+        interest += settlementExact(r.interest);
+        fee += settlementExact(r.brokerFee);
+        total += settlementExact(r.total);
+    }
+    return {pnl.toDouble(), brokerage.toDouble(), interest.toDouble(), fee.toDouble(), total.toDouble()};
+}
+
+SettlementReport SettlementReport::fromApiData(const QJsonObject& data) {
+    SettlementReport report;
+    const QJsonValue profit = data.value(QLatin1String("profit"));
+    const QJsonValue loss = data.value(QLatin1String("loss"));
+    report.profitRows = settlementRows(profit.toObject().value(QLatin1String("rows")));
+    report.lossRows = settlementRows(loss.toObject().value(QLatin1String("rows")));
+    const QJsonValue admin = data.value(QLatin1String("admin"));
+    if (admin.isObject())
+        settlementInsertAdmin(report, admin.toObject());
+    const QJsonValue our = data.value(QLatin1String("our"));
+    if (our.isObject())
+        settlementInsertOurs(report, our.toObject());
+    report.profitTotals = SettlementTotalModel::fromRows(report.profitRows);
+    report.lossTotals = SettlementTotalModel::fromRows(report.lossRows);
+    const QJsonObject ourObject = our.toObject();
+    const QJsonValue ourPnl = ourObject.value(QLatin1String("pnl"));
+    report.ourPnl = settlementReal(
+        our.isObject() && !ourPnl.isUndefined() && !ourPnl.isNull() ? ourPnl : data.value(QLatin1String("our_pnl")));
+    const QJsonValue ourBrk = ourObject.value(QLatin1String("brokerage"));
+    report.ourBrokerage = settlementReal(
+        our.isObject() && !ourBrk.isUndefined() && !ourBrk.isNull() ? ourBrk : data.value(QLatin1String("our_brk")));
+    return report;
+}
+
+double SettlementReport::ourTotal() const {
+    return (settlementExact(ourPnl) + settlementExact(std::fabs(ourBrokerage))).toDouble();
+}
+
+QString SettlementDrillLevel::headerLabel() const {
+    if (username.isEmpty())
+        return QString();
+    SettlementEntry e;
+    e.profileId = QString::number(profileId);
+    e.username = username;
+    e.userType = userType;
+    e.pnlSharingPct = upperPnlSharingPct;
+    return e.headerDisplayLabel();
+}
+
+Result<SettlementReport> readSettlementStatementReply(const QJsonValue& body) {
+    if (!body.isObject())
+        return ServerFailure(
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+    const QJsonObject root = body.toObject();
+    if (root.value(QLatin1String("success")) == QJsonValue(true)) {
+        const QJsonValue data = root.value(QLatin1String("data"));
+        if (!data.isObject())
+            return ServerFailure(QStringLiteral("Settlement statement response is missing payload."));
+        return SettlementReport::fromApiData(data.toObject());
+    }
+    return ServerFailure(
+        ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch settlement statement.")));
+}
+
+} // namespace brakenvale

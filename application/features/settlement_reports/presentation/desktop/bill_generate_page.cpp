@@ -1,0 +1,358 @@
+#include "features/settlement_reports/presentation/desktop/bill_generate_page.h"
+
+#include "core/export/export_file_saver.h"
+#include "core/themes/app_colors.h"
+#include "core/themes/theme_colors.h"
+#include "core/utils/user_roles.h"
+#include "core/widgets/common/app_loading_text.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/account_stream/user_filter_controls.h"
+#include "features/settlement_reports/presentation/bill_generate_bloc.h"
+#include "features/settlement_reports/presentation/desktop/settlement_bill_files.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace {
+
+void billTextColor(QLabel* label, ColorRole role) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, themeColor(role, AppColors::isDarkMode(label)));
+    label->setPalette(p);
+}
+
+QLabel* billCentred(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+BillHtmlPanel::BillHtmlPanel(QString html, std::shared_ptr<SettlementBillFiles> files, FileOpener* opener,
+                             QWidget* parent)
+    : QWidget(parent), m_html(std::move(html)), m_files(std::move(files)), m_opener(opener) {
+    setObjectName(QStringLiteral("bill_html_panel"));
+    auto* column = new QVBoxLayout(this);
+    column->addStretch(1);
+    auto* icon = billCentred(QStringLiteral("🧾"), this);
+    icon->setFont(widget_tokens::openSans({.fontSize = 40}).font);
+    billTextColor(icon, ColorRole::accent);
+    column->addWidget(icon);
+    m_heading = billCentred(QString(), this);
+    m_heading->setObjectName(QStringLiteral("bill_panel_heading"));
+    m_heading->setFont(widget_tokens::openSans({.fontSize = 16, .fontWeight = 700}).font);
+    column->addWidget(m_heading);
+    auto* note = billCentred(QStringLiteral("HTML bills cannot be previewed inside the app.\n"
+                                            "Use Open in Browser to view or print the bill."),
+                             this);
+    billTextColor(note, ColorRole::secondaryText);
+    column->addWidget(note);
+    m_error = billCentred(QString(), this);
+    m_error->setObjectName(QStringLiteral("bill_panel_error"));
+    billTextColor(m_error, ColorRole::negative);
+    column->addWidget(m_error);
+    auto* button = new QPushButton(QStringLiteral("Open in Browser"), this);
+    button->setObjectName(QStringLiteral("bill_open_in_browser"));
+    m_button = button;
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(button);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+    connect(button, &QPushButton::clicked, this, [this] { openBill(true); });
+    render();
+    QPointer<BillHtmlPanel> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->openBill(false);
+    });
+}
+
+void BillHtmlPanel::openBill(bool byButton) {
+    if (m_opening)
+        return;
+    m_opening = true;
+    m_errorText.clear();
+    render();
+    if (m_path.isEmpty()) {
+        const Result<QString> written =
+            m_files ? m_files->write(m_html) : Result<QString>(ExportFailure(QStringLiteral("no bill folder")));
+        if (written.isFailure()) {
+            m_errorText = QStringLiteral("Could not open the bill: ") + written.failure().message();
+            m_opening = false;
+            m_attempted = m_attempted || byButton;
+            render();
+            return;
+        }
+        m_path = written.value();
+    }
+    const Result<Unit> opened =
+        m_opener ? m_opener->open(m_path)
+                 : Result<Unit>(ExportFailure(QStringLiteral("there are some errors when open ") + m_path));
+    if (opened.isFailure())
+        m_errorText = opened.failure().message().isEmpty() ? QStringLiteral("Could not open the bill in the browser.")
+                                                           : opened.failure().message();
+    m_opening = false;
+    m_attempted = true;
+    render();
+}
+
+void BillHtmlPanel::render() {
+    m_heading->setText(m_opening     ? QStringLiteral("Opening settlement bill…")
+                       : m_attempted ? QStringLiteral("Settlement bill opened in your browser.")
+                                     : QStringLiteral("Settlement bill is ready."));
+    m_error->setText(m_errorText);
+    m_error->setVisible(!m_errorText.isEmpty());
+    m_button->setText(m_opening ? QStringLiteral("Opening…") : QStringLiteral("Open in Browser"));
+    m_button->setEnabled(!m_opening);
+}
+
+BillGeneratePage::Group BillGeneratePage::groupOf(const BillSessionView& session) {
+    if (session.signedIn && session.role.toLower() == u"client")
+        return Group::client;
+    if (UserRoles::isAdminOrSuperAdminSessionRole(session.role))
+        return Group::administrator;
+    return Group::other;
+}
+
+BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_bloc(m_services.newBloc()) {
+    setObjectName(QStringLiteral("bill_generate_page"));
+    const BillSessionView session = m_services.session ? m_services.session() : BillSessionView{};
+    m_group = groupOf(session);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(10);
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(10);
+    m_period = new AppDropdown({.hint = QStringLiteral("Settlement Period"), .width = 320, .height = 35}, this);
+    m_period->setObjectName(QStringLiteral("bill_period"));
+    bar->addWidget(m_period, 0, Qt::AlignBottom);
+    connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
+        std::optional<qint64> id;
+        for (const SettlementPeriod& p : m_bloc->state().periods)
+            if (p.displayLabel() == label) {
+                id = p.settlementPeriodId;
+                break;
+            }
+        m_bloc->add(SelectBillSettlementPeriodEvent{id});
+    });
+    if (m_group == Group::administrator) {
+        m_userType = new AppDropdown({.hint = QStringLiteral("User Type"), .width = 160, .height = 35}, this);
+        m_userType->setObjectName(QStringLiteral("bill_user_type"));
+        m_userType->setItems({QStringLiteral("Master"), QStringLiteral("Client")});
+        bar->addWidget(m_userType, 0, Qt::AlignBottom);
+        connect(m_userType, &AppDropdown::changed, this, [this](const QString& type) {
+            const std::optional<QString> chosen = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+            m_bloc->add(SelectBillUserTypeEvent{chosen});
+            if (!m_services.users)
+                return;
+            m_services.users->selectUser(std::nullopt);
+            if (chosen && !chosen->trimmed().isEmpty()) {
+                [](ViewUserFilterCubit* users, QString userType) -> QCoro::Task<> {
+                    ViewUserFilterCubit::LoadRequest request;
+                    request.userType = userType;
+                    request.force = true;
+                    auto task = users->loadUsers(std::move(request));
+                    co_await task;
+                }(m_services.users, *chosen);
+            } else {
+                m_services.users->reset();
+            }
+        });
+    }
+    if (m_group != Group::client && m_services.users) {
+        ViewUsernameFilterOptions options;
+        options.width = 200;
+        options.height = 35;
+        options.autoLoad = m_group == Group::other;
+        QPointer<BillGeneratePage> self(this);
+        options.onChanged = [self](const std::optional<QString>&) {
+            if (self)
+                self->m_bloc->add(ClearGeneratedBillEvent{});
+        };
+        m_username = new ViewUsernameFilterDropdown(
+            *m_services.users,
+            [session]() -> std::optional<ViewFilterSessionView> {
+                return ViewFilterSessionView{session.signedIn, session.role};
+            },
+            options, this);
+        m_username->setObjectName(QStringLiteral("bill_username"));
+        bar->addWidget(m_username, 0, Qt::AlignBottom);
+        resetViewUserFilterForNewScreen(m_services.users);
+    }
+    m_billType = new AppDropdown({.hint = QStringLiteral("Bill Type"), .width = 140, .height = 35}, this);
+    m_billType->setObjectName(QStringLiteral("bill_type"));
+    m_billType->setItems({QStringLiteral("Advance"), QStringLiteral("Regular")});
+    bar->addWidget(m_billType, 0, Qt::AlignBottom);
+    connect(m_billType, &AppDropdown::changed, this, [this](const QString& type) {
+        m_bloc->add(SelectBillTypeEvent{type.isEmpty() ? std::nullopt : std::optional<QString>(type)});
+    });
+    bar->addStretch(1);
+    ViewResetButtons::Options buttons;
+    buttons.viewLabel = QStringLiteral("Generate");
+    QPointer<BillGeneratePage> self(this);
+    buttons.onReset = [self] {
+        if (!self)
+            return;
+        if (self->m_services.users)
+            self->m_services.users->reset();
+        self->m_bloc->add(ResetBillGenerateEvent{});
+    };
+    buttons.onView = [self] {
+        if (self)
+            self->generate();
+    };
+    m_buttons = new ViewResetButtons(buttons, this);
+    bar->addWidget(m_buttons, 0, Qt::AlignBottom);
+    column->addLayout(bar);
+
+    m_body = new QStackedWidget(this);
+    m_body->addWidget(new AppLoadingText(QStringLiteral("Loading..."), m_body));
+    m_text = billCentred(QString(), m_body);
+    m_text->setObjectName(QStringLiteral("bill_body_text"));
+    m_body->addWidget(m_text);
+    column->addWidget(m_body, 1);
+
+    connect(m_bloc.get(), &BillGenerateBloc::stateChanged, this, [this] { render(); });
+    render();
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->m_bloc->add(LoadBillSettlementPeriodsEvent{});
+    });
+}
+
+BillGeneratePage::~BillGeneratePage() {
+    if (m_bloc)
+        m_bloc->close();
+}
+
+std::optional<qint64> BillGeneratePage::profileToGenerate() const {
+    if (m_group == Group::client) {
+        bool ok = false;
+        const qint64 id = (m_services.session ? m_services.session().profileId : QString()).trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(id) : std::nullopt;
+    }
+    if (!m_services.users)
+        return std::nullopt;
+    const ViewUserFilterState& users = m_services.users->state();
+    if (users.selectedProfileId && *users.selectedProfileId > 0)
+        return users.selectedProfileId;
+    const QString name = users.selectedUserName.value_or(QString()).trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    if (users.profileIdsByUsername.contains(name))
+        return users.profileIdsByUsername.value(name);
+    if (users.profileIdsByUsername.contains(name.toLower()))
+        return users.profileIdsByUsername.value(name.toLower());
+    return std::nullopt;
+}
+
+void BillGeneratePage::generate() {
+    const BillGenerateState& s = m_bloc->state();
+    if (s.isGenerating)
+        return;
+    if (m_group == Group::administrator && !s.hasSelectedUserType()) {
+        toast(QStringLiteral("Please select User Type first."), true);
+        return;
+    }
+    const std::optional<qint64> profile = profileToGenerate();
+    if (profile && *profile > 0) {
+        m_bloc->add(GenerateBillEvent{*profile});
+        return;
+    }
+    toast(m_group == Group::client ? QStringLiteral("Unable to resolve your profile. Please re-login and try again.")
+                                   : QStringLiteral("Please select a username, then click Generate."),
+          true);
+}
+
+void BillGeneratePage::toast(const QString& message, bool error) {
+    AppToast::show(this, {.message = message, .tone = error ? SnackBarTone::error : SnackBarTone::success});
+}
+
+void BillGeneratePage::render() {
+    const BillGenerateState& s = m_bloc->state();
+    QStringList labels;
+    for (const SettlementPeriod& p : s.periods)
+        labels.append(p.displayLabel());
+    m_period->setItems(labels);
+    const std::optional<SettlementPeriod> selected = s.selectedPeriod();
+    m_period->setValue(selected ? std::optional<QString>(selected->displayLabel()) : std::nullopt);
+    m_period->setEnabled(!s.periods.isEmpty() && !s.isGenerating);
+    if (m_userType) {
+        m_userType->setValue(s.selectedUserType);
+        m_userType->setEnabled(!s.isGenerating);
+        if (m_username) {
+            m_username->setVisible(s.hasSelectedUserType());
+            if (m_shownUserType != s.selectedUserType) {
+                m_shownUserType = s.selectedUserType;
+                ViewUsernameFilterOptions options;
+                options.width = 200;
+                options.height = 35;
+                options.userType = s.selectedUserType;
+                QPointer<BillGeneratePage> self(this);
+                options.onChanged = [self](const std::optional<QString>&) {
+                    if (self)
+                        self->m_bloc->add(ClearGeneratedBillEvent{});
+                };
+                m_username->setOptions(options);
+            }
+        }
+    }
+    m_billType->setValue(s.selectedBillType);
+    m_billType->setEnabled(!s.isGenerating);
+    m_buttons->setLoading(s.isGenerating,
+                          s.isGenerating ? QStringLiteral("Generating...") : QStringLiteral("Generate"));
+
+    if (s.generateError && s.generateError != m_toastedError)
+        toast(*s.generateError, true);
+    m_toastedError = s.generateError;
+    if (s.successMessage && s.successMessage != m_toastedSuccess)
+        toast(*s.successMessage, false);
+    m_toastedSuccess = s.successMessage;
+
+    // The body: the first that applies.
+    const bool billShown = !s.isLoadingPeriods && !s.periodsError && !s.isGenerating && s.hasBill();
+    if (billShown) {
+        const size_t hash = qHash(*s.htmlContent);
+        if (!m_panel || hash != m_panelHash) {
+            if (m_panel) {
+                m_body->removeWidget(m_panel);
+                m_panel->deleteLater();
+            }
+            m_panelHash = hash;
+            m_panel = new BillHtmlPanel(*s.htmlContent, m_services.files, m_services.opener, m_body);
+            m_body->addWidget(m_panel);
+        }
+        m_body->setCurrentWidget(m_panel);
+        return;
+    }
+    if (s.isLoadingPeriods) {
+        m_body->setCurrentIndex(0);
+        return;
+    }
+    billTextColor(m_text, s.periodsError ? ColorRole::negative : ColorRole::secondaryText);
+    if (s.periodsError)
+        m_text->setText(*s.periodsError);
+    else if (s.isGenerating)
+        m_text->setText(QStringLiteral("⌛\nGenerating bill, please wait..."));
+    else
+        m_text->setText(QStringLiteral("Select a settlement period and username, then click Generate\n"
+                                       "to view the settlement bill."));
+    m_body->setCurrentWidget(m_text);
+}
+
+} // namespace brakenvale

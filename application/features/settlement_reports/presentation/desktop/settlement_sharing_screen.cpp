@@ -1,0 +1,269 @@
+#include "features/settlement_reports/presentation/desktop/settlement_sharing_screen.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/theme_colors.h"
+#include "core/widgets/common/app_loading_text.h"
+#include "core/widgets/desktop/common/animated_export_button.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
+#include "features/settlement_reports/presentation/settlement_sharing_bloc.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <vector>
+
+namespace brakenvale {
+
+namespace {
+
+constexpr char kSharingDialogPrefix[] = "Settlement Sharing User: ";
+
+SettlementCardReaders<SettlementSharingEntry> sharingReaders() {
+    SettlementCardReaders<SettlementSharingEntry> r;
+    r.userId = [](const SettlementSharingEntry& e) { return e.userId; };
+    r.username = [](const SettlementSharingEntry& e) { return e.username; };
+    r.userType = [](const SettlementSharingEntry& e) { return e.userType; };
+    r.pnl = [](const SettlementSharingEntry& e) { return e.pnl; };
+    r.middle = [](const SettlementSharingEntry& e) { return e.percentWise; };
+    r.total = [](const SettlementSharingEntry& e) { return e.total; };
+    return r;
+}
+
+ViewTableColumn sharingColumn(const char* key, const char* title, double width, bool numeric) {
+    return ViewTableColumn{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .numeric = numeric};
+}
+
+std::optional<double> sharingAmount(const SettlementSharingEntry& row, const QString& id) {
+    if (id == u"pnl")
+        return row.pnl;
+    if (id == u"percentWise")
+        return row.percentWise;
+    if (id == u"total")
+        return row.total;
+    return std::nullopt;
+}
+
+void sharingExportFailed(QWidget* context, const QString& message) {
+    AppToast::show(context, {.message = message, .tone = SnackBarTone::error});
+}
+
+QCoro::Task<void> sharingDialogExport(QPointer<SettlementSharingScreen> screen, TableExportService::Format format) {
+    if (!screen)
+        co_return;
+    auto pending = screen->exportReport(format);
+    const Result<bool> done = co_await pending;
+    if (done.isFailure() && screen)
+        sharingExportFailed(screen, done.failure().message());
+}
+
+} // namespace
+
+SettlementSharingScreen::SettlementSharingScreen(SettlementSharingServices services, std::optional<QString> userId,
+                                                 QString username, QString period, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_userId(std::move(userId)), m_username(std::move(username)),
+      m_bloc(m_services.newBloc()) {
+    setObjectName(m_userId ? QStringLiteral("settlement_sharing_dialog") : QStringLiteral("settlement_sharing_page"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(8);
+    m_bar = new QWidget(this);
+    auto* bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    m_period = new AppDropdown({.hint = QStringLiteral("This Week"), .width = 240, .height = 35}, m_bar);
+    m_period->setObjectName(QStringLiteral("sharing_period"));
+    m_period->setItems({QStringLiteral("This Week"), QStringLiteral("Previous Week"), QStringLiteral("Custom Period")});
+    bar->addWidget(m_period, 0, Qt::AlignBottom);
+    bar->addStretch(1);
+    QPointer<SettlementSharingScreen> self(this);
+    ViewResetButtons::Options buttons;
+    buttons.onReset = [self] {
+        if (self)
+            self->m_bloc->add(LoadSettlementSharingReport{QStringLiteral("This Week"), self->m_userId});
+    };
+    buttons.onView = [self] {
+        if (self && self->m_shown)
+            self->m_bloc->add(LoadSettlementSharingReport{self->m_shown->period, self->m_userId});
+    };
+    bar->addWidget(new ViewResetButtons(buttons, m_bar), 0, Qt::AlignBottom);
+    connect(m_period, &AppDropdown::changed, this, [this](const QString& choice) {
+        if (!choice.isEmpty())
+            m_bloc->add(LoadSettlementSharingReport{choice, m_userId});
+    });
+    column->addWidget(m_bar);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("sharing_summary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_summary);
+    m_body = new QStackedWidget(this);
+    m_loading = new AppLoadingText(QStringLiteral("Loading..."), m_body);
+    m_message = new QLabel(m_body);
+    m_message->setObjectName(QStringLiteral("sharing_message"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_content = new QWidget(m_body);
+    auto* content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), m_content);
+    content->addWidget(m_count, 0, Qt::AlignLeft);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(14);
+    const SharedSettlementTable::UserTap tap = [self](const QString& id, const QString& name, const QString&, double) {
+        if (self && self->m_shown)
+            openDetail(self, self->m_services, id, name, self->m_shown->period);
+    };
+    m_profit = new SharedSettlementTable({.title = QStringLiteral("PROFIT"),
+                                          .profitSide = true,
+                                          .pnlLabel = QStringLiteral("Net P&L"),
+                                          .middleLabel = QStringLiteral("% Wise"),
+                                          .onUserTap = tap},
+                                         m_content);
+    m_loss = new SharedSettlementTable({.title = QStringLiteral("LOSS"),
+                                        .profitSide = false,
+                                        .pnlLabel = QStringLiteral("Net P&L"),
+                                        .middleLabel = QStringLiteral("% Wise"),
+                                        .onUserTap = tap},
+                                       m_content);
+    cards->addWidget(m_profit, 1);
+    cards->addWidget(m_loss, 1);
+    content->addLayout(cards, 1);
+    m_body->addWidget(m_loading);
+    m_body->addWidget(m_message);
+    m_body->addWidget(m_content);
+    column->addWidget(m_body, 1);
+    connect(m_bloc.get(), &SettlementSharingReportBloc::stateChanged, this, [this] { render(); });
+    render();
+    m_bloc->add(LoadSettlementSharingReport{std::move(period), m_userId});
+}
+
+SettlementSharingScreen::~SettlementSharingScreen() {
+    if (m_bloc)
+        m_bloc->close();
+}
+
+void SettlementSharingScreen::render() {
+    showState(m_bloc->state());
+}
+
+void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
+    using Kind = SettlementSharingReportState::Kind;
+    const bool loaded = s.kind == Kind::loaded;
+    m_shown = loaded ? std::make_unique<SettlementSharingReportState>(s) : nullptr;
+    m_bar->setVisible(loaded);
+    m_summary->setVisible(loaded);
+    m_body->setVisible(s.kind != Kind::initial);
+    if (s.kind == Kind::loading) {
+        m_body->setCurrentWidget(m_loading);
+        return;
+    }
+    if (s.kind == Kind::error) {
+        m_message->setText(s.message);
+        m_body->setCurrentWidget(m_message);
+        return;
+    }
+    if (!loaded)
+        return;
+    const double figure = s.report.summaryPnl();
+    const bool negative = !std::isnan(figure) && figure < 0;
+    QPalette p = m_summary->palette();
+    p.setColor(QPalette::WindowText,
+               themeColor(negative ? ColorRole::negative : ColorRole::accent, AppColors::isDarkMode(this)));
+    m_summary->setPalette(p);
+    m_summary->setText(QStringLiteral("↑ ↓ P&L  ") + summaryText(figure));
+    const bool parenthesised = m_userId.has_value();
+    const SettlementCardReaders<SettlementSharingEntry> readers = sharingReaders();
+    m_profit->setRows(settlementCardRows(s.report.profitList, readers, parenthesised, true));
+    m_loss->setRows(settlementCardRows(s.report.lossList, readers, parenthesised, false));
+    m_count->setCount(int(s.report.profitList.size() + s.report.lossList.size()));
+    m_body->setCurrentWidget(m_content);
+}
+
+QString SettlementSharingScreen::summaryText(double value) {
+    return QString::number(std::isnan(value) ? 0.0 : std::round(value), 'f', 0);
+}
+
+CommonDialog* SettlementSharingScreen::openDetail(QWidget* context, SettlementSharingServices services,
+                                                  const QString& userId, const QString& username,
+                                                  const QString& period) {
+    if (!context || !services.newBloc)
+        return nullptr;
+    auto holder = std::make_shared<QPointer<SettlementSharingScreen>>();
+    CommonDialogOptions dialog;
+    dialog.title = QString::fromLatin1(kSharingDialogPrefix) + username;
+    dialog.width = 1100;
+    dialog.height = 800;
+    dialog.showButtons = false;
+    dialog.scrollable = false;
+    dialog.contentPadding = QMargins(0, 0, 0, 0);
+    auto* button =
+        new AnimatedExportButton([holder] { return sharingDialogExport(*holder, TableExportService::Format::pdf); },
+                                 [holder] { return sharingDialogExport(*holder, TableExportService::Format::xlsx); });
+    dialog.titleActions = {button};
+    dialog.contentBuilder = [services, userId, username, period, holder](std::function<void()>) -> QWidget* {
+        auto* screen = new SettlementSharingScreen(services, userId, username, period);
+        *holder = screen;
+        return screen;
+    };
+    return CommonDialog::show(context, std::move(dialog));
+}
+
+QList<ViewTableColumn> SettlementSharingScreen::pageExportColumns() {
+    return {sharingColumn("username", "U.NAME", 120, false), sharingColumn("userType", "TYPE", 80, false),
+            sharingColumn("pnl", "P&L", 100, true), sharingColumn("percentWise", "% WISE", 100, true),
+            sharingColumn("total", "TOTAL", 100, true)};
+}
+
+QList<ViewTableColumn> SettlementSharingScreen::dialogExportColumns() {
+    return {sharingColumn("username", "USERNAME", 150, false), sharingColumn("pnl", "NET P&L", 100, true),
+            sharingColumn("percentWise", "% WISE", 100, true), sharingColumn("total", "TOTAL", 100, true)};
+}
+
+QString SettlementSharingScreen::pageExportText(const SettlementSharingEntry& row, const ViewTableColumn& column) {
+    if (column.id == u"username")
+        return row.username;
+    if (column.id == u"userType")
+        return row.userType;
+    if (const std::optional<double> v = sharingAmount(row, column.id))
+        return reportNumberText(*v);
+    return QStringLiteral("-");
+}
+
+QString SettlementSharingScreen::dialogExportText(const SettlementSharingEntry& row, const ViewTableColumn& column) {
+    if (column.id == u"username")
+        return row.username + QStringLiteral(" [") + row.userType + QLatin1Char(']');
+    if (const std::optional<double> v = sharingAmount(row, column.id))
+        return reportNumberText(*v, 0);
+    return QStringLiteral("-");
+}
+
+QCoro::Task<Result<bool>> SettlementSharingScreen::exportReport(TableExportService::Format format) {
+    if (!m_shown || !m_services.exporter)
+        co_return Result<bool>(false);
+    std::vector<SettlementSharingEntry> rows(m_shown->report.profitList.cbegin(), m_shown->report.profitList.cend());
+    rows.insert(rows.end(), m_shown->report.lossList.cbegin(), m_shown->report.lossList.cend());
+    const bool page = !m_userId;
+    const QString title =
+        page ? QStringLiteral("Settlement With % Sharing") : QString::fromLatin1(kSharingDialogPrefix) + m_username;
+    std::function<QString(const SettlementSharingEntry&, const ViewTableColumn&)> text =
+        page ? &SettlementSharingScreen::pageExportText : &SettlementSharingScreen::dialogExportText;
+    const QList<ViewTableColumn> columns = page ? pageExportColumns() : dialogExportColumns();
+    TableExportService* exporter = m_services.exporter;
+    auto pending = format == TableExportService::Format::pdf
+                       ? exporter->exportAsPdf<SettlementSharingEntry>(text, columns, rows, title)
+                       : exporter->exportAsExcel<SettlementSharingEntry>(text, columns, rows, title);
+    Result<bool> done = co_await pending;
+    co_return done;
+}
+
+} // namespace brakenvale

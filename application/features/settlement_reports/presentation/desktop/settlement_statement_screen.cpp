@@ -1,0 +1,402 @@
+#include "features/settlement_reports/presentation/desktop/settlement_statement_screen.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/theme_colors.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/common/app_loading_text.h"
+#include "core/widgets/desktop/common/animated_export_button.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settlement_reports/presentation/desktop/settlement_summary_bar.h"
+#include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
+#include "features/settlement_reports/presentation/settlement_report_bloc.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace brakenvale {
+
+namespace {
+
+constexpr char kDialogTitlePrefix[] = "Settlement User: ";
+
+SettlementCardReaders<SettlementEntry> statementReaders() {
+    SettlementCardReaders<SettlementEntry> r;
+    r.userId = [](const SettlementEntry& e) { return e.profileId; };
+    r.username = [](const SettlementEntry& e) { return e.username; };
+    r.userType = [](const SettlementEntry& e) { return e.userType; };
+    r.share = [](const SettlementEntry& e) { return std::optional<double>(e.pnlSharingPct); };
+    r.pnl = [](const SettlementEntry& e) { return e.pnl; };
+    r.middle = [](const SettlementEntry& e) { return e.brokerage; };
+    r.total = [](const SettlementEntry& e) { return e.total; };
+    r.interest = [](const SettlementEntry& e) { return e.interest; };
+    r.brokerFee = [](const SettlementEntry& e) { return e.brokerFee; };
+    r.label = [](const SettlementEntry& e, bool parenthesised, bool profitSide) {
+        return e.displayUsername(parenthesised, profitSide);
+    };
+    r.isMaster = [](const SettlementEntry& e) { return e.isMaster(); };
+    return r;
+}
+
+ViewTableColumn exportColumn(const char* key, const char* title, double width, bool numeric) {
+    return ViewTableColumn{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .numeric = numeric};
+}
+
+std::optional<double> entryAmount(const SettlementEntry& row, const QString& id) {
+    if (id == u"pnl")
+        return row.pnl;
+    if (id == u"brokerage")
+        return row.brokerage;
+    if (id == u"interest")
+        return row.interest;
+    if (id == u"broker_fee")
+        return row.brokerFee;
+    if (id == u"total")
+        return row.total;
+    return std::nullopt;
+}
+
+// Says what failed (outside the coroutines, whose bodies take no braced lists).
+void settlementExportFailed(QWidget* context, const QString& message) {
+    AppToast::show(context, {.message = message, .tone = SnackBarTone::error});
+}
+
+// Runs a dialog's export and says what failed; a cancelled save says nothing.
+QCoro::Task<void> settlementDialogExport(QPointer<SettlementStatementScreen> screen,
+                                         TableExportService::Format format) {
+    if (!screen)
+        co_return;
+    auto pending = screen->exportStatement(format);
+    const Result<bool> done = co_await pending;
+    if (done.isFailure() && screen)
+        settlementExportFailed(screen, done.failure().message());
+}
+
+void centredMessageStyle(QLabel* label) {
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+}
+
+} // namespace
+
+SettlementReportView::SettlementReportView(UserTap onUserTap, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("settlement_report_view"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    SharedSettlementTable::Config profit{.title = QStringLiteral("PROFIT"), .profitSide = true, .onUserTap = onUserTap};
+    SharedSettlementTable::Config loss{.title = QStringLiteral("LOSS"), .profitSide = false, .onUserTap = onUserTap};
+    m_profit = new SharedSettlementTable(std::move(profit), this);
+    m_loss = new SharedSettlementTable(std::move(loss), this);
+    row->addWidget(m_profit, 1);
+    row->addWidget(m_loss, 1);
+}
+
+void SettlementReportView::setReport(const SettlementReport& report) {
+    const SettlementCardReaders<SettlementEntry> readers = statementReaders();
+    m_profit->setRows(settlementCardRows(report.profitRows, readers, false, true));
+    m_loss->setRows(settlementCardRows(report.lossRows, readers, false, false));
+}
+
+void SettlementReportView::setColumns(bool showInterest, bool showBrokerFee) {
+    m_profit->setOptionalColumns(showInterest, showBrokerFee);
+    m_loss->setOptionalColumns(showInterest, showBrokerFee);
+}
+
+SettlementStatementScreen::SettlementStatementScreen(SettlementStatementServices services, QWidget* parent)
+    : SettlementStatementScreen(std::move(services), Mode::page, DialogUser{}, parent) {}
+
+SettlementStatementScreen::SettlementStatementScreen(SettlementStatementServices services, DialogUser user,
+                                                     QWidget* parent)
+    : SettlementStatementScreen(std::move(services), Mode::dialog, std::move(user), parent) {}
+
+SettlementStatementScreen::SettlementStatementScreen(SettlementStatementServices services, Mode mode, DialogUser user,
+                                                     QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_mode(mode), m_user(std::move(user)),
+      m_bloc(m_services.newBloc()), m_showInterest(m_user.showInterest), m_showBrokerFee(m_user.showBrokerFee) {
+    setObjectName(mode == Mode::page ? QStringLiteral("settlement_statement_page")
+                                     : QStringLiteral("settlement_statement_dialog"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(8);
+    QPointer<SettlementStatementScreen> self(this);
+    if (mode == Mode::page) {
+        auto* bar = new QHBoxLayout;
+        m_period = new AppDropdown({.hint = QStringLiteral("Settlement Period"), .width = 320, .height = 35}, this);
+        m_period->setObjectName(QStringLiteral("settlement_period"));
+        bar->addWidget(m_period, 0, Qt::AlignBottom);
+        bar->addStretch(1);
+        ViewResetButtons::Options buttons;
+        buttons.resetWidth = 100;
+        buttons.viewWidth = 100;
+        buttons.onReset = [self] {
+            if (self)
+                self->m_bloc->add(ResetSettlementReport{});
+        };
+        buttons.onView = [self] {
+            if (!self)
+                return;
+            const SettlementReportState& s = self->m_bloc->state();
+            if (s.isLoadingPeriods || s.isLoadingReport || !s.selectedPeriodId)
+                return;
+            self->m_bloc->add(
+                LoadSettlementReport{s.selectedPeriodId, s.selectedProfileId(), s.selectedUserName(), QString(), 0});
+        };
+        m_buttons = new ViewResetButtons(buttons, this);
+        bar->addWidget(m_buttons, 0, Qt::AlignBottom);
+        column->addLayout(bar);
+        connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
+            std::optional<qint64> id;
+            for (const SettlementPeriod& p : m_bloc->state().periods)
+                if (p.displayLabel() == label) {
+                    id = p.settlementPeriodId;
+                    break;
+                }
+            m_bloc->add(SelectSettlementPeriod{id});
+        });
+    } else {
+        m_userCard = new QLabel(this);
+        m_userCard->setObjectName(QStringLiteral("settlement_user_card"));
+        m_userCard->setTextFormat(Qt::PlainText);
+        m_userCard->setAlignment(Qt::AlignCenter);
+        m_userCard->setFont(widget_tokens::openSans({.fontSize = 14, .fontWeight = 700}).font);
+        m_userCard->setMinimumHeight(36);
+        column->addWidget(m_userCard);
+    }
+    m_summary = new SettlementPnlSummaryBar(this);
+    m_summary->setSwitches(m_showInterest, m_showBrokerFee);
+    connect(m_summary, &SettlementPnlSummaryBar::interestChanged, this, [this](bool v) { setShowInterest(v); });
+    connect(m_summary, &SettlementPnlSummaryBar::brokerFeeChanged, this, [this](bool v) { setShowBrokerFee(v); });
+    column->addWidget(m_summary);
+
+    m_body = new QStackedWidget(this);
+    m_loading = new AppLoadingText(QStringLiteral("Loading..."), m_body);
+    m_message = new QLabel(m_body);
+    m_message->setObjectName(QStringLiteral("settlement_message"));
+    centredMessageStyle(m_message);
+    m_content = new QWidget(m_body);
+    auto* content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(6);
+    if (mode == Mode::page) {
+        m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), m_content);
+        m_count->setObjectName(QStringLiteral("settlement_record_count"));
+        content->addWidget(m_count, 0, Qt::AlignLeft);
+    }
+    m_view = new SettlementReportView(
+        [self](const QString& id, const QString& name, const QString& type, double share) {
+            if (self)
+                self->openUser(id, name, type, share);
+        },
+        m_content);
+    content->addWidget(m_view, 1);
+    m_body->addWidget(m_loading);
+    m_body->addWidget(m_message);
+    m_body->addWidget(m_content);
+    column->addWidget(m_body, 1);
+
+    connect(m_bloc.get(), &SettlementReportBloc::stateChanged, this, [this] { render(); });
+    render();
+    if (mode == Mode::page) {
+        m_bloc->add(LoadSettlementPeriods{});
+    } else {
+        m_bloc->add(LoadSettlementReport{m_user.periodId, m_user.profileId, m_user.username, m_user.userType,
+                                         m_user.upperPnlSharingPct});
+    }
+}
+
+SettlementStatementScreen::~SettlementStatementScreen() {
+    if (m_bloc)
+        m_bloc->close();
+}
+
+void SettlementStatementScreen::renderFilterBar(const SettlementReportState& s) {
+    const bool busy = s.isLoadingPeriods || s.isLoadingReport;
+    QStringList labels;
+    labels.reserve(s.periods.size());
+    for (const SettlementPeriod& p : s.periods)
+        labels.append(p.displayLabel());
+    if (labels != m_periodLabels) {
+        m_periodLabels = labels;
+        m_period->setItems(labels);
+    }
+    const std::optional<SettlementPeriod> selected = s.selectedPeriod();
+    const std::optional<QString> value = selected ? std::optional<QString>(selected->displayLabel()) : std::nullopt;
+    if (!m_periodValueSet || value != m_periodValue) {
+        m_periodValueSet = true;
+        m_periodValue = value;
+        m_period->setValue(value);
+    }
+    m_period->setEnabled(!s.periods.isEmpty() && !busy);
+    m_buttons->setLoading(busy);
+    m_buttons->resetButton()->setEnabled(!busy);
+    m_buttons->viewButton()->setEnabled(!busy && s.selectedPeriodId.has_value());
+}
+
+void SettlementStatementScreen::render() {
+    const SettlementReportState& s = m_bloc->state();
+    if (m_period)
+        renderFilterBar(s);
+    if (m_userCard) {
+        const std::optional<QString> label = s.selectedUserHeaderLabel();
+        m_userCard->setText(label.value_or(QString()));
+        m_userCard->setVisible(label.has_value());
+    }
+    const bool loading = s.isLoadingPeriods || s.isLoadingReport;
+    m_summary->setVisible(s.report.has_value() && !s.isLoadingReport);
+    if (s.report)
+        m_summary->setTotal(s.report->ourTotal());
+    m_body->setVisible(true);
+    if (loading) {
+        m_body->setCurrentWidget(m_loading);
+    } else if (m_mode == Mode::page && s.periodsError && s.periods.isEmpty()) {
+        m_message->setText(*s.periodsError);
+        m_body->setCurrentWidget(m_message);
+    } else if (s.reportError && !s.report) {
+        m_message->setText(*s.reportError);
+        m_body->setCurrentWidget(m_message);
+    } else if (!s.report && (m_mode == Mode::dialog || !s.selectedPeriodId)) {
+        m_body->setVisible(false);
+    } else if (!s.report) {
+        m_message->setText(QStringLiteral("Select a settlement period and click View to load the report."));
+        m_body->setCurrentWidget(m_message);
+    } else {
+        if (!m_shown || !(*m_shown == *s.report)) {
+            m_shown = s.report;
+            m_view->setReport(*s.report);
+        }
+        m_view->setColumns(m_showInterest, m_showBrokerFee);
+        if (m_count)
+            m_count->setCount(s.report->recordCount());
+        m_body->setCurrentWidget(m_content);
+    }
+}
+
+void SettlementStatementScreen::setShowInterest(bool value) {
+    m_showInterest = value;
+    m_summary->setSwitches(m_showInterest, m_showBrokerFee);
+    m_view->setColumns(m_showInterest, m_showBrokerFee);
+}
+
+void SettlementStatementScreen::setShowBrokerFee(bool value) {
+    m_showBrokerFee = value;
+    m_summary->setSwitches(m_showInterest, m_showBrokerFee);
+    m_view->setColumns(m_showInterest, m_showBrokerFee);
+}
+
+void SettlementStatementScreen::openUser(const QString& profileId, const QString& username, const QString& userType,
+                                         double share) {
+    const qint64 period = m_mode == Mode::page ? m_bloc->state().selectedPeriodId.value_or(0) : m_user.periodId;
+    openUserDialog(this, m_services, profileId, username, userType, share, period, m_showInterest, m_showBrokerFee);
+}
+
+QString SettlementStatementScreen::dialogTitle(const QString& username, const QString& userType,
+                                               double upperPnlSharingPct) {
+    SettlementEntry e;
+    e.username = username;
+    e.userType = userType;
+    e.pnlSharingPct = upperPnlSharingPct;
+    return QString::fromLatin1(kDialogTitlePrefix) + e.headerDisplayLabel();
+}
+
+CommonDialog* SettlementStatementScreen::openUserDialog(QWidget* context, SettlementStatementServices services,
+                                                        const QString& profileId, const QString& username,
+                                                        const QString& userType, double upperPnlSharingPct,
+                                                        qint64 periodId, bool showInterest, bool showBrokerFee) {
+    // A user without a usable profile id would get the whole account's statement under its own
+    // name: nothing opens.
+    bool ok = false;
+    const qint64 id = profileId.trimmed().toLongLong(&ok);
+    if (!context || !ok || id <= 0 || !services.newBloc)
+        return nullptr;
+    auto holder = std::make_shared<QPointer<SettlementStatementScreen>>();
+    const QSize window = context->window()->size();
+    CommonDialogOptions dialog;
+    dialog.title = dialogTitle(username, userType, upperPnlSharingPct);
+    dialog.width = 0.94 * window.width();
+    dialog.height = 0.92 * window.height();
+    dialog.showButtons = false;
+    dialog.scrollable = false;
+    dialog.contentPadding = QMargins(0, 0, 0, 0);
+    auto* exportButton = new AnimatedExportButton(
+        [holder] { return settlementDialogExport(*holder, TableExportService::Format::pdf); },
+        [holder] { return settlementDialogExport(*holder, TableExportService::Format::xlsx); });
+    exportButton->setObjectName(QStringLiteral("settlement_dialog_export"));
+    dialog.titleActions = {exportButton};
+    DialogUser user{periodId, id, username, userType, upperPnlSharingPct, showInterest, showBrokerFee};
+    dialog.contentBuilder = [services, user, holder](std::function<void()>) -> QWidget* {
+        auto* screen = new SettlementStatementScreen(services, user);
+        *holder = screen;
+        return screen;
+    };
+    return CommonDialog::show(context, std::move(dialog));
+}
+
+QList<ViewTableColumn> SettlementStatementScreen::pageExportColumns() {
+    return {exportColumn("username", "U.NAME", 120, false), exportColumn("userType", "TYPE", 80, false),
+            exportColumn("pnl", "P&L", 100, true),          exportColumn("brokerage", "BROK", 100, true),
+            exportColumn("interest", "INT", 100, true),     exportColumn("broker_fee", "Broker Fee", 100, true),
+            exportColumn("total", "TOTAL", 100, true)};
+}
+
+QList<ViewTableColumn> SettlementStatementScreen::dialogExportColumns() {
+    return {exportColumn("username", "USERNAME", 150, false),    exportColumn("pnl", "P&L", 100, true),
+            exportColumn("brokerage", "Brk", 100, true),         exportColumn("interest", "INT", 100, true),
+            exportColumn("broker_fee", "Broker Fee", 100, true), exportColumn("total", "TOTAL", 100, true)};
+}
+
+QString SettlementStatementScreen::pageExportText(const SettlementEntry& row, const ViewTableColumn& column) {
+    if (column.id == u"username")
+        return row.username;
+    if (column.id == u"userType")
+        return row.userType;
+    if (const std::optional<double> v = entryAmount(row, column.id))
+        return reportNumberText(*v);
+    return QStringLiteral("-");
+}
+
+QString SettlementStatementScreen::dialogExportText(const SettlementEntry& row, const ViewTableColumn& column) {
+    if (column.id == u"username")
+        return row.displayUsername(false, true);
+    if (const std::optional<double> v = entryAmount(row, column.id))
+        return NumberFormatter::formatIndianDecimal(*v, 4);
+    return QStringLiteral("-");
+}
+
+QCoro::Task<Result<bool>> SettlementStatementScreen::exportStatement(TableExportService::Format format) {
+    const SettlementReportState& s = m_bloc->state();
+    if (!s.report || !m_services.exporter)
+        co_return Result<bool>(false);
+    std::vector<SettlementEntry> rows;
+    rows.reserve(std::size_t(s.report->recordCount()));
+    rows.insert(rows.end(), s.report->profitRows.cbegin(), s.report->profitRows.cend());
+    rows.insert(rows.end(), s.report->lossRows.cbegin(), s.report->lossRows.cend());
+    const bool page = m_mode == Mode::page;
+    const QString title = page ? QStringLiteral("Settlement")
+                               : QString::fromLatin1(kDialogTitlePrefix) +
+                                     s.selectedUserHeaderLabel().value_or(
+                                         dialogTitle(m_user.username, m_user.userType, m_user.upperPnlSharingPct)
+                                             .mid(int(qstrlen(kDialogTitlePrefix))));
+    std::function<QString(const SettlementEntry&, const ViewTableColumn&)> text =
+        page ? &SettlementStatementScreen::pageExportText : &SettlementStatementScreen::dialogExportText;
+    const QList<ViewTableColumn> columns = page ? pageExportColumns() : dialogExportColumns();
+    TableExportService* exporter = m_services.exporter;
+    auto pending = format == TableExportService::Format::pdf
+                       ? exporter->exportAsPdf<SettlementEntry>(text, columns, rows, title)
+                       : exporter->exportAsExcel<SettlementEntry>(text, columns, rows, title);
+    Result<bool> done = co_await pending;
+    co_return done;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,58 @@
+#include "features/settlement_reports/presentation/settlement_sharing_bloc.h"
+
+namespace brakenvale {
+
+namespace {
+
+SettlementSharingReportState sharingState(SettlementSharingReportState::Kind kind) {
+    SettlementSharingReportState s;
+    s.kind = kind;
+    return s;
+}
+
+SettlementSharingReportState sharingLoaded(const SettlementSharingReport& report,
+                                           const LoadSettlementSharingReport& e) {
+    SettlementSharingReportState s = sharingState(SettlementSharingReportState::Kind::loaded);
+    s.report = report;
+    s.period = e.period;
+    s.userId = e.userId;
+    return s;
+}
+
+SettlementSharingReportState sharingError(const QString& message) {
+    SettlementSharingReportState s = sharingState(SettlementSharingReportState::Kind::error);
+    s.message = message;
+    return s;
+}
+
+} // namespace
+
+QCoro::Task<Result<SettlementSharingReport>> GetSettlementSharingReport::operator()(GetSettlementSharingReportParams) {
+    Result<SettlementSharingReport> out = ServerFailure(QString::fromLatin1(kSettlementSharingUnavailable));
+    co_return out;
+}
+
+SettlementSharingReportBloc::SettlementSharingReportBloc(std::shared_ptr<SettlementSharingUseCase> load,
+                                                         QObject* parent)
+    : Bloc(SettlementSharingReportState{}, parent), m_load(std::move(load)) {
+    on<LoadSettlementSharingReport>(
+        [this](LoadSettlementSharingReport event, Emitter<SettlementSharingReportState> emit) {
+            return onLoad(std::move(event), std::move(emit));
+        });
+}
+
+QCoro::Task<> SettlementSharingReportBloc::onLoad(LoadSettlementSharingReport event,
+                                                  Emitter<SettlementSharingReportState> emit) {
+    const int generation = ++m_generation;
+    emit(sharingState(SettlementSharingReportState::Kind::loading));
+    auto pending = (*m_load)(GetSettlementSharingReportParams{event.period, event.userId});
+    const Result<SettlementSharingReport> report = co_await pending;
+    if (!emit.isActive() || generation != m_generation)
+        co_return;
+    if (report)
+        emit(sharingLoaded(report.value(), event));
+    else
+        emit(sharingError(report.failure().message()));
+}
+
+} // namespace brakenvale

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/state/bloc.h"
+#include "core/usecases/use_case.h"
+#include "features/settlement_reports/domain/settlement_sharing_records.h"
+
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+struct GetSettlementSharingReportParams {
+    QString period; // "This Week", "Previous Week" or "Custom Period"
+    std::optional<QString> userId;
+    bool operator==(const GetSettlementSharingReportParams&) const = default;
+};
+using SettlementSharingUseCase = UseCase<SettlementSharingReport, GetSettlementSharingReportParams>;
+
+// The server has no sharing figures to offer: every request answers that it is not available,
+// which the report shows in its error state (nothing made up is shown or exported).
+class GetSettlementSharingReport final : public SettlementSharingUseCase {
+public:
+    QCoro::Task<Result<SettlementSharingReport>> operator()(GetSettlementSharingReportParams) override;
+};
+
+struct SettlementSharingReportState {
+    enum class Kind { initial, loading, loaded, error };
+    Kind kind = Kind::initial;
+    SettlementSharingReport report;
+    QString period;
+    std::optional<QString> userId;
+    QString message;
+    bool operator==(const SettlementSharingReportState&) const = default;
+};
+
+struct LoadSettlementSharingReport {
+    QString period;
+    std::optional<QString> userId;
+};
+
+// Every load passes through loading; only the latest load's answer is shown.
+class SettlementSharingReportBloc final : public Bloc<SettlementSharingReportState, LoadSettlementSharingReport> {
+    Q_OBJECT
+public:
+    explicit SettlementSharingReportBloc(std::shared_ptr<SettlementSharingUseCase> load, QObject* parent = nullptr);
+
+private:
+    QCoro::Task<> onLoad(LoadSettlementSharingReport event, Emitter<SettlementSharingReportState> emit);
+
+    std::shared_ptr<SettlementSharingUseCase> m_load;
+    int m_generation = 0;
+};
+
+} // namespace brakenvale

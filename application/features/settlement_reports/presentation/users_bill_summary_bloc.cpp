@@ -1,0 +1,172 @@
+#include "features/settlement_reports/presentation/users_bill_summary_bloc.h"
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+void summaryClear(UsersBillSummaryState& s) {
+    s.summaryData.clear();
+    s.totalRecordCount = 0;
+    s.pageNumber = 0;
+    s.hasNextPage = false;
+}
+
+QString summaryFailure(const Failure& failure, const char* fallback) {
+    return failure.message().isEmpty() ? QString::fromLatin1(fallback) : failure.message();
+}
+
+} // namespace
+
+std::optional<SettlementPeriod> UsersBillSummaryState::selectedPeriod() const {
+    for (const SettlementPeriod& p : periods)
+        if (selectedPeriodId && p.settlementPeriodId == *selectedPeriodId)
+            return p;
+    return std::nullopt;
+}
+
+UsersBillSummaryBloc::UsersBillSummaryBloc(std::shared_ptr<BillSummaryUseCase> getData,
+                                           std::shared_ptr<SettlementPeriodsUseCase> getPeriods, QObject* parent)
+    : Bloc(UsersBillSummaryState{}, parent), m_getData(std::move(getData)), m_getPeriods(std::move(getPeriods)) {
+    on<LoadBillSummaryInitialEvent>(
+        [this](LoadBillSummaryInitialEvent, Emit emit) { return onInitial(std::move(emit)); });
+    on<SelectBillSummaryPeriodEvent>([](SelectBillSummaryPeriodEvent event, Emit emit) {
+        emit.update([&](UsersBillSummaryState s) {
+            s.selectedPeriodId = event.periodId;
+            s.error.reset();
+            return s;
+        });
+    });
+    on<SelectBillSummaryUserEvent>([](SelectBillSummaryUserEvent event, Emit emit) {
+        emit.update([&](UsersBillSummaryState s) {
+            if (!event.username || event.username->trimmed().isEmpty()) {
+                s.selectedUsername.reset();
+                s.selectedProfileId.reset();
+            } else {
+                s.selectedUsername = event.username;
+                s.selectedProfileId = event.profileId;
+            }
+            s.error.reset();
+            return s;
+        });
+    });
+    on<LoadBillSummaryDataEvent>([this](LoadBillSummaryDataEvent, Emit emit) { return onLoad(std::move(emit)); });
+    on<LoadMoreBillSummaryEvent>([this](LoadMoreBillSummaryEvent, Emit emit) { return onLoadMore(std::move(emit)); });
+    on<ResetBillSummaryFiltersEvent>([this](ResetBillSummaryFiltersEvent, Emit emit) {
+        m_rows.begin(); // pages still on their way belong to the filters being reset
+        emit.update([](UsersBillSummaryState s) {
+            s.selectedPeriodId =
+                s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
+            s.selectedUsername.reset();
+            s.selectedProfileId.reset();
+            summaryClear(s);
+            s.isLoadingSummary = false;
+            s.isLoadingMore = false;
+            s.error.reset();
+            return s;
+        });
+        if (emit.isActive() && state().selectedPeriodId)
+            add(LoadBillSummaryDataEvent{});
+    });
+}
+
+QCoro::Task<> UsersBillSummaryBloc::onInitial(Emit emit) {
+    emit.update([](UsersBillSummaryState s) {
+        s.isLoadingPeriods = true;
+        s.error.reset();
+        return s;
+    });
+    auto pending = (*m_getPeriods)(NoParams{});
+    const Result<QList<SettlementPeriod>> periods = co_await pending;
+    if (!emit.isActive())
+        co_return;
+    emit.update([&](UsersBillSummaryState s) {
+        s.isLoadingPeriods = false;
+        if (!periods) {
+            s.error = summaryFailure(periods.failure(), "Failed to load settlement periods.");
+            return s;
+        }
+        QList<SettlementPeriod> closed;
+        for (const SettlementPeriod& p : periods.value())
+            if (p.isClosed())
+                closed.append(p);
+        std::stable_sort(closed.begin(), closed.end(), [](const SettlementPeriod& a, const SettlementPeriod& b) {
+            return a.settlementPeriodId > b.settlementPeriodId;
+        });
+        s.periods = closed;
+        s.selectedPeriodId = closed.isEmpty() ? std::nullopt : std::optional<qint64>(closed.first().settlementPeriodId);
+        return s;
+    });
+    if (emit.isActive() && state().selectedPeriodId)
+        add(LoadBillSummaryDataEvent{});
+}
+
+QCoro::Task<> UsersBillSummaryBloc::onLoad(Emit emit) {
+    const RequestTicket ticket = m_rows.begin();
+    const UsersBillSummaryState current = state();
+    if (!current.selectedPeriodId) {
+        emit.update([](UsersBillSummaryState s) {
+            s.error = QStringLiteral("Please select a settlement period.");
+            summaryClear(s);
+            s.isLoadingSummary = false;
+            s.isLoadingMore = false;
+            return s;
+        });
+        co_return;
+    }
+    emit.update([](UsersBillSummaryState s) {
+        s.isLoadingSummary = true;
+        s.isLoadingMore = false;
+        s.error.reset();
+        return s;
+    });
+    auto pending = (*m_getData)(GetBillSummaryDataParams{*current.selectedPeriodId, current.selectedProfileId, 1, 100});
+    const Result<UsersBillSummaryPage> page = co_await pending;
+    if (!emit.isActive() || !ticket.isCurrent())
+        co_return;
+    emit.update([&](UsersBillSummaryState s) {
+        s.isLoadingSummary = false;
+        if (!page) {
+            summaryClear(s);
+            s.error = summaryFailure(page.failure(), "Failed to load bill summary.");
+            return s;
+        }
+        s.summaryData = page.value().rows;
+        s.totalRecordCount = page.value().totalRecordCount;
+        s.pageNumber = page.value().pageNumber;
+        s.hasNextPage = page.value().hasNextPage;
+        return s;
+    });
+}
+
+QCoro::Task<> UsersBillSummaryBloc::onLoadMore(Emit emit) {
+    const UsersBillSummaryState current = state();
+    if (!current.selectedPeriodId || !current.hasNextPage || current.isLoadingMore || current.isLoadingSummary)
+        co_return;
+    const RequestTicket ticket = m_rows.latest();
+    emit.update([](UsersBillSummaryState s) {
+        s.isLoadingMore = true;
+        s.error.reset();
+        return s;
+    });
+    auto pending = (*m_getData)(
+        GetBillSummaryDataParams{*current.selectedPeriodId, current.selectedProfileId, current.pageNumber + 1, 100});
+    const Result<UsersBillSummaryPage> page = co_await pending;
+    if (!emit.isActive() || !ticket.isCurrent())
+        co_return;
+    emit.update([&](UsersBillSummaryState s) {
+        s.isLoadingMore = false;
+        if (!page) {
+            s.error = summaryFailure(page.failure(), "Failed to load more records.");
+            return s;
+        }
+        s.summaryData.append(page.value().rows);
+        s.totalRecordCount = page.value().totalRecordCount;
+        s.pageNumber = page.value().pageNumber;
+        s.hasNextPage = page.value().hasNextPage;
+        return s;
+    });
+}
+
+} // namespace brakenvale

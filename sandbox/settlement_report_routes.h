@@ -1,0 +1,21 @@
+#pragma once
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+
+// The settlement reports over the settlement desk's periods:
+// - "/api/v1/reports/settlement/statement": one period's statement of the caller's direct
+//   masters and clients (or of "profile_id" inside the caller's tree; 403 outside it), from the
+//   seeded week's fills of that period, with sharing percentages, the caller's own ("our") block
+//   and, below the root, the block of the level above ("admin"). A scheduled or unknown period
+//   answers 404.
+// - "/api/v1/reports/settlement/bill": one user's bill of an open or closed period as bytes,
+//   "format" html (a small page), pdf (`QPdfWriter`) or xlsx; any other period answers a JSON
+//   error ("No bills for this settlement period."), a user outside the tree 403.
+// - "/api/v1/reports/settlement/bill-summary": a closed period's 150 bills in pages
+//   ("pageNumber", "pageSize" up to 100), the caller's clients first; "profile_id" keeps one
+//   user's bills.
+void registerSettlementReportRoutes(SandboxServer& server);
+
+} // namespace brakenvale::sandbox

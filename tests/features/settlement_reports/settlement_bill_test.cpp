@@ -1,0 +1,238 @@
+#include "features/settlement_reports/presentation/bill_generate_bloc.h"
+#include "features/settlement_reports/presentation/desktop/bill_generate_page.h"
+#include "features/settlement_reports/presentation/desktop/settlement_bill_files.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/settlement_reports/settlement_report_fakes.h"
+#include "tests/support/run_task.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(SettlementBillRecords, RefusalsNamesAndFormats) {
+    const auto outcome = [](int status, const QByteArray& body) {
+        const Result<QByteArray> read = readSettlementBillReply(status, body);
+        return read.isOk() ? std::string("ok:") + read.value().toStdString() : read.failure().message().toStdString();
+    };
+    EXPECT_EQ(outcome(404, R"({"message": "No bills for this settlement period."})"),
+              "No bills for this settlement period.");
+    EXPECT_EQ(outcome(400, R"({"error": "Bad type", "message": null})"), "Bad type");
+    EXPECT_EQ(outcome(400, R"({"errMessage": 7})"), "7");
+    EXPECT_EQ(outcome(400, R"({"message": "  ", "error": "later"})"), "Failed to generate bill (status 400).");
+    EXPECT_EQ(outcome(500, "<html>oops</html>"), "Failed to generate bill (status 500).");
+    EXPECT_EQ(outcome(500, QByteArray("{\"message\": \"caf\xC3\"}")), "Failed to generate bill (status 500).")
+        << "a body that is not strict UTF-8 is not read";
+    EXPECT_EQ(outcome(0, {}), "Failed to generate bill (status 0).");
+    EXPECT_EQ(outcome(204, {}), "Bill generation returned no data.");
+    EXPECT_EQ(outcome(200, "<p>bill</p>"), "ok:<p>bill</p>");
+
+    EXPECT_EQ(settlementBillExtension(QStringLiteral("EXCEL")), QStringLiteral("xlsx"));
+    EXPECT_EQ(settlementBillExtension(QStringLiteral("Xlsx")), QStringLiteral("xlsx"));
+    EXPECT_EQ(settlementBillExtension(QStringLiteral("csv")), QStringLiteral("pdf"));
+    const SettlementPeriod week{3, "2024-01-01", "2024-01-07", "CLOSED"};
+    EXPECT_EQ(settlementBillFileName("Advance", week, 3, "xlsx"),
+              QStringLiteral("Settlement_Bill_Advance_2024-01-01_to_2024-01-07.xlsx"));
+    const SettlementPeriod odd{4, "2024/01/01 09:15", "../2024:01:07", "OPEN"};
+    EXPECT_EQ(settlementBillFileName("Regular", odd, 4, "pdf"),
+              QStringLiteral("Settlement_Bill_Regular_202401010915_to_20240107.pdf"));
+    EXPECT_EQ(settlementBillFileName("Regular", std::nullopt, 42, "pdf"),
+              QStringLiteral("Settlement_Bill_Regular_42.pdf"));
+}
+
+class FakeBills final : public SettlementBillUseCase {
+public:
+    QList<DownloadSettlementBillParams> asked;
+    std::function<Result<QByteArray>(const DownloadSettlementBillParams&)> answer;
+    milliseconds delay{1};
+    QCoro::Task<Result<QByteArray>> operator()(DownloadSettlementBillParams params) override {
+        asked.append(params);
+        co_await QCoro::sleepFor(delay);
+        Result<QByteArray> out =
+            answer
+                ? answer(params)
+                : Result<QByteArray>(QByteArray("<html>bill of ") + QByteArray::number(params.profileId) + "</html>");
+        co_return out;
+    }
+};
+
+class BillGenerateBlocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        periods = std::make_shared<test::FakeSettlementPeriods>();
+        periods->periods = {{1, "2024-01-01", "2024-01-07", "SCHEDULED"},
+                            {7, "2024-01-08", "2024-01-14", "CLOSED"},
+                            {10, "2024-01-15", "2024-01-21", "OPEN"},
+                            {9, "2024-01-22", "2024-01-28", "CLOSED"}};
+        bills = std::make_shared<FakeBills>();
+        bloc =
+            std::make_unique<BillGenerateBloc>(bills, periods, [this](QByteArray bytes, QString title, QString name) {
+                return save(std::move(bytes), std::move(title), std::move(name));
+            });
+        bloc->add(LoadBillSettlementPeriodsEvent{});
+        test::waitUntil([&] { return !bloc->state().periods.isEmpty(); });
+    }
+    QCoro::Task<Result<bool>> save(QByteArray bytes, QString title, QString name) {
+        saved.append(title + QLatin1Char('|') + name + QLatin1Char('|') + QString::fromUtf8(bytes));
+        if (saveFailure)
+            co_return Result<bool>(ExportFailure(*saveFailure));
+        co_return Result<bool>(!cancel);
+    }
+    std::shared_ptr<test::FakeSettlementPeriods> periods;
+    std::shared_ptr<FakeBills> bills;
+    std::unique_ptr<BillGenerateBloc> bloc;
+    QStringList saved;
+    bool cancel = false;
+    std::optional<QString> saveFailure;
+};
+
+TEST_F(BillGenerateBlocTest, OpenAndClosedPeriodsTheBillAndItsExports) {
+    QList<qint64> ids;
+    for (const SettlementPeriod& p : bloc->state().periods)
+        ids << p.settlementPeriodId;
+    EXPECT_EQ(ids, (QList<qint64>{10, 9, 7}));
+    EXPECT_EQ(bloc->state().selectedPeriodId, 10);
+    bloc->add(LoadBillSettlementPeriodsEvent{});
+    EXPECT_EQ(periods->calls, 1);
+
+    bloc->add(ExportBillFileEvent{"pdf"});
+    EXPECT_EQ(bloc->state().generateError, QStringLiteral("Please select a username, then generate the bill."));
+    bloc->add(GenerateBillEvent{0});
+    EXPECT_EQ(bloc->state().generateError, QStringLiteral("Please select a valid username."));
+    EXPECT_TRUE(bills->asked.isEmpty());
+
+    bloc->add(SelectBillTypeEvent{QStringLiteral("Advance")});
+    bloc->add(SelectBillSettlementPeriodEvent{9});
+    bloc->add(GenerateBillEvent{42});
+    EXPECT_TRUE(bloc->state().isGenerating);
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().hasBill(); }));
+    EXPECT_EQ(bills->asked.last(), (DownloadSettlementBillParams{9, 42, "html", "advance"}));
+    EXPECT_EQ(bloc->state().lastProfileId, 42);
+
+    bloc->add(ExportBillFileEvent{"EXCEL"});
+    bloc->add(ExportBillFileEvent{"EXCEL"}); // a second press while the first runs
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().successMessage.has_value(); }));
+    EXPECT_EQ(
+        saved,
+        QStringList{QStringLiteral(
+            "Save Settlement Bill|Settlement_Bill_Advance_2024-01-22_to_2024-01-28.xlsx|<html>bill of 42</html>")});
+    EXPECT_EQ(*bloc->state().successMessage, QStringLiteral("Spreadsheet bill saved."));
+    EXPECT_EQ(bills->asked.last(), (DownloadSettlementBillParams{9, 42, "xlsx", "advance"}));
+
+    cancel = true;
+    bloc->add(ExportBillFileEvent{"pdf"});
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isExporting && saved.size() == 2; }));
+    EXPECT_FALSE(bloc->state().generateError) << "a cancelled save says nothing";
+    EXPECT_FALSE(bloc->state().successMessage);
+    cancel = false;
+    saveFailure = QStringLiteral("disk full");
+    bloc->add(ExportBillFileEvent{"pdf"});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().generateError.has_value(); }));
+    EXPECT_EQ(*bloc->state().generateError, QStringLiteral("Bill downloaded but could not be saved: disk full"));
+
+    // A failed generation clears the bill and keeps the earlier profile as the target.
+    bills->answer = [](const DownloadSettlementBillParams&) {
+        return Result<QByteArray>(ServerFailure(QStringLiteral("No bills for this settlement period.")));
+    };
+    bloc->add(GenerateBillEvent{43});
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isGenerating; }));
+    EXPECT_FALSE(bloc->state().hasBill());
+    EXPECT_EQ(bloc->state().lastProfileId, 42);
+    bills->answer = [](const DownloadSettlementBillParams&) { return Result<QByteArray>(QByteArray("  \n")); };
+    bloc->add(GenerateBillEvent{43});
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isGenerating; }));
+    EXPECT_EQ(bloc->state().generateError, QStringLiteral("Bill generation returned empty HTML."));
+
+    // Another period drops the bill and its target.
+    bloc->add(SelectBillSettlementPeriodEvent{7});
+    bloc->add(ExportBillFileEvent{"pdf"});
+    EXPECT_EQ(bloc->state().generateError, QStringLiteral("Please select a username, then generate the bill."));
+}
+
+TEST_F(BillGenerateBlocTest, ABillOnItsWayWhenTheChoiceChangesNeverLands) {
+    bills->delay = milliseconds(10);
+    bloc->add(GenerateBillEvent{42});
+    bloc->add(ClearGeneratedBillEvent{});
+    test::waitUntil([&] { return false; }, milliseconds(30));
+    EXPECT_FALSE(bloc->state().hasBill());
+    EXPECT_FALSE(bloc->state().isGenerating);
+    EXPECT_FALSE(bloc->state().lastProfileId);
+}
+
+TEST(SettlementBillPanel, TheBillIsAPrivateFileOpenedOncePerNewBillAndGoneAfterClear) {
+    QTemporaryDir root;
+    auto files = std::make_shared<SettlementBillFiles>(root.path());
+    test::FakeOpener opener;
+    auto window = test::makeWindow({1000, 700});
+    auto* panel = new BillHtmlPanel(QStringLiteral("<p>first</p>"), files, &opener, window.get());
+    ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 1; }));
+    const QString path = opener.opened.first();
+    const QFileInfo file(path);
+    const int ownerOnly =
+        (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser).toInt();
+    EXPECT_EQ(file.permissions().toInt() & 0x7777, ownerOnly);
+    const QFileInfo folder(file.absolutePath());
+    const int folderOnly = ownerOnly | (QFileDevice::ExeOwner | QFileDevice::ExeUser).toInt();
+    EXPECT_EQ(folder.permissions().toInt() & 0x7777, folderOnly);
+    EXPECT_NE(folder.absoluteFilePath(), QDir(root.path()).absolutePath());
+    EXPECT_FALSE(file.fileName().contains(QStringLiteral("XXXX")));
+    EXPECT_EQ(panel->heading()->text(), QStringLiteral("Settlement bill opened in your browser."));
+    // Open in Browser opens the same file again.
+    panel->openBill(true);
+    EXPECT_EQ(opener.opened, (QStringList{path, path}));
+    auto* second = new BillHtmlPanel(QStringLiteral("<p>second</p>"), files, &opener, window.get());
+    ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 3; }));
+    EXPECT_NE(opener.opened.last(), path);
+    EXPECT_EQ(second->filePath(), opener.opened.last());
+    // The opener fails: the error shows, the heading moves on.
+    opener.fail = true;
+    second->openBill(true);
+    EXPECT_EQ(second->error()->text(), QStringLiteral("no program"));
+    EXPECT_EQ(second->heading()->text(), QStringLiteral("Settlement bill opened in your browser."));
+    files->clear();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(folder.absoluteFilePath()));
+}
+
+TEST(SettlementBillPage, GenerateAsksForWhatIsMissingByRole) {
+    auto periods = std::make_shared<test::FakeSettlementPeriods>();
+    periods->periods = {{10, "2024-01-15", "2024-01-21", "OPEN"}};
+    auto bills = std::make_shared<FakeBills>();
+    const auto page = [&](BillSessionView session, QWidget* parent) {
+        BillGenerateServices services;
+        services.newBloc = [&] {
+            return std::make_shared<BillGenerateBloc>(
+                bills, periods, [](QByteArray, QString, QString) -> QCoro::Task<Result<bool>> { co_return true; });
+        };
+        services.session = [session] { return session; };
+        return new BillGeneratePage(services, parent);
+    };
+    EXPECT_EQ(BillGeneratePage::groupOf({true, "Client", "5"}), BillGeneratePage::Group::client);
+    EXPECT_EQ(BillGeneratePage::groupOf({true, "ADMIN", "2"}), BillGeneratePage::Group::administrator);
+    EXPECT_EQ(BillGeneratePage::groupOf({true, "MASTER", "3"}), BillGeneratePage::Group::other);
+    auto window = test::makeWindow({1200, 700});
+    auto* client = page({true, "client", "5"}, window.get());
+    ASSERT_TRUE(test::waitUntil([&] { return !client->bloc()->state().periods.isEmpty(); }));
+    client->generate();
+    ASSERT_TRUE(test::waitUntil([&] { return client->bloc()->state().hasBill(); }));
+    EXPECT_EQ(bills->asked.last().profileId, 5) << "a client's bill is its own";
+    auto* lost = page({true, "client", "abc"}, window.get());
+    EXPECT_EQ(lost->profileToGenerate(), std::nullopt);
+    auto* admin = page({true, "ADMIN", "2"}, window.get());
+    ASSERT_TRUE(test::waitUntil([&] { return !admin->bloc()->state().periods.isEmpty(); }));
+    const qsizetype asked = bills->asked.size();
+    admin->generate(); // no user type: "Please select User Type first." and nothing sent
+    EXPECT_EQ(bills->asked.size(), asked);
+}
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,253 @@
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/account_stream/user_filter_controls.h"
+#include "features/settlement_reports/presentation/desktop/settlement_sharing_screen.h"
+#include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
+#include "features/settlement_reports/presentation/desktop/users_bill_summary_dialog.h"
+#include "features/settlement_reports/presentation/settlement_sharing_bloc.h"
+#include "features/settlement_reports/presentation/users_bill_summary_bloc.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/settlement_reports/settlement_report_fakes.h"
+#include "tests/support/run_task.h"
+#include "tests/support/saved_export_reader.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(UsersBillSummaryRecords, RowsAndTheReplysFallbacks) {
+    const auto body = [](const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); };
+    const Result<UsersBillSummaryPage> page = readUsersBillSummaryReply(body(R"({"success": true, "data": {"records": [
+            {"settlement_bill_id": "12", "profile_id": 7.9, "username": " ", "user_name": " u7 ",
+             "parentUsername": "p", "root_master_username": "r", "pnl": "500", "brk": 120, "netPnl": 380},
+            "skip"], "total_record_count": "150", "pageNumber": "x", "hasNextPage": "true"}})"),
+                                                                        3);
+    ASSERT_TRUE(page.isOk());
+    ASSERT_EQ(page.value().rows.size(), 1);
+    const UsersBillSummaryEntity& e = page.value().rows.first();
+    EXPECT_EQ(e.settlementBillId, 12);
+    EXPECT_EQ(e.profileId, 7);
+    EXPECT_EQ(e.username, QStringLiteral("u7"));
+    EXPECT_EQ(e.parentUsername, QStringLiteral("p"));
+    EXPECT_EQ(e.pnl, 500);
+    EXPECT_EQ(e.netPnl, 380);
+    EXPECT_EQ(UsersBillSummaryContent::netText(e), QStringLiteral("380.00"));
+    UsersBillSummaryEntity loss;
+    loss.pnl = 100;
+    loss.brokerage = 250;
+    EXPECT_EQ(UsersBillSummaryContent::netText(loss), QStringLiteral("-150.00"));
+    EXPECT_EQ(page.value().totalRecordCount, 150);
+    EXPECT_EQ(page.value().pageNumber, 3);
+    EXPECT_EQ(page.value().pageSize, 100);
+    EXPECT_FALSE(page.value().hasNextPage) << "only the boolean true";
+    const auto failure = [&](const char* text) {
+        return readUsersBillSummaryReply(body(text), 1).failure().message().toStdString();
+    };
+    EXPECT_EQ(failure(R"({"success": false})"), "Failed to fetch settlement bill summary.");
+    EXPECT_EQ(failure(R"({"success": true, "data": 3})"), "Bill summary response is missing payload.");
+}
+
+QList<FilterUser> summaryClients() {
+    return {FilterUser{"77", "c1", "CLIENT"}};
+}
+
+class FakeSummaryPages final : public BillSummaryUseCase {
+public:
+    QList<GetBillSummaryDataParams> asked;
+    int answered = 0;
+    std::function<milliseconds(const GetBillSummaryDataParams&)> delay = [](const auto&) { return milliseconds(1); };
+    QCoro::Task<Result<UsersBillSummaryPage>> operator()(GetBillSummaryDataParams params) override {
+        asked.append(params);
+        const milliseconds wait = delay(params);
+        co_await QCoro::sleepFor(wait);
+        ++answered;
+        UsersBillSummaryPage page;
+        for (int i = 0; i < 3; ++i) {
+            UsersBillSummaryEntity e;
+            e.settlementBillId = params.pageNumber * 100 + i;
+            e.profileId = params.profileId.value_or(1);
+            e.username = QStringLiteral("p%1-%2").arg(params.settlementPeriodId).arg(params.pageNumber);
+            e.pnl = 10;
+            e.brokerage = 1;
+            page.rows.append(e);
+        }
+        page.totalRecordCount = 9;
+        page.pageNumber = params.pageNumber;
+        page.hasNextPage = params.pageNumber < 3;
+        co_return page;
+    }
+};
+
+class UsersBillSummaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        periods = std::make_shared<test::FakeSettlementPeriods>();
+        periods->periods = {{4, "2024-01-01", "2024-01-07", "CLOSED"},
+                            {9, "2024-02-01", "2024-02-07", "OPEN"},
+                            {6, "2024-01-08", "2024-01-14", "CLOSED"}};
+        pages = std::make_shared<FakeSummaryPages>();
+    }
+    std::shared_ptr<test::FakeSettlementPeriods> periods;
+    std::shared_ptr<FakeSummaryPages> pages;
+};
+
+TEST_F(UsersBillSummaryTest, PagesAppendAndAPageOfASupersededLoadIsDropped) {
+    UsersBillSummaryBloc bloc(pages, periods);
+    bloc.add(LoadBillSummaryInitialEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().summaryData.size() == 3; }));
+    EXPECT_EQ(bloc.state().selectedPeriodId, 6) << "closed periods only, the newest first";
+    EXPECT_EQ(pages->asked.first(), (GetBillSummaryDataParams{6, std::nullopt, 1, 100}));
+    bloc.add(LoadMoreBillSummaryEvent{});
+    bloc.add(LoadMoreBillSummaryEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().summaryData.size() == 6; }));
+    EXPECT_EQ(pages->asked.size(), 2);
+
+    // A next page still on its way when a newer load starts never joins the new list.
+    pages->delay = [](const GetBillSummaryDataParams& p) { return milliseconds(p.pageNumber == 3 ? 15 : 1); };
+    bloc.add(LoadMoreBillSummaryEvent{});
+    bloc.add(SelectBillSummaryPeriodEvent{4});
+    bloc.add(SelectBillSummaryUserEvent{QStringLiteral("c1"), 77});
+    EXPECT_EQ(bloc.state().summaryData.size(), 6) << "choices only record";
+    bloc.add(LoadBillSummaryDataEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return pages->answered == int(pages->asked.size()); }));
+    test::waitUntil([] { return false; }, milliseconds(20));
+    ASSERT_EQ(bloc.state().summaryData.size(), 3);
+    for (const UsersBillSummaryEntity& e : bloc.state().summaryData)
+        EXPECT_EQ(e.username, QStringLiteral("p4-1"));
+    EXPECT_EQ(pages->asked.last(), (GetBillSummaryDataParams{4, 77, 1, 100}));
+    bloc.add(SelectBillSummaryUserEvent{QStringLiteral(" "), 5});
+    EXPECT_FALSE(bloc.state().selectedProfileId);
+}
+
+TEST_F(UsersBillSummaryTest, TheFooterFollowsAppendedPagesAndTheUsernameWaitsWhileBusy) {
+    auto window = test::makeWindow({1300, 800});
+    new QVBoxLayout(window.get());
+    UsersBillSummaryServices services;
+    services.newBloc = [this] { return std::make_shared<UsersBillSummaryBloc>(pages, periods); };
+    services.newUserFilter = [] {
+        ViewUserFilterCubit::Sources sources;
+        sources.filteredUsers = [](UserFilterParams) -> QCoro::Task<Result<QList<FilterUser>>> {
+            Result<QList<FilterUser>> users = summaryClients();
+            co_return users;
+        };
+        sources.hierarchy = []() -> QCoro::Task<Result<QList<FilterUserNode>>> {
+            Result<QList<FilterUserNode>> none = QList<FilterUserNode>();
+            co_return none;
+        };
+        // The filter keeps its own choice for as long as it lives.
+        auto session = std::make_shared<ViewUserFilterSession>();
+        auto cubit = std::make_shared<ViewUserFilterCubit>(sources, *session);
+        return std::shared_ptr<ViewUserFilterCubit>(cubit.get(),
+                                                    [cubit, session](ViewUserFilterCubit*) mutable { cubit.reset(); });
+    };
+    services.role = [] { return QStringLiteral("ADMIN"); };
+    pages->delay = [](const GetBillSummaryDataParams& p) { return milliseconds(p.pageNumber == 1 ? 200 : 5); };
+    auto* content = new UsersBillSummaryContent(services, window.get());
+    window->layout()->addWidget(content);
+    ASSERT_NE(content->username(), nullptr);
+    EXPECT_TRUE(content->bloc()->state().isBusy());
+    EXPECT_FALSE(content->username()->isEnabled()) << "no choice while the periods load";
+    ASSERT_TRUE(test::waitUntil([&] { return content->bloc()->state().isLoadingSummary; }));
+    EXPECT_FALSE(content->username()->isEnabled()) << "no choice while the list loads";
+    ASSERT_TRUE(test::waitUntil([&] { return !content->bloc()->state().isLoadingSummary; }));
+    EXPECT_TRUE(content->username()->isEnabled());
+    // The rows do not fill the table: it asks for the next pages itself, and the footer follows.
+    for (int expected = 3; expected <= 9; expected += 3) {
+        ASSERT_TRUE(test::waitUntil([&] {
+            const UsersBillSummaryState& s = content->bloc()->state();
+            if (s.summaryData.size() < expected && s.hasNextPage && !s.isLoadingMore)
+                content->bloc()->add(LoadMoreBillSummaryEvent{});
+            return s.summaryData.size() >= expected && !s.isLoadingMore;
+        })) << expected;
+        const qsizetype n = content->bloc()->state().summaryData.size();
+        EXPECT_EQ(content->footerValues().value(QStringLiteral("pnl")), QString::number(10.0 * n, 'f', 2));
+        EXPECT_EQ(content->footerValues().value(QStringLiteral("netPnl")), QString::number(9.0 * n, 'f', 2));
+        EXPECT_EQ(content->table()->model().rowCount(), n);
+    }
+    EXPECT_FALSE(content->bloc()->state().hasNextPage);
+    EXPECT_EQ(content->bloc()->state().summaryData.size(), 9);
+}
+
+TEST(SettlementSharingReport, ItSaysItIsNotAvailableAndTheScreensShowGivenStates) {
+    GetSettlementSharingReport unavailable;
+    const auto read = test::runTask(unavailable(GetSettlementSharingReportParams{"This Week", std::nullopt}));
+    ASSERT_TRUE(read && read->isFailure());
+    EXPECT_EQ(read->failure().message(), QString::fromLatin1(kSettlementSharingUnavailable));
+
+    test::ScriptedTableExports exports;
+    SettlementSharingServices services;
+    services.newBloc = [] {
+        return std::make_shared<SettlementSharingReportBloc>(std::make_shared<GetSettlementSharingReport>());
+    };
+    services.exporter = &exports.exporter;
+    auto window = test::makeWindow({1400, 800});
+    new QVBoxLayout(window.get());
+    auto* page =
+        new SettlementSharingScreen(services, std::nullopt, QString(), QStringLiteral("This Week"), window.get());
+    window->layout()->addWidget(page);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return page->bloc()->state().kind == SettlementSharingReportState::Kind::error; }));
+    EXPECT_EQ(page->message()->text(), QString::fromLatin1(kSettlementSharingUnavailable));
+    EXPECT_TRUE(page->filterBar()->isHidden()) << "the filter bar only once loaded";
+    const auto nothing = test::runTask(page->exportReport(TableExportService::Format::pdf));
+    ASSERT_TRUE(nothing && nothing->isOk());
+    EXPECT_FALSE(nothing->value()) << "no export without a loaded report";
+
+    // A given loaded state: the summary, the cards and the export cells.
+    const Result<SettlementSharingReport> fixture = SettlementSharingReport::fromJson(
+        QJsonDocument::fromJson(R"({"profitList": [{"userId": "1", "username": "u1", "userType": "M", "pnl": 1000,
+                                                    "percentWise": 1500, "total": 2500}],
+                                   "lossList": [{"userId": "2", "username": "u2", "userType": "C", "pnl": -2234.6,
+                                                 "percentWise": 100, "total": -2500}],
+                                   "profitTotal": {"totalPnl": 1000, "totalPercentWise": 1500, "totalAmount": 2500},
+                                   "lossTotal": {"totalPnl": -2234.6, "totalPercentWise": 100, "totalAmount": -2500}})")
+            .object());
+    ASSERT_TRUE(fixture.isOk());
+    EXPECT_TRUE(
+        SettlementSharingReport::fromJson(QJsonDocument::fromJson(R"({"profitList": [{"userId": 1}]})").object())
+            .isFailure());
+    SettlementSharingReportState loaded;
+    loaded.kind = SettlementSharingReportState::Kind::loaded;
+    loaded.report = fixture.value();
+    loaded.period = QStringLiteral("This Week");
+    page->showState(loaded);
+    EXPECT_FALSE(page->filterBar()->isHidden());
+    EXPECT_TRUE(page->summary()->text().endsWith(QStringLiteral("-1235")));
+    EXPECT_EQ(page->lossCard()->rows().first().label, QStringLiteral("u2 [C]"));
+    EXPECT_TRUE(page->profitCard()->rows().first().master);
+    QStringList columns;
+    for (const ViewTableColumn& c : page->profitCard()->shownColumns())
+        columns << c.label;
+    EXPECT_EQ(columns, (QStringList{"Username", "Net P&L", "% Wise", "Total"}));
+    const QString sheetFile = exports.dir.filePath(QStringLiteral("sharing.xlsx"));
+    exports.saveDialog.answer = sheetFile;
+    const auto saved = test::runTask(page->exportReport(TableExportService::Format::xlsx));
+    ASSERT_TRUE(saved && saved->isOk() && saved->value());
+    const test::SavedSheet sheet = test::readSavedSheet(sheetFile);
+    EXPECT_GE(sheet.findRow({"U.NAME", "TYPE", "P&L", "% WISE", "TOTAL"}), 0);
+    const int u2 = sheet.findRow({"u2", "C"});
+    ASSERT_GE(u2, 0);
+    EXPECT_GT(u2, sheet.findRow({"u1", "M"})) << "the profit rows first";
+    const SettlementSharingEntry row = fixture.value().lossList.first();
+    EXPECT_EQ(SettlementSharingScreen::pageExportText(row, {.id = "pnl"}), QStringLiteral("-2234.60"));
+    EXPECT_EQ(SettlementSharingScreen::dialogExportText(row, {.id = "pnl"}), QStringLiteral("-2235"));
+    EXPECT_EQ(SettlementSharingScreen::dialogExportText(row, {.id = "username"}), QStringLiteral("u2 [C]"));
+    EXPECT_EQ(SettlementSharingScreen::summaryText(54000), QStringLiteral("54000"));
+
+    // A dialog's loss labels take parentheses.
+    auto* dialog = new SettlementSharingScreen(services, QStringLiteral("1"), QStringLiteral("u1"),
+                                               QStringLiteral("This Week"), window.get());
+    dialog->showState(loaded);
+    EXPECT_EQ(dialog->lossCard()->rows().first().label, QStringLiteral("u2 (C)"));
+}
+
+} // namespace
+} // namespace brakenvale
