@@ -379,6 +379,9 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     const SavedSheet server = readSavedSheet(serverFile);
     EXPECT_GE(server.findRow({QStringLiteral("type: user_wise_pnl")}), 0) << "the server's file";
 
+    // The bar's export ends after the file is saved; signing out waits for it.
+    EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));
+    QTest::qWait(500);
     ASSERT_TRUE(signOut());
     ASSERT_TRUE(signIn(QStringLiteral("rm1")));
     // A master's export is the rows on screen.
