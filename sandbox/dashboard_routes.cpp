@@ -1,5 +1,7 @@
 #include "sandbox/dashboard_routes.h"
 
+#include "sandbox/pnl_report_routes.h"
+
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -191,7 +193,10 @@ void registerDashboardRoutes(SandboxServer& server) {
 
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/reports/positions/summary"),
-        [guard](const SandboxRequest& request) {
+        [guard, srv = QPointer<SandboxServer>(&server)](const SandboxRequest& request) {
+            // The report pages ask without "top": the profit-and-loss summary answers them.
+            if (!request.query.hasQueryItem(QStringLiteral("top")) && srv)
+                return pnlPositionsSummaryReply(*srv, request);
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !guard)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));

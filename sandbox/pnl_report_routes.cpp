@@ -4,6 +4,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brakenvale::sandbox {
@@ -91,8 +93,11 @@ PnlWeekBook pnlWeekOf(int clientId, double (*priceOf)(const QString&)) {
         const double open = pnlRound(base * (1 + double((clientId * 3 + day) % 7 - 3) / 400));
         const double close = pnlRound(base * (1 + double((clientId * 7 + day * 3) % 11 - 5) / 400));
         const bool longFirst = (clientId + day) % 2 == 0;
-        book.realised += pnlRound((longFirst ? close - open : open - close) * qty);
-        book.brokerage += pnlRound((open + close) * qty * 0.0002);
+        const double realised = pnlRound((longFirst ? close - open : open - close) * qty);
+        const double brokerage = pnlRound((open + close) * qty * 0.0002);
+        book.realised += realised;
+        book.brokerage += brokerage;
+        book.fills.append(PnlWeekFill{QString::fromLatin1(s.exchange), symbol, realised, brokerage});
     }
     book.realised = pnlRound(book.realised);
     book.brokerage = pnlRound(book.brokerage);
@@ -185,8 +190,359 @@ void registerPnlBinaryRoutes(SandboxServer& server) {
 
 } // namespace
 
+namespace {
+
+struct PnlSummaryRow {
+    QString exchange;
+    QString symbol;
+    double realised = 0;
+    double brokerage = 0;
+    double m2m = 0;
+    QJsonArray open;
+};
+
+int pnlExchangeId(const QString& exchange) {
+    for (const CatalogueSymbol& s : catalogueSymbols())
+        if (s.exchange == exchange)
+            return int(s.exchangeId);
+    return 0;
+}
+
+qint64 pnlSymbolId(const QString& exchange, const QString& symbol) {
+    for (const CatalogueSymbol& s : catalogueSymbols())
+        if (s.exchange == exchange && s.symbol == symbol)
+            return s.id;
+    return 0;
+}
+
+} // namespace
+
+SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxRequest& request) {
+    const auto caller = SandboxAccounts::fromRequest(request);
+    UserDirectory* directory = userDirectory(server);
+    if (!caller || !directory)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    const bool byExchange = request.query.queryItemValue(QStringLiteral("groupBy")) == u"exchange";
+    const QString exchangeName = request.query.queryItemValue(QStringLiteral("exchange_name")).trimmed();
+    const QString symbolName = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
+    const DirectoryUser* owner = directory->byId(caller->id);
+    const double pct = owner ? owner->plSharePct : 0;
+    const double brkPct = owner ? owner->brokerageSharePct : 0;
+    const MarketStream* market = MarketStream::of(server);
+    QList<PnlSummaryRow> rows;
+    QHash<QString, qsizetype> index;
+    const auto rowOf = [&](const QString& exchange, const QString& symbol) -> PnlSummaryRow* {
+        if (!byExchange && ((!exchangeName.isEmpty() && exchange.compare(exchangeName, Qt::CaseInsensitive) != 0) ||
+                            (!symbolName.isEmpty() && symbol.compare(symbolName, Qt::CaseInsensitive) != 0)))
+            return nullptr;
+        const QString key = byExchange ? exchange : exchange + QLatin1Char('|') + symbol;
+        auto it = index.constFind(key);
+        if (it == index.constEnd()) {
+            it = index.insert(key, rows.size());
+            rows.append(PnlSummaryRow{exchange, byExchange ? QString() : symbol});
+        }
+        return &rows[*it];
+    };
+    QList<int> scope = directory->scopeOf(caller->id).values();
+    std::sort(scope.begin(), scope.end());
+    for (int id : std::as_const(scope)) {
+        const DirectoryUser* client = directory->byId(id);
+        if (!client || client->role != u"CLIENT")
+            continue;
+        const PnlWeekBook week = pnlWeekOf(client->id);
+        for (const PnlWeekFill& fill : week.fills)
+            if (PnlSummaryRow* row = rowOf(fill.exchange, fill.symbol)) {
+                row->realised += fill.realised;
+                row->brokerage += fill.brokerage;
+            }
+        for (const PnlWeekPosition& p : week.open) {
+            PnlSummaryRow* row = rowOf(p.exchange, p.symbol);
+            if (!row)
+                continue;
+            const double current = market ? market->priceOf(p.symbol) : pnlStartPrice(p.symbol);
+            const double unrealised = pnlRound((current - p.entryPrice) * p.quantity * (p.side == u"SELL" ? -1 : 1));
+            row->m2m += unrealised;
+            row->open.append(QJsonObject{{"position_id", p.positionId},
+                                         {"username", client->userName},
+                                         {"profile_id", client->id},
+                                         {"symbol", p.symbol},
+                                         {"side", p.side},
+                                         {"quantity", p.quantity},
+                                         {"entry_price", p.entryPrice},
+                                         {"current_price", current},
+                                         {"unrealized_pnl", unrealised},
+                                         {"pnl_sharing_pct", 0}});
+        }
+    }
+    QJsonArray records;
+    double realised = 0, brokerage = 0, m2m = 0;
+    for (const PnlSummaryRow& row : std::as_const(rows)) {
+        const double r = pnlRound(row.realised), b = pnlRound(row.brokerage), m = pnlRound(row.m2m);
+        QJsonObject record{{"exchange_name", row.exchange},
+                           {"exchange_id", pnlExchangeId(row.exchange)},
+                           {"release_pl", r},
+                           {"brk", b},
+                           {"m2m", m},
+                           {"net_pl", pnlRound(r + m - b)},
+                           {"pnl_sharing_pct", pct},
+                           {"brk_sharing_pct", brkPct},
+                           {"our_pnl", pnlRound(-r * pct / 100)},
+                           {"our_brk", pnlRound(b * brkPct / 100)},
+                           {"open_positions", row.open}};
+        if (!byExchange) {
+            record.insert(QStringLiteral("symbol"), row.symbol);
+            record.insert(QStringLiteral("symbol_id"), pnlSymbolId(row.exchange, row.symbol));
+            record.insert(QStringLiteral("symbol_title"), row.symbol);
+        }
+        records.append(record);
+        realised += r;
+        brokerage += b;
+        m2m += m;
+    }
+    const QJsonObject summary{{"release_pl", pnlRound(realised)},
+                              {"brk", pnlRound(brokerage)},
+                              {"m2m", pnlRound(m2m)},
+                              {"net_pl", pnlRound(realised + m2m - brokerage)},
+                              {"record_count", records.size()}};
+    return SandboxReply::ok(
+        QJsonObject{{"group_by", byExchange ? QStringLiteral("exchange") : QStringLiteral("symbol")},
+                    {"summary", summary},
+                    {"records", records}});
+}
+
+namespace {
+
+// One client's result of week `week` (0 the latest) of the fifteen.
+double pnlWeekResultOf(int clientId, int week) {
+    return week == 0 ? pnlWeekOf(clientId).realised : pnlRound(pnlWeekOf(clientId + 7919 * week).realised);
+}
+
+SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& request) {
+    const auto caller = SandboxAccounts::fromRequest(request);
+    UserDirectory* directory = userDirectory(server);
+    if (!caller || !directory)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    if (caller->role != u"ADMIN" && caller->role != u"SUPER_ADMIN")
+        return SandboxReply::error(403, QStringLiteral("Administrators only"));
+    const bool byClient = request.query.queryItemValue(QStringLiteral("group_by")) == u"client";
+    const int weeks = std::clamp(request.query.queryItemValue(QStringLiteral("weeks")).toInt(), 1, 52);
+    QList<int> scope = directory->scopeOf(caller->id).values();
+    std::sort(scope.begin(), scope.end());
+    QJsonArray all;
+    for (int id : std::as_const(scope)) {
+        const DirectoryUser* user = directory->byId(id);
+        if (!user)
+            continue;
+        const DirectoryUser* parent = directory->byId(user->parentId);
+        const bool rootMaster = user->role == u"MASTER" && parent && parent->role != u"MASTER";
+        if (byClient ? user->role != u"CLIENT" : !rootMaster)
+            continue;
+        QList<int> clients;
+        if (byClient) {
+            clients.append(id);
+        } else {
+            for (int c : directory->scopeOf(id))
+                if (const DirectoryUser* u = directory->byId(c); u && u->role == u"CLIENT")
+                    clients.append(c);
+        }
+        const int with = weeks - id % std::min(weeks, 5);
+        int lossWeeks = 0, profitWeeks = 0;
+        double lossAmount = 0, profitAmount = 0;
+        for (int w = 0; w < with; ++w) {
+            double result = 0;
+            for (int c : std::as_const(clients))
+                result += pnlWeekResultOf(c, w);
+            result = pnlRound(result);
+            if (result < 0) {
+                ++lossWeeks;
+                lossAmount += result;
+            } else if (result > 0) {
+                ++profitWeeks;
+                profitAmount += result;
+            }
+        }
+        const DirectoryUser* root = user;
+        while (root && root->parentId && directory->byId(root->parentId) &&
+               directory->byId(root->parentId)->role == u"MASTER")
+            root = directory->byId(root->parentId);
+        all.append(
+            QJsonObject{{"profile_id", user->id},
+                        {"username", user->userName},
+                        {"parent_username", parent ? parent->userName : QString()},
+                        {"root_master_username", byClient && root ? root->userName : QString()},
+                        {"weeks_with_us", with},
+                        {"weeks_in_loss", QJsonObject{{"count", lossWeeks}, {"amount", pnlRound(lossAmount)}}},
+                        {"weeks_in_profit", QJsonObject{{"count", profitWeeks}, {"amount", pnlRound(profitAmount)}}},
+                        {"total_pnl", pnlRound(lossAmount + profitAmount)}});
+    }
+    bool ok = false;
+    int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(&ok);
+    page = ok && page > 0 ? page : 1;
+    int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
+    size = ok && size > 0 ? std::min(size, 200) : 20;
+    const int from = (page - 1) * size;
+    QJsonArray records;
+    for (int i = from; i < all.size() && i < from + size; ++i)
+        records.append(all.at(i));
+    return SandboxReply::ok(QJsonObject{{"records", records},
+                                        {"totalRecordCount", all.size()},
+                                        {"pageNumber", page},
+                                        {"hasNextPage", from + size < all.size()}});
+}
+
+SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest& request) {
+    const auto caller = SandboxAccounts::fromRequest(request);
+    UserDirectory* directory = userDirectory(server);
+    TradingEngine* engine = TradingEngine::of(server);
+    if (!caller || !directory || !engine)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    QSet<int> scope;
+    bool ok = false;
+    const int asked = request.query.queryItemValue(QStringLiteral("profile_id")).toInt(&ok);
+    if (ok && asked > 0) {
+        if (asked != caller->id && !directory->isWithin(caller->id, asked))
+            return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
+        scope.insert(asked);
+    } else if (caller->role == u"CLIENT") {
+        scope.insert(caller->id);
+    } else {
+        scope = directory->scopeOf(caller->id);
+    }
+    const qint64 exchangeId = request.query.queryItemValue(QStringLiteral("exchange_id")).toLongLong();
+    QString exchangeName;
+    for (const CatalogueSymbol& s : catalogueSymbols())
+        if (exchangeId > 0 && s.exchangeId == exchangeId) {
+            exchangeName = s.exchange;
+            break;
+        }
+    const QString symbol = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
+    QList<EnginePosition> open;
+    for (const EnginePosition& p : engine->positions())
+        if (p.isOpen() && scope.contains(p.profileId) && (exchangeId <= 0 || p.exchange == exchangeName) &&
+            (symbol.isEmpty() || p.symbol.compare(symbol, Qt::CaseInsensitive) == 0))
+            open.append(p);
+    std::stable_sort(open.begin(), open.end(),
+                     [](const EnginePosition& a, const EnginePosition& b) { return a.openedAt < b.openedAt; });
+    int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(&ok);
+    page = ok && page > 0 ? page : 1;
+    int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
+    size = ok && size > 0 ? std::min(size, 500) : 90;
+    const int from = (page - 1) * size;
+    const QDate today = QDate::currentDate();
+    QJsonArray records;
+    for (int i = from; i < open.size() && i < from + size; ++i) {
+        const EnginePosition& p = open.at(i);
+        const DirectoryUser* user = directory->byId(p.profileId);
+        records.append(QJsonObject{{"position_id", p.id},
+                                   {"position_date", p.openedAt.toUTC().toString(Qt::ISODate)},
+                                   {"username", user ? user->userName : QString::number(p.profileId)},
+                                   {"profile_id", p.profileId},
+                                   {"symbol", p.symbol},
+                                   {"position", p.netQuantity > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")},
+                                   {"open_a_price", p.averagePrice},
+                                   {"days", p.openedAt.toLocalTime().date().daysTo(today)},
+                                   {"exchange_id", pnlExchangeId(p.exchange)},
+                                   {"exchange_name", p.exchange},
+                                   {"symbol_id", p.symbolId}});
+    }
+    const int pages = std::max(1, int((open.size() + size - 1) / size));
+    return SandboxReply::ok(QJsonObject{{"records", records},
+                                        {"pageNumber", page},
+                                        {"pageSize", size},
+                                        {"totalPageCount", pages},
+                                        {"totalRecordCount", open.size()},
+                                        {"hasNextPage", page < pages}});
+}
+
+SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request) {
+    const auto caller = SandboxAccounts::fromRequest(request);
+    UserDirectory* directory = userDirectory(server);
+    if (!caller || !directory)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    QList<int> ids;
+    bool ok = false;
+    const int asked = request.query.queryItemValue(QStringLiteral("profile_id")).toInt(&ok);
+    if (ok && asked > 0) {
+        if (asked != caller->id && !directory->isWithin(caller->id, asked))
+            return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
+        ids.append(asked);
+    } else {
+        ids = directory->scopeOf(caller->id).values();
+        std::sort(ids.begin(), ids.end());
+    }
+    const MarketStream* market = MarketStream::of(server);
+    QJsonArray all;
+    for (int id : std::as_const(ids)) {
+        const DirectoryUser* user = directory->byId(id);
+        if (!user || user->role != u"CLIENT")
+            continue;
+        PnlRowFigures figures;
+        pnlAddClient(figures, *user, directory->byId(user->parentId), market);
+        const double net = pnlRound(figures.realised + figures.m2m - figures.brokerage);
+        const double equity = pnlRound(user->credit + net);
+        all.append(
+            QJsonObject{{"profile_id", user->id},
+                        {"username", user->userName},
+                        {"parent_username",
+                         directory->byId(user->parentId) ? directory->byId(user->parentId)->userName : QString()},
+                        {"mtm", pnlRound(figures.m2m)},
+                        {"released_pl", pnlRound(figures.realised)},
+                        {"brk", pnlRound(figures.brokerage)},
+                        {"net_pnl", net},
+                        {"credit", user->credit},
+                        {"equity", equity},
+                        {"margin_pool", user->totalMargin},
+                        {"used_margin", user->usedMargin},
+                        {"free_margin", pnlRound(equity - user->usedMargin)},
+                        {"standing_volume", 0},
+                        {"margin_level_pct", user->usedMargin > 0 ? pnlRound(equity / user->usedMargin * 100) : 0},
+                        {"created_by_username",
+                         directory->byId(user->parentId) ? directory->byId(user->parentId)->userName : QString()},
+                        {"created_at", user->createdAt.toUTC().toString(Qt::ISODate)},
+                        {"open_positions", figures.open}});
+    }
+    int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(&ok);
+    page = ok && page > 0 ? page : 1;
+    int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
+    size = ok && size > 0 ? std::min(size, 500) : 100;
+    const int from = (page - 1) * size;
+    QJsonArray records;
+    for (int i = from; i < all.size() && i < from + size; ++i)
+        records.append(all.at(i));
+    return SandboxReply::ok(QJsonObject{{"records", records},
+                                        {"pageNumber", page},
+                                        {"pageSize", size},
+                                        {"totalRecordCount", all.size()},
+                                        {"hasNextPage", from + size < all.size()}});
+}
+
+} // namespace
+
 void registerPnlReportRoutes(SandboxServer& server) {
     registerPnlBinaryRoutes(server);
+    {
+        QPointer<SandboxServer> users(&server);
+        server.addRoute(
+            QStringLiteral("GET"), QStringLiteral("/api/v1/reports/users/pnl"), [users](const SandboxRequest& request) {
+                return users ? pnlUsersReply(*users, request) : SandboxReply::error(500, QStringLiteral("No server"));
+            });
+    }
+    {
+        QPointer<SandboxServer> tracking(&server);
+        server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/script-position-tracking"),
+                        [tracking](const SandboxRequest& request) {
+                            return tracking ? pnlScriptPositionReply(*tracking, request)
+                                            : SandboxReply::error(500, QStringLiteral("No server"));
+                        });
+    }
+    {
+        QPointer<SandboxServer> weekly(&server);
+        server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/performance/weekly-summary"),
+                        [weekly](const SandboxRequest& request) {
+                            return weekly ? pnlWeeklySummaryReply(*weekly, request)
+                                          : SandboxReply::error(500, QStringLiteral("No server"));
+                        });
+    }
     QPointer<SandboxServer> srv(&server);
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/children/pnl"),
                     [srv](const SandboxRequest& request) {

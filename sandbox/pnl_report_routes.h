@@ -19,10 +19,18 @@ struct PnlWeekPosition {
     double quantity = 0;
     double entryPrice = 0;
 };
+// One day's closed round trip of the week.
+struct PnlWeekFill {
+    QString exchange;
+    QString symbol;
+    double realised = 0;
+    double brokerage = 0;
+};
 struct PnlWeekBook {
     double realised = 0;
     double brokerage = 0;
     QList<PnlWeekPosition> open;
+    QList<PnlWeekFill> fills;
 };
 PnlWeekBook pnlWeekOf(int clientId, double (*priceOf)(const QString& symbol) = nullptr);
 
@@ -32,5 +40,26 @@ PnlWeekBook pnlWeekOf(int clientId, double (*priceOf)(const QString& symbol) = n
 // the level above it. Also "/api/v1/reports/binary/children/pnl" and "/api/v1/binary/pl-shares/our":
 // the caller's children's binary results of the week and the caller's share of them.
 void registerPnlReportRoutes(SandboxServer& server);
+
+// "/api/v1/reports/positions/summary" grouped by "symbol" or "exchange" (the report pages ask
+// without "top"): the week of every client in the caller's tree, by symbol or exchange, with
+// the open positions priced by the simulated feed and the caller's shares. "exchange_name" and
+// "symbol" narrow the symbol rows.
+struct SandboxReply;
+struct SandboxRequest;
+SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxRequest& request);
+
+// "/api/v1/reports/performance/weekly-summary" (administrators and super administrators only;
+// 403 otherwise): per root master ("group_by=root_master") or per client of the caller's tree,
+// fifteen weeks of results from the clients' seeded weeks, paged ("pageNumber", "pageSize").
+// Registered by registerPnlReportRoutes.
+//
+// "/api/v1/admin/script-position-tracking": the trading engine's open positions of the caller's
+// tree (a client: its own; "profile_id" inside the tree, 403 outside), oldest first, with the
+// day each was opened, 90 a page; "exchange_id" and "symbol" narrow them.
+//
+// "/api/v1/reports/users/pnl": every client of the caller's tree (or the one "profile_id" inside
+// it; 403 outside) with its seeded week, its open positions priced by the simulated feed and its
+// directory credit and margins, 100 a page.
 
 } // namespace brakenvale::sandbox

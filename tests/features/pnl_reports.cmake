@@ -6,5 +6,10 @@ brakenvale_add_test(feature_pnl_reports_test
         features/pnl_reports/pnl_report_sources_test.cpp
         features/pnl_reports/pnl_report_view_test.cpp
         features/pnl_reports/binary_children_pnl_test.cpp
+        features/pnl_reports/position_summary_reports_test.cpp
+        features/pnl_reports/symbol_wise_position_test.cpp
+        features/pnl_reports/weekly_profit_loss_test.cpp
+        features/pnl_reports/script_position_tracking_test.cpp
+        features/pnl_reports/user_wise_pnl_test.cpp
     DEPENDS feature_pnl_reports feature_pnl_reports_screens Qt6::Test
 )

@@ -1,16 +1,25 @@
 // The profit-and-loss reports as a person meets them against the sandbox: a master's children
 // with their M2M moving with the feed and the live total boxes, a child master's details stacked
 // from the page and from a dialog, both exports opened and read back; an administrator without
-// "show_p_l" never sees the report.
+// "show_p_l" never sees the report. Symbol Wise P&L with its M2M moving, its "M2M" pop-up and
+// "Released PL" with today's trade of the row's symbol, and Exchange Wise P&L, both exported and
+// read back.
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/network_byte_downloader.h"
+#include "core/network/request_layer.h"
+#include "core/network/session_value_store.h"
+#include "core/session/session_hub.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/saved_export_reader.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QLabel>
@@ -23,9 +32,39 @@ using namespace std::chrono_literals;
 
 class PnlReportsJourney : public JourneyTest {
 protected:
+    // The server's exports (an administrator's user-wise file) come through the same scripted
+    // save dialog as the local ones.
+    struct ServerExports {
+        std::unique_ptr<NetworkByteDownloader> downloader;
+        std::unique_ptr<AdminTradingExportService> service;
+        std::unique_ptr<AdminTradingExportLauncher> launcher;
+    };
     void registerBeforeStart(ServiceRegistry& sl) override {
         sl.registerInstance<TableExportService>(
             std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
+        ServiceRegistry* registry = &sl;
+        ExportFileSaver* saver = &m_exports.saver;
+        sl.registerLazySingleton<AdminTradingExportLauncher>([registry, saver] {
+            auto all = std::make_shared<ServerExports>();
+            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+            std::shared_ptr<SessionValueStore> store = registry->get<SessionValueStore>();
+            all->downloader = std::make_unique<NetworkByteDownloader>(
+                layer->network(), [store] { return store->read(SessionKeys::authToken).value_or(QString()); });
+            all->service = std::make_unique<AdminTradingExportService>(*all->downloader, *saver,
+                                                                       [layer] { return layer->api().root(); });
+            std::weak_ptr<SessionHub> hub = registry->get<SessionHub>();
+            all->launcher = std::make_unique<AdminTradingExportLauncher>(
+                *all->service,
+                [hub] {
+                    std::shared_ptr<SessionHub> held = hub.lock();
+                    if (!held || !held->current())
+                        return ExportSessionRoles{};
+                    const SignedInSession& s = *held->current();
+                    return ExportSessionRoles::ofSession(true, s.role, s.isAdmin, s.isSuperadmin);
+                },
+                [](bool, const QString&) {});
+            return std::shared_ptr<AdminTradingExportLauncher>(all, all->launcher.get());
+        });
     }
 
     static int columnOf(const QAbstractItemView* view, const QString& title) {
@@ -45,6 +84,30 @@ protected:
         return tables.isEmpty() ? nullptr : tables.first();
     }
     int dialogCount(const QString& title) const { return int(dialogTitles().count(title)); }
+    // Opens the report's filters under the top bar (they start folded on report tabs).
+    ::testing::AssertionResult showFilters() {
+        if (visibleNamed(QStringLiteral("filters_open")))
+            return ::testing::AssertionSuccess();
+        QWidget* corner = visibleNamed(QStringLiteral("FilterCornerButton"));
+        if (!corner)
+            return ::testing::AssertionFailure() << "no filter button";
+        click(corner);
+        if (!waitForNamed(QStringLiteral("filters_open")))
+            return ::testing::AssertionFailure() << "the filters stay folded";
+        return ::testing::AssertionSuccess();
+    }
+    // Closes the top dialog through its header's close button.
+    ::testing::AssertionResult closeTopDialog() {
+        QWidget* dialog = topDialog();
+        QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
+        const QList<QAbstractButton*> buttons =
+            header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
+        if (buttons.isEmpty())
+            return ::testing::AssertionFailure() << "no dialog with a close button";
+        click(buttons.last());
+        settle();
+        return ::testing::AssertionSuccess();
+    }
     // Runs the top bar's export of one format into `file`.
     ::testing::AssertionResult exportFromTopBar(const QString& format, const QString& file) {
         m_saveDialog.answer = file;
@@ -144,6 +207,196 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
     EXPECT_TRUE(text.contains(QStringLiteral("sm01 (M)"))) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("RELEASE P/L")));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_pnl_page")));
+}
+
+TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
+    // A trade of today in GOLD by a client of the master's tree.
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
+    ASSERT_NE(engine, nullptr);
+    sandbox::EngineOrderRequest order;
+    order.profileId = 2012;
+    order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    const sandbox::EngineResult placed = engine->place(order);
+    ASSERT_TRUE(placed.order.has_value()) << placed.message.toStdString();
+
+    ASSERT_TRUE(signIn(QStringLiteral("rm1")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise P&L")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
+    QAbstractItemView* table = pageTable();
+    ASSERT_NE(table, nullptr);
+    for (const char* title :
+         {"EXCH", "SYMBOL", "RELEASE PL", "M2M", "BRK", "NET PNL", "OUR PNL", "OUR M2M", "OUR BRK", "OUR %"})
+        EXPECT_GE(columnOf(table, QString::fromLatin1(title)), 0) << title;
+    ASSERT_TRUE(showFilters());
+    EXPECT_NE(visibleNamed(QStringLiteral("filter_exchange")), nullptr) << "the exchange filter";
+
+    // The feed moves GOLD: the row's M2M follows.
+    const auto goldRow = [&] { return findRow(pageTable(), {QStringLiteral("MCX"), QStringLiteral("GOLD")}); };
+    const QString before = cell(table, goldRow(), QStringLiteral("M2M"));
+    sandbox::MarketStream* market = sandbox::MarketStream::of(sandbox());
+    ASSERT_NE(market, nullptr);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            market->step();
+            QTest::qWait(60);
+            return cell(pageTable(), goldRow(), QStringLiteral("M2M")) != before;
+        },
+        15s))
+        << "M2M stayed at " << before.toStdString();
+
+    // M2M opens the net positions' pop-up; REL PL lists today's GOLD trade.
+    ASSERT_TRUE(clickLinkCell(pageTable(), goldRow(), QStringLiteral("M2M"),
+                              [&] { return dialogCount(QStringLiteral("M2M")) == 1; }));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_wise_m2m")));
+    ASSERT_TRUE(closeTopDialog());
+    EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("M2M")) == 0; }));
+    ASSERT_TRUE(clickLinkCell(pageTable(), goldRow(), QStringLiteral("RELEASE PL"),
+                              [&] { return dialogCount(QStringLiteral("Released PL")) == 1; }));
+    QWidget* released = dialogTitled(QStringLiteral("Released PL"));
+    ASSERT_NE(released, nullptr);
+    EXPECT_GE(waitForRowIn([&] { return dialogTable(released); }, {QStringLiteral("GOLD")}), 0) << "today's GOLD trade";
+    EXPECT_EQ(findRow(dialogTable(released), {QStringLiteral("SILVER")}), -1) << "only the row's symbol";
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_wise_released_pl")));
+    ASSERT_TRUE(closeTopDialog());
+    EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("Released PL")) == 0; }));
+
+    const QString sheetFile = m_downloads.filePath(QStringLiteral("symbol.xlsx"));
+    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    const SavedSheet sheet = readSavedSheet(sheetFile);
+    const int header = sheet.findRow({QStringLiteral("EXCH"), QStringLiteral("SYMBOL")});
+    ASSERT_GE(header, 0);
+    EXPECT_GE(sheet.column(header, QStringLiteral("OUR %")), 0);
+    EXPECT_GE(sheet.findRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_wise_page")));
+
+    // Exchange Wise P&L: one row per exchange, and its PDF.
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Exchange Wise P&L")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    EXPECT_GE(findRow(pageTable(), {QStringLiteral("NSE")}), 0);
+    EXPECT_EQ(columnOf(pageTable(), QStringLiteral("SYMBOL")), -1);
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("M2M"),
+                              [&] { return dialogCount(QStringLiteral("M2M")) == 1; }));
+    ASSERT_TRUE(closeTopDialog());
+    EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("M2M")) == 0; }));
+    QTest::qWait(300);
+    const QString pdfFile = m_downloads.filePath(QStringLiteral("exchange.pdf"));
+    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
+    const QString text = readSavedPdfText(pdfFile);
+    EXPECT_TRUE(text.contains(QStringLiteral("RELEASE P&L"))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("MCX")));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_wise_page")));
+
+    // Symbol Wise Position Report: nothing before View; then the GOLD position, whose N.QTY opens
+    // its open positions.
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise Position Report")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("No reports found")));
+    ASSERT_TRUE(showFilters());
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("symbol_wise_position"))));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
+    for (const char* title : {"N.QTY", "W.B.A.PRICE", "CMP", "M2M", "OUR %"})
+        EXPECT_GE(columnOf(pageTable(), QString::fromLatin1(title)), 0) << title;
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX"), QStringLiteral("GOLD")}),
+                              QStringLiteral("N.QTY"), [&] { return dialogCount(QStringLiteral("M2M")) == 1; }));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_wise_position_drill")));
+    ASSERT_TRUE(closeTopDialog());
+    EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("M2M")) == 0; }));
+    QTest::qWait(300);
+    const QString positionsFile = m_downloads.filePath(QStringLiteral("positions.xlsx"));
+    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), positionsFile));
+    const SavedSheet positions = readSavedSheet(positionsFile);
+    const int positionsHeader =
+        positions.findRow({QStringLiteral("EXCH"), QStringLiteral("SYMBOL"), QStringLiteral("NET QTY")});
+    ASSERT_GE(positionsHeader, 0) << (positions.rows.isEmpty() ? std::string("no rows")
+                                                               : positions.rows.first().join('|').toStdString());
+    EXPECT_GE(positions.column(positionsHeader, QStringLiteral("BROK")), 0);
+    EXPECT_GE(positions.findRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_wise_position_page")));
+
+    // User Script Position Tracking: the GOLD position of the client, whose symbol opens "Trade"
+    // with that client's GOLD trade of today.
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Script Position Tracking")}));
+    ASSERT_GE(waitForRow({QStringLiteral("GOLD")}), 0);
+    for (const char* title : {"POSITION DATE", "USERNAME", "SYMBOL", "POSITION", "OPEN A PRICE", "DAYS"})
+        EXPECT_GE(columnOf(pageTable(), QString::fromLatin1(title)), 0) << title;
+    const int tracked = findRow(pageTable(), {QStringLiteral("GOLD")});
+    const QString client = cell(pageTable(), tracked, QStringLiteral("USERNAME"));
+    EXPECT_FALSE(client.isEmpty());
+    ASSERT_TRUE(clickLinkCell(pageTable(), tracked, QStringLiteral("SYMBOL"),
+                              [&] { return dialogCount(QStringLiteral("Trade")) == 1; }));
+    QWidget* tradeDialog = dialogTitled(QStringLiteral("Trade"));
+    ASSERT_NE(tradeDialog, nullptr);
+    EXPECT_GE(waitForRowIn([&] { return dialogTable(tradeDialog); }, {QStringLiteral("GOLD")}), 0);
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_position_trade")));
+    ASSERT_TRUE(closeTopDialog());
+    EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("Trade")) == 0; }));
+    QTest::qWait(300);
+    const QString trackingFile = m_downloads.filePath(QStringLiteral("tracking.xlsx"));
+    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), trackingFile));
+    const SavedSheet tracking = readSavedSheet(trackingFile);
+    const int trackingHeader = tracking.findRow({QStringLiteral("DATE"), QStringLiteral("U.NAME")});
+    ASSERT_GE(trackingHeader, 0);
+    bool trackedRow = false;
+    for (const QStringList& row : tracking.rows)
+        trackedRow = trackedRow || (row.value(1) == client && row.value(2) == u"GOLD");
+    EXPECT_TRUE(trackedRow) << "the client's GOLD position in the file";
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_position_page")));
+}
+
+TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Weekly Profit Loss Report")}));
+    ASSERT_TRUE(showFilters());
+    QWidget* view = waitForNamed(QStringLiteral("viewButton"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isEnabled()) << "View waits for a user type";
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userType")), QStringLiteral("Client")));
+    EXPECT_TRUE(waitUntil([&] { return view->isEnabled(); }));
+    click(view);
+    EXPECT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); })) << "no clients";
+    for (const char* title : {"USERNAME", "P. USER", "M. USER", "TOTAL WEEK", "TOTAL WEEK LOSS", "TOTAL"})
+        EXPECT_GE(columnOf(pageTable(), QString::fromLatin1(title)), 0) << title;
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_weekly_pnl")));
+    const QString sheetFile = m_downloads.filePath(QStringLiteral("weekly.xlsx"));
+    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    const SavedSheet sheet = readSavedSheet(sheetFile);
+    const int header = sheet.findRow({QStringLiteral("USERNAME"), QStringLiteral("P. USER")});
+    ASSERT_GE(header, 0);
+    EXPECT_GE(sheet.column(header, QStringLiteral("TOTAL WEEK LOSS AMT")), 0);
+    EXPECT_GT(sheet.rows.size(), header + 1);
+
+    // User Wise Profit & Loss: the administrator's export is the server's file.
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
+    EXPECT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); })) << "no users";
+    for (const char* title : {"U. NAME", "MTM", "REL.PL", "CRD", "EQTY", "FREE MARGIN", "MARGIN LEVEL%"})
+        EXPECT_GE(columnOf(pageTable(), QString::fromLatin1(title)), 0) << title;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_wise_pnl_admin")));
+    QTest::qWait(300);
+    const QString serverFile = m_downloads.filePath(QStringLiteral("User_Wise_PnL.xlsx"));
+    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), serverFile));
+    const SavedSheet server = readSavedSheet(serverFile);
+    EXPECT_GE(server.findRow({QStringLiteral("type: user_wise_pnl")}), 0) << "the server's file";
+
+    // The bar's export ends after the file is saved; signing out waits for it.
+    EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));
+    QTest::qWait(500);
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(QStringLiteral("rm1")));
+    // A master's export is the rows on screen.
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
+    EXPECT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); })) << "no users";
+    QTest::qWait(300);
+    const QString localFile = m_downloads.filePath(QStringLiteral("user_wise.xlsx"));
+    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), localFile));
+    const SavedSheet local = readSavedSheet(localFile);
+    const int localHeader = local.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER")});
+    ASSERT_GE(localHeader, 0);
+    EXPECT_GE(local.column(localHeader, QStringLiteral("CREATE DATE")), 0);
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_wise_pnl_master")));
+    openRoute(QStringLiteral("/weekly-profit-loss"));
+    EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; })) << topRoute().toStdString();
 }
 
 TEST_F(PnlReportsJourney, AnAdministratorWithoutShowPlLandsOnTheMarketWatch) {

@@ -3,6 +3,7 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
+#include "core/export/admin_trading_export_launcher.h"
 #include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
@@ -10,11 +11,23 @@
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/orders/domain/orders_repository.h"
 #include "features/pnl_reports/data/binary_children_pnl_remote_data_source.h"
 #include "features/pnl_reports/data/pnl_report_remote_data_source.h"
+#include "features/pnl_reports/data/position_summary_remote_data_source.h"
+#include "features/pnl_reports/data/script_position_remote_data_source.h"
+#include "features/pnl_reports/data/user_wise_pnl_remote_data_source.h"
+#include "features/pnl_reports/data/weekly_profit_loss_remote_data_source.h"
 #include "features/pnl_reports/presentation/binary_children_pnl_bloc.h"
 #include "features/pnl_reports/presentation/default_our_net_cubit.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
+#include "features/pnl_reports/presentation/desktop/position_summary_report_view.h"
+#include "features/pnl_reports/presentation/desktop/realised_pl_dialog.h"
+#include "features/pnl_reports/presentation/desktop/script_position_tracking_view.h"
+#include "features/pnl_reports/presentation/desktop/symbol_wise_position_view.h"
+#include "features/pnl_reports/presentation/desktop/user_wise_pnl_view.h"
+#include "features/pnl_reports/presentation/desktop/weekly_profit_loss_view.h"
+#include "features/positions/domain/net_position_dialog_opener.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
 
@@ -88,6 +101,51 @@ public:
                     layer.reset();
                 });
         });
+        sl.registerLazySingleton<PositionSummaryRemoteDataSource>([registry] {
+            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+            auto source = std::make_shared<PositionSummaryRemoteDataSource>(layer->apiType(), layer->api());
+            return std::shared_ptr<PositionSummaryRemoteDataSource>(
+                source.get(), [source, layer](PositionSummaryRemoteDataSource*) mutable {
+                    source.reset();
+                    layer.reset();
+                });
+        });
+        sl.registerLazySingleton<SymbolWisePositionRemoteDataSource>([registry] {
+            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+            auto source = std::make_shared<SymbolWisePositionRemoteDataSource>(layer->apiType(), layer->api());
+            return std::shared_ptr<SymbolWisePositionRemoteDataSource>(
+                source.get(), [source, layer](SymbolWisePositionRemoteDataSource*) mutable {
+                    source.reset();
+                    layer.reset();
+                });
+        });
+        sl.registerLazySingleton<WeeklyProfitLossRemoteDataSource>([registry] {
+            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+            auto source = std::make_shared<WeeklyProfitLossRemoteDataSource>(layer->apiType(), layer->api());
+            return std::shared_ptr<WeeklyProfitLossRemoteDataSource>(
+                source.get(), [source, layer](WeeklyProfitLossRemoteDataSource*) mutable {
+                    source.reset();
+                    layer.reset();
+                });
+        });
+        sl.registerLazySingleton<ScriptPositionRemoteDataSource>([registry] {
+            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+            auto source = std::make_shared<ScriptPositionRemoteDataSource>(layer->apiType(), layer->api());
+            return std::shared_ptr<ScriptPositionRemoteDataSource>(
+                source.get(), [source, layer](ScriptPositionRemoteDataSource*) mutable {
+                    source.reset();
+                    layer.reset();
+                });
+        });
+        sl.registerLazySingleton<UserWisePnlRemoteDataSource>([registry] {
+            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+            auto source = std::make_shared<UserWisePnlRemoteDataSource>(layer->apiType(), layer->api());
+            return std::shared_ptr<UserWisePnlRemoteDataSource>(source.get(),
+                                                                [source, layer](UserWisePnlRemoteDataSource*) mutable {
+                                                                    source.reset();
+                                                                    layer.reset();
+                                                                });
+        });
         sl.registerLazySingleton<DefaultOurNetSource>([registry]() -> std::shared_ptr<DefaultOurNetSource> {
             std::shared_ptr<ProfitAndLossReportRemoteDataSource> source =
                 registry->get<ProfitAndLossReportRemoteDataSource>();
@@ -139,6 +197,126 @@ public:
             };
             return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
         });
+        registerSummaryPage(pages, sl, PositionSummaryGroup::symbol);
+        registerSummaryPage(pages, sl, PositionSummaryGroup::exchange);
+        // "Symbol Wise Position Report": every signed-in role.
+        pages.registerBody(QStringLiteral("/symbol-wise-position"), [sl](const PageRequest& request) -> QWidget* {
+            ReportPageWrapper::Fields fields;
+            fields.title = SymbolWisePositionView::title();
+            fields.access = [](const SectionSessionView& session) { return session.signedIn; };
+            fields.body = [sl](QWidget* parent) -> QWidget* {
+                SymbolWisePositionServices services;
+                services.common = servicesOf(*sl);
+                std::shared_ptr<SymbolWisePositionRemoteDataSource> source =
+                    sl->get<SymbolWisePositionRemoteDataSource>();
+                services.load = [source](SymbolWisePositionQuery query) {
+                    return source->getSymbolWisePositionReport(std::move(query));
+                };
+                if (sl->isRegistered<NetPositionDialogOpener>())
+                    services.positions = sl->get<NetPositionDialogOpener>().get();
+                return new SymbolWisePositionView(std::move(services), parent);
+            };
+            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
+        });
+        // "User Script Position Tracking": every signed-in role (a client without the user filter).
+        pages.registerBody(QStringLiteral("/user-script-position"), [sl](const PageRequest& request) -> QWidget* {
+            ReportPageWrapper::Fields fields;
+            fields.title = ScriptPositionTrackingView::title();
+            fields.access = [](const SectionSessionView& session) { return session.signedIn; };
+            fields.body = [sl](QWidget* parent) -> QWidget* {
+                ScriptPositionServices services;
+                services.common = servicesOf(*sl);
+                std::shared_ptr<ScriptPositionRemoteDataSource> source = sl->get<ScriptPositionRemoteDataSource>();
+                services.load = [source](ScriptPositionQuery query, int page) {
+                    return source->getUserScriptPositionTracking(std::move(query), page);
+                };
+                RealisedPLServices trades = realisedServicesOf(*sl);
+                services.openTrades = [trades](QWidget* context, std::optional<QString> exchange, QString symbol,
+                                               QString userName) {
+                    TradeDialog::show(context, trades, exchange, symbol, userName);
+                };
+                return new ScriptPositionTrackingView(std::move(services), parent);
+            };
+            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
+        });
+        // "User Wise Profit & Loss": every signed-in role (the menu decides who reaches it).
+        pages.registerBody(QStringLiteral("/user-wise-pl"), [sl](const PageRequest& request) -> QWidget* {
+            ReportPageWrapper::Fields fields;
+            fields.title = UserWisePnlView::title();
+            fields.access = [](const SectionSessionView& session) { return session.signedIn; };
+            fields.body = [sl](QWidget* parent) -> QWidget* {
+                UserWisePnlServices services;
+                services.common = servicesOf(*sl);
+                std::shared_ptr<UserWisePnlRemoteDataSource> source = sl->get<UserWisePnlRemoteDataSource>();
+                services.load = [source](UserWisePnlQuery query, int page) {
+                    return source->getUserWiseProfitAndLossReport(std::move(query), page);
+                };
+                if (sl->isRegistered<AdminTradingExportLauncher>())
+                    services.server = sl->get<AdminTradingExportLauncher>().get();
+                return new UserWisePnlView(std::move(services), parent);
+            };
+            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
+        });
+        // "Weekly Profit Loss Report": administrators and super administrators; anyone else lands
+        // on the market watch.
+        pages.registerBody(QStringLiteral("/weekly-profit-loss"), [sl](const PageRequest& request) -> QWidget* {
+            ReportPageWrapper::Fields fields;
+            fields.title = WeeklyProfitLossView::title();
+            fields.access = [](const SectionSessionView& session) {
+                return session.signedIn && UserRoles::isAdminOrSuperAdminSessionRole(session.role);
+            };
+            fields.body = [sl](QWidget* parent) -> QWidget* {
+                WeeklyProfitLossServices services;
+                std::shared_ptr<WeeklyProfitLossRemoteDataSource> source = sl->get<WeeklyProfitLossRemoteDataSource>();
+                services.load = [source](QString groupBy, int page) {
+                    return source->getWeeklyProfitLossReport(std::move(groupBy), page);
+                };
+                if (sl->isRegistered<TableExportService>())
+                    services.exporter = sl->get<TableExportService>().get();
+                return new WeeklyProfitLossView(std::move(services), parent);
+            };
+            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
+        });
+    }
+
+    // "Symbol Wise P&L" and "Exchange Wise P&L": every signed-in role.
+    static void registerSummaryPage(PageRegistry& pages, ServiceRegistry* sl, PositionSummaryGroup group) {
+        const QString route = group == PositionSummaryGroup::symbol ? QStringLiteral("/symbol-wise-pl")
+                                                                    : QStringLiteral("/exchange-wise-report");
+        pages.registerBody(route, [sl, group](const PageRequest& request) -> QWidget* {
+            ReportPageWrapper::Fields fields;
+            fields.title = PositionSummaryReportView::titleOf(group);
+            fields.access = [](const SectionSessionView& session) { return session.signedIn; };
+            fields.body = [sl, group](QWidget* parent) -> QWidget* {
+                return new PositionSummaryReportView(summaryServicesOf(*sl), group, parent);
+            };
+            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
+        });
+    }
+
+    static RealisedPLServices realisedServicesOf(ServiceRegistry& sl) {
+        RealisedPLServices out;
+        if (sl.isRegistered<OrdersRepository>())
+            out.orders = sl.get<OrdersRepository>().get();
+        out.role = servicesOf(sl).role;
+        return out;
+    }
+
+    static PositionSummaryServices summaryServicesOf(ServiceRegistry& sl) {
+        PositionSummaryServices out;
+        out.common = servicesOf(sl);
+        std::shared_ptr<PositionSummaryRemoteDataSource> source = sl.get<PositionSummaryRemoteDataSource>();
+        out.loadSymbolWise = [source](SymbolWisePLQuery query) {
+            return source->getSymbolWisePLReport(std::move(query));
+        };
+        out.loadExchangeWise = [source] { return source->getExchangeWisePLReport(); };
+        if (sl.isRegistered<NetPositionDialogOpener>())
+            out.m2m = sl.get<NetPositionDialogOpener>().get();
+        RealisedPLServices realised = realisedServicesOf(sl);
+        out.openRealised = [realised](QWidget* context, QString exchange, std::optional<QString> symbol) {
+            RealisedPLDialog::show(context, realised, exchange, symbol);
+        };
+        return out;
     }
 
     void subscribeSession(SessionHub& hub) override {

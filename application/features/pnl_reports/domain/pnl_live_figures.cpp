@@ -1,12 +1,20 @@
 #include "features/pnl_reports/domain/pnl_live_figures.h"
 
 #include "core/utils/user_roles.h"
+#include "features/pnl_reports/domain/position_summary_reports.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
 
 namespace brakenvale {
 
 double ProfitAndLossLivePnl::displayM2m(const ProfitAndLossReport& row, const PositionQuoteBook& book, bool spread) {
-    return PositionSummaryLivePnl::displayM2m(row.openPositions, book, spread, row.m2m);
+    // Each open position priced from its numbers: no position record is written as text only
+    // to be read back, on every quote change of every row.
+    if (row.openPositions.isEmpty())
+        return row.m2m;
+    double sum = 0;
+    for (const ProfitAndLossOpenPosition& leg : row.openPositions)
+        sum += PositionSummaryFigureRules::legM2m(leg, book, spread);
+    return sum;
 }
 
 ProfitAndLossFigures ProfitAndLossLivePnl::figuresWithM2m(const ProfitAndLossReport& row, double m2m) {

@@ -32,6 +32,14 @@ struct ProfitAndLossReportView::State {
     int repaints = 0;
     ProfitAndLossLiveTotals totals; // of `loaded` over `book`, once per repricing
     std::function<void()> close;    // the details dialog's
+    // The figures of the row whose cells are being built: a row's live cells are built one after
+    // another and share one pricing of its open positions. Valid for one `book` (its generation)
+    // and one list of rows.
+    quint64 generation = 1;
+    const ProfitAndLossReport* memoRow = nullptr;
+    quint64 memoGeneration = 0;
+    std::pair<QString, QString> memoKey;
+    ProfitAndLossFigures memo;
 };
 
 namespace {
@@ -96,33 +104,22 @@ User pnlUserFromReport(const ProfitAndLossReport& row) {
     return user;
 }
 
-void pnlOpenUserDetails(QWidget* context, const UserDialogOpeners& openers, const ProfitAndLossReport& row) {
-    if (!context || !openers.details)
-        return;
-    const User user = pnlUserFromReport(row);
-    UserDetailsDialogActions actions;
-    QPointer<QWidget> at(context);
-    if (openers.updateAccess) {
-        UserUpdateAccessOpener* access = openers.updateAccess;
-        actions.onAction = [access, at, user] {
-            if (at)
-                access->open(at, user, [] {});
-        };
-    }
-    if (openers.edit) {
-        UserEditFlowOpener* edit = openers.edit;
-        actions.onEdit = [edit, at, user] {
-            if (at)
-                edit->open(at, user, [] {});
-        };
-    }
-    openers.details->open(context, user, false, std::move(actions));
-}
-
 std::optional<qint64> pnlChildProfile(const ProfitAndLossReport& row) {
     bool ok = false;
     const qint64 id = row.childProfileId.trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+const ProfitAndLossFigures& pnlFiguresOf(State& state, const ProfitAndLossReport& row) {
+    // The address alone could be a new list's row at a freed place: the row's key must match too.
+    if (state.memoRow != &row || state.memoGeneration != state.generation ||
+        state.memoKey.first != row.childProfileId || state.memoKey.second != row.username) {
+        state.memo = ProfitAndLossLivePnl::figures(row, state.book, state.spread);
+        state.memoRow = &row;
+        state.memoGeneration = state.generation;
+        state.memoKey = {row.childProfileId, row.username};
+    }
+    return state.memo;
 }
 
 CellContent pnlCell(const std::shared_ptr<State>& state, const ProfitAndLossReport& row, const ViewTableColumn& c) {
@@ -147,7 +144,7 @@ CellContent pnlCell(const std::shared_ptr<State>& state, const ProfitAndLossRepo
         return CellContent::linkCell(text, [weak, row] {
             std::shared_ptr<State> s = weak.lock();
             if (s && s->view)
-                pnlOpenUserDetails(s->view, s->services.openers, row);
+                openReportUserDetails(s->view, s->services.openers, pnlUserFromReport(row));
         });
     }
     if (id == u"pnlSharingPct")
@@ -158,7 +155,7 @@ CellContent pnlCell(const std::shared_ptr<State>& state, const ProfitAndLossRepo
         return pnlNumberCell(row.realisedPnl, true, false);
     if (id == u"ourBrokerage")
         return pnlNumberCell(row.ourBrk, true);
-    const ProfitAndLossFigures f = ProfitAndLossLivePnl::figures(row, state->book, state->spread);
+    const ProfitAndLossFigures& f = pnlFiguresOf(*state, row);
     if (id == u"m2m")
         return pnlNumberCell(f.m2m, true);
     if (id == u"netPL")
@@ -183,7 +180,7 @@ SortValue pnlSortValue(const std::shared_ptr<State>& state, const ProfitAndLossR
         return row.brk;
     if (id == u"ourBrokerage")
         return row.ourBrk;
-    const ProfitAndLossFigures f = ProfitAndLossLivePnl::figures(row, state->book, state->spread);
+    const ProfitAndLossFigures& f = pnlFiguresOf(*state, row);
     if (id == u"m2m")
         return f.m2m;
     if (id == u"netPL")
@@ -252,8 +249,10 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
     o.frame.exporting.columns = ProfitAndLossReportView::exportColumns(state->upLevel);
     std::weak_ptr<State> weak = state;
     o.onExportStart = [weak] {
-        if (std::shared_ptr<State> s = weak.lock(); s && s->services.quotes)
+        if (std::shared_ptr<State> s = weak.lock(); s && s->services.quotes) {
             s->book = s->services.quotes();
+            ++s->generation;
+        }
     };
     if (page) {
         state->boxes = new ProfitAndLossTotalBoxes(state->upLevel);
@@ -315,6 +314,28 @@ std::shared_ptr<State> pnlState(ProfitAndLossServices services, ProfitAndLossRep
 }
 
 } // namespace
+
+void openReportUserDetails(QWidget* context, const UserDialogOpeners& openers, const User& user) {
+    if (!context || !openers.details)
+        return;
+    UserDetailsDialogActions actions;
+    QPointer<QWidget> at(context);
+    if (openers.updateAccess) {
+        UserUpdateAccessOpener* access = openers.updateAccess;
+        actions.onAction = [access, at, user] {
+            if (at)
+                access->open(at, user, [] {});
+        };
+    }
+    if (openers.edit) {
+        UserEditFlowOpener* edit = openers.edit;
+        actions.onEdit = [edit, at, user] {
+            if (at)
+                edit->open(at, user, [] {});
+        };
+    }
+    openers.details->open(context, user, false, std::move(actions));
+}
 
 const QStringList& ProfitAndLossReportView::liveColumnIds() {
     static const QStringList ids{QStringLiteral("m2m"), QStringLiteral("netPL"), QStringLiteral("ourPnl"),
@@ -421,6 +442,7 @@ void ProfitAndLossReportView::rowsShown(bool ok) {
     m_state->summary = m_state->summaries.value(key);
     m_state->rowsByKey.clear();
     m_state->summaries.clear();
+    ++m_state->generation; // a new list of rows
     if (m_state->services.quotes)
         m_state->book = m_state->services.quotes();
     // The rows' symbols are held while they are shown; a list with none lets every hold go.
@@ -444,6 +466,7 @@ void ProfitAndLossReportView::quotesMoved() {
     if (isClosed())
         return;
     ++m_state->repaints;
+    ++m_state->generation;
     if (m_state->services.quotes)
         m_state->book = m_state->services.quotes();
     refreshLiveColumns();

@@ -27,6 +27,10 @@ struct ProfitAndLossServices {
     UserDialogOpeners openers{};
 };
 
+// Opens the user details dialog of `user` over `context`, its update-access and edit actions
+// wired to the openers given (the reports' user name links).
+void openReportUserDetails(QWidget* context, const UserDialogOpeners& openers, const User& user);
+
 // The child master a details dialog shows the report of.
 struct ProfitAndLossChild {
     qint64 profileId = 0;

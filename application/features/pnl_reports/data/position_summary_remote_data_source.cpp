@@ -1,0 +1,124 @@
+#include "features/pnl_reports/data/position_summary_remote_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/api_json_helpers.h"
+
+#include <QJsonArray>
+
+namespace brakenvale {
+
+namespace {
+
+QString summaryGroupName(PositionSummaryGroup group) {
+    return group == PositionSummaryGroup::symbol ? QStringLiteral("Symbol wise") : QStringLiteral("Exchange wise");
+}
+
+// "All" in any case, or nothing, asks for every exchange.
+QString summaryExchangeParam(const QString& exchange) {
+    const QString trimmed = exchange.trimmed();
+    return trimmed.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0 ? QString() : trimmed;
+}
+
+} // namespace
+
+PositionSummaryRemoteDataSource::PositionSummaryRemoteDataSource(Get get, Url url)
+    : m_get(std::move(get)), m_url(std::move(url)) {}
+
+PositionSummaryRemoteDataSource::PositionSummaryRemoteDataSource(ApiType& api, const Api& endpoints)
+    : PositionSummaryRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
+                                      [&endpoints](PositionSummaryGroup group, const SymbolWisePLQuery& query) {
+                                          PositionsSummaryReportOptions options;
+                                          if (group == PositionSummaryGroup::symbol) {
+                                              options.exchangeName = summaryExchangeParam(query.exchange);
+                                              options.symbol = query.symbol.trimmed();
+                                          }
+                                          return endpoints.reportsPositionsSummary(group == PositionSummaryGroup::symbol
+                                                                                       ? QStringLiteral("symbol")
+                                                                                       : QStringLiteral("exchange"),
+                                                                                   options);
+                                      }) {}
+
+Result<PositionSummaryPLResult> PositionSummaryRemoteDataSource::readReply(PositionSummaryGroup group,
+                                                                           const QJsonValue& body) {
+    const QString name = summaryGroupName(group);
+    if (!body.isObject())
+        return ServerFailure(
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+    const QJsonObject root = body.toObject();
+    if (root.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(
+            QStringLiteral("Failed to fetch %1 report.").arg(name.toLower())));
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (!data.isObject())
+        return ServerFailure(QStringLiteral("%1 report response is missing payload.").arg(name));
+    const QJsonObject payload = data.toObject();
+    PositionSummaryPLResult out;
+    out.summary = SymbolWisePLSummary::fromApi(payload.value(QLatin1String("summary")));
+    const QJsonValue records = payload.value(QLatin1String("records"));
+    if (records.isArray())
+        for (const QJsonValue& entry : records.toArray())
+            if (entry.isObject())
+                out.rows.append(group == PositionSummaryGroup::symbol
+                                    ? PositionSummaryPLRow::symbolWiseFromApi(entry.toObject())
+                                    : PositionSummaryPLRow::exchangeWiseFromApi(entry.toObject()));
+    return out;
+}
+
+QCoro::Task<Result<PositionSummaryPLResult>>
+PositionSummaryRemoteDataSource::getSymbolWisePLReport(SymbolWisePLQuery query) {
+    auto request = m_get(m_url(PositionSummaryGroup::symbol, query));
+    const ApiResponse reply = co_await request;
+    Result<PositionSummaryPLResult> read = readReply(PositionSummaryGroup::symbol, reply.data);
+    co_return read;
+}
+
+QCoro::Task<Result<PositionSummaryPLResult>> PositionSummaryRemoteDataSource::getExchangeWisePLReport() {
+    auto request = m_get(m_url(PositionSummaryGroup::exchange, {}));
+    const ApiResponse reply = co_await request;
+    Result<PositionSummaryPLResult> read = readReply(PositionSummaryGroup::exchange, reply.data);
+    co_return read;
+}
+
+SymbolWisePositionRemoteDataSource::SymbolWisePositionRemoteDataSource(Get get, Url url)
+    : m_get(std::move(get)), m_url(std::move(url)) {}
+
+SymbolWisePositionRemoteDataSource::SymbolWisePositionRemoteDataSource(ApiType& api, const Api& endpoints)
+    : SymbolWisePositionRemoteDataSource(
+          [&api](QString url) { return api.getApi(std::move(url)); },
+          [&endpoints](std::optional<qint64> exchangeId, std::optional<qint64> symbolId) {
+              return endpoints.positionsNetSummary(exchangeId, symbolId);
+          }) {}
+
+Result<QList<SymbolWisePositionReport>> SymbolWisePositionRemoteDataSource::readReply(const QJsonValue& body) {
+    if (!body.isObject())
+        return ServerFailure(
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+    const QJsonObject root = body.toObject();
+    if (root.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(
+            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch symbol wise position report.")));
+    QList<SymbolWisePositionReport> rows;
+    const QJsonValue data = root.value(QLatin1String("data"));
+    const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
+    if (records.isArray())
+        for (const QJsonValue& entry : records.toArray())
+            if (entry.isObject())
+                rows.append(SymbolWisePositionReport::fromNetSummaryJson(entry.toObject()));
+    return rows;
+}
+
+QCoro::Task<Result<QList<SymbolWisePositionReport>>>
+SymbolWisePositionRemoteDataSource::getSymbolWisePositionReport(SymbolWisePositionQuery query) {
+    const auto positive = [](std::optional<qint64> id) { return id && *id >= 1 ? id : std::nullopt; };
+    auto request = m_get(m_url(positive(query.exchangeId), positive(query.symbolId)));
+    const ApiResponse reply = co_await request;
+    Result<QList<SymbolWisePositionReport>> read = readReply(reply.data);
+    if (read.isFailure())
+        co_return read;
+    QList<SymbolWisePositionReport> kept =
+        SymbolWisePositionRules::filtered(read.value(), query.exchange, query.exchangeId, query.symbol, query.symbolId);
+    co_return Result<QList<SymbolWisePositionReport>>(std::move(kept));
+}
+
+} // namespace brakenvale

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/network/api_response.h"
+#include "features/pnl_reports/domain/user_wise_pnl.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace brakenvale {
+
+class ApiType;
+class Api;
+
+// What one page of the user-wise report is asked for: the days ("yyyy-MM-dd") and the user.
+struct UserWisePnlQuery {
+    QString from;
+    QString to;
+    std::optional<qint64> profileId; // sent when 1 or more
+    bool operator==(const UserWisePnlQuery&) const = default;
+};
+
+// Reads "/reports/users/pnl", 100 a page.
+class UserWisePnlRemoteDataSource {
+public:
+    using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
+    using Url = std::function<QString(const UserWisePnlQuery&, int page)>;
+    UserWisePnlRemoteDataSource(Get get, Url url);
+    UserWisePnlRemoteDataSource(ApiType& api, const Api& endpoints);
+
+    QCoro::Task<Result<UserWiseProfitAndLossPage>> getUserWiseProfitAndLossReport(UserWisePnlQuery query, int page);
+
+private:
+    Get m_get;
+    Url m_url;
+};
+
+} // namespace brakenvale

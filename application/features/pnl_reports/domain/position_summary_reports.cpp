@@ -1,0 +1,202 @@
+#include "features/pnl_reports/domain/position_summary_reports.h"
+
+#include "core/utils/json_readers.h"
+#include "features/pnl_reports/domain/pnl_report_records.h"
+#include "features/positions/domain/position_summary_live_pnl.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace brakenvale {
+
+namespace {
+
+// The first key of `keys` that `map` holds with a non-null value (undefined when none).
+QJsonValue summaryFirst(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue v = map.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull())
+            return v;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+double summaryNumber(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    return pnlReportDouble(summaryFirst(map, keys));
+}
+
+QString summaryText(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    const QJsonValue v = summaryFirst(map, keys);
+    return v.isUndefined() ? QString() : jsonScalarText(v);
+}
+
+// The nested "our" map, when the row holds one.
+QJsonObject summaryOurMap(const QJsonObject& row) {
+    const QJsonValue our = row.value(QLatin1String("our"));
+    return our.isObject() ? our.toObject() : QJsonObject();
+}
+
+double summaryOurField(const QJsonObject& row, std::initializer_list<const char*> top,
+                       std::initializer_list<const char*> nested) {
+    QJsonValue v = summaryFirst(row, top);
+    if (v.isUndefined())
+        v = summaryFirst(summaryOurMap(row), nested);
+    return pnlReportDouble(v);
+}
+
+void summaryReadShared(PositionSummaryPLRow& r, const QJsonObject& map) {
+    r.exchangeId = pnlReportInt(summaryFirst(map, {"exchange_id", "exchangeId"}));
+    r.m2m = summaryNumber(map, {"m2m"});
+    r.brokerage = summaryNumber(map, {"brk", "brokerage"});
+    r.pnlSharingPct = ReportOurFieldsParser::pnlSharingPct(map);
+    r.ourPnl = ReportOurFieldsParser::ourPnl(map);
+    r.ourBrk = ReportOurFieldsParser::ourBrk(map);
+    r.brkSharingPct = ReportOurFieldsParser::brkSharingPct(map);
+    r.openPositions = ProfitAndLossOpenPosition::parseList(map.value(QLatin1String("open_positions")));
+}
+
+} // namespace
+
+double ReportOurFieldsParser::ourPnl(const QJsonObject& row) {
+    return summaryOurField(row, {"our_pnl", "ourPnl"}, {"pnl", "our_pnl", "ourPnl"});
+}
+
+double ReportOurFieldsParser::ourBrk(const QJsonObject& row) {
+    return summaryOurField(row, {"our_brk", "ourBrk"}, {"brokerage", "brk", "our_brk", "ourBrk"});
+}
+
+double ReportOurFieldsParser::pnlSharingPct(const QJsonObject& row) {
+    return summaryOurField(row, {"pnl_sharing_pct", "pnlSharingPct", "pl_percent", "plPercent"},
+                           {"pnl_sharing_pct", "pnlSharingPct", "sharing_pct"});
+}
+
+double ReportOurFieldsParser::brkSharingPct(const QJsonObject& row) {
+    return summaryNumber(row, {"brk_sharing_pct", "brkSharingPct", "brokerage_percent", "brokeragePercent"});
+}
+
+QString PositionSummaryPLRow::displaySymbol() const {
+    return symbolTitle.trimmed().isEmpty() ? symbol : symbolTitle;
+}
+
+PositionSummaryPLRow PositionSummaryPLRow::symbolWiseFromApi(const QJsonObject& map) {
+    PositionSummaryPLRow r;
+    summaryReadShared(r, map);
+    r.exchange = summaryText(map, {"exchange_name", "exch", "exchange"});
+    r.symbol = summaryText(map, {"symbol"});
+    r.symbolId = pnlReportInt(summaryFirst(map, {"symbol_id", "symbolId"}));
+    r.symbolTitle = summaryText(map, {"symbol_title"});
+    r.releasePl = summaryNumber(map, {"release_pl", "released_pl", "realised_pnl", "releasePL"});
+    r.netPl = summaryNumber(map, {"net_pl", "total", "netPL"});
+    r.netQty = summaryNumber(map, {"netQty", "net_qty"});
+    r.netQtyPercent = summaryNumber(map, {"netQtyPercent", "net_qty_percent"});
+    r.avgPrice = summaryNumber(map, {"avgPrice", "avg_price"});
+    r.wbaPrice = summaryNumber(map, {"wbaPrice", "wba_price"});
+    r.cmp = summaryNumber(map, {"cmp"});
+    const QString id = summaryText(map, {"id"}).trimmed();
+    if (!id.isEmpty())
+        r.id = id;
+    else if (r.symbolId < 1)
+        r.id = r.exchange + QLatin1Char('|') + r.symbol;
+    else
+        r.id = QString::number(r.symbolId);
+    return r;
+}
+
+PositionSummaryPLRow PositionSummaryPLRow::exchangeWiseFromApi(const QJsonObject& map) {
+    PositionSummaryPLRow r;
+    summaryReadShared(r, map);
+    r.exchange = summaryText(map, {"exchange_name", "exchange"});
+    r.releasePl = summaryNumber(map, {"release_pl", "released_pl", "realised_pnl", "realisedPL"});
+    r.netPl = summaryNumber(map, {"net_pl", "total", "totalPL"});
+    r.id = r.exchange;
+    return r;
+}
+
+SymbolWisePLSummary SymbolWisePLSummary::fromApi(const QJsonValue& value) {
+    SymbolWisePLSummary s;
+    if (!value.isObject())
+        return s;
+    const QJsonObject map = value.toObject();
+    s.m2m = summaryNumber(map, {"m2m"});
+    s.releasePl = summaryNumber(map, {"release_pl", "released_pl", "realised_pnl", "realisedPnl"});
+    s.brokerage = summaryNumber(map, {"brk", "brokerage"});
+    s.netPl = summaryNumber(map, {"net_pl", "total"});
+    s.recordCount = pnlReportInt(summaryFirst(map, {"record_count", "recordCount"}));
+    return s;
+}
+
+double PositionSummaryFigureRules::legM2m(const ProfitAndLossOpenPosition& leg, const PositionQuoteBook& book,
+                                          bool spread) {
+    if (spread)
+        return OpenPositionSpreadPnl::m2m(leg, book);
+    const bool isShort = leg.isSell();
+    std::optional<PositionQuote> quote = book.quoteForSymbol(leg.symbol);
+    if (quote && !quote->isUsable())
+        quote.reset();
+    std::optional<double> mark;
+    if (quote)
+        mark = PositionCmpWithSpread::fromQuote(*quote, isShort);
+    if (!mark) {
+        // The stored current price, with the short side's spread when the symbol has a usable
+        // quote without a price; none stored: the position's own unrealised P&L.
+        if (!(leg.currentPrice > 0) || !std::isfinite(leg.currentPrice))
+            return leg.unrealizedPnl;
+        mark = quote && isShort ? applyPositionSpread(leg.currentPrice, quote->spreadActive, quote->spreadPct,
+                                                      quote->useFloorCeiling)
+                                : leg.currentPrice;
+    }
+    const double q = std::fabs(leg.quantity);
+    return isShort ? (leg.entryPrice - *mark) * q : (*mark - leg.entryPrice) * q;
+}
+
+PositionSummaryFigures PositionSummaryFigureRules::figures(const PositionSummaryPLRow& row,
+                                                           const PositionQuoteBook& book, bool spread) {
+    PositionSummaryFigures f;
+    const double pct = row.pnlSharingPct;
+    if (row.openPositions.isEmpty()) {
+        f.m2m = row.m2m;
+        f.ourM2m = -(row.m2m * pct / 100);
+    } else {
+        double live = 0, ours = 0;
+        for (const ProfitAndLossOpenPosition& leg : row.openPositions) {
+            const double m = legM2m(leg, book, spread);
+            live += m;
+            ours += m * (leg.pnlSharingPct > 0 ? leg.pnlSharingPct : pct) / 100;
+        }
+        f.m2m = live;
+        f.ourM2m = -ours;
+    }
+    f.brokerage = std::fabs(row.brokerage);
+    f.netPl = row.releasePl + f.m2m - f.brokerage;
+    f.ourPnl = PositionSummaryLivePnl::displayOurPnl(row.openPositions, row.ourPnl, pct, row.releasePl);
+    f.ourBrk = PositionSummaryLivePnl::displayOurBrk(row.brkSharingPct, row.brokerage, row.ourBrk);
+    f.ourShare = f.ourPnl + f.ourM2m + f.ourBrk;
+    return f;
+}
+
+PositionSummaryFigures PositionSummaryFigureRules::totals(const QList<PositionSummaryPLRow>& rows,
+                                                          const PositionQuoteBook& book, bool spread) {
+    PositionAmountSum m2m, net, ourPnl, ourM2m, ourBrk, ourShare, brokerage;
+    for (const PositionSummaryPLRow& row : rows) {
+        const PositionSummaryFigures f = figures(row, book, spread);
+        m2m.add(f.m2m);
+        net.add(f.netPl);
+        ourPnl.add(f.ourPnl);
+        ourM2m.add(f.ourM2m);
+        ourBrk.add(f.ourBrk);
+        ourShare.add(f.ourShare);
+        brokerage.add(f.brokerage);
+    }
+    return {m2m.value(),    net.value(),      ourPnl.value(),   ourM2m.value(),
+            ourBrk.value(), ourShare.value(), brokerage.value()};
+}
+
+QStringList PositionSummaryFigureRules::collectSymbols(const QList<PositionSummaryPLRow>& rows) {
+    QList<QList<ProfitAndLossOpenPosition>> lists;
+    lists.reserve(rows.size());
+    for (const PositionSummaryPLRow& row : rows)
+        lists.append(row.openPositions);
+    return PositionSummaryLivePnl::collectSymbols(lists);
+}
+
+} // namespace brakenvale

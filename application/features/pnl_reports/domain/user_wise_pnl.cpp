@@ -1,0 +1,141 @@
+#include "features/pnl_reports/domain/user_wise_pnl.h"
+
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/date_formatter.h"
+#include "core/utils/json_readers.h"
+#include "features/pnl_reports/domain/pnl_report_records.h"
+#include "features/pnl_reports/domain/position_summary_reports.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+namespace brakenvale {
+
+namespace {
+
+QJsonValue uwFirst(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue v = map.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull())
+            return v;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+double uwNumber(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    return pnlReportDouble(uwFirst(map, keys));
+}
+
+QString uwText(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    const QJsonValue v = uwFirst(map, keys);
+    return v.isUndefined() ? QString() : jsonScalarText(v);
+}
+
+// "hasNextPage" read as a flag: booleans, numbers other than 0, "true"/"1", "false"/"0".
+std::optional<bool> uwFlag(const QJsonValue& v) {
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() != 0;
+    if (v.isString()) {
+        const QString t = v.toString().trimmed().toLower();
+        if (t == u"true" || t == u"1")
+            return true;
+        if (t == u"false" || t == u"0")
+            return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> uwInt(const QJsonValue& v) {
+    const qint64 none = std::numeric_limits<qint64>::min();
+    const qint64 read = pnlReportInt(v, none);
+    return read == none ? std::nullopt : std::optional<qint64>(read);
+}
+
+} // namespace
+
+UserWiseProfitAndLossReport UserWiseProfitAndLossReport::fromApiJson(const QJsonObject& map) {
+    UserWiseProfitAndLossReport r;
+    r.id = uwText(map, {"profile_id", "id"});
+    r.userName = uwText(map, {"username", "userName"});
+    if (uwFirst(map, {"username", "userName"}).isUndefined())
+        r.userName = QStringLiteral("Deleted User");
+    r.parentUser = uwText(map, {"parent_username", "parentUser"});
+    r.mtm = uwNumber(map, {"mtm", "m2m"});
+    r.releasedPL = uwNumber(map, {"released_pl", "releasedPL", "release_pl"});
+    r.brokerage = uwNumber(map, {"brk", "brokerage"});
+    r.netPL = uwNumber(map, {"net_pnl", "net_pl", "netPL"});
+    r.credit = uwNumber(map, {"credit"});
+    r.equity = uwNumber(map, {"equity"});
+    r.margin = uwNumber(map, {"margin_pool", "margin"});
+    r.usedMargin = uwNumber(map, {"used_margin", "usedMargin"});
+    r.freeMargin = uwNumber(map, {"free_margin", "freeMargin"});
+    r.standingVolume = uwNumber(map, {"standing_volume", "standingVolume"});
+    r.marginLevelPercentage = uwNumber(map, {"margin_level_pct", "marginLevelPercentage"});
+    r.createdBy = uwText(map, {"created_by_username", "createdBy"});
+    r.createdDate = DateFormatter::parseApiDateTimeOrNow(uwFirst(map, {"created_at", "createdDate"}).toVariant());
+    r.openPositions = ProfitAndLossOpenPosition::parseList(map.value(QLatin1String("open_positions")));
+    return r;
+}
+
+Result<UserWiseProfitAndLossPage> UserWiseProfitAndLossRules::readReply(const QJsonValue& body) {
+    if (!body.isObject())
+        return ServerFailure(
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+    const QJsonObject root = body.toObject();
+    if (root.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(
+            QStringLiteral("Failed to fetch user wise profit and loss report.")));
+    UserWiseProfitAndLossPage page;
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (!data.isObject())
+        return page;
+    const QJsonObject payload = data.toObject();
+    const QJsonValue records = payload.value(QLatin1String("records"));
+    if (records.isArray())
+        for (const QJsonValue& entry : records.toArray())
+            if (entry.isObject())
+                page.records.append(UserWiseProfitAndLossReport::fromApiJson(entry.toObject()));
+    page.pageNumber = uwInt(uwFirst(payload, {"pageNumber", "page_number"})).value_or(1);
+    const qint64 size = uwInt(uwFirst(payload, {"pageSize", "page_size"})).value_or(kPageSize);
+    std::optional<qint64> total = uwInt(uwFirst(payload, {"totalRecordCount", "total_record_count"}));
+    if (!total) {
+        const QJsonValue summary = payload.value(QLatin1String("summary"));
+        if (summary.isObject())
+            total = uwInt(uwFirst(summary.toObject(), {"record_count", "recordCount"}));
+    }
+    page.totalRecordCount = total.value_or(page.records.size());
+    // The server's flag; without one its total (not the rows kept) decides, else a full page.
+    if (const std::optional<bool> flag = uwFlag(uwFirst(payload, {"hasNextPage", "has_next_page"})))
+        page.hasNextPage = *flag;
+    else if (total)
+        page.hasNextPage = page.pageNumber * size < *total;
+    else
+        page.hasNextPage = page.records.size() >= size;
+    return page;
+}
+
+UserWiseFigures UserWiseProfitAndLossRules::figures(const UserWiseProfitAndLossReport& row,
+                                                    const PositionQuoteBook& book, bool spread) {
+    UserWiseFigures f;
+    if (row.openPositions.isEmpty()) {
+        f.mtm = row.mtm;
+    } else {
+        for (const ProfitAndLossOpenPosition& leg : row.openPositions)
+            f.mtm += PositionSummaryFigureRules::legM2m(leg, book, spread);
+    }
+    f.netPL = row.releasedPL + f.mtm - std::fabs(row.brokerage);
+    f.equity = row.credit + f.netPL;
+    f.freeMargin = f.equity - row.usedMargin;
+    return f;
+}
+
+QDate UserWiseProfitAndLossRules::mondayOf(const QDate& today) {
+    return today.addDays(1 - today.dayOfWeek());
+}
+
+} // namespace brakenvale

@@ -1,0 +1,372 @@
+#include "features/pnl_reports/presentation/desktop/symbol_wise_position_view.h"
+
+#include "core/widgets/desktop/screens/report_export_text.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/positions/domain/net_position_dialog_opener.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace brakenvale {
+
+struct SymbolWisePositionView::State {
+    SymbolWisePositionServices services;
+    bool client = false;
+    bool spread = false;
+    PositionQuoteBook book;
+    BookFilterFeed* feed = nullptr;
+    QHash<QString, QList<SymbolWisePositionReport>> replies; // by query key, until shown
+    QList<SymbolWisePositionReport> loaded;
+    std::vector<SymbolWisePositionQuery> queries;
+    double totalBrokerage = 0, totalM2m = 0, totalOurM2m = 0;
+    QPointer<SymbolWisePositionView> view;
+    ReportLiveFigures* live = nullptr;
+    int repaints = 0;
+    quint64 generation = 1;
+    const SymbolWisePositionReport* memoRow = nullptr;
+    quint64 memoGeneration = 0;
+    QString memoKey;
+    SymbolWisePositionFigures memo;
+};
+
+namespace {
+
+using SwpState = SymbolWisePositionView::State;
+
+const SymbolWisePositionFigures& swpFiguresOf(SwpState& state, const SymbolWisePositionReport& row) {
+    if (state.memoRow != &row || state.memoGeneration != state.generation || state.memoKey != row.id) {
+        state.memo = SymbolWisePositionRules::figures(row, state.book, state.spread);
+        state.memoRow = &row;
+        state.memoGeneration = state.generation;
+        state.memoKey = row.id;
+    }
+    return state.memo;
+}
+
+// A value in the value colour (bold), or plain; a whole value without decimals.
+CellContent swpNumberCell(double v, bool valueColour) {
+    CellContent c = CellContent::numberCell(reportNormalized(v));
+    c.decimals = std::fmod(v, 1.0) == 0 ? 0 : 2;
+    c.colorBySign = valueColour;
+    return c;
+}
+
+// Live M2M figures: blue from zero up, red below, normal weight.
+CellContent swpSignCell(double v) {
+    CellContent c = swpNumberCell(v, true);
+    c.fontWeight = 400;
+    return c;
+}
+
+CellContent swpCell(const std::shared_ptr<SwpState>& state, const SymbolWisePositionReport& row,
+                    const ViewTableColumn& c) {
+    const QString& id = c.id;
+    if (id == u"exchange")
+        return CellContent::textCell(row.exchange);
+    if (id == u"symbol")
+        return CellContent::textCell(row.symbolLabel());
+    if (id == u"netQty") {
+        std::weak_ptr<SwpState> weak = state;
+        CellContent cell = CellContent::linkCell(reportNumberText(row.netQty), [weak, row] {
+            std::shared_ptr<SwpState> s = weak.lock();
+            // Only a row that names its symbol by id opens.
+            if (!s || !s->view || !s->services.positions || !(row.symbolId && *row.symbolId > 0))
+                return;
+            s->services.positions->open(s->view, row.exchange, std::nullopt, row.symbol, row.symbolId);
+        });
+        cell.number = reportNormalized(row.netQty);
+        cell.colorBySign = true;
+        return cell;
+    }
+    if (id == u"netMs")
+        return swpNumberCell(row.netMs, true);
+    if (id == u"lots")
+        return swpNumberCell(row.lots, true);
+    if (id == u"netLotPct")
+        return swpNumberCell(row.netLotPct, true);
+    if (id == u"netAvgPrice")
+        return swpNumberCell(row.netAvgPrice, false);
+    if (id == u"brokerage")
+        return swpNumberCell(row.brokerage, false);
+    if (id == u"wbaPrice")
+        return swpNumberCell(row.wbaPrice, false);
+    const SymbolWisePositionFigures& f = swpFiguresOf(*state, row);
+    if (id == u"cmp")
+        return swpNumberCell(f.cmp, false);
+    if (id == u"m2m")
+        return swpSignCell(f.m2m);
+    if (id == u"ourM2m")
+        return swpSignCell(f.ourM2m);
+    return CellContent::textCell(QString());
+}
+
+SortValue swpSortValue(SwpState& state, const SymbolWisePositionReport& row, const QString& id) {
+    if (id == u"exchange")
+        return row.exchange;
+    if (id == u"symbol")
+        return row.symbolLabel();
+    if (id == u"netQty")
+        return row.netQty;
+    if (id == u"netMs")
+        return row.netMs;
+    if (id == u"lots")
+        return row.lots;
+    if (id == u"netLotPct")
+        return row.netLotPct;
+    if (id == u"netAvgPrice")
+        return row.netAvgPrice;
+    if (id == u"brokerage")
+        return row.brokerage;
+    if (id == u"wbaPrice")
+        return row.wbaPrice;
+    const SymbolWisePositionFigures& f = swpFiguresOf(state, row);
+    if (id == u"cmp")
+        return f.cmp;
+    if (id == u"m2m")
+        return f.m2m;
+    if (id == u"ourM2m")
+        return f.ourM2m;
+    return QString();
+}
+
+void swpTotals(SwpState& state) {
+    PositionAmountSum brokerage, m2m, ours;
+    for (const SymbolWisePositionReport& row : std::as_const(state.loaded)) {
+        const SymbolWisePositionFigures f = SymbolWisePositionRules::figures(row, state.book, state.spread);
+        brokerage.add(row.brokerage);
+        m2m.add(f.m2m);
+        ours.add(f.ourM2m);
+    }
+    state.totalBrokerage = brokerage.value();
+    state.totalM2m = m2m.value();
+    state.totalOurM2m = ours.value();
+}
+
+QHash<QString, QString> swpFooter(const SwpState& state) {
+    QHash<QString, QString> out;
+    out.insert(QStringLiteral("exchange"), QStringLiteral("Total"));
+    out.insert(QStringLiteral("brokerage"), reportNumberText(state.totalBrokerage));
+    out.insert(QStringLiteral("m2m"), reportNumberText(state.totalM2m));
+    if (!state.client)
+        out.insert(QStringLiteral("ourM2m"), reportNumberText(state.totalOurM2m));
+    return out;
+}
+
+QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> swpLoadPage(std::shared_ptr<SwpState> state,
+                                                                    ScreenFilters filters) {
+    if (!state->services.load)
+        co_return Result<ListPage<SymbolWisePositionReport>>(ServerFailure(QStringLiteral("Report not available.")));
+    SymbolWisePositionQuery query;
+    query.exchange = filters.value(QString::fromLatin1(book_filter::kExchange));
+    query.symbol = filters.value(QString::fromLatin1(book_filter::kSymbol));
+    if (state->feed && !query.symbol.isEmpty())
+        query.symbolId = state->feed->symbolIdFor(query.symbol);
+    state->queries.push_back(query);
+    auto request = state->services.load(query);
+    Result<QList<SymbolWisePositionReport>> reply = co_await request;
+    if (reply.isFailure())
+        co_return Result<ListPage<SymbolWisePositionReport>>(reply.failure());
+    ListPage<SymbolWisePositionReport> page;
+    page.rows.assign(reply.value().begin(), reply.value().end());
+    page.hasNextPage = false;
+    page.totalCount = int(reply.value().size());
+    state->replies.insert(filters.key(), reply.value());
+    co_return Result<ListPage<SymbolWisePositionReport>>(std::move(page));
+}
+
+ViewTableColumn swpColumn(const char* id, const char* label, double width, bool numeric = true) {
+    ViewTableColumn c{
+        .id = QString::fromLatin1(id), .label = QString::fromLatin1(label), .width = width, .numeric = numeric};
+    if (!numeric)
+        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return c;
+}
+
+ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr<SwpState>& state) {
+    ReportScreen<SymbolWisePositionReport>::Options o;
+    o.frame.title = SymbolWisePositionView::title();
+    o.frame.table.columns = SymbolWisePositionView::tableColumns(state->client);
+    o.frame.table.emptyMessage = QStringLiteral("No reports found");
+    o.frame.errorState = true;
+    o.frame.loadOnStart = false; // nothing is fetched before "View"
+    o.frame.exporting.local = state->services.common.exporter;
+    o.frame.exporting.columns = SymbolWisePositionView::exportColumns(state->client);
+    o.exportControl = false;
+    std::weak_ptr<SwpState> weak = state;
+    o.onExportStart = [weak] {
+        if (std::shared_ptr<SwpState> s = weak.lock(); s && s->services.common.quotes) {
+            s->book = s->services.common.quotes();
+            ++s->generation;
+        }
+    };
+    o.choices.dateRange = false;
+    o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kExchange),
+                                          .hint = QStringLiteral("Exchange"),
+                                          .type = AppDropdownType::simple,
+                                          .allOption = true},
+                        ScreenFilterField{.id = QString::fromLatin1(book_filter::kSymbol),
+                                          .hint = QStringLiteral("Symbol"),
+                                          .type = AppDropdownType::search}};
+    o.rows.rowKey = [](const SymbolWisePositionReport& r) { return r.id; };
+    o.rows.cellBuilder = [weak](const SymbolWisePositionReport& r, const ViewTableColumn& c) {
+        std::shared_ptr<SwpState> s = weak.lock();
+        return s ? swpCell(s, r, c) : CellContent::textCell(QString());
+    };
+    o.rows.sortValue = [weak](const SymbolWisePositionReport& r, const QString& id) -> SortValue {
+        std::shared_ptr<SwpState> s = weak.lock();
+        return s ? swpSortValue(*s, r, id) : SortValue{};
+    };
+    o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> {
+        std::shared_ptr<SwpState> s = weak.lock();
+        if (!s)
+            return []() -> QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> {
+                co_return Result<ListPage<SymbolWisePositionReport>>(ServerFailure(QStringLiteral("closed")));
+            }();
+        return swpLoadPage(std::move(s), std::move(filters));
+    };
+    o.pageSize = 1000;
+    o.totals = [weak](const ShownRows<SymbolWisePositionReport>&) {
+        std::shared_ptr<SwpState> s = weak.lock();
+        return s ? swpFooter(*s) : QHash<QString, QString>();
+    };
+    o.exportText = [weak](const SymbolWisePositionReport& r, const ViewTableColumn& c) {
+        std::shared_ptr<SwpState> s = weak.lock();
+        return s ? SymbolWisePositionView::exportText(r, c.id, s->book, s->spread) : QStringLiteral("-");
+    };
+    return o;
+}
+
+std::shared_ptr<SwpState> swpState(SymbolWisePositionServices services) {
+    auto state = std::make_shared<SwpState>();
+    state->services = std::move(services);
+    const QString role = state->services.common.role ? state->services.common.role() : QString();
+    state->client = role.toLower() == u"client";
+    state->spread = state->services.common.spreadAware && state->services.common.spreadAware();
+    if (state->services.common.quotes)
+        state->book = state->services.common.quotes();
+    return state;
+}
+
+} // namespace
+
+QList<ViewTableColumn> SymbolWisePositionView::tableColumns(bool client) {
+    QList<ViewTableColumn> out{swpColumn("exchange", "EXCH", 80, false),
+                               swpColumn("symbol", "SYMBOL", 180, false),
+                               swpColumn("netQty", "N.QTY", 100),
+                               swpColumn("netMs", "N.QTY%", 100),
+                               swpColumn("lots", "LOTS", 100),
+                               swpColumn("netLotPct", "LOTS %", 100),
+                               swpColumn("netAvgPrice", "A PRICE", 120),
+                               swpColumn("brokerage", "BRK", 100),
+                               swpColumn("wbaPrice", "W.B.A.PRICE", 120),
+                               swpColumn("cmp", "CMP", 120),
+                               swpColumn("m2m", "M2M", 120)};
+    if (!client)
+        out.append(swpColumn("ourM2m", "OUR %", 120));
+    return out;
+}
+
+QList<ViewTableColumn> SymbolWisePositionView::exportColumns(bool client) {
+    QList<ViewTableColumn> out{swpColumn("exchange", "EXCH", 70, false),
+                               swpColumn("symbol", "SYMBOL", 150, false),
+                               swpColumn("netQty", "NET QTY", 80),
+                               swpColumn("netMs", "NET MS", 90),
+                               swpColumn("netAvgPrice", "AVG PRICE", 100),
+                               swpColumn("cmp", "CMP", 90),
+                               swpColumn("m2m", "M2M", 100)};
+    if (!client)
+        out.append(swpColumn("ourM2m", "OUR %", 100));
+    out.append(swpColumn("brokerage", "BROK", 90));
+    return out;
+}
+
+const QStringList& SymbolWisePositionView::liveColumnIds() {
+    static const QStringList ids{QStringLiteral("cmp"), QStringLiteral("m2m"), QStringLiteral("ourM2m")};
+    return ids;
+}
+
+QString SymbolWisePositionView::exportText(const SymbolWisePositionReport& row, const QString& id,
+                                           const PositionQuoteBook& book, bool spread) {
+    if (id == u"exchange")
+        return row.exchange;
+    if (id == u"symbol")
+        return row.symbolLabel();
+    if (id == u"netQty")
+        return reportNumberText(row.netQty);
+    if (id == u"netMs")
+        return reportNumberText(row.netMs);
+    if (id == u"netAvgPrice")
+        return reportNumberText(row.netAvgPrice);
+    if (id == u"brokerage")
+        return reportNumberText(row.brokerage); // the sign kept
+    const SymbolWisePositionFigures f = SymbolWisePositionRules::figures(row, book, spread);
+    if (id == u"cmp")
+        return reportNumberText(f.cmp);
+    if (id == u"m2m")
+        return reportNumberText(f.m2m);
+    if (id == u"ourM2m")
+        return reportNumberText(f.ourM2m);
+    return QStringLiteral("-");
+}
+
+SymbolWisePositionView::SymbolWisePositionView(SymbolWisePositionServices services, QWidget* parent)
+    : SymbolWisePositionView(swpState(std::move(services)), parent) {}
+
+SymbolWisePositionView::SymbolWisePositionView(std::shared_ptr<SwpState> state, QWidget* parent)
+    : ReportScreen<SymbolWisePositionReport>(swpOptions(state), parent), m_state(std::move(state)) {
+    setObjectName(QStringLiteral("symbol_wise_position"));
+    m_state->view = this;
+    m_state->live = new ReportLiveFigures(m_state->services.common.live, this);
+    connect(m_state->live, &ReportLiveFigures::heldQuotesChanged, this, [this] { quotesMoved(); });
+    connect(this, &ListScreenCore::firstPageSettled, this, [this](bool ok) { rowsShown(ok); });
+    if (m_state->services.common.filterOptions && filterBar())
+        m_state->feed = m_state->services.common.filterOptions->attach(filterBar(), BookFilterUsers::own);
+}
+
+SymbolWisePositionView::~SymbolWisePositionView() {
+    if (m_state->live)
+        m_state->live->releaseAll();
+}
+
+ReportLiveFigures* SymbolWisePositionView::liveFigures() const {
+    return m_state->live;
+}
+
+const QList<SymbolWisePositionReport>& SymbolWisePositionView::loadedRows() const {
+    return m_state->loaded;
+}
+
+const std::vector<SymbolWisePositionQuery>& SymbolWisePositionView::queries() const {
+    return m_state->queries;
+}
+
+int SymbolWisePositionView::liveRepaints() const {
+    return m_state->repaints;
+}
+
+void SymbolWisePositionView::rowsShown(bool ok) {
+    if (!ok)
+        return;
+    m_state->loaded = m_state->replies.value(appliedFilters().key());
+    m_state->replies.clear();
+    ++m_state->generation;
+    if (m_state->services.common.quotes)
+        m_state->book = m_state->services.common.quotes();
+    m_state->live->sync(SymbolWisePositionRules::collectSymbols(m_state->loaded));
+    swpTotals(*m_state);
+    flushFigures();
+}
+
+void SymbolWisePositionView::quotesMoved() {
+    if (isClosed())
+        return;
+    ++m_state->repaints;
+    ++m_state->generation;
+    if (m_state->services.common.quotes)
+        m_state->book = m_state->services.common.quotes();
+    swpTotals(*m_state);
+    refreshLiveColumns();
+}
+
+} // namespace brakenvale

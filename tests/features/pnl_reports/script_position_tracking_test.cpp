@@ -1,0 +1,110 @@
+// Script position tracking: the reader (a position date read as a time, an unreadable one kept
+// as text), paging decided on the server's page, the local name filters, the date column sorted
+// by time, and the screen's links: the symbol opens "Trade" with the row's user and exchange.
+#include "features/pnl_reports/presentation/desktop/script_position_tracking_view.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+QJsonValue sptJson(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+TEST(ScriptPositionTrackingRecords, ReaderAndPaging) {
+    const int offset = 0;
+    const UserScriptPositionTracking epoch = UserScriptPositionTracking::fromApiJson(
+        sptJson(R"({"position_id":7,"position_date":1714608000,"username":"cl1","symbol":"GOLD","exchange_id":0,
+                   "days":"3","open_a_price":"101.5"})")
+            .toObject(),
+        offset);
+    EXPECT_EQ(epoch.id, "7");
+    EXPECT_EQ(epoch.positionDate, "02/05/24 12:00 AM");
+    EXPECT_EQ(epoch.exchangeId, std::nullopt) << "ids below 1 are none";
+    EXPECT_EQ(epoch.days, 3);
+    EXPECT_DOUBLE_EQ(epoch.openAPrice, 101.5);
+    EXPECT_EQ(
+        UserScriptPositionTracking::fromApiJson(sptJson(R"({"position_date":"soon"})").toObject(), 0).positionDate,
+        "soon");
+
+    const Result<UserScriptPositionTrackingPage> page = ScriptPositionTrackingRules::readReply(
+        sptJson(R"({"success":true,"data":{"records":[{"symbol":"A"},{"symbol":"B"}],"hasNextPage":false,
+                    "pageNumber":1,"totalPageCount":3}})"));
+    ASSERT_TRUE(page.isOk());
+    EXPECT_TRUE(page.value().hasNextPage) << "page 1 of 3";
+    EXPECT_EQ(page.value().totalRecordCount, 2) << "no total: the rows read";
+    EXPECT_EQ(ScriptPositionTrackingRules::readReply(sptJson(R"({"success":true,"data":[]})")).value().records.size(),
+              0);
+    EXPECT_EQ(ScriptPositionTrackingRules::readReply(sptJson(R"({"success":false})")).failure().message(),
+              "Failed to fetch script position tracking.");
+
+    UserScriptPositionTrackingPage rows;
+    rows.records = {
+        UserScriptPositionTracking::fromApiJson(sptJson(R"({"symbol":"gold","exchange":"MCX"})").toObject(), 0),
+        UserScriptPositionTracking::fromApiJson(sptJson(R"({"symbol":"X","symbol_title":"GOLD"})").toObject(), 0)};
+    rows.hasNextPage = true;
+    const UserScriptPositionTrackingPage kept = ScriptPositionTrackingRules::filtered(rows, {.symbol = "GOLD"});
+    ASSERT_EQ(kept.records.size(), 1) << "the symbol only, not the title";
+    EXPECT_TRUE(kept.hasNextPage) << "the server's flag stays";
+}
+
+QCoro::Task<Result<UserScriptPositionTrackingPage>> sptReply(UserScriptPositionTrackingPage page) {
+    co_return Result<UserScriptPositionTrackingPage>(std::move(page));
+}
+
+TEST(ScriptPositionTrackingView, DatesSortByTimeAndTheSymbolOpensTheUsersTrades) {
+    std::unique_ptr<QWidget> window = makeWindow();
+    std::vector<std::pair<ScriptPositionQuery, int>> asked;
+    std::vector<std::tuple<std::optional<QString>, QString, QString>> trades;
+    ScriptPositionServices services;
+    services.common.role = [] { return QStringLiteral("master"); };
+    services.load = [&asked](ScriptPositionQuery query, int page) {
+        asked.emplace_back(query, page);
+        UserScriptPositionTrackingPage reply;
+        reply.records = {
+            UserScriptPositionTracking::fromApiJson(
+                sptJson(R"({"position_id":1,"position_date":"2024-04-15T10:00:00Z","username":"a","symbol":"GOLD",
+                           "exchange_name":"MCX"})")
+                    .toObject(),
+                0),
+            UserScriptPositionTracking::fromApiJson(
+                sptJson(R"({"position_id":2,"position_date":"2024-05-02T10:00:00Z","username":"b","symbol":"NIFTY"})")
+                    .toObject(),
+                0)};
+        reply.totalRecordCount = 2;
+        return sptReply(reply);
+    };
+    services.openTrades = [&trades](QWidget*, std::optional<QString> exchange, QString symbol, QString user) {
+        trades.emplace_back(exchange, symbol, user);
+    };
+    auto* view = new ScriptPositionTrackingView(services, window.get());
+    ASSERT_TRUE(waitUntil([&] { return view->table()->model().rowCount() == 2 && !view->loadStatus().loading; }));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].second, 1);
+    ViewDataTableModel& model = view->table()->model();
+    model.setSort(QStringLiteral("positionDate"), true);
+    // 15/04 before 02/05: by time, not by the text "02/05/24" < "15/04/24".
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "a");
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), "b");
+
+    int symbolColumn = -1;
+    for (int c = 0; c < model.columns().size(); ++c)
+        if (model.columns()[c].id == u"symbol")
+            symbolColumn = c;
+    model.cellAt(model.displayRowOfKey("1"), symbolColumn).onTap();
+    model.cellAt(model.displayRowOfKey("2"), symbolColumn).onTap();
+    ASSERT_EQ(trades.size(), 2u);
+    EXPECT_EQ(trades[0], std::make_tuple(std::optional<QString>("MCX"), QString("GOLD"), QString("a")));
+    EXPECT_EQ(std::get<0>(trades[1]), std::nullopt) << "no exchange: no exchange filter";
+    delete view;
+}
+
+} // namespace

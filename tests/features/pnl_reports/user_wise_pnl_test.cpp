@@ -1,0 +1,138 @@
+// User-wise P&L: the reader and its paging rules, the first range on a fake clock (Wednesday,
+// Monday, Sunday), the live MTM with net, equity and free margin following it, and the footer
+// and export texts.
+#include "features/pnl_reports/presentation/desktop/user_wise_pnl_view.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+QJsonObject uwJson(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+QJsonObject uwReply(int rows, const char* extra) {
+    QJsonObject data = uwJson(extra);
+    QJsonArray records;
+    for (int i = 0; i < rows; ++i)
+        records.append(QJsonObject{{"profile_id", i}});
+    data.insert("records", records);
+    return QJsonObject{{"success", true}, {"data", data}};
+}
+
+TEST(UserWisePnlRecords, ReaderAndPagingRules) {
+    const UserWiseProfitAndLossReport row =
+        UserWiseProfitAndLossReport::fromApiJson(uwJson(R"({"profile_id":42,"release_pl":7.5})"));
+    EXPECT_EQ(row.id, "42");
+    EXPECT_EQ(row.userName, "Deleted User");
+    EXPECT_DOUBLE_EQ(row.releasedPL, 7.5);
+
+    using Rules = UserWiseProfitAndLossRules;
+    EXPECT_TRUE(Rules::readReply(uwReply(100, R"({"pageNumber":2,"totalRecordCount":250})")).value().hasNextPage);
+    EXPECT_FALSE(Rules::readReply(uwReply(50, R"({"pageNumber":3,"totalRecordCount":250})")).value().hasNextPage);
+    EXPECT_TRUE(Rules::readReply(uwReply(100, "{}")).value().hasNextPage) << "no flag, no total: a full page";
+    EXPECT_FALSE(Rules::readReply(uwReply(99, "{}")).value().hasNextPage);
+    EXPECT_FALSE(Rules::readReply(uwReply(100, R"({"hasNextPage":"0"})")).value().hasNextPage);
+    const Result<UserWiseProfitAndLossPage> empty = Rules::readReply(uwJson(R"({"success":true,"data":[]})"));
+    ASSERT_TRUE(empty.isOk());
+    EXPECT_EQ(empty.value().totalRecordCount, 0);
+    EXPECT_FALSE(empty.value().hasNextPage);
+    EXPECT_EQ(Rules::readReply(uwJson(R"({"success":false})")).failure().message(),
+              "Failed to fetch user wise profit and loss report.");
+
+    // Monday of the week: a Wednesday and a Monday of the same week, and a Sunday six days on.
+    EXPECT_EQ(Rules::mondayOf(QDate(2026, 12, 16)), QDate(2026, 12, 14));
+    EXPECT_EQ(Rules::mondayOf(QDate(2026, 12, 14)), QDate(2026, 12, 14));
+    EXPECT_EQ(Rules::mondayOf(QDate(2026, 12, 20)), QDate(2026, 12, 14));
+}
+
+QCoro::Task<Result<UserWiseProfitAndLossPage>> uwPage(UserWiseProfitAndLossPage page) {
+    co_return Result<UserWiseProfitAndLossPage>(std::move(page));
+}
+
+TEST(UserWisePnlView, TheFirstRangeAndTheLiveFigures) {
+    std::unique_ptr<QWidget> window = makeWindow();
+    PositionQuoteBook book;
+    std::vector<std::function<void()>> listeners;
+    UserWisePnlServices services;
+    services.today = [] { return QDate(2026, 12, 20); }; // a Sunday
+    services.common.role = [] { return QStringLiteral("master"); };
+    services.common.quotes = [&book] { return book; };
+    services.common.live.hold = [](const QStringList&) {};
+    services.common.live.release = [](const QStringList&) {};
+    services.common.live.onMarketChange = [&listeners](QObject*, std::function<void()> f) { listeners.push_back(f); };
+    services.common.live.quoteOf = [&book](const QString& symbol) {
+        const std::optional<PositionQuote> q = book.quoteForSymbol(symbol);
+        return q ? ReportQuoteStamp{q->bid, q->ask, q->last, q->spreadPct, q->spreadActive, true} : ReportQuoteStamp{};
+    };
+    std::vector<std::pair<UserWisePnlQuery, int>> asked;
+    services.load = [&asked](UserWisePnlQuery query, int page) {
+        asked.emplace_back(query, page);
+        UserWiseProfitAndLossPage reply;
+        UserWiseProfitAndLossReport live = UserWiseProfitAndLossReport::fromApiJson(
+            uwJson(R"({"profile_id":1,"username":"cl1","mtm":99,"released_pl":100,"brk":-12.5,"credit":1234.4,
+                       "used_margin":50,"net_pnl":5,"open_positions":[{"symbol":"GOLD","side":"BUY","quantity":2,
+                       "entry_price":100}]})"));
+        UserWiseProfitAndLossReport still = UserWiseProfitAndLossReport::fromApiJson(
+            uwJson(R"({"profile_id":2,"username":"cl2","mtm":10,"released_pl":0,"brk":0,"credit":0})"));
+        reply.records = {live, still};
+        reply.totalRecordCount = 2;
+        return uwPage(reply);
+    };
+    auto* view = new UserWisePnlView(services, window.get());
+    view->resize(1600, 500);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->table()->model().rowCount() == 2 && !view->loadStatus().loading; }));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].first.from, "2026-12-14") << "the Monday six days before a Sunday";
+    EXPECT_EQ(asked[0].first.to, "2026-12-20");
+    EXPECT_EQ(asked[0].first.profileId, std::nullopt);
+
+    ViewDataTableModel& model = view->table()->model();
+    const auto cellOf = [&](const QString& key, const QString& column) {
+        for (int c = 0; c < model.columns().size(); ++c)
+            if (model.columns()[c].id == column)
+                return model.data(model.index(model.displayRowOfKey(key), c)).toString();
+        return QString();
+    };
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            (void)model.data(model.index(r, c));
+    // No quote: the position's own unrealised P&L (0), never the server's MTM of 99.
+    EXPECT_EQ(cellOf("1", "mtm"), "0.00");
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    book.quotes.insert("GOLD", PositionQuote{.bid = 110, .ask = 110, .last = 110});
+    for (const auto& f : listeners)
+        f();
+    model.flushPendingChanges();
+    EXPECT_EQ(view->liveRepaints(), 1);
+    for (const auto& args : changed)
+        for (int c = args.at(0).toModelIndex().column(); c <= args.at(1).toModelIndex().column(); ++c)
+            EXPECT_TRUE(UserWisePnlView::liveColumnIds().contains(model.columns()[c].id))
+                << model.columns()[c].id.toStdString();
+    EXPECT_EQ(cellOf("1", "mtm"), "20.00");
+    // 100 + 20 - 12.5; equity 1234.4 + 107.5; free margin less 50.
+    EXPECT_EQ(UserWisePnlView::exportText(view->shownRows()[model.displayRowOfKey("1")], "netPL", book, false, 0),
+              "107.50");
+    EXPECT_EQ(UserWisePnlView::exportText(view->shownRows()[model.displayRowOfKey("1")], "freeMargin", book, false, 0),
+              "1291.90");
+    EXPECT_EQ(UserWisePnlView::exportText(view->shownRows()[model.displayRowOfKey("1")], "credit", book, false, 0),
+              "1234");
+    view->flushFigures();
+    EXPECT_EQ(view->totals().value("brokerage"), "12.50");
+    EXPECT_EQ(view->totals().value("credit"), "1234");
+    EXPECT_EQ(view->totals().value("mtm"), "30.00") << "20 live and 10 of the row without positions";
+    delete view;
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// The weekly profit-and-loss report: its reader (counts and amounts as objects or numbers, the
+// key falling back to the user name), the reply's failures, the grouping of a user type, and the
+// screen: nothing before a type, the client columns, a next page appended, Reset to empty.
+#include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/pnl_reports/presentation/desktop/weekly_profit_loss_view.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+QJsonValue weeklyJson(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+TEST(WeeklyProfitLossRecords, ReaderRulesAndFailures) {
+    const WeeklyProfitLossReport byObject = WeeklyProfitLossReport::fromApiRecord(
+        weeklyJson(R"({"username":" rm1 ","weeks_in_loss":{"count":3,"amount":-250},"weeks_in_profit":2,
+                       "weeks_with_us":"7","total_pnl":"-10"})")
+            .toObject());
+    EXPECT_EQ(byObject.profileId, "rm1") << "no profile id: the user name is the key";
+    EXPECT_EQ(byObject.weeksInLoss, 3);
+    EXPECT_DOUBLE_EQ(byObject.weeksInLossAmount, -250);
+    EXPECT_EQ(byObject.weeksInProfit, 2);
+    EXPECT_DOUBLE_EQ(byObject.weeksInProfitAmount, 2) << "a plain number is both the count and the amount";
+    EXPECT_EQ(byObject.weeksWithUs, 7);
+    EXPECT_DOUBLE_EQ(byObject.totalPnl, -10);
+
+    EXPECT_EQ(WeeklyProfitLossRules::groupByForUserType("Master"), "root_master");
+    EXPECT_EQ(WeeklyProfitLossRules::groupByForUserType("Client"), "client");
+
+    const auto failure = [](int status, const char* body) {
+        const Result<WeeklyProfitLossPage> r = WeeklyProfitLossRules::readReply(status, weeklyJson(body));
+        return r.isFailure() ? r.failure().message() : QString();
+    };
+    EXPECT_EQ(failure(503, "{}"), "Failed to fetch weekly profit loss report (503).");
+    EXPECT_EQ(failure(200, R"({"success":false,"message":"No"})"), "No");
+    EXPECT_EQ(failure(200, R"({"success":false})"), "Failed to fetch weekly profit loss report.");
+    EXPECT_EQ(failure(200, R"({"success":true})"), "Weekly profit loss report response is missing data.");
+    const Result<WeeklyProfitLossPage> ok = WeeklyProfitLossRules::readReply(
+        200, weeklyJson(R"({"data":{"records":[{"profile_id":5},1],"hasNextPage":"true"}})"));
+    ASSERT_TRUE(ok.isOk()) << "no \"success\" counts as a success";
+    EXPECT_EQ(ok.value().records.size(), 1);
+    EXPECT_EQ(ok.value().totalRecordCount, 1);
+    EXPECT_FALSE(ok.value().hasNextPage) << "only the JSON value true";
+}
+
+QCoro::Task<Result<WeeklyProfitLossPage>> weeklyReply(WeeklyProfitLossPage page) {
+    co_return Result<WeeklyProfitLossPage>(std::move(page));
+}
+
+TEST(WeeklyProfitLossView, NothingBeforeATypeThenPagesOfTheChosenGrouping) {
+    std::unique_ptr<QWidget> window = makeWindow();
+    std::vector<std::pair<QString, int>> asked;
+    WeeklyProfitLossServices services;
+    services.load = [&asked](QString groupBy, int page) {
+        asked.emplace_back(groupBy, page);
+        WeeklyProfitLossPage reply;
+        for (int i = 0; i < 20; ++i) {
+            WeeklyProfitLossReport row;
+            row.profileId = QString::number(page * 100 + i);
+            row.username = "u" + row.profileId;
+            reply.records.append(row);
+        }
+        reply.totalRecordCount = 30;
+        reply.pageNumber = page;
+        reply.hasNextPage = page == 1;
+        return weeklyReply(reply);
+    };
+    auto* view = new WeeklyProfitLossView(services, window.get());
+    view->resize(1200, 400);
+    view->show();
+    QTest::qWait(50);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(view->table()->model().columnCount(), 7);
+    ASSERT_NE(view->filterBar(), nullptr);
+    EXPECT_FALSE(view->filterBar()->buttons()->viewButton()->isEnabled()) << "no type chosen";
+
+    view->filterBar()->setValue("userType", "Client");
+    ASSERT_TRUE(runTask(view->view()));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), std::make_pair(QStringLiteral("client"), 1));
+    EXPECT_EQ(view->groupBy(), "client");
+    EXPECT_EQ(view->table()->model().columnCount(), 9);
+    view->flushFigures();
+    EXPECT_EQ(view->recordCount(), 30);
+    ASSERT_TRUE(runTask(view->loadMore()));
+    EXPECT_EQ(asked.back(), std::make_pair(QStringLiteral("client"), 2));
+    EXPECT_EQ(view->table()->model().rowCount(), 40);
+
+    const size_t before = asked.size();
+    ASSERT_TRUE(runTask(view->reset()));
+    QApplication::processEvents();
+    EXPECT_EQ(asked.size(), before) << "Reset asks for nothing";
+    EXPECT_EQ(view->table()->model().rowCount(), 0);
+    EXPECT_FALSE(view->filterBar()->buttons()->viewButton()->isEnabled());
+    delete view;
+}
+
+} // namespace
