@@ -41,7 +41,7 @@ std::vector<double> refFractals(const Bars& bars, bool bearish) {
 }
 
 // Wilder's average, seeded with the simple mean of the first N.
-std::vector<double> refWilder(const std::vector<double>& x, std::int64_t n) {
+std::vector<double> alligatorRefWilder(const std::vector<double>& x, std::int64_t n) {
     std::vector<double> out(x.size(), kNaN);
     if (n < 1 || static_cast<std::int64_t>(x.size()) < n)
         return out;
@@ -128,7 +128,7 @@ TEST(Fractals, ANewCandleJudgesTheCentreTwoBackWithoutRecomputingTheRest) {
 TEST(Gator, BarsMatchTheReferenceAndStandOnTheirSides) {
     const Bars bars = randomBars(200, 7);
     const auto median = medianOf(bars);
-    const auto jaw = refWilder(median, 13), teeth = refWilder(median, 8), lips = refWilder(median, 5);
+    const auto jaw = alligatorRefWilder(median, 13), teeth = alligatorRefWilder(median, 8), lips = alligatorRefWilder(median, 5);
     std::vector<double> top(median.size(), kNaN), bottom(median.size(), kNaN);
     for (std::size_t a = 0; a < median.size(); ++a) {
         if (a >= 3)
@@ -218,7 +218,7 @@ TEST(AlligatorSeries, LinesShiftAheadAndOnlyTheyMakeThePriceRange) {
     auto& alligator = dynamic_cast<AlligatorSeries&>(*series);
     ASSERT_EQ(alligator.parts().size(), 5u);
     EXPECT_EQ(alligator.getMaxEpoch(), Epoch(119 + 8) * 60'000) << "the jaw stands 8 bars ahead";
-    const auto jaw = refWilder(medianOf(bars), 13);
+    const auto jaw = alligatorRefWilder(medianOf(bars), 13);
     EXPECT_NEAR(alligator.jawSeries()->resultIndicator()->value(119), jaw[119], 1e-9);
     series->update(0, 200 * 60'000);
     EXPECT_FALSE(std::isnan(series->minValue()));

@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The tabs of a client's user details, in order.
-const QStringList kClientTabs{
+const QStringList kActivityReportClientTabs{
     "Position",     "Trades",          "Pending Orders",  "Group Settings",       "Brk", "Credit", "Rejection Log",
     "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
 
@@ -84,7 +84,7 @@ protected:
     ::testing::AssertionResult detailsTab(const QString& text) {
         auto* bar = qobject_cast<AppTabBar*>(
             visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
-        return clickTabOf(bar, int(kClientTabs.indexOf(text)));
+        return clickTabOf(bar, int(kActivityReportClientTabs.indexOf(text)));
     }
     ::testing::AssertionResult chooseMode(const QString& modes, int option) {
         auto* group = qobject_cast<AppRadioGroup*>(waitForNamed(modes));
