@@ -128,7 +128,8 @@ TEST(Fractals, ANewCandleJudgesTheCentreTwoBackWithoutRecomputingTheRest) {
 TEST(Gator, BarsMatchTheReferenceAndStandOnTheirSides) {
     const Bars bars = randomBars(200, 7);
     const auto median = medianOf(bars);
-    const auto jaw = alligatorRefWilder(median, 13), teeth = alligatorRefWilder(median, 8), lips = alligatorRefWilder(median, 5);
+    const auto jaw = alligatorRefWilder(median, 13), teeth = alligatorRefWilder(median, 8),
+               lips = alligatorRefWilder(median, 5);
     std::vector<double> top(median.size(), kNaN), bottom(median.size(), kNaN);
     for (std::size_t a = 0; a < median.size(); ++a) {
         if (a >= 3)
