@@ -17,6 +17,7 @@
 #include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/table/view_table_delegate.h"
 #include "desktop_session.h"
 #include "host/main_window.h"
 #include "injection_container.h"
@@ -600,10 +601,19 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
     const QRect cell = view->visualRect(index);
     const int textWidth =
         std::min(cell.width() - 8, view->fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString()));
-    // Left-aligned, centred and right-aligned text: a person clicks where the text is drawn.
-    // The last: left-aligned text after the table's left-aligned cell padding of 23.
-    const int xs[] = {cell.left() + 8 + textWidth / 4, cell.center().x(), cell.right() - 8 - textWidth / 4,
-                      cell.left() + 23 + textWidth / 2};
+    // A person clicks where the text is drawn: where the table draws the link, when the table says
+    // so (a short count drawn at the start of a centred block is under none of the guesses below),
+    // then where text usually stands.
+    QList<int> xs;
+    if (const auto* delegate = qobject_cast<const ViewTableDelegate*>(view->itemDelegateForIndex(index))) {
+        const QRectF drawn = delegate->linkRect(index, QRectF(cell));
+        if (!drawn.isEmpty())
+            xs << qRound(drawn.center().x());
+    }
+    // Left-aligned, centred and right-aligned text; the last: left-aligned text after the table's
+    // left-aligned cell padding of 23.
+    xs << cell.left() + 8 + textWidth / 4 << cell.center().x() << cell.right() - 8 - textWidth / 4
+       << cell.left() + 23 + textWidth / 2;
     for (int x : xs) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
         if (waitUntil(opened, 1500ms))

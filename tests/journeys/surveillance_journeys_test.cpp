@@ -15,6 +15,7 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QNetworkReply>
@@ -149,9 +150,7 @@ TEST_F(SurveillanceJourney, TheInboxFollowsAlertsLiveReadAllAndARowOpensItsModul
         << topRoute().toStdString();
 }
 
-// Disabled until an alert's TRADES link opens its trades dialog: the link is clicked and no dialog
-// opens yet, while "Investigate" on the same table works.
-TEST_F(SurveillanceJourney, DISABLED_AnAlertIsInvestigatedAndItsTradesExported) {
+TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Same IP Address")}));
     ASSERT_TRUE(waitForText(QStringLiteral("Same IP alerts across multiple user accounts")));
@@ -167,10 +166,16 @@ TEST_F(SurveillanceJourney, DISABLED_AnAlertIsInvestigatedAndItsTradesExported) 
     ASSERT_NE(exportButton, nullptr);
     click(exportButton);
     settle();
-    ASSERT_TRUE(clickButton(QStringLiteral("XLS"), trades));
-    ASSERT_TRUE(waitUntil([this] { return !m_exports.opener.opened.isEmpty(); }));
-    const QString sheet = runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), m_exports.opener.opened.first(),
-                                                            QStringLiteral("xl/sharedStrings.xml")});
+    QWidget* xls = waitForNamed(QStringLiteral("export_xls"), trades);
+    ASSERT_NE(xls, nullptr);
+    ASSERT_TRUE(waitUntil([xls] { return xls->width() > 0 && xls->isVisible(); })) << "the pill unfolds";
+    settle();
+    click(xls);
+    const QString saved = m_exports.saveDialog.answer.value_or(QString());
+    ASSERT_TRUE(waitUntil([this, saved] { return m_exports.saveDialog.calls > 0 && QFileInfo::exists(saved); }))
+        << "save dialog asked " << m_exports.saveDialog.calls << " times";
+    const QString sheet =
+        runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), saved, QStringLiteral("xl/sharedStrings.xml")});
     EXPECT_TRUE(sheet.contains(QStringLiteral("EXECUTION ID")) || sheet.contains(QStringLiteral("Execution")))
         << sheet.left(400).toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("client1")));
