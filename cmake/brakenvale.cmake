@@ -45,7 +45,8 @@ option(BRAKENVALE_PCH "Share a precompiled header between the targets of one set
 # standard library once per batch instead of once per file.
 option(BRAKENVALE_UNITY "Compile each target's sources in batches" ON)
 set(BRAKENVALE_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
-# Test files compile without the optimiser, so parsing is most of their cost: larger batches.
+# Test files compile without the optimiser; most of a test batch's time goes to instantiating and
+# generating templates that the binary's other batches use too, so fewer, larger batches.
 set(BRAKENVALE_TEST_UNITY_BATCH 32 CACHE STRING "Sources per unity batch of a test binary")
 
 if(BRAKENVALE_PCH)
