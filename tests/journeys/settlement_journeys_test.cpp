@@ -228,7 +228,10 @@ TEST_F(SettlementJourney, ARootMasterIsSharedWithANewThirdPartyAndItsShareChange
     const int writes = sandbox::masterSharingWrites(sandbox());
     click(update);
     click(update);
+    // The first assignment's toast may still be up: wait for the write itself, then for the toast.
+    ASSERT_TRUE(waitUntil([&] { return sandbox::masterSharingWrites(sandbox()) > writes; }));
     ASSERT_TRUE(waitForToast(QStringLiteral("Master assignment saved.")));
+    settle();
     EXPECT_EQ(sandbox::masterSharingWrites(sandbox()), writes + 1);
     EXPECT_EQ(lastSharingWrite(sandbox()).method, QStringLiteral("PATCH"));
     EXPECT_EQ(lastSharingWrite(sandbox()).json(), (QJsonObject{{"share_pct", 20}}));
