@@ -1,7 +1,7 @@
 // The activity reports' UI-thread costs at scale: building the display rows of every loaded
 // change of a profile's category (with the trade-margin rows and a date filter), and appending
 // a page of 100 changes to the change-log panel's rows (merge by id, totals, paging).
-#include "features/audit_reports/domain/activity_views_spec.h"
+#include "features/audit_reports/domain/activity_views_table.h"
 #include "features/audit_reports/presentation/activity_detail_state.h"
 #include "features/audit_reports/presentation/change_log_panel_state.h"
 

@@ -3,7 +3,7 @@
 #include "features/audit_reports/data/activity_query.h"
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
 #include "features/audit_reports/data/profile_activity_remote_data_source.h"
-#include "features/audit_reports/domain/activity_views_spec.h"
+#include "features/audit_reports/domain/activity_views_table.h"
 #include "features/audit_reports/presentation/activity_detail_state.h"
 #include "tests/support/run_task.h"
 
@@ -122,25 +122,25 @@ TEST(BackOfficeDialogDispatch, KeyThenActivityTextChooseTheDialogWithItsTitleTab
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
         const BackOfficeActivityReport report = category(c.key, c.activity);
-        const BackOfficeDialogSpec& spec = backOfficeDialogFor(report);
-        EXPECT_EQ(spec.dialog, QLatin1String(c.dialog));
-        EXPECT_EQ(backOfficeDialogTitle(spec, report), QLatin1String(c.title));
-        EXPECT_EQ(backOfficeDialogKey(spec, report), QLatin1String(c.duplicateKey));
+        const BackOfficeDialogShape& shape = backOfficeDialogFor(report);
+        EXPECT_EQ(shape.dialog, QLatin1String(c.dialog));
+        EXPECT_EQ(backOfficeDialogTitle(shape, report), QLatin1String(c.title));
+        EXPECT_EQ(backOfficeDialogKey(shape, report), QLatin1String(c.duplicateKey));
         const QList<BackOfficeActivitySubcategory> tabs =
-            spec.exchangeSettings ? QList<BackOfficeActivitySubcategory>{} : backOfficeDialogTabs(spec, report);
-        if (spec.dialog != u"SymbolDetailDialog") {
+            shape.exchangeSettings ? QList<BackOfficeActivitySubcategory>{} : backOfficeDialogTabs(shape, report);
+        if (shape.dialog != u"SymbolDetailDialog") {
             QStringList tabLabels;
             for (const auto& t : tabs)
                 tabLabels.append(t.label);
             EXPECT_EQ(tabLabels, c.tabs);
             const QString first = tabs.isEmpty()
-                                      ? (spec.exchangeSettings ? QStringLiteral("high_low_trade_limit") : QString())
+                                      ? (shape.exchangeSettings ? QStringLiteral("high_low_trade_limit") : QString())
                                       : tabs.first().key;
-            EXPECT_EQ(labels(spec.columns(first, false)), c.headers);
+            EXPECT_EQ(labels(shape.columns(first, false)), c.headers);
         } else {
             EXPECT_EQ(tabs.size(), 15);
-            EXPECT_FALSE(spec.defaultToToday);
-            EXPECT_EQ(labels(spec.columns(QStringLiteral("tick_size"), false)).mid(1, 2),
+            EXPECT_FALSE(shape.defaultToToday);
+            EXPECT_EQ(labels(shape.columns(QStringLiteral("tick_size"), false)).mid(1, 2),
                       (QStringList{"OLD SIZE", "NEW SIZE"}));
         }
     }
@@ -157,7 +157,7 @@ TEST(BackOfficeDialogDispatch, DateTabsComeFirstWithTheServersLabelsAndTradeMarg
         tabs.append(t.label);
     EXPECT_EQ(tabs, (QStringList{"Expiry Date", "Launch Date", "Close Date", "Cut-Off", "Rollover"}));
 
-    const BackOfficeDialogSpec& trade = backOfficeDialogFor(category("trade_setting", "Trade Setting"));
+    const BackOfficeDialogShape& trade = backOfficeDialogFor(category("trade_setting", "Trade Setting"));
     EXPECT_EQ(backOfficeFieldName(trade, "margin", true), "margin_amt");
     EXPECT_EQ(backOfficeFieldName(trade, "margin", false), "margin_pct");
     EXPECT_EQ(backOfficeFieldName(trade, "brokerage", true), QString());
@@ -201,9 +201,9 @@ TEST(ActivityDetailViews, TheCategoryKeyChoosesTheViewAndItsHeaders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        const ActivityDetailViewSpec spec = activityDetailViewFor(QLatin1String(c.key));
-        EXPECT_EQ(spec.view, QLatin1String(c.view));
-        EXPECT_EQ(labels(spec.columns), c.headers);
+        const ActivityDetailShape shape = activityDetailViewFor(QLatin1String(c.key));
+        EXPECT_EQ(shape.view, QLatin1String(c.view));
+        EXPECT_EQ(labels(shape.columns), c.headers);
     }
     EXPECT_EQ(activityDetailDialogKey("bet"), "activity_detail_bet");
 }

@@ -2,7 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/utils/date_filter_defaults.h"
-#include "features/audit_reports/domain/activity_views_spec.h"
+#include "features/audit_reports/domain/activity_views_table.h"
 
 #include <QCoroTask>
 #include <QObject>

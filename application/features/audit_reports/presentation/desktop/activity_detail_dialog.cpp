@@ -43,9 +43,9 @@ CommonDialog* showActivityDetailDialog(QWidget* context, const ProfileActivityCa
 
 ActivityDetailView::ActivityDetailView(QString categoryKey, std::optional<qint64> profileId,
                                        ActivityDetailSources sources, QWidget* parent)
-    : QWidget(parent), m_spec(activityDetailViewFor(categoryKey)) {
+    : QWidget(parent), m_shape(activityDetailViewFor(categoryKey)) {
     setObjectName(QStringLiteral("activity_detail_view"));
-    setProperty("view", m_spec.view);
+    setProperty("view", m_shape.view);
     m_holder = new ActivityDetailHolder(sources.changes, sources.exchanges, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -54,7 +54,7 @@ ActivityDetailView::ActivityDetailView(QString categoryKey, std::optional<qint64
     m_filterBar = new QWidget(this);
     auto* bar = new QHBoxLayout(m_filterBar);
     bar->setContentsMargins(0, 0, 0, 0);
-    if (m_spec.exchangeFilter) {
+    if (m_shape.exchangeFilter) {
         AppDropdownOptions exchange;
         exchange.hint = QStringLiteral("Exchange");
         exchange.width = 200;
@@ -86,7 +86,7 @@ ActivityDetailView::ActivityDetailView(QString categoryKey, std::optional<qint64
     bar->addWidget(new ViewResetButtons(buttons, m_filterBar));
     m_filterBar->setVisible(false);
     column->addWidget(m_filterBar);
-    if (m_spec.marginTabs) {
+    if (m_shape.marginTabs) {
         m_tabs = new AppTabBar({QStringLiteral("Intraday Margin"), QStringLiteral("Carry Forward Margin")}, 0,
                                {.style = AppTabBarStyle::underline}, this);
         m_tabs->setObjectName(QStringLiteral("margin_tabs"));
@@ -106,7 +106,7 @@ ActivityDetailView::ActivityDetailView(QString categoryKey, std::optional<qint64
     countRow->addWidget(m_count);
     column->addLayout(countRow);
     m_loader = new CardLoaderList(CardLoaderOptions{.itemCount = 8, .style = CardLoaderStyle::table}, this);
-    m_loader->setFixedHeight(int(m_spec.tableHeight));
+    m_loader->setFixedHeight(int(m_shape.tableHeight));
     column->addWidget(m_loader);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("activity_detail_message"));
@@ -114,11 +114,11 @@ ActivityDetailView::ActivityDetailView(QString categoryKey, std::optional<qint64
     m_message->setAlignment(Qt::AlignCenter);
     column->addWidget(m_message, 1);
     ViewDataTableOptions table;
-    table.columns = m_spec.columns;
+    table.columns = m_shape.columns;
     table.emptyMessage = QStringLiteral("Nothing to show yet");
     m_table = new ViewDataTable(table, this);
     m_table->setObjectName(QStringLiteral("activity_detail_table"));
-    m_table->setFixedHeight(int(m_spec.tableHeight));
+    m_table->setFixedHeight(int(m_shape.tableHeight));
     column->addWidget(m_table);
     column->addStretch(1);
     connect(m_holder, &ActivityDetailHolder::changed, this, &ActivityDetailView::render);
@@ -127,7 +127,7 @@ ActivityDetailView::ActivityDetailView(QString categoryKey, std::optional<qint64
 
 void ActivityDetailView::view() {
     std::optional<QString> exchange;
-    if (m_spec.exchangeFilter && m_exchange && m_holder->state().exchangeNames.contains(*m_exchange))
+    if (m_shape.exchangeFilter && m_exchange && m_holder->state().exchangeNames.contains(*m_exchange))
         exchange = m_exchange;
     m_holder->filter({m_range, exchange});
 }
@@ -145,7 +145,7 @@ void ActivityDetailView::render() {
     m_loader->setVisible(s.kind == ActivityDetailState::Kind::loading);
     m_message->setVisible(s.kind == ActivityDetailState::Kind::error);
     m_message->setText(s.message);
-    m_filterBar->setVisible(loaded && m_spec.dateFilter);
+    m_filterBar->setVisible(loaded && m_shape.dateFilter);
     if (m_tabs)
         m_tabs->setVisible(loaded);
     m_count->setVisible(loaded);
@@ -158,18 +158,18 @@ void ActivityDetailView::render() {
     }
     if (!loaded)
         return;
-    const QList<ActivityDisplayRow>& rows = !m_spec.marginTabs ? s.rows
+    const QList<ActivityDisplayRow>& rows = !m_shape.marginTabs ? s.rows
                                             : m_tab == 0       ? s.intradayRows.value_or(QList<ActivityDisplayRow>())
                                                          : s.carryForwardRows.value_or(QList<ActivityDisplayRow>());
     std::vector<ShownActivityRow> shown;
     shown.reserve(std::size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i)
-        shown.push_back({rows.at(i), activityRowIdentity(m_spec.identity, rows.at(i), int(i))});
+        shown.push_back({rows.at(i), activityRowIdentity(m_shape.identity, rows.at(i), int(i))});
     QStringList own;
-    for (const ViewTableColumn& c : m_spec.columns)
+    for (const ViewTableColumn& c : m_shape.columns)
         own.append(c.id);
-    const bool dash = m_spec.view == u"GeneralDetailView" || m_spec.marginTabs;
-    const bool blank = m_spec.blankOtherColumns;
+    const bool dash = m_shape.view == u"GeneralDetailView" || m_shape.marginTabs;
+    const bool blank = m_shape.blankOtherColumns;
     TableRows<ShownActivityRow>::Functions fn;
     fn.rowKey = [](const ShownActivityRow& r) { return r.identity; };
     fn.cellBuilder = [dash, blank, own](const ShownActivityRow& r, const ViewTableColumn& column) {

@@ -35,7 +35,7 @@ public:
     ActivityDetailView(QString categoryKey, std::optional<qint64> profileId, ActivityDetailSources sources,
                        QWidget* parent = nullptr);
 
-    const ActivityDetailViewSpec& spec() const { return m_spec; }
+    const ActivityDetailShape& shape() const { return m_shape; }
     ActivityDetailHolder* holder() const { return m_holder; }
     int selectedTab() const { return m_tab; }
     ViewDataTable* table() const { return m_table; }
@@ -45,7 +45,7 @@ private:
     void view();
     void reset();
 
-    ActivityDetailViewSpec m_spec;
+    ActivityDetailShape m_shape;
     ActivityDetailHolder* m_holder = nullptr;
     std::optional<DateRange> m_range;
     std::optional<QString> m_exchange;

@@ -51,22 +51,22 @@ QWidget* marginModeControls(QWidget* parent, const QString& tab, std::function<v
 
 CommonDialog* showBackOfficeActivityDetailDialog(QWidget* context, const BackOfficeActivityReport& category,
                                                  BackOfficeChangesLoad load, TodayFn today) {
-    const BackOfficeDialogSpec& spec = backOfficeDialogFor(category);
+    const BackOfficeDialogShape& shape = backOfficeDialogFor(category);
     CommonDialogOptions dialog;
-    dialog.title = backOfficeDialogTitle(spec, category);
-    dialog.duplicateKey = backOfficeDialogKey(spec, category);
+    dialog.title = backOfficeDialogTitle(shape, category);
+    dialog.duplicateKey = backOfficeDialogKey(shape, category);
     dialog.preventDuplicate = true;
-    dialog.width = spec.width;
-    dialog.height = spec.height;
+    dialog.width = shape.width;
+    dialog.height = shape.height;
     dialog.showButtons = false;
-    dialog.scrollable = spec.scrollable;
-    if (spec.exchangeSettings) {
+    dialog.scrollable = shape.scrollable;
+    if (shape.exchangeSettings) {
         dialog.contentBuilder = [category, load, today](std::function<void()>) -> QWidget* {
             return new ExchangeSettingsActivityView(category, load, today);
         };
         return CommonDialog::show(context, std::move(dialog));
     }
-    const BackOfficeDialogSpec* row = &spec;
+    const BackOfficeDialogShape* row = &shape;
     dialog.contentBuilder = [row, category, load, today](std::function<void()>) -> QWidget* {
         auto mode = std::make_shared<MarginMode>();
         auto panelRef = std::make_shared<QPointer<ChangeLogPanel>>();

@@ -3,7 +3,7 @@
 #include "core/errors/result.h"
 #include "core/widgets/desktop/common/picker_clock.h"
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
-#include "features/audit_reports/domain/activity_views_spec.h"
+#include "features/audit_reports/domain/activity_views_table.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -31,7 +31,7 @@ struct ActivityDisplayRow {
 // How the shared table tells rows apart (keyboard selection).
 enum class ActivityRowIdentity { position, exchange, newGroup, object, updatedOnThenBy, idElseExchange };
 
-struct ActivityDetailViewSpec {
+struct ActivityDetailShape {
     QString view;                   // "GeneralDetailView", "SimpleToggleDetailView", ...
     QStringList keys;               // the category keys it serves; empty: every other key
     QList<ViewTableColumn> columns; // in order, the common "updatedOn" and "updatedBy" last
@@ -44,7 +44,7 @@ struct ActivityDetailViewSpec {
 };
 
 // The view of `categoryKey`, with the labels of its old and new columns.
-ActivityDetailViewSpec activityDetailViewFor(const QString& categoryKey);
+ActivityDetailShape activityDetailViewFor(const QString& categoryKey);
 // The trade-margin columns of tab 0 ("INT") or 1 ("CF").
 QList<ViewTableColumn> tradeMarginColumns(int tab);
 // "activity_detail_" + the category key.
@@ -60,7 +60,7 @@ QString activityRowIdentity(ActivityRowIdentity identity, const ActivityDisplayR
 // One back-office dialog.
 enum class BackOfficeTabRule { none, category, categoryOrDefaults, dateSetting };
 
-struct BackOfficeDialogSpec {
+struct BackOfficeDialogShape {
     QString dialog;   // "GroupDetailDialog", ...
     QString key;      // the dispatch key ("" for the general dialog)
     QString activity; // the dispatch activity text
@@ -81,19 +81,19 @@ struct BackOfficeDialogSpec {
 };
 
 // The twelve dialogs in dispatch order, then the general one.
-const QList<BackOfficeDialogSpec>& backOfficeDialogSpecs();
+const QList<BackOfficeDialogShape>& backOfficeDialogShapes();
 // The dialog of `category`: the first row whose key equals its key or whose activity text
 // equals its activity text; the general dialog otherwise.
-const BackOfficeDialogSpec& backOfficeDialogFor(const BackOfficeActivityReport& category);
-QString backOfficeDialogTitle(const BackOfficeDialogSpec& spec, const BackOfficeActivityReport& category);
+const BackOfficeDialogShape& backOfficeDialogFor(const BackOfficeActivityReport& category);
+QString backOfficeDialogTitle(const BackOfficeDialogShape& shape, const BackOfficeActivityReport& category);
 // The title, except "inactivity_management_detail" for the inactivity dialog.
-QString backOfficeDialogKey(const BackOfficeDialogSpec& spec, const BackOfficeActivityReport& category);
+QString backOfficeDialogKey(const BackOfficeDialogShape& shape, const BackOfficeActivityReport& category);
 // The category's key, else the dialog's own key (the general dialog: the activity text).
-QString backOfficeCategorySent(const BackOfficeDialogSpec& spec, const BackOfficeActivityReport& category);
-QList<BackOfficeActivitySubcategory> backOfficeDialogTabs(const BackOfficeDialogSpec& spec,
+QString backOfficeCategorySent(const BackOfficeDialogShape& shape, const BackOfficeActivityReport& category);
+QList<BackOfficeActivitySubcategory> backOfficeDialogTabs(const BackOfficeDialogShape& shape,
                                                           const BackOfficeActivityReport& category);
 // The field name a tab sends: the trade-setting "margin" tab "margin_amt" or "margin_pct".
-QString backOfficeFieldName(const BackOfficeDialogSpec& spec, const QString& tab, bool amountMode);
+QString backOfficeFieldName(const BackOfficeDialogShape& shape, const QString& tab, bool amountMode);
 
 // The exchange settings dialog: its tabs (the category's, else the six), the label of a tab
 // ("Allow Trade" for "trade_attribute"), its columns and cells.

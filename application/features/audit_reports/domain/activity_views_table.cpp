@@ -1,4 +1,4 @@
-#include "features/audit_reports/domain/activity_views_spec.h"
+#include "features/audit_reports/domain/activity_views_table.h"
 
 #include <QSet>
 
@@ -278,9 +278,9 @@ QString tradeCell(const BackOfficeActivityChange& c, const QString& column, bool
     return common(c, column);
 }
 
-BackOfficeDialogSpec dialog(const char* name, const char* key, const char* activity, const char* title, double w,
+BackOfficeDialogShape dialog(const char* name, const char* key, const char* activity, const char* title, double w,
                             double h, const char* emptyMessage) {
-    BackOfficeDialogSpec s;
+    BackOfficeDialogShape s;
     s.dialog = QLatin1String(name);
     s.key = QLatin1String(key);
     s.activity = QLatin1String(activity);
@@ -292,9 +292,9 @@ BackOfficeDialogSpec dialog(const char* name, const char* key, const char* activ
     return s;
 }
 
-QList<BackOfficeDialogSpec> buildDialogSpecs() {
-    QList<BackOfficeDialogSpec> out;
-    BackOfficeDialogSpec exchange = dialog("ExchangeSettingsDetailDialog", "exchange_settings", "Exchange Settings",
+QList<BackOfficeDialogShape> buildDialogShapes() {
+    QList<BackOfficeDialogShape> out;
+    BackOfficeDialogShape exchange = dialog("ExchangeSettingsDetailDialog", "exchange_settings", "Exchange Settings",
                                            "Exchange Settings", 1000, 650, "No exchange settings activity found");
     exchange.exchangeSettings = true;
     exchange.columns = [](const QString& tab, bool) { return exchangeSettingsColumns(tab); };
@@ -302,12 +302,12 @@ QList<BackOfficeDialogSpec> buildDialogSpecs() {
         return exchangeSettingsCell(c, column);
     };
     out.append(exchange);
-    BackOfficeDialogSpec group =
+    BackOfficeDialogShape group =
         dialog("GroupDetailDialog", "group", "Group", "Group", 1000, 600, "No group activity found");
     group.columns = groupColumns;
     group.cellText = groupCell;
     out.append(group);
-    BackOfficeDialogSpec trade = dialog("TradeSettingDetailDialog", "trade_setting", "Trade Setting", "Trade Setting",
+    BackOfficeDialogShape trade = dialog("TradeSettingDetailDialog", "trade_setting", "Trade Setting", "Trade Setting",
                                         1100, 650, "No trade setting activity found");
     trade.tabs = BackOfficeTabRule::categoryOrDefaults;
     trade.defaultTabs = {
@@ -316,7 +316,7 @@ QList<BackOfficeDialogSpec> buildDialogSpecs() {
     trade.columns = tradeColumns;
     trade.cellText = tradeCell;
     out.append(trade);
-    BackOfficeDialogSpec date = dialog("DateSettingDetailDialog", "date_setting", "Date Setting", "Date Setting", 1050,
+    BackOfficeDialogShape date = dialog("DateSettingDetailDialog", "date_setting", "Date Setting", "Date Setting", 1050,
                                        650, "No date setting activity found");
     date.tabs = BackOfficeTabRule::dateSetting;
     date.defaultTabs = {{"expiry_date", "Expiry Date"},
@@ -326,7 +326,7 @@ QList<BackOfficeDialogSpec> buildDialogSpecs() {
     date.columns = dateColumns;
     date.cellText = symbolValueCell;
     out.append(date);
-    BackOfficeDialogSpec script = dialog("ScriptSettingDetailDialog", "script_setting", "Script Setting",
+    BackOfficeDialogShape script = dialog("ScriptSettingDetailDialog", "script_setting", "Script Setting",
                                          "Script Setting", 1050, 650, "No script setting activity found");
     script.tabs = BackOfficeTabRule::categoryOrDefaults;
     script.defaultTabs = {
@@ -334,7 +334,7 @@ QList<BackOfficeDialogSpec> buildDialogSpecs() {
     script.columns = scriptColumns;
     script.cellText = symbolValueCell;
     out.append(script);
-    BackOfficeDialogSpec symbol =
+    BackOfficeDialogShape symbol =
         dialog("SymbolDetailDialog", "symbol", "Symbol", "Symbol", 1050, 650, "No symbol activity found");
     symbol.tabs = BackOfficeTabRule::categoryOrDefaults;
     symbol.defaultTabs = symbolFields();
@@ -342,7 +342,7 @@ QList<BackOfficeDialogSpec> buildDialogSpecs() {
     symbol.columns = symbolColumns;
     symbol.cellText = symbolValueCell;
     out.append(symbol);
-    BackOfficeDialogSpec bulk = dialog("BulkOrderDetailDialog", "bulk_order", "Bulk Order", "Bulk Order", 1050, 650,
+    BackOfficeDialogShape bulk = dialog("BulkOrderDetailDialog", "bulk_order", "Bulk Order", "Bulk Order", 1050, 650,
                                        "No bulk order activity found");
     bulk.tabs = BackOfficeTabRule::categoryOrDefaults;
     bulk.defaultTabs = {{"interval_time", "Interval Time"},
@@ -351,35 +351,35 @@ QList<BackOfficeDialogSpec> buildDialogSpecs() {
     bulk.columns = bulkOrderColumns;
     bulk.cellText = symbolValueCell;
     out.append(bulk);
-    BackOfficeDialogSpec vpn = dialog("VpnRestrictionDetailDialog", "vpn_restriction", "VPN Restriction",
+    BackOfficeDialogShape vpn = dialog("VpnRestrictionDetailDialog", "vpn_restriction", "VPN Restriction",
                                       "VPN Restrictions", 1050, 650, "No VPN restriction activity found");
     vpn.columns = vpnColumns;
     vpn.cellText = oldNewCell;
     out.append(vpn);
-    BackOfficeDialogSpec message =
+    BackOfficeDialogShape message =
         dialog("MessageDetailDialog", "message", "Message", "Message", 1050, 650, "No message activity found");
     message.columns = messageColumns;
     message.cellText = messageCell;
     out.append(message);
-    BackOfficeDialogSpec server =
+    BackOfficeDialogShape server =
         dialog("ServerDetailDialog", "server", "Server", "Server", 1050, 650, "No server activity found");
     server.columns = serverColumns;
     server.cellText = serverCell;
     out.append(server);
-    BackOfficeDialogSpec inactivity =
+    BackOfficeDialogShape inactivity =
         dialog("InactivityManagementDetailDialog", "inactivity_management", "Inactivity Management",
                "Inactivity Management", 1050, 650, "No inactivity management activity found");
     inactivity.columns = inactivityColumns;
     inactivity.cellText = inactivityCell;
     out.append(inactivity);
-    BackOfficeDialogSpec settlement =
+    BackOfficeDialogShape settlement =
         dialog("SettlementProgressDetailDialog", "settlement_progress", "Settlement Progress", "Settlement Progress",
                1000, 600, "No settlement progress activity found");
     settlement.tabs = BackOfficeTabRule::category;
     settlement.columns = settlementColumns;
     settlement.cellText = settlementCell;
     out.append(settlement);
-    BackOfficeDialogSpec general = dialog("BackOfficeActivityDetailDialog", "", "", "", 1000, 600, "No activity found");
+    BackOfficeDialogShape general = dialog("BackOfficeActivityDetailDialog", "", "", "", 1000, 600, "No activity found");
     general.scrollable = true;
     general.columns = generalColumns;
     general.cellText = oldNewCell;
@@ -407,8 +407,8 @@ void ActivityDisplayRow::set(const QString& key, QString value) {
     values.append({key, std::move(value)});
 }
 
-ActivityDetailViewSpec activityDetailViewFor(const QString& key) {
-    ActivityDetailViewSpec v;
+ActivityDetailShape activityDetailViewFor(const QString& key) {
+    ActivityDetailShape v;
     if (key == u"leverage") {
         v.view = QStringLiteral("LeverageDetailView");
         v.columns = withCommon({col("oldLeverage", QStringLiteral("OLD LEVERAGE"), 220),
@@ -547,51 +547,51 @@ QString activityRowIdentity(ActivityRowIdentity identity, const ActivityDisplayR
     return {};
 }
 
-const QList<BackOfficeDialogSpec>& backOfficeDialogSpecs() {
-    static const QList<BackOfficeDialogSpec> specs = buildDialogSpecs();
-    return specs;
+const QList<BackOfficeDialogShape>& backOfficeDialogShapes() {
+    static const QList<BackOfficeDialogShape> shapes = buildDialogShapes();
+    return shapes;
 }
 
-const BackOfficeDialogSpec& backOfficeDialogFor(const BackOfficeActivityReport& category) {
-    const QList<BackOfficeDialogSpec>& specs = backOfficeDialogSpecs();
-    for (qsizetype i = 0; i + 1 < specs.size(); ++i)
-        if (category.key == specs[i].key || category.activity == specs[i].activity)
-            return specs[i];
-    return specs.last();
+const BackOfficeDialogShape& backOfficeDialogFor(const BackOfficeActivityReport& category) {
+    const QList<BackOfficeDialogShape>& shapes = backOfficeDialogShapes();
+    for (qsizetype i = 0; i + 1 < shapes.size(); ++i)
+        if (category.key == shapes[i].key || category.activity == shapes[i].activity)
+            return shapes[i];
+    return shapes.last();
 }
 
-QString backOfficeDialogTitle(const BackOfficeDialogSpec& spec, const BackOfficeActivityReport& category) {
-    return spec.title.isEmpty() ? category.activity : spec.title;
+QString backOfficeDialogTitle(const BackOfficeDialogShape& shape, const BackOfficeActivityReport& category) {
+    return shape.title.isEmpty() ? category.activity : shape.title;
 }
 
-QString backOfficeDialogKey(const BackOfficeDialogSpec& spec, const BackOfficeActivityReport& category) {
-    if (spec.key == u"inactivity_management")
+QString backOfficeDialogKey(const BackOfficeDialogShape& shape, const BackOfficeActivityReport& category) {
+    if (shape.key == u"inactivity_management")
         return QStringLiteral("inactivity_management_detail");
-    return backOfficeDialogTitle(spec, category);
+    return backOfficeDialogTitle(shape, category);
 }
 
-QString backOfficeCategorySent(const BackOfficeDialogSpec& spec, const BackOfficeActivityReport& category) {
+QString backOfficeCategorySent(const BackOfficeDialogShape& shape, const BackOfficeActivityReport& category) {
     if (!category.key.isEmpty())
         return category.key;
-    return spec.ownKey.isEmpty() ? category.activity : spec.ownKey;
+    return shape.ownKey.isEmpty() ? category.activity : shape.ownKey;
 }
 
-QList<BackOfficeActivitySubcategory> backOfficeDialogTabs(const BackOfficeDialogSpec& spec,
+QList<BackOfficeActivitySubcategory> backOfficeDialogTabs(const BackOfficeDialogShape& shape,
                                                           const BackOfficeActivityReport& category) {
     QList<BackOfficeActivitySubcategory> own;
     for (const BackOfficeActivitySubcategory& s : category.subcategories)
         if (!s.key.trimmed().isEmpty())
             own.append(s);
-    switch (spec.tabs) {
+    switch (shape.tabs) {
     case BackOfficeTabRule::none:
         return {};
     case BackOfficeTabRule::category:
         return own;
     case BackOfficeTabRule::categoryOrDefaults:
-        return own.isEmpty() ? spec.defaultTabs : own;
+        return own.isEmpty() ? shape.defaultTabs : own;
     case BackOfficeTabRule::dateSetting: {
         if (own.isEmpty())
-            return spec.defaultTabs;
+            return shape.defaultTabs;
         // The server's labels by key (a later entry replaces an earlier one in its place).
         QList<BackOfficeActivitySubcategory> map;
         for (const BackOfficeActivitySubcategory& s : own) {
@@ -602,7 +602,7 @@ QList<BackOfficeActivitySubcategory> backOfficeDialogTabs(const BackOfficeDialog
                 map.append(s);
         }
         QList<BackOfficeActivitySubcategory> out;
-        for (const BackOfficeActivitySubcategory& builtIn : spec.defaultTabs) {
+        for (const BackOfficeActivitySubcategory& builtIn : shape.defaultTabs) {
             auto it = std::find_if(map.begin(), map.end(), [&](const auto& m) { return m.key == builtIn.key; });
             if (it != map.end()) {
                 out.append(*it);
@@ -618,8 +618,8 @@ QList<BackOfficeActivitySubcategory> backOfficeDialogTabs(const BackOfficeDialog
     return {};
 }
 
-QString backOfficeFieldName(const BackOfficeDialogSpec& spec, const QString& tab, bool amountMode) {
-    if (!spec.marginMode || tab != u"margin")
+QString backOfficeFieldName(const BackOfficeDialogShape& shape, const QString& tab, bool amountMode) {
+    if (!shape.marginMode || tab != u"margin")
         return {};
     return amountMode ? QStringLiteral("margin_amt") : QStringLiteral("margin_pct");
 }
