@@ -279,7 +279,7 @@ QString tradeCell(const BackOfficeActivityChange& c, const QString& column, bool
 }
 
 BackOfficeDialogShape dialog(const char* name, const char* key, const char* activity, const char* title, double w,
-                            double h, const char* emptyMessage) {
+                             double h, const char* emptyMessage) {
     BackOfficeDialogShape s;
     s.dialog = QLatin1String(name);
     s.key = QLatin1String(key);
@@ -295,7 +295,7 @@ BackOfficeDialogShape dialog(const char* name, const char* key, const char* acti
 QList<BackOfficeDialogShape> buildDialogShapes() {
     QList<BackOfficeDialogShape> out;
     BackOfficeDialogShape exchange = dialog("ExchangeSettingsDetailDialog", "exchange_settings", "Exchange Settings",
-                                           "Exchange Settings", 1000, 650, "No exchange settings activity found");
+                                            "Exchange Settings", 1000, 650, "No exchange settings activity found");
     exchange.exchangeSettings = true;
     exchange.columns = [](const QString& tab, bool) { return exchangeSettingsColumns(tab); };
     exchange.cellText = [](const BackOfficeActivityChange& c, const QString& column, bool) {
@@ -308,7 +308,7 @@ QList<BackOfficeDialogShape> buildDialogShapes() {
     group.cellText = groupCell;
     out.append(group);
     BackOfficeDialogShape trade = dialog("TradeSettingDetailDialog", "trade_setting", "Trade Setting", "Trade Setting",
-                                        1100, 650, "No trade setting activity found");
+                                         1100, 650, "No trade setting activity found");
     trade.tabs = BackOfficeTabRule::categoryOrDefaults;
     trade.defaultTabs = {
         {"margin", "Margin"}, {"brokerage", "Brokerage"}, {"leverage", "Leverage"}, {"trade_seconds", "Trade Seconds"}};
@@ -317,7 +317,7 @@ QList<BackOfficeDialogShape> buildDialogShapes() {
     trade.cellText = tradeCell;
     out.append(trade);
     BackOfficeDialogShape date = dialog("DateSettingDetailDialog", "date_setting", "Date Setting", "Date Setting", 1050,
-                                       650, "No date setting activity found");
+                                        650, "No date setting activity found");
     date.tabs = BackOfficeTabRule::dateSetting;
     date.defaultTabs = {{"expiry_date", "Expiry Date"},
                         {"launch_date", "Launch Date"},
@@ -327,7 +327,7 @@ QList<BackOfficeDialogShape> buildDialogShapes() {
     date.cellText = symbolValueCell;
     out.append(date);
     BackOfficeDialogShape script = dialog("ScriptSettingDetailDialog", "script_setting", "Script Setting",
-                                         "Script Setting", 1050, 650, "No script setting activity found");
+                                          "Script Setting", 1050, 650, "No script setting activity found");
     script.tabs = BackOfficeTabRule::categoryOrDefaults;
     script.defaultTabs = {
         {"ban_script", "Ban Script"}, {"split_script", "Split Script"}, {"bonus", "Bonus"}, {"dividend", "Dividend"}};
@@ -343,7 +343,7 @@ QList<BackOfficeDialogShape> buildDialogShapes() {
     symbol.cellText = symbolValueCell;
     out.append(symbol);
     BackOfficeDialogShape bulk = dialog("BulkOrderDetailDialog", "bulk_order", "Bulk Order", "Bulk Order", 1050, 650,
-                                       "No bulk order activity found");
+                                        "No bulk order activity found");
     bulk.tabs = BackOfficeTabRule::categoryOrDefaults;
     bulk.defaultTabs = {{"interval_time", "Interval Time"},
                         {"total_quantity", "Total Quantity"},
@@ -352,7 +352,7 @@ QList<BackOfficeDialogShape> buildDialogShapes() {
     bulk.cellText = symbolValueCell;
     out.append(bulk);
     BackOfficeDialogShape vpn = dialog("VpnRestrictionDetailDialog", "vpn_restriction", "VPN Restriction",
-                                      "VPN Restrictions", 1050, 650, "No VPN restriction activity found");
+                                       "VPN Restrictions", 1050, 650, "No VPN restriction activity found");
     vpn.columns = vpnColumns;
     vpn.cellText = oldNewCell;
     out.append(vpn);
@@ -379,7 +379,8 @@ QList<BackOfficeDialogShape> buildDialogShapes() {
     settlement.columns = settlementColumns;
     settlement.cellText = settlementCell;
     out.append(settlement);
-    BackOfficeDialogShape general = dialog("BackOfficeActivityDetailDialog", "", "", "", 1000, 600, "No activity found");
+    BackOfficeDialogShape general =
+        dialog("BackOfficeActivityDetailDialog", "", "", "", 1000, 600, "No activity found");
     general.scrollable = true;
     general.columns = generalColumns;
     general.cellText = oldNewCell;

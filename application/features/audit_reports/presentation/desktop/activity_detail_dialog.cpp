@@ -159,7 +159,7 @@ void ActivityDetailView::render() {
     if (!loaded)
         return;
     const QList<ActivityDisplayRow>& rows = !m_shape.marginTabs ? s.rows
-                                            : m_tab == 0       ? s.intradayRows.value_or(QList<ActivityDisplayRow>())
+                                            : m_tab == 0        ? s.intradayRows.value_or(QList<ActivityDisplayRow>())
                                                          : s.carryForwardRows.value_or(QList<ActivityDisplayRow>());
     std::vector<ShownActivityRow> shown;
     shown.reserve(std::size_t(rows.size()));
