@@ -18,7 +18,10 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/brakenvale_source_dir.h
     CONTENT "#pragma once\n#define BRAKENVALE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\"\n")
 target_compile_options(brakenvale_options INTERFACE -Wall -Wextra -Wpedantic -Winvalid-pch
     # Each function in a section of its own, so that the linker can order them (host/).
-    -ffunction-sections)
+    -ffunction-sections
+    # __FILE__ relative to the tree: every test macro expands it, and as an absolute path in the
+    # preprocessed unit it kept the compiler cache from sharing any test unit between two clones.
+    -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 # Every target links the same Qt set so that the precompiled header is valid for all of them.
 target_link_libraries(brakenvale_options INTERFACE
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebSockets Qt6::Sql Qt6::Concurrent

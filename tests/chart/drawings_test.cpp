@@ -1,3 +1,5 @@
+#include "brakenvale_source_dir.h"
+
 // Drawings: the records and their JSON forms, the tool configurations, the geometry rules of the
 // drawing kinds, and the drawing layer over a real chart driven by the mouse.
 #include "chart/drawings/drawing_kinds.h"
@@ -433,7 +435,7 @@ namespace {
 // Every drawing kind from a file of tool configurations, over the last hour of a trading week, in
 // both themes; the touch line selected, so its tags show.
 TEST(DrawingGallery, EveryKindFromItsJsonForm) {
-    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("fixtures/drawing_gallery.json")));
+    QFile file(QStringLiteral(BRAKENVALE_SOURCE_DIR "/tests/chart/fixtures/drawing_gallery.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonArray items =
         QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("drawings")).toArray();

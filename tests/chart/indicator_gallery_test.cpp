@@ -1,3 +1,5 @@
+#include "brakenvale_source_dir.h"
+
 // Every indicator kind read from its JSON form and drawn on a trading week: the overlays on the
 // main chart, the rest as bottom charts, in both themes.
 #include "chart/entry/calyxo_chart.h"
@@ -23,7 +25,7 @@ using namespace brakenvale::chart::test;
 
 QJsonObject indicatorGalleryFixture() {
     QFile file(
-        QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("fixtures/indicator_gallery.json")));
+        QStringLiteral(BRAKENVALE_SOURCE_DIR "/tests/chart/fixtures/indicator_gallery.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
