@@ -296,6 +296,21 @@ TEST_F(SettlementWizardBlocTest, RepeatedPressesActOnce) {
     }
 }
 
+// A press that reaches the wizard after its run settled the period (a hurried double click whose
+// second half lands once the result is in) queues nothing.
+TEST_F(SettlementWizardBlocTest, ARunThatSettledThePeriodIsNotQueuedAgain) {
+    repo->queued = wizardCompleted(41);
+    auto bloc = loadedBloc();
+    const int before = repo->runCalls;
+    bloc->add(RunSettlementEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().runResult.has_value(); }));
+    bloc->add(RunSettlementEvent{});
+    bloc->add(RunSettlementEvent{true});
+    settle();
+    EXPECT_EQ(repo->runCalls, before + 1);
+    EXPECT_FALSE(bloc->state().isRunning);
+}
+
 TEST_F(SettlementWizardBlocTest, AQueueTimeOutAsksBeforeQueuingAgain) {
     auto bloc = loadedBloc();
     for (const char* message : {"Request timed out. Check your connection and try again.", "Bad gateway (524)"}) {

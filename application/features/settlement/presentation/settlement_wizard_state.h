@@ -51,8 +51,9 @@ struct SettlementWizardState {
     QDateTime readinessDateFor(qint64 exchangeId) const;
     std::optional<qint64> periodIdForOpen() const;
     bool showOpenMarketInHeader() const;
-    // A run is queued or followed, or its fate is not known yet: Run must not queue another.
-    bool runBlocked() const { return isRunning || runFollowStopped; }
+    // A run is queued or followed, its fate is not known yet, or it settled the period already:
+    // Run must not queue another.
+    bool runBlocked() const { return isRunning || runFollowStopped || runResult.has_value(); }
 
     bool operator==(const SettlementWizardState&) const = default;
 };
