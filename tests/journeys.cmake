@@ -1,31 +1,50 @@
 # The journeys: the real main window with every feature module, signed in to the sandbox as its
 # accounts and driven only through widgets, one journey per behaviour a person relies on.
+#
+# Three binaries of about the same length, each with every module: the whole-binary run takes one
+# process per binary, and one binary of all the journeys was the test command's longest step on
+# any number of cores. The harness is compiled once, in a library of its own.
 if(TARGET app AND TARGET host_lib)
-    brakenvale_add_test(journey_test
+    add_library(journey_support STATIC
+        host/host_fakes.h
+        core/export/export_test_support.h
+        journeys/journey_harness.h
+        journeys/journey_harness.cpp)
+    target_link_libraries(journey_support PUBLIC brakenvale_options test_support app host_lib sandbox)
+    _brakenvale_test_compile_setup(journey_support)
+
+    # Trading from the market watch and the users' own screens.
+    brakenvale_add_test(journey_trading_users_test
         SOURCES
-            host/host_fakes.h
-            core/export/export_test_support.h
-            journeys/journey_harness.h
-            journeys/journey_harness.cpp
             journeys/trading_journeys_test.cpp
             journeys/user_journeys_test.cpp
-            journeys/operations_journeys_test.cpp
             journeys/user_details_journeys_test.cpp
             journeys/user_wizard_journeys_test.cpp
+            journeys/user_activity_journeys_test.cpp
+        DEPENDS journey_support
+    )
+    # Administration (operations, exchanges, symbols, settings), the tools and the histories.
+    brakenvale_add_test(journey_admin_test
+        SOURCES
+            journeys/operations_journeys_test.cpp
+            journeys/operations_admin_journeys_test.cpp
             journeys/exchange_settings_journeys_test.cpp
             journeys/symbol_settings_journeys_test.cpp
-            journeys/user_activity_journeys_test.cpp
-            journeys/operations_admin_journeys_test.cpp
             journeys/settings_views_journeys_test.cpp
-            journeys/settlement_journeys_test.cpp
             journeys/tools_journeys_test.cpp
+            journeys/support_chat_journeys_test.cpp
+            journeys/histories_journeys_test.cpp
+        DEPENDS journey_support
+    )
+    # Settlement, reports and surveillance.
+    brakenvale_add_test(journey_reports_test
+        SOURCES
+            journeys/settlement_journeys_test.cpp
+            journeys/settlement_reports_journeys_test.cpp
             journeys/pnl_reports_journeys_test.cpp
             journeys/surveillance_journeys_test.cpp
-            journeys/histories_journeys_test.cpp
-            journeys/support_chat_journeys_test.cpp
             journeys/activity_reports_journeys_test.cpp
             journeys/audit_reports_journeys_test.cpp
-            journeys/settlement_reports_journeys_test.cpp
-        DEPENDS app host_lib sandbox
+        DEPENDS journey_support
     )
 endif()
