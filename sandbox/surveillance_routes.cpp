@@ -1,5 +1,6 @@
 #include "sandbox/surveillance_routes.h"
 
+#include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -136,39 +137,6 @@ QStringList survCsvColumns(const QString& type) {
 
 bool survIntegerColumn(const QString& column) {
     return column == u"tradeFrequencyLimit" || column == u"timeFrameSeconds" || column == u"exchangeTimeGapSeconds";
-}
-
-// The "file" part of a multipart body: its bytes and its media type.
-std::optional<std::pair<QByteArray, QString>> survFilePart(const SandboxRequest& request) {
-    const QString type = request.header(QStringLiteral("content-type"));
-    const qsizetype at = type.indexOf(QLatin1String("boundary="));
-    if (at < 0)
-        return std::nullopt;
-    QByteArray boundary = type.mid(at + 9).trimmed().toUtf8();
-    if (boundary.startsWith('"') && boundary.endsWith('"'))
-        boundary = boundary.mid(1, boundary.size() - 2);
-    const QByteArray marker = "--" + boundary;
-    qsizetype from = request.body.indexOf(marker);
-    while (from >= 0) {
-        const qsizetype start = from + marker.size();
-        const qsizetype next = request.body.indexOf(marker, start);
-        if (next < 0)
-            break;
-        const QByteArray part = request.body.mid(start, next - start);
-        const qsizetype split = part.indexOf("\r\n\r\n");
-        if (split >= 0 && part.left(split).contains("name=\"file\"")) {
-            QByteArray content = part.mid(split + 4);
-            if (content.endsWith("\r\n"))
-                content.chop(2);
-            QString media;
-            for (const QByteArray& line : part.left(split).split('\n'))
-                if (line.trimmed().toLower().startsWith("content-type:"))
-                    media = QString::fromUtf8(line.trimmed().mid(13)).trimmed();
-            return std::pair{content, media};
-        }
-        from = next;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -391,15 +359,16 @@ void registerSurveillanceRoutes(SandboxServer& server) {
             if (auto refused = survRefusal(request))
                 return *refused;
             const QString type = request.params.value("type").toUpper();
-            const auto file = survFilePart(request);
-            if (!file)
+            const auto parts = multipartParts(request);
+            const auto file = parts.constFind(QStringLiteral("file"));
+            if (file == parts.constEnd())
                 return SandboxReply::error(400, QStringLiteral("A \"file\" part is required."));
-            if (!file->second.startsWith(QLatin1String("text/csv")))
+            if (!file->mediaType.startsWith(QLatin1String("text/csv")))
                 return SandboxReply::error(415, QStringLiteral("Only CSV files are accepted."));
             const QStringList columns = survCsvColumns(type);
             const QString user = SandboxAccounts::fromRequest(request)->userName;
             int imported = 0;
-            const QList<QByteArray> lines = file->first.split('\n');
+            const QList<QByteArray> lines = file->content.split('\n');
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const QStringList cells = QString::fromUtf8(lines.at(i)).trimmed().split(u',');
                 if (cells.size() < 2 + columns.size() || cells.at(0).trimmed().isEmpty())
