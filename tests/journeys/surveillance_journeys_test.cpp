@@ -15,6 +15,7 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -357,7 +358,14 @@ TEST_F(SurveillanceJourney, TradesUnderAnEditedSettingRaiseAHighFrequencyAlertIn
     }
 
     // Back in the section, the alert gathered meanwhile is behind the button and in the panel.
-    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")}));
+    // The ticket's popups are gone before the rail's menu opens.
+    ASSERT_TRUE(waitUntil([this] { return !QApplication::activePopupWidget() && dialogTitles().isEmpty(); }));
+    settle();
+    if (!openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")})) {
+        pressKey(Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")}));
+    }
     EXPECT_GE(waitForRow({QStringLiteral("High Frequency Trading"), QStringLiteral("GOLD")}), 0)
         << "the inbox lists it";
     QWidget* button = waitForNamed(QStringLiteral("surveillance_alert_button"));
