@@ -1,5 +1,6 @@
 #include "sandbox/bhav_copy_routes.h"
 
+#include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/users_routes.h"
@@ -69,7 +70,7 @@ void registerBhavCopyRoutes(SandboxServer& server) {
     QPointer<SandboxServer> owner(&server);
     const QString root = QStringLiteral("/api/v1/admin/bhavcopy");
     server.addRoute("POST", root + "/import", [owner](const SandboxRequest& request) {
-        const QHash<QString, UsersFormPart> parts = usersFormParts(request);
+        const QHash<QString, MultipartPart> parts = multipartParts(request);
         const QString exchange = QString::fromUtf8(parts.value(QStringLiteral("exchange")).content).trimmed().toUpper();
         const QString day = QString::fromUtf8(parts.value(QStringLiteral("trade_date")).content).trimmed();
         if (exchange.isEmpty() || day.isEmpty() || !parts.contains(QStringLiteral("file")))

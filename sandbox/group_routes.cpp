@@ -1,5 +1,6 @@
 #include "sandbox/group_routes.h"
 
+#include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -328,7 +329,7 @@ void registerGroupRoutes(SandboxServer& server) {
                 storedGroup(*desk, s.exchange->id, request.params.value(QStringLiteral("group")));
             if (!group)
                 return SandboxReply::error(404, QStringLiteral("Group not found."));
-            const QHash<QString, UsersFormPart> parts = usersFormParts(request);
+            const QHash<QString, MultipartPart> parts = multipartParts(request);
             if (!parts.contains(QStringLiteral("file")) || parts.value(QStringLiteral("file")).content.isEmpty())
                 return SandboxReply::error(422, QStringLiteral("A file is required."));
             QHash<QString, qint64> idByName;

@@ -27,12 +27,17 @@ QHash<QString, MultipartPart> multipartParts(const SandboxRequest& request) {
             QByteArray content = part.mid(split + 4);
             if (content.endsWith("\r\n"))
                 content.chop(2);
+            // A parameter's quoted value; the key counts only after ";" or white space, so
+            // "filename" never stands for "name".
             const auto quoted = [&head](const QByteArray& key) {
-                const qsizetype k = head.indexOf(QByteArray("; " + key + "=\""));
-                if (k < 0)
-                    return QString();
-                const qsizetype open = k + key.size() + 4;
-                return QString::fromUtf8(head.mid(open, head.indexOf('"', open) - open));
+                const QByteArray needle = key + "=\"";
+                for (qsizetype k = head.indexOf(needle); k >= 0; k = head.indexOf(needle, k + 1)) {
+                    if (k > 0 && head.at(k - 1) != ';' && head.at(k - 1) != ' ' && head.at(k - 1) != '\t')
+                        continue;
+                    const qsizetype open = k + needle.size();
+                    return QString::fromUtf8(head.mid(open, head.indexOf('"', open) - open));
+                }
+                return QString();
             };
             QString mediaType;
             for (const QByteArray& line : head.split('\n'))

@@ -2,6 +2,7 @@
 
 #include "sandbox/account_stream.h"
 #include "sandbox/auth_routes.h"
+#include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -18,54 +19,6 @@ namespace brakenvale::sandbox {
 namespace {
 
 constexpr char kOperationsDeskName[] = "operations_desk";
-
-struct OpsFormPart {
-    QByteArray content;
-    QString fileName;
-    QString mediaType;
-};
-
-// The parts of a multipart body by field name, with each part's file name and media type.
-QHash<QString, OpsFormPart> opsFormParts(const SandboxRequest& request) {
-    QHash<QString, OpsFormPart> out;
-    const QString type = request.header(QStringLiteral("content-type"));
-    const qsizetype at = type.indexOf(QLatin1String("boundary="));
-    if (at < 0)
-        return out;
-    QByteArray boundary = type.mid(at + 9).trimmed().toUtf8();
-    if (boundary.startsWith('"') && boundary.endsWith('"'))
-        boundary = boundary.mid(1, boundary.size() - 2);
-    const QByteArray marker = "--" + boundary;
-    qsizetype from = request.body.indexOf(marker);
-    while (from >= 0) {
-        const qsizetype start = from + marker.size();
-        const qsizetype next = request.body.indexOf(marker, start);
-        if (next < 0)
-            break;
-        const QByteArray part = request.body.mid(start, next - start);
-        const qsizetype split = part.indexOf("\r\n\r\n");
-        if (split >= 0) {
-            const QByteArray head = part.left(split);
-            QByteArray content = part.mid(split + 4);
-            if (content.endsWith("\r\n"))
-                content.chop(2);
-            const auto quoted = [&head](const QByteArray& key) {
-                const qsizetype k = head.indexOf(QByteArray(key + "=\""));
-                if (k < 0)
-                    return QString();
-                const qsizetype open = k + key.size() + 2;
-                return QString::fromUtf8(head.mid(open, head.indexOf('"', open) - open));
-            };
-            QString mediaType;
-            for (const QByteArray& line : head.split('\n'))
-                if (line.trimmed().toLower().startsWith("content-type:"))
-                    mediaType = QString::fromUtf8(line.trimmed().mid(13)).trimmed();
-            out.insert(quoted("name"), OpsFormPart{content, quoted("filename"), mediaType});
-        }
-        from = next;
-    }
-    return out;
-}
 
 std::optional<SandboxReply> opsRefusal(const SandboxRequest& request) {
     const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
@@ -102,7 +55,7 @@ qsizetype opsServerAt(const OperationsDesk& desk, const QString& id) {
 }
 
 // Stores the form's logo part, if any, and returns its upload path (empty without one).
-QString opsStoreLogo(OperationsDesk& desk, const QHash<QString, OpsFormPart>& parts, int serverId) {
+QString opsStoreLogo(OperationsDesk& desk, const QHash<QString, MultipartPart>& parts, int serverId) {
     const auto logo = parts.constFind(QStringLiteral("logo"));
     if (logo == parts.constEnd() || logo->fileName.isEmpty())
         return QString();
@@ -159,7 +112,7 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
             return *refused;
         if (!desk)
             return SandboxReply::error(410, QStringLiteral("Gone"));
-        const QHash<QString, OpsFormPart> parts = opsFormParts(request);
+        const QHash<QString, MultipartPart> parts = multipartParts(request);
         const QString name = QString::fromUtf8(parts.value(QStringLiteral("server_name")).content).trimmed();
         if (name.isEmpty())
             return SandboxReply::error(422, QStringLiteral("Server name is required."));
@@ -185,7 +138,7 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
             const qsizetype at = opsServerAt(*desk, request.params.value(QStringLiteral("id")));
             if (at < 0)
                 return SandboxReply::error(404, QStringLiteral("Server not found."));
-            const QHash<QString, OpsFormPart> parts = opsFormParts(request);
+            const QHash<QString, MultipartPart> parts = multipartParts(request);
             QJsonObject& record = desk->servers[at];
             if (parts.contains(QStringLiteral("status"))) {
                 const QString status = QString::fromUtf8(parts.value(QStringLiteral("status")).content).trimmed();

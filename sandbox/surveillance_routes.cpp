@@ -1,19 +1,17 @@
 #include "sandbox/surveillance_routes.h"
 
+#include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
-#include "sandbox/trading_engine.h"
+#include "sandbox/surveillance_detector.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 #include <QWebSocket>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 
 namespace brakenvale::sandbox {
@@ -141,39 +139,6 @@ bool survIntegerColumn(const QString& column) {
     return column == u"tradeFrequencyLimit" || column == u"timeFrameSeconds" || column == u"exchangeTimeGapSeconds";
 }
 
-// The "file" part of a multipart body: its bytes and its media type.
-std::optional<std::pair<QByteArray, QString>> survFilePart(const SandboxRequest& request) {
-    const QString type = request.header(QStringLiteral("content-type"));
-    const qsizetype at = type.indexOf(QLatin1String("boundary="));
-    if (at < 0)
-        return std::nullopt;
-    QByteArray boundary = type.mid(at + 9).trimmed().toUtf8();
-    if (boundary.startsWith('"') && boundary.endsWith('"'))
-        boundary = boundary.mid(1, boundary.size() - 2);
-    const QByteArray marker = "--" + boundary;
-    qsizetype from = request.body.indexOf(marker);
-    while (from >= 0) {
-        const qsizetype start = from + marker.size();
-        const qsizetype next = request.body.indexOf(marker, start);
-        if (next < 0)
-            break;
-        const QByteArray part = request.body.mid(start, next - start);
-        const qsizetype split = part.indexOf("\r\n\r\n");
-        if (split >= 0 && part.left(split).contains("name=\"file\"")) {
-            QByteArray content = part.mid(split + 4);
-            if (content.endsWith("\r\n"))
-                content.chop(2);
-            QString media;
-            for (const QByteArray& line : part.left(split).split('\n'))
-                if (line.trimmed().toLower().startsWith("content-type:"))
-                    media = QString::fromUtf8(line.trimmed().mid(13)).trimmed();
-            return std::pair{content, media};
-        }
-        from = next;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 SurveillanceDesk::SurveillanceDesk(QObject* parent) : QObject(parent) {
@@ -245,10 +210,8 @@ SurveillanceDesk* surveillanceDesk(SandboxServer& server) {
     return desk;
 }
 
-namespace {
-
 // Sends one alert to the administrators' surveillance sockets; returns how many got it.
-int survPush(SandboxServer& server, const QJsonObject& message) {
+int pushSurveillanceAlert(SandboxServer& server, const QJsonObject& message) {
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     int delivered = 0;
     for (QWebSocket* socket : server.sockets(QString::fromLatin1(SandboxServer::kSurveillanceStreamPath))) {
@@ -262,69 +225,10 @@ int survPush(SandboxServer& server, const QJsonObject& message) {
     return delivered;
 }
 
-QJsonObject survEngineTrade(const EngineOrder& order) {
-    const std::optional<SandboxAccount> account = SandboxAccounts::byId(order.profileId);
-    return QJsonObject{{"id", order.id},
-                       {"executionId", order.id},
-                       {"orderId", order.id},
-                       {"profileId", order.profileId},
-                       {"username", account ? account->userName : QString()},
-                       {"exchangeName", order.exchange},
-                       {"symbolName", order.symbol},
-                       {"symbolTitle", order.symbol},
-                       {"side", order.side == EngineOrderSide::buy ? "BUY" : "SELL"},
-                       {"quantity", QString::number(order.quantity)},
-                       {"price", QString::number(order.executionPrice, 'f', 2)},
-                       {"pnl", ""},
-                       {"comment", ""},
-                       {"executionAt", order.filledAt.toUTC().toString(Qt::ISODateWithMs)}};
-}
-
-QJsonObject survEngineClient(const EngineOrder& order) {
-    const std::optional<SandboxAccount> account = SandboxAccounts::byId(order.profileId);
-    return QJsonObject{{"profileId", order.profileId}, {"username", account ? account->userName : QString()}};
-}
-
-// The detector over the trading engine: a fill of one client opposite to another client's fill
-// of the same symbol within 30 seconds raises one "OPPOSITE_TRADES" alert for the pair, stored
-// and pushed like the test control's.
-void survWatchEngine(SandboxServer& server, SurveillanceDesk* desk) {
-    TradingEngine* engine = TradingEngine::of(server);
-    if (!engine)
-        return;
-    auto raised = std::make_shared<QSet<QString>>();
-    SandboxServer* srv = &server;
-    QObject::connect(engine, &TradingEngine::orderChanged, desk, [srv, desk, engine, raised](const EngineOrder& fill) {
-        if (fill.status != EngineOrderStatus::filled || !fill.filledAt.isValid())
-            return;
-        for (const EngineOrder& other : engine->orders()) {
-            if (other.id == fill.id || other.status != EngineOrderStatus::filled || other.profileId == fill.profileId ||
-                other.side == fill.side || other.symbol != fill.symbol ||
-                std::abs(other.filledAt.secsTo(fill.filledAt)) > 30)
-                continue;
-            const QString pair =
-                QStringLiteral("%1-%2").arg(std::min(other.id, fill.id)).arg(std::max(other.id, fill.id));
-            if (raised->contains(pair))
-                continue;
-            raised->insert(pair);
-            desk->raise(QStringLiteral("OPPOSITE_TRADES"), fill.exchange, fill.symbol,
-                        QStringLiteral("Opposite trades within 30 seconds"));
-            QJsonObject alert = desk->alerts.last();
-            alert.insert(QStringLiteral("clients"), QJsonArray{survEngineClient(other), survEngineClient(fill)});
-            alert.insert(QStringLiteral("trades"), QJsonArray{survEngineTrade(other), survEngineTrade(fill)});
-            desk->alerts.last() = alert;
-            survPush(*srv, QJsonObject{{"event", "surveillance_alert"}, {"data", alert}});
-            return;
-        }
-    });
-}
-
-} // namespace
-
 void registerSurveillanceRoutes(SandboxServer& server) {
     SurveillanceDesk* desk = surveillanceDesk(server);
     SandboxServer* srv = &server;
-    survWatchEngine(server, desk);
+    watchTradingForSurveillance(server, desk);
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/surveillance/modules/{code}"),
                     [desk](const SandboxRequest& request) {
@@ -455,15 +359,16 @@ void registerSurveillanceRoutes(SandboxServer& server) {
             if (auto refused = survRefusal(request))
                 return *refused;
             const QString type = request.params.value("type").toUpper();
-            const auto file = survFilePart(request);
-            if (!file)
+            const auto parts = multipartParts(request);
+            const auto file = parts.constFind(QStringLiteral("file"));
+            if (file == parts.constEnd())
                 return SandboxReply::error(400, QStringLiteral("A \"file\" part is required."));
-            if (!file->second.startsWith(QLatin1String("text/csv")))
+            if (!file->mediaType.startsWith(QLatin1String("text/csv")))
                 return SandboxReply::error(415, QStringLiteral("Only CSV files are accepted."));
             const QStringList columns = survCsvColumns(type);
             const QString user = SandboxAccounts::fromRequest(request)->userName;
             int imported = 0;
-            const QList<QByteArray> lines = file->first.split('\n');
+            const QList<QByteArray> lines = file->content.split('\n');
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const QStringList cells = QString::fromUtf8(lines.at(i)).trimmed().split(u',');
                 if (cells.size() < 2 + columns.size() || cells.at(0).trimmed().isEmpty())
@@ -525,7 +430,7 @@ void registerSurveillanceRoutes(SandboxServer& server) {
                             else
                                 message.insert(QStringLiteral("event"), QStringLiteral("surveillance_alert"));
                             // Alerts go to the sockets of administrators only.
-                            delivered += survPush(*srv, message);
+                            delivered += pushSurveillanceAlert(*srv, message);
                         }
                         return SandboxReply::ok(QJsonObject{{"stored", count}, {"delivered", delivered}});
                     });

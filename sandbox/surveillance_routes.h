@@ -27,6 +27,9 @@ public:
 
 SurveillanceDesk* surveillanceDesk(SandboxServer& server);
 
+// Sends one stream message to the administrators' surveillance sockets; how many got it.
+int pushSurveillanceAlert(SandboxServer& server, const QJsonObject& message);
+
 // Trade surveillance (every route answers 403 to a caller who is no administrator or super
 // administrator, 401 without a caller):
 // - GET "/surveillance/modules/{code}" ("pageNumber", "pageSize" 100, "exchangeId", "symbolId",
@@ -39,7 +42,8 @@ SurveillanceDesk* surveillanceDesk(SandboxServer& server);
 //   "/surveillance/settings" ({"settings": rows}: "upsertedCount"), DELETE ({"ids"}:
 //   "deletedCount"), POST ".../type/{type}/import" (a multipart "file" part of CSV rows
 //   "exchangeName,symbolName,<value columns>,isActive") and GET ".../type/{type}/sample.csv".
-// - The stream "/ws/v1/surveillance" answers nothing but takes the client's pongs; test control
+// - The stream "/ws/v1/surveillance" answers nothing but takes the client's pongs; the alerts of
+//   the detector over the trading engine (sandbox/surveillance_detector.h) go out on it; test control
 //   POST "/api/v1/test/surveillance/alerts?type=T&count=N[&form=text|typed|noid|dedup]" stores
 //   N alerts and pushes each to the administrators' sockets (form: "event" by default,
 //   "SURVEILLANCE_ALERT" under "type", an alert without id, one with only a "dedupKey").

@@ -1,5 +1,6 @@
 #include "sandbox/trades_routes.h"
 
+#include "sandbox/multipart_form.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -110,7 +111,7 @@ SandboxReply tradeImportReply(SandboxServer& server, const SandboxRequest& reque
         return SandboxReply::error(503, QStringLiteral("The trading engine is not running."));
     if (!tradesAdministratorOf(request))
         return SandboxReply::error(403, QStringLiteral("Only administrators may import trades."));
-    const QHash<QString, UsersFormPart> parts = usersFormParts(request);
+    const QHash<QString, MultipartPart> parts = multipartParts(request);
     const int profileId = QString::fromUtf8(parts.value(QStringLiteral("profile_id")).content).trimmed().toInt();
     if (profileId < 1)
         return SandboxReply::error(422, QStringLiteral("profile_id is required."));

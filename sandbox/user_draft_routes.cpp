@@ -1,5 +1,6 @@
 #include "sandbox/user_draft_routes.h"
 
+#include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settings_views_routes.h"
@@ -504,7 +505,7 @@ void registerUserDraftRoutes(SandboxServer& server) {
             SandboxDraft* draft = draftOf(*store, request, call.caller->id);
             if (!draft)
                 return SandboxReply::error(404, QStringLiteral("Draft not found."));
-            const QHash<QString, UsersFormPart> parts = usersFormParts(request);
+            const QHash<QString, MultipartPart> parts = multipartParts(request);
             if (!parts.contains(QStringLiteral("file")))
                 return SandboxReply::error(400, QStringLiteral("A CSV file is required."));
             const QString code = QString::fromUtf8(parts.value(QStringLiteral("exchange_code")).content).trimmed();

@@ -1,6 +1,7 @@
 #include "sandbox/users_routes.h"
 
 #include "sandbox/activity_log_routes.h"
+#include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
@@ -217,43 +218,6 @@ std::variant<DirectoryUser*, SandboxReply> usersReadable(UserDirectory& director
 }
 
 } // namespace
-
-QHash<QString, UsersFormPart> usersFormParts(const SandboxRequest& request) {
-    QHash<QString, UsersFormPart> out;
-    const QString type = request.header(QStringLiteral("content-type"));
-    const qsizetype at = type.indexOf(QLatin1String("boundary="));
-    if (at < 0)
-        return out;
-    QByteArray boundary = type.mid(at + 9).trimmed().toUtf8();
-    if (boundary.startsWith('"') && boundary.endsWith('"'))
-        boundary = boundary.mid(1, boundary.size() - 2);
-    const QByteArray marker = "--" + boundary;
-    qsizetype from = request.body.indexOf(marker);
-    while (from >= 0) {
-        const qsizetype start = from + marker.size();
-        const qsizetype next = request.body.indexOf(marker, start);
-        if (next < 0)
-            break;
-        QByteArray part = request.body.mid(start, next - start);
-        const qsizetype split = part.indexOf("\r\n\r\n");
-        if (split >= 0) {
-            const QByteArray head = part.left(split);
-            QByteArray content = part.mid(split + 4);
-            if (content.endsWith("\r\n"))
-                content.chop(2);
-            const auto quoted = [&head](const QByteArray& key) {
-                const qsizetype k = head.indexOf(QByteArray(key + "=\""));
-                if (k < 0)
-                    return QString();
-                const qsizetype open = k + key.size() + 2;
-                return QString::fromUtf8(head.mid(open, head.indexOf('"', open) - open));
-            };
-            out.insert(quoted("name"), UsersFormPart{content, quoted("filename")});
-        }
-        from = next;
-    }
-    return out;
-}
 
 void registerUsersRoutes(SandboxServer& server) {
     UserDirectory* existing = userDirectory(server);
@@ -485,7 +449,7 @@ void registerUsersRoutes(SandboxServer& server) {
             if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
                 return *refused;
             DirectoryUser* user = std::get<DirectoryUser*>(readable);
-            const QHash<QString, UsersFormPart> parts = usersFormParts(request);
+            const QHash<QString, MultipartPart> parts = multipartParts(request);
             if (!parts.contains(QStringLiteral("file")))
                 return SandboxReply::error(400, QStringLiteral("A CSV file is required."));
             const QString code = QString::fromUtf8(parts.value(QStringLiteral("exchange_code")).content).trimmed();

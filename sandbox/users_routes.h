@@ -9,13 +9,6 @@ namespace brakenvale::sandbox {
 class SandboxServer;
 struct SandboxRequest;
 
-// The parts of a multipart body by their field names: the text of each, and a file's name.
-struct UsersFormPart {
-    QByteArray content;
-    QString fileName;
-};
-QHash<QString, UsersFormPart> usersFormParts(const SandboxRequest& request);
-
 // The user directory's routes, each scoped to the caller's tree: GET "/users" and "/admin/users"
 // (pages; "status", "role", "filterType" ("direct": the direct children only), "filterByRole",
 // "profile_id", "server_id"), "/user/list" (the masters), "/users/hierarchy/tree" (the caller's

@@ -15,6 +15,7 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -305,6 +306,76 @@ TEST_F(SurveillanceJourney, AnExchangesDetailAddsAndEditsSettingsAndTheTimePicke
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(waitUntil([start] { return !start->text().isEmpty(); }));
     EXPECT_TRUE(start->text().endsWith(u"AM") || start->text().endsWith(u"PM")) << start->text().toStdString();
+}
+
+// The administrator lowers the trade frequency of MCX in the settings, then trades GOLD for the
+// client from the market watch twice within a minute: the sandbox's detector raises a High Frequency Trading
+// alert from those fills, which the panel over the surveillance pages lists.
+TEST_F(SurveillanceJourney, TradesUnderAnEditedSettingRaiseAHighFrequencyAlertInThePanel) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(waitUntil([this] { return !sandbox().sockets(QStringLiteral("/ws/v1/surveillance")).isEmpty(); }));
+    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Surveillance Setting")}));
+    auto* tabs = qobject_cast<AppTabBar*>(waitForNamed(QStringLiteral("surveillance_settings_tabs")));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(6).center().toPoint());
+    settle();
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Setting")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Setting")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Add Setting"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Create a new HIGH FREQUENCY setting."), dialog));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("surveillance_setting_exchange"), dialog),
+                                   QStringLiteral("MCX")));
+    ASSERT_TRUE(typeInto(visibleNamed(QStringLiteral("surveillance_setting_tradeFrequencyLimit"), dialog),
+                         QStringLiteral("2")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Setting"), dialog));
+    ASSERT_TRUE(waitUntil([this] { return !dialogTitles().contains(QStringLiteral("Add Setting")); }));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0) << "the new setting is listed";
+
+    // Two trades of GOLD for the client from the market watch's order ticket.
+    openRoute(QStringLiteral("/market-watch"));
+    for (int trade = 0; trade < 2; ++trade) {
+        ASSERT_TRUE(openRowMenu(QStringLiteral("GOLD")));
+        ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Place Order")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("common_order_dialog")));
+        ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("order_client_picker")), QStringLiteral("client")));
+        QWidget* place = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                place = visibleNamed(QStringLiteral("order_submit_button"));
+                return place && place->isEnabled() && place->accessibleName().startsWith(u"Buy") &&
+                       place->accessibleName().contains(QLatin1String(" @ "));
+            },
+            10s))
+            << "the ticket quotes the order";
+        click(place);
+        QWidget* done = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (done = visibleNamed(QStringLiteral("order_success_dialog"))); }, 10s));
+        QTest::mouseClick(done, Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+        if (QWidget* close = visibleNamed(QStringLiteral("order_close_button")))
+            click(close);
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
+    }
+
+    // Back in the section, the alert gathered meanwhile is behind the button and in the panel.
+    // The ticket's popups are gone before the rail's menu opens.
+    ASSERT_TRUE(waitUntil([this] { return !QApplication::activePopupWidget() && dialogTitles().isEmpty(); }));
+    settle();
+    if (!openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")})) {
+        pressKey(Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")}));
+    }
+    EXPECT_GE(waitForRow({QStringLiteral("High Frequency Trading"), QStringLiteral("GOLD")}), 0)
+        << "the inbox lists it";
+    QWidget* button = waitForNamed(QStringLiteral("surveillance_alert_button"));
+    ASSERT_NE(button, nullptr) << "the detected alert reached the client";
+    click(button);
+    QWidget* panel = waitForNamed(QStringLiteral("surveillance_alert_panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(waitForText(QStringLiteral("High Frequency Trading"), panel));
+    EXPECT_TRUE(waitForText(QStringLiteral("2 trades of GOLD within 60 seconds"), panel));
+    EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_surveillance_detected_alert")));
 }
 
 TEST_F(SurveillanceJourney, AMasterHasNoSurveillanceTabAndTheSandboxRefusesIt) {

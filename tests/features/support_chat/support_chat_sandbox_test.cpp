@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace brakenvale::support {
 namespace {
 
@@ -111,6 +113,14 @@ TEST_F(SupportBlocSandboxTest, LoadsSendsEditsDeletesBulkSendsAndMarksReadInBatc
     ASSERT_TRUE(waitUntil([&] { return bloc->state().bannerMessage == u"Message sent to 3 users."; }));
     ASSERT_EQ(server().captured("/api/v1/support/messages/bulk").size(), 1);
     EXPECT_FALSE(bloc->state().isBulkSelectMode);
+    // Each of the three has the message in its conversation with the desk.
+    QList<int> reached;
+    for (const sandbox::SupportDesk::Conversation& c : sandbox::supportDesk(server())->conversations)
+        if (c.peer == 0 && !c.messages.isEmpty() &&
+            c.messages.last().value(QLatin1String("body")).toString() == u"maintenance tonight")
+            reached.append(c.user);
+    std::sort(reached.begin(), reached.end());
+    EXPECT_EQ(reached, (QList<int>{3, 4, 5}));
 
     // Thirteen unread chats marked read in batches.
     for (int i = 0; i < 12; ++i) {
@@ -132,6 +142,19 @@ TEST_F(SupportBlocSandboxTest, LoadsSendsEditsDeletesBulkSendsAndMarksReadInBatc
         reads += r.path.endsWith("/read");
     EXPECT_EQ(reads, 13);
     EXPECT_EQ(byPeer(6605)->unreadCount, 0);
+}
+
+// The sandbox refuses bulk sends to anyone but an administrator, whatever the client offers.
+TEST_F(SupportBlocSandboxTest, TheSandboxRefusesBulkSendsToAMaster) {
+    QNetworkRequest request(QUrl(url(QStringLiteral("/api/v1/support/messages/bulk"))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer sandbox-token-master");
+    QNetworkReply* reply = http.post(request, QByteArray(R"({"body":"hello","profile_ids":[5]})"));
+    ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
+    reply->deleteLater();
+    for (const sandbox::SupportDesk::Conversation& c : sandbox::supportDesk(server())->conversations)
+        EXPECT_TRUE(c.messages.isEmpty()) << "nothing was sent";
 }
 
 } // namespace

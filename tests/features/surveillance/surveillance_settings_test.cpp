@@ -166,7 +166,15 @@ TEST_F(SurveillanceDetectorTest, OppositeFillsOfTwoClientsRaiseOneAlertPerPair) 
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
     ASSERT_NE(engine, nullptr);
     sandbox::SurveillanceDesk* desk = sandbox::surveillanceDesk(server());
-    const qsizetype before = desk->alerts.size();
+    // The detector raises other kinds over the same fills; only opposite trades count here.
+    const auto opposite = [desk] {
+        QList<QJsonObject> out;
+        for (const QJsonObject& alert : desk->alerts)
+            if (alert.value(QLatin1String("alertType")).toString() == u"OPPOSITE_TRADES")
+                out.append(alert);
+        return out;
+    };
+    const qsizetype before = opposite().size();
     const auto place = [engine](int profile, const char* symbol, sandbox::EngineOrderSide side) {
         sandbox::EngineOrderRequest order;
         order.profileId = profile;
@@ -176,14 +184,14 @@ TEST_F(SurveillanceDetectorTest, OppositeFillsOfTwoClientsRaiseOneAlertPerPair) 
         return engine->place(order).ok();
     };
     ASSERT_TRUE(place(5, "NIFTY", sandbox::EngineOrderSide::buy));
-    EXPECT_EQ(desk->alerts.size(), before) << "one fill alone is no pattern";
+    EXPECT_EQ(opposite().size(), before) << "one fill alone is no pattern";
     ASSERT_TRUE(place(5, "NIFTY", sandbox::EngineOrderSide::sell));
-    EXPECT_EQ(desk->alerts.size(), before) << "a client closing its own trade is no pattern";
+    EXPECT_EQ(opposite().size(), before) << "a client closing its own trade is no pattern";
     ASSERT_TRUE(place(6, "GOLD", sandbox::EngineOrderSide::sell));
-    EXPECT_EQ(desk->alerts.size(), before) << "another symbol";
+    EXPECT_EQ(opposite().size(), before) << "another symbol";
     ASSERT_TRUE(place(6, "NIFTY", sandbox::EngineOrderSide::sell));
-    ASSERT_EQ(desk->alerts.size(), before + 1);
-    const QJsonObject alert = desk->alerts.last();
+    ASSERT_EQ(opposite().size(), before + 1);
+    const QJsonObject alert = opposite().last();
     EXPECT_EQ(alert.value(QLatin1String("alertType")).toString(), u"OPPOSITE_TRADES");
     EXPECT_EQ(alert.value(QLatin1String("script")).toString(), u"NIFTY");
     const QJsonArray trades = alert.value(QLatin1String("trades")).toArray();

@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <vector>
+
 namespace brakenvale::support {
 
 namespace {
@@ -207,12 +209,6 @@ bool isRetryable(const Failure& failure) {
     return failure.kind() == FailureKind::server || failure.kind() == FailureKind::validation;
 }
 
-QString rowKey(const SupportConversationEntity& row) {
-    const QString id = row.conversationId.trimmed();
-    return id.isEmpty() ? QString(QStringLiteral("p:") + QString::number(row.peerProfileId))
-                        : QString(QStringLiteral("c:") + id);
-}
-
 struct Branding {
     QString logo;
     QString name;
@@ -231,17 +227,17 @@ void rememberBranding(QHash<qint64, Branding>& known, const SupportConversationE
         b.serverId = row.serverId;
 }
 
-SupportConversationEntity withBranding(SupportConversationEntity row, const QHash<qint64, Branding>& known) {
+// Fills the row's missing server fields from what is known of its peer.
+void applyBranding(SupportConversationEntity& row, const QHash<qint64, Branding>& known) {
     const auto it = known.constFind(row.peerProfileId);
     if (it == known.constEnd())
-        return row;
+        return;
     if (row.serverLogo.trimmed().isEmpty())
         row.serverLogo = it->logo;
     if (row.serverName.trimmed().isEmpty())
         row.serverName = it->name;
     if (!row.serverId)
         row.serverId = it->serverId;
-    return row;
 }
 
 // The inbox row with what only the held row knows: its messages and missing server fields.
@@ -262,60 +258,90 @@ SupportConversationEntity takeInboxRow(SupportConversationEntity inbox, const Su
 
 QList<SupportConversationEntity> mergeSupportContactsAndInbox(const QList<SupportConversationEntity>& contacts,
                                                               const QList<SupportConversationEntity>& inbox) {
-    // Rows by key in storage order: `order` may hold a key's old places, only the one `place`
-    // names counts. `keysByPeer` finds a peer's stored rows without walking the list.
-    QList<QString> order;
-    QHash<QString, qsizetype> place;
-    QHash<QString, SupportConversationEntity> rows;
-    QHash<qint64, QList<QString>> keysByPeer;
+    // Rows in storage order, found by their key: the trimmed conversation id, or the peer for a
+    // row without one. A row an inbox row of its peer takes over is dropped (`alive` false) and
+    // the result is stored anew at the end. `rowsByPeer` finds a peer's rows without walking the
+    // list; it may still name dropped ones.
+    std::vector<SupportConversationEntity> rows;
+    std::vector<char> alive;
+    rows.reserve(size_t(contacts.size() + inbox.size()));
+    alive.reserve(rows.capacity());
+    QHash<QString, qsizetype> byConversation;
+    QHash<qint64, qsizetype> byPeerOnly;
+    QHash<qint64, QList<qsizetype>> rowsByPeer;
     QHash<qint64, Branding> branding;
-    const auto store = [&](const QString& key, const SupportConversationEntity& row) {
-        if (!rows.contains(key)) {
-            place.insert(key, order.size());
-            order.append(key);
-            keysByPeer[row.peerProfileId].append(key);
+    byConversation.reserve(contacts.size() + inbox.size());
+    const auto find = [&](const QString& conversation, qint64 peer) {
+        return conversation.isEmpty() ? byPeerOnly.value(peer, -1) : byConversation.value(conversation, -1);
+    };
+    const auto store = [&](const QString& conversation, SupportConversationEntity&& row) {
+        const qsizetype at = find(conversation, row.peerProfileId);
+        if (at >= 0) {
+            rows[size_t(at)] = std::move(row);
+            return;
         }
-        rows.insert(key, row);
+        const qsizetype next = qsizetype(rows.size());
+        if (conversation.isEmpty())
+            byPeerOnly.insert(row.peerProfileId, next);
+        else
+            byConversation.insert(conversation, next);
+        rowsByPeer[row.peerProfileId].append(next);
+        rows.push_back(std::move(row));
+        alive.push_back(1);
+    };
+    const auto drop = [&](qsizetype at) {
+        const SupportConversationEntity& row = rows[size_t(at)];
+        const QString conversation = row.conversationId.trimmed();
+        if (conversation.isEmpty())
+            byPeerOnly.remove(row.peerProfileId);
+        else
+            byConversation.remove(conversation);
+        alive[size_t(at)] = 0;
     };
     for (const SupportConversationEntity& contact : contacts) {
         rememberBranding(branding, contact);
-        store(rowKey(contact), contact);
+        store(contact.conversationId.trimmed(), SupportConversationEntity(contact));
     }
     for (const SupportConversationEntity& row : inbox) {
-        const QString key = rowKey(row);
-        SupportConversationEntity result = row;
-        const auto held = rows.constFind(key);
-        if (held == rows.constEnd()) {
+        const QString conversation = row.conversationId.trimmed();
+        const qsizetype held = find(conversation, row.peerProfileId);
+        if (held < 0) {
+            SupportConversationEntity result;
+            bool taken = false;
             if (row.peerProfileId >= 1) {
-                for (const QString& other : keysByPeer.value(row.peerProfileId)) {
-                    const auto found = rows.constFind(other);
-                    if (found == rows.constEnd() || found->peerProfileId != row.peerProfileId)
+                for (const qsizetype other : rowsByPeer.value(row.peerProfileId)) {
+                    if (!alive[size_t(other)] || rows[size_t(other)].peerProfileId != row.peerProfileId)
                         continue;
-                    result = takeInboxRow(row, *found);
-                    rows.remove(other);
-                    place.remove(other);
+                    result = takeInboxRow(row, rows[size_t(other)]);
+                    drop(other);
+                    taken = true;
                     break;
                 }
             }
-        } else {
-            const SupportConversationEntity& e = *held;
-            const bool newer = row.lastAt && (!e.lastAt || *e.lastAt < *row.lastAt);
-            if (newer || e.unreadCount < row.unreadCount) {
-                result = takeInboxRow(row, e);
-            } else {
-                result = e;
-                if (row.isAdminDeskThread)
-                    result.isAdminDeskThread = true;
-            }
+            if (!taken)
+                result = row;
+            rememberBranding(branding, result);
+            applyBranding(result, branding);
+            store(conversation, std::move(result));
+            continue;
         }
-        rememberBranding(branding, result);
-        store(key, withBranding(result, branding));
+        SupportConversationEntity& e = rows[size_t(held)];
+        const bool newer = row.lastAt && (!e.lastAt || *e.lastAt < *row.lastAt);
+        if (newer || e.unreadCount < row.unreadCount)
+            e = takeInboxRow(row, e);
+        else if (row.isAdminDeskThread)
+            e.isAdminDeskThread = true;
+        rememberBranding(branding, e);
+        applyBranding(e, branding);
     }
     QList<SupportConversationEntity> out;
-    out.reserve(rows.size());
-    for (qsizetype i = 0; i < order.size(); ++i)
-        if (place.value(order.at(i), -1) == i)
-            out.append(withBranding(rows.value(order.at(i)), branding));
+    out.reserve(qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!alive[i])
+            continue;
+        applyBranding(rows[i], branding);
+        out.append(std::move(rows[i]));
+    }
     return out;
 }
 

@@ -121,11 +121,18 @@ SupportConversationEntity mergeOne(const SupportConversationEntity& f, const Sup
 } // namespace
 
 bool isSupportRoleOnlySubtitle(const SupportConversationEntity& row, const QString& subtitle) {
-    static const QStringList roleTexts{"tap to chat", "admin support desk", "shared desk", "client",
-                                       "master",      "sub_master",         "admin",       "super_admin",
-                                       "admin_pool"};
-    const QString s = subtitle.trimmed().toLower();
-    return s.isEmpty() || s == row.role.trimmed().toLower() || roleTexts.contains(s);
+    // Compared without case and without copies: this runs for every row of every load.
+    static constexpr QLatin1StringView roleTexts[] = {
+        QLatin1StringView("tap to chat"), QLatin1StringView("admin support desk"),
+        QLatin1StringView("shared desk"), QLatin1StringView("client"),
+        QLatin1StringView("master"),      QLatin1StringView("sub_master"),
+        QLatin1StringView("admin"),       QLatin1StringView("super_admin"),
+        QLatin1StringView("admin_pool")};
+    const QStringView s = QStringView(subtitle).trimmed();
+    if (s.isEmpty() || s.compare(QStringView(row.role).trimmed(), Qt::CaseInsensitive) == 0)
+        return true;
+    return std::any_of(std::begin(roleTexts), std::end(roleTexts),
+                       [s](QLatin1StringView text) { return s.compare(text, Qt::CaseInsensitive) == 0; });
 }
 
 QList<SupportConversationEntity> sortSupportConversations(QList<SupportConversationEntity> list) {
