@@ -347,6 +347,9 @@ void SharedSettlementTable::rebuildFooter() {
         cell->setMinimumWidth(1);
         cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(cell, share);
+        // A child added to a footer already on screen would wait for a later turn of the event
+        // loop to be shown; a picture or a paint in between showed a footer without its sums.
+        cell->show();
     }
 }
 
