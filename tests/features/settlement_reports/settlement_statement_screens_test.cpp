@@ -136,10 +136,14 @@ TEST_F(SettlementCardTest, MastersAreChipsTheCountAndTheSwitchesColumns) {
     const QStringList plain{"username", "pnl", "middle", "total"};
     EXPECT_EQ(columnIds(card->shownColumns()), plain);
     EXPECT_EQ(card->footerCell(QStringLiteral("interest")), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); }));
     card->setOptionalColumns(true, false);
     EXPECT_EQ(columnIds(card->shownColumns()), (QStringList{"username", "pnl", "middle", "interest", "total"}));
     ASSERT_NE(card->footerCell(QStringLiteral("interest")), nullptr);
     EXPECT_EQ(card->footerCell(QStringLiteral("interest"))->text(), QStringLiteral("12,346.6750"));
+    for (const ViewTableColumn& c : card->shownColumns())
+        EXPECT_TRUE(card->footerCell(c.id)->isVisible())
+            << "painted with the switch, not a turn later: " << c.id.toStdString();
     card->setOptionalColumns(true, true);
     EXPECT_EQ(columnIds(card->shownColumns()),
               (QStringList{"username", "pnl", "middle", "interest", "broker_fee", "total"}));
