@@ -182,9 +182,7 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(bill).absolutePath()));
 }
 
-// Disabled: in two of three runs the table asked for no second page after scrolling to its end
-// (page 1 shown, page 2 never requested); the cause is not found yet.
-TEST_F(SettlementReportsJourney, DISABLED_TheUsersBillSummaryPagesThroughTheBills) {
+TEST_F(SettlementReportsJourney, TheUsersBillSummaryPagesThroughTheBills) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User's Bill Summary")}));
     ASSERT_TRUE(waitForDialog(QStringLiteral("User's Bill Summary")));

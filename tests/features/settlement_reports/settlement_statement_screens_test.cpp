@@ -11,8 +11,12 @@
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -91,6 +95,34 @@ TEST_F(SettlementCardTest, FooterCellsLineUpWithTheStretchedColumnsAtTwoWidths) 
     }
 }
 
+// A master's name longer than its chip's room is cut with an ellipsis; the tooltip over it gives
+// the whole name, and a name that fits gets none.
+TEST_F(SettlementCardTest, ANameCutShortShowsWholeInItsTooltip) {
+    auto w = window({520, 400});
+    SharedSettlementTable* card = makeCard(w.get());
+    const QString longName = QStringLiteral("a_master_with_a_very_long_username [M - 40]");
+    SettlementCardRow master{.userId = QStringLiteral("7"),
+                             .username = QStringLiteral("a_master_with_a_very_long_username"),
+                             .userType = QStringLiteral("M"),
+                             .label = longName,
+                             .master = true};
+    SettlementCardRow plain{.userId = QStringLiteral("8"),
+                            .username = QStringLiteral("c8"),
+                            .userType = QStringLiteral("C"),
+                            .label = QStringLiteral("c8 [C]")};
+    card->setRows({master, plain});
+    QTableView& view = card->table()->view();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return view.isVisible() && view.visualRect(view.model()->index(1, 0)).isValid(); }));
+    const QPoint masterCell = view.visualRect(view.model()->index(0, 0)).center();
+    const QPoint plainCell = view.visualRect(view.model()->index(1, 0)).center();
+    EXPECT_EQ(card->nameCutShortAt(masterCell), longName);
+    EXPECT_EQ(card->nameCutShortAt(plainCell), QString());
+    QHelpEvent help(QEvent::ToolTip, masterCell, view.viewport()->mapToGlobal(masterCell));
+    QApplication::sendEvent(view.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), longName);
+}
+
 TEST_F(SettlementCardTest, MastersAreChipsTheCountAndTheSwitchesColumns) {
     auto w = window({1200, 700});
     QList<QString> taps;
@@ -136,10 +168,14 @@ TEST_F(SettlementCardTest, MastersAreChipsTheCountAndTheSwitchesColumns) {
     const QStringList plain{"username", "pnl", "middle", "total"};
     EXPECT_EQ(columnIds(card->shownColumns()), plain);
     EXPECT_EQ(card->footerCell(QStringLiteral("interest")), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); }));
     card->setOptionalColumns(true, false);
     EXPECT_EQ(columnIds(card->shownColumns()), (QStringList{"username", "pnl", "middle", "interest", "total"}));
     ASSERT_NE(card->footerCell(QStringLiteral("interest")), nullptr);
     EXPECT_EQ(card->footerCell(QStringLiteral("interest"))->text(), QStringLiteral("12,346.6750"));
+    for (const ViewTableColumn& c : card->shownColumns())
+        EXPECT_TRUE(card->footerCell(c.id)->isVisible())
+            << "painted with the switch, not a turn later: " << c.id.toStdString();
     card->setOptionalColumns(true, true);
     EXPECT_EQ(columnIds(card->shownColumns()),
               (QStringList{"username", "pnl", "middle", "interest", "broker_fee", "total"}));

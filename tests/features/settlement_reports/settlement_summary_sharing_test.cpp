@@ -14,6 +14,8 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,7 @@ class FakeSummaryPages final : public BillSummaryUseCase {
 public:
     QList<GetBillSummaryDataParams> asked;
     int answered = 0;
+    int rowsPerPage = 3;
     std::function<milliseconds(const GetBillSummaryDataParams&)> delay = [](const auto&) { return milliseconds(1); };
     QCoro::Task<Result<UsersBillSummaryPage>> operator()(GetBillSummaryDataParams params) override {
         asked.append(params);
@@ -70,7 +73,7 @@ public:
         co_await QCoro::sleepFor(wait);
         ++answered;
         UsersBillSummaryPage page;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < rowsPerPage; ++i) {
             UsersBillSummaryEntity e;
             e.settlementBillId = params.pageNumber * 100 + i;
             e.profileId = params.profileId.value_or(1);
@@ -79,7 +82,7 @@ public:
             e.brokerage = 1;
             page.rows.append(e);
         }
-        page.totalRecordCount = 9;
+        page.totalRecordCount = 3 * rowsPerPage;
         page.pageNumber = params.pageNumber;
         page.hasNextPage = params.pageNumber < 3;
         co_return page;
@@ -94,6 +97,28 @@ protected:
                             {9, "2024-02-01", "2024-02-07", "OPEN"},
                             {6, "2024-01-08", "2024-01-14", "CLOSED"}};
         pages = std::make_shared<FakeSummaryPages>();
+    }
+    UsersBillSummaryServices services() {
+        UsersBillSummaryServices services;
+        services.newBloc = [this] { return std::make_shared<UsersBillSummaryBloc>(pages, periods); };
+        services.newUserFilter = [] {
+            ViewUserFilterCubit::Sources sources;
+            sources.filteredUsers = [](UserFilterParams) -> QCoro::Task<Result<QList<FilterUser>>> {
+                Result<QList<FilterUser>> users = summaryClients();
+                co_return users;
+            };
+            sources.hierarchy = []() -> QCoro::Task<Result<QList<FilterUserNode>>> {
+                Result<QList<FilterUserNode>> none = QList<FilterUserNode>();
+                co_return none;
+            };
+            // The filter keeps its own choice for as long as it lives.
+            auto session = std::make_shared<ViewUserFilterSession>();
+            auto cubit = std::make_shared<ViewUserFilterCubit>(sources, *session);
+            return std::shared_ptr<ViewUserFilterCubit>(
+                cubit.get(), [cubit, session](ViewUserFilterCubit*) mutable { cubit.reset(); });
+        };
+        services.role = [] { return QStringLiteral("ADMIN"); };
+        return services;
     }
     std::shared_ptr<test::FakeSettlementPeriods> periods;
     std::shared_ptr<FakeSummaryPages> pages;
@@ -130,27 +155,8 @@ TEST_F(UsersBillSummaryTest, PagesAppendAndAPageOfASupersededLoadIsDropped) {
 TEST_F(UsersBillSummaryTest, TheFooterFollowsAppendedPagesAndTheUsernameWaitsWhileBusy) {
     auto window = test::makeWindow({1300, 800});
     new QVBoxLayout(window.get());
-    UsersBillSummaryServices services;
-    services.newBloc = [this] { return std::make_shared<UsersBillSummaryBloc>(pages, periods); };
-    services.newUserFilter = [] {
-        ViewUserFilterCubit::Sources sources;
-        sources.filteredUsers = [](UserFilterParams) -> QCoro::Task<Result<QList<FilterUser>>> {
-            Result<QList<FilterUser>> users = summaryClients();
-            co_return users;
-        };
-        sources.hierarchy = []() -> QCoro::Task<Result<QList<FilterUserNode>>> {
-            Result<QList<FilterUserNode>> none = QList<FilterUserNode>();
-            co_return none;
-        };
-        // The filter keeps its own choice for as long as it lives.
-        auto session = std::make_shared<ViewUserFilterSession>();
-        auto cubit = std::make_shared<ViewUserFilterCubit>(sources, *session);
-        return std::shared_ptr<ViewUserFilterCubit>(cubit.get(),
-                                                    [cubit, session](ViewUserFilterCubit*) mutable { cubit.reset(); });
-    };
-    services.role = [] { return QStringLiteral("ADMIN"); };
     pages->delay = [](const GetBillSummaryDataParams& p) { return milliseconds(p.pageNumber == 1 ? 200 : 5); };
-    auto* content = new UsersBillSummaryContent(services, window.get());
+    auto* content = new UsersBillSummaryContent(services(), window.get());
     window->layout()->addWidget(content);
     ASSERT_NE(content->username(), nullptr);
     EXPECT_TRUE(content->bloc()->state().isBusy());
@@ -174,6 +180,29 @@ TEST_F(UsersBillSummaryTest, TheFooterFollowsAppendedPagesAndTheUsernameWaitsWhi
     }
     EXPECT_FALSE(content->bloc()->state().hasNextPage);
     EXPECT_EQ(content->bloc()->state().summaryData.size(), 9);
+}
+
+// A person who drags the bar's handle to the bottom in one move (or presses Ctrl+End) passes no
+// position in between: the table still asks for the next page, and for the one after it.
+TEST_F(UsersBillSummaryTest, AJumpStraightToTheTablesEndAsksForTheNextPage) {
+    auto window = test::makeWindow({1300, 700});
+    new QVBoxLayout(window.get());
+    pages->rowsPerPage = 100;
+    auto* content = new UsersBillSummaryContent(services(), window.get());
+    window->layout()->addWidget(content);
+    QScrollBar* bar = content->table()->view().verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return content->table()->model().rowCount() == 100 && bar->maximum() > 0 && bar->value() == 0; }));
+    test::waitUntil([] { return false; }, milliseconds(30)); // the frame after the first page
+    EXPECT_EQ(pages->asked.size(), 1) << "a full page asks for nothing before the person scrolls";
+    for (const int rows : {200, 300}) {
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(test::waitUntil([&] { return content->table()->model().rowCount() == rows; }))
+            << "asked for " << pages->asked.size() << " pages, shows " << content->table()->model().rowCount();
+        ASSERT_TRUE(test::waitUntil([&] { return !content->bloc()->state().isLoadingMore; }));
+    }
+    EXPECT_EQ(pages->asked.size(), 3);
+    EXPECT_FALSE(content->bloc()->state().hasNextPage);
 }
 
 TEST(SettlementSharingReport, ItSaysItIsNotAvailableAndTheScreensShowGivenStates) {

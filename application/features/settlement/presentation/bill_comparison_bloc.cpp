@@ -1,7 +1,5 @@
 #include "features/settlement/presentation/bill_comparison_bloc.h"
 
-#include "core/utils/json_readers.h"
-
 #include <algorithm>
 
 namespace brakenvale {
@@ -158,18 +156,38 @@ QCoro::Task<> BillComparisonBloc::onLoadMore(Emit emit) {
             return s;
         }
         // A page that repeats a user already shown replaces that row instead of adding a twin.
-        if (!page.value().rows.isEmpty()) {
-            s.comparisonData = appendPagedItems(s.comparisonData, page.value().rows, [](const BillComparisonEntry& e) {
-                return e.profileId > 0 ? std::optional<qint64>(e.profileId) : std::nullopt;
-            });
-            s.mergedPage = page.value().rows;
-            ++s.rowsRevision;
-        }
+        if (!page.value().rows.isEmpty())
+            mergePage(s, page.value().rows);
         s.totalRecordCount = page.value().totalRecordCount;
         s.pageNumber = page.value().pageNumber;
         s.hasNextPage = page.value().hasNextPage;
         return s;
     });
+}
+
+void BillComparisonBloc::mergePage(BillComparisonState& s, const QList<BillComparisonEntry>& page) {
+    if (m_indexedRevision != s.rowsRevision) {
+        m_rowOfProfile.clear();
+        m_rowOfProfile.reserve(s.comparisonData.size() + page.size());
+        for (qsizetype i = 0; i < s.comparisonData.size(); ++i)
+            if (const qint64 id = s.comparisonData[i].profileId; id > 0 && !m_rowOfProfile.contains(id))
+                m_rowOfProfile.insert(id, i); // the first row of a profile is the one replaced
+    }
+    s.comparisonData.reserve(s.comparisonData.size() + page.size());
+    for (const BillComparisonEntry& e : page) {
+        if (e.profileId > 0) {
+            const auto at = m_rowOfProfile.constFind(e.profileId);
+            if (at != m_rowOfProfile.cend()) {
+                s.comparisonData[*at] = e;
+                continue;
+            }
+            m_rowOfProfile.insert(e.profileId, s.comparisonData.size());
+        }
+        s.comparisonData.append(e);
+    }
+    s.mergedPage = page;
+    ++s.rowsRevision;
+    m_indexedRevision = s.rowsRevision;
 }
 
 } // namespace brakenvale

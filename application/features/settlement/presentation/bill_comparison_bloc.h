@@ -5,6 +5,8 @@
 #include "features/settlement/domain/bill_comparison_records.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
 
+#include <QHash>
+
 #include <memory>
 #include <optional>
 
@@ -57,10 +59,18 @@ private:
     QCoro::Task<> onLoad(Emit emit);
     QCoro::Task<> onLoadMore(Emit emit);
 
+    // Merges a further page into `s` by profile id: a repeated user's row is replaced where it
+    // stands, new users and rows without an id are appended.
+    void mergePage(BillComparisonState& s, const QList<BillComparisonEntry>& page);
+
     std::shared_ptr<GetBillComparisonData> m_getData;
     std::shared_ptr<GetSettlementPeriodsUseCase> m_getPeriods;
     RequestGeneration m_periodsQuery{this};
     RequestGeneration m_rowsQuery{this};
+    // Where each profile stands in the rows of revision `m_indexedRevision`, so that a further
+    // page looks its users up instead of gathering every held key again.
+    QHash<qint64, qsizetype> m_rowOfProfile;
+    std::optional<quint64> m_indexedRevision;
 };
 
 } // namespace brakenvale

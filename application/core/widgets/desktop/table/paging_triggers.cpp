@@ -5,23 +5,33 @@
 
 namespace brakenvale::table_paging {
 
-bool onVerticalScroll(PagingFlags& flags, const ScrollGeometry& g, double D,
-                      std::optional<int> prefetchRows) {
+namespace {
+
+bool pagingNearEnd(const ScrollGeometry& g, double D) {
+    return g.offset >= std::max(g.rowCount * g.rowHeight - g.viewport, 0.0) - D;
+}
+
+bool pagingNearMax(const ScrollGeometry& g, double D) {
+    return g.maxExtent > 1 && g.maxExtent - g.offset <= D;
+}
+
+} // namespace
+
+bool onVerticalScroll(PagingFlags& flags, const ScrollGeometry& g, double D, std::optional<int> prefetchRows) {
     const int n = g.rowCount;
     const double R = g.rowHeight;
     if (n <= 0 || R <= 0)
         return false;
     const double o = g.offset;
     const double V = g.viewport;
-    const double M = g.maxExtent;
     if (n * R <= V + 1)
         return false;
     const int first = std::clamp(int(std::floor(o / R)), 0, n - 1);
     const int last = std::clamp(int(std::ceil((o + V) / R)), 0, n - 1);
     const int rowsBelow = n - 1 - last;
-    const bool nearEnd = o >= std::max(n * R - V, 0.0) - D;
+    const bool nearEnd = pagingNearEnd(g, D);
     const bool prefetchHit = prefetchRows && rowsBelow <= *prefetchRows;
-    const bool nearMax = M > 1 && M - o <= D;
+    const bool nearMax = pagingNearMax(g, D);
     if (first > 0 || o > D)
         flags.scrolledFromTop = true;
     if (!nearEnd && !prefetchHit && !nearMax)
@@ -38,9 +48,12 @@ bool autoLoadCheck(PagingFlags& flags, const ScrollGeometry& g, double D) {
     if (flags.loadMoreRequested || g.rowCount <= 0 || g.rowHeight <= 0)
         return false;
     const bool unfilled = g.viewport > 1 && g.rowCount * g.rowHeight <= g.viewport + 1;
-    const bool atEnd = g.maxExtent > 1 && g.maxExtent - g.offset <= D;
-    if (!unfilled && !atEnd)
+    const bool atEnd = pagingNearMax(g, D);
+    if (!unfilled && !atEnd) {
+        if (g.viewport > 1 && !pagingNearEnd(g, D))
+            flags.awayFromEnd = true;
         return false;
+    }
     flags.loadMoreRequested = true;
     return true;
 }

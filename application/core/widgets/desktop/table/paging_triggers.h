@@ -25,11 +25,13 @@ struct ScrollGeometry {
 
 // On every change of the vertical position. True when the page must be requested now (the
 // flag `loadMoreRequested` is then already set).
-bool onVerticalScroll(PagingFlags& flags, const ScrollGeometry& g,
-                      double loadMoreDistance = kLoadMoreDistance,
+bool onVerticalScroll(PagingFlags& flags, const ScrollGeometry& g, double loadMoreDistance = kLoadMoreDistance,
                       std::optional<int> prefetchRows = std::nullopt);
 
 // After a frame: rows that do not fill the view, or a view already at its end, ask at once.
+// A view that fills and stands away from its end arms the end trigger: the position a list opens
+// at fires no scroll change, so a jump from there straight to the end (the handle dragged down in
+// one move, Ctrl+End) would otherwise never have been away from the end.
 bool autoLoadCheck(PagingFlags& flags, const ScrollGeometry& g, double loadMoreDistance = kLoadMoreDistance);
 
 // A new rows list: the request is answered; the arming flags stay only when a page was

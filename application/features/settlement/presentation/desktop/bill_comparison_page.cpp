@@ -167,8 +167,15 @@ BillComparisonPage::BillComparisonPage(std::shared_ptr<BillComparisonBloc> bloc,
          billColumn("settlement_net_total", "SETTLEMENT NET TOTAL", 230, true),
          billColumn("type", "TYPE", 120, false)});
     column->addWidget(m_table, 1);
-    m_paging = new TableBottomPaginationLoader(false, this);
-    column->addWidget(m_paging);
+    // The loader's line keeps its room under the table, so that a further page neither shrinks
+    // nor grows the table (each resize repainted all of it and its header).
+    auto* pagingRoom = new QWidget(this);
+    auto* pagingLine = new QVBoxLayout(pagingRoom);
+    pagingLine->setContentsMargins(0, 0, 0, 0);
+    m_paging = new TableBottomPaginationLoader(false, pagingRoom);
+    pagingLine->addWidget(m_paging);
+    pagingRoom->setFixedHeight(m_paging->sizeHint().height());
+    column->addWidget(pagingRoom);
     connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
         std::optional<qint64> id;
         for (const SettlementPeriod& period : m_bloc->state().periods) {
@@ -192,15 +199,21 @@ BillComparisonPage::~BillComparisonPage() {
 void BillComparisonPage::render() {
     const BillComparisonState& s = m_bloc->state();
     const bool loading = s.isLoadingPeriods || s.isLoadingData;
-    QStringList labels;
+    BarShown bar;
     for (const SettlementPeriod& period : s.periods)
-        labels.append(period.dateRangeLabel());
-    m_period->setItems(labels);
+        bar.periods.append(period.dateRangeLabel());
     const std::optional<SettlementPeriod> selected = s.selectedPeriod();
-    m_period->setValue(selected ? std::optional<QString>(selected->dateRangeLabel()) : std::nullopt);
-    m_period->setEnabled(!s.periods.isEmpty() && !loading);
-    m_buttons->setLoading(loading);
-    m_buttons->viewButton()->setEnabled(!loading && s.selectedPeriodId.has_value());
+    bar.selected = selected ? std::optional<QString>(selected->dateRangeLabel()) : std::nullopt;
+    bar.loading = loading;
+    bar.canView = !loading && s.selectedPeriodId.has_value();
+    if (bar != m_barShown) {
+        m_period->setItems(bar.periods);
+        m_period->setValue(bar.selected);
+        m_period->setEnabled(!s.periods.isEmpty() && !loading);
+        m_buttons->setLoading(loading);
+        m_buttons->viewButton()->setEnabled(bar.canView);
+        m_barShown = std::move(bar);
+    }
     m_count->setCount(int(s.totalRecordCount));
     m_error->setText(s.error.value_or(QString()));
     m_error->setVisible(s.error.has_value());

@@ -3,8 +3,11 @@
 #include <QWidget>
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -41,7 +44,18 @@ private:
     void showRows(const BillComparisonState& s);
     std::vector<ShownRow> shownRowsOf(const QList<BillComparisonEntry>& entries);
 
+    // What the filter bar shows; a state that changes none of it (a further page) leaves the bar
+    // alone, so appending rows repaints no control above the table.
+    struct BarShown {
+        QStringList periods;
+        std::optional<QString> selected;
+        bool loading = false;
+        bool canView = false;
+        bool operator==(const BarShown&) const = default;
+    };
+
     std::shared_ptr<BillComparisonBloc> m_bloc;
+    std::optional<BarShown> m_barShown;
     std::shared_ptr<LiveTableRows<ShownRow>> m_rows;
     quint64 m_generation = 0;
     quint64 m_shownRevision = 0;

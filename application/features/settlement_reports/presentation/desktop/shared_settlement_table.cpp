@@ -7,14 +7,17 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/settlement_reports/domain/settlement_statement_records.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,17 +49,27 @@ void setTextColor(QLabel* label, const QColor& color) {
     label->setPalette(p);
 }
 
+// The chip's label font and the room its label has in a cell of `cellWidth` (the chip's margin,
+// paddings and chevron take the rest).
+QFont masterChipFont(QFont base) {
+    base.setPointSizeF(9.5);
+    base.setBold(true);
+    return base;
+}
+
+double masterChipTextRoom(double cellWidth) {
+    return cellWidth - 44;
+}
+
 // A master's name: a rounded tinted chip with the name and a chevron in the side's colour.
 CellContent masterChipCell(const SettlementCardRow& row, bool profitSide, std::function<void()> tap) {
     const QString label = row.label;
     CellContent c = CellContent::customCell(
         [label, profitSide](QPainter& painter, const QRectF& cell, bool dark) {
             const QColor accent = themeColor(profitSide ? ColorRole::accent : ColorRole::negative, dark);
-            QFont font = painter.font();
-            font.setPointSizeF(9.5);
-            font.setBold(true);
+            const QFont font = masterChipFont(painter.font());
             const QFontMetricsF metrics(font);
-            const double textWidth = std::min(metrics.horizontalAdvance(label), cell.width() - 44);
+            const double textWidth = std::min(metrics.horizontalAdvance(label), masterChipTextRoom(cell.width()));
             const QRectF chip(cell.left() + 8, cell.center().y() - 12, textWidth + 34, 24);
             QPainterPath path;
             path.addRoundedRect(chip, 8, 8);
@@ -181,6 +194,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     m_table->setObjectName(m_config.profitSide ? QStringLiteral("settlement_profit_table")
                                                : QStringLiteral("settlement_loss_table"));
     column->addWidget(m_table, 1);
+    m_table->view().viewport()->installEventFilter(this);
 
     m_footer = new QWidget(this);
     m_footer->setObjectName(QStringLiteral("settlement_card_footer"));
@@ -202,6 +216,36 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     m_totalPill->setText(cardAmount(0));
     rebuildFooter();
     pushRows();
+}
+
+// A name cut short in its cell shows whole in a tooltip.
+bool SharedSettlementTable::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ToolTip || watched != m_table->view().viewport())
+        return QFrame::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString name = nameCutShortAt(help->pos());
+    if (name.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), name, m_table->view().viewport());
+    return true;
+}
+
+QString SharedSettlementTable::nameCutShortAt(const QPoint& viewportPos) const {
+    QTableView& view = m_table->view();
+    const QModelIndex index = view.indexAt(viewportPos);
+    if (!index.isValid() || index.column() >= m_table->model().columns().size() ||
+        m_table->model().columns().at(index.column()).id != u"username")
+        return QString();
+    const int slot = m_table->model().sourceRow(index.row());
+    if (slot < 0 || slot >= m_rows.size())
+        return QString();
+    const SettlementCardRow& row = m_rows.at(slot);
+    const double cellWidth = view.visualRect(index).width();
+    const bool cut = row.master ? QFontMetricsF(masterChipFont(view.font())).horizontalAdvance(row.label) >
+                                      masterChipTextRoom(cellWidth)
+                                : QFontMetricsF(view.font()).horizontalAdvance(row.label) > cellWidth - 29;
+    return cut ? row.label : QString();
 }
 
 QLabel* SharedSettlementTable::footerCell(const QString& columnId) const {
@@ -347,6 +391,9 @@ void SharedSettlementTable::rebuildFooter() {
         cell->setMinimumWidth(1);
         cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(cell, share);
+        // A child added to a footer already on screen would wait for a later turn of the event
+        // loop to be shown; a picture or a paint in between showed a footer without its sums.
+        cell->show();
     }
 }
 

@@ -113,7 +113,13 @@ public:
     // The footer's cell of a column (none for a column not shown).
     QLabel* footerCell(const QString& columnId) const;
     QLabel* countLabel() const { return m_count; }
+    // The whole label of the name at `viewportPos` of the table when its cell cuts it short (the
+    // tooltip a person sees there); empty elsewhere.
+    QString nameCutShortAt(const QPoint& viewportPos) const;
     QLabel* totalPill() const { return m_totalPill; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuildFooter();

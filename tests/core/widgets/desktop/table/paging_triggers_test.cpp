@@ -27,6 +27,20 @@ TEST(PagingTriggersTest, EndTriggerFiresOnceAfterTheViewWasAwayFromTheEnd) {
     EXPECT_FALSE(onVerticalScroll(fresh, at(1040)));
 }
 
+TEST(PagingTriggersTest, AJumpFromWhereTheListOpenedStraightToTheEndAsksOnce) {
+    // The list opens at the top: no scroll change is seen there, only the frame's check.
+    PagingFlags flags;
+    EXPECT_FALSE(autoLoadCheck(flags, at(0)));
+    // The handle dragged to the bottom in one move (or Ctrl+End): one change, at the end.
+    EXPECT_TRUE(onVerticalScroll(flags, at(1040)));
+    EXPECT_FALSE(onVerticalScroll(flags, at(1040)));
+
+    // A view not laid out yet stands nowhere: it arms nothing.
+    PagingFlags unlaid;
+    EXPECT_FALSE(autoLoadCheck(unlaid, {0, 0, 0, 40, 36}));
+    EXPECT_FALSE(onVerticalScroll(unlaid, at(1040)));
+}
+
 TEST(PagingTriggersTest, PrefetchTriggerWaitsForEightRowsAndForLeavingTheTop) {
     PagingFlags flags;
     std::optional<double> firedAt;
