@@ -79,7 +79,7 @@ void HeaderClock::paintEvent(QPaintEvent*) {
 namespace {
 
 constexpr int kPulseCycleMs = 1600;
-constexpr int kPulseEveryBeats = 2;
+constexpr int kPulseEveryBeats = 3;
 
 } // namespace
 

@@ -41,10 +41,10 @@ private:
 
 // The connection dot of the logo: a solid dot with a border and, while pulsing, a fading halo
 // that grows to 2.2 times the dot over a repeating 1.6 s cycle. Clearing the flag stops the
-// cycle and resets it. The halo is drawn on every second beat of the animation beat (about 10
+// cycle and resets it. The halo is drawn on every third beat of the animation beat (about 7
 // times a second, enough for a slow fade; on the ticker strip's beats, so that both repaint
-// together), only its own small square, and only while the dot is shown and its window not
-// minimised.
+// together; each of its frames repaints the rail's logo and bar beneath it), and only while the
+// dot is shown and its window not minimised.
 class PulsingDot : public QWidget {
     Q_OBJECT
 
