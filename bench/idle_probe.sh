@@ -27,7 +27,12 @@ done
 work="$(mktemp -d)"
 pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # The last started first: the client before the session bus that runs it, so that the bus
+    # (and the keyring inside it) ends with the client instead of outliving the probe.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        for _ in $(seq 1 20); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -65,7 +70,7 @@ INNER
 
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    BV_PROBE_KEYRING=1 dbus-run-session -- bash "$work/run.sh" "$client" "$work/client.out" 2>/dev/null &
+    BV_PROBE_KEYRING=1 dbus-run-session -- bash "$work/run.sh" "$client" "$work/client.out" >/dev/null 2>&1 &
 else
     bash "$work/run.sh" "$client" "$work/client.out" &
 fi

@@ -74,6 +74,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/filter_corner_button.cpp
         widgets/common/server_logo_avatar.h
         widgets/common/server_logo_avatar.cpp
+        widgets/common/animation_beat.h
+        widgets/common/animation_beat.cpp
         widgets/common/lottie_view.h
         widgets/common/lottie_view.cpp
         widgets/desktop/common/stepper_fields.h

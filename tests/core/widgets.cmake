@@ -11,5 +11,6 @@ brakenvale_add_test(core_widgets_test
         widgets/desktop/common/form_controls_test.cpp
         widgets/desktop/common/gallery_test.cpp
         widgets/common/lottie_view_test.cpp
+        widgets/common/animation_beat_test.cpp
     DEPENDS core_widgets Qt6::Test
 )

@@ -6,10 +6,10 @@
 #include "config/top_bar/dropdown_menu.h"
 #include "config/top_bar/rail_buttons.h"
 #include "config/top_bar/session_actions.h"
-#include "core/utils/user_roles.h"
 #include "core/navigation/shell_logging.h"
 #include "core/navigation/shell_palette.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/user_roles.h"
 #include "core/widgets/common/connectivity_state_source.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -154,8 +154,19 @@ protected:
         QPainterPath path;
         path.addRoundedRect(box, 10, 10);
         if (!m_image.isNull()) {
-            painter.setClipPath(path);
-            painter.drawPixmap(box.toRect(), m_image);
+            // The connection dot's halo, drawn over the image's corner several times a second,
+            // repaints the image beneath it: the image is scaled and rounded once per pixel ratio.
+            const qreal ratio = devicePixelRatioF();
+            if (m_rounded.isNull() || m_rounded.devicePixelRatio() != ratio) {
+                m_rounded = QPixmap(QSize(40, 40) * ratio);
+                m_rounded.setDevicePixelRatio(ratio);
+                m_rounded.fill(Qt::transparent);
+                QPainter image(&m_rounded);
+                image.setRenderHint(QPainter::Antialiasing);
+                image.setClipPath(path);
+                image.drawPixmap(box.toRect(), m_image);
+            }
+            painter.drawPixmap(QPoint(0, 0), m_rounded);
             return;
         }
         // Without the bundled image: the accent square with the initial.
@@ -173,6 +184,7 @@ protected:
 
 private:
     QPixmap m_image;
+    QPixmap m_rounded; // m_image scaled into the rounded square
 };
 
 // The round avatar with the role's initials; a tap toggles the labels.

@@ -79,21 +79,19 @@ void HeaderClock::paintEvent(QPaintEvent*) {
 namespace {
 
 constexpr int kPulseCycleMs = 1600;
-constexpr int kPulseFrameMs = 100;
+constexpr int kPulseEveryBeats = 3;
 
 } // namespace
 
 PulsingDot::PulsingDot(QColor color, QColor border, bool pulsing, QWidget* parent)
-    : QWidget(parent), m_frames(new QTimer(this)) {
+    : QWidget(parent), m_frames(kPulseEveryBeats, [this] {
+          if (window()->isMinimized()) {
+              m_frames.stop(); // the show event starts it again
+              return;
+          }
+          update();
+      }) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_frames->setInterval(kPulseFrameMs);
-    connect(m_frames, &QTimer::timeout, this, [this] {
-        if (window()->isMinimized()) {
-            m_frames->stop(); // the show event starts it again
-            return;
-        }
-        update();
-    });
     setLook(std::move(color), std::move(border), pulsing);
 }
 
@@ -112,19 +110,19 @@ bool PulsingDot::isPulsing() const {
 }
 
 int PulsingDot::frameIntervalMs() const {
-    return m_frames->interval();
+    return m_frames.intervalMs();
 }
 
 bool PulsingDot::isAnimating() const {
-    return m_frames->isActive();
+    return m_frames.isActive();
 }
 
 void PulsingDot::syncFrames() {
     const bool run = m_pulsing && isVisible() && !window()->isMinimized();
-    if (run && !m_frames->isActive())
-        m_frames->start();
-    else if (!run)
-        m_frames->stop();
+    if (run)
+        m_frames.start();
+    else
+        m_frames.stop();
 }
 
 double PulsingDot::phase() const {
@@ -138,7 +136,7 @@ void PulsingDot::showEvent(QShowEvent* event) {
 
 void PulsingDot::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    m_frames->stop();
+    m_frames.stop();
 }
 
 void PulsingDot::paintEvent(QPaintEvent*) {

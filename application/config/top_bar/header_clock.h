@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/top_bar/header_clock_text.h"
+#include "core/widgets/common/animation_beat.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -40,8 +41,10 @@ private:
 
 // The connection dot of the logo: a solid dot with a border and, while pulsing, a fading halo
 // that grows to 2.2 times the dot over a repeating 1.6 s cycle. Clearing the flag stops the
-// cycle and resets it. The halo is drawn 10 times a second (enough for a slow fade) and only
-// while the dot is shown and its window not minimised.
+// cycle and resets it. The halo is drawn on every third beat of the animation beat (about 7
+// times a second, enough for a slow fade; on the ticker strip's beats, so that both repaint
+// together; each of its frames repaints the rail's logo and bar beneath it), and only while the
+// dot is shown and its window not minimised.
 class PulsingDot : public QWidget {
     Q_OBJECT
 
@@ -69,7 +72,7 @@ private:
     QColor m_color;
     QColor m_border;
     bool m_pulsing = false;
-    QTimer* m_frames;
+    AnimationBeat m_frames;
     QElapsedTimer m_cycle;
 };
 

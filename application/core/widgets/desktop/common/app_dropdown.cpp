@@ -49,16 +49,22 @@ private:
     std::function<void()> m_onPress;
 };
 
-TextStyle chipStyle(bool dark) { return wt::openSans({.color = wt::primaryText(dark), .fontSize = 11, .fontWeight = 600}); }
+TextStyle chipStyle(bool dark) {
+    return wt::openSans({.color = wt::primaryText(dark), .fontSize = 11, .fontWeight = 600});
+}
 
 } // namespace
 
 QString toString(AppDropdownType type) {
     switch (type) {
-    case AppDropdownType::simple: return QStringLiteral("AppDropdownType.simple");
-    case AppDropdownType::search: return QStringLiteral("AppDropdownType.search");
-    case AppDropdownType::multiSelect: return QStringLiteral("AppDropdownType.multiSelect");
-    case AppDropdownType::multiSelectRightNoSearch: return QStringLiteral("AppDropdownType.multiSelectRightNoSearch");
+    case AppDropdownType::simple:
+        return QStringLiteral("AppDropdownType.simple");
+    case AppDropdownType::search:
+        return QStringLiteral("AppDropdownType.search");
+    case AppDropdownType::multiSelect:
+        return QStringLiteral("AppDropdownType.multiSelect");
+    case AppDropdownType::multiSelectRightNoSearch:
+        return QStringLiteral("AppDropdownType.multiSelectRightNoSearch");
     }
     return {};
 }
@@ -76,7 +82,8 @@ AppDropdown::AppDropdown(Options options, QWidget* parent) : QWidget(parent), m_
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (filterIconShown()) {
         const auto kind = DesktopChrome::filterKindFor(m_options.label.value_or(m_options.hint));
-        m_kindIcon = new DesktopFilterKindIcon(kind, m_options.forceDark ? std::optional<bool>(true) : std::nullopt, this);
+        m_kindIcon =
+            new DesktopFilterKindIcon(kind, m_options.forceDark ? std::optional<bool>(true) : std::nullopt, this);
         m_kindIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     updateFieldHeight();
@@ -87,20 +94,31 @@ AppDropdown::~AppDropdown() {
     removeCard();
 }
 
-bool AppDropdown::dark() const { return m_options.forceDark || AppColors::isDarkMode(this); }
-bool AppDropdown::multi() const { return m_options.type == Type::multiSelect || m_options.type == Type::multiSelectRightNoSearch; }
-bool AppDropdown::hasSearch() const { return m_options.type == Type::search || m_options.type == Type::multiSelect; }
-bool AppDropdown::allRowShown() const { return m_options.showAllOption && !multi(); }
+bool AppDropdown::dark() const {
+    return m_options.forceDark || AppColors::isDarkMode(this);
+}
+bool AppDropdown::multi() const {
+    return m_options.type == Type::multiSelect || m_options.type == Type::multiSelectRightNoSearch;
+}
+bool AppDropdown::hasSearch() const {
+    return m_options.type == Type::search || m_options.type == Type::multiSelect;
+}
+bool AppDropdown::allRowShown() const {
+    return m_options.showAllOption && !multi();
+}
 bool AppDropdown::isAllValue() const {
     return m_options.showAllOption && m_options.value.has_value() && isAllFilterValue(m_options.value);
 }
-int AppDropdown::rowCount() const { return int(m_filtered.size()) + (allRowShown() ? 1 : 0); }
+int AppDropdown::rowCount() const {
+    return int(m_filtered.size()) + (allRowShown() ? 1 : 0);
+}
 int AppDropdown::rowHeight() const {
     return (m_options.leadingBuilder ? 32 : 26) + (m_options.itemSubtitles ? 10 : 0);
 }
 
 DropdownMultiSelect::Rules AppDropdown::rules() const {
-    return {.lockedValues = m_options.lockedValues, .canSelect = m_options.canSelect,
+    return {.lockedValues = m_options.lockedValues,
+            .canSelect = m_options.canSelect,
             .allowSelectAll = m_options.allowSelectAll};
 }
 
@@ -108,7 +126,9 @@ bool AppDropdown::somethingChosen() const {
     return isAllValue() || (m_options.value && !m_options.value->isEmpty()) || (multi() && !m_selected.isEmpty());
 }
 
-bool AppDropdown::chipsShown() const { return m_options.chipsInField && multi(); }
+bool AppDropdown::chipsShown() const {
+    return m_options.chipsInField && multi();
+}
 
 bool AppDropdown::stackedLabelShown() const {
     return m_options.stackedLabel && !m_options.label && !m_options.hint.trimmed().isEmpty() && !chipsShown();
@@ -161,7 +181,8 @@ QList<AppDropdown::Chip> AppDropdown::chipLayout(double width) const {
             y += chipHeight + kChipGap;
         }
         const QRectF box(x, y, std::min(w, right - left), chipHeight);
-        chips.append({box, QRectF(box.right() - 8 - kChipClose, box.center().y() - kChipClose / 2, kChipClose, kChipClose)});
+        chips.append(
+            {box, QRectF(box.right() - 8 - kChipClose, box.center().y() - kChipClose / 2, kChipClose, kChipClose)});
         x += box.width() + kChipGap;
     }
     return chips;
@@ -180,7 +201,9 @@ void AppDropdown::updateFieldHeight() {
     setFixedHeight(qCeil(fieldHeightFor(w)));
 }
 
-QRectF AppDropdown::fieldBox() const { return {0, labelHeight(), double(width()), height() - labelHeight()}; }
+QRectF AppDropdown::fieldBox() const {
+    return {0, labelHeight(), double(width()), height() - labelHeight()};
+}
 
 QRectF AppDropdown::chipCloseRect(int index) const {
     const auto chips = chipLayout(width());
@@ -192,7 +215,9 @@ QSize AppDropdown::sizeHint() const {
     return {qCeil(w), qCeil(fieldHeightFor(w))};
 }
 
-int AppDropdown::heightForWidth(int width) const { return qCeil(fieldHeightFor(width)); }
+int AppDropdown::heightForWidth(int width) const {
+    return qCeil(fieldHeightFor(width));
+}
 
 void AppDropdown::resizeEvent(QResizeEvent*) {
     if (chipsShown())
@@ -206,6 +231,10 @@ void AppDropdown::resizeEvent(QResizeEvent*) {
 // Owner's setters -------------------------------------------------------------------------
 
 void AppDropdown::setValue(std::optional<QString> value) {
+    // Owners set their value again on every state they render (the market watch's on each
+    // price tick): the same value redraws nothing.
+    if (value == m_options.value)
+        return;
     m_options.value = std::move(value);
     refreshCard();
     update();
@@ -279,12 +308,13 @@ void AppDropdown::open() {
             self->close();
     });
     overlay->insert(m_catcher, true);
-    m_card = new AppDropdownCard({.dark = isDark, .search = hasSearch(),
-                                  .selectAll = m_options.type == Type::multiSelect && m_options.showSelectAll,
-                                  .checkboxSide = m_options.type == Type::multiSelectRightNoSearch ? CheckboxSide::after
-                                                                                                   : CheckboxSide::before,
-                                  .searchHint = m_options.searchHint,
-                                  .borderColor = m_options.borderColor.value_or(wt::chromeBorder(isDark))});
+    m_card = new AppDropdownCard(
+        {.dark = isDark,
+         .search = hasSearch(),
+         .selectAll = m_options.type == Type::multiSelect && m_options.showSelectAll,
+         .checkboxSide = m_options.type == Type::multiSelectRightNoSearch ? CheckboxSide::after : CheckboxSide::before,
+         .searchHint = m_options.searchHint,
+         .borderColor = m_options.borderColor.value_or(wt::chromeBorder(isDark))});
     if (QLineEdit* search = m_card->searchBox()) {
         search->installEventFilter(this);
         connect(search, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -358,7 +388,9 @@ void AppDropdown::refreshCard() {
     m_card->scrollArea()->setVerticalScrollBarPolicy(rowCount() > 6 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     if (AppDropdownList* all = m_card->selectAllRow()) {
         const bool ticked = DropdownMultiSelect::allTicked(m_options.items, m_selected);
-        all->setRows({{.text = QStringLiteral("Select All"), .checkbox = true, .ticked = ticked,
+        all->setRows({{.text = QStringLiteral("Select All"),
+                       .checkbox = true,
+                       .ticked = ticked,
                        .enabled = ticked || m_options.allowSelectAll}},
                      -1, 26);
     }
@@ -381,7 +413,8 @@ void AppDropdown::placeCard() {
     const QRectF box = fieldBox();
     const QPoint corner = mapTo(window(), box.bottomLeft().toPoint());
     const int inset = AppDropdownCard::kShadowInset;
-    m_card->setGeometry(corner.x() - inset, corner.y() + 1 - inset, qCeil(width) + 2 * inset, qCeil(height) + 2 * inset);
+    m_card->setGeometry(corner.x() - inset, corner.y() + 1 - inset, qCeil(width) + 2 * inset,
+                        qCeil(height) + 2 * inset);
 }
 
 void AppDropdown::followField(bool on) {
@@ -573,7 +606,8 @@ bool AppDropdown::handleNavigationKey(QKeyEvent* event, bool fromSearch) {
         else
             close();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -603,7 +637,9 @@ void AppDropdown::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space: open(); return;
+    case Qt::Key_Space:
+        open();
+        return;
     case Qt::Key_Right:
     case Qt::Key_Left: {
         WindowContext* ctx = WindowContext::of(this);
@@ -612,7 +648,8 @@ void AppDropdown::keyPressEvent(QKeyEvent* event) {
         ctx->openOnFocusArrival = false; // consumed by a dropdown that gained focus, if any
         return;
     }
-    default: QWidget::keyPressEvent(event);
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 
@@ -715,7 +752,8 @@ void AppDropdown::paintEvent(QPaintEvent*) {
                               chip.box.height());
             p.setFont(style.font);
             p.setPen(style.color);
-            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_selected[i], Qt::ElideRight, text.width()));
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(m_selected[i], Qt::ElideRight, text.width()));
             p.setPen(QPen(closeColor, 1));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(chip.close.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -724,7 +762,8 @@ void AppDropdown::paintEvent(QPaintEvent*) {
         return;
     }
     if (stackedLabelShown()) {
-        const auto caption = wt::openSans({.color = wt::mutedText(isDark), .fontSize = 8.5, .fontWeight = 800, .letterSpacing = 0.4});
+        const auto caption =
+            wt::openSans({.color = wt::mutedText(isDark), .fontSize = 8.5, .fontWeight = 800, .letterSpacing = 0.4});
         const auto value = wt::openSans({.color = wt::primaryText(isDark), .fontSize = 12, .fontWeight = 800});
         const QFontMetricsF cm(caption.font), vm(value.font);
         const double top = content.center().y() - (cm.height() + vm.height()) / 2;
@@ -734,12 +773,15 @@ void AppDropdown::paintEvent(QPaintEvent*) {
                    cm.elidedText(m_options.hint.toUpper(), Qt::ElideRight, content.width()));
         p.setFont(value.font);
         p.setPen(value.color);
-        p.drawText(QRectF(content.left(), top + cm.height(), content.width(), vm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   vm.elidedText(somethingChosen() ? displayText() : QStringLiteral("All"), Qt::ElideRight, content.width()));
+        p.drawText(
+            QRectF(content.left(), top + cm.height(), content.width(), vm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            vm.elidedText(somethingChosen() ? displayText() : QStringLiteral("All"), Qt::ElideRight, content.width()));
         return;
     }
     const auto style = wt::openSans({.color = somethingChosen() ? wt::primaryText(isDark) : wt::mutedText(isDark),
-                                     .fontSize = 12, .fontWeight = chipsShown() ? 600 : 800, .letterSpacing = 0.15});
+                                     .fontSize = 12,
+                                     .fontWeight = chipsShown() ? 600 : 800,
+                                     .letterSpacing = 0.15});
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(content, Qt::AlignLeft | Qt::AlignVCenter,

@@ -29,6 +29,51 @@ constexpr int kCardTop = 4;
 constexpr int kCardBottom = 10;
 constexpr double kCardRadius = 12;
 
+// The rows' header of a table whose rows are all of one height: it follows the number of rows
+// and not which rows left or arrived. Qt 6.4's header walks every section on each removal (its
+// hidden-section bookkeeping, even with none hidden) and shifts its per-row list on every
+// removal or insert before the end, so that removing one row of a long live list cost time in
+// proportion to the list. Sections of one height are interchangeable: the count changes at the
+// end of the list, which costs the same at any length.
+class UniformRowHeader final : public QHeaderView {
+public:
+    explicit UniformRowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    void setModel(QAbstractItemModel* model) override {
+        for (const QMetaObject::Connection& c : std::as_const(m_follow))
+            QObject::disconnect(c);
+        m_follow.clear();
+        QHeaderView::setModel(model);
+        if (!model)
+            return;
+        QObject::disconnect(model, &QAbstractItemModel::rowsInserted, this, nullptr);
+        QObject::disconnect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, nullptr);
+        QObject::disconnect(model, &QAbstractItemModel::rowsRemoved, this, nullptr);
+        const auto follow = [this](const QModelIndex& parent) {
+            if (!parent.isValid())
+                followRowCount();
+        };
+        m_follow.push_back(connect(model, &QAbstractItemModel::rowsInserted, this, follow));
+        m_follow.push_back(connect(model, &QAbstractItemModel::rowsRemoved, this, follow));
+    }
+
+private:
+    void followRowCount() {
+        const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+        const int sections = count();
+        if (rows == sections)
+            return;
+        if (rows <= 0)
+            initializeSections(); // none left
+        else if (rows > sections)
+            initializeSections(sections, rows - 1);
+        else
+            initializeSections(0, rows - 1); // drops the sections past the new end
+    }
+
+    QList<QMetaObject::Connection> m_follow;
+};
+
 // What shows around the card (its outer margins). The theme has no page-background token yet;
 // the soft fill pair is the page tint of both themes.
 QColor surroundColor(bool dark) {
@@ -57,6 +102,8 @@ ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
                                     [this](bool on) { m_resizing = on; }},
                                    this);
     m_view = new QTableView(this);
+    if (m_options.uniformRowHeights)
+        m_view->setVerticalHeader(new UniformRowHeader(m_view));
     m_view->setModel(m_model.get());
     m_view->horizontalHeader()->hide();
     m_view->verticalHeader()->hide();
@@ -397,8 +444,8 @@ void ViewDataTable::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), surroundColor(dark()));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = m_card.adjusted(0.5, 0.5, -0.5, -0.5);
-    const TableDecoration look = m_options.decoration.value_or(
-        TableDecoration{themeColor(ColorRole::cardSurface, dark()), themeColor(ColorRole::divider, dark()), 1, kCardRadius});
+    const TableDecoration look = m_options.decoration.value_or(TableDecoration{
+        themeColor(ColorRole::cardSurface, dark()), themeColor(ColorRole::divider, dark()), 1, kCardRadius});
     p.setPen(look.borderWidth > 0 ? QPen(look.borderColor, look.borderWidth) : QPen(Qt::NoPen));
     p.setBrush(look.color);
     p.drawRoundedRect(card, look.radius, look.radius);

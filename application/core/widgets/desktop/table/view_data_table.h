@@ -40,6 +40,10 @@ struct ViewDataTableOptions {
     // Height of the empty state when the table is shrink-wrapped.
     double emptyStateHeight = 280;
     double rowHeight = 36;
+    // Every row `rowHeight` tall: the view keeps no state per row, so that adding or removing a
+    // row costs the same however long the list. A screen that sizes or hides rows one by one
+    // through the view's vertical header turns it off.
+    bool uniformRowHeights = true;
     std::optional<double> headerHeight;
     std::optional<double> headerFontSize;
     double cellFontSize = 13;

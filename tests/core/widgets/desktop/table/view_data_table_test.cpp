@@ -15,6 +15,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
@@ -308,8 +309,10 @@ TEST(ViewDataTableTest, ShrinkWrapIsAsTallAsItsRowsAndShowsTheEmptyStateInTheirP
     o.columns = tradeColumns();
     o.shrinkWrap = true;
     ViewDataTable table(o);
-    auto live = std::make_shared<LiveTableRows<Trade>>(std::vector<Trade>{}, LiveTableRows<Trade>::Functions{
-        [](const Trade& t) { return t.id; }, [](const Trade& t, const ViewTableColumn&) { return CellContent::textCell(t.id); }});
+    auto live = std::make_shared<LiveTableRows<Trade>>(
+        std::vector<Trade>{}, LiveTableRows<Trade>::Functions{
+                                  [](const Trade& t) { return t.id; },
+                                  [](const Trade& t, const ViewTableColumn&) { return CellContent::textCell(t.id); }});
     table.setRows(live, 1);
     const int empty = table.height();
     live->upsert(Trade{"1", "INFY", "BUY", 1, 1, 1, {}});
@@ -363,5 +366,68 @@ TEST(ViewDataTableTest, TheSidewaysThumbStandsAtTheSideTheRowsAreScrolledTo) {
         const double left = lightness(20, half - 20), rightSide = lightness(half + 20, drawn.width() - 20);
         EXPECT_GT(std::abs(left - rightSide), 0.02) << "the handle is seen on its track";
         EXPECT_EQ(right ? rightSide < left : left < rightSide, true) << left << " " << rightSide;
+    }
+}
+
+// A live list losing and gaining rows anywhere keeps the view's rows in step with the model:
+// every row where its height puts it, hits and the scroll range from the same positions, with
+// rows of one height (the header follows only the count) as with rows sized one by one.
+TEST(ViewDataTableTest, RowsRemovedOrAddedAnywhereKeepTheViewsRowsInStep) {
+    for (const bool uniform : {true, false}) {
+        SCOPED_TRACE(uniform ? "rows of one height" : "rows sized one by one");
+        ViewDataTableOptions o;
+        o.columns = tradeColumns();
+        o.uniformRowHeights = uniform;
+        ViewDataTable table(o);
+        table.resize(900, 500);
+        std::vector<Trade> start;
+        for (int i = 0; i < 40; ++i)
+            start.push_back(Trade{QString::number(100 + i), "INFY", "BUY", 1, 1, 1, {}});
+        LiveTableRows<Trade>::Functions fn;
+        fn.rowKey = [](const Trade& t) { return t.id; };
+        fn.cellBuilder = [](const Trade& t, const ViewTableColumn&) { return CellContent::textCell(t.id); };
+        auto live = std::make_shared<LiveTableRows<Trade>>(std::move(start), fn);
+        table.setRows(live, 1);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        QTableView& view = table.view();
+        const auto inStep = [&](const char* step) {
+            SCOPED_TRACE(step);
+            QCoreApplication::processEvents();
+            const int rows = table.model().rowCount();
+            ASSERT_EQ(view.verticalHeader()->count(), rows);
+            EXPECT_EQ(view.verticalHeader()->length(), rows * 36);
+            EXPECT_EQ(view.verticalScrollBar()->maximum(), std::max(0, rows * 36 - view.viewport()->height()));
+            const int offset = view.verticalScrollBar()->value();
+            for (int r = 0; r < rows; ++r) {
+                const QRect cell = view.visualRect(table.model().index(r, 1));
+                ASSERT_EQ(cell.top(), r * 36 - offset) << "row " << r;
+                ASSERT_EQ(cell.height(), 36);
+                if (cell.bottom() >= 0 && cell.top() < view.viewport()->height())
+                    ASSERT_EQ(view.indexAt(cell.center()).row(), r);
+            }
+        };
+        inStep("at the start");
+        live->remove("120");
+        live->remove("100");
+        table.model().flushPendingChanges();
+        inStep("two removed, one of them the first");
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        live->remove("139");
+        live->upsert(Trade{"200", "TCS", "SELL", 1, 1, 1, {}});
+        live->upsert(Trade{"201", "TCS", "SELL", 1, 1, 1, {}});
+        table.model().flushPendingChanges();
+        inStep("scrolled to the end, the last removed, two added");
+        EXPECT_EQ(table.model().rowCount(), 39);
+        EXPECT_EQ(table.model().rowKey(table.model().rowCount() - 1), "201");
+        for (int i = 0; i < 40; ++i)
+            live->remove(QString::number(100 + i));
+        live->remove("200");
+        live->remove("201");
+        inStep("all removed");
+        EXPECT_EQ(table.model().rowCount(), 0);
+        EXPECT_TRUE(table.emptyState()->isVisible());
+        live->upsert(Trade{"300", "SBIN", "BUY", 1, 1, 1, {}});
+        inStep("one again");
     }
 }

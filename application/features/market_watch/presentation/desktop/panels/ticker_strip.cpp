@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_format.h"
+#include "core/widgets/common/animation_beat.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/desktop/panels/panel_lookups.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
@@ -25,9 +26,10 @@ namespace {
 
 constexpr double kTickerStripSpeed = 42;
 constexpr int kTickerStripMinPeriodMs = 10'000;
-// About 21 frames a second: at the strip's 42 px/s the scroll moves two whole pixels a frame,
-// an even step the eye reads as smooth, at a third of the display's rate.
-constexpr int kTickerStripFrameMs = 48;
+// On every beat of the UI thread's animation beat, about 21 frames a second: at the strip's
+// 42 px/s the scroll moves two whole pixels a frame, an even step the eye reads as smooth, at a
+// third of the display's rate; the connection dot draws on the same beats.
+constexpr int kTickerStripFrameMs = AnimationBeat::kBeatMs;
 constexpr double kTickerStripFade = 18;
 constexpr int kTickerStripHeight = 28;
 constexpr double kTileGap = 22;
@@ -137,6 +139,8 @@ int tickerSegmentCount(double visibleWidth, double segmentWidth) {
 
 class MarketWatchTickerStrip::Impl {
 public:
+    explicit Impl(std::function<void()> frame) : frames(1, std::move(frame)) {}
+
     QList<MarketTickerQuote> quotes;
     QStringList labels;
     double speed = kTickerStripSpeed;
@@ -144,7 +148,7 @@ public:
     int periodMs = 0;
     double progress = 0;
     bool placeholder = false;
-    QTimer timer;
+    AnimationBeat frames;
     // One segment of tiles drawn once and moved on every frame; drawn again when the quotes,
     // the palette, the font or the pixel ratio change.
     QPixmap segment;
@@ -154,13 +158,12 @@ public:
     QPointer<QWidget> backdrop;
 };
 
-MarketWatchTickerStrip::MarketWatchTickerStrip(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
+MarketWatchTickerStrip::MarketWatchTickerStrip(QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>([this] { advance(kTickerStripFrameMs); })) {
     setObjectName(QStringLiteral("MarketWatchTickerStrip"));
     setFixedHeight(kTickerStripHeight);
     // Opaque once shown over an ancestor that fills its background (see showEvent).
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    d->timer.setInterval(kTickerStripFrameMs);
-    connect(&d->timer, &QTimer::timeout, this, [this] { advance(kTickerStripFrameMs); });
 }
 
 MarketWatchTickerStrip::~MarketWatchTickerStrip() = default;
@@ -201,10 +204,10 @@ void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
         d->periodMs = 0;
     }
     if (d->quotes.isEmpty() || d->segmentWidth <= 0) {
-        d->timer.stop();
+        d->frames.stop();
         d->progress = 0;
-    } else if (isVisible() && !d->timer.isActive()) {
-        d->timer.start();
+    } else if (isVisible()) {
+        d->frames.start();
     }
     update();
 }
@@ -235,7 +238,7 @@ void MarketWatchTickerStrip::advance(int ms) {
         return;
     d->progress = std::fmod(d->progress + double(ms) / d->periodMs, 1.0);
     if (window()->isMinimized()) {
-        d->timer.stop(); // a minimised window shows nothing; the show event starts it again
+        d->frames.stop(); // a minimised window shows nothing; the show event starts it again
         return;
     }
     if (int(std::lround(d->segmentWidth * d->progress)) != d->shownOffset)
@@ -263,12 +266,12 @@ void MarketWatchTickerStrip::showEvent(QShowEvent* event) {
     d->backdrop = backdrop && backdrop->autoFillBackground() ? backdrop : nullptr;
     setAttribute(Qt::WA_OpaquePaintEvent, d->backdrop != nullptr);
     if (!d->quotes.isEmpty() && d->segmentWidth > 0)
-        d->timer.start();
+        d->frames.start();
 }
 
 void MarketWatchTickerStrip::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    d->timer.stop();
+    d->frames.stop();
 }
 
 void MarketWatchTickerStrip::changeEvent(QEvent* event) {
@@ -279,11 +282,11 @@ void MarketWatchTickerStrip::changeEvent(QEvent* event) {
 }
 
 int MarketWatchTickerStrip::frameIntervalMs() const {
-    return d->timer.interval();
+    return d->frames.intervalMs();
 }
 
 bool MarketWatchTickerStrip::isScrolling() const {
-    return d->timer.isActive();
+    return d->frames.isActive();
 }
 
 namespace {
@@ -350,7 +353,7 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
     if (d->segment.isNull() || d->segment.devicePixelRatio() != ratio ||
         d->segment.height() != qRound(height() * ratio))
         d->segment = tickerSegmentPicture(d->quotes, font(), palette, std::max(1.0, d->segmentWidth), height(), ratio);
-    if (d->segmentWidth <= 0 || !d->timer.isActive()) {
+    if (d->segmentWidth <= 0 || !d->frames.isActive()) {
         d->shownOffset = 0;
         p.drawPixmap(QPointF(0, 0), d->segment); // a still segment until measured and running
     } else {

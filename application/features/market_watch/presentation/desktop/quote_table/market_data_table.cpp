@@ -503,6 +503,7 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     o.headerHeight = Impl::kQuoteHeaderHeight;
     o.headerFontSize = 10.5;
     o.rowHeight = 32;
+    o.uniformRowHeights = false; // the dragged row folds to 1 px
     o.stretchColumns = true;
     o.fillAvailableWidth = true;
     o.showRowDividers = false;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+
+namespace brakenvale {
+
+// The UI thread's one beat for animations that run all the time (the ticker strip's scroll,
+// the connection dot's halo). Their frames fall on the same pass of the event loop, so that a
+// window repaints them together and writes to the display once a beat, instead of each waking
+// the program on a timer of its own. The beat's timer runs only while a subscription is
+// active, and belongs to the application object of the UI thread (one per process).
+//
+// A subscription calls its frame on every `every`-th beat while it is started; it stops by
+// itself when destroyed.
+class AnimationBeat {
+public:
+    static constexpr int kBeatMs = 48;
+
+    AnimationBeat(int every, std::function<void()> frame);
+    ~AnimationBeat();
+    AnimationBeat(const AnimationBeat&) = delete;
+    AnimationBeat& operator=(const AnimationBeat&) = delete;
+
+    void start();
+    void stop();
+    bool isActive() const { return m_active; }
+    // The time between two frames of this subscription.
+    int intervalMs() const { return m_every * kBeatMs; }
+
+    // The beats so far (tests: two subscriptions see their frames on the same beat).
+    static long long beatCount();
+
+private:
+    friend class AnimationBeatClock;
+    int m_every;
+    std::function<void()> m_frame;
+    bool m_active = false;
+};
+
+} // namespace brakenvale

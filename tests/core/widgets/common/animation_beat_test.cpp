@@ -1,0 +1,65 @@
+#include "core/widgets/common/animation_beat.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace brakenvale;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, 3000);
+}
+
+} // namespace
+
+// Animations on the beat draw on the same passes of the event loop: one drawing every second
+// beat always draws together with one drawing every beat; a stopped one draws nothing more.
+TEST(AnimationBeat, FramesOfEverySubscriptionFallOnTheSameBeats) {
+    std::vector<long long> fast, slow;
+    AnimationBeat everyBeat(1, [&] { fast.push_back(AnimationBeat::beatCount()); });
+    AnimationBeat everySecond(2, [&] { slow.push_back(AnimationBeat::beatCount()); });
+    EXPECT_EQ(everySecond.intervalMs(), 2 * AnimationBeat::kBeatMs);
+    everyBeat.start();
+    everySecond.start();
+    ASSERT_TRUE(waitFor([&] { return slow.size() >= 3; }));
+    for (const long long beat : slow)
+        EXPECT_NE(std::find(fast.begin(), fast.end(), beat), fast.end()) << "beat " << beat;
+    EXPECT_GE(fast.size(), 2 * slow.size() - 1);
+
+    everySecond.stop();
+    EXPECT_FALSE(everySecond.isActive());
+    const std::size_t slowFrames = slow.size(), fastFrames = fast.size();
+    ASSERT_TRUE(waitFor([&] { return fast.size() >= fastFrames + 4; }));
+    EXPECT_EQ(slow.size(), slowFrames);
+}
+
+// A frame may end another animation (or itself) on the same beat: the ended one is not called
+// again, not even on that beat, and a subscription gone with its owner is never called.
+TEST(AnimationBeat, AFrameThatEndsAnotherOnTheSameBeatKeepsItFromDrawing) {
+    int stopperFrames = 0, stoppedFrames = 0, goneFrames = 0;
+    auto gone = std::make_unique<AnimationBeat>(1, [&] { ++goneFrames; });
+    AnimationBeat stopped(1, [&] { ++stoppedFrames; });
+    std::unique_ptr<AnimationBeat> stopper;
+    stopper = std::make_unique<AnimationBeat>(1, [&] {
+        ++stopperFrames;
+        stopped.stop();
+        gone.reset();
+        stopper->stop();
+    });
+    stopper->start(); // first on the beat's list: its frame comes before the others'
+    stopped.start();
+    gone->start();
+    ASSERT_TRUE(waitFor([&] { return stopperFrames == 1; }));
+    QTest::qWait(3 * AnimationBeat::kBeatMs);
+    EXPECT_EQ(stopperFrames, 1);
+    EXPECT_EQ(stoppedFrames, 0);
+    EXPECT_EQ(goneFrames, 0);
+    stopped.start();
+    ASSERT_TRUE(waitFor([&] { return stoppedFrames >= 2; })) << "started again, it draws again";
+}
