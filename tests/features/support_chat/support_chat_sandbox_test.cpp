@@ -109,8 +109,16 @@ TEST_F(SupportBlocSandboxTest, LoadsSendsEditsDeletesBulkSendsAndMarksReadInBatc
     SupportMessageEntity news;
     news.id = QStringLiteral("local-2");
     news.text = QStringLiteral("maintenance tonight");
+    // The banner rides on one state: the reload that follows the send may replace it within the
+    // same turn of the loop, so every state is watched rather than the last one polled.
+    QStringList banners;
+    QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [&] {
+        if (bloc->state().bannerMessage)
+            banners.append(*bloc->state().bannerMessage);
+    });
     bloc->add(SendSupportMessage{news});
-    ASSERT_TRUE(waitUntil([&] { return bloc->state().bannerMessage == u"Message sent to 3 users."; }));
+    ASSERT_TRUE(waitUntil([&] { return banners.contains(u"Message sent to 3 users."); }))
+        << banners.join(u'|').toStdString();
     ASSERT_EQ(server().captured("/api/v1/support/messages/bulk").size(), 1);
     EXPECT_FALSE(bloc->state().isBulkSelectMode);
     // Each of the three has the message in its conversation with the desk.
