@@ -253,9 +253,8 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     ASSERT_GE(findRow(table, {QStringLiteral("NSE")}), 0) << "an NSE row before the filter";
     QWidget* exchange = visibleNamed(QStringLiteral("filter_exchange"));
     ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
-    EXPECT_EQ(offeredItems(exchange),
-              (QStringList{QStringLiteral("All"), QStringLiteral("NSE"), QStringLiteral("MCX")}));
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    EXPECT_EQ(offeredItems(exchange), (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("symbol_wise_pl"))));
     EXPECT_TRUE(waitUntil([&] { return onlyExchange(pageTable(), QStringLiteral("MCX")); }))
         << "rows of other exchanges stay: " << tableRows(pageTable()).size() << " rows, first "
         << tableRows(pageTable()).value(0).join(u'|').toStdString();
@@ -402,7 +401,7 @@ TEST_F(PnlReportsJourney, AClientPicksOneOfItsExchangesAndTheRowsFollow) {
     QWidget* exchange = visibleNamed(QStringLiteral("filter_exchange"));
     ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
     EXPECT_EQ(offeredItems(exchange), QStringList{QStringLiteral("NSE")});
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("symbol_wise_pl"))));
     EXPECT_TRUE(waitUntil([&] { return onlyExchange(pageTable(), QStringLiteral("NSE")); }))
         << "rows of other exchanges stay: " << tableRows(pageTable()).size() << " rows, first "
         << tableRows(pageTable()).value(0).join(u'|').toStdString();
