@@ -249,18 +249,6 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
         EXPECT_GE(columnOf(table, QString::fromLatin1(title)), 0) << title;
     ASSERT_TRUE(showFilters());
 
-    // The master picks MCX among the exchanges it is allowed: only MCX rows stay.
-    ASSERT_GE(findRow(table, {QStringLiteral("NSE")}), 0) << "an NSE row before the filter";
-    QWidget* exchange = visibleNamed(QStringLiteral("filter_exchange"));
-    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
-    EXPECT_EQ(offeredItems(exchange), (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX")}));
-    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("symbol_wise_pl"))));
-    EXPECT_TRUE(waitUntil([&] { return onlyExchange(pageTable(), QStringLiteral("MCX")); }))
-        << "rows of other exchanges stay: " << tableRows(pageTable()).size() << " rows, first "
-        << tableRows(pageTable()).value(0).join(u'|').toStdString();
-    ASSERT_GE(waitForRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
-    table = pageTable();
-
     // The feed moves GOLD: the row's M2M follows.
     const auto goldRow = [&] { return findRow(pageTable(), {QStringLiteral("MCX"), QStringLiteral("GOLD")}); };
     const QString before = cell(table, goldRow(), QStringLiteral("M2M"));
@@ -274,6 +262,17 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
         },
         15s))
         << "M2M stayed at " << before.toStdString();
+
+    // The master picks MCX among the exchanges it is allowed: only MCX rows stay.
+    ASSERT_GE(findRow(pageTable(), {QStringLiteral("NSE")}), 0) << "an NSE row before the filter";
+    QWidget* exchange = visibleNamed(QStringLiteral("filter_exchange"));
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    EXPECT_EQ(offeredItems(exchange), (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("symbol_wise_pl"))));
+    EXPECT_TRUE(waitUntil([&] { return onlyExchange(pageTable(), QStringLiteral("MCX")); }))
+        << "rows of other exchanges stay: " << tableRows(pageTable()).size() << " rows, first "
+        << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    ASSERT_GE(waitForRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
 
     // M2M opens the net positions' pop-up; REL PL lists today's GOLD trade.
     ASSERT_TRUE(clickLinkCell(pageTable(), goldRow(), QStringLiteral("M2M"),
