@@ -12,6 +12,7 @@
 #include "core/network/request_layer.h"
 #include "core/network/session_value_store.h"
 #include "core/session/session_hub.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
@@ -84,6 +85,24 @@ protected:
         return tables.isEmpty() ? nullptr : tables.first();
     }
     int dialogCount(const QString& title) const { return int(dialogTitles().count(title)); }
+    // What a filter bar's dropdown offers.
+    static QStringList offeredItems(QWidget* field) {
+        auto* dropdown = qobject_cast<AppDropdown*>(field);
+        if (!dropdown && field)
+            dropdown = field->findChild<AppDropdown*>();
+        return dropdown ? dropdown->options().items : QStringList();
+    }
+    // Every row of the table is of that exchange, and there is one.
+    static bool onlyExchange(const QAbstractItemView* view, const QString& exchange) {
+        const int c = columnOf(view, QStringLiteral("EXCH"));
+        const TableRows rows = tableRows(view);
+        if (c < 0 || rows.isEmpty())
+            return false;
+        for (const QStringList& row : rows)
+            if (row.value(c) != exchange)
+                return false;
+        return true;
+    }
     // Opens the report's filters under the top bar (they start folded on report tabs).
     ::testing::AssertionResult showFilters() {
         if (visibleNamed(QStringLiteral("filters_open")))
@@ -229,7 +248,6 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
          {"EXCH", "SYMBOL", "RELEASE PL", "M2M", "BRK", "NET PNL", "OUR PNL", "OUR M2M", "OUR BRK", "OUR %"})
         EXPECT_GE(columnOf(table, QString::fromLatin1(title)), 0) << title;
     ASSERT_TRUE(showFilters());
-    EXPECT_NE(visibleNamed(QStringLiteral("filter_exchange")), nullptr) << "the exchange filter";
 
     // The feed moves GOLD: the row's M2M follows.
     const auto goldRow = [&] { return findRow(pageTable(), {QStringLiteral("MCX"), QStringLiteral("GOLD")}); };
@@ -244,6 +262,17 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
         },
         15s))
         << "M2M stayed at " << before.toStdString();
+
+    // The master picks MCX among the exchanges it is allowed: only MCX rows stay.
+    ASSERT_GE(findRow(pageTable(), {QStringLiteral("NSE")}), 0) << "an NSE row before the filter";
+    QWidget* exchange = visibleNamed(QStringLiteral("filter_exchange"));
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    EXPECT_EQ(offeredItems(exchange), (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("symbol_wise_pl"))));
+    EXPECT_TRUE(waitUntil([&] { return onlyExchange(pageTable(), QStringLiteral("MCX")); }))
+        << "rows of other exchanges stay: " << tableRows(pageTable()).size() << " rows, first "
+        << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    ASSERT_GE(waitForRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
 
     // M2M opens the net positions' pop-up; REL PL lists today's GOLD trade.
     ASSERT_TRUE(clickLinkCell(pageTable(), goldRow(), QStringLiteral("M2M"),
@@ -297,11 +326,17 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     ASSERT_GE(waitForRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
     for (const char* title : {"N.QTY", "W.B.A.PRICE", "CMP", "M2M", "OUR %"})
         EXPECT_GE(columnOf(pageTable(), QString::fromLatin1(title)), 0) << title;
+    const QString openTitle = QStringLiteral("Open Position - GOLD");
     ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX"), QStringLiteral("GOLD")}),
-                              QStringLiteral("N.QTY"), [&] { return dialogCount(QStringLiteral("M2M")) == 1; }));
+                              QStringLiteral("N.QTY"), [&] { return dialogCount(openTitle) == 1; }));
+    QWidget* open = dialogTitled(openTitle);
+    ASSERT_NE(open, nullptr);
+    EXPECT_GE(waitForRowIn([&] { return dialogTable(open); }, {QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0)
+        << "the GOLD positions of the master's tree";
+    EXPECT_EQ(findRow(dialogTable(open), {QStringLiteral("SILVER")}), -1) << "only the row's symbol";
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_wise_position_drill")));
     ASSERT_TRUE(closeTopDialog());
-    EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("M2M")) == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return dialogCount(openTitle) == 0; }));
     QTest::qWait(300);
     const QString positionsFile = m_downloads.filePath(QStringLiteral("positions.xlsx"));
     ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), positionsFile));
@@ -342,6 +377,36 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
         trackedRow = trackedRow || (row.value(1) == client && row.value(2) == u"GOLD");
     EXPECT_TRUE(trackedRow) << "the client's GOLD position in the file";
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_position_page")));
+}
+
+// A client's filter bar offers the client's own exchanges, and the rows follow the one it picks.
+TEST_F(PnlReportsJourney, AClientPicksOneOfItsExchangesAndTheRowsFollow) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
+    ASSERT_NE(engine, nullptr);
+    for (const char* symbol : {"GOLD", "NIFTY"}) {
+        sandbox::EngineOrderRequest order;
+        order.profileId = 2012;
+        order.symbol = QLatin1String(symbol);
+        order.lots = 1;
+        const sandbox::EngineResult placed = engine->place(order);
+        ASSERT_TRUE(placed.order.has_value()) << symbol << ": " << placed.message.toStdString();
+    }
+
+    ASSERT_TRUE(signIn(QStringLiteral("cl013")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise P&L")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("NSE"), QStringLiteral("NIFTY")}), 0);
+    ASSERT_TRUE(showFilters());
+    QWidget* exchange = visibleNamed(QStringLiteral("filter_exchange"));
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
+    EXPECT_EQ(offeredItems(exchange), QStringList{QStringLiteral("NSE")});
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("symbol_wise_pl"))));
+    EXPECT_TRUE(waitUntil([&] { return onlyExchange(pageTable(), QStringLiteral("NSE")); }))
+        << "rows of other exchanges stay: " << tableRows(pageTable()).size() << " rows, first "
+        << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    EXPECT_GE(findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("NIFTY")}), 0);
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_wise_client_exchange")));
 }
 
 TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {

@@ -28,6 +28,8 @@
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/settings_views/domain/script_quantity_repository.h"
+#include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/users/domain/user_brokerage_setting.h"
 #include "features/users/domain/user_quantity_settings.h"
 
@@ -93,6 +95,35 @@ qint64 storedProfileId(const std::weak_ptr<HiveStorage>& weak) {
 template <class T>
 std::shared_ptr<T> registeredOrNull(ServiceRegistry& registry) {
     return registry.isRegistered<T>() ? registry.get<T>() : nullptr;
+}
+
+// The exchanges a master or a client may pick in a filter bar: a client's own, as its script
+// quantity settings list them, a master's what the trade settings allow under it. A registry
+// without the feature that knows them gives none.
+QCoro::Task<Result<QStringList>> allowedFilterExchanges(ServiceRegistry* sl, QString profileId, bool clientFlow) {
+    if (clientFlow) {
+        std::shared_ptr<settings_views::ScriptQuantityRepository> quantities =
+            registeredOrNull<settings_views::ScriptQuantityRepository>(*sl);
+        if (!quantities)
+            co_return QStringList();
+        auto reading = quantities->getClientFilterData(std::move(profileId));
+        const Result<settings_views::ScriptQuantityClientFilterData> data = co_await reading;
+        if (data.isFailure())
+            co_return data.failure();
+        co_return data.value().exchanges;
+    }
+    std::shared_ptr<GetExchangeAllowOptions> allow = registeredOrNull<GetExchangeAllowOptions>(*sl);
+    if (!allow)
+        co_return QStringList();
+    auto reading = (*allow)(GetExchangeAllowOptionsParams{std::move(profileId)});
+    const Result<QList<ExchangeAllowItem>> items = co_await reading;
+    if (items.isFailure())
+        co_return items.failure();
+    QStringList names;
+    for (const ExchangeAllowItem& item : items.value())
+        if (const QString name = item.exchangeName.trimmed(); !name.isEmpty() && !names.contains(name))
+            names.append(name);
+    co_return names;
 }
 
 QCoro::Task<> connectAccountStream(std::shared_ptr<OrdersStreamService> service,
@@ -229,7 +260,13 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         [] { return std::make_shared<ExchangeSymbolFilterSession>(); });
     sl.registerLazySingleton<ScopedExchangeSymbolFilterService>([&sl] {
         std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
-        auto service = std::make_shared<ScopedExchangeSymbolFilterService>(*source);
+        // The allowed lists' features are looked up when a list is read: they may be registered
+        // after this service, and script quantity reads the filter reads made over it.
+        ServiceRegistry* registry = &sl;
+        auto service = std::make_shared<ScopedExchangeSymbolFilterService>(
+            *source, [registry](QString profileId, bool clientFlow) {
+                return allowedFilterExchanges(registry, std::move(profileId), clientFlow);
+            });
         return std::shared_ptr<ScopedExchangeSymbolFilterService>(
             service.get(), [service, source](ScopedExchangeSymbolFilterService*) mutable { service.reset(); });
     });
@@ -305,6 +342,7 @@ struct SessionServices {
     std::weak_ptr<OrdersStreamPageRegistry> pages;
     std::weak_ptr<AccountStreamRegistry> feeds;
     std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source;
+    std::weak_ptr<ScopedExchangeSymbolFilterService> scoped;
     std::weak_ptr<ViewUserFilterSession> chosenUser;
 
     void resolve(ServiceRegistry& sl) {
@@ -317,6 +355,7 @@ struct SessionServices {
         pages = sl.get<OrdersStreamPageRegistry>();
         feeds = sl.get<AccountStreamRegistry>();
         source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
+        scoped = sl.get<ScopedExchangeSymbolFilterService>();
         chosenUser = sl.get<ViewUserFilterSession>();
     }
 };
@@ -367,6 +406,8 @@ public:
             if (auto registry = held->feeds.lock())
                 registry->clear();
             if (auto cache = held->source.lock())
+                cache->clearSessionCache();
+            if (auto cache = held->scoped.lock())
                 cache->clearSessionCache();
         });
         hub.onSigningOut(owner, SignOutStep::viewUserFilterSession, [held] {

@@ -11,7 +11,6 @@
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "features/account_stream/domain/book_filter_options.h"
-#include "features/orders/domain/orders_repository.h"
 #include "features/pnl_reports/data/binary_children_pnl_remote_data_source.h"
 #include "features/pnl_reports/data/pnl_report_remote_data_source.h"
 #include "features/pnl_reports/data/position_summary_remote_data_source.h"
@@ -27,8 +26,11 @@
 #include "features/pnl_reports/presentation/desktop/symbol_wise_position_view.h"
 #include "features/pnl_reports/presentation/desktop/user_wise_pnl_view.h"
 #include "features/pnl_reports/presentation/desktop/weekly_profit_loss_view.h"
+#include "features/pnl_reports/presentation/symbol_drill_down_blocs.h"
 #include "features/positions/domain/net_position_dialog_opener.h"
+#include "features/positions/domain/open_position_dialog_opener.h"
 #include "features/positions/domain/position_quote_source.h"
+#include "features/trades/domain/todays_trades_reader.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
 
 namespace brakenvale {
@@ -110,6 +112,12 @@ public:
                     layer.reset();
                 });
         });
+        // The symbol drill-downs of the symbol-wise report: a new holder for whoever asks (no screen).
+        sl.registerFactory<SymbolTradeListBloc>([registry] {
+            std::shared_ptr<PositionSummaryRemoteDataSource> source = registry->get<PositionSummaryRemoteDataSource>();
+            return std::make_shared<SymbolTradeListBloc>([source] { return source->getSymbolTradeLog(); });
+        });
+        sl.registerFactory<SymbolOpenPositionBloc>([] { return std::make_shared<SymbolOpenPositionBloc>(); });
         sl.registerLazySingleton<SymbolWisePositionRemoteDataSource>([registry] {
             std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
             auto source = std::make_shared<SymbolWisePositionRemoteDataSource>(layer->apiType(), layer->api());
@@ -212,8 +220,8 @@ public:
                 services.load = [source](SymbolWisePositionQuery query) {
                     return source->getSymbolWisePositionReport(std::move(query));
                 };
-                if (sl->isRegistered<NetPositionDialogOpener>())
-                    services.positions = sl->get<NetPositionDialogOpener>().get();
+                if (sl->isRegistered<OpenPositionDialogOpener>())
+                    services.positions = sl->get<OpenPositionDialogOpener>().get();
                 return new SymbolWisePositionView(std::move(services), parent);
             };
             return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
@@ -296,8 +304,10 @@ public:
 
     static RealisedPLServices realisedServicesOf(ServiceRegistry& sl) {
         RealisedPLServices out;
-        if (sl.isRegistered<OrdersRepository>())
-            out.orders = sl.get<OrdersRepository>().get();
+        if (sl.isRegistered<TodaysTradesReader>()) {
+            ServiceRegistry* registry = &sl;
+            out.trades = [registry] { return registry->get<TodaysTradesReader>(); };
+        }
         out.role = servicesOf(sl).role;
         return out;
     }

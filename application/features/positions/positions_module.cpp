@@ -18,9 +18,12 @@
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/net_position_dialog_opener.h"
 #include "features/positions/domain/net_position_source.h"
+#include "features/positions/domain/open_position_dialog_opener.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/positions/presentation/net_position_dialog.h"
+#include "features/positions/presentation/net_position_live_keys.h"
+#include "features/positions/presentation/open_position_dialog.h"
 #include "features/positions/presentation/position_summary_bloc.h"
 #include "features/positions/presentation/positions_list_bloc.h"
 #include "features/positions/presentation/session_net_position_source.h"
@@ -158,6 +161,43 @@ private:
     ServiceRegistry& m_sl;
 };
 
+// The open positions of one symbol, for the profit-and-loss reports: its quote is held while the
+// dialog is open.
+class PositionsOpenPositionOpener final : public OpenPositionDialogOpener {
+public:
+    explicit PositionsOpenPositionOpener(ServiceRegistry& sl) : m_sl(sl) {}
+
+    void open(QWidget* context, const QString& exchange, const QString& symbol, qint64 symbolId) override {
+        if (!context || symbolId < 1)
+            return;
+        auto host = std::make_shared<OpenPositionHost>();
+        host->context = std::make_shared<const NetPositionBookContext>(netPositionBookContextOf(m_sl));
+        std::shared_ptr<PositionQuoteSource> quotes =
+            m_sl.isRegistered<PositionQuoteSource>() ? m_sl.get<PositionQuoteSource>() : nullptr;
+        if (quotes)
+            host->followPrices = [quotes](QObject* receiver, std::function<void()> changed) {
+                QObject::connect(quotes.get(), &PositionQuoteSource::quotesChanged, receiver, std::move(changed));
+            };
+        NetPosition row;
+        row.id = NetPosition::summaryId(std::nullopt, symbolId, exchange, symbol);
+        row.exchange = exchange.trimmed();
+        row.symbol = symbol.trimmed();
+        row.symbolId = symbolId;
+        CommonDialog* dialog = OpenPositionDialog::show(context, host, row);
+        if (!dialog)
+            return;
+        const QStringList held = netPositionQuoteSymbols({row});
+        if (held.isEmpty() || !host->context->holdQuotes || !host->context->releaseQuotes)
+            return;
+        host->context->holdQuotes(held);
+        std::function<void(const QStringList&)> release = host->context->releaseQuotes;
+        QObject::connect(dialog, &QObject::destroyed, [release, held] { release(held); });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
 class PositionsModule final : public FeatureModule {
 public:
     explicit PositionsModule(const ModuleMount& mount)
@@ -195,6 +235,8 @@ public:
         ServiceRegistry* registry = &sl;
         sl.registerLazySingleton<NetPositionDialogOpener>(
             [registry] { return std::make_shared<PositionsM2mDialogOpener>(*registry); });
+        sl.registerLazySingleton<OpenPositionDialogOpener>(
+            [registry] { return std::make_shared<PositionsOpenPositionOpener>(*registry); });
         // The phone layout's positions list and totals: a new holder each time one is asked for.
         sl.registerFactory<PositionsListBloc>([registry] {
             std::shared_ptr<PositionsRemoteDataSourceImpl> positions = registry->get<PositionsRemoteDataSourceImpl>();

@@ -24,8 +24,10 @@
 #include "features/order_entry/presentation/desktop/order_result_dialogs.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/trades/data/manual_trade_remote_data_source.h"
+#include "features/trades/domain/todays_trades_reader.h"
 #include "features/trades/presentation/manual_trade_dialog.h"
 #include "features/trades/presentation/manual_trade_time_picker_dialog.h"
+#include "features/trades/presentation/trades_bloc.h"
 #include "features/trades/presentation/trades_book.h"
 
 namespace brakenvale {
@@ -156,6 +158,40 @@ ManualTradeBloc::Deps manualTradeDepsOf(ServiceRegistry& sl, std::shared_ptr<Man
     return deps;
 }
 
+QCoro::Task<Result<QList<Trade>>> readTodaysTrades(QPointer<TradesBloc> bloc, TodaysTradesQuery query) {
+    if (!bloc)
+        co_return Result<QList<Trade>>(ServerFailure(QStringLiteral("closed")));
+    TradesFilters filters; // today to today
+    filters.exchange = query.exchange;
+    filters.symbol = query.symbol;
+    filters.client = query.client;
+    auto loading = bloc->applyFilters(std::move(filters));
+    co_await loading;
+    if (!bloc)
+        co_return Result<QList<Trade>>(ServerFailure(QStringLiteral("closed")));
+    const TradesState& state = bloc->state();
+    if (state.phase == TradesState::Phase::error)
+        co_return Result<QList<Trade>>(ServerFailure(state.errorMessage));
+    co_return Result<QList<Trade>>(QList<Trade>(state.filteredTrades.begin(), state.filteredTrades.end()));
+}
+
+// A trades state holder of its own over the orders list.
+class BlocTodaysTradesReader final : public TodaysTradesReader {
+public:
+    explicit BlocTodaysTradesReader(OrdersRepository* orders) {
+        if (orders)
+            m_bloc = std::make_unique<TradesBloc>(TradesBloc::Deps{.orders = orders});
+    }
+
+    // Without the orders list nothing is read: the read fails as if its reader had gone.
+    QCoro::Task<Result<QList<Trade>>> read(TodaysTradesQuery query) override {
+        return readTodaysTrades(QPointer<TradesBloc>(m_bloc.get()), std::move(query));
+    }
+
+private:
+    std::unique_ptr<TradesBloc> m_bloc;
+};
+
 class TradesModule final : public FeatureModule {
 public:
     explicit TradesModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
@@ -193,6 +229,15 @@ public:
                 source.reset();
                 layer.reset();
             });
+        });
+        // A new reader of today's trades for each screen that lists them beside the book.
+        ServiceRegistry* registry = &sl;
+        sl.registerFactory<TodaysTradesReader>([registry]() -> std::shared_ptr<TodaysTradesReader> {
+            std::shared_ptr<OrdersRepository> orders =
+                registry->isRegistered<OrdersRepository>() ? registry->get<OrdersRepository>() : nullptr;
+            auto reader = std::make_shared<BlocTodaysTradesReader>(orders.get());
+            return std::shared_ptr<TodaysTradesReader>(
+                reader.get(), [reader, orders](TodaysTradesReader*) mutable { reader.reset(); });
         });
         // The manual trade's time picker serves every form that picks a time of day.
         if (!sl.isRegistered<TimeOfDayPicker>())

@@ -1,10 +1,18 @@
+#include "core/di/engine.h"
+#include "core/network/request_layer.h"
+#include "core/session/session_hub.h"
+#include "features/account_stream/account_stream_module.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/filter_users_hierarchy_source.h"
 #include "features/account_stream/presentation/desktop/view_page_wrapper.h"
 #include "features/account_stream/presentation/desktop/view_username_filter_dropdown.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "features/settings_views/settings_views_module.h"
+#include "features/trade_settings/trade_settings_module.h"
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/user_repository_impl.h"
+#include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QCoroTimer>
@@ -148,6 +156,53 @@ TEST_F(ExchangeFilterTest, AClearWhileALoadRunsKeepsNothingOfTheEndedSessionInAL
         ASSERT_EQ(requestsTo("/api/v1/admin/exchanges"), 2) << round; // nothing was kept: read again
         source->clearSessionCache();
     }
+}
+
+// The filter bars' exchange lists as the account stream registers them, with the features that
+// know who may trade what: an administrator's every visible exchange, a master's what the trade
+// settings allow under it (the sandbox's masters NSE, and MCX with even ids), a client's its own.
+TEST_F(ExchangeFilterTest, TheRegisteredListsFollowTheSessionsAllowedExchanges) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::vector<std::unique_ptr<FeatureModule>> modules;
+    for (auto make : {makeAccountStreamModule, makeTradeSettingsModule, makeUsersModule, makeSettingsViewsModule})
+        modules.push_back(make(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr}));
+    for (const std::unique_ptr<FeatureModule>& module : modules)
+        module->registerServices(sl);
+    std::shared_ptr<ScopedExchangeSymbolFilterService> service = sl.get<ScopedExchangeSymbolFilterService>();
+    const QStringList visible = runTask(source->getExchanges())->value();
+    ASSERT_GT(visible.size(), 2);
+    struct Case {
+        const char* token;
+        ScriptQuantityFilterContext context;
+        QStringList offered;
+    };
+    const Case cases[] = {
+        {"sandbox-token-admin", {}, visible},
+        {"sandbox-token-rm1", {QStringLiteral("110"), true, false}, {"NSE", "MCX"}},
+        {"sandbox-token-master", {QStringLiteral("3"), true, false}, {"NSE"}},
+        // MCX is allowed without groups: no exchange of a client's own.
+        {"sandbox-token-cl013", {QStringLiteral("2012"), false, true}, {"NSE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        signIn(QLatin1String(c.token));
+        const auto offered = runTask(service->getExchanges(c.context));
+        ASSERT_TRUE(offered && offered->isOk()) << offered->failure().message().toStdString();
+        EXPECT_EQ(offered->value(), c.offered);
+    }
+    // A master's allow is read once a session.
+    server().clearCaptured();
+    signIn(QStringLiteral("sandbox-token-rm1"));
+    const ScriptQuantityFilterContext master{QStringLiteral("110"), true, false};
+    runTask(service->getExchanges(master));
+    EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 0);
+    service->clearSessionCache();
+    EXPECT_EQ(runTask(service->getExchanges(master))->value(), (QStringList{"NSE", "MCX"}));
+    EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 1);
 }
 
 TEST(SymbolFilterDisplay, LabelsAndNseOrder) {

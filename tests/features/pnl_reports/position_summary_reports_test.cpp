@@ -3,11 +3,11 @@
 // the position reads it), and the screen over a hand-driven market: live columns only on a held
 // quote, the row's dialogs with its exchange, symbol and ids, the holds released, the export
 // read back.
-#include "features/orders/domain/orders_repository.h"
 #include "features/pnl_reports/presentation/desktop/position_summary_report_view.h"
 #include "features/pnl_reports/presentation/desktop/realised_pl_dialog.h"
 #include "features/positions/domain/net_position_dialog_opener.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
+#include "features/trades/domain/todays_trades_reader.h"
 #include "features/trades/domain/trade.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
@@ -415,49 +415,40 @@ TEST(PositionSummaryReportView, TheExchangeReportAndTheClientLayouts) {
     EXPECT_FALSE(client->totals().contains("ourPercent"));
 }
 
-// The orders list as "Released PL" reads it: one page, the query kept.
-class SummaryFakeOrders final : public OrdersRepository {
+// Today's trades as "Released PL" reads them: every query kept, one GOLD trade.
+class SummaryFakeTrades final : public TodaysTradesReader {
 public:
-    QCoro::Task<Result<OrdersPage>> fetchOrders(GetOrdersParams params) override {
-        asked.push_back(params);
-        OrdersPage page;
-        OrderRecord gold;
-        gold.id = 41;
-        gold.symbol = "GOLD";
-        gold.exchangeName = "MCX";
-        gold.status = "FILLED";
-        gold.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        page.records.append(gold);
-        page.totalRecordCount = 1;
-        co_return page;
+    QCoro::Task<Result<QList<Trade>>> read(TodaysTradesQuery query) override {
+        asked.push_back(query);
+        Trade gold;
+        gold.id = QStringLiteral("41");
+        gold.symbol = QStringLiteral("GOLD");
+        gold.exchange = QStringLiteral("MCX");
+        co_return QList<Trade>{gold};
     }
-    QCoro::Task<Result<QString>> updateOrder(qint64, std::optional<QString>, QString, QString, QString) override {
-        co_return QString();
-    }
-    QCoro::Task<Result<QJsonObject>> cancelOrdersBulk(QList<qint64>) override { co_return QJsonObject(); }
-    QCoro::Task<Result<QString>> deleteOrder(qint64, QString) override { co_return QString(); }
-    QCoro::Task<Result<QString>> rejectOrder(qint64, QString) override { co_return QString(); }
-    std::vector<GetOrdersParams> asked;
+    std::vector<TodaysTradesQuery> asked;
 };
 
-TEST(RealisedPLDialog, OneLoadCarriesTheExchangeTheSymbolAndToday) {
-    SummaryFakeOrders orders;
+TEST(RealisedPLDialog, OneReadCarriesTheExchangeAndTheSymbolAndEndsWithTheDialog) {
+    auto trades = std::make_shared<SummaryFakeTrades>();
+    std::weak_ptr<SummaryFakeTrades> alive = trades;
     std::unique_ptr<QWidget> window = makeWindow();
-    QWidget* content = RealisedPLDialog::content({.orders = &orders, .role = [] { return QStringLiteral("master"); }},
-                                                 "MCX", QStringLiteral("GOLD"));
+    RealisedPLServices services{.trades = [trades]() -> std::shared_ptr<TodaysTradesReader> { return trades; },
+                                .role = [] { return QStringLiteral("master"); }};
+    QWidget* content = RealisedPLDialog::content(services, "MCX", QStringLiteral("GOLD"));
+    services = {};
     content->setParent(window.get());
     auto* screen = dynamic_cast<ReportScreen<Trade>*>(content);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !orders.asked.empty() && !screen->loadStatus().loading; }));
+    ASSERT_TRUE(waitUntil([&] { return !trades->asked.empty() && !screen->loadStatus().loading; }));
     QApplication::processEvents();
-    ASSERT_EQ(orders.asked.size(), 1u);
-    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
-    EXPECT_EQ(orders.asked[0].fromDate, today);
-    EXPECT_EQ(orders.asked[0].toDate, today);
-    EXPECT_EQ(orders.asked[0].symbol, "GOLD");
-    EXPECT_FALSE(orders.asked[0].exchange.isEmpty());
-    EXPECT_EQ(orders.asked[0].status, "FILLED");
+    ASSERT_EQ(trades->asked.size(), 1u);
+    EXPECT_EQ(trades->asked[0], (TodaysTradesQuery{QStringLiteral("MCX"), QStringLiteral("GOLD"), std::nullopt}));
     EXPECT_EQ(screen->table()->model().rowCount(), 1);
+    trades.reset();
+    EXPECT_FALSE(alive.expired()) << "the dialog holds its reader";
+    delete content;
+    EXPECT_TRUE(alive.expired()) << "and lets it go with its screen";
 }
 
 } // namespace

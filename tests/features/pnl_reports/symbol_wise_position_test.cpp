@@ -2,7 +2,7 @@
 // name filters, the live figures of a row with and without open positions, and the screen that
 // fetches nothing before "View" and opens a row's positions only with a symbol id.
 #include "features/pnl_reports/presentation/desktop/symbol_wise_position_view.h"
-#include "features/positions/domain/net_position_dialog_opener.h"
+#include "features/positions/domain/open_position_dialog_opener.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
@@ -86,11 +86,10 @@ TEST(SymbolWisePositionRecords, LiveFiguresOfRowsWithAndWithoutOpenPositions) {
         (QStringList{"GOLD", "NIFTY", "Nifty 50"}));
 }
 
-class SwpFakePositions final : public NetPositionDialogOpener {
+class SwpFakePositions final : public OpenPositionDialogOpener {
 public:
-    void open(QWidget*, const QString& exchange, std::optional<qint64>, const std::optional<QString>& symbol,
-              std::optional<qint64> symbolId) override {
-        calls.push_back({exchange, symbol.value_or(QString()), symbolId.value_or(0)});
+    void open(QWidget*, const QString& exchange, const QString& symbol, qint64 symbolId) override {
+        calls.push_back({exchange, symbol, symbolId});
     }
     struct Call {
         QString exchange, symbol;

@@ -56,12 +56,22 @@ QCoro::Task<Result<QStringList>> ScopedExchangeSymbolFilterService::getExchanges
     const QString profileId = context.profileId.value_or(QString()).trimmed();
     if (profileId.isEmpty() || !m_allowed)
         co_return QStringList();
-    auto allowedTask = m_allowed(profileId, context.clientSingleGroupFlow);
-    const Result<QStringList> allowed = co_await allowedTask;
-    if (allowed.isFailure())
-        co_return allowed.failure();
+    const QString key = (context.clientSingleGroupFlow ? QStringLiteral("c:") : QStringLiteral("m:")) + profileId;
+    QStringList allowed;
+    if (auto cached = m_allowedByProfile.constFind(key); cached != m_allowedByProfile.constEnd()) {
+        allowed = *cached;
+    } else {
+        const quint64 generation = m_cacheGeneration;
+        auto allowedTask = m_allowed(profileId, context.clientSingleGroupFlow);
+        const Result<QStringList> read = co_await allowedTask;
+        if (read.isFailure())
+            co_return read.failure();
+        allowed = read.value();
+        if (generation == m_cacheGeneration)
+            m_allowedByProfile.insert(key, allowed);
+    }
     QStringList wanted;
-    for (const QString& name : allowed.value()) {
+    for (const QString& name : std::as_const(allowed)) {
         if (!name.trimmed().isEmpty())
             wanted.append(name);
     }
@@ -80,6 +90,11 @@ QCoro::Task<Result<QStringList>> ScopedExchangeSymbolFilterService::getExchanges
             out.append(name);
     }
     co_return out;
+}
+
+void ScopedExchangeSymbolFilterService::clearSessionCache() {
+    m_allowedByProfile.clear();
+    ++m_cacheGeneration;
 }
 
 QCoro::Task<Result<QList<SymbolFilterOption>>> ScopedExchangeSymbolFilterService::getSymbols(QString exchangeName) {

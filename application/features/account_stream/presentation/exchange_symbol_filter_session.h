@@ -4,6 +4,7 @@
 #include "features/account_stream/domain/exchange_symbol_filter.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -32,8 +33,8 @@ public:
 // exchange.
 class ScopedExchangeSymbolFilterService {
 public:
-    // The allowed exchanges of a profile (the script-quantity settings' list): profile id,
-    // restricted, client single-group flow.
+    // The allowed exchanges of a profile: a client's own (client flow) or a master's allowed
+    // ones. Read once per profile and session.
     using AllowedExchangesSource = std::function<QCoro::Task<Result<QStringList>>(QString profileId, bool clientFlow)>;
 
     ScopedExchangeSymbolFilterService(ExchangeSymbolFilterRemoteDataSource& source,
@@ -42,10 +43,16 @@ public:
     QCoro::Task<Result<QStringList>> getExchanges(ScriptQuantityFilterContext context);
     QCoro::Task<Result<QList<SymbolFilterOption>>> getSymbols(QString exchangeName);
     QCoro::Task<Result<QStringList>> getSymbolLabels(QString exchangeName);
+    // Forgets the allowed lists read this session; a read still running then keeps its answer
+    // to itself.
+    void clearSessionCache();
 
 private:
     ExchangeSymbolFilterRemoteDataSource& m_source;
     AllowedExchangesSource m_allowed;
+    // The allowed lists read so far, by flow and profile ("c:<id>" or "m:<id>").
+    QHash<QString, QStringList> m_allowedByProfile;
+    quint64 m_cacheGeneration = 0;
 };
 
 } // namespace brakenvale

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "features/audit_reports/domain/trade_logs_records.h"
 
 #include <QJsonArray>
 
@@ -63,6 +64,10 @@ Result<PositionSummaryPLResult> PositionSummaryRemoteDataSource::readReply(Posit
                                     ? PositionSummaryPLRow::symbolWiseFromApi(entry.toObject())
                                     : PositionSummaryPLRow::exchangeWiseFromApi(entry.toObject()));
     return out;
+}
+
+QCoro::Task<Result<QList<SymbolTradeLog>>> PositionSummaryRemoteDataSource::getSymbolTradeLog() {
+    co_return Result<QList<SymbolTradeLog>>(ServerFailure(QStringLiteral("Symbol trade log not available.")));
 }
 
 QCoro::Task<Result<PositionSummaryPLResult>>

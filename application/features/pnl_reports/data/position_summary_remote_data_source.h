@@ -11,6 +11,8 @@
 
 namespace brakenvale {
 
+struct SymbolTradeLog;
+
 class ApiType;
 class Api;
 
@@ -32,6 +34,9 @@ public:
 
     QCoro::Task<Result<PositionSummaryPLResult>> getSymbolWisePLReport(SymbolWisePLQuery query);
     QCoro::Task<Result<PositionSummaryPLResult>> getExchangeWisePLReport();
+    // The trades of a symbol: the server offers no such list, so the read fails with "Symbol
+    // trade log not available." and asks nothing.
+    QCoro::Task<Result<QList<SymbolTradeLog>>> getSymbolTradeLog();
 
     // The reply read: a JSON object whose "success" is true with a "data" object ("summary",
     // "records"; entries that are not objects skipped), else the server's message or the

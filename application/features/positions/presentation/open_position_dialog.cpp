@@ -94,12 +94,26 @@ CommonDialog* OpenPositionDialog::show(NetPositionBook* book, const NetPosition&
                                        std::optional<qint64> scopeProfileId) {
     if (!book)
         return nullptr;
-    const NetPositionBookContext& context = book->context();
+    auto host = std::make_shared<OpenPositionHost>();
+    host->context = std::make_shared<const NetPositionBookContext>(book->context());
+    QPointer<NetPositionBook> prices(book);
+    host->followPrices = [prices](QObject* receiver, std::function<void()> changed) {
+        if (prices)
+            QObject::connect(prices, &NetPositionBook::livePricesChanged, receiver, std::move(changed));
+    };
+    return show(book, std::move(host), row, nested, scopeProfileId);
+}
+
+CommonDialog* OpenPositionDialog::show(QWidget* parent, std::shared_ptr<const OpenPositionHost> host,
+                                       const NetPosition& row, bool nested, std::optional<qint64> scopeProfileId) {
+    if (!parent || !host || !host->context)
+        return nullptr;
+    const NetPositionBookContext& context = *host->context;
     const bool client = context.isClient();
     std::function<PositionQuoteBook()> quotes = context.quotes;
     std::function<bool()> spreadAware = context.spreadAware;
     PositionsRemoteDataSourceImpl* positions = context.positions;
-    QPointer<NetPositionBook> owner(book);
+    QPointer<QWidget> owner(parent);
 
     ListScreen<NetPosition>::Options o;
     o.frame.title = QStringLiteral("Open Position");
@@ -111,7 +125,8 @@ CommonDialog* OpenPositionDialog::show(NetPositionBook* book, const NetPosition&
         return openPositionPage(positions, row, nested, scopeProfileId, page);
     };
     o.rows.rowKey = [](const NetPosition& r) { return r.id; };
-    o.rows.cellBuilder = [quotes, spreadAware, owner](const NetPosition& r, const ViewTableColumn& c) -> CellContent {
+    o.rows.cellBuilder = [quotes, spreadAware, owner, host](const NetPosition& r,
+                                                            const ViewTableColumn& c) -> CellContent {
         const QString& id = c.id;
         if (id == u"userName")
             return CellContent::textCell(r.userName.trimmed());
@@ -128,9 +143,9 @@ CommonDialog* OpenPositionDialog::show(NetPositionBook* book, const NetPosition&
         if (id == u"netQty") {
             if (r.symbolId && *r.symbolId > 0 && (r.canDrill || r.hasChildren)) {
                 const NetPosition next = r;
-                return CellContent::linkCell(openPositionQtyText(r.netQty), [owner, next] {
+                return CellContent::linkCell(openPositionQtyText(r.netQty), [owner, host, next] {
                     if (owner)
-                        OpenPositionDialog::show(owner, next, true);
+                        OpenPositionDialog::show(owner, host, next, true);
                 });
             }
             return openPositionNumber(r.netQty, std::nullopt, true);
@@ -190,21 +205,22 @@ CommonDialog* OpenPositionDialog::show(NetPositionBook* book, const NetPosition&
     auto* screen = new ListScreen<NetPosition>(std::move(o));
     screen->setObjectName(QStringLiteral("openPositionScreen"));
     // Live prices repaint the rows; the connection ends with the dialog's screen.
-    QObject::connect(book, &NetPositionBook::livePricesChanged, screen, [screen] {
-        if (screen->table())
-            screen->table()->update();
-    });
+    if (host->followPrices)
+        host->followPrices(screen, [screen] {
+            if (screen->table())
+                screen->table()->update();
+        });
 
     const QString symbol = row.displaySymbol().trimmed();
     CommonDialogOptions options;
     options.title = symbol.isEmpty() ? QStringLiteral("Open Position") : QStringLiteral("Open Position - ") + symbol;
     options.content = screen;
-    QWidget* window = book->window();
+    QWidget* window = parent->window();
     options.width = window ? window->width() * 0.9 : 1100;
     options.height = window ? window->height() * 0.8 : 600;
     options.showButtons = false;
     options.scrollable = false;
-    return CommonDialog::show(book, std::move(options));
+    return CommonDialog::show(parent, std::move(options));
 }
 
 } // namespace brakenvale

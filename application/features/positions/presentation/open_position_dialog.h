@@ -7,13 +7,19 @@
 #include <QCoroTask>
 #include <QList>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QObject;
+class QWidget;
 
 namespace brakenvale {
 
 class CommonDialog;
 class NetPositionBook;
 class PositionsRemoteDataSourceImpl;
+struct NetPositionBookContext;
 
 // Whether a net-position row opens into the rows beneath it from the book's NET QTY: it has a
 // symbol id above 0 and children (a drill flag, a group node, a user name or a user count).
@@ -30,12 +36,22 @@ QList<ViewTableColumn> openPositionColumns(bool isClient);
 QCoro::Task<Result<QList<NetPosition>>> openPositionChildren(PositionsRemoteDataSourceImpl* positions, NetPosition row,
                                                              bool nested, std::optional<qint64> scopeProfileId);
 
+// What an open-position dialog reads besides its row: the reads and prices of a book, and the
+// repaint of its rows when those prices move (followed until `receiver` goes).
+struct OpenPositionHost {
+    std::shared_ptr<const NetPositionBookContext> context;
+    std::function<void(QObject* receiver, std::function<void()> changed)> followPrices;
+};
+
 // "Open Position - <symbol>": one net-position row opened into its rows, priced live like the
 // book; a row that opens further opens another dialog on top (they stack; no duplicate key).
 class OpenPositionDialog {
 public:
     static CommonDialog* show(NetPositionBook* book, const NetPosition& row, bool nested = false,
                               std::optional<qint64> scopeProfileId = std::nullopt);
+    // The same over any widget, for a row that no book shows.
+    static CommonDialog* show(QWidget* parent, std::shared_ptr<const OpenPositionHost> host, const NetPosition& row,
+                              bool nested = false, std::optional<qint64> scopeProfileId = std::nullopt);
 };
 
 } // namespace brakenvale

@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/screens/report_drill_down.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
 
 #include <QHBoxLayout>
@@ -36,10 +37,7 @@ struct ProfitAndLossReportView::State {
     // another and share one pricing of its open positions. Valid for one `book` (its generation)
     // and one list of rows.
     quint64 generation = 1;
-    const ProfitAndLossReport* memoRow = nullptr;
-    quint64 memoGeneration = 0;
-    std::pair<QString, QString> memoKey;
-    ProfitAndLossFigures memo;
+    PnlRowFigures<ProfitAndLossReport, ProfitAndLossFigures, std::pair<QString, QString>> figures;
 };
 
 namespace {
@@ -64,12 +62,7 @@ CellContent pnlNumberCell(double v, bool bySign, bool bold = true) {
 // The profile the page reads for the chosen user name: none for no choice (the signed-in
 // user's own report) and for a name the shared filter does not list with a profile.
 std::optional<qint64> pnlProfileFor(const State& state, const QString& name) {
-    if (name.trimmed().isEmpty() || !state.services.filterOptions)
-        return std::nullopt;
-    for (const BookFilterUser& user : state.services.filterOptions->users())
-        if (user.name == name && user.profileId > 0)
-            return user.profileId;
-    return std::nullopt;
+    return pnlChosenProfile(state.services.filterOptions, name);
 }
 
 QCoro::Task<Result<ListPage<ProfitAndLossReport>>> pnlLoadPage(std::shared_ptr<State> state, ScreenFilters filters) {
@@ -111,15 +104,8 @@ std::optional<qint64> pnlChildProfile(const ProfitAndLossReport& row) {
 }
 
 const ProfitAndLossFigures& pnlFiguresOf(State& state, const ProfitAndLossReport& row) {
-    // The address alone could be a new list's row at a freed place: the row's key must match too.
-    if (state.memoRow != &row || state.memoGeneration != state.generation ||
-        state.memoKey.first != row.childProfileId || state.memoKey.second != row.username) {
-        state.memo = ProfitAndLossLivePnl::figures(row, state.book, state.spread);
-        state.memoRow = &row;
-        state.memoGeneration = state.generation;
-        state.memoKey = {row.childProfileId, row.username};
-    }
-    return state.memo;
+    return state.figures.of(row, state.generation, {row.childProfileId, row.username},
+                            [&] { return ProfitAndLossLivePnl::figures(row, state.book, state.spread); });
 }
 
 CellContent pnlCell(const std::shared_ptr<State>& state, const ProfitAndLossReport& row, const ViewTableColumn& c) {

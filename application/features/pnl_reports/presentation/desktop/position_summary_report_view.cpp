@@ -2,6 +2,7 @@
 
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/net_position_dialog_opener.h"
 
 #include <QPointer>
@@ -23,13 +24,8 @@ struct PositionSummaryReportView::State {
     QPointer<PositionSummaryReportView> view;
     ReportLiveFigures* live = nullptr;
     int repaints = 0;
-    // The figures of the row whose cells are being built (its cells are built one after
-    // another): valid for one `book` and list (the generation) and the row's key.
     quint64 generation = 1;
-    const PositionSummaryPLRow* memoRow = nullptr;
-    quint64 memoGeneration = 0;
-    QString memoKey;
-    PositionSummaryFigures memo;
+    PnlRowFigures<PositionSummaryPLRow, PositionSummaryFigures> figures;
 };
 
 namespace {
@@ -75,13 +71,8 @@ void summaryOpenRealised(const std::weak_ptr<SummaryState>& weak, const Position
 }
 
 const PositionSummaryFigures& summaryFiguresOf(SummaryState& state, const PositionSummaryPLRow& row) {
-    if (state.memoRow != &row || state.memoGeneration != state.generation || state.memoKey != row.id) {
-        state.memo = PositionSummaryFigureRules::figures(row, state.book, state.spread);
-        state.memoRow = &row;
-        state.memoGeneration = state.generation;
-        state.memoKey = row.id;
-    }
-    return state.memo;
+    return state.figures.of(row, state.generation, row.id,
+                            [&] { return PositionSummaryFigureRules::figures(row, state.book, state.spread); });
 }
 
 CellContent summaryCell(const std::shared_ptr<SummaryState>& state, const PositionSummaryPLRow& row,
@@ -247,11 +238,7 @@ std::shared_ptr<SummaryState> summaryState(PositionSummaryServices services, Pos
 }
 
 ViewTableColumn summaryColumn(const char* id, const char* label, double width, bool numeric = true) {
-    ViewTableColumn c{
-        .id = QString::fromLatin1(id), .label = QString::fromLatin1(label), .width = width, .numeric = numeric};
-    if (!numeric)
-        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return pnlColumn(id, label, width, numeric);
 }
 
 } // namespace

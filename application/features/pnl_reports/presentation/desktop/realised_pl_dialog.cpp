@@ -2,10 +2,8 @@
 
 #include "core/widgets/desktop/screens/report_drill_down.h"
 #include "core/widgets/desktop/screens/report_screen.h"
+#include "features/trades/domain/todays_trades_reader.h"
 #include "features/trades/domain/trades_table_export.h"
-#include "features/trades/presentation/trades_bloc.h"
-
-#include <QPointer>
 
 namespace brakenvale {
 
@@ -13,31 +11,19 @@ namespace {
 
 constexpr char kRealisedTitle[] = "Released PL";
 
-struct RealisedQuery {
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
-    std::optional<QString> client;
-};
-
-QCoro::Task<Result<ListPage<Trade>>> realisedLoad(QPointer<TradesBloc> bloc, RealisedQuery query) {
-    if (!bloc)
+QCoro::Task<Result<ListPage<Trade>>> realisedLoad(std::weak_ptr<TodaysTradesReader> weak, TodaysTradesQuery query) {
+    std::shared_ptr<TodaysTradesReader> reader = weak.lock();
+    if (!reader)
         co_return Result<ListPage<Trade>>(ServerFailure(QStringLiteral("closed")));
-    TradesFilters filters; // today to today
     // One load carrying every filter: no unfiltered answer can come after it.
-    filters.exchange = query.exchange;
-    filters.symbol = query.symbol;
-    filters.client = query.client;
-    auto loading = bloc->applyFilters(std::move(filters));
-    co_await loading;
-    if (!bloc)
-        co_return Result<ListPage<Trade>>(ServerFailure(QStringLiteral("closed")));
-    const TradesState& state = bloc->state();
-    if (state.phase == TradesState::Phase::error)
-        co_return Result<ListPage<Trade>>(ServerFailure(state.errorMessage));
+    auto loading = reader->read(std::move(query));
+    Result<QList<Trade>> trades = co_await loading;
+    if (trades.isFailure())
+        co_return Result<ListPage<Trade>>(trades.failure());
     ListPage<Trade> page;
-    page.rows.assign(state.filteredTrades.begin(), state.filteredTrades.end());
+    page.rows.assign(trades.value().begin(), trades.value().end());
     page.hasNextPage = false;
-    page.totalCount = int(state.filteredTrades.size());
+    page.totalCount = int(trades.value().size());
     co_return Result<ListPage<Trade>>(std::move(page));
 }
 
@@ -48,9 +34,8 @@ QWidget* RealisedPLDialog::content(RealisedPLServices services, const QString& e
     const QString role = services.role ? services.role().toLower() : QString();
     const bool isClient = role == u"client";
     const bool admin = role == u"admin" || role == u"superadmin" || role == u"super_admin";
-    auto* holder = new QObject; // the trades state holder's parent until the screen takes it
-    TradesBloc* bloc = services.orders ? new TradesBloc(TradesBloc::Deps{.orders = services.orders}, holder) : nullptr;
-    QPointer<TradesBloc> held(bloc);
+    std::shared_ptr<TodaysTradesReader> reader = services.trades ? services.trades() : nullptr;
+    std::weak_ptr<TodaysTradesReader> held = reader;
     ReportScreen<Trade>::Options o;
     o.frame.title = QString::fromLatin1(kRealisedTitle);
     o.frame.table.columns = TradesTableExport::columns(admin, isClient, false);
@@ -61,13 +46,14 @@ QWidget* RealisedPLDialog::content(RealisedPLServices services, const QString& e
     o.rows.cellBuilder = [](const Trade& t, const ViewTableColumn& c) {
         return CellContent::textCell(TradesTableExport::cellValue(t, c, {}));
     };
-    const RealisedQuery query{exchange.isEmpty() ? std::nullopt : std::optional<QString>(exchange), symbol, client};
+    const TodaysTradesQuery query{exchange.isEmpty() ? std::nullopt : std::optional<QString>(exchange), symbol, client};
     o.source = [held, query](ScreenFilters, int) { return realisedLoad(held, query); };
     o.pageSize = 100;
     auto* screen = new ReportScreen<Trade>(std::move(o));
     screen->setObjectName(QStringLiteral("realised_pl"));
     screen->setMinimumHeight(600);
-    holder->setParent(screen);
+    // The reader ends with the screen.
+    QObject::connect(screen, &QObject::destroyed, [reader]() mutable { reader.reset(); });
     return screen;
 }
 

@@ -3,23 +3,25 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace brakenvale {
 
-class OrdersRepository;
+class TodaysTradesReader;
 
-// What "Released PL" reads: the orders list the trades book reads, and the session's role.
+// What "Released PL" reads: a reader of today's trades of its own for each dialog (none: the
+// dialog lists nothing), and the session's role.
 struct RealisedPLServices {
-    OrdersRepository* orders = nullptr;
+    std::function<std::shared_ptr<TodaysTradesReader>()> trades{};
     std::function<QString()> role{};
 };
 
 // "Released PL" (1300 x 700, no buttons): today's executed trades of one exchange, and of one
-// symbol when given, in the trades book's columns for the session's role, through a trades
-// state holder of its own that ends with the dialog. One load, carrying the filters.
+// symbol when given, in the trades book's columns for the session's role, through a reader of
+// its own that ends with the dialog. One load, carrying the filters.
 class RealisedPLDialog {
 public:
     static void show(QWidget* context, RealisedPLServices services, const QString& exchange,

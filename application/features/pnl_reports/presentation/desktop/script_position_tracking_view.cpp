@@ -2,6 +2,7 @@
 
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 
 #include <QPointer>
 
@@ -21,21 +22,12 @@ namespace {
 using SptState = ScriptPositionTrackingView::State;
 
 ViewTableColumn sptColumn(const char* id, const char* label, double width, bool numeric = false) {
-    ViewTableColumn c{
-        .id = QString::fromLatin1(id), .label = QString::fromLatin1(label), .width = width, .numeric = numeric};
-    if (!numeric)
-        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return pnlColumn(id, label, width, numeric);
 }
 
 // The profile of the user chosen in the shared filter (none for no choice).
 std::optional<qint64> sptProfileFor(const SptState& state, const QString& name) {
-    if (name.trimmed().isEmpty() || !state.services.common.filterOptions)
-        return std::nullopt;
-    for (const BookFilterUser& user : state.services.common.filterOptions->users())
-        if (user.name == name && user.profileId > 0)
-            return user.profileId;
-    return std::nullopt;
+    return pnlChosenProfile(state.services.common.filterOptions, name);
 }
 
 User sptUserOf(const UserScriptPositionTracking& row) {

@@ -2,7 +2,8 @@
 
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "features/account_stream/domain/book_filter_options.h"
-#include "features/positions/domain/net_position_dialog_opener.h"
+#include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
+#include "features/positions/domain/open_position_dialog_opener.h"
 
 #include <QPointer>
 
@@ -24,10 +25,7 @@ struct SymbolWisePositionView::State {
     ReportLiveFigures* live = nullptr;
     int repaints = 0;
     quint64 generation = 1;
-    const SymbolWisePositionReport* memoRow = nullptr;
-    quint64 memoGeneration = 0;
-    QString memoKey;
-    SymbolWisePositionFigures memo;
+    PnlRowFigures<SymbolWisePositionReport, SymbolWisePositionFigures> figures;
 };
 
 namespace {
@@ -35,13 +33,8 @@ namespace {
 using SwpState = SymbolWisePositionView::State;
 
 const SymbolWisePositionFigures& swpFiguresOf(SwpState& state, const SymbolWisePositionReport& row) {
-    if (state.memoRow != &row || state.memoGeneration != state.generation || state.memoKey != row.id) {
-        state.memo = SymbolWisePositionRules::figures(row, state.book, state.spread);
-        state.memoRow = &row;
-        state.memoGeneration = state.generation;
-        state.memoKey = row.id;
-    }
-    return state.memo;
+    return state.figures.of(row, state.generation, row.id,
+                            [&] { return SymbolWisePositionRules::figures(row, state.book, state.spread); });
 }
 
 // A value in the value colour (bold), or plain; a whole value without decimals.
@@ -73,7 +66,7 @@ CellContent swpCell(const std::shared_ptr<SwpState>& state, const SymbolWisePosi
             // Only a row that names its symbol by id opens.
             if (!s || !s->view || !s->services.positions || !(row.symbolId && *row.symbolId > 0))
                 return;
-            s->services.positions->open(s->view, row.exchange, std::nullopt, row.symbol, row.symbolId);
+            s->services.positions->open(s->view, row.exchange, row.symbol, *row.symbolId);
         });
         cell.number = reportNormalized(row.netQty);
         cell.colorBySign = true;
@@ -176,11 +169,7 @@ QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> swpLoadPage(std::shared_
 }
 
 ViewTableColumn swpColumn(const char* id, const char* label, double width, bool numeric = true) {
-    ViewTableColumn c{
-        .id = QString::fromLatin1(id), .label = QString::fromLatin1(label), .width = width, .numeric = numeric};
-    if (!numeric)
-        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return pnlColumn(id, label, width, numeric);
 }
 
 ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr<SwpState>& state) {

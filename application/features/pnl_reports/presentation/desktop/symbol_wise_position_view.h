@@ -4,12 +4,14 @@
 
 namespace brakenvale {
 
+class OpenPositionDialogOpener;
+
 // What the symbol-wise position report reads beside the profit-and-loss screens' services.
 struct SymbolWisePositionServices {
     ProfitAndLossServices common{};
     std::function<QCoro::Task<Result<QList<SymbolWisePositionReport>>>(SymbolWisePositionQuery)> load{};
     // Opens the open positions of a row's exchange and symbol (none: N.QTY opens nothing).
-    NetPositionDialogOpener* positions = nullptr;
+    OpenPositionDialogOpener* positions = nullptr;
 };
 
 // "Symbol Wise Position Report": the open net positions of the session's scope per exchange and

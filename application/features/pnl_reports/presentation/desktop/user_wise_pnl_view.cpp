@@ -3,6 +3,7 @@
 #include "core/export/admin_trading_export_filter_mapper.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
 
 #include <QPointer>
@@ -21,10 +22,7 @@ struct UserWisePnlView::State {
     ReportLiveFigures* live = nullptr;
     int repaints = 0;
     quint64 generation = 1;
-    const UserWiseProfitAndLossReport* memoRow = nullptr;
-    quint64 memoGeneration = 0;
-    QString memoKey;
-    UserWiseFigures memo;
+    PnlRowFigures<UserWiseProfitAndLossReport, UserWiseFigures> figures;
 };
 
 namespace {
@@ -32,30 +30,16 @@ namespace {
 using UwState = UserWisePnlView::State;
 
 const UserWiseFigures& uwFiguresOf(UwState& state, const UserWiseProfitAndLossReport& row) {
-    if (state.memoRow != &row || state.memoGeneration != state.generation || state.memoKey != row.id) {
-        state.memo = UserWiseProfitAndLossRules::figures(row, state.book, state.spread);
-        state.memoRow = &row;
-        state.memoGeneration = state.generation;
-        state.memoKey = row.id;
-    }
-    return state.memo;
+    return state.figures.of(row, state.generation, row.id,
+                            [&] { return UserWiseProfitAndLossRules::figures(row, state.book, state.spread); });
 }
 
 ViewTableColumn uwColumn(const char* id, const char* label, double width, bool numeric = true) {
-    ViewTableColumn c{
-        .id = QString::fromLatin1(id), .label = QString::fromLatin1(label), .width = width, .numeric = numeric};
-    if (!numeric)
-        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return pnlColumn(id, label, width, numeric);
 }
 
 std::optional<qint64> uwProfileFor(const UwState& state, const QString& name) {
-    if (name.trimmed().isEmpty() || !state.services.common.filterOptions)
-        return std::nullopt;
-    for (const BookFilterUser& user : state.services.common.filterOptions->users())
-        if (user.name == name && user.profileId > 0)
-            return user.profileId;
-    return std::nullopt;
+    return pnlChosenProfile(state.services.common.filterOptions, name);
 }
 
 UserWisePnlQuery uwQueryOf(const UwState& state, const ScreenFilters& filters) {

@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -24,11 +25,7 @@ using WeeklyState = WeeklyProfitLossView::State;
 constexpr char kUserType[] = "userType";
 
 ViewTableColumn weeklyColumn(const char* id, const char* label, double width, bool numeric = true) {
-    ViewTableColumn c{
-        .id = QString::fromLatin1(id), .label = QString::fromLatin1(label), .width = width, .numeric = numeric};
-    if (!numeric)
-        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return pnlColumn(id, label, width, numeric);
 }
 
 CellContent weeklyCount(qint64 v, std::optional<QColor> colour) {

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/state/bloc.h"
+#include "core/state/request_generation.h"
+#include "features/audit_reports/domain/trade_logs_records.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <variant>
+
+namespace brakenvale {
+
+struct SymbolTradeListInitial {
+    bool operator==(const SymbolTradeListInitial&) const = default;
+};
+struct SymbolTradeListLoading {
+    bool operator==(const SymbolTradeListLoading&) const = default;
+};
+struct SymbolTradeListError {
+    QString message;
+    bool operator==(const SymbolTradeListError&) const = default;
+};
+// The trades and the choices made of them, each list distinct in order of first appearance.
+struct SymbolTradeListLoaded {
+    QList<SymbolTradeLog> rows;
+    QStringList userNames;
+    QStringList exchanges;
+    QStringList symbols;
+    QStringList orderTypes;
+    bool operator==(const SymbolTradeListLoaded&) const = default;
+};
+using SymbolTradeListState =
+    std::variant<SymbolTradeListInitial, SymbolTradeListLoading, SymbolTradeListError, SymbolTradeListLoaded>;
+
+struct LoadSymbolTradeList {};
+struct ResetSymbolTradeListFilters {};
+// Accepted and ignored: nothing filters the list yet.
+struct FilterSymbolTradeList {};
+
+// The trades of a symbol of the symbol-wise report: a load (or a reset, which loads afresh) asks
+// the trade log and lists its rows with their choices; a failure is the error with its message.
+// The latest load wins. No screen shows it: it is reached through the registry.
+class SymbolTradeListBloc final
+    : public Bloc<SymbolTradeListState, LoadSymbolTradeList, ResetSymbolTradeListFilters, FilterSymbolTradeList> {
+    Q_OBJECT
+public:
+    using GetTradeLog = std::function<QCoro::Task<Result<QList<SymbolTradeLog>>>()>;
+    explicit SymbolTradeListBloc(GetTradeLog tradeLog, QObject* parent = nullptr);
+
+    // The rows' choices, distinct in order of first appearance.
+    static SymbolTradeListLoaded loadedOf(QList<SymbolTradeLog> rows);
+
+private:
+    QCoro::Task<> load(Emitter<SymbolTradeListState> emit);
+
+    GetTradeLog m_tradeLog;
+    RequestGeneration m_reads;
+};
+
+struct SymbolOpenPositionInitial {
+    bool operator==(const SymbolOpenPositionInitial&) const = default;
+};
+struct SymbolOpenPositionLoading {
+    bool operator==(const SymbolOpenPositionLoading&) const = default;
+};
+using SymbolOpenPositionState = std::variant<SymbolOpenPositionInitial, SymbolOpenPositionLoading>;
+
+struct LoadSymbolOpenPosition {};
+
+// The open positions of a symbol of the symbol-wise report: nothing loads them yet, so the holder
+// stays initial (the report drills into a symbol's positions through the positions' dialog).
+class SymbolOpenPositionBloc final : public Bloc<SymbolOpenPositionState, LoadSymbolOpenPosition> {
+    Q_OBJECT
+public:
+    explicit SymbolOpenPositionBloc(QObject* parent = nullptr);
+};
+
+} // namespace brakenvale
