@@ -199,16 +199,21 @@ TEST_F(AuditReportsJourney, BanScriptShowsTwoTabsToAnAdministratorAndThreeToAMas
     EXPECT_EQ(tabsShown(), QStringLiteral("Ban by Exchange, Ban by Admin, Ban by Master"));
 }
 
-// Disabled: after "View" with MCX and the month chosen no symbol request reaches the sandbox, so
-// the table stays empty; why the page's read does not go out is not yet known.
-TEST_F(AuditReportsJourney, DISABLED_ExpiryReportListsAMonthsContracts) {
+// The report's "View" is the filter bar's: the app bar has a "View" tab of its own.
+TEST_F(AuditReportsJourney, ExpiryReportListsAMonthsContracts) {
     sandbox::seedSymbolSettingsDesk(sandbox());
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Expiry Report")}));
     ASSERT_TRUE(waitForText(QStringLiteral("No data found")));
     openFilters();
     ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("filter_exchange")), QStringLiteral("MCX")));
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    EXPECT_TRUE(sandbox().captured(QStringLiteral("/api/v1/admin/symbol")).isEmpty() ||
+                !sandbox()
+                     .captured(QStringLiteral("/api/v1/admin/symbol"))
+                     .last()
+                     .query.hasQueryItem(QStringLiteral("expire_month")))
+        << "nothing is read before View";
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filters_open"))));
     ASSERT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); })) << [&] {
         QStringList asked;
         for (const auto& r : sandbox().captured(QStringLiteral("/api/v1/admin/symbol")))
