@@ -1,5 +1,6 @@
 #include "sandbox/group_routes.h"
 
+#include "sandbox/activity_log_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -203,7 +204,7 @@ void registerGroupRoutes(SandboxServer& server) {
                     });
 
     // Create and update share the checks: a name, unique in the exchange; one default.
-    auto saveGroup = [scope, desk](const SandboxRequest& request, bool create) {
+    auto saveGroup = [&server, scope, desk](const SandboxRequest& request, bool create) {
         QList<CatalogueExchange> exchanges;
         const Scope s = scope(request, exchanges);
         if (s.refusal)
@@ -229,6 +230,8 @@ void registerGroupRoutes(SandboxServer& server) {
             for (GroupDesk::StoredGroup& g : desk->groups)
                 if (g.exchangeId == s.exchange->id)
                     g.isDefault = false;
+        if (target)
+            recordBackOfficeEdit(server, QStringLiteral("group"), {}, target->name, groupRecord(*target), request);
         if (target)
             *storedGroup(*desk, s.exchange->id, QString::number(saved.id)) = saved;
         else
