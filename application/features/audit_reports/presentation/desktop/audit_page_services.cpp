@@ -6,6 +6,8 @@
 #include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
 #include "core/utils/user_roles.h"
+#include "core/widgets/desktop/screens/list_screen_core.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
@@ -56,6 +58,17 @@ AuditPageServices auditPageServices(ServiceRegistry& sl) {
         }
     }
     return out;
+}
+
+QCoro::Task<void> fillExchangeField(QPointer<ListScreenCore> view, std::shared_ptr<ExchangeSymbolFilterReads> exchanges,
+                                    QString fieldId) {
+    if (!exchanges || !exchanges->visibleExchanges)
+        co_return;
+    auto read = exchanges->visibleExchanges();
+    const Result<QStringList> names = co_await read;
+    if (!view || !view->filterBar() || names.isFailure())
+        co_return;
+    view->filterBar()->setItems(fieldId, names.value());
 }
 
 } // namespace brakenvale

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "core/errors/result.h"
+#include "core/state/paged_list_loader.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "core/widgets/desktop/screens/screen_filters.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -11,6 +16,7 @@ namespace brakenvale {
 
 class AccountStreamBroadcasts;
 class Api;
+class ListScreenCore;
 class ApiType;
 class BookFilterOptions;
 class OrdersStreamPageRegistry;
@@ -40,5 +46,24 @@ struct AuditPageServices {
 };
 
 AuditPageServices auditPageServices(ServiceRegistry& sl);
+
+// A report page's source over its state, held weakly by the page's options: `load(state,
+// filters, page)` while the page lives, a "closed" failure once it is gone.
+template <class Row, class State, class Load>
+auto auditPageSource(std::weak_ptr<State> weak, Load load) {
+    return [weak = std::move(weak), load](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<Row>>> {
+        std::shared_ptr<State> state = weak.lock();
+        if (!state)
+            return []() -> QCoro::Task<Result<ListPage<Row>>> {
+                co_return Result<ListPage<Row>>(ServerFailure(QStringLiteral("closed")));
+            }();
+        return load(std::move(state), std::move(filters), page);
+    };
+}
+
+// Offers the session's visible exchanges in the filter field `fieldId` of `view`'s bar once they
+// are read; nothing for a view closed meanwhile, without a bar, or when the read fails.
+QCoro::Task<void> fillExchangeField(QPointer<ListScreenCore> view, std::shared_ptr<ExchangeSymbolFilterReads> exchanges,
+                                    QString fieldId);
 
 } // namespace brakenvale
