@@ -12,6 +12,8 @@
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/trade_settings/domain/trade_setting.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
 
 namespace brakenvale {
 namespace {
@@ -19,6 +21,18 @@ namespace {
 template <class T>
 std::shared_ptr<T> auditOptional(ServiceRegistry& sl) {
     return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
+}
+
+QCoro::Task<Result<QList<QPair<QString, qint64>>>>
+auditTradeSettingExchanges(std::shared_ptr<trade_settings::GetTradeSettings> pages, int page) {
+    auto read = (*pages)(trade_settings::GetTradeSettingsParams{.pageNumber = page, .pageSize = 100, .search = {}});
+    const Result<QList<trade_settings::TradeSetting>> rows = co_await read;
+    if (rows.isFailure())
+        co_return rows.failure();
+    QList<QPair<QString, qint64>> out;
+    for (const trade_settings::TradeSetting& row : rows.value())
+        out.append({row.exchange, row.exchangeId});
+    co_return out;
 }
 
 } // namespace
@@ -45,6 +59,8 @@ AuditPageServices auditPageServices(ServiceRegistry& sl) {
         out.streamPages = pages.get();
     if (auto broadcasts = auditOptional<AccountStreamBroadcasts>(sl))
         out.broadcasts = broadcasts.get();
+    if (auto pages = auditOptional<trade_settings::GetTradeSettings>(sl))
+        out.tradeSettingExchanges = [pages](int page) { return auditTradeSettingExchanges(pages, page); };
     if (auto frame = auditOptional<SectionFrameServices>(sl))
         out.frame = *frame;
     if (auto shell = auditOptional<ShellServices>(sl); shell && shell->session) {
@@ -61,14 +77,21 @@ AuditPageServices auditPageServices(ServiceRegistry& sl) {
 }
 
 QCoro::Task<void> fillExchangeField(QPointer<ListScreenCore> view, std::shared_ptr<ExchangeSymbolFilterReads> exchanges,
-                                    QString fieldId) {
-    if (!exchanges || !exchanges->visibleExchanges)
+                                    QString fieldId, std::function<QCoro::Task<QStringList>()> otherwise) {
+    QStringList names;
+    if (exchanges && exchanges->visibleExchanges) {
+        auto read = exchanges->visibleExchanges();
+        const Result<QStringList> visible = co_await read;
+        if (visible.isOk())
+            names = visible.value();
+    }
+    if (names.isEmpty() && otherwise && view) {
+        auto read = otherwise();
+        names = co_await read;
+    }
+    if (!view || !view->filterBar() || names.isEmpty())
         co_return;
-    auto read = exchanges->visibleExchanges();
-    const Result<QStringList> names = co_await read;
-    if (!view || !view->filterBar() || names.isFailure())
-        co_return;
-    view->filterBar()->setItems(fieldId, names.value());
+    view->filterBar()->setItems(fieldId, names);
 }
 
 } // namespace brakenvale

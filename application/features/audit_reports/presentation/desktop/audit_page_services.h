@@ -9,6 +9,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +41,9 @@ struct AuditPageServices {
     BookFilterOptions* filterOptions = nullptr;
     OrdersStreamPageRegistry* streamPages = nullptr;
     AccountStreamBroadcasts* broadcasts = nullptr;
+    // One page (from 1) of the trade settings as (exchange name, exchange id) pairs; none
+    // without the trade settings feature.
+    std::function<QCoro::Task<Result<QList<QPair<QString, qint64>>>>(int page)> tradeSettingExchanges;
     SectionFrameServices frame;
     // The signed-in user's role in lower case ("" when signed out) and profile id.
     QString role;
@@ -62,8 +70,9 @@ auto auditPageSource(std::weak_ptr<State> weak, Load load) {
 }
 
 // Offers the session's visible exchanges in the filter field `fieldId` of `view`'s bar once they
-// are read; nothing for a view closed meanwhile, without a bar, or when the read fails.
+// are read; nothing for a view closed meanwhile or without a bar. When the read fails or names
+// none, `otherwise` (when given) names them.
 QCoro::Task<void> fillExchangeField(QPointer<ListScreenCore> view, std::shared_ptr<ExchangeSymbolFilterReads> exchanges,
-                                    QString fieldId);
+                                    QString fieldId, std::function<QCoro::Task<QStringList>()> otherwise = {});
 
 } // namespace brakenvale

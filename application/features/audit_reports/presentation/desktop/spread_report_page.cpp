@@ -18,6 +18,8 @@ struct SpraedReportView::State {
     AuditPageServices services;
     std::unique_ptr<SpraedReportRemoteDataSource> source;
     qint64 exchangeId = 0;
+    // Exchange ids by upper-cased name, from the trade settings when they named the exchanges.
+    std::shared_ptr<QHash<QString, qint64>> exchangeIds = std::make_shared<QHash<QString, qint64>>();
     std::optional<qint64> profileId;
     QString lastExchange;
     bool started = false;
@@ -51,7 +53,10 @@ QCoro::Task<Result<ListPage<SpraedReportEntity>>> spreadLoadPage(std::shared_ptr
             co_return Result<ListPage<SpraedReportEntity>>(
                 ValidationFailure(QStringLiteral("Please select an exchange.")));
         std::optional<qint64> id;
-        if (state->services.exchanges && state->services.exchanges->exchangeId) {
+        if (const auto known = state->exchangeIds->constFind(exchange.toUpper());
+            known != state->exchangeIds->constEnd() && *known > 0)
+            id = *known;
+        else if (state->services.exchanges && state->services.exchanges->exchangeId) {
             auto lookup = state->services.exchanges->exchangeId(exchange);
             const Result<std::optional<qint64>> read = co_await lookup;
             if (read.isOk())
@@ -149,7 +154,10 @@ SpraedReportView::SpraedReportView(std::shared_ptr<State> state, QWidget* parent
     if (m_state->services.filterOptions && filterBar() && !m_state->services.isMaster())
         m_state->services.filterOptions->attach(filterBar());
     fillExchangeField(QPointer<ListScreenCore>(this), m_state->services.exchanges,
-                      QString::fromLatin1(book_filter::kExchange));
+                      QString::fromLatin1(book_filter::kExchange),
+                      [pages = m_state->services.tradeSettingExchanges, ids = m_state->exchangeIds] {
+                          return spread_report::exchangesFromTradeSettings(pages, ids);
+                      });
     // A master's report follows the exchange chosen at once.
     if (m_state->services.isMaster() && filterBar()) {
         connect(filterBar(), &ScreenFilterBar::edited, this, [this] {
