@@ -8,6 +8,7 @@
 #include "tests/support/sandbox_fixture.h"
 
 #include <QCoroNetworkReply>
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -164,6 +165,39 @@ TEST_F(SandboxActivityLogTest, AdministrationWritesAreRecordedAsBackOfficeChange
         EXPECT_EQ(found.value("new_value").toString(), c.newValue);
         EXPECT_EQ(found.value("updated_by").toString(), "superadmin");
     }
+}
+
+// The activity log lists a user's own calls, newest first, with their status and latency; a
+// client may not read another profile's.
+TEST_F(SandboxActivityLogTest, TheActivityLogListsAUsersCalls) {
+    const int admin = sandbox::SandboxAccounts::byUserName(QStringLiteral("superadmin"))->id;
+    ASSERT_EQ(call("GET", "/api/v1/admin/profile-activity/categories?profile_id=0").status, 200);
+    EXPECT_EQ(call("GET", "/api/v1/admin/no-such-route").status, 404);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const ActivityAnswer log =
+        call("GET", QStringLiteral("/api/v1/admin/activity-logs?pageNumber=1&pageSize=20&date_from=%1&date_to=%1"
+                                   "&profile_id=%2")
+                        .arg(today)
+                        .arg(admin));
+    ASSERT_EQ(log.status, 200);
+    const QJsonArray records = log.data().value("records").toArray();
+    ASSERT_GE(records.size(), 2);
+    EXPECT_EQ(records.at(0).toObject().value("path").toString(), "/api/v1/admin/no-such-route");
+    EXPECT_EQ(records.at(0).toObject().value("status_code").toInt(), 404);
+    EXPECT_EQ(records.at(1).toObject().value("method").toString(), "GET");
+    EXPECT_EQ(records.at(1).toObject().value("status_code").toInt(), 200);
+    EXPECT_EQ(records.at(1).toObject().value("username").toString(), "superadmin");
+    EXPECT_TRUE(records.at(1).toObject().contains("latency_ms"));
+    EXPECT_GE(log.data().value("totalPageCount").toInt(), 1);
+    const ActivityAnswer tomorrow =
+        call("GET", QStringLiteral("/api/v1/admin/activity-logs?pageNumber=1&date_from=%1&date_to=%1&profile_id=%2")
+                        .arg(QDate::currentDate().addDays(1).toString(Qt::ISODate))
+                        .arg(admin));
+    EXPECT_EQ(tomorrow.records(), 0);
+    EXPECT_EQ(call("GET", QStringLiteral("/api/v1/admin/activity-logs?pageNumber=1&profile_id=%1").arg(admin), {},
+                   QStringLiteral("client"))
+                  .status,
+              403);
 }
 
 } // namespace
