@@ -5,8 +5,9 @@ brakenvale_add_benchmark(bench_audit_reports
     DEPENDS feature_audit_reports core_table
 )
 
-# Audit reports, activity part: display rows of 10,000 changes and a page appended to 10,000.
+# Audit reports, activity part: display rows of 10,000 changes and a page appended to 10,000
+# (the panel's rules alone, and the shown panel with its table).
 brakenvale_add_benchmark(bench_audit_reports_activity
     SOURCES audit_reports_activity_bench.cpp
-    DEPENDS feature_audit_reports_activity
+    DEPENDS feature_audit_reports_activity feature_audit_reports_activity_screens core_table core_themes
 )

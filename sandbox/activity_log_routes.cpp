@@ -331,34 +331,65 @@ void recordProfileSectionChange(SandboxServer& server, const DirectoryUser& user
     }
 }
 
+namespace {
+
+// The dialogs of these categories show one tab per field: a change without a subcategory is
+// filed under its field.
+bool activityTabsAreFields(const QString& category) {
+    return category == u"symbol" || category == u"date_setting";
+}
+
+void addBackOfficeChange(ActivityLog* log, const QString& category, const QString& subcategory, const QString& entity,
+                         const QString& field, const QString& oldText, const QString& newText,
+                         const SandboxRequest& request) {
+    ActivityEntry e{0, category, subcategory, field, activityCaller(request), QDateTime::currentDateTime(), {}};
+    e.record = QJsonObject{{"entity_type", category == u"trade_setting" ? "exchange" : "setting"},
+                           {"entity_key", entity},
+                           {"exch", entity},
+                           {"old_value", oldText},
+                           {"new_value", newText}};
+    if (category == u"trade_setting" && subcategory.isEmpty()) {
+        const SectionField tradeField = tradeSettingFieldOf(field);
+        e.subcategory = tradeField.category;
+        if (!tradeField.oldKey.isEmpty()) {
+            e.record.insert(tradeField.oldKey, oldText);
+            e.record.insert(tradeField.newKey, newText);
+        }
+    } else if (subcategory.isEmpty() && activityTabsAreFields(category)) {
+        e.subcategory = field;
+    }
+    if (category == u"symbol")
+        e.record.insert(QStringLiteral("symbol"), entity);
+    e.record.insert(QStringLiteral("subcategory"), e.subcategory);
+    log->add(log->backOffice, std::move(e));
+}
+
+// The dates of a symbol are its date settings as well.
+bool activityIsSymbolDate(const QString& field) {
+    return field == u"expiry_date" || field == u"launch_date" || field == u"close_date" || field == u"cut_date";
+}
+
+} // namespace
+
 void recordBackOfficeEdit(SandboxServer& server, const QString& category, const QString& subcategory,
                           const QString& entity, const QJsonObject& before, const SandboxRequest& request) {
     ActivityLog* log = activityLogOf(server);
     const QJsonObject body = request.json();
-    const QString by = activityCaller(request);
-    const QDateTime at = QDateTime::currentDateTime();
     for (auto it = body.begin(); it != body.end(); ++it) {
         if (!activityScalar(*it) || *it == before.value(it.key()))
             continue;
         const QString oldText = activityText(before.value(it.key()));
         const QString newText = activityText(*it);
-        ActivityEntry e{0, category, subcategory, it.key(), by, at, {}};
-        e.record = QJsonObject{{"entity_type", category == u"trade_setting" ? "exchange" : "setting"},
-                               {"entity_key", entity},
-                               {"exch", entity},
-                               {"old_value", oldText},
-                               {"new_value", newText}};
-        if (category == u"trade_setting" && subcategory.isEmpty()) {
-            const SectionField field = tradeSettingFieldOf(it.key());
-            e.subcategory = field.category;
-            if (!field.oldKey.isEmpty()) {
-                e.record.insert(field.oldKey, oldText);
-                e.record.insert(field.newKey, newText);
-            }
-        }
-        e.record.insert(QStringLiteral("subcategory"), e.subcategory);
-        log->add(log->backOffice, std::move(e));
+        addBackOfficeChange(log, category, subcategory, entity, it.key(), oldText, newText, request);
+        if (category == u"symbol" && activityIsSymbolDate(it.key()))
+            addBackOfficeChange(log, QStringLiteral("date_setting"), {}, entity, it.key(), oldText, newText, request);
     }
+}
+
+void recordBackOfficeChange(SandboxServer& server, const QString& category, const QString& entity, const QString& field,
+                            const QString& oldValue, const QString& newValue, const SandboxRequest& request) {
+    if (oldValue != newValue)
+        addBackOfficeChange(activityLogOf(server), category, {}, entity, field, oldValue, newValue, request);
 }
 
 void registerActivityLogRoutes(SandboxServer& server) {

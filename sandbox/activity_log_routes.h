@@ -43,8 +43,13 @@ void recordProfileFlagChange(SandboxServer& server, int profileId, const QString
 // An administration record `before` is about to take the fields of `request`'s body: one
 // back-office change per changed field. `entity` names the changed entity (an exchange, a
 // symbol). An empty subcategory of "trade_setting" is chosen per field (margin, brokerage,
-// leverage, trade_seconds).
+// leverage, trade_seconds); of "symbol" and "date_setting" it is the field itself, and the
+// dates of a symbol are recorded as date settings too.
 void recordBackOfficeEdit(SandboxServer& server, const QString& category, const QString& subcategory,
                           const QString& entity, const QJsonObject& before, const SandboxRequest& request);
+// One back-office change of `field` of `entity`, for writes whose body is a form; nothing when
+// the value stays.
+void recordBackOfficeChange(SandboxServer& server, const QString& category, const QString& entity, const QString& field,
+                            const QString& oldValue, const QString& newValue, const SandboxRequest& request);
 
 } // namespace brakenvale::sandbox

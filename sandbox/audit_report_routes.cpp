@@ -8,6 +8,7 @@
 #include "sandbox/user_directory.h"
 #include "sandbox/wallet_routes.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
 
@@ -228,6 +229,75 @@ SandboxReply auditTradeLogs(SandboxServer& server, const SandboxRequest& request
     return SandboxReply::ok(auditPage(all, auditQueryInt(request, "pageNumber", 1), 20, true));
 }
 
+// The sandbox's own record of the calls signed-in users make (method, path, status, latency,
+// agent), newest last, the oldest dropped past the cap; the activity log reads it.
+class AuditCallLog : public QObject {
+public:
+    static constexpr qsizetype kCap = 5000;
+    explicit AuditCallLog(SandboxServer& server) : QObject(&server) {
+        connect(
+            &server, &SandboxServer::answered, this,
+            [this](const SandboxRequest& request, int status, qint64 latencyMs) { note(request, status, latencyMs); });
+    }
+
+    struct Call {
+        int profileId = 0;
+        QDateTime at;
+        QJsonObject record;
+    };
+    QList<Call> calls;
+
+private:
+    void note(const SandboxRequest& request, int status, qint64 latencyMs) {
+        // The log's own reads and the test controls are not the users' activity.
+        if (request.path.startsWith(u"/api/v1/test/") || request.path == u"/api/v1/admin/activity-logs")
+            return;
+        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+        if (!caller)
+            return;
+        const QDateTime at = QDateTime::currentDateTime();
+        QJsonObject record{{"id", QString::number(++m_next)},
+                           {"api_name", QString(request.method + u' ' + request.path)},
+                           {"username", caller->userName},
+                           {"role", caller->role},
+                           {"method", request.method},
+                           {"path", request.path},
+                           {"query_string", request.query.toString(QUrl::FullyEncoded)},
+                           {"status_code", status},
+                           {"ip_address", "127.0.0.1"},
+                           {"latency_ms", latencyMs},
+                           {"created_at", at.toUTC().toString(Qt::ISODateWithMs)},
+                           {"profile_id", QString::number(caller->id)},
+                           {"user_agent", request.header(QStringLiteral("user-agent"))}};
+        calls.append({caller->id, at, std::move(record)});
+        if (calls.size() > kCap)
+            calls.removeFirst();
+    }
+    qint64 m_next = 0;
+};
+
+// "/admin/activity-logs": the calls of one profile (an administrator may read all; anyone else
+// only its own or its hierarchy's) between two days, newest first, 20 a page.
+SandboxReply auditActivityLogs(SandboxServer& server, const AuditCallLog& log, const SandboxRequest& request) {
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    if (!caller)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    const int profile = auditQueryInt(request, "profile_id", 0);
+    if (profile > 0 ? !auditMayRead(server, *caller, profile) : !auditIsAdmin(*caller))
+        return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
+    const QDate from = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_from")), Qt::ISODate);
+    const QDate to = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_to")), Qt::ISODate);
+    QList<QJsonObject> all;
+    for (auto it = log.calls.crbegin(); it != log.calls.crend(); ++it) {
+        if (profile > 0 && it->profileId != profile)
+            continue;
+        if ((from.isValid() && it->at.date() < from) || (to.isValid() && it->at.date() > to))
+            continue;
+        all.append(it->record);
+    }
+    return SandboxReply::ok(auditPage(all, auditQueryInt(request, "pageNumber", 1), 20, false));
+}
+
 } // namespace
 
 void registerAuditReportRoutes(SandboxServer& server) {
@@ -235,6 +305,13 @@ void registerAuditReportRoutes(SandboxServer& server) {
     if (TradingEngine* engine = TradingEngine::of(server))
         book->watch(engine);
     SandboxServer* srv = &server;
+    QPointer<AuditCallLog> calls(new AuditCallLog(server));
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/activity-logs"),
+                    [srv, calls](const SandboxRequest& request) {
+                        if (!calls)
+                            return SandboxReply::error(410, QStringLiteral("Gone"));
+                        return auditActivityLogs(*srv, *calls, request);
+                    });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/script-settings/bans"),
                     [srv](const SandboxRequest& request) { return auditBans(*srv, request); });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/spread-report"),

@@ -431,7 +431,7 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
         reply.status = 201;
         return reply;
     });
-    server.addRoute(QStringLiteral("PUT"), holidayPath, [desk, gone](const SandboxRequest& request) {
+    server.addRoute(QStringLiteral("PUT"), holidayPath, [owner, desk, gone](const SandboxRequest& request) {
         if (!desk)
             return gone();
         const QJsonObject body = request.json();
@@ -441,6 +441,11 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
             return SandboxReply::error(422, QStringLiteral("Start and end must be times with an offset."));
         for (ExchangeAdminDesk::Holiday& h : desk->holidays) {
             if (h.id == adminParamId(request)) {
+                recordBackOfficeEdit(*owner, QStringLiteral("exchange_settings"), QStringLiteral("holiday"), h.name,
+                                     QJsonObject{{"name", h.name},
+                                                 {"start_at_utc", h.startUtc.toString(Qt::ISODate)},
+                                                 {"end_at_utc", h.endUtc.toString(Qt::ISODate)}},
+                                     request);
                 h.name = body.value(QLatin1String("name")).toString();
                 h.startUtc = *start;
                 h.endUtc = *end;

@@ -1,5 +1,6 @@
 #include "sandbox/group_routes.h"
 
+#include "sandbox/activity_log_routes.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -204,7 +205,7 @@ void registerGroupRoutes(SandboxServer& server) {
                     });
 
     // Create and update share the checks: a name, unique in the exchange; one default.
-    auto saveGroup = [scope, desk](const SandboxRequest& request, bool create) {
+    auto saveGroup = [&server, scope, desk](const SandboxRequest& request, bool create) {
         QList<CatalogueExchange> exchanges;
         const Scope s = scope(request, exchanges);
         if (s.refusal)
@@ -230,6 +231,8 @@ void registerGroupRoutes(SandboxServer& server) {
             for (GroupDesk::StoredGroup& g : desk->groups)
                 if (g.exchangeId == s.exchange->id)
                     g.isDefault = false;
+        if (target)
+            recordBackOfficeEdit(server, QStringLiteral("group"), {}, target->name, groupRecord(*target), request);
         if (target)
             *storedGroup(*desk, s.exchange->id, QString::number(saved.id)) = saved;
         else

@@ -1,6 +1,7 @@
 #include "sandbox/operations_routes.h"
 
 #include "sandbox/account_stream.h"
+#include "sandbox/activity_log_routes.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
@@ -130,7 +131,7 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
         return SandboxReply::ok(record, QStringLiteral("Server %1 created.").arg(name));
     });
     server.addRoute(
-        QStringLiteral("PUT"), QStringLiteral("/api/v1/servers/{id}"), [desk](const SandboxRequest& request) {
+        QStringLiteral("PUT"), QStringLiteral("/api/v1/servers/{id}"), [&server, desk](const SandboxRequest& request) {
             if (std::optional<SandboxReply> refused = opsRefusal(request))
                 return *refused;
             if (!desk)
@@ -144,12 +145,19 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
                 const QString status = QString::fromUtf8(parts.value(QStringLiteral("status")).content).trimmed();
                 if (status != u"ACTIVE" && status != u"INACTIVE")
                     return SandboxReply::error(422, QStringLiteral("Status must be ACTIVE or INACTIVE."));
+                recordBackOfficeChange(server, QStringLiteral("server"),
+                                       record.value(QLatin1String("server_name")).toString(), QStringLiteral("status"),
+                                       record.value(QLatin1String("status")).toString(), status.toLower(), request);
                 record.insert(QStringLiteral("status"), status.toLower());
             }
             if (parts.contains(QStringLiteral("server_name"))) {
                 const QString name = QString::fromUtf8(parts.value(QStringLiteral("server_name")).content).trimmed();
                 if (name.isEmpty())
                     return SandboxReply::error(422, QStringLiteral("Server name is required."));
+                recordBackOfficeChange(server, QStringLiteral("server"),
+                                       record.value(QLatin1String("server_name")).toString(),
+                                       QStringLiteral("server_name"),
+                                       record.value(QLatin1String("server_name")).toString(), name, request);
                 record.insert(QStringLiteral("server_name"), name);
             }
             const QString logo = opsStoreLogo(*desk, parts, record.value(QLatin1String("id")).toInt());
@@ -177,21 +185,27 @@ void registerInactivityRoutes(SandboxServer& server, QPointer<OperationsDesk> de
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
                         return SandboxReply::ok(opsPolicies(*desk));
                     });
-    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/inactivity-policies"),
-                    [desk](const SandboxRequest& request) {
-                        if (std::optional<SandboxReply> refused = opsRefusal(request))
-                            return *refused;
-                        if (!desk)
-                            return SandboxReply::error(410, QStringLiteral("Gone"));
-                        const QJsonObject body = request.json();
-                        const QJsonValue master = body.value(QLatin1String("master_inactive_after_days"));
-                        const QJsonValue client = body.value(QLatin1String("client_inactive_after_days"));
-                        if (!master.isDouble() || !client.isDouble() || master.toInt() < 1 || client.toInt() < 1)
-                            return SandboxReply::error(422, QStringLiteral("Days must be whole numbers of 1 or more."));
-                        desk->inactivityDays.insert(QStringLiteral("MASTER"), master.toInt());
-                        desk->inactivityDays.insert(QStringLiteral("CLIENT"), client.toInt());
-                        return SandboxReply::ok(opsPolicies(*desk), QStringLiteral("Inactivity policies updated."));
-                    });
+    server.addRoute(
+        QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/inactivity-policies"),
+        [&server, desk](const SandboxRequest& request) {
+            if (std::optional<SandboxReply> refused = opsRefusal(request))
+                return *refused;
+            if (!desk)
+                return SandboxReply::error(410, QStringLiteral("Gone"));
+            const QJsonObject body = request.json();
+            const QJsonValue master = body.value(QLatin1String("master_inactive_after_days"));
+            const QJsonValue client = body.value(QLatin1String("client_inactive_after_days"));
+            if (!master.isDouble() || !client.isDouble() || master.toInt() < 1 || client.toInt() < 1)
+                return SandboxReply::error(422, QStringLiteral("Days must be whole numbers of 1 or more."));
+            recordBackOfficeEdit(
+                server, QStringLiteral("inactivity_management"), {}, QStringLiteral("inactivity"),
+                QJsonObject{{"master_inactive_after_days", desk->inactivityDays.value(QStringLiteral("MASTER"))},
+                            {"client_inactive_after_days", desk->inactivityDays.value(QStringLiteral("CLIENT"))}},
+                request);
+            desk->inactivityDays.insert(QStringLiteral("MASTER"), master.toInt());
+            desk->inactivityDays.insert(QStringLiteral("CLIENT"), client.toInt());
+            return SandboxReply::ok(opsPolicies(*desk), QStringLiteral("Inactivity policies updated."));
+        });
 }
 
 // Publishes an announcement or a message as a live feed item on the account stream.

@@ -1,5 +1,6 @@
 #include "sandbox/sandbox_server.h"
 
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -18,18 +19,28 @@ namespace {
 
 QString methodName(QHttpServerRequest::Method method) {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    default: return QStringLiteral("OTHER");
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    default:
+        return QStringLiteral("OTHER");
     }
 }
 
-QStringList splitPath(const QString& path) { return path.split(u'/', Qt::SkipEmptyParts); }
+QStringList splitPath(const QString& path) {
+    return path.split(u'/', Qt::SkipEmptyParts);
+}
 
 bool isStreamPath(const QString& path) {
     return path == QLatin1String(SandboxServer::kMarketStreamPath) ||
@@ -39,7 +50,9 @@ bool isStreamPath(const QString& path) {
 
 } // namespace
 
-QJsonObject SandboxRequest::json() const { return QJsonDocument::fromJson(body).object(); }
+QJsonObject SandboxRequest::json() const {
+    return QJsonDocument::fromJson(body).object();
+}
 
 SandboxReply SandboxReply::json(const QJsonValue& value, int status) {
     SandboxReply reply;
@@ -75,9 +88,12 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
             request.headers.insert(QString::fromLatin1(name).toLower(), QString::fromUtf8(value));
         request.body = raw.body();
 
+        QElapsedTimer took;
+        took.start();
         const SandboxReply reply = dispatch(request);
         m_captured.append(request);
         Q_EMIT requestReceived(request);
+        Q_EMIT answered(request, reply.status, took.elapsed());
 
         auto send = [reply](QHttpServerResponder& out) {
             out.write(reply.body, {{"Content-Type", reply.contentType}},
@@ -124,9 +140,13 @@ bool SandboxServer::start(quint16 port) {
     return true;
 }
 
-QUrl SandboxServer::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+QUrl SandboxServer::baseUrl() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
 
-QUrl SandboxServer::socketUrl() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_port)); }
+QUrl SandboxServer::socketUrl() const {
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_port));
+}
 
 void SandboxServer::addRoute(const QString& method, const QString& pattern, SandboxHandler handler) {
     const QStringList segments = splitPath(pattern);
@@ -143,7 +163,9 @@ void SandboxServer::script(const QString& method, const QString& path, SandboxRe
     m_scripts.append(Script{method, path, std::move(reply), times});
 }
 
-void SandboxServer::clearScripts() { m_scripts.clear(); }
+void SandboxServer::clearScripts() {
+    m_scripts.clear();
+}
 
 QList<SandboxRequest> SandboxServer::captured(const QString& path) const {
     QList<SandboxRequest> out;
@@ -220,7 +242,9 @@ void SandboxServer::acceptSockets() {
     }
 }
 
-QList<QWebSocket*> SandboxServer::sockets(const QString& path) const { return m_sockets.value(path); }
+QList<QWebSocket*> SandboxServer::sockets(const QString& path) const {
+    return m_sockets.value(path);
+}
 
 int SandboxServer::broadcast(const QString& path, const QJsonObject& message) {
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));

@@ -22,16 +22,16 @@ namespace brakenvale::sandbox {
 
 // One request as the sandbox received it.
 struct SandboxRequest {
-    QString method;                     // "GET", "POST", ...
-    QString path;                       // decoded path, e.g. "/api/v1/health"
-    QString rawPath;                    // the path exactly as sent (percent-encoded)
+    QString method;  // "GET", "POST", ...
+    QString path;    // decoded path, e.g. "/api/v1/health"
+    QString rawPath; // the path exactly as sent (percent-encoded)
     QUrlQuery query;
-    QHash<QString, QString> headers;    // names in lower case
+    QHash<QString, QString> headers; // names in lower case
     QByteArray body;
-    QHash<QString, QString> params;     // "{name}" segments of the matched route
+    QHash<QString, QString> params; // "{name}" segments of the matched route
 
     QString header(const QString& name) const { return headers.value(name.toLower()); }
-    QJsonObject json() const;           // the body as a JSON object ({} when it is not one)
+    QJsonObject json() const; // the body as a JSON object ({} when it is not one)
 };
 
 // What a route answers.
@@ -39,7 +39,7 @@ struct SandboxReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    int delayMs = 0; // answer later: lets tests reach the client's time-outs
+    int delayMs = 0;    // answer later: lets tests reach the client's time-outs
     bool stall = false; // never answer: the request stays open until the server closes
 
     static SandboxReply json(const QJsonValue& value, int status = 200);
@@ -95,6 +95,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const brakenvale::sandbox::SandboxRequest& request);
+    // A request answered (its status and the time its route took), for the sandbox's call log.
+    void answered(const brakenvale::sandbox::SandboxRequest& request, int status, qint64 latencyMs);
     void socketConnected(const QString& path);
     void socketTextReceived(const QString& path, const QString& text);
 

@@ -1,5 +1,6 @@
 #include "sandbox/symbol_settings_routes.h"
 
+#include "sandbox/activity_log_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -156,35 +157,35 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             return reply;
         });
 
-    server.addRoute(
-        QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/symbol/bulk-update"),
-        [desk](const SandboxRequest& request) {
-            if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
-                return *refused;
-            QJsonArray failures;
-            QJsonArray rows;
-            int updated = 0;
-            for (const QJsonValue& value : request.json().value(QLatin1String("items")).toArray()) {
-                const QJsonObject item = value.toObject();
-                const qint64 id = qint64(item.value(QLatin1String("symbol_id")).toDouble());
-                if (!catalogueSymbolById(id)) {
-                    failures.append(QJsonObject{{QStringLiteral("symbol_id"), id},
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/symbol/bulk-update"),
+                    [desk](const SandboxRequest& request) {
+                        if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                            return *refused;
+                        QJsonArray failures;
+                        QJsonArray rows;
+                        int updated = 0;
+                        for (const QJsonValue& value : request.json().value(QLatin1String("items")).toArray()) {
+                            const QJsonObject item = value.toObject();
+                            const qint64 id = qint64(item.value(QLatin1String("symbol_id")).toDouble());
+                            if (!catalogueSymbolById(id)) {
+                                failures.append(
+                                    QJsonObject{{QStringLiteral("symbol_id"), id},
                                                 {QStringLiteral("reason"), QStringLiteral("Symbol not found.")}});
-                    continue;
-                }
-                ssrApply(desk->edits[id], item);
-                // The default watchlist's order travels with its flag; the market watch sorts by it.
-                const QJsonValue sequence = item.value(QLatin1String("sequence"));
-                if (sequence.isDouble() && sequence.toInt() > 0)
-                    desk->edits[id].insert(QStringLiteral("sequence"), sequence.toInt());
-                rows.append(desk->record(id));
-                ++updated;
-            }
-            return SandboxReply::ok(QJsonObject{{QStringLiteral("updated_count"), updated},
-                                                {QStringLiteral("failures"), failures},
-                                                {QStringLiteral("rows"), rows}},
-                                    QStringLiteral("Successful Executed !"));
-        });
+                                continue;
+                            }
+                            ssrApply(desk->edits[id], item);
+                            // The default watchlist's order travels with its flag; the market watch sorts by it.
+                            const QJsonValue sequence = item.value(QLatin1String("sequence"));
+                            if (sequence.isDouble() && sequence.toInt() > 0)
+                                desk->edits[id].insert(QStringLiteral("sequence"), sequence.toInt());
+                            rows.append(desk->record(id));
+                            ++updated;
+                        }
+                        return SandboxReply::ok(QJsonObject{{QStringLiteral("updated_count"), updated},
+                                                            {QStringLiteral("failures"), failures},
+                                                            {QStringLiteral("rows"), rows}},
+                                                QStringLiteral("Successful Executed !"));
+                    });
 
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/admin/symbol"), [desk](const SandboxRequest& request) {
@@ -250,7 +251,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
 
     // After the bulk route: "{id}" would match "bulk-update" too.
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/symbol/{id}"),
-                    [desk](const SandboxRequest& request) {
+                    [&server, desk](const SandboxRequest& request) {
                         if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
                             return *refused;
                         bool ok = false;
@@ -268,51 +269,53 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                             return SandboxReply::error(404, QStringLiteral("Symbol not found."));
                         if (body.value(QLatin1String("lot_size")).toDouble() < 1)
                             return SandboxReply::error(422, QStringLiteral("Lot size must be at least 1."));
+                        recordBackOfficeEdit(server, QStringLiteral("symbol"), {},
+                                             desk->record(id).value(QLatin1String("symbol")).toString(),
+                                             desk->record(id), request);
                         ssrApply(desk->edits[id], body);
                         return SandboxReply::ok(desk->record(id), QStringLiteral("Symbol updated."));
                     });
 
-    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/script-settings/bans/bulk"),
-                    [desk](const SandboxRequest& request) {
-                        const QJsonObject body = request.json();
-                        const QJsonArray rows = body.value(QLatin1String("rows")).toArray();
-                        // A master sets or lifts its own bans; everything else needs the Operations right.
-                        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-                        bool masterBans = caller && caller->role == u"MASTER" && desk && !desk->refuseWrites;
-                        for (const QJsonValue& value : rows)
-                            masterBans =
-                                masterBans && value.toObject().value(QLatin1String("ban_by")).toString() == u"MASTER";
-                        if (!masterBans)
-                            if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
-                                return *refused;
-                        QJsonArray failures;
-                        for (const QJsonValue& value : rows) {
-                            const QJsonObject row = value.toObject();
-                            if (row.value(QLatin1String("ban_by")).toString() == u"MASTER" &&
-                                body.value(QLatin1String("master_profile_id")).toDouble() < 1)
-                                return SandboxReply::error(422, QStringLiteral("master_profile_id is required."));
-                            const qint64 id = qint64(row.value(QLatin1String("symbol_id")).toDouble());
-                            if (!catalogueSymbolById(id)) {
-                                failures.append(
-                                    QJsonObject{{QStringLiteral("symbol_id"), id},
+    server.addRoute(
+        QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/script-settings/bans/bulk"),
+        [desk](const SandboxRequest& request) {
+            const QJsonObject body = request.json();
+            const QJsonArray rows = body.value(QLatin1String("rows")).toArray();
+            // A master sets or lifts its own bans; everything else needs the Operations right.
+            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+            bool masterBans = caller && caller->role == u"MASTER" && desk && !desk->refuseWrites;
+            for (const QJsonValue& value : rows)
+                masterBans = masterBans && value.toObject().value(QLatin1String("ban_by")).toString() == u"MASTER";
+            if (!masterBans)
+                if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                    return *refused;
+            QJsonArray failures;
+            for (const QJsonValue& value : rows) {
+                const QJsonObject row = value.toObject();
+                if (row.value(QLatin1String("ban_by")).toString() == u"MASTER" &&
+                    body.value(QLatin1String("master_profile_id")).toDouble() < 1)
+                    return SandboxReply::error(422, QStringLiteral("master_profile_id is required."));
+                const qint64 id = qint64(row.value(QLatin1String("symbol_id")).toDouble());
+                if (!catalogueSymbolById(id)) {
+                    failures.append(QJsonObject{{QStringLiteral("symbol_id"), id},
                                                 {QStringLiteral("reason"), QStringLiteral("Symbol not found.")}});
-                                continue;
-                            }
-                            if (desk->refusedBanIds.contains(id)) {
-                                failures.append(QJsonObject{
-                                    {QStringLiteral("symbol_id"), id},
+                    continue;
+                }
+                if (desk->refusedBanIds.contains(id)) {
+                    failures.append(
+                        QJsonObject{{QStringLiteral("symbol_id"), id},
                                     {QStringLiteral("reason"), QStringLiteral("Symbol is locked by the exchange.")}});
-                                continue;
-                            }
-                            const bool ban = row.value(QLatin1String("isBan")).toBool();
-                            desk->edits[id].insert(QStringLiteral("is_banned"), ban);
-                            desk->edits[id].insert(QStringLiteral("banned"), ban);
-                            desk->edits[id].insert(QStringLiteral("ban_by"),
-                                                   ban ? row.value(QLatin1String("ban_by")).toString() : QString());
-                        }
-                        return SandboxReply::ok(QJsonObject{{QStringLiteral("failures"), failures}},
-                                                QStringLiteral("Ban update finished."));
-                    });
+                    continue;
+                }
+                const bool ban = row.value(QLatin1String("isBan")).toBool();
+                desk->edits[id].insert(QStringLiteral("is_banned"), ban);
+                desk->edits[id].insert(QStringLiteral("banned"), ban);
+                desk->edits[id].insert(QStringLiteral("ban_by"),
+                                       ban ? row.value(QLatin1String("ban_by")).toString() : QString());
+            }
+            return SandboxReply::ok(QJsonObject{{QStringLiteral("failures"), failures}},
+                                    QStringLiteral("Ban update finished."));
+        });
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol/rollover-mappings"),
                     [desk](const SandboxRequest& request) {

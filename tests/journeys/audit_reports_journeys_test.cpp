@@ -147,6 +147,30 @@ TEST_F(AuditReportsJourney, TheCreditHistoryPageExportsWhatItShows) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_credit_history_page")));
 }
 
+// "View" with a user type but no username reads nothing and says what is missing; with the
+// username it reads that user's history.
+TEST_F(AuditReportsJourney, TheCreditHistoryPageAsksForAUsernameBeforeItReads) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    openRoute(QStringLiteral("/credit-history"));
+    ASSERT_GE(waitForRow({QStringLiteral("Opening credit")}), 0);
+    openFilters();
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("filter_userType")), QStringLiteral("Client")));
+    const qsizetype asked = sandbox().captured(QStringLiteral("/api/v1/wallet/transactions")).size();
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filters_open"))));
+    EXPECT_TRUE(waitForToast(QStringLiteral("Please select a username, then click View.")));
+    EXPECT_EQ(sandbox().captured(QStringLiteral("/api/v1/wallet/transactions")).size(), asked) << "nothing read";
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_credit_history_needs_username")));
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("filter_user")), QStringLiteral("client")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filters_open"))));
+    ASSERT_TRUE(
+        waitUntil([&] { return sandbox().captured(QStringLiteral("/api/v1/wallet/transactions")).size() > asked; }));
+    EXPECT_TRUE(sandbox()
+                    .captured(QStringLiteral("/api/v1/wallet/transactions"))
+                    .last()
+                    .query.hasQueryItem(QStringLiteral("search")));
+}
+
 TEST_F(AuditReportsJourney, AModifiedOrderShowsItsBeforeAndAfterInTradeLogs) {
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
     ASSERT_NE(engine, nullptr);
@@ -199,16 +223,21 @@ TEST_F(AuditReportsJourney, BanScriptShowsTwoTabsToAnAdministratorAndThreeToAMas
     EXPECT_EQ(tabsShown(), QStringLiteral("Ban by Exchange, Ban by Admin, Ban by Master"));
 }
 
-// Disabled: after "View" with MCX and the month chosen no symbol request reaches the sandbox, so
-// the table stays empty; why the page's read does not go out is not yet known.
-TEST_F(AuditReportsJourney, DISABLED_ExpiryReportListsAMonthsContracts) {
+// The report's "View" is the filter bar's: the app bar has a "View" tab of its own.
+TEST_F(AuditReportsJourney, ExpiryReportListsAMonthsContracts) {
     sandbox::seedSymbolSettingsDesk(sandbox());
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Expiry Report")}));
     ASSERT_TRUE(waitForText(QStringLiteral("No data found")));
     openFilters();
     ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("filter_exchange")), QStringLiteral("MCX")));
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    EXPECT_TRUE(sandbox().captured(QStringLiteral("/api/v1/admin/symbol")).isEmpty() ||
+                !sandbox()
+                     .captured(QStringLiteral("/api/v1/admin/symbol"))
+                     .last()
+                     .query.hasQueryItem(QStringLiteral("expire_month")))
+        << "nothing is read before View";
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filters_open"))));
     ASSERT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); })) << [&] {
         QStringList asked;
         for (const auto& r : sandbox().captured(QStringLiteral("/api/v1/admin/symbol")))

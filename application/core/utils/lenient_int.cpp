@@ -7,16 +7,20 @@
 namespace brakenvale {
 
 qint64 lenientIntFromJson(const QJsonValue& value, qint64 fallback, LenientReals reals) {
+    return lenientInt(value, reals).value_or(fallback);
+}
+
+std::optional<qint64> lenientInt(const QJsonValue& value, LenientReals reals) {
     if (value.isDouble()) {
         const double number = value.toDouble();
         if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
-            return fallback;
+            return std::nullopt;
         if (number == std::trunc(number) || reals == LenientReals::truncate)
             return qint64(std::trunc(number));
-        return fallback;
+        return std::nullopt;
     }
     if (value.isNull() || value.isUndefined() || value.isArray() || value.isObject())
-        return fallback;
+        return std::nullopt;
     QString text = value.isBool() ? (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
                                   : value.toString().trimmed();
     bool negative = false;
@@ -30,17 +34,17 @@ qint64 lenientIntFromJson(const QJsonValue& value, qint64 fallback, LenientReals
         text = text.mid(2);
     }
     if (text.isEmpty())
-        return fallback;
+        return std::nullopt;
     for (const QChar c : std::as_const(text)) {
         const bool digit = c >= u'0' && c <= u'9';
         const bool hexDigit = (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         if (!digit && !(hex && hexDigit))
-            return fallback;
+            return std::nullopt;
     }
     bool ok = false;
     const qint64 read = text.toLongLong(&ok, hex ? 16 : 10);
     if (!ok)
-        return fallback;
+        return std::nullopt;
     return negative ? -read : read;
 }
 

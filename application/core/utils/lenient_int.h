@@ -2,6 +2,8 @@
 
 #include <QJsonValue>
 
+#include <optional>
+
 namespace brakenvale {
 
 // The lenient whole-number reader of page and record readers. A JSON integer is taken as it is;
@@ -12,5 +14,7 @@ namespace brakenvale {
 // beyond 64 bits, none) gives `fallback`.
 enum class LenientReals { fallback, truncate };
 qint64 lenientIntFromJson(const QJsonValue& value, qint64 fallback, LenientReals reals = LenientReals::truncate);
+// The same reading, none where `lenientIntFromJson` gives its fallback.
+std::optional<qint64> lenientInt(const QJsonValue& value, LenientReals reals = LenientReals::truncate);
 
 } // namespace brakenvale

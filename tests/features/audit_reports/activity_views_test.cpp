@@ -1,5 +1,6 @@
 // The activity reports' data and views: the readers and query encoding, the choice of view and
 // dialog by category, the rows each view reads, and the detail holder's local filters.
+#include "core/utils/lenient_int.h"
 #include "features/audit_reports/data/activity_query.h"
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
 #include "features/audit_reports/data/profile_activity_remote_data_source.h"
@@ -299,10 +300,10 @@ TEST(ActivityReaders, CategoriesChangesAndPagesReadAsTheServerSendsThem) {
         EXPECT_EQ(ProfileActivityChangePage::fromApiRoot(root).hasNextPage, p.hasNext);
         EXPECT_EQ(BackOfficeActivityChangePage::fromApiRoot(root).hasNextPage, p.hasNext);
     }
-    EXPECT_EQ(activity_query::lenientInt(QJsonValue(7.9)), 7);
-    EXPECT_EQ(activity_query::lenientInt(QJsonValue("12")), 12);
-    EXPECT_FALSE(activity_query::lenientInt(QJsonValue(true)));
-    EXPECT_FALSE(activity_query::lenientInt(QJsonValue()));
+    EXPECT_EQ(lenientInt(QJsonValue(7.9)), 7);
+    EXPECT_EQ(lenientInt(QJsonValue("12")), 12);
+    EXPECT_FALSE(lenientInt(QJsonValue(true)));
+    EXPECT_FALSE(lenientInt(QJsonValue()));
 
     EXPECT_EQ(ProfileActivityRemoteDataSource::readCategories(QJsonValue(QJsonArray())).failure().message(),
               "API must return a JSON object (got array).");

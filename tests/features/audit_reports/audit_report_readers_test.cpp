@@ -6,6 +6,8 @@
 #include "features/audit_reports/domain/expiry_report_records.h"
 #include "features/audit_reports/domain/spread_report_records.h"
 
+#include "tests/support/run_task.h"
+
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -167,4 +169,55 @@ TEST(SpreadReport, TextsFlagsAndPaging) {
     EXPECT_FALSE(SpraedReportPage::fromApiData({{"records", hundred}}).hasNextPage);
     EXPECT_EQ(SpraedReportPage::fromApiData({{"pageSize", 50.9}, {"pageNumber", "3"}}).pageSize, 50);
     EXPECT_EQ(SpraedReportPage::fromApiData({{"records", QJsonObject{}}}).rows.size(), 0);
+}
+
+// The spread report's exchange names from the trade settings: pages read until a short one, a
+// failed one or one that adds nothing; named rows with an id only; ids cached by upper-cased
+// name; the names sorted without regard to case.
+TEST(SpreadReportTradeSettingExchanges, PagesAreWalkedUntilAShortFailedOrRepeatedPage) {
+    using Rows = QList<QPair<QString, qint64>>;
+    const auto fullPage = [](const QString& prefix, qint64 firstId) {
+        Rows rows{{QStringLiteral(" mcx "), 2}, {QString(), 9}, {QStringLiteral("ZERO"), 0}};
+        for (int i = int(rows.size()); i < 100; ++i)
+            rows.append({prefix + QString::number(i), firstId + i});
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        QList<std::optional<Rows>> pages; // none: the page fails
+        int asked;
+        qsizetype names;
+    };
+    const Case cases[] = {
+        {"a short page ends the walk", {fullPage("A", 100), Rows{{"NSE", 1}}}, 2, 99},
+        {"a failed page keeps the names so far", {fullPage("A", 100), std::nullopt}, 2, 98},
+        {"a page that adds nothing ends the walk", {fullPage("A", 100), fullPage("A", 100), fullPage("B", 300)}, 2, 98},
+        {"nothing read", {std::nullopt}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        auto ids = std::make_shared<QHash<QString, qint64>>();
+        const spread_report::TradeSettingExchangePage page =
+            [&](int number) -> QCoro::Task<Result<QList<QPair<QString, qint64>>>> {
+            ++asked;
+            const std::optional<Rows> rows = number <= c.pages.size() ? c.pages.at(number - 1) : Rows{};
+            if (!rows)
+                co_return Result<QList<QPair<QString, qint64>>>(ServerFailure(QStringLiteral("down")));
+            co_return Result<QList<QPair<QString, qint64>>>(*rows);
+        };
+        const std::optional<QStringList> names = test::runTask(spread_report::exchangesFromTradeSettings(page, ids));
+        ASSERT_TRUE(names);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(names->size(), c.names);
+        if (c.names == 0)
+            continue;
+        EXPECT_EQ(ids->value(QStringLiteral("MCX")), 2);
+        EXPECT_FALSE(ids->contains(QStringLiteral("ZERO")));
+        EXPECT_FALSE(names->contains(QString()));
+        QStringList sorted = *names;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+        EXPECT_EQ(*names, sorted);
+    }
 }

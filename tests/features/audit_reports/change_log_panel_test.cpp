@@ -1,15 +1,22 @@
 // The change-log panel and the exchange settings dialog: stale answers dropped, paging that
-// stops when a page brings nothing new, the table height, today's second load, the margin
-// mode's field name, and the exchange filter.
+// stops when a page brings nothing new, a further page inserted without a reset, the table
+// height, today's second load, the date field after "Reset", the margin mode's field name, and
+// the exchange filter.
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/audit_reports/presentation/change_log_panel_state.h"
 #include "features/audit_reports/presentation/desktop/backoffice_activity_dialogs.h"
 #include "features/audit_reports/presentation/desktop/change_log_panel.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include <coroutine>
@@ -211,4 +218,95 @@ TEST(ExchangeSettingsActivityTest, TodaysListWinsOverTheLateUndatedOneAndTheExch
     EXPECT_EQ(view->range(), (DateRange{fixedToday(), fixedToday()}));
     EXPECT_EQ(exchangeSettingsOptions(view->records()), (QStringList{"MCX", "NSE", "nse"}));
     EXPECT_EQ(exchangeSettingsVisible(view->records(), QStringLiteral(" nse ")).size(), 2);
+}
+
+// "Reset" clears the range: the date field then shows none, as the next request carries none
+// (the panel and the exchange settings dialog alike).
+TEST(ChangeLogPanelTest, ResetLeavesTheDateFieldEmptyAndSendsNoDates) {
+    for (const bool exchangeDialog : {false, true}) {
+        SCOPED_TRACE(exchangeDialog);
+        auto window = makeWindow();
+        HeldLoads server;
+        QWidget* shown = nullptr;
+        if (exchangeDialog) {
+            BackOfficeActivityReport exchange;
+            exchange.key = QStringLiteral("exchange_settings");
+            shown = new ExchangeSettingsActivityView(exchange, server.load(), fixedToday, window.get());
+        } else {
+            ChangeLogPanelOptions o;
+            o.category = QStringLiteral("group");
+            o.load = server.load();
+            o.today = fixedToday;
+            shown = new ChangeLogPanel(std::move(o), window.get());
+        }
+        shown->resize(1000, 600);
+        shown->show();
+        ASSERT_TRUE(waitUntil([&] { return server.calls.size() == 2; }));
+        server.answer(0, pageOf(1, 1, 1));
+        server.answer(1, pageOf(1, 1, 1));
+        auto* dates = shown->findChild<DateRangePickerButton*>(QStringLiteral("filter_dates"));
+        ASSERT_NE(dates, nullptr);
+        EXPECT_EQ(dates->valueText(), "10-05-26 - 10-05-26");
+        auto* reset = shown->findChild<QAbstractButton*>(QStringLiteral("resetButton"));
+        ASSERT_NE(reset, nullptr);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return server.calls.size() == 3; }));
+        EXPECT_FALSE(server.calls[2]->query.from.has_value());
+        EXPECT_FALSE(server.calls[2]->query.to.has_value());
+        EXPECT_EQ(dates->valueText(), "Select Date Range");
+        server.answer(2, pageOf(1, 1, 1));
+        // Nothing reports today's range again after the reset.
+        QTest::qWait(20);
+        EXPECT_EQ(server.calls.size(), 3u);
+        EXPECT_EQ(dates->valueText(), "Select Date Range");
+    }
+}
+
+// A further page goes into the shown table as one insert at its end: no reset, the rows above
+// and the scroll position kept; a page that repeats a held id replaces that row in place.
+TEST(ChangeLogPanelTest, AFurtherPageIsInsertedWithoutResettingTheTable) {
+    auto window = makeWindow();
+    HeldLoads server;
+    ChangeLogPanelOptions o;
+    o.category = QStringLiteral("group");
+    o.columnsFor = [](const QString&) {
+        return QList<ViewTableColumn>{{.id = "id", .label = "ID", .width = 100},
+                                      {.id = "newValue", .label = "NEW VALUE", .width = 100}};
+    };
+    o.cellTextFor = [](const BackOfficeActivityChange& c, const QString& column) {
+        return column == u"id" ? c.id : c.newValue;
+    };
+    o.defaultToToday = false;
+    o.load = server.load();
+    auto* panel = new ChangeLogPanel(std::move(o), window.get());
+    panel->resize(1000, 600);
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return server.calls.size() == 1; }));
+    server.answer(0, pageOf(1, 100, 250));
+    ViewDataTableModel& model = panel->table()->model();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(model.rowCount(), 100);
+    int resets = 0;
+    QList<std::pair<int, int>> inserted;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        inserted.append({first, last});
+    });
+    QScrollBar* bar = panel->table()->view().verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitUntil([&] { return server.calls.size() == 2; }));
+    EXPECT_EQ(server.calls[1]->query.pageNumber, 2);
+    const int offset = bar->value();
+    BackOfficeActivityChangePage next = pageOf(101, 100, 250);
+    next.items[0] = changeWithId(QStringLiteral("5"));
+    next.items[0].newValue = QStringLiteral("changed");
+    server.answer(1, next);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(inserted, (QList<std::pair<int, int>>{{100, 198}}));
+    EXPECT_EQ(model.rowCount(), 199);
+    EXPECT_EQ(bar->value(), offset);
+    model.flushPendingChanges();
+    EXPECT_EQ(model.data(model.index(4, 1), Qt::DisplayRole).toString(), "changed");
+    EXPECT_EQ(panel->model().rows.at(4).newValue, "changed");
+    EXPECT_EQ(panel->model().rows.size(), 199);
 }

@@ -3,24 +3,9 @@
 #include "core/network/query_builder.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/utils/json_readers.h"
-
-#include <cmath>
+#include "core/utils/lenient_int.h"
 
 namespace brakenvale::activity_query {
-
-std::optional<qint64> lenientInt(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || std::abs(d) > 9e18)
-            return std::nullopt;
-        return qint64(std::trunc(d));
-    }
-    if (value.isBool() || value.isArray() || value.isObject())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(parsed) : std::nullopt;
-}
 
 QString trimmedText(const QJsonValue& value) {
     return jsonScalarText(value).trimmed();

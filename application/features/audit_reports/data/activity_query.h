@@ -9,15 +9,14 @@
 
 namespace brakenvale {
 
-// The query encoding and the lenient readers of the two activity reports (profile activity
-// and back-office activity). Pages are always 100 long, whatever a caller asks for.
+// The query encoding and the text and page readers of the two activity reports (profile
+// activity and back-office activity); integers are read by the core lenient reader
+// (`lenientInt`, core/utils/lenient_int.h) as in the other audit reports. Pages are always 100
+// long, whatever a caller asks for.
 namespace activity_query {
 
 inline constexpr int kPageSize = 100;
 
-// An integer unchanged; another number truncated toward zero; anything else as text parsed
-// as a decimal integer (null as the empty text); none when that fails.
-std::optional<qint64> lenientInt(const QJsonValue& value);
 // The value as text, trimmed: numbers in their decimal form, booleans "true"/"false", the
 // empty text for null, absent, lists and objects.
 QString trimmedText(const QJsonValue& value);

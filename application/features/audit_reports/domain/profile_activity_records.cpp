@@ -1,6 +1,7 @@
 #include "features/audit_reports/domain/profile_activity_records.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/lenient_int.h"
 #include "features/audit_reports/data/activity_query.h"
 
 #include <QJsonArray>
@@ -29,7 +30,7 @@ ProfileActivityCategory ProfileActivityCategory::fromJson(const QJsonObject& jso
     const QString activity = paText(json, "activity");
     c.activityName =
         (c.key == u"fresh_order" || activity == u"Fresh Order") ? QStringLiteral("Fresh Limit SL") : activity;
-    c.profileId = activity_query::lenientInt(json.value(QLatin1String("profile_id"))).value_or(0);
+    c.profileId = lenientInt(json.value(QLatin1String("profile_id"))).value_or(0);
     c.createdBy = paText(json, "created_by");
     c.createdOn = paDateTime(json, "created_on");
     c.updatedBy = paText(json, "updated_by");

@@ -4,7 +4,9 @@
 
 #include <QJsonArray>
 #include <QLocale>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brakenvale {
@@ -75,6 +77,35 @@ double spreadNumber(const QString& text) {
     bool ok = false;
     const double read = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(read) ? read : 0.0;
+}
+
+QCoro::Task<QStringList> exchangesFromTradeSettings(TradeSettingExchangePage page,
+                                                    std::shared_ptr<QHash<QString, qint64>> ids) {
+    QStringList names;
+    QSet<QString> seen;
+    for (int number = 1; number <= kTradeSettingPageCap && page; ++number) {
+        auto read = page(number);
+        const Result<QList<QPair<QString, qint64>>> rows = co_await read;
+        if (rows.isFailure())
+            break;
+        bool added = false;
+        for (const auto& [name, id] : rows.value()) {
+            const QString trimmed = name.trimmed();
+            if (trimmed.isEmpty() || id == 0)
+                continue;
+            if (!seen.contains(trimmed)) {
+                seen.insert(trimmed);
+                names.append(trimmed);
+                added = true;
+            }
+            if (ids)
+                ids->insert(trimmed.toUpper(), id);
+        }
+        if (rows.value().size() < kTradeSettingPageSize || !added)
+            break;
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+    co_return names;
 }
 
 } // namespace spread_report

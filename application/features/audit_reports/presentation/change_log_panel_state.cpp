@@ -1,7 +1,5 @@
 #include "features/audit_reports/presentation/change_log_panel_state.h"
 
-#include "core/utils/json_readers.h"
-
 #include <QStringList>
 
 #include <algorithm>
@@ -21,9 +19,35 @@ std::optional<quint64> ChangeLogPanelModel::begin(bool append) {
     error.reset();
     currentPage = 1;
     hasMore = false;
-    rows.clear();
+    clearRows();
     total = 0;
     return ticket;
+}
+
+void ChangeLogPanelModel::clearRows() {
+    rows.clear();
+    positions.clear();
+}
+
+bool ChangeLogPanelModel::mergeAppended(const QList<BackOfficeActivityChange>& items) {
+    const bool adds = std::any_of(items.cbegin(), items.cend(), [this](const BackOfficeActivityChange& c) {
+        const std::optional<QString> key = mergeKey(c);
+        return !key || !positions.contains(*key);
+    });
+    if (!adds)
+        return false;
+    for (const BackOfficeActivityChange& c : items) {
+        const std::optional<QString> key = mergeKey(c);
+        if (key) {
+            if (const auto held = positions.constFind(*key); held != positions.constEnd()) {
+                rows[*held] = c;
+                continue;
+            }
+            positions.insert(*key, rows.size());
+        }
+        rows.append(c);
+    }
+    return true;
 }
 
 void ChangeLogPanelModel::applyFailure(bool append, const QString& message) {
@@ -32,28 +56,28 @@ void ChangeLogPanelModel::applyFailure(bool append, const QString& message) {
     if (append)
         return;
     error = message;
-    rows.clear();
+    clearRows();
     total = 0;
     hasMore = false;
 }
 
-void ChangeLogPanelModel::applyPage(bool append, int pageAsked, const BackOfficeActivityChangePage& page) {
+bool ChangeLogPanelModel::applyPage(bool append, int pageAsked, const BackOfficeActivityChangePage& page) {
     loading = false;
     loadingMore = false;
     error.reset();
-    if (append && page.items.isEmpty()) {
-        hasMore = false;
-        return;
+    if (append) {
+        // A page that brings nothing new ends the paging and leaves the rows as they were.
+        if (page.items.isEmpty() || !mergeAppended(page.items)) {
+            hasMore = false;
+            return false;
+        }
+    } else {
+        clearRows();
+        rows = page.items;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (const std::optional<QString> key = mergeKey(rows.at(i)); key && !positions.contains(*key))
+                positions.insert(*key, i);
     }
-    const qsizetype before = rows.size();
-    QList<BackOfficeActivityChange> merged =
-        append ? appendPagedItems(rows, page.items, &ChangeLogPanelModel::mergeKey) : page.items;
-    // A page that brings nothing new ends the paging and leaves the rows as they were.
-    if (append && merged.size() <= before) {
-        hasMore = false;
-        return;
-    }
-    rows = std::move(merged);
     currentPage = pageAsked;
     if (!append)
         total = page.totalRecordCount >= 1 ? page.totalRecordCount : rows.size();
@@ -65,6 +89,7 @@ void ChangeLogPanelModel::applyPage(bool append, int pageAsked, const BackOffice
         hasMore = page.items.size() >= kPageSize || page.hasNextPage;
     else
         hasMore = rows.size() < total;
+    return true;
 }
 
 QString ChangeLogPanelModel::rowId(const BackOfficeActivityChange& c) {

@@ -2,6 +2,7 @@
 
 #include "features/audit_reports/domain/backoffice_activity_records.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -11,9 +12,12 @@ namespace brakenvale {
 
 // The loading and paging rules of the back-office change-log panel, apart from its widgets.
 // Every fresh load takes a new ticket; an append takes the current one; an answer applies only
-// while its ticket is current.
+// while its ticket is current. A page is merged through an index of the held merge keys, so an
+// append costs the page, not the rows held.
 struct ChangeLogPanelModel {
     QList<BackOfficeActivityChange> rows;
+    // Merge key -> position of the first held row with that key.
+    QHash<QString, qsizetype> positions;
     qint64 total = 0;
     int currentPage = 1;
     bool hasMore = false;
@@ -31,7 +35,8 @@ struct ChangeLogPanelModel {
     int pageToAsk(bool append) const { return append ? currentPage + 1 : 1; }
     bool isCurrent(quint64 answerTicket) const { return answerTicket == ticket; }
     void applyFailure(bool append, const QString& message);
-    void applyPage(bool append, int pageAsked, const BackOfficeActivityChangePage& page);
+    // Whether the rows changed: an append that brings no new row leaves them exactly as they were.
+    bool applyPage(bool append, int pageAsked, const BackOfficeActivityChangePage& page);
     // Whether the table is offered its load-more callback.
     bool offersLoadMore() const { return hasMore && !loadingMore; }
 
@@ -42,6 +47,12 @@ struct ChangeLogPanelModel {
     // The table box: 420 scaled units when the height is unbounded, else the available height
     // less 140 scaled units, kept within 260..520 pixels.
     static double tableHeight(std::optional<double> available, double scale);
+
+private:
+    void clearRows();
+    // Merges an appended page: a held key is replaced where it stands, a new key or a change
+    // without one goes at the end. False, changing nothing, when no row would be added.
+    bool mergeAppended(const QList<BackOfficeActivityChange>& items);
 };
 
 } // namespace brakenvale

@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/audit_reports/presentation/desktop/activity_date_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,13 +67,7 @@ ActivityDetailView::ActivityDetailView(QString categoryKey, std::optional<qint64
         });
         bar->addWidget(m_exchangeField);
     }
-    DateRangePickerButton::Options dates;
-    dates.width = 200;
-    dates.height = 35;
-    dates.defaultToToday = true;
-    dates.today = sources.today;
-    m_dates = new DateRangePickerButton(dates, m_filterBar);
-    m_dates->setObjectName(QStringLiteral("filter_dates"));
+    m_dates = activityDateField(m_filterBar, sources.today, true);
     // Picking a range only remembers it; "View" filters.
     connect(m_dates, &DateRangePickerButton::rangeSelected, this, [this](DateRange range) {
         m_range = range;

@@ -6,10 +6,14 @@
 #include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
 #include "core/utils/user_roles.h"
+#include "core/widgets/desktop/screens/list_screen_core.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/trade_settings/domain/trade_setting.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
 
 namespace brakenvale {
 namespace {
@@ -17,6 +21,18 @@ namespace {
 template <class T>
 std::shared_ptr<T> auditOptional(ServiceRegistry& sl) {
     return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
+}
+
+QCoro::Task<Result<QList<QPair<QString, qint64>>>>
+auditTradeSettingExchanges(std::shared_ptr<trade_settings::GetTradeSettings> pages, int page) {
+    auto read = (*pages)(trade_settings::GetTradeSettingsParams{.pageNumber = page, .pageSize = 100, .search = {}});
+    const Result<QList<trade_settings::TradeSetting>> rows = co_await read;
+    if (rows.isFailure())
+        co_return rows.failure();
+    QList<QPair<QString, qint64>> out;
+    for (const trade_settings::TradeSetting& row : rows.value())
+        out.append({row.exchange, row.exchangeId});
+    co_return out;
 }
 
 } // namespace
@@ -43,6 +59,8 @@ AuditPageServices auditPageServices(ServiceRegistry& sl) {
         out.streamPages = pages.get();
     if (auto broadcasts = auditOptional<AccountStreamBroadcasts>(sl))
         out.broadcasts = broadcasts.get();
+    if (auto pages = auditOptional<trade_settings::GetTradeSettings>(sl))
+        out.tradeSettingExchanges = [pages](int page) { return auditTradeSettingExchanges(pages, page); };
     if (auto frame = auditOptional<SectionFrameServices>(sl))
         out.frame = *frame;
     if (auto shell = auditOptional<ShellServices>(sl); shell && shell->session) {
@@ -56,6 +74,24 @@ AuditPageServices auditPageServices(ServiceRegistry& sl) {
         }
     }
     return out;
+}
+
+QCoro::Task<void> fillExchangeField(QPointer<ListScreenCore> view, std::shared_ptr<ExchangeSymbolFilterReads> exchanges,
+                                    QString fieldId, std::function<QCoro::Task<QStringList>()> otherwise) {
+    QStringList names;
+    if (exchanges && exchanges->visibleExchanges) {
+        auto read = exchanges->visibleExchanges();
+        const Result<QStringList> visible = co_await read;
+        if (visible.isOk())
+            names = visible.value();
+    }
+    if (names.isEmpty() && otherwise && view) {
+        auto read = otherwise();
+        names = co_await read;
+    }
+    if (!view || !view->filterBar() || names.isEmpty())
+        co_return;
+    view->filterBar()->setItems(fieldId, names);
 }
 
 } // namespace brakenvale

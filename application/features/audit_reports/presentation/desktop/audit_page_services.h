@@ -1,9 +1,19 @@
 #pragma once
 
+#include "core/errors/result.h"
+#include "core/state/paged_list_loader.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "core/widgets/desktop/screens/screen_filters.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,6 +21,7 @@ namespace brakenvale {
 
 class AccountStreamBroadcasts;
 class Api;
+class ListScreenCore;
 class ApiType;
 class BookFilterOptions;
 class OrdersStreamPageRegistry;
@@ -30,6 +41,9 @@ struct AuditPageServices {
     BookFilterOptions* filterOptions = nullptr;
     OrdersStreamPageRegistry* streamPages = nullptr;
     AccountStreamBroadcasts* broadcasts = nullptr;
+    // One page (from 1) of the trade settings as (exchange name, exchange id) pairs; none
+    // without the trade settings feature.
+    std::function<QCoro::Task<Result<QList<QPair<QString, qint64>>>>(int page)> tradeSettingExchanges;
     SectionFrameServices frame;
     // The signed-in user's role in lower case ("" when signed out) and profile id.
     QString role;
@@ -40,5 +54,25 @@ struct AuditPageServices {
 };
 
 AuditPageServices auditPageServices(ServiceRegistry& sl);
+
+// A report page's source over its state, held weakly by the page's options: `load(state,
+// filters, page)` while the page lives, a "closed" failure once it is gone.
+template <class Row, class State, class Load>
+auto auditPageSource(std::weak_ptr<State> weak, Load load) {
+    return [weak = std::move(weak), load](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<Row>>> {
+        std::shared_ptr<State> state = weak.lock();
+        if (!state)
+            return []() -> QCoro::Task<Result<ListPage<Row>>> {
+                co_return Result<ListPage<Row>>(ServerFailure(QStringLiteral("closed")));
+            }();
+        return load(std::move(state), std::move(filters), page);
+    };
+}
+
+// Offers the session's visible exchanges in the filter field `fieldId` of `view`'s bar once they
+// are read; nothing for a view closed meanwhile or without a bar. When the read fails or names
+// none, `otherwise` (when given) names them.
+QCoro::Task<void> fillExchangeField(QPointer<ListScreenCore> view, std::shared_ptr<ExchangeSymbolFilterReads> exchanges,
+                                    QString fieldId, std::function<QCoro::Task<QStringList>()> otherwise = {});
 
 } // namespace brakenvale

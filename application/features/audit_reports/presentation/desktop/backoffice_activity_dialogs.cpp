@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/audit_reports/presentation/desktop/activity_date_field.h"
 #include "features/audit_reports/presentation/desktop/change_log_panel.h"
 
 #include <QHBoxLayout>
@@ -108,13 +109,7 @@ ExchangeSettingsActivityView::ExchangeSettingsActivityView(BackOfficeActivityRep
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto* bar = new QHBoxLayout();
-    DateRangePickerButton::Options dates;
-    dates.width = 200;
-    dates.height = 35;
-    dates.defaultToToday = true;
-    dates.today = std::move(today);
-    m_dates = new DateRangePickerButton(dates, this);
-    m_dates->setObjectName(QStringLiteral("filter_dates"));
+    m_dates = activityDateField(this, std::move(today), true);
     connect(m_dates, &DateRangePickerButton::rangeSelected, this, [this](DateRange range) {
         m_range = range;
         m_dates->setSelectedRange(range);

@@ -106,14 +106,7 @@ ReportScreen<BanScriptEntity>::Options banOptions(const std::shared_ptr<BanState
         std::shared_ptr<BanState> s = weak.lock();
         return s ? banCell(*s, r, c) : CellContent::textCell(QString());
     };
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<BanScriptEntity>>> {
-        std::shared_ptr<BanState> s = weak.lock();
-        if (!s)
-            return []() -> QCoro::Task<Result<ListPage<BanScriptEntity>>> {
-                co_return Result<ListPage<BanScriptEntity>>(ServerFailure(QStringLiteral("closed")));
-            }();
-        return banLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = auditPageSource<BanScriptEntity>(weak, &banLoadPage);
     return o;
 }
 
@@ -123,16 +116,6 @@ std::shared_ptr<BanState> banState(AuditPageServices services) {
     state->tabs = banned_scripts::tabsFor(services.isClient() || services.isMaster());
     state->services = std::move(services);
     return state;
-}
-
-QCoro::Task<void> banLoadExchanges(QPointer<BanScriptReportView> view, std::shared_ptr<BanState> state) {
-    if (!state->services.exchanges || !state->services.exchanges->visibleExchanges)
-        co_return;
-    auto read = state->services.exchanges->visibleExchanges();
-    const Result<QStringList> names = co_await read;
-    if (!view || !view->filterBar() || names.isFailure())
-        co_return;
-    view->filterBar()->setItems(QString::fromLatin1(kBanExchange), names.value());
 }
 
 } // namespace
@@ -146,7 +129,8 @@ BanScriptReportView::BanScriptReportView(std::shared_ptr<State> state, QWidget* 
     m_state->view = this;
     connect(m_state->tabBar, &AppTabBar::tabChanged, this, [this](int index) { selectTab(index); });
     if (filterBar())
-        banLoadExchanges(QPointer<BanScriptReportView>(this), m_state);
+        fillExchangeField(QPointer<ListScreenCore>(this), m_state->services.exchanges,
+                          QString::fromLatin1(kBanExchange));
 }
 
 AppTabBar* BanScriptReportView::tabs() const {

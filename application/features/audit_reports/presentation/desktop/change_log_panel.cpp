@@ -4,46 +4,30 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/table/cell_content.h"
+#include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
-#include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/audit_reports/presentation/desktop/activity_date_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace brakenvale {
 
-namespace {
-
-// The panel's rows as the table reads them: a shared copy of the held list (no element copy).
-class ChangeLogRows final : public TableRowSource {
-public:
-    using CellText = std::function<QString(const BackOfficeActivityChange&, const QString&)>;
-    ChangeLogRows(QList<BackOfficeActivityChange> rows, CellText text)
-        : m_rows(std::move(rows)), m_text(std::move(text)) {}
-    int rowCount() const override { return int(m_rows.size()); }
-    QString rowKey(int row) const override { return ChangeLogPanelModel::rowId(m_rows.at(row)); }
-    CellContent cell(int row, const ViewTableColumn& column) const override {
-        const QString text = m_text ? m_text(m_rows.at(row), column.id) : QString();
-        return CellContent::textCell(text.trimmed().isEmpty() ? QStringLiteral("-") : text);
-    }
-    bool hasSortValue() const override { return true; }
-    SortValue sortValue(int row, const QString& column) const override {
-        return m_text ? m_text(m_rows.at(row), column) : QString();
-    }
-
-private:
-    QList<BackOfficeActivityChange> m_rows;
-    CellText m_text;
+// A shown change with its row key: its merge key, else its identity and a serial of its own
+// (changes without an id never merge, so each keeps its own row).
+struct ChangeLogShownRow {
+    BackOfficeActivityChange change;
+    QString key;
 };
 
+namespace {
+using ShownChanges = LiveTableRows<ChangeLogShownRow>;
 } // namespace
 
 ChangeLogPanel::ChangeLogPanel(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
@@ -55,13 +39,7 @@ ChangeLogPanel::ChangeLogPanel(Options options, QWidget* parent) : QWidget(paren
     column->setSpacing(10);
 
     auto* bar = new QHBoxLayout();
-    DateRangePickerButton::Options dates;
-    dates.width = 200;
-    dates.height = 35;
-    dates.defaultToToday = m_options.defaultToToday;
-    dates.today = m_options.today;
-    m_dates = new DateRangePickerButton(dates, this);
-    m_dates->setObjectName(QStringLiteral("filter_dates"));
+    m_dates = activityDateField(this, m_options.today, m_options.defaultToToday);
     connect(m_dates, &DateRangePickerButton::rangeSelected, this, [this](DateRange range) {
         m_range = range;
         m_dates->setSelectedRange(range);
@@ -160,7 +138,8 @@ void ChangeLogPanel::reload() {
 void ChangeLogPanel::refreshColumns() {
     if (m_options.columnsFor)
         m_table->setColumns(m_options.columnsFor(m_tab));
-    render(false);
+    // The cells read the dialog's mode: the held rows again, as a new list.
+    showRows();
 }
 
 void ChangeLogPanel::resizeEvent(QResizeEvent* event) {
@@ -178,7 +157,9 @@ void ChangeLogPanel::load(bool append) {
     const std::optional<quint64> ticket = m_model.begin(append);
     if (!ticket || !m_options.load)
         return;
-    render(!append);
+    if (!append)
+        showRows();
+    render();
     BackOfficeChangesQuery query;
     query.category = m_options.category;
     if (m_range) {
@@ -200,14 +181,47 @@ QCoro::Task<> ChangeLogPanel::run(QPointer<ChangeLogPanel> self, quint64 ticket,
     // A closed panel, or a load overtaken by a fresh one, drops its answer.
     if (!self || !self->m_model.isCurrent(ticket))
         co_return;
-    if (answer.isFailure())
+    if (answer.isFailure()) {
         self->m_model.applyFailure(append, answer.failure().message());
-    else
-        self->m_model.applyPage(append, page, answer.value());
-    self->render(!append);
+        if (!append)
+            self->showRows();
+    } else if (self->m_model.applyPage(append, page, answer.value())) {
+        // A further page goes into the shown rows (inserted, a held change replaced in place),
+        // so the table keeps its rows, order and scroll; a fresh list is handed over whole.
+        if (append && self->m_shown)
+            self->m_shown->appendPage(self->shownOf(answer.value().items));
+        else
+            self->showRows();
+    }
+    self->render();
 }
 
-void ChangeLogPanel::render(bool newList) {
+std::vector<ChangeLogShownRow> ChangeLogPanel::shownOf(const QList<BackOfficeActivityChange>& changes) {
+    std::vector<ChangeLogShownRow> out;
+    out.reserve(std::size_t(changes.size()));
+    for (const BackOfficeActivityChange& c : changes) {
+        const std::optional<QString> key = ChangeLogPanelModel::mergeKey(c);
+        out.push_back(ChangeLogShownRow{
+            c, key ? *key : ChangeLogPanelModel::rowId(c) + QChar(0x1f) + QString::number(++m_keylessSerial)});
+    }
+    return out;
+}
+
+void ChangeLogPanel::showRows() {
+    ShownChanges::Functions f;
+    f.rowKey = [](const ChangeLogShownRow& r) { return r.key; };
+    f.cellBuilder = [text = m_options.cellTextFor](const ChangeLogShownRow& r, const ViewTableColumn& column) {
+        const QString cell = text ? text(r.change, column.id) : QString();
+        return CellContent::textCell(cell.trimmed().isEmpty() ? QStringLiteral("-") : cell);
+    };
+    f.sortValue = [text = m_options.cellTextFor](const ChangeLogShownRow& r, const QString& column) -> SortValue {
+        return text ? text(r.change, column) : QString();
+    };
+    m_shown = std::make_shared<ShownChanges>(shownOf(m_model.rows), std::move(f));
+    m_table->setRows(m_shown, ++m_generation);
+}
+
+void ChangeLogPanel::render() {
     m_count->setCount(int(m_model.total));
     m_loader->setVisible(m_model.loading);
     m_error->setVisible(!m_model.loading && m_model.error.has_value());
@@ -215,13 +229,7 @@ void ChangeLogPanel::render(bool newList) {
     m_table->setVisible(!m_model.loading && !m_model.error);
     m_more->setVisible(m_model.loadingMore);
     m_more->setLoading(m_model.loadingMore);
-    if (newList)
-        ++m_generation;
-    const int offset = m_table->view().verticalScrollBar()->value();
     QPointer<ChangeLogPanel> self(this);
-    m_table->setRows(std::make_shared<ChangeLogRows>(m_model.rows, m_options.cellTextFor), m_generation);
-    if (!newList)
-        m_table->view().verticalScrollBar()->setValue(offset);
     if (m_model.offersLoadMore())
         m_table->setOnLoadMore([self] {
             if (self)

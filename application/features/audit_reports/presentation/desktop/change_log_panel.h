@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -25,6 +27,9 @@ class TableBottomPaginationLoader;
 class ViewDataTable;
 class ViewRecordCount;
 class ViewResetButtons;
+struct ChangeLogShownRow;
+template <class Row>
+class LiveTableRows;
 
 struct ChangeLogPanelOptions {
     QString category;
@@ -71,7 +76,10 @@ private:
     void load(bool append);
     static QCoro::Task<> run(QPointer<ChangeLogPanel> self, quint64 ticket, bool append, int page,
                              BackOfficeChangesQuery query);
-    void render(bool newList);
+    void render();
+    // The held rows handed to the table as a new list.
+    void showRows();
+    std::vector<ChangeLogShownRow> shownOf(const QList<BackOfficeActivityChange>& changes);
     void buildExtra();
 
     Options m_options;
@@ -80,6 +88,8 @@ private:
     QString m_tab;
     std::optional<DateRange> m_range;
     quint64 m_generation = 0;
+    std::shared_ptr<LiveTableRows<ChangeLogShownRow>> m_shown;
+    qint64 m_keylessSerial = 0;
     DateRangePickerButton* m_dates = nullptr;
     ViewResetButtons* m_buttons = nullptr;
     AppTabBar* m_tabs = nullptr;

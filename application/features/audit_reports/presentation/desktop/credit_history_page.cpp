@@ -215,14 +215,7 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
     o.rows.cellBuilder = creditCell;
     o.rows.sortValue = creditSortValue;
     std::weak_ptr<CreditState> weak = state;
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<CreditHistory>>> {
-        std::shared_ptr<CreditState> s = weak.lock();
-        if (!s)
-            return []() -> QCoro::Task<Result<ListPage<CreditHistory>>> {
-                co_return Result<ListPage<CreditHistory>>(ServerFailure(QStringLiteral("closed")));
-            }();
-        return creditLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = auditPageSource<CreditHistory>(weak, &creditLoadPage);
     const bool client = state->services.isClient();
     o.totals = [weak, client](const ShownRows<CreditHistory>& shown) {
         const double total = creditShownTotal(shown);

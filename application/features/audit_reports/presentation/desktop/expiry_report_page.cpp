@@ -113,14 +113,7 @@ ReportScreen<ExpiryReportModel>::Options expiryOptions(const std::shared_ptr<Exp
     o.rows.cellBuilder = expiryCell;
     o.rows.sortValue = expirySortValue;
     std::weak_ptr<ExpiryState> weak = state;
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<ExpiryReportModel>>> {
-        std::shared_ptr<ExpiryState> s = weak.lock();
-        if (!s)
-            return []() -> QCoro::Task<Result<ListPage<ExpiryReportModel>>> {
-                co_return Result<ListPage<ExpiryReportModel>>(ServerFailure(QStringLiteral("closed")));
-            }();
-        return expiryLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = auditPageSource<ExpiryReportModel>(weak, &expiryLoadPage);
     return o;
 }
 
@@ -133,16 +126,6 @@ std::shared_ptr<ExpiryState> expiryState(AuditPageServices services) {
         std::make_unique<ExpiryReportRemoteDataSource>(*services.api, *services.endpoints, std::move(lookup));
     state->services = std::move(services);
     return state;
-}
-
-QCoro::Task<void> expiryLoadExchanges(QPointer<ExpiryReportView> view, std::shared_ptr<ExpiryState> state) {
-    if (!state->services.exchanges || !state->services.exchanges->visibleExchanges)
-        co_return;
-    auto read = state->services.exchanges->visibleExchanges();
-    const Result<QStringList> names = co_await read;
-    if (!view || !view->filterBar() || names.isFailure())
-        co_return;
-    view->filterBar()->setItems(QString::fromLatin1(kExpiryExchange), names.value());
 }
 
 } // namespace
@@ -163,7 +146,8 @@ ExpiryReportView::ExpiryReportView(AuditPageServices services, QWidget* parent)
 ExpiryReportView::ExpiryReportView(std::shared_ptr<State> state, QWidget* parent)
     : ReportScreen<ExpiryReportModel>(expiryOptions(state), parent), m_state(std::move(state)) {
     setObjectName(QStringLiteral("expiry_report"));
-    expiryLoadExchanges(QPointer<ExpiryReportView>(this), m_state);
+    fillExchangeField(QPointer<ListScreenCore>(this), m_state->services.exchanges,
+                      QString::fromLatin1(kExpiryExchange));
 }
 
 void registerExpiryReportPages(PageRegistry& pages, ServiceRegistry& sl) {

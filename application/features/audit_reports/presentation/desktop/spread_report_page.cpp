@@ -18,6 +18,8 @@ struct SpraedReportView::State {
     AuditPageServices services;
     std::unique_ptr<SpraedReportRemoteDataSource> source;
     qint64 exchangeId = 0;
+    // Exchange ids by upper-cased name, from the trade settings when they named the exchanges.
+    std::shared_ptr<QHash<QString, qint64>> exchangeIds = std::make_shared<QHash<QString, qint64>>();
     std::optional<qint64> profileId;
     QString lastExchange;
     bool started = false;
@@ -51,7 +53,10 @@ QCoro::Task<Result<ListPage<SpraedReportEntity>>> spreadLoadPage(std::shared_ptr
             co_return Result<ListPage<SpraedReportEntity>>(
                 ValidationFailure(QStringLiteral("Please select an exchange.")));
         std::optional<qint64> id;
-        if (state->services.exchanges && state->services.exchanges->exchangeId) {
+        if (const auto known = state->exchangeIds->constFind(exchange.toUpper());
+            known != state->exchangeIds->constEnd() && *known > 0)
+            id = *known;
+        else if (state->services.exchanges && state->services.exchanges->exchangeId) {
             auto lookup = state->services.exchanges->exchangeId(exchange);
             const Result<std::optional<qint64>> read = co_await lookup;
             if (read.isOk())
@@ -119,14 +124,7 @@ ReportScreen<SpraedReportEntity>::Options spreadOptions(const std::shared_ptr<Sp
     o.rows.rowKey = [](const SpraedReportEntity& r) { return r.identifier; };
     o.rows.cellBuilder = spreadCell;
     std::weak_ptr<SpreadState> weak = state;
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<SpraedReportEntity>>> {
-        std::shared_ptr<SpreadState> s = weak.lock();
-        if (!s)
-            return []() -> QCoro::Task<Result<ListPage<SpraedReportEntity>>> {
-                co_return Result<ListPage<SpraedReportEntity>>(ServerFailure(QStringLiteral("closed")));
-            }();
-        return spreadLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = auditPageSource<SpraedReportEntity>(weak, &spreadLoadPage);
     return o;
 }
 
@@ -135,16 +133,6 @@ std::shared_ptr<SpreadState> spreadState(AuditPageServices services) {
     state->source = std::make_unique<SpraedReportRemoteDataSource>(*services.api, *services.endpoints);
     state->services = std::move(services);
     return state;
-}
-
-QCoro::Task<void> spreadLoadExchanges(QPointer<SpraedReportView> view, std::shared_ptr<SpreadState> state) {
-    if (!state->services.exchanges || !state->services.exchanges->visibleExchanges)
-        co_return;
-    auto read = state->services.exchanges->visibleExchanges();
-    const Result<QStringList> names = co_await read;
-    if (!view || !view->filterBar() || names.isFailure())
-        co_return;
-    view->filterBar()->setItems(QString::fromLatin1(book_filter::kExchange), names.value());
 }
 
 } // namespace
@@ -165,7 +153,11 @@ SpraedReportView::SpraedReportView(std::shared_ptr<State> state, QWidget* parent
     setObjectName(QStringLiteral("spread_report"));
     if (m_state->services.filterOptions && filterBar() && !m_state->services.isMaster())
         m_state->services.filterOptions->attach(filterBar());
-    spreadLoadExchanges(QPointer<SpraedReportView>(this), m_state);
+    fillExchangeField(QPointer<ListScreenCore>(this), m_state->services.exchanges,
+                      QString::fromLatin1(book_filter::kExchange),
+                      [pages = m_state->services.tradeSettingExchanges, ids = m_state->exchangeIds] {
+                          return spread_report::exchangesFromTradeSettings(pages, ids);
+                      });
     // A master's report follows the exchange chosen at once.
     if (m_state->services.isMaster() && filterBar()) {
         connect(filterBar(), &ScreenFilterBar::edited, this, [this] {

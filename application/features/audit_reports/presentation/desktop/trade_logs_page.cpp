@@ -156,14 +156,7 @@ ReportScreen<TradeLog>::Options logsOptions(const std::shared_ptr<LogState>& sta
         std::shared_ptr<LogState> s = weak.lock();
         return !s || trade_logs::matches(r, s->user, s->query.exchange, s->query.symbol);
     };
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<TradeLog>>> {
-        std::shared_ptr<LogState> s = weak.lock();
-        if (!s)
-            return []() -> QCoro::Task<Result<ListPage<TradeLog>>> {
-                co_return Result<ListPage<TradeLog>>(ServerFailure(QStringLiteral("closed")));
-            }();
-        return logsLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = auditPageSource<TradeLog>(weak, &logsLoadPage);
     o.exportText = [](const TradeLog& r, const ViewTableColumn& c) { return TradeLogsReportView::exportText(r, c.id); };
     return o;
 }
@@ -259,16 +252,6 @@ QWidget* logsDetailsContent(const TradeLog& record) {
     return content;
 }
 
-QCoro::Task<void> logsLoadExchanges(QPointer<TradeLogsReportView> view, std::shared_ptr<LogState> state) {
-    if (!state->services.exchanges || !state->services.exchanges->visibleExchanges)
-        co_return;
-    auto read = state->services.exchanges->visibleExchanges();
-    const Result<QStringList> names = co_await read;
-    if (!view || !view->filterBar() || names.isFailure())
-        co_return;
-    view->filterBar()->setItems(QString::fromLatin1(book_filter::kExchange), names.value());
-}
-
 } // namespace
 
 QList<ViewTableColumn> TradeLogsReportView::tableColumns(bool withUser) {
@@ -344,7 +327,8 @@ TradeLogsReportView::TradeLogsReportView(std::shared_ptr<State> state, QWidget* 
     if (m_state->services.filterOptions && filterBar())
         m_state->services.filterOptions->attach(filterBar(), BookFilterUsers::own);
     else if (filterBar())
-        logsLoadExchanges(QPointer<TradeLogsReportView>(this), m_state);
+        fillExchangeField(QPointer<ListScreenCore>(this), m_state->services.exchanges,
+                          QString::fromLatin1(book_filter::kExchange));
     // The user choices are the users of the rows held.
     connect(this, &ListScreenCore::loadSettled, this, [this](bool ok) {
         if (ok && filterBar() && filterBar()->field(QString::fromLatin1(book_filter::kUser)))
