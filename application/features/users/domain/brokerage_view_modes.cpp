@@ -235,7 +235,7 @@ bool UserFormStateBrokerageGetters::brokerageSupportsCurrentMode(const UserFormS
     return exchangeSupportsBrokerageMode(state, exchange, state.brokerageViewMode);
 }
 
-QStringList UserFormStateBrokerageGetters::allowedBrokerageViewModes(const UserFormState& state) {
+QStringList UserFormStateBrokerageGetters::allowedParentBrokerageTypes(const UserFormState& state) {
     QStringList types;
     for (const ExchangeAllowItem& item : UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(state)) {
         bool ok = false;
@@ -246,11 +246,38 @@ QStringList UserFormStateBrokerageGetters::allowedBrokerageViewModes(const UserF
     if (types.isEmpty()) {
         state.parentBrokerageSettingsByExchangeId.forEach(
             [&types](const QString&, const UserDetailsBrokerageSettingConstraint& parent) {
-                const QString own = parent.brokerageType.trimmed();
-                types.append(own.isEmpty() ? parent.sourceBrokerageType : own);
+                types.append(parent.effectiveBrokerageType());
             });
     }
-    QStringList modes = BrkUtil::allowedViewModesFromParentSources(types);
+    return types;
+}
+
+QStringList UserFormStateBrokerageGetters::parentBrokerageSources(const UserFormState& state) {
+    const QString open = state.selectedBrokerageExchange.value_or(QString()).trimmed();
+    if (!open.isEmpty()) {
+        const TradeSetting* setting = tradeSettingForExchange(state, open);
+        if (setting && setting->exchangeId >= 1)
+            if (const auto type = bvmNonBlank(parentSourceBrokerageTypeForExchangeId(state, setting->exchangeId)))
+                return {*type};
+        for (const ExchangeAllowItem& item : UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(state)) {
+            if (!bvmNamesMatch(item.exchangeName, open))
+                continue;
+            bool ok = false;
+            const qint64 id = item.exchangeId.trimmed().toLongLong(&ok);
+            if (const auto type = bvmNonBlank(parentSourceBrokerageTypeForExchangeId(state, ok ? id : 0)))
+                return {*type};
+        }
+    }
+    return allowedParentBrokerageTypes(state);
+}
+
+QString UserFormStateBrokerageGetters::normalizedBrokerageViewMode(const UserFormState& state) {
+    return BrkUtil::normalizeViewModeForParent(isClientBrokerageFlow(state), state.brokerageViewMode,
+                                               parentBrokerageSources(state));
+}
+
+QStringList UserFormStateBrokerageGetters::allowedBrokerageViewModes(const UserFormState& state) {
+    QStringList modes = BrkUtil::allowedViewModesFromParentSources(allowedParentBrokerageTypes(state));
     if (isClientBrokerageFlow(state))
         modes.removeAll(kBvmBoth);
     return modes;
