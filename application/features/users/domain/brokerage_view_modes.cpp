@@ -235,6 +235,23 @@ bool UserFormStateBrokerageGetters::brokerageSupportsCurrentMode(const UserFormS
     return exchangeSupportsBrokerageMode(state, exchange, state.brokerageViewMode);
 }
 
+namespace {
+
+// The parent's type for the first allowed non-binary exchange named like `open`; none when that
+// one has no parent type.
+std::optional<QString> bvmAllowedItemParentType(const UserFormState& state, const QString& open) {
+    for (const ExchangeAllowItem& item : UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(state)) {
+        if (!bvmNamesMatch(item.exchangeName, open))
+            continue;
+        bool ok = false;
+        const qint64 id = item.exchangeId.trimmed().toLongLong(&ok);
+        return bvmNonBlank(UserFormStateBrokerageGetters::parentSourceBrokerageTypeForExchangeId(state, ok ? id : 0));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QStringList UserFormStateBrokerageGetters::allowedParentBrokerageTypes(const UserFormState& state) {
     QStringList types;
     for (const ExchangeAllowItem& item : UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(state)) {
@@ -259,14 +276,8 @@ QStringList UserFormStateBrokerageGetters::parentBrokerageSources(const UserForm
         if (setting && setting->exchangeId >= 1)
             if (const auto type = bvmNonBlank(parentSourceBrokerageTypeForExchangeId(state, setting->exchangeId)))
                 return {*type};
-        for (const ExchangeAllowItem& item : UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(state)) {
-            if (!bvmNamesMatch(item.exchangeName, open))
-                continue;
-            bool ok = false;
-            const qint64 id = item.exchangeId.trimmed().toLongLong(&ok);
-            if (const auto type = bvmNonBlank(parentSourceBrokerageTypeForExchangeId(state, ok ? id : 0)))
-                return {*type};
-        }
+        if (const auto type = bvmAllowedItemParentType(state, open))
+            return {*type};
     }
     return allowedParentBrokerageTypes(state);
 }
@@ -299,15 +310,8 @@ QStringList UserFormStateBrokerageGetters::effectiveBrokerageViewModes(const Use
         modes = parent ? modesOf(*parent) : allowedBrokerageViewModes(state);
     } else {
         modes = allowedBrokerageViewModes(state);
-        for (const ExchangeAllowItem& item : UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(state)) {
-            if (!bvmNamesMatch(item.exchangeName, open))
-                continue;
-            bool ok = false;
-            const qint64 id = item.exchangeId.trimmed().toLongLong(&ok);
-            if (const auto parent = bvmNonBlank(parentSourceBrokerageTypeForExchangeId(state, ok ? id : 0)))
-                modes = modesOf(*parent);
-            break;
-        }
+        if (const auto parent = bvmAllowedItemParentType(state, open))
+            modes = modesOf(*parent);
     }
     if (client)
         modes.removeAll(kBvmBoth);
