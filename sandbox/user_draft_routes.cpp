@@ -124,6 +124,9 @@ QStringList draftSectionIssues(const SandboxDraft& draft, const QString& key, co
 
 struct DraftVerdict {
     bool valid = false;
+    // Valid but for sections a client may go without (its broker fees): such a draft is reported
+    // with them missing and is still created.
+    bool submittable = false;
     QJsonObject errors;
     QSet<QString> invalidKeys;
 };
@@ -151,6 +154,10 @@ DraftVerdict draftVerdict(const SandboxDraft& draft) {
             issues.append(issue);
     }
     out.valid = missing.isEmpty() && invalid.isEmpty();
+    bool onlyOptional = invalid.isEmpty();
+    for (const QJsonValue& key : std::as_const(missing))
+        onlyOptional = onlyOptional && draft.role == u"CLIENT" && key.toString() == u"client_broker_fees";
+    out.submittable = onlyOptional;
     out.errors = QJsonObject{{"issues", issues}, {"missing_sections", missing}, {"invalid_sections", invalid}};
     return out;
 }
@@ -259,8 +266,12 @@ std::optional<SandboxReply> draftTreeRefusal(const UserDirectory& directory, int
         if (QLatin1String(key) == QLatin1String("master_id") && user->role != u"MASTER" && id != callerId)
             return SandboxReply::error(422, QStringLiteral("master_id %1 is not a master.").arg(id));
     }
+    // An administrator opens a main master on any server; anyone else stays on the servers its
+    // tree is on.
+    const DirectoryUser* caller = directory.byId(callerId);
+    const bool administrator = caller && (caller->role == u"ADMIN" || caller->role == u"SUPER_ADMIN");
     const int serverId = draftInt(payload, "server_id");
-    if (serverId > 0) {
+    if (serverId > 0 && !administrator) {
         bool reached = false;
         for (int id : directory.scopeOf(callerId))
             if (const DirectoryUser* user = directory.byId(id); user && user->serverId == serverId)
@@ -284,7 +295,7 @@ int draftParentId(const SandboxDraft& draft, int callerId) {
 SandboxReply draftSubmit(UserDirectory& directory, SandboxDraft& draft, int callerId, int delayMs) {
     if (draft.createdUserId > 0)
         return SandboxReply::error(409, QStringLiteral("This draft has already been submitted."));
-    if (!draftVerdict(draft).valid) {
+    if (!draftVerdict(draft).submittable) {
         SandboxReply reply = SandboxReply::json(QJsonObject{{"success", false},
                                                             {"message", QStringLiteral("The draft is incomplete.")},
                                                             {"data", QJsonObject{{"draft", draftJson(draft)}}}},

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -82,6 +83,15 @@ protected:
     bool primaryReady() const {
         QAbstractButton* button = primary();
         return button && button->property("pressable").toBool();
+    }
+    // The window as a person sees it, when a folder for pictures is given.
+    void shot(const QString& name) {
+        const QString folder = qEnvironmentVariable("BRAKENVALE_SHOTS_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        settle();
+        window().grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 };
 
@@ -259,9 +269,9 @@ TEST_F(UserWizardJourney, TheChosenServerShowsItsLogo) {
     EXPECT_TRUE(waitUntil(showsLogo)) << "the field draws the server's picture, not its placeholder";
 }
 
-// Update Access from a user's details: a flip is saved at once with one toast, and a second look
-// at the dialog shows the switch as the server stored it.
-TEST_F(UserWizardJourney, UpdateAccessFlipsASwitchAndASecondLookShowsItStored) {
+// Update Access from a user's details: flips are saved at once, and a second look at the dialog
+// shows the switches as the server stored them.
+TEST_F(UserWizardJourney, UpdateAccessFlipsSwitchesAndASecondLookShowsThemStored) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}));
     QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
@@ -313,33 +323,47 @@ TEST_F(UserWizardJourney, UpdateAccessFlipsASwitchAndASecondLookShowsItStored) {
     auto* toggle = qobject_cast<AppSwitch*>(openAccess());
     ASSERT_TRUE(toggle) << name.toStdString() << ": " << dialogTitles().join(u',').toStdString() << " "
                         << (visibleNamed(QStringLiteral("updateAccessError")) ? "error shown" : "");
-    const bool before = toggle->value();
-    click(toggle);
-    ASSERT_TRUE(waitForToast(QStringLiteral("Access settings updated successfully"))) << toastText().toStdString();
-    EXPECT_EQ(toggle->value(), !before);
+    auto* other = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("update_access_switch_view_only")));
+    ASSERT_TRUE(other);
 
     int id = 0;
     for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
         if (u.userName == name)
             id = u.id;
     ASSERT_GT(id, 0);
-    bool stored = before;
-    for (const QJsonValue& item : sandbox::userDirectory(sandbox())
-                                      ->byId(id)
-                                      ->sections.value(u"trigger_settings")
-                                      .toObject()
-                                      .value(u"settings")
-                                      .toArray())
-        if (item[u"key"].toString() == u"bet_lock")
-            stored = item[u"value"].toBool();
-    EXPECT_EQ(stored, !before) << "the server holds the flip";
+    const auto stored = [&](const QString& key) -> std::optional<bool> {
+        for (const QJsonValue& item : sandbox::userDirectory(sandbox())
+                                          ->byId(id)
+                                          ->sections.value(u"trigger_settings")
+                                          .toObject()
+                                          .value(u"settings")
+                                          .toArray())
+            if (item[u"key"].toString() == key)
+                return item[u"value"].toBool();
+        return std::nullopt;
+    };
 
-    // Closed and opened again, the dialog reads the stored switch.
+    // Two switches flipped one right after the other: both end stored, with a toast.
+    const bool before = toggle->value();
+    const bool otherBefore = other->value();
+    click(toggle);
+    click(other);
+    ASSERT_TRUE(waitForToast(QStringLiteral("Access settings updated successfully"))) << toastText().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return stored(QStringLiteral("bet_lock")) == !before && stored(QStringLiteral("view_only")) == !otherBefore;
+    })) << "the server holds both flips";
+    EXPECT_EQ(toggle->value(), !before);
+    EXPECT_EQ(other->value(), !otherBefore);
+
+    // Closed and opened again, the dialog reads the stored switches.
     CommonDialog::closeAll(page);
     ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
     toggle = qobject_cast<AppSwitch*>(openAccess());
     ASSERT_TRUE(toggle) << dialogTitles().join(u',').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return toggle->value() == !before; }));
+    other = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("update_access_switch_view_only")));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(waitUntil([&] { return toggle->value() == !before && other->value() == !otherBefore; }));
+    shot(QStringLiteral("update_access_second_look"));
 }
 
 // The open-file dialog of the spread step: answers with a small CSV written to the test's folder.
@@ -388,8 +412,10 @@ protected:
                 return false;
             },
             30s);
-        if (!reached)
+        if (!reached) {
+            shot(QStringLiteral("not_on_") + page);
             return ::testing::AssertionFailure() << "not on " << page.toStdString() << ": " << where();
+        }
         return ::testing::AssertionSuccess();
     }
     // Presses the primary button until it reads `label` and can be pressed.
@@ -624,9 +650,8 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
 // An administrator creates a Master with NSE (the equity exchange), MCX, exchange settings,
 // high-low limits, brokerage, equity and a spread file; its Profile Summary shows every section,
 // it is created with them on the server and signs in. The administrator then edits its exchange
-// settings. Disabled until it passes: the personal details page's Next stays unpressable for a
-// Master created by the administrator (the field it waits for is not found yet).
-TEST_F(UserWizardTradingJourney, DISABLED_AnAdministratorCreatesAMasterThroughEveryStepToItsSummary) {
+// settings.
+TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepToItsSummary) {
     const QString csv = m_folder.filePath(QStringLiteral("nse-spread.csv"));
     {
         QFile file(csv);
@@ -651,6 +676,12 @@ TEST_F(UserWizardTradingJourney, DISABLED_AnAdministratorCreatesAMasterThroughEv
     ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
     ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
     ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
+    // An administrator's main master lives on a server of its choosing and rents its seats.
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("server_choice")), QStringLiteral("Sandbox Backup")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("5")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("20")));
+    shot(QStringLiteral("admin_master_personal"));
     ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
     ASSERT_TRUE(allowOnly({QStringLiteral("1"), QStringLiteral("2")}));
 
@@ -684,8 +715,9 @@ TEST_F(UserWizardTradingJourney, DISABLED_AnAdministratorCreatesAMasterThroughEv
     // Brokerage: MCX lot-wise at least at its floor.
     QWidget* brokerage = waitForNamed(QStringLiteral("brokerageSettingStep"), nullptr, 15s);
     ASSERT_TRUE(brokerage) << where();
+    // MCX charges per lot: its row is listed in the lot-wise view.
+    ASSERT_TRUE(waitUntil([&] { return clickButton(QStringLiteral("Lot Wise"), brokerage); }, 15s));
     ASSERT_TRUE(waitForNamed(QStringLiteral("brokerageTick"), brokerage, 15s));
-    ASSERT_TRUE(clickButton(QStringLiteral("Lot Wise"), brokerage));
     if (auto* all = qobject_cast<AppCheckbox*>(visibleNamed(QStringLiteral("brokerageTick"), brokerage));
         all && !all->value())
         click(all);
@@ -696,8 +728,9 @@ TEST_F(UserWizardTradingJourney, DISABLED_AnAdministratorCreatesAMasterThroughEv
     ASSERT_TRUE(typeInto(QStringLiteral("brokerageBulkAmount"), QString::number(lot), brokerage));
     click(visibleNamed(QStringLiteral("brokerageApply"), brokerage));
     ASSERT_TRUE(waitForText(QStringLiteral("Applied (tap to remove)"), brokerage)) << where();
+    shot(QStringLiteral("admin_master_brokerage"));
 
-    // Equity: NSE's intraday and carry-forward brokerage.
+    // Equity: NSE's intraday and carry-forward brokerage and its interest.
     ASSERT_TRUE(waitUntil(
         [&] {
             if (visibleNamed(QStringLiteral("equitySettingStep")))
@@ -715,6 +748,8 @@ TEST_F(UserWizardTradingJourney, DISABLED_AnAdministratorCreatesAMasterThroughEv
         click(visibleNamed(QStringLiteral("equityTick_NSE"), equity));
     ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_intraday_per_cr"), QStringLiteral("300"), equity));
     ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_carry_forward_per_cr"), QStringLiteral("400"), equity));
+    ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_interest_pct_per_annum"), QStringLiteral("12"), equity));
+    ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_interest_start_day"), QStringLiteral("3"), equity));
     click(visibleNamed(QStringLiteral("equityApply"), equity));
     ASSERT_TRUE(waitForText(QStringLiteral("Applied (tap to remove)"), equity)) << where();
 
@@ -739,7 +774,7 @@ TEST_F(UserWizardTradingJourney, DISABLED_AnAdministratorCreatesAMasterThroughEv
     ASSERT_TRUE(waitUntil([&] { return m_picker->calls > 0; }));
     ASSERT_TRUE(waitForNamed(QStringLiteral("spread_import_NSE")));
     click(visibleNamed(QStringLiteral("spread_import_NSE")));
-    ASSERT_TRUE(waitForToast(QStringLiteral("Imported 1 symbol(s) for NSE."))) << where();
+    ASSERT_TRUE(waitForToast(QStringLiteral("Imported 1 symbol for NSE."))) << where();
 
     // The Profile Summary shows every section.
     ASSERT_TRUE(nextUntil(QStringLiteral("Review")));
@@ -750,6 +785,7 @@ TEST_F(UserWizardTradingJourney, DISABLED_AnAdministratorCreatesAMasterThroughEv
                               "Brokerage Settings", "Equity Settings", "Spread Settings"})
         EXPECT_TRUE(waitForText(QLatin1String(title), summary)) << title;
     EXPECT_TRUE(showsText(QStringLiteral("Journey Master"), summary));
+    shot(QStringLiteral("admin_master_summary"));
     ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
     click(primary());
     ASSERT_TRUE(waitForText(QStringLiteral("Master Created Successfully!"), nullptr, 20s)) << where();
@@ -772,6 +808,9 @@ TEST_F(UserWizardTradingJourney, DISABLED_AnAdministratorCreatesAMasterThroughEv
     EXPECT_TRUE(mcxLot);
     EXPECT_TRUE(nseIntraday);
     EXPECT_FALSE(created->sections.value(u"spread_settings").toObject().value(u"symbols").toArray().isEmpty());
+    const QJsonArray trade = created->sections.value(u"trade_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(trade.size(), 1) << QJsonDocument(trade).toJson().toStdString();
+    EXPECT_EQ(trade[0][u"interest_pct_per_annum"].toDouble(), 12);
 
     ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
     ASSERT_TRUE(signOut());
@@ -813,9 +852,9 @@ TEST_F(UserWizardTradingJourney, DISABLED_AnAdministratorCreatesAMasterThroughEv
         << QJsonDocument(created->sections.value(u"exchange_settings").toObject()).toJson().toStdString();
 }
 
-// A master creates a Master's Client under one of its sub-masters: it is created and signs in.
-// Disabled until it passes: the personal details page shows no "master_choice" field yet.
-TEST_F(UserWizardTradingJourney, DISABLED_AMasterCreatesAMastersClient) {
+// A master creates a Master's Client under one of its sub-masters, without a broker: it is
+// created and signs in.
+TEST_F(UserWizardTradingJourney, AMasterCreatesAMastersClient) {
     // A sub-master of the master, allowed on MCX.
     ASSERT_GT(sandbox::seedDetailsTree(*sandbox::userDirectory(sandbox()), 3).subMasterId, 0);
     ASSERT_TRUE(signIn(QStringLiteral("master")));
@@ -827,7 +866,9 @@ TEST_F(UserWizardTradingJourney, DISABLED_AMasterCreatesAMastersClient) {
     ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
     ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
     ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
-    QWidget* master = waitForNamed(QStringLiteral("master_choice"));
+    // A master picks one of its own masters; no server is asked for.
+    QWidget* master = waitForNamed(QStringLiteral("masterOnly_choice"));
+    shot(QStringLiteral("masters_client_personal"));
     ASSERT_TRUE(master) << where();
     ASSERT_TRUE(chooseFromDropdown(master, QStringLiteral("submaster")));
     ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));

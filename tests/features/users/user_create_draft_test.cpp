@@ -633,6 +633,20 @@ TEST_F(UserCreateDraftSandboxTest, SubmittedUsersSignInAndReadBackTheirSections)
     ASSERT_TRUE(clientSubmitted.isOk()) << clientSubmitted.failure().message().toStdString();
     ASSERT_TRUE(clientSubmitted.value().createdProfileId);
     EXPECT_EQ(clientSubmitted.value().createdLoginId, clientSubmitted.value().createdProfileId);
+
+    // Broker fees are a client's own choice: reported missing, the draft is still created.
+    const UserCreateDraft plain = create("CLIENT");
+    clientDetails.username = QStringLiteral("draftnofees");
+    ASSERT_TRUE(save<SaveClientUserCreateDraftPersonalDetails>(plain, clientDetails).isOk());
+    ASSERT_TRUE(save<SaveUserCreateDraftExchangeAllow>(plain, ExchangeAllowSectionRequest{{{"1", true, {}}}}).isOk());
+    ASSERT_TRUE(save<SaveUserCreateDraftBrokerageSettings>(plain, BrokerageSettingsSectionRequest{}).isOk());
+    ASSERT_TRUE(save<SaveAdminUserCreateDraftTriggerSettings>(plain, statusOn()).isOk());
+    const Result<UserCreateDraft> plainChecked = validate(plain);
+    ASSERT_TRUE(plainChecked.isOk());
+    EXPECT_EQ(missingOf(plainChecked.value()), QStringList{"client_broker_fees"});
+    const Result<UserCreateDraft> plainSubmitted = submit(plain);
+    ASSERT_TRUE(plainSubmitted.isOk()) << plainSubmitted.failure().message().toStdString();
+    EXPECT_TRUE(plainSubmitted.value().createdProfileId);
 }
 
 TEST_F(UserCreateDraftSandboxTest, ParentsMastersAndServersOutsideTheCallersTreeAreRefused) {
@@ -664,6 +678,12 @@ TEST_F(UserCreateDraftSandboxTest, ParentsMastersAndServersOutsideTheCallersTree
     // Another caller's draft is not found at all.
     signIn(QStringLiteral("sandbox-token-admin"));
     EXPECT_EQ(validate(master).failure().message(), QStringLiteral("Exception: Draft not found."));
+
+    // An administrator opens its main masters on any server.
+    const UserCreateDraft mainMaster = create("MASTER");
+    PersonalDetailsSectionRequest onBackup;
+    onBackup.serverId = 2;
+    EXPECT_TRUE(save<SaveUserCreateDraftPersonalDetails>(mainMaster, onBackup).isOk());
 }
 
 TEST_F(UserCreateDraftSandboxTest, ArmedFaultsGiveTheirTexts) {

@@ -486,27 +486,42 @@ TEST_F(UserFormExchangeStepsTest, AMastersBrokerageTableFollowsTheViewModeChipsT
     };
     EXPECT_EQ(view->offeredModes(), (QStringList{"Turnover Wise", "Lot Wise", "Both"}));
 
-    // Rows and amount columns per view mode; "Both" is shown as the mode a master is in.
+    // Rows and amount columns per view mode; "Both" is shown as the mode a master is in. A new
+    // user's untouched rows come applied when the step opens, each under the first mode it
+    // supports ("Turnover Wise" for COMEX), and a master's row applied in another mode has no chip.
     struct ModeCase {
         const char* mode;
         QStringList rows;
         QStringList columns;
         const char* count;
         const char* comexType;
+        const char* comexStatus;
     };
     const QStringList base{"checkbox", "name", "status", "type"};
     for (const ModeCase& c :
-         {ModeCase{"Lot Wise", {"MCX", "COMEX"}, base + QStringList{"lot"}, "2 records", "Lot Wise"},
-          ModeCase{"Both", {"COMEX"}, base + QStringList{"amount", "lot"}, "1 record", "Both"},
-          ModeCase{"Turnover Wise", {"COMEX"}, base + QStringList{"amount"}, "1 record", "Turnover Wise"}}) {
+         {ModeCase{"Lot Wise", {"MCX", "COMEX"}, base + QStringList{"lot"}, "2 records", "Lot Wise", ""},
+          ModeCase{"Both", {"COMEX"}, base + QStringList{"amount", "lot"}, "1 record", "Both", ""},
+          ModeCase{"Turnover Wise",
+                   {"COMEX"},
+                   base + QStringList{"amount"},
+                   "1 record",
+                   "Turnover Wise",
+                   "Applied (tap to remove)"}}) {
         SCOPED_TRACE(c.mode);
         ASSERT_NO_FATAL_FAILURE(pickMode(c.mode));
         EXPECT_EQ(view->listedRows(), c.rows);
         EXPECT_EQ(view->shownColumns(), c.columns);
         EXPECT_EQ(view->recordCountText(), QLatin1String(c.count));
         EXPECT_EQ(view->typeText(QStringLiteral("COMEX")), QLatin1String(c.comexType));
-        EXPECT_EQ(view->statusText(QStringLiteral("COMEX")), QStringLiteral("Not Applied (tap to apply)"));
+        EXPECT_EQ(view->statusText(QStringLiteral("COMEX")), QLatin1String(c.comexStatus));
     }
+    // Taken away by the person, a row stays unapplied whatever mode is shown afterwards.
+    view->tapStatus(QStringLiteral("COMEX"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return view->statusText(QStringLiteral("COMEX")) == QStringLiteral("Not Applied (tap to apply)"); }));
+    ASSERT_NO_FATAL_FAILURE(pickMode("Lot Wise"));
+    ASSERT_NO_FATAL_FAILURE(pickMode("Turnover Wise"));
+    EXPECT_EQ(view->statusText(QStringLiteral("COMEX")), QStringLiteral("Not Applied (tap to apply)"));
 
     // Every listed row comes ticked when the step opens; with all unticked, Apply is refused
     // whatever the bulk field holds.
@@ -556,6 +571,8 @@ TEST_F(UserFormExchangeStepsTest, AMastersBrokerageTableFollowsTheViewModeChipsT
 
     // The chip removes and applies; an exchange applied in "Lot Wise" has no chip in "Turnover
     // Wise" and shows "Applied (tap to remove)" again back in "Lot Wise".
+    ASSERT_EQ(view->shownMode(), QStringLiteral("Lot Wise"));
+    EXPECT_EQ(view->statusText(QStringLiteral("COMEX")), QStringLiteral("Not Applied (tap to apply)"));
     view->tapStatus(QStringLiteral("COMEX"));
     ASSERT_TRUE(waitUntil([&] {
         return view->statusText(QStringLiteral("COMEX")) == QStringLiteral("Applied (tap to remove)");

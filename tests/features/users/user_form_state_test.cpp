@@ -71,7 +71,9 @@ TEST(UserFormStateTest, EqualityCoversEveryFieldAndIgnoresTheOrderOfMapsAndSets)
     EXPECT_NE(a.selectedExchanges.values(), b.selectedExchanges.values()) << "each keeps its own order";
 
     // A change of the last field, the first, and one inside a nested map each tells states apart.
-    EXPECT_NE(base, base.copyWith([](UserFormState& s) { s.equityTradeMarginSeed.insert("NSE", "1"); }));
+    EXPECT_NE(base, base.copyWith([](UserFormState& s) {
+        s.equityTradeMarginSeed.insert("NSE", TextMap{{"margin_type", "AMOUNT"}});
+    }));
     EXPECT_NE(base, base.copyWith([](UserFormState& s) { s.isEditMode = true; }));
     EXPECT_NE(base, base.copyWith([](UserFormState& s) {
         s.brokerageData.insert(QStringLiteral("NSE"), BrokerageData{QStringLiteral("NSE"), {}, "5", "0"});

@@ -422,6 +422,8 @@ TEST(UserFormTradingHolderTest, OnlyAnExistingCsvFileIsImported) {
         if (row.imported) {
             EXPECT_EQ(calls, QStringList{QStringLiteral("d1,NSE,") + csv});
             EXPECT_FALSE(bloc.state().error);
+            EXPECT_EQ(bloc.state().spreadImportSuccessMessage, QStringLiteral("Imported 1 symbol for NSE."));
+            EXPECT_TRUE(bloc.state().draftPreview) << "the returned draft is taken over";
         } else {
             EXPECT_TRUE(calls.isEmpty()) << row.path.toStdString();
             EXPECT_EQ(bloc.state().error, QStringLiteral("Please select a CSV file before importing."));
@@ -501,6 +503,51 @@ TEST(UserFormTradingHolderTest, LoadsTickTheExchangesShowingBrokerageUntilThePer
     ASSERT_TRUE(waitUntil([&] { return h.state().appliedBrokerageExchanges.contains(QStringLiteral("NSE")); }));
     h.bloc->add(ToggleBrokerageStatusEvent{QStringLiteral("NSE"), {}});
     ASSERT_TRUE(waitUntil([&] { return !h.state().appliedBrokerageExchanges.contains(QStringLiteral("NSE")); }));
+}
+
+// Opening the brokerage step moves the view mode to one the parent allows, and, creating, the
+// listed exchanges the person has not touched come applied with the loaded amounts.
+TEST(UserFormTradingHolderTest, OpeningTheBrokerageStepTakesAModeTheParentAllowsAndAppliesUntouchedRows) {
+    TradeSetting nse;
+    nse.exchange = QStringLiteral("NSE");
+    nse.exchangeId = 1;
+    nse.brokerageType = QStringLiteral("BOTH");
+    nse.brokerageTurnover = QStringLiteral("10");
+    nse.brokerageLot = QStringLiteral("4");
+    UserDetailsBrokerageSettingConstraint lotParent;
+    lotParent.exchangeId = 1;
+    lotParent.brokerageType = QStringLiteral("LOT");
+    lotParent.brokeragePerLot = 6;
+    struct Row {
+        const char* name;
+        const char* kind;
+        const char* mode;
+        bool lotOnlyParent;
+        const char* expected;
+    } rows[] = {
+        {"a master under a lot-wise parent", "Master", "Turnover Wise", true, "Lot Wise"},
+        {"a master's mode the parent allows", "Master", "Both", false, "Both"},
+        {"a symbol-wise mode of an older draft", "Master", "Symbol Wise", false, "Turnover Wise"},
+        {"a client is never in Both", "Client", "Both", false, "Turnover Wise"},
+        {"a client under a lot-wise parent", "Client", "Turnover Wise", true, "Lot Wise"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UserFormState start = tradingState(QString::fromLatin1(row.kind), QStringLiteral("Brokerage Setting"));
+        start.selectedExchanges = {QStringLiteral("1")};
+        start.brokerageViewMode = QString::fromLatin1(row.mode);
+        if (row.lotOnlyParent)
+            start.parentBrokerageSettingsByExchangeId.insert(QStringLiteral("1"), lotParent);
+        TradingHarness h(start, [&](TradingHarness& t) { t.fakes.tradeSettings = {nse}; });
+        h.bloc->add(PrepareBrokerageStepEvent{});
+        ASSERT_TRUE(waitUntil([&] { return !h.state().brokerageTradeSettings.isEmpty(); }));
+        h.settle();
+        EXPECT_EQ(h.state().brokerageViewMode, QString::fromLatin1(row.expected));
+        EXPECT_TRUE(h.state().selectedBrokerageExchanges.contains(QStringLiteral("NSE")));
+        EXPECT_TRUE(h.state().appliedBrokerageExchanges.contains(QStringLiteral("NSE"))) << "an untouched row";
+        if (row.lotOnlyParent)
+            EXPECT_EQ(h.state().brokerageData.value("NSE").symbolWiseBrk, QStringLiteral("6")) << "the parent's floor";
+    }
 }
 
 // Creating, the exchanges the person has not touched get brokerage: under the current mode
@@ -591,6 +638,59 @@ TEST(UserFormTradingRulesTest, ADraftsBrokerageIsAppliedBack) {
 
     UserCreateDraft empty;
     EXPECT_EQ(UserFormTradingSteps::withDraftBrokerage(master, empty), master);
+}
+
+// The margins a draft holds for an equity exchange go back with its trade settings as they
+// were, whatever their type; without them the catalogue's margins of its type are sent, and a
+// symbol's margin type seeds nothing.
+TEST(UserFormTradingRulesTest, SavedMarginsGoBackWithTheEquitySave) {
+    UserFormState s = tradingState(QStringLiteral("Master"), QStringLiteral("Equity Setting"));
+    s.exchangeAllowItems = {tradingItem("1", "NSE", {{"11", "A", true}}, "EQUITY")};
+    s.selectedExchanges = {QStringLiteral("1")};
+    TradeSetting nse;
+    nse.exchange = QStringLiteral("NSE");
+    nse.exchangeId = 1;
+    nse.marketKind = QStringLiteral("EQUITY");
+    nse.marginType = QStringLiteral("Percentage Wise");
+    nse.intMarginPercentage = QStringLiteral("20");
+    nse.intMarginAmt = QStringLiteral("900");
+    s.brokerageTradeSettings = {nse};
+    const auto tradeDraft = [](const char* json) {
+        UserCreateDraft draft;
+        draft.sections = {
+            {QStringLiteral("s2"), QStringLiteral("trade_settings"), QJsonDocument::fromJson(json).object(), true}};
+        return draft;
+    };
+    const auto sent = [](const UserFormState& state) {
+        return UserFormBrokerageRequests::equityTradeSettings(state)
+            .toJson()
+            .value(u"payload")
+            .toObject()
+            .value(u"exchanges")
+            .toArray();
+    };
+
+    const UserFormState seeded = UserFormTradingSteps::withDraftBrokerage(
+        s, tradeDraft(R"({"exchanges":[{"exchange_id":1,"margin_type":" amount ","margin_amt":500,
+            "cf_margin_amt":"250.5","margin_pct":null,"interest_pct_per_annum":9}]})"));
+    ASSERT_TRUE(seeded.appliedEquityExchanges.contains(QStringLiteral("NSE")));
+    ASSERT_EQ(sent(seeded).size(), 1);
+    const QJsonObject withSeed = sent(seeded).at(0).toObject();
+    EXPECT_EQ(withSeed.value(u"margin_type").toString(), QStringLiteral("AMOUNT"));
+    EXPECT_EQ(withSeed.value(u"margin_amt").toDouble(), 500);
+    EXPECT_EQ(withSeed.value(u"cf_margin_amt").toDouble(), 250.5);
+    EXPECT_FALSE(withSeed.contains(u"margin_pct") && !withSeed.value(u"margin_pct").isNull())
+        << QJsonDocument(withSeed).toJson().toStdString();
+
+    const UserFormState unseeded = UserFormTradingSteps::withDraftBrokerage(
+        s, tradeDraft(R"({"exchanges":[{"exchange_id":1,"interest_pct_per_annum":9,
+            "symbols":[{"symbol_id":5,"margin_type":"AMOUNT","interest_start_day":2}]}]})"));
+    EXPECT_TRUE(unseeded.equityTradeMarginSeed.isEmpty()) << "a symbol's margins seed nothing";
+    const QJsonObject catalogue = sent(unseeded).at(0).toObject();
+    EXPECT_EQ(catalogue.value(u"margin_type").toString(), QStringLiteral("PERCENTAGE"));
+    EXPECT_EQ(catalogue.value(u"margin_pct").toDouble(), 20);
+    EXPECT_TRUE(catalogue.value(u"margin_amt").isUndefined() || catalogue.value(u"margin_amt").isNull())
+        << "a percentage type sends no amount";
 }
 
 // The trading kinds' rows of the event table, on the real trading handlers: each event on a

@@ -235,7 +235,24 @@ bool UserFormStateBrokerageGetters::brokerageSupportsCurrentMode(const UserFormS
     return exchangeSupportsBrokerageMode(state, exchange, state.brokerageViewMode);
 }
 
-QStringList UserFormStateBrokerageGetters::allowedBrokerageViewModes(const UserFormState& state) {
+namespace {
+
+// The parent's type for the first allowed non-binary exchange named like `open`; none when that
+// one has no parent type.
+std::optional<QString> bvmAllowedItemParentType(const UserFormState& state, const QString& open) {
+    for (const ExchangeAllowItem& item : UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(state)) {
+        if (!bvmNamesMatch(item.exchangeName, open))
+            continue;
+        bool ok = false;
+        const qint64 id = item.exchangeId.trimmed().toLongLong(&ok);
+        return bvmNonBlank(UserFormStateBrokerageGetters::parentSourceBrokerageTypeForExchangeId(state, ok ? id : 0));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringList UserFormStateBrokerageGetters::allowedParentBrokerageTypes(const UserFormState& state) {
     QStringList types;
     for (const ExchangeAllowItem& item : UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(state)) {
         bool ok = false;
@@ -246,11 +263,32 @@ QStringList UserFormStateBrokerageGetters::allowedBrokerageViewModes(const UserF
     if (types.isEmpty()) {
         state.parentBrokerageSettingsByExchangeId.forEach(
             [&types](const QString&, const UserDetailsBrokerageSettingConstraint& parent) {
-                const QString own = parent.brokerageType.trimmed();
-                types.append(own.isEmpty() ? parent.sourceBrokerageType : own);
+                types.append(parent.effectiveBrokerageType());
             });
     }
-    QStringList modes = BrkUtil::allowedViewModesFromParentSources(types);
+    return types;
+}
+
+QStringList UserFormStateBrokerageGetters::parentBrokerageSources(const UserFormState& state) {
+    const QString open = state.selectedBrokerageExchange.value_or(QString()).trimmed();
+    if (!open.isEmpty()) {
+        const TradeSetting* setting = tradeSettingForExchange(state, open);
+        if (setting && setting->exchangeId >= 1)
+            if (const auto type = bvmNonBlank(parentSourceBrokerageTypeForExchangeId(state, setting->exchangeId)))
+                return {*type};
+        if (const auto type = bvmAllowedItemParentType(state, open))
+            return {*type};
+    }
+    return allowedParentBrokerageTypes(state);
+}
+
+QString UserFormStateBrokerageGetters::normalizedBrokerageViewMode(const UserFormState& state) {
+    return BrkUtil::normalizeViewModeForParent(isClientBrokerageFlow(state), state.brokerageViewMode,
+                                               parentBrokerageSources(state));
+}
+
+QStringList UserFormStateBrokerageGetters::allowedBrokerageViewModes(const UserFormState& state) {
+    QStringList modes = BrkUtil::allowedViewModesFromParentSources(allowedParentBrokerageTypes(state));
     if (isClientBrokerageFlow(state))
         modes.removeAll(kBvmBoth);
     return modes;
@@ -272,15 +310,8 @@ QStringList UserFormStateBrokerageGetters::effectiveBrokerageViewModes(const Use
         modes = parent ? modesOf(*parent) : allowedBrokerageViewModes(state);
     } else {
         modes = allowedBrokerageViewModes(state);
-        for (const ExchangeAllowItem& item : UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(state)) {
-            if (!bvmNamesMatch(item.exchangeName, open))
-                continue;
-            bool ok = false;
-            const qint64 id = item.exchangeId.trimmed().toLongLong(&ok);
-            if (const auto parent = bvmNonBlank(parentSourceBrokerageTypeForExchangeId(state, ok ? id : 0)))
-                modes = modesOf(*parent);
-            break;
-        }
+        if (const auto parent = bvmAllowedItemParentType(state, open))
+            modes = modesOf(*parent);
     }
     if (client)
         modes.removeAll(kBvmBoth);

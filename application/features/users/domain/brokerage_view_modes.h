@@ -46,6 +46,15 @@ public:
     static bool exchangeSupportsBrokerageMode(const UserFormState& state, const QString& exchange, const QString& mode);
     static bool brokerageSupportsCurrentMode(const UserFormState& state, const QString& exchange);
 
+    // The parent's brokerage types over the allowed non-binary exchanges, else those of every
+    // parent constraint.
+    static QStringList allowedParentBrokerageTypes(const UserFormState& state);
+    // The parent's types that bound the view mode: the open exchange's own when it has one,
+    // else `allowedParentBrokerageTypes`.
+    static QStringList parentBrokerageSources(const UserFormState& state);
+    // The view mode kept when the parent's types allow it, else the first mode they allow (a
+    // client is never offered "Both").
+    static QString normalizedBrokerageViewMode(const UserFormState& state);
     static QStringList allowedBrokerageViewModes(const UserFormState& state);
     // The modes of the open exchange.
     static QStringList effectiveBrokerageViewModes(const UserFormState& state);

@@ -164,7 +164,10 @@ struct UserFormState {
     TextSet selectedEquitySymbols;
     TextSet appliedEquityExchanges;
     TextSetMap appliedEquitySymbols;
-    TextMap equityTradeMarginSeed;
+    // Per exchange, the margin fields a saved user or draft holds ("margin_type", "margin_pct",
+    // "margin_amt", "cf_margin_pct", "cf_margin_amt"), kept as texts; an equity save sends them
+    // back in place of the catalogue's.
+    TextMapMap equityTradeMarginSeed;
 
     bool operator==(const UserFormState&) const = default;
 

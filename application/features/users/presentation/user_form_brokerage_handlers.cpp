@@ -204,6 +204,13 @@ UserFormState brkSeedDraftEquity(const UserFormState& state, const QList<QJsonOb
             }
             return v;
         };
+        // The saved margins of the exchange go back with its next equity save.
+        if (const QString type = map.value(u"margin_type").toString().trimmed(); tradeMap && !type.isEmpty()) {
+            TextMap seed{{QStringLiteral("margin_type"), type}};
+            for (const char* key : {"margin_pct", "margin_amt", "cf_margin_pct", "cf_margin_amt"})
+                seed.insert(QLatin1String(key), brkJsonAmount(map.value(QLatin1String(key))).value_or(QString()));
+            next.equityTradeMarginSeed.insert(name, seed);
+        }
         EquitySettingValues exchange = next.equityExchangeData.value(name);
         if (brkMergeEquity(exchange, valuesOf(map))) {
             next.equityExchangeData.insert(name, exchange);
@@ -496,17 +503,28 @@ UpdateUserTradeSettingsSectionRequest UserFormBrokerageRequests::equityTradeSett
         const EquitySettingValues values = state.equityExchangeData.value(name);
         UpdateUserTradeSettingsExchangePayload payload;
         payload.exchangeId = setting->exchangeId;
-        const QString type = setting->marginType.trimmed().toUpper();
-        payload.marginType = type.contains(u"AMOUNT") ? QStringLiteral("AMOUNT")
-                             : type.contains(u"BOTH") ? QStringLiteral("BOTH")
-                                                      : QStringLiteral("PERCENTAGE");
-        if (payload.marginType != u"AMOUNT") {
-            payload.marginPct = brkReal(setting->intMarginPercentage.value_or(QString()));
-            payload.cfMarginPct = brkReal(setting->cfMarginPercentage.value_or(QString()));
-        }
-        if (payload.marginType != u"PERCENTAGE") {
-            payload.marginAmt = brkReal(setting->intMarginAmt.value_or(QString()));
-            payload.cfMarginAmt = brkReal(setting->cfMarginAmt.value_or(QString()));
+        // Margins saved with the user (or its draft) go back as they were, whatever their type;
+        // without them, the catalogue's margins of the type it names.
+        const TextMap seed = state.equityTradeMarginSeed.value(setting->exchange);
+        const QString seededType = seed.value(QStringLiteral("margin_type")).trimmed().toUpper();
+        if (!seededType.isEmpty()) {
+            payload.marginType = seededType;
+            payload.marginPct = brkReal(seed.value(QStringLiteral("margin_pct")));
+            payload.marginAmt = brkReal(seed.value(QStringLiteral("margin_amt")));
+            payload.cfMarginPct = brkReal(seed.value(QStringLiteral("cf_margin_pct")));
+            payload.cfMarginAmt = brkReal(seed.value(QStringLiteral("cf_margin_amt")));
+        } else {
+            payload.marginType = trade_settings::TradeMarginTypeLabels::toApi(
+                                     trade_settings::TradeMarginTypeLabels::fromApi(setting->marginType))
+                                     .value_or(QStringLiteral("PERCENTAGE"));
+            if (payload.marginType != u"AMOUNT") {
+                payload.marginPct = brkReal(setting->intMarginPercentage.value_or(QString()));
+                payload.cfMarginPct = brkReal(setting->cfMarginPercentage.value_or(QString()));
+            }
+            if (payload.marginType != u"PERCENTAGE") {
+                payload.marginAmt = brkReal(setting->intMarginAmt.value_or(QString()));
+                payload.cfMarginAmt = brkReal(setting->cfMarginAmt.value_or(QString()));
+            }
         }
         payload.interestPctPerAnnum = brkReal(values.interestPct);
         payload.interestStartDay = brkWhole(values.interestStartDay);
@@ -601,6 +619,22 @@ ClientBrokerFeesSectionRequest UserFormBrokerageRequests::clientBrokerFees(const
 
 // ---- brokerage -----------------------------------------------------------------------------
 
+QCoro::Task<> UserFormTradingSteps::prepareBrokerageStep(UserFormBloc& bloc, UserFormEmitter emit) {
+    if (bloc.parentProfileUserId(emit.state())) {
+        co_await bloc.ensureParentConstraintsLoaded(emit); // a refusal is shown by the save
+        if (!emit.isActive())
+            co_return;
+    }
+    emit.update([&](const UserFormState& s) {
+        UserFormState next = s;
+        if (next.brokerageViewMode == u"Symbol Wise" || next.brokerageViewMode == u"Exchange Wise")
+            next.brokerageViewMode = QStringLiteral("Turnover Wise");
+        next.brokerageViewMode = BrkGetters::normalizedBrokerageViewMode(next);
+        return withInitialBrokerageSelection(brkAppliedSynced(next));
+    });
+    co_await loadBrokerageTradeSettingsPage(bloc, emit, 1, false);
+}
+
 QCoro::Task<> UserFormTradingSteps::loadBrokerageTradeSettingsPage(UserFormBloc& bloc, UserFormEmitter emit, int page,
                                                                    bool merge) {
     brkChange(emit, [&](UserFormState& n) {
@@ -645,12 +679,14 @@ QCoro::Task<> UserFormTradingSteps::loadBrokerageTradeSettingsPage(UserFormBloc&
         n.brokerageTradeSettings = list;
         n.brokerageTradeSettingsPageNumber = page;
         n.brokerageTradeSettingsHasNextPage = loaded.value().size() >= 100;
+        n.brokerageViewMode = BrkGetters::normalizedBrokerageViewMode(n);
     });
     if (loaded.isOk()) {
         next = brkPrefilled(next);
         // Amounts a returned draft holds win over the defaults.
         next = withDraftBrokerageApplied(next);
         next = brkAppliedSynced(next);
+        next = withUntouchedBrokerageApplied(next);
         next = withInitialBrokerageSelection(next);
     }
     emit(std::move(next));
@@ -681,11 +717,16 @@ UserFormState UserFormTradingSteps::withInitialBrokerageSelection(const UserForm
     return next;
 }
 
+UserFormState UserFormTradingSteps::withUntouchedBrokerageApplied(const UserFormState& state) {
+    return BrokerageAutoApplySelection::withUntouchedBrokerageApplied(state, m_touched);
+}
+
 UserFormState UserFormTradingSteps::withBrokerageViewMode(const UserFormState& state, const QString& requested) {
     const QStringList allowed = state.selectedBrokerageExchange ? BrkGetters::effectiveBrokerageViewModes(state)
                                                                 : BrkGetters::allowedBrokerageViewModes(state);
     const QString mode = !allowed.isEmpty() && !allowed.contains(requested) ? allowed.first() : requested;
     UserFormState next = brkPrefilled(state.copyWith([&](UserFormState& n) { n.brokerageViewMode = mode; }));
+    next = withUntouchedBrokerageApplied(next);
     if (next.isEditMode) {
         next = BrkGetters::withAppliedBrokerageExchangesSelected(next);
         if (const std::optional<QString> open = next.selectedBrokerageExchange) {

@@ -172,6 +172,13 @@ UserFormState UserFormTradingSteps::applyEditSections(const UserFormState& state
             const QString name = editExchangeName(next, entry.exchangeId);
             if (name.isEmpty() || !entry.isApplied)
                 continue;
+            if (const QString type = entry.values.marginType.value_or(QString()).trimmed(); !type.isEmpty())
+                next.equityTradeMarginSeed.insert(
+                    name, TextMap{{QStringLiteral("margin_type"), type},
+                                  {QStringLiteral("margin_pct"), editAmountText(entry.values.marginPct)},
+                                  {QStringLiteral("margin_amt"), editAmountText(entry.values.marginAmt)},
+                                  {QStringLiteral("cf_margin_pct"), editAmountText(entry.values.cfMarginPct)},
+                                  {QStringLiteral("cf_margin_amt"), editAmountText(entry.values.cfMarginAmt)}});
             EquitySettingValues values = next.equityExchangeData.value(name);
             values.interestPct = editAmountText(entry.values.interestPctPerAnnum);
             values.interestStartDay =

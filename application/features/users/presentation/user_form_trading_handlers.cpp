@@ -149,8 +149,9 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
         });
     } else if (auto* e = std::get_if<BulkApplyExchangeTableSettingsEvent>(&event)) {
         onBulkApplyExchangeSettings(emit, *e);
+    } else if (std::holds_alternative<PrepareBrokerageStepEvent>(event)) {
+        co_await prepareBrokerageStep(bloc, emit);
     } else if (std::holds_alternative<LoadBrokerageTradeDefaultsEvent>(event) ||
-               std::holds_alternative<PrepareBrokerageStepEvent>(event) ||
                std::holds_alternative<PrepareEquityStepEvent>(event)) {
         co_await loadBrokerageTradeSettingsPage(bloc, emit, 1, false);
     } else if (std::holds_alternative<PrepareBrokerFeeStepEvent>(event)) {
@@ -878,6 +879,7 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
     }
     tradingChange(emit, [&](UserFormState& n) { n.importingSpreadExchange = exchange; });
     Result<qint64> saved = qint64(0);
+    std::optional<UserCreateDraft> returned;
     if (state.isEditMode) {
         const std::optional<QString> userId = UserFormBloc::editProfileUserId(state);
         if (!userId) {
@@ -899,6 +901,8 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
             Result<SpreadSettingsImportResult> imported =
                 co_await m_services.importDraftSpreadCsv(*state.draftId, exchange, path);
             saved = imported.isOk() ? Result<qint64>(imported.value().savedCount) : Result<qint64>(imported.failure());
+            if (imported.isOk())
+                returned = imported.value().draft;
         }
     }
     if (!emit.isActive())
@@ -910,7 +914,18 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
             return;
         }
         n.importedSpreadExchanges.insert(exchange);
-        n.spreadImportSuccessMessage = QStringLiteral("%1 spread settings imported.").arg(saved.value());
+        // The draft the server returns is the one the wizard goes on with.
+        if (returned) {
+            if (!returned->id.trimmed().isEmpty())
+                n.draftId = returned->id;
+            n.currentDraftStep = returned->currentStep;
+            n.draftPreview = *returned;
+        }
+        const qint64 count = saved.value();
+        n.spreadImportSuccessMessage = QStringLiteral("Imported %1 %2 for %3.")
+                                           .arg(count)
+                                           .arg(count == 1 ? QStringLiteral("symbol") : QStringLiteral("symbols"))
+                                           .arg(exchange);
     });
 }
 

@@ -139,11 +139,16 @@ private:
                                               bool requireValid);
     QCoro::Task<> saveExchangeSettingsStep(UserFormBloc& bloc, UserFormEmitter emit);
     // Brokerage.
+    // On opening the step: the parent's floors known, the view mode one the parent allows, the
+    // rows ticked, then the exchanges' trade settings read.
+    QCoro::Task<> prepareBrokerageStep(UserFormBloc& bloc, UserFormEmitter emit);
     QCoro::Task<> loadBrokerageTradeSettingsPage(UserFormBloc& bloc, UserFormEmitter emit, int page, bool merge);
     QCoro::Task<> loadBrokerageSymbols(UserFormBloc& bloc, UserFormEmitter emit, QString exchange);
     void onApplyBrokerageTable(const UserFormEmitter& emit, const ApplyBrokerageTableEvent& event);
     void onToggleBrokerageStatus(const UserFormEmitter& emit, const ToggleBrokerageStatusEvent& event);
     UserFormState withInitialBrokerageSelection(const UserFormState& state);
+    // Creating, every listed exchange the person has not touched gets brokerage once.
+    UserFormState withUntouchedBrokerageApplied(const UserFormState& state);
     UserFormState withBrokerageViewMode(const UserFormState& state, const QString& requested);
     QCoro::Task<> saveBrokerageStep(UserFormBloc& bloc, UserFormEmitter emit);
     // Equity.
