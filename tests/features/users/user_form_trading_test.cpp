@@ -431,6 +431,44 @@ TEST(UserFormTradingHolderTest, OnlyAnExistingCsvFileIsImported) {
     }
 }
 
+// Editing a Master, an import goes to the Master's spread settings, and Next writes the Master's
+// rows back as its spread section: the rows are read again after the import, or the rows held
+// since the wizard opened would overwrite what was just imported.
+TEST(UserFormTradingHolderTest, AnEditImportReadsTheMastersSpreadRowsAgain) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("spread.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("symbol_id,spread_pct\n501,0.5\n502,1.25\n");
+    file.close();
+    UserFormState start = tradingState(QStringLiteral("Master"), QStringLiteral("Spread Setting"));
+    start.isEditMode = true;
+    start.userData = QVariantMap{{QStringLiteral("profile_id"), QStringLiteral("77")}};
+    const SpreadSettingsSymbolPayload before{1, 501, 0.1};
+    start.spreadSettingSymbols = {before};
+    start.spreadSettingFiles.insert(QStringLiteral("NSE"), csv);
+    QStringList imports;
+    TradingHarness h(start, [&](TradingHarness& t) {
+        t.trading.importUserSpreadCsv = [&](QString user, QString exchange,
+                                            QString path) -> QCoro::Task<Result<qint64>> {
+            imports << QStringLiteral("%1,%2,%3").arg(user, exchange, path);
+            co_return qint64(2);
+        };
+        UserDetailsForEdit reread;
+        reread.sectionKeys = {QStringLiteral("spread_settings")};
+        reread.details.sections.spreadSettings = {{1, 501, 0.5}, {1, 502, 1.25}};
+        t.fakes.editDetails = reread;
+    });
+    h.bloc->add(ImportSpreadSettingsEvent{QStringLiteral("NSE")});
+    ASSERT_TRUE(waitUntil([&] { return h.state().error || !h.state().importedSpreadExchanges.isEmpty(); }));
+    ASSERT_FALSE(h.state().error) << h.state().error->toStdString();
+    EXPECT_EQ(imports, QStringList{QStringLiteral("77,NSE,") + csv});
+    EXPECT_TRUE(h.fakes.log.contains(QStringLiteral("editDetails(77)")));
+    const SpreadSettingsSymbolPayload first{1, 501, 0.5}, second{1, 502, 1.25};
+    EXPECT_EQ(h.state().spreadSettingSymbols, (QList<SpreadSettingsSymbolPayload>{first, second}));
+    EXPECT_EQ(h.state().spreadImportSuccessMessage, QStringLiteral("Imported 2 symbols for NSE."));
+}
+
 TEST(UserFormTradingHolderTest, TradeDefaultsAreRaisedToTheParentsFloorAndTypedAmountsAboveItStay) {
     UserFormState start = tradingState(QStringLiteral("Master"), QStringLiteral("Brokerage Setting"));
     start.selectedExchanges = {QStringLiteral("2"), QStringLiteral("1")};

@@ -880,6 +880,7 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
     tradingChange(emit, [&](UserFormState& n) { n.importingSpreadExchange = exchange; });
     Result<qint64> saved = qint64(0);
     std::optional<UserCreateDraft> returned;
+    std::optional<QList<SpreadSettingsSymbolPayload>> rereadSpreadRows;
     if (state.isEditMode) {
         const std::optional<QString> userId = UserFormBloc::editProfileUserId(state);
         if (!userId) {
@@ -890,6 +891,20 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
             saved = Result<qint64>(UnknownFailure(QString()));
         else
             saved = co_await m_services.importUserSpreadCsv(*userId, exchange, path);
+        // The rows are read again from the server: Next writes the Master's rows back as its spread
+        // section, and the rows held since the wizard opened would undo what was just imported.
+        if (saved.isOk() && emit.isActive() && bloc.services().getUserDetailsForEdit) {
+            Result<std::optional<UserDetailsForEdit>> reread =
+                co_await bloc.services().getUserDetailsForEdit(*userId, true);
+            if (reread.isOk() && reread.value()) {
+                QList<SpreadSettingsSymbolPayload> rows;
+                for (const UserDetailsSpreadSettingEntry& entry : reread.value()->details.sections.spreadSettings) {
+                    const SpreadSettingsSymbolPayload row{int(entry.exchangeId), int(entry.symbolId), entry.spreadPct};
+                    rows.append(row);
+                }
+                rereadSpreadRows = std::move(rows);
+            }
+        }
     } else {
         if (isBlank(state.draftId)) {
             bloc.emitError(emit, kDraftNotReady);
@@ -914,6 +929,8 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
             return;
         }
         n.importedSpreadExchanges.insert(exchange);
+        if (rereadSpreadRows)
+            n.spreadSettingSymbols = *rereadSpreadRows;
         // The draft the server returns is the one the wizard goes on with.
         if (returned) {
             if (!returned->id.trimmed().isEmpty())
