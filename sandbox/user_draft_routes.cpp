@@ -81,10 +81,12 @@ QStringList draftRequiredSections(const QString& role) {
         return {QStringLiteral("personal_details"), QStringLiteral("exchange_allow"),
                 QStringLiteral("brokerage_settings"), QStringLiteral("trigger_settings"),
                 QStringLiteral("client_broker_fees")};
+    // A Master's trade settings are written with its equity step's interest, which a Master
+    // without an equity exchange never reaches: they are not required.
     return {QStringLiteral("personal_details"),     QStringLiteral("profit_loss_sharing"),
             QStringLiteral("exchange_allow"),       QStringLiteral("exchange_settings"),
             QStringLiteral("high_low_trade_limit"), QStringLiteral("brokerage_settings"),
-            QStringLiteral("trade_settings"),       QStringLiteral("trigger_settings")};
+            QStringLiteral("trigger_settings")};
 }
 
 bool draftMakerRole(const QString& role) {

@@ -557,7 +557,7 @@ TEST_F(UserCreateDraftSandboxTest, MasterAndClientDraftsListTheirMissingSections
     ASSERT_TRUE(checked.isOk());
     EXPECT_FALSE(checked.value().isValid);
     EXPECT_EQ(missingOf(checked.value()), (QStringList{"exchange_allow", "exchange_settings", "high_low_trade_limit",
-                                                       "brokerage_settings", "trade_settings", "trigger_settings"}));
+                                                       "brokerage_settings", "trigger_settings"}));
     EXPECT_TRUE(draftIssues(checked.value()).contains(QStringLiteral("Draft has missing or invalid sections")))
         << "the reply's message joins the issues";
     EXPECT_EQ(submit(master).failure().message(), QStringLiteral("Exception: The draft is incomplete."));

@@ -150,7 +150,7 @@ TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissin
     EXPECT_EQ(currentStepTitle(master.state()), QStringLiteral("Brokerage Setting"));
     master.add(ValidateDraftForPreviewEvent{});
     ASSERT_TRUE(waitUntil([&] { return master.state().draftPreview || master.state().error; }));
-    EXPECT_EQ(missingSections(master.state()), (QStringList{"brokerage_settings", "trade_settings"}));
+    EXPECT_EQ(missingSections(master.state()), QStringList{"brokerage_settings"});
 
     const std::shared_ptr<UserFormBloc> clientHolder = registry.get<UserFormBloc>();
     UserFormBloc& client = *clientHolder;
