@@ -37,11 +37,6 @@ int RowOrder::blockOf(int position) const {
     return m_lastBlock = int(it - m_starts.begin()) - 1;
 }
 
-int RowOrder::at(int position) const {
-    const int b = blockOf(position);
-    return m_blocks[std::size_t(b)][std::size_t(position - m_starts[std::size_t(b)])];
-}
-
 void RowOrder::clear() {
     m_blocks.clear();
     m_starts.clear();

@@ -21,7 +21,17 @@ public:
 
     int size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    int at(int position) const;
+    int at(int position) const {
+        // Reads mostly go through rows in order: the block of the last read first.
+        const auto b = std::size_t(m_lastBlock);
+        if (b < m_starts.size()) {
+            const int offset = position - m_starts[b];
+            if (offset >= 0 && offset < int(m_blocks[b].size()))
+                return m_blocks[b][std::size_t(offset)];
+        }
+        const auto found = std::size_t(blockOf(position));
+        return m_blocks[found][std::size_t(position - m_starts[found])];
+    }
     int operator[](int position) const { return at(position); }
 
     void clear();
@@ -39,18 +49,35 @@ public:
     // passing it before failing it (as std::partition_point).
     template <class Pred>
     int partitionPoint(int first, int last, Pred pred) const {
-        int count = last - first;
+        if (first >= last)
+            return first;
+        // The first block of the range whose last entry fails, then the place in that block.
+        int lo = blockOf(first);
+        int hi = blockOf(last - 1);
+        while (lo < hi) {
+            const int middle = lo + (hi - lo) / 2;
+            if (pred(m_blocks[std::size_t(middle)].back()))
+                lo = middle + 1;
+            else
+                hi = middle;
+        }
+        m_lastBlock = lo;
+        const auto& block = m_blocks[std::size_t(lo)];
+        const int start = m_starts[std::size_t(lo)];
+        const int* data = block.data();
+        const int* from = data + (first > start ? first - start : 0);
+        const int* to = data + (last - start < int(block.size()) ? last - start : int(block.size()));
+        int count = int(to - from);
         while (count > 0) {
             const int half = count / 2;
-            const int middle = first + half;
-            if (pred(at(middle))) {
-                first = middle + 1;
+            if (pred(from[half])) {
+                from += half + 1;
                 count -= half + 1;
             } else {
                 count = half;
             }
         }
-        return first;
+        return start + int(from - data);
     }
 
     template <class F>
