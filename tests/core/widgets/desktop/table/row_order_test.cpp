@@ -28,12 +28,14 @@ TEST(RowOrderTest, RandomEditsMatchAPlainVector) {
         int next = 0;
         const auto place = [&](bool orEnd) { return int(rng() % (plain.size() + (orEnd ? 1 : 0))); };
         for (int step = 0; step < 20000; ++step) {
+            // Stretches that thin the order out, so that short blocks join their neighbours.
+            const bool thinning = step / 2500 % 2 == 1;
             const int op = int(rng() % 100);
-            if (op < 30 || plain.empty()) {
+            if ((op < 30 && (!thinning || op < 5)) || plain.empty()) {
                 const int at = place(true);
                 order.insert(at, next);
                 plain.insert(plain.begin() + at, next++);
-            } else if (op < 36 && int(plain.size()) < 40 * blockSize) {
+            } else if (op < 36 && !thinning && int(plain.size()) < 40 * blockSize) {
                 // A run of rows at once, up to a few blocks long.
                 std::vector<int> run(rng() % std::size_t(3 * blockSize + 1));
                 for (int& v : run)
@@ -41,10 +43,12 @@ TEST(RowOrderTest, RandomEditsMatchAPlainVector) {
                 const int at = place(true);
                 order.insert(at, run.data(), int(run.size()));
                 plain.insert(plain.begin() + at, run.begin(), run.end());
-            } else if (op < 70) {
-                const int at = place(false);
-                order.erase(at);
-                plain.erase(plain.begin() + at);
+            } else if (op < 70 || (thinning && op < 80)) {
+                for (int n = thinning ? 4 : 1; n > 0 && !plain.empty(); --n) {
+                    const int at = place(false);
+                    order.erase(at);
+                    plain.erase(plain.begin() + at);
+                }
             } else if (op < 85) {
                 const int from = place(false);
                 const int to =
@@ -53,7 +57,7 @@ TEST(RowOrderTest, RandomEditsMatchAPlainVector) {
                 const int value = plain[std::size_t(from)];
                 plain.erase(plain.begin() + from);
                 plain.insert(plain.begin() + to, value);
-            } else if (op < 87) {
+            } else if (op < 87 && !thinning) {
                 // A new sort: the whole order replaced.
                 std::shuffle(plain.begin(), plain.end(), rng);
                 order.assign(plain);
