@@ -235,18 +235,22 @@ void BM_LiveKeyed100kFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveKeyed100kFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
-// A live frame on a long keyed list under a shown, unsorted table: ~17 upserts of known keys
-// and ~2 removals (1,000 upserts and 100 removals a second at 60 frames a second), then the
-// frame's flush and paint. One iteration is one frame; the argument is the number of rows
-// (100,000, 1,000,000 and 10,000,000): a frame should cost about the same at each.
-void BM_LiveKeyedRemovalFrame(benchmark::State& state) {
+// A live frame on a long keyed list under a shown table: ~17 upserts of known keys and ~2
+// removals (1,000 upserts and 100 removals a second at 60 frames a second), then the frame's
+// flush and paint. One iteration is one frame; the argument is the number of rows (100,000,
+// 1,000,000 and 10,000,000): a frame should cost about the same at each. Unsorted, or sorted
+// by the price the upserts change (each moves its row past the rows of its old price).
+void liveKeyedRemovalFrame(benchmark::State& state, bool sortedByPrice) {
     const int count = int(state.range(0));
     std::vector<Row> initial;
     initial.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
         initial.push_back({QStringLiteral("SYM%1").arg(i), 100 + double(i % 5000), qint64(i % 10000)});
     auto rows = std::make_shared<LiveTableRows<Row>>(std::move(initial), liveFunctions());
-    ViewDataTable table(liveTableOptions());
+    auto o = liveTableOptions();
+    if (sortedByPrice)
+        o.initialSortColumn = QStringLiteral("ltp");
+    ViewDataTable table(o);
     table.resize(1200, 800);
     table.setRows(rows, 1);
     table.show();
@@ -294,7 +298,19 @@ void BM_LiveKeyedRemovalFrame(benchmark::State& state) {
     if (table.model().rowCount() != int(live.size()))
         state.SkipWithError("the table lost track of its rows");
 }
+void BM_LiveKeyedRemovalFrame(benchmark::State& state) {
+    liveKeyedRemovalFrame(state, false);
+}
+void BM_LiveKeyedRemovalFrameSorted(benchmark::State& state) {
+    liveKeyedRemovalFrame(state, true);
+}
 BENCHMARK(BM_LiveKeyedRemovalFrame)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Iterations(120)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveKeyedRemovalFrameSorted)
     ->Arg(100000)
     ->Arg(1000000)
     ->Arg(10000000)

@@ -76,6 +76,8 @@ brakenvale_add_library(core_table
         widgets/desktop/table/sort_order.cpp
         widgets/desktop/table/live_cell_text.h
         widgets/desktop/table/live_cell_text.cpp
+        widgets/desktop/table/row_order.h
+        widgets/desktop/table/row_order.cpp
     DEPENDS core_mobile_widgets core_themes core_base Qt6::PrintSupport
 )
 

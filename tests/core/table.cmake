@@ -13,5 +13,6 @@ brakenvale_add_test(core_table_test
         export/admin_trading_export_test.cpp
         export/qt_save_file_dialog_test.cpp
         widgets/desktop/table/sort_order_test.cpp
+        widgets/desktop/table/row_order_test.cpp
     DEPENDS core_table
 )

@@ -97,9 +97,7 @@ bool ViewDataTableModel::before(int a, int b) const {
 }
 
 int ViewDataTableModel::lowerBound(int slot) const {
-    const auto it = std::lower_bound(m_order.begin(), m_order.end(), slot,
-                                     [this](int shown, int wanted) { return before(shown, wanted); });
-    return int(it - m_order.begin());
+    return m_order.partitionPoint(0, m_order.size(), [this, slot](int shown) { return before(shown, slot); });
 }
 
 void ViewDataTableModel::ensureSlots(int count) {
@@ -108,11 +106,13 @@ void ViewDataTableModel::ensureSlots(int count) {
 }
 
 void ViewDataTableModel::rebuildOrder() {
-    m_order.clear();
-    m_order.reserve(m_slots.capacity());
+    m_order.assign(freshOrder());
+}
+
+std::vector<int> ViewDataTableModel::freshOrder() {
     m_bySort = m_rows && m_sortColumn && m_rows->hasSortValue();
     if (!m_rows)
-        return;
+        return {};
     const bool bySort = m_bySort;
     // Each shown row's key is read once; the order is made from plain keys (sort_order.h).
     std::vector<SortItem> items;
@@ -124,8 +124,7 @@ void ViewDataTableModel::rebuildOrder() {
         state.sortKey = bySort ? sortKeyOf(s) : SortValue{};
         items.push_back(SortItem{&state.sortKey, state.seq, s});
     }
-    const std::vector<int> order = sortedItemIds(std::move(items), !bySort || m_sortAscending);
-    m_order.insert(m_order.end(), order.begin(), order.end());
+    return sortedItemIds(std::move(items), !bySort || m_sortAscending);
 }
 
 bool ViewDataTableModel::setRows(std::shared_ptr<const TableRowSource> rows, quint64 generation) {
@@ -179,13 +178,9 @@ void ViewDataTableModel::setSort(std::optional<QString> columnId, bool ascending
     if (columnId == m_sortColumn && ascending == m_sortAscending)
         return;
     // The new order is made aside; the view reads the old one until the layout change.
-    std::vector<int> shown = m_order;
     m_sortColumn = std::move(columnId);
     m_sortAscending = ascending;
-    rebuildOrder();
-    std::vector<int> next = std::move(m_order);
-    m_order = std::move(shown);
-    relayoutTo(std::move(next));
+    relayoutTo(freshOrder());
 }
 
 void ViewDataTableModel::insertSourceRows(const std::vector<int>& slots, bool asPage) {
@@ -227,7 +222,8 @@ void ViewDataTableModel::insertSourceRows(const std::vector<int>& slots, bool as
         beginInsertRows({}, at, at + int(j - i) - 1);
         for (std::size_t k = i; k < j; ++k)
             m_slots[std::size_t(added[k])].shown = true;
-        m_order.insert(m_order.begin() + at, added.begin() + std::ptrdiff_t(i), added.begin() + std::ptrdiff_t(j));
+        m_order.insert(at, added.data() + i, int(j - i));
+        followShiftedRows(at, int(j - i));
         endInsertRows();
         i = j;
     }
@@ -255,25 +251,25 @@ void ViewDataTableModel::insertSpread(const std::vector<int>& added) {
     beginInsertRows({}, n, n + int(added.size()) - 1);
     for (int s : added)
         m_slots[std::size_t(s)].shown = true;
-    m_order.insert(m_order.end(), added.begin(), added.end());
+    m_order.insert(n, added.data(), int(added.size()));
     endInsertRows();
-    std::vector<int> merged = m_order;
+    std::vector<int> merged = m_order.toVector();
     std::inplace_merge(merged.begin(), merged.begin() + n, merged.end(), [this](int a, int b) { return before(a, b); });
     relayoutTo(std::move(merged));
 }
 
-void ViewDataTableModel::relayoutTo(std::vector<int> order) {
+void ViewDataTableModel::relayoutTo(const std::vector<int>& order) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList persistent = persistentIndexList();
     std::vector<int> persistentSlots;
     persistentSlots.reserve(std::size_t(persistent.size()));
     for (const QModelIndex& i : persistent)
-        persistentSlots.push_back(m_order[std::size_t(i.row())]);
-    m_order = std::move(order);
+        persistentSlots.push_back(m_order[i.row()]);
+    m_order.assign(order);
     if (!persistent.isEmpty()) {
         std::vector<int> displayOf(m_slots.size(), -1);
-        for (int d = 0; d < int(m_order.size()); ++d)
-            displayOf[std::size_t(m_order[std::size_t(d)])] = d;
+        for (int d = 0; d < int(order.size()); ++d)
+            displayOf[std::size_t(order[std::size_t(d)])] = d;
         QModelIndexList moved;
         moved.reserve(persistent.size());
         for (int i = 0; i < persistent.size(); ++i)
@@ -287,41 +283,43 @@ void ViewDataTableModel::rearrange() {
     BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
     if (!m_rows)
         return;
-    for (int s : m_order)
+    const std::vector<int> shown = m_order.toVector();
+    for (int s : shown)
         m_slots[std::size_t(s)].seq = m_rows->arrivalOrder(s);
-    std::vector<int> next = m_order;
+    std::vector<int> next = shown;
     std::stable_sort(next.begin(), next.end(), [this](int a, int b) { return before(a, b); });
-    if (next == m_order)
+    if (next == shown)
         return;
     int first = 0;
-    while (m_order[std::size_t(first)] == next[std::size_t(first)])
+    while (shown[std::size_t(first)] == next[std::size_t(first)])
         ++first;
-    int last = int(m_order.size()) - 1;
-    while (m_order[std::size_t(last)] == next[std::size_t(last)])
+    int last = int(shown.size()) - 1;
+    while (shown[std::size_t(last)] == next[std::size_t(last)])
         --last;
-    const auto o = m_order.begin();
+    const auto o = shown.begin();
     const auto x = next.begin();
     // One row went down from `first` to `last`, the rows between moving up by one.
-    if (next[std::size_t(last)] == m_order[std::size_t(first)] && std::equal(o + first + 1, o + last + 1, x + first)) {
+    if (next[std::size_t(last)] == shown[std::size_t(first)] && std::equal(o + first + 1, o + last + 1, x + first)) {
         beginMoveRows({}, first, first, {}, last + 1);
-        m_order = std::move(next);
+        m_order.move(first, last);
         endMoveRows();
         return;
     }
     // One row went up from `last` to `first`.
-    if (next[std::size_t(first)] == m_order[std::size_t(last)] && std::equal(o + first, o + last, x + first + 1)) {
+    if (next[std::size_t(first)] == shown[std::size_t(last)] && std::equal(o + first, o + last, x + first + 1)) {
         beginMoveRows({}, last, last, {}, first);
-        m_order = std::move(next);
+        m_order.move(last, first);
         endMoveRows();
         return;
     }
-    relayoutTo(std::move(next));
+    relayoutTo(next);
 }
 
 void ViewDataTableModel::removeAt(int displayRow) {
-    const int slot = m_order[std::size_t(displayRow)];
+    const int slot = m_order[displayRow];
     beginRemoveRows({}, displayRow, displayRow);
-    m_order.erase(m_order.begin() + displayRow);
+    m_order.erase(displayRow);
+    followShiftedRows(displayRow, -1);
     SlotState& state = m_slots[std::size_t(slot)];
     state.shown = false;
     state.cells.reset();
@@ -330,12 +328,30 @@ void ViewDataTableModel::removeAt(int displayRow) {
     endRemoveRows();
 }
 
+// The rows that show other rows since the last frame are display rows: an insert or a removal
+// before or among them moves them, so the frame reports the rows they have become.
+void ViewDataTableModel::followShiftedRows(int at, int count) {
+    if (m_shiftedLast < 0 || at > m_shiftedLast)
+        return;
+    if (count < 0 && at >= m_shiftedFirst) {
+        --m_shiftedLast; // one of them left
+    } else {
+        if (at <= m_shiftedFirst)
+            m_shiftedFirst += count;
+        m_shiftedLast += count;
+    }
+    if (m_shiftedLast < m_shiftedFirst) {
+        m_shiftedFirst = INT_MAX;
+        m_shiftedLast = -1;
+    }
+}
+
 void ViewDataTableModel::removeSourceRow(int slot) {
     BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
     if (slot < 0 || slot >= int(m_slots.size()) || !m_slots[std::size_t(slot)].shown)
         return;
     const int at = lowerBound(slot);
-    BV_SOFT_ASSERT(at < int(m_order.size()) && m_order[std::size_t(at)] == slot, "table order lost a row");
+    BV_SOFT_ASSERT(at < m_order.size() && m_order[at] == slot, "table order lost a row");
     removeAt(at);
 }
 
@@ -394,25 +410,18 @@ void ViewDataTableModel::updateRows(const QList<int>& sourceRows) {
             if (!sameSortValue(next, state.sortKey)) {
                 const int from = lowerBound(slot);
                 state.sortKey = std::move(next);
-                const int last = int(m_order.size()) - 1;
+                const int last = m_order.size() - 1;
+                const auto goesBefore = [this, slot](int shown) { return before(shown, slot); };
                 int to = from;
-                if (from < last && before(m_order[std::size_t(from + 1)], slot)) {
-                    const auto it = std::lower_bound(m_order.begin() + from + 1, m_order.end(), slot,
-                                                     [this](int shown, int wanted) { return before(shown, wanted); });
-                    to = int(it - m_order.begin()) - 1;
-                } else if (from > 0 && before(slot, m_order[std::size_t(from - 1)])) {
-                    const auto it = std::lower_bound(m_order.begin(), m_order.begin() + from, slot,
-                                                     [this](int shown, int wanted) { return before(shown, wanted); });
-                    to = int(it - m_order.begin());
-                }
+                if (from < last && before(m_order[from + 1], slot))
+                    to = m_order.partitionPoint(from + 1, m_order.size(), goesBefore) - 1;
+                else if (from > 0 && before(slot, m_order[from - 1]))
+                    to = m_order.partitionPoint(0, from, goesBefore);
                 if (to != from) {
                     // The rows from the old place to the new one now show other rows: they are
                     // reported as changed at the frame. A row move would cost the view's row
                     // bookkeeping time in proportion to all rows, on every tick.
-                    if (to > from)
-                        std::rotate(m_order.begin() + from, m_order.begin() + from + 1, m_order.begin() + to + 1);
-                    else
-                        std::rotate(m_order.begin() + to, m_order.begin() + from, m_order.begin() + from + 1);
+                    m_order.move(from, to);
                     m_shiftedFirst = std::min(m_shiftedFirst, std::min(from, to));
                     m_shiftedLast = std::max(m_shiftedLast, std::max(from, to));
                 }
@@ -465,14 +474,14 @@ void ViewDataTableModel::flushPendingChanges() {
 }
 
 int ViewDataTableModel::sourceRow(int displayRow) const {
-    return m_order[std::size_t(displayRow)];
+    return m_order[displayRow];
 }
 
 int ViewDataTableModel::displayRowOfSlot(int slot) const {
     if (slot < 0 || slot >= int(m_slots.size()) || !m_slots[std::size_t(slot)].shown)
         return -1;
     const int at = lowerBound(slot);
-    return at < int(m_order.size()) && m_order[std::size_t(at)] == slot ? at : -1;
+    return at < m_order.size() && m_order[at] == slot ? at : -1;
 }
 
 int ViewDataTableModel::displayRowOfKey(const QString& key) const {
@@ -507,7 +516,7 @@ const CellContent& ViewDataTableModel::cellAt(int displayRow, int column) const 
 }
 
 int ViewDataTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_order.size());
+    return parent.isValid() ? 0 : m_order.size();
 }
 
 int ViewDataTableModel::columnCount(const QModelIndex& parent) const {

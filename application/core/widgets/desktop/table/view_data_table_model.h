@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/desktop/table/row_order.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_table_column.h"
 
@@ -19,7 +20,8 @@ namespace brakenvale {
 // The table's model: the rows of a TableRowSource in display order (sorted or as given) over
 // the active columns in the user's order. Rows are kept by slot; the display order is the
 // slots sorted by their precomputed sort key, ties (and an unsorted table) by arrival order,
-// so the place of any row is a binary search away.
+// so the place of any row is a binary search away. The order is kept in blocks (RowOrder):
+// a live insert or removal costs the same at ten million rows as at a hundred thousand.
 //
 // Changes and the signals they give:
 // - a new rows list (another generation): a reset, the only one;
@@ -76,7 +78,7 @@ public:
     void setFrameInterval(std::chrono::milliseconds interval) { m_frame.setInterval(interval); }
 
     int sourceRow(int displayRow) const;
-    int displayRowOfSlot(int slot) const; // -1 when not shown
+    int displayRowOfSlot(int slot) const;          // -1 when not shown
     int displayRowOfKey(const QString& key) const; // -1 when none
     QString rowKey(int displayRow) const;
     const CellContent& cellAt(int displayRow, int column) const;
@@ -102,14 +104,16 @@ private:
     bool before(int a, int b) const; // display order of two slots
     int lowerBound(int slot) const;  // display place of `slot` in the current order
     void rebuildOrder();
+    std::vector<int> freshOrder(); // the shown slots in the current sort, keys read again
     void ensureSlots(int count);
     SortValue sortKeyOf(int slot) const;
     void markChangedCells(int slot);
     void removeAt(int displayRow);
+    void followShiftedRows(int at, int count); // rows inserted (count > 0) or one removed (-1) at `at`
     std::size_t insertionRuns(const std::vector<int>& added) const;
     void insertSpread(const std::vector<int>& added);
     // Makes `order` the display order in one layout change; persistent indexes follow their rows.
-    void relayoutTo(std::vector<int> order);
+    void relayoutTo(const std::vector<int>& order);
 
     // Beyond this many separate places, a batch goes in through a layout change.
     static constexpr std::size_t kRunsBeforeLayout = 8;
@@ -119,11 +123,11 @@ private:
     quint64 m_generation = 0;
     std::optional<QString> m_sortColumn;
     bool m_sortAscending = true;
-    bool m_bySort = false; // a sort column the rows can be sorted by
-    std::vector<SlotState> m_slots; // by source slot
-    std::vector<int> m_order;       // display row -> slot
+    bool m_bySort = false;                    // a sort column the rows can be sorted by
+    std::vector<SlotState> m_slots;           // by source slot
+    RowOrder m_order;                         // display row -> slot
     std::map<int, std::vector<char>> m_dirty; // slot -> changed columns, until the frame
-    int m_shiftedFirst = INT_MAX; // display rows that show other rows since the last frame
+    int m_shiftedFirst = INT_MAX;             // display rows that show other rows since the last frame
     int m_shiftedLast = -1;
     QTimer m_frame;
 };

@@ -391,3 +391,156 @@ TEST(LiveTableRowsTest, OverlappingReadsJudgeByTheirOwnStart) {
         EXPECT_NE(rows.find("F0"), nullptr) << "another list's read filters nothing";
     }
 }
+
+// Thousands of shown rows (the order spans several of its blocks), grown by upserts and pages,
+// then thinned out by removals, with sort changes on the way. A view's copy of the keys kept
+// from the signals alone matches the model after every frame, which holds only when every
+// reported insert, removal and move position is exact; the model tester checks each signal.
+TEST(LiveTableRowsTest, ManyRowsKeepExactPositionsThroughGrowthAndRemovals) {
+    std::mt19937 rng(23);
+    std::vector<LiveQuote> initial;
+    for (int i = 0; i < 3000; ++i)
+        initial.push_back({QStringLiteral("K%1").arg(i), double(rng() % 1000), qint64(rng() % 4)});
+    auto rows = std::make_shared<Rows>(initial, liveFunctions(true));
+    ViewDataTableModel model;
+    model.setColumns(liveColumns());
+    model.setSort(QString("ltp"), true);
+    model.setRows(rows, 1);
+
+    QStringList shadow = keys(model);
+    const auto reread = [&](int first, int last) {
+        for (int r = first; r <= last; ++r)
+            shadow[r] = model.rowKey(r);
+    };
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
+                     [&](const QModelIndex&, int a, int b) { shadow.remove(a, b - a + 1); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int a, int b) {
+        for (int r = a; r <= b; ++r)
+            shadow.insert(r, model.rowKey(r));
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+                     [&](const QModelIndex&, int a, int b, const QModelIndex&, int to) {
+                         const QStringList moved = shadow.mid(a, b - a + 1);
+                         shadow.remove(a, b - a + 1);
+                         const int at = to > a ? to - int(moved.size()) : to;
+                         for (int i = 0; i < moved.size(); ++i)
+                             shadow.insert(at + i, moved[i]);
+                     });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& a, const QModelIndex& b) { reread(a.row(), b.row()); });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&] { shadow = keys(model); });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { shadow = keys(model); });
+
+    std::map<QString, std::pair<LiveQuote, qint64>> reference; // key -> row, arrival
+    std::vector<QString> held;
+    qint64 arrival = 0;
+    for (const LiveQuote& q : initial) {
+        reference[q.symbol] = {q, arrival++};
+        held.push_back(q.symbol);
+    }
+    int fresh = 3000;
+    std::optional<QString> sortColumn = QString("ltp");
+    bool ascending = true;
+    const auto store = [&](const LiveQuote& q) {
+        if (!reference.contains(q.symbol)) {
+            reference[q.symbol].second = arrival++;
+            held.push_back(q.symbol);
+        }
+        reference[q.symbol].first = q;
+    };
+    const auto expected = [&] {
+        std::vector<std::pair<LiveQuote, qint64>> shown;
+        for (const auto& [k, v] : reference)
+            if (v.first.qty > 0)
+                shown.push_back(v);
+        std::sort(shown.begin(), shown.end(), [&](const auto& a, const auto& b) {
+            if (sortColumn == "ltp" && a.first.ltp != b.first.ltp)
+                return (a.first.ltp < b.first.ltp) == ascending;
+            if (sortColumn == "symbol" && a.first.symbol != b.first.symbol)
+                return (a.first.symbol < b.first.symbol) == ascending;
+            return a.second < b.second;
+        });
+        QStringList out;
+        for (const auto& s : shown)
+            out << s.first.symbol;
+        return out;
+    };
+    const auto newQuote = [&] {
+        return LiveQuote{QStringLiteral("N%1").arg(fresh++), double(rng() % 1000), qint64(1 + rng() % 3)};
+    };
+    // The tester walks every index on each signal: it watches the first steps, where rows cross
+    // from block to block, and the last ones, where thinned-out blocks join.
+    std::optional<QAbstractItemModelTester> tester;
+    tester.emplace(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    int largest = 0;
+    bool growing = true;
+    int step = 0;
+    for (; step < 8000 && (growing || model.rowCount() >= RowOrder::kBlockSize / 4); ++step) {
+        growing = growing && model.rowCount() < 3 * RowOrder::kBlockSize + 500;
+        if (step == 300)
+            tester.reset();
+        if (!growing && !tester && model.rowCount() < RowOrder::kBlockSize / 2)
+            tester.emplace(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const int op = int(rng() % 100);
+        if (op < 40 && !held.empty()) {
+            // A tick on a held row: it moves a little (now and then far), and now and then leaves
+            // or comes back by the filter.
+            LiveQuote q = reference[held[rng() % held.size()]].first;
+            q.ltp = rng() % 10 == 0 ? double(rng() % 1000) : std::clamp(q.ltp + double(rng() % 11) - 5, 0.0, 999.0);
+            if (rng() % 8 == 0)
+                q.qty = q.qty > 0 ? 0 : 2;
+            store(q);
+            rows->upsert(q);
+        } else if (op < (growing ? 70 : 42)) {
+            const LiveQuote q = newQuote();
+            store(q);
+            rows->upsert(q);
+        } else if (op < (growing ? 95 : 99)) {
+            for (int n = growing ? 1 : 5; n > 0 && !held.empty(); --n) {
+                const std::size_t at = rng() % held.size();
+                EXPECT_TRUE(rows->remove(held[at]));
+                reference.erase(held[at]);
+                held[at] = held.back();
+                held.pop_back();
+            }
+        } else if (op < 99) {
+            std::vector<LiveQuote> page;
+            for (int n = 0; n < 40; ++n)
+                page.push_back(rng() % 4 || held.empty() ? newQuote() : reference[held[rng() % held.size()]].first);
+            for (const LiveQuote& q : page)
+                store(q);
+            rows->appendPage(page);
+        } else {
+            const int pick = int(rng() % 4);
+            sortColumn = pick == 0 ? std::nullopt : std::optional<QString>(pick == 3 ? "symbol" : "ltp");
+            ascending = pick != 2;
+            model.setSort(sortColumn, ascending);
+        }
+        if (step % 5 == 0) {
+            const int from = model.rowCount() > 0 ? int(rng() % std::size_t(model.rowCount())) : 0;
+            for (int r = from; r < std::min(model.rowCount(), from + 30); ++r)
+                for (int c = 0; c < model.columnCount(); ++c)
+                    (void)model.cellAt(r, c);
+            model.flushPendingChanges();
+        }
+        if (step % 10 == 0) {
+            const QStringList now = keys(model);
+            const auto wrong = std::mismatch(shadow.begin(), shadow.end(), now.begin(), now.end()).first;
+            ASSERT_TRUE(shadow == now) << "step " << step << ": the view's copy differs from row "
+                                       << (wrong - shadow.begin()) << " of " << now.size();
+        }
+        if (step % 250 == 0) {
+            ASSERT_TRUE(keys(model) == expected()) << "step " << step << ": not in the sort order";
+        }
+        largest = std::max(largest, model.rowCount());
+    }
+    model.flushPendingChanges();
+    EXPECT_TRUE(shadow == keys(model));
+    EXPECT_TRUE(keys(model) == expected());
+    EXPECT_GT(largest, 3 * RowOrder::kBlockSize) << "the order spanned several blocks";
+    EXPECT_LT(model.rowCount(), RowOrder::kBlockSize / 4) << "and was thinned out again, step " << step;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        ASSERT_EQ(model.displayRowOfKey(model.rowKey(r)), r);
+        EXPECT_EQ(model.data(model.index(r, 1)).toDouble(), rows->find(model.rowKey(r))->ltp);
+    }
+}
