@@ -183,8 +183,8 @@ TEST_F(CreditHistoryPageTest, RowsNameTheirUserAndParentForAMaster) {
     for (const Case& c : {Case{"client", "client", "master", 3}, Case{" CLIENT ", "client", "master", 3},
                           Case{"superadmin", "", "", 0}}) {
         SCOPED_TRACE(c.search);
-        const auto read = test::runTask(source.getCreditHistory(1, std::nullopt, QString::fromLatin1(c.search),
-                                                                QStringLiteral("Client")));
+        const auto read = test::runTask(
+            source.getCreditHistory(1, std::nullopt, QString::fromLatin1(c.search), QStringLiteral("Client")));
         ASSERT_TRUE(read && !read->isFailure());
         const QList<CreditHistory>& items = read->value().items;
         ASSERT_EQ(items.size(), c.rows);
