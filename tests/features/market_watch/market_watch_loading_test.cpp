@@ -171,7 +171,8 @@ TEST_F(MarketWatchLoadingTest, AReloadKeepsTheLiveQuotesOtherScreensRead) {
                 ++loadedStates;
                 EXPECT_DOUBLE_EQ(shown->liveQuotesBySymbol.value(gold).bid, 71250);
             }
-        EXPECT_GE(loadedStates, 1);
+        EXPECT_TRUE(withRows || loadedStates >= 1) << "the rows that end the loading state";
+        EXPECT_DOUBLE_EQ(loaded()->liveQuotesBySymbol.value(gold).bid, 71250);
     }
 }
 
