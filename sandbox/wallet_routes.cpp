@@ -28,6 +28,33 @@ bool walletMayReach(UserDirectory* directory, const SandboxAccount& caller, qint
     return directory && caller.id != profileId && directory->isWithin(caller.id, int(profileId));
 }
 
+// A profile's user name as its records carry it: the directory's, else the demo account's.
+QString walletUserName(UserDirectory* directory, qint64 profileId) {
+    if (directory)
+        if (const DirectoryUser* user = directory->byId(int(profileId)))
+            return user->userName;
+    const std::optional<SandboxAccount> account = SandboxAccounts::byId(int(profileId));
+    return account ? account->userName : QString();
+}
+
+QString walletParentName(UserDirectory* directory, qint64 profileId) {
+    const DirectoryUser* user = directory ? directory->byId(int(profileId)) : nullptr;
+    return user && user->parentId > 0 ? walletUserName(directory, user->parentId) : QString();
+}
+
+// The profile a search names, when it is a user the caller may read (the caller included).
+std::optional<qint64> walletSearchedProfile(UserDirectory* directory, const SandboxAccount& caller,
+                                            const QString& search) {
+    if (search.compare(caller.userName, Qt::CaseInsensitive) == 0)
+        return caller.id;
+    if (!directory)
+        return std::nullopt;
+    for (const DirectoryUser& user : directory->users())
+        if (user.userName.compare(search, Qt::CaseInsensitive) == 0 && walletMayReach(directory, caller, user.id))
+            return user.id;
+    return std::nullopt;
+}
+
 QString walletBook(const QJsonObject& body) {
     return body.value(QLatin1String("credit_book")).toString().trimmed().toUpper() == u"EQUITY"
                ? QStringLiteral("EQUITY")
@@ -121,8 +148,15 @@ void registerWalletRoutes(SandboxServer& server) {
             qint64 profileId = request.query.queryItemValue(QStringLiteral("profile_id")).toLongLong();
             if (profileId <= 0)
                 profileId = caller->id;
-            if (profileId != caller->id && !walletMayReach(userDirectory(*owner), *caller, profileId))
+            UserDirectory* directory = userDirectory(*owner);
+            if (profileId != caller->id && !walletMayReach(directory, *caller, profileId))
                 return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
+            // A search names the user whose movements are read; a name outside the tree has none (0).
+            const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
+            if (!search.isEmpty())
+                profileId = walletSearchedProfile(directory, *caller, search).value_or(0);
+            const QString userName = walletUserName(directory, profileId);
+            const QString parentName = walletParentName(directory, profileId);
             const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
             const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
             QHash<QString, qint64> running;
@@ -142,6 +176,8 @@ void registerWalletRoutes(SandboxServer& server) {
                     sent += double(entry.amount);
                 rows.prepend(QJsonObject{
                     {"id", entry.id},
+                    {"user_name", userName},
+                    {"parent_user_name", parentName},
                     {"from_profile_id", entry.fromProfileId},
                     {"to_profile_id", entry.toProfileId},
                     {"amount", QString::number(entry.amount)},

@@ -47,7 +47,9 @@ public:
     int countWithNote(const QString& note) const;
 };
 
-// GET "/api/v1/wallet/transactions" (type CREDIT, paged, newest first, with "credit_summary"),
+// GET "/api/v1/wallet/transactions" (type CREDIT, paged, newest first, with "credit_summary"; the
+// caller's own, the "profile_id"'s or the "search"ed user's, each record with its user's and its
+// parent's names),
 // POST "/api/v1/wallet/transfer-credit" (caller to client) and
 // "/api/v1/wallet/withdraw-client-credit" (client to caller), each within both balances and
 // only inside the caller's tree (403 outside it). Each booking is sent on the account stream. Seeded with credits of

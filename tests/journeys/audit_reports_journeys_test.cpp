@@ -137,10 +137,11 @@ TEST_F(AuditReportsJourney, AClientsOpenCreditHistoryShowsATransferAtTheTopWithi
 TEST_F(AuditReportsJourney, TheCreditHistoryPageExportsWhatItShows) {
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     openRoute(QStringLiteral("/credit-history"));
-    ASSERT_GE(waitForRow({QStringLiteral("Opening credit")}), 0);
+    const int opening = waitForRow({QStringLiteral("Opening credit")});
+    ASSERT_GE(opening, 0);
     ASSERT_TRUE(waitForNamed(QStringLiteral("creditHistoryTotalWords")));
-    EXPECT_GE(columnOf(pageTable(), QStringLiteral("U.NAME")), 0);
-    EXPECT_GE(columnOf(pageTable(), QStringLiteral("P.U.NAME")), 0);
+    EXPECT_EQ(cell(pageTable(), opening, QStringLiteral("U.NAME")), QStringLiteral("master"));
+    EXPECT_EQ(cell(pageTable(), opening, QStringLiteral("P.U.NAME")), QStringLiteral("admin"));
     exportsHold(QStringLiteral("credit"), {QStringLiteral("U.NAME"), QStringLiteral("P.USER")},
                 {QStringLiteral("Opening credit")});
     const GalleryShots shots;

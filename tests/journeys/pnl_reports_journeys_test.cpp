@@ -249,20 +249,6 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
         EXPECT_GE(columnOf(table, QString::fromLatin1(title)), 0) << title;
     ASSERT_TRUE(showFilters());
 
-    // The feed moves GOLD: the row's M2M follows.
-    const auto goldRow = [&] { return findRow(pageTable(), {QStringLiteral("MCX"), QStringLiteral("GOLD")}); };
-    const QString before = cell(table, goldRow(), QStringLiteral("M2M"));
-    sandbox::MarketStream* market = sandbox::MarketStream::of(sandbox());
-    ASSERT_NE(market, nullptr);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            market->step();
-            QTest::qWait(60);
-            return cell(pageTable(), goldRow(), QStringLiteral("M2M")) != before;
-        },
-        15s))
-        << "M2M stayed at " << before.toStdString();
-
     // The master picks MCX among the exchanges it is allowed: only MCX rows stay.
     ASSERT_GE(findRow(pageTable(), {QStringLiteral("NSE")}), 0) << "an NSE row before the filter";
     QWidget* exchange = visibleNamed(QStringLiteral("filter_exchange"));
@@ -273,6 +259,26 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
         << "rows of other exchanges stay: " << tableRows(pageTable()).size() << " rows, first "
         << tableRows(pageTable()).value(0).join(u'|').toStdString();
     ASSERT_GE(waitForRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
+
+    // The feed moves GOLD: the filtered row's M2M follows. The tree's GOLD legs nearly offset,
+    // so the figure may move by the spread alone and come back: the first change is kept.
+    const auto goldRow = [&] { return findRow(pageTable(), {QStringLiteral("MCX"), QStringLiteral("GOLD")}); };
+    const QString before = cell(pageTable(), goldRow(), QStringLiteral("M2M"));
+    sandbox::MarketStream* market = sandbox::MarketStream::of(sandbox());
+    ASSERT_NE(market, nullptr);
+    bool followed = false;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (!followed) {
+                market->step();
+                QTest::qWait(60);
+                const int row = goldRow();
+                followed = row >= 0 && cell(pageTable(), row, QStringLiteral("M2M")) != before;
+            }
+            return followed;
+        },
+        15s))
+        << "M2M stayed at " << before.toStdString();
 
     // M2M opens the net positions' pop-up; REL PL lists today's GOLD trade.
     ASSERT_TRUE(clickLinkCell(pageTable(), goldRow(), QStringLiteral("M2M"),

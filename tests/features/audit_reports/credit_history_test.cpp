@@ -8,6 +8,7 @@
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "sandbox/test_controls.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -157,6 +158,41 @@ TEST_F(CreditHistoryPageTest, AClientsOwnHistoryTakesALiveCreditOnceAtTheTop) {
     // A message of two other profiles is not this client's.
     arrive(creditMessage(QStringLiteral("live-2"), 2, 3, 250));
     EXPECT_EQ(held(view), 4);
+}
+
+// Every row names its user and that user's parent: the master's own movements, and those of
+// the client a master searches for; a name outside the master's tree reads nothing.
+TEST_F(CreditHistoryPageTest, RowsNameTheirUserAndParentForAMaster) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    CreditHistoryReportView view(services(QStringLiteral("master"), 3), CreditHistoryReportView::Mode::page);
+    ASSERT_TRUE(test::waitUntil([&] { return held(view) > 0; }));
+    view.flushFigures();
+    const ShownRows<CreditHistory> shown = view.shownRows();
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].userName, QStringLiteral("master")) << shown[i].comment.toStdString();
+        EXPECT_EQ(shown[i].parentName, QStringLiteral("admin")) << shown[i].comment.toStdString();
+    }
+
+    CreditHistoryRemoteDataSource source(layer().apiType(), layer().api());
+    struct Case {
+        const char* search;
+        const char* user;
+        const char* parent;
+        int rows;
+    };
+    for (const Case& c : {Case{"client", "client", "master", 3}, Case{" CLIENT ", "client", "master", 3},
+                          Case{"superadmin", "", "", 0}}) {
+        SCOPED_TRACE(c.search);
+        const auto read = test::runTask(
+            source.getCreditHistory(1, std::nullopt, QString::fromLatin1(c.search), QStringLiteral("Client")));
+        ASSERT_TRUE(read && !read->isFailure());
+        const QList<CreditHistory>& items = read->value().items;
+        ASSERT_EQ(items.size(), c.rows);
+        for (const CreditHistory& row : items) {
+            EXPECT_EQ(row.userName, QString::fromLatin1(c.user));
+            EXPECT_EQ(row.parentName, QString::fromLatin1(c.parent));
+        }
+    }
 }
 
 TEST_F(CreditHistoryPageTest, AMessageDuringTheLoadIsTheFirstRowOfIt) {

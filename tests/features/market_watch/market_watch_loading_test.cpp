@@ -11,6 +11,7 @@
 #include "features/market_watch/data/watchlist_remote_data_source.h"
 #include "features/market_watch/data/watchlist_repository_impl.h"
 #include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
@@ -140,6 +141,39 @@ TEST_F(MarketWatchLoadingTest, FirstLoadShowsLoadingThenTheDefaultRowsAndAReload
     for (const MarketWatchState& state : seen)
         EXPECT_FALSE(std::holds_alternative<MarketWatchLoading>(state));
     EXPECT_TRUE(loaded() && !loaded()->items.isEmpty());
+}
+
+// A quote that another screen holds (a report's symbol) stays through a reload of the rows, from
+// an empty market watch (which shows its loading state meanwhile) and from one with rows.
+TEST_F(MarketWatchLoadingTest, AReloadKeepsTheLiveQuotesOtherScreensRead) {
+    const QString gold = market_keys::liveQuoteKey(QStringLiteral("GOLD"));
+    const auto withQuote = [&](MarketWatchLoaded state) {
+        MarketQuoteTick quote;
+        quote.bid = 71250;
+        quote.ask = 71264;
+        quote.last = 71250;
+        state.liveQuotesBySymbol.insert(gold, quote);
+        bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(std::move(state))});
+    };
+    QList<MarketWatchState> seen;
+    QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [&] { seen.append(bloc->state()); });
+    for (const bool withRows : {false, true}) {
+        SCOPED_TRACE(withRows ? "with rows" : "empty");
+        withQuote(withRows && loaded() ? *loaded() : MarketWatchLoaded{});
+        ASSERT_EQ(!loaded()->items.isEmpty(), withRows);
+        seen.clear();
+        const int generation = bloc->loadGeneration();
+        bloc->add(LoadMarketItemsEvent{});
+        ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() > generation && !loaded()->items.isEmpty(); }));
+        int loadedStates = 0;
+        for (const MarketWatchState& state : seen)
+            if (const MarketWatchLoaded* shown = loadedStateOf(state)) {
+                ++loadedStates;
+                EXPECT_DOUBLE_EQ(shown->liveQuotesBySymbol.value(gold).bid, 71250);
+            }
+        EXPECT_TRUE(withRows || loadedStates >= 1) << "the rows that end the loading state";
+        EXPECT_DOUBLE_EQ(loaded()->liveQuotesBySymbol.value(gold).bid, 71250);
+    }
 }
 
 TEST_F(MarketWatchLoadingTest, TheSecondPassPrunesUnknownLocalRowsAndOnlyTheLaterPassCountsInALoop) {

@@ -315,6 +315,15 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     first.tradeExchanges = knownExchanges;
     first.currentPage = 1;
     first.hasMoreItems = false;
+    // The quotes that other screens hold (reports, books) outlive a reload of the rows: the last
+    // quote of each symbol stays until its next tick, whatever ticked during the load on top.
+    if (!userChanged) {
+        if (previous)
+            first.liveQuotesBySymbol = previous->liveQuotesBySymbol;
+        if (shown)
+            for (auto it = shown->liveQuotesBySymbol.constBegin(); it != shown->liveQuotesBySymbol.constEnd(); ++it)
+                first.liveQuotesBySymbol.insert(it.key(), it.value());
+    }
     first.expandedRowCounts = MarketWatchPersistence::hydrateSpacers(store->loadSpacers(QStringLiteral("all")), rows);
     store->persistSpacers(QStringLiteral("all"), first.expandedRowCounts, rows);
     const auto [sortColumn, sortAscending] = store->loadSort(QStringLiteral("all"));
