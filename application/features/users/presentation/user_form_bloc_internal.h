@@ -49,4 +49,15 @@ QCoro::Task<Result<T>> call(F service, Args... args) {
     co_return co_await pending;
 }
 
+// A Master's spread rows as its details give them, as the spread section sends them back.
+inline QList<SpreadSettingsSymbolPayload> spreadRowsOf(const QList<UserDetailsSpreadSettingEntry>& entries) {
+    QList<SpreadSettingsSymbolPayload> rows;
+    rows.reserve(entries.size());
+    for (const UserDetailsSpreadSettingEntry& entry : entries) {
+        const SpreadSettingsSymbolPayload row{int(entry.exchangeId), int(entry.symbolId), entry.spreadPct};
+        rows.append(row);
+    }
+    return rows;
+}
+
 } // namespace brakenvale::user_form

@@ -187,11 +187,8 @@ UserFormState UserFormTradingSteps::applyEditSections(const UserFormState& state
         }
     }
 
-    if (keys.contains(u"spread_settings") && !sections.spreadSettings.isEmpty()) {
-        next.spreadSettingSymbols.clear();
-        for (const UserDetailsSpreadSettingEntry& entry : sections.spreadSettings)
-            next.spreadSettingSymbols.append({int(entry.exchangeId), int(entry.symbolId), entry.spreadPct});
-    }
+    if (keys.contains(u"spread_settings") && !sections.spreadSettings.isEmpty())
+        next.spreadSettingSymbols = user_form::spreadRowsOf(sections.spreadSettings);
 
     // Broker fees: the broker and the fees of each saved exchange, applied.
     if (keys.contains(u"client_broker_fees") && sections.clientBrokerFees) {

@@ -896,14 +896,8 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
         if (saved.isOk() && emit.isActive() && bloc.services().getUserDetailsForEdit) {
             Result<std::optional<UserDetailsForEdit>> reread =
                 co_await bloc.services().getUserDetailsForEdit(*userId, true);
-            if (reread.isOk() && reread.value()) {
-                QList<SpreadSettingsSymbolPayload> rows;
-                for (const UserDetailsSpreadSettingEntry& entry : reread.value()->details.sections.spreadSettings) {
-                    const SpreadSettingsSymbolPayload row{int(entry.exchangeId), int(entry.symbolId), entry.spreadPct};
-                    rows.append(row);
-                }
-                rereadSpreadRows = std::move(rows);
-            }
+            if (reread.isOk() && reread.value())
+                rereadSpreadRows = user_form::spreadRowsOf(reread.value()->details.sections.spreadSettings);
         }
     } else {
         if (isBlank(state.draftId)) {
