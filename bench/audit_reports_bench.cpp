@@ -1,7 +1,9 @@
 // The audit reports' live paths over the shared table: a credit message made into its row,
 // upserted into the held credit history (newest first) with the footer's exact total and the
 // frame's flush; and a page of 20 trade logs, half of them repeating held ids, merged into the
-// held list under the local user filter. The argument is the number of held rows.
+// held list under the local user filter. The argument is the number of held rows. Each frame
+// is timed through its repaint; `model_ms` is the part before it (rows, total, model flush),
+// which is what grows with the rows held, while the repaint draws only the rows in view.
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -61,6 +63,7 @@ void BM_CreditHistoryLiveUpsert(benchmark::State& state) {
     QCoreApplication::processEvents();
     int next = 0;
     double worst = 0;
+    qint64 modelNs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -81,10 +84,12 @@ void BM_CreditHistoryLiveUpsert(benchmark::State& state) {
             sum.add(live->row(table.model().sourceRow(i)).amount);
         benchmark::DoNotOptimize(sum.total());
         table.model().flushPendingChanges();
+        modelNs += timer.nsecsElapsed();
         QCoreApplication::processEvents();
         worst = std::max(worst, double(timer.nsecsElapsed()) / 1e6);
     }
     state.counters["max_ms"] = worst;
+    state.counters["model_ms"] = double(modelNs) / 1e6 / double(state.iterations());
     state.counters["rows"] = table.model().rowCount();
 }
 BENCHMARK(BM_CreditHistoryLiveUpsert)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -131,6 +136,7 @@ void BM_TradeLogsPageMerge(benchmark::State& state) {
     QCoreApplication::processEvents();
     int next = held;
     double worst = 0;
+    qint64 modelNs = 0;
     for (auto _ : state) {
         std::vector<TradeLog> page;
         for (int i = 0; i < 10; ++i)
@@ -141,10 +147,12 @@ void BM_TradeLogsPageMerge(benchmark::State& state) {
         timer.start();
         live->appendPage(std::move(page));
         table.model().flushPendingChanges();
+        modelNs += timer.nsecsElapsed();
         QCoreApplication::processEvents();
         worst = std::max(worst, double(timer.nsecsElapsed()) / 1e6);
     }
     state.counters["max_ms"] = worst;
+    state.counters["model_ms"] = double(modelNs) / 1e6 / double(state.iterations());
     state.counters["rows"] = table.model().rowCount();
 }
 BENCHMARK(BM_TradeLogsPageMerge)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

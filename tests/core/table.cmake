@@ -5,6 +5,7 @@ brakenvale_add_test(core_table_test
         widgets/desktop/table/cell_content_test.cpp
         widgets/desktop/table/live_cell_text_test.cpp
         widgets/desktop/table/view_data_table_model_test.cpp
+        widgets/desktop/table/view_table_delegate_test.cpp
         widgets/desktop/table/live_table_rows_test.cpp
         widgets/desktop/table/view_data_table_test.cpp
         widgets/desktop/table/table_companions_test.cpp

@@ -4,7 +4,9 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 
 namespace brakenvale {
 
@@ -85,10 +87,63 @@ QRectF centredStartBlock(const QRectF& area, double textWidth, double minWidth =
     return QRectF(area.center().x() - w / 2, area.top(), w, area.height());
 }
 
+// Texts that lay out over more than one line or shape apart from their neighbours keep the
+// general text path.
+bool singleRun(const QString& text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+struct TextKey {
+    QFont font;
+    QString text;
+    bool operator==(const TextKey& o) const { return text == o.text && font == o.font; }
+};
+
+size_t qHash(const TextKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.font);
+}
+
 } // namespace
 
+// Shaping a cell's text is most of what a table's repaint costs, and a repaint after a tick or
+// an inserted row draws nearly the same texts again. Each text is laid out once per font and
+// kept with its width; the cache starts again once it holds more than a few screens' worth.
+class ViewTableDelegate::TextCache {
+public:
+    struct Entry {
+        QStaticText text;
+        double width = 0;
+    };
+
+    const Entry& get(const QFont& font, const QString& text) {
+        TextKey key{font, text};
+        auto it = m_entries.constFind(key);
+        if (it != m_entries.constEnd())
+            return *it;
+        if (m_entries.size() >= kLimit)
+            m_entries.clear();
+        Entry e;
+        e.text.setTextFormat(Qt::PlainText);
+        e.text.setText(text);
+        e.text.prepare(QTransform(), font);
+        e.width = e.text.size().width();
+        return *m_entries.insert(std::move(key), std::move(e));
+    }
+
+private:
+    static constexpr qsizetype kLimit = 4096;
+    QHash<TextKey, Entry> m_entries;
+};
+
 ViewTableDelegate::ViewTableDelegate(const ViewDataTableModel& model, ViewState state, QObject* parent)
-    : QStyledItemDelegate(parent), m_model(model), m_state(std::move(state)) {}
+    : QStyledItemDelegate(parent), m_model(model), m_state(std::move(state)), m_texts(std::make_unique<TextCache>()) {}
+
+ViewTableDelegate::~ViewTableDelegate() = default;
 
 QColor ViewTableDelegate::rowBackground(int row) const {
     const bool dark = m_state.dark();
@@ -136,10 +191,12 @@ void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const bool dark = m_state.dark();
     const QRectF cell = option.rect;
     p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+    // Cell rectangles lie on whole pixels, so their fills need no antialiasing (and take the
+    // engine's plain span fill); shapes and lines drawn below turn it on.
     p->fillRect(cell, rowBackground(index.row()));
     if (m_state.rowDividers() && index.row() < m_model.rowCount() - 1)
         p->fillRect(QRectF(cell.left(), cell.bottom(), cell.width(), 1), themeColor(ColorRole::divider, dark));
+    p->setRenderHint(QPainter::Antialiasing);
 
     const CellContent& cellSpec = m_model.cellAt(index.row(), index.column());
     const auto& column = m_model.columns()[index.column()];
@@ -186,6 +243,8 @@ void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         p->restore();
         return;
     }
+    const bool laidOut = singleRun(d.text);
+    const TextCache::Entry* shaped = laidOut ? &m_texts->get(d.font, d.text) : nullptr;
     QRectF box = area;
     const bool centred = horizontal(d.align) == Qt::AlignHCenter;
     Qt::Alignment textAlign = horizontal(d.align) == Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft;
@@ -193,13 +252,24 @@ void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         textAlign = Qt::AlignHCenter;
     if (centred && (cellSpec.kind == CellContent::Kind::number ||
                     (cellSpec.kind == CellContent::Kind::text && cellSpec.centered))) {
-        box = centredStartBlock(area, fm.horizontalAdvance(d.text));
+        box = centredStartBlock(area, shaped ? shaped->width : fm.horizontalAdvance(d.text));
         textAlign = Qt::AlignLeft;
     } else if (centred && cellSpec.kind == CellContent::Kind::text) {
         textAlign = Qt::AlignHCenter;
     }
     p->setPen(d.color);
-    p->drawText(box, textAlign | Qt::AlignVCenter, fm.elidedText(d.text, Qt::ElideRight, box.width()));
+    if (shaped && shaped->width > box.width())
+        shaped = &m_texts->get(d.font, fm.elidedText(d.text, Qt::ElideRight, box.width()));
+    if (!shaped) {
+        p->drawText(box, textAlign | Qt::AlignVCenter, fm.elidedText(d.text, Qt::ElideRight, box.width()));
+        p->restore();
+        return;
+    }
+    // Placed as the aligned rectangle form places one line: centred on the line's height.
+    const double x = textAlign == Qt::AlignRight     ? box.right() - shaped->width
+                     : textAlign == Qt::AlignHCenter ? box.left() + (box.width() - shaped->width) / 2
+                                                     : box.left();
+    p->drawStaticText(QPointF(x, box.top() + (box.height() - fm.height()) / 2), shaped->text);
     p->restore();
 }
 

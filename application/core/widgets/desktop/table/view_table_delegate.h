@@ -3,6 +3,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <memory>
 
 namespace brakenvale {
 
@@ -21,6 +22,7 @@ public:
     };
 
     ViewTableDelegate(const ViewDataTableModel& model, ViewState state, QObject* parent = nullptr);
+    ~ViewTableDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -33,8 +35,12 @@ public:
 private:
     QRectF contentRect(const QModelIndex& index, const QRectF& cell) const;
 
+    // Laid-out cell texts by font and text: a frame draws mostly the texts of the last one.
+    class TextCache;
+
     const ViewDataTableModel& m_model;
     ViewState m_state;
+    std::unique_ptr<TextCache> m_texts;
 };
 
 } // namespace brakenvale
