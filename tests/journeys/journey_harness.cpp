@@ -694,15 +694,20 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
     // A list chosen from a moment ago still plays its closing animation, and goes when it ends:
     // the new list is looked for once the old one has left the screen.
     waitUntil([&] { return journeyShownDropdownLists(&window()).isEmpty(); }, 3s);
-    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     // The field's own card when the field is a dropdown, else the one open card of the window.
+    // A field still busy (its choices loading, the last list closing) takes no click, so a
+    // person clicks again: so does this, while no list has opened.
     QPointer<AppDropdownCard> card;
-    waitUntil(
-        [&] {
-            card = dropdown && dropdown->card() ? dropdown->card() : journeyOpenDropdownCard(&window());
-            return card && card->isEnabled() && card->list() && card->list()->isVisible();
-        },
-        5s);
+    for (int attempt = 0; attempt < 4 && !(card && card->list() && card->list()->isVisible()); ++attempt) {
+        if (!card)
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        waitUntil(
+            [&] {
+                card = dropdown && dropdown->card() ? dropdown->card() : journeyOpenDropdownCard(&window());
+                return card && card->isEnabled() && card->list() && card->list()->isVisible();
+            },
+            attempt == 3 ? 5s : 2s);
+    }
     if (!card)
         return ::testing::AssertionFailure() << "the dropdown's list did not open";
     QPointer<AppDropdownList> rows = card->list();

@@ -93,8 +93,12 @@ TEST_F(ExchangeSettingsRepositoryTest, ExchangeListIsSortedAndItsFailuresWorded)
     EXPECT_EQ(ids.size(), 3);
     EXPECT_EQ(server().captured(path).last().query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded),
               QStringLiteral("alp"));
-    // The raw body holds operator names: not written out by this build.
+    // The raw body holds operator names: only a debug build writes it out.
+#ifdef QT_NO_DEBUG
     EXPECT_FALSE(log.containsText(QStringLiteral("operator-secret")));
+#else
+    EXPECT_TRUE(log.containsText(QStringLiteral("operator-secret")));
+#endif
 
     struct Case {
         int status;

@@ -36,9 +36,10 @@ public:
 };
 
 struct PageHarness {
+    // Outlives the window: the page lets go of its users through it as it closes.
+    FixedFilterOptions options;
     std::unique_ptr<QWidget> window = makeWindow({1400, 800});
     std::shared_ptr<FakeUserRepository> repo = std::make_shared<FakeUserRepository>();
-    FixedFilterOptions options;
     InactiveUserListPage* page = nullptr;
 
     explicit PageHarness(BookFilterOptions* shared = nullptr) {

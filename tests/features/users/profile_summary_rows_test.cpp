@@ -120,11 +120,15 @@ TEST(ProfileSummaryRowsTest, SectionsFollowTheKindAndTheSource) {
     UserFormState master = summaryState("Master");
     master.upperPlSharePct = 20;
     master.plSharing = QStringLiteral("30");
-    const SummarySection* sharing = findSection(ProfileSummaryRows::sections(master), "Profit & Loss Sharing Details");
+    // The sections are kept while a section found in them is read.
+    const auto sections = ProfileSummaryRows::sections(master);
+    const SummarySection* sharing = findSection(sections, "Profit & Loss Sharing Details");
     ASSERT_TRUE(sharing);
     EXPECT_EQ(sharing->blocks[0].rows[0], (QStringList{"PL Sharing", "50"}));
     master.userType = QStringLiteral("Client");
-    sharing = findSection(ProfileSummaryRows::sections(master), "Profit & Loss Sharing Details");
+    const auto clientSections = ProfileSummaryRows::sections(master);
+    sharing = findSection(clientSections, "Profit & Loss Sharing Details");
+    ASSERT_TRUE(sharing);
     EXPECT_EQ(sharing->blocks[0].rows[0], (QStringList{"PL Sharing", "30"}));
 }
 

@@ -103,7 +103,9 @@ TEST_F(UserFormStepsSandboxTest, AnAdminsTypedDetailsReachTheDraftAndItsTriggers
         if (UserFormTriggerRules::isStatusTriggerKey(row.definition.key))
             statusLocked = row.lockedOn && row.value && !row.editable;
     EXPECT_TRUE(statusLocked) << "a new user's status is on and cannot be switched off";
-    for (const TriggerStepRow& row : triggers->rows()) {
+    // A copy: a switch's change lays the step's rows out again.
+    const QList<TriggerStepRow> rows = triggers->rows();
+    for (const TriggerStepRow& row : rows) {
         if (!row.editable)
             continue;
         AppSwitch* toggle = triggers->switchFor(row.definition.key);

@@ -75,6 +75,8 @@ public:
 
     // Read by diagnostics and tests.
     const QStringList& activeTickers() const { return m_activeTickers; }
+    // Moves on at every session reset, which drops every holder's live-quote holds.
+    quint64 sessionEpoch() const { return m_sessionEpoch; }
     int pendingTickCount() const { return static_cast<int>(m_pendingOrder.size()); }
     bool flushPending() const { return m_flushTimer != nullptr; }
     bool healthMonitorRunning() const { return m_healthTimer != nullptr; }

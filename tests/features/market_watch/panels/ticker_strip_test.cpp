@@ -237,6 +237,40 @@ TEST(SpotIndexTickerSection, PlaceholderThenTilesAndNoSpaceForAnEmptySelection) 
     }
 }
 
+// The section holds its symbols' live quotes once, however often the selection or the market
+// watch reloads: a symbol dropped from the selection, and every symbol when the section goes,
+// is let go of, while a symbol another holder (a chart) also holds stays subscribed.
+TEST(SpotIndexTickerSection, HoldsItsSymbolsOnceAndLetsGoOfThem) {
+    auto window = panelWindow();
+    PanelMarketWatch market;
+    market.load(MarketWatchLoaded{});
+    auto selection = std::make_shared<QList<SpotIndexEntry>>(
+        QList<SpotIndexEntry>{entry(QStringLiteral("NIFTY")), entry(QStringLiteral("GOLD"))});
+    auto bloc = std::make_shared<SpotIndexTickerBloc>(
+        [selection]() -> QCoro::Task<Result<QList<SpotIndexEntry>>> { co_return *selection; });
+    auto* section = new SpotIndexTickerSection(bloc, market.bloc, window.get());
+    const auto active = [&](const char* symbol) {
+        return market.bloc.activeTickers().contains(QString::fromLatin1(symbol), Qt::CaseInsensitive);
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return active("NIFTY") && active("GOLD"); }));
+    market.bloc.add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}}); // a chart's hold
+    for (int reload = 0; reload < 3; ++reload) {
+        bloc->add(LoadSpotIndexTickerEvent{});
+        market.load(MarketWatchLoaded{});
+    }
+    *selection = {entry(QStringLiteral("GOLD"))};
+    bloc->add(LoadSpotIndexTickerEvent{});
+    settle();
+    EXPECT_FALSE(active("NIFTY")) << "dropped from the selection";
+    EXPECT_TRUE(active("GOLD"));
+    delete section;
+    settle();
+    EXPECT_TRUE(active("GOLD")) << "the chart still holds it";
+    market.bloc.add(ReleaseLiveQuotesSymbolsEvent{{QStringLiteral("GOLD")}});
+    settle();
+    EXPECT_FALSE(active("GOLD")) << "no holder is left";
+}
+
 // Every text of a tile (label, bid, ask, change up and down) reads at 4.5:1 on the bar in both
 // themes; measured on the second segment, clear of the faded ends.
 TEST(MarketWatchTickerStrip, TileTextsReadInBothThemes) {

@@ -394,14 +394,36 @@ public:
         return loaded ? &loaded->entries : nullptr;
     }
 
+    // The symbols this section holds live quotes for, in the market watch's session `heldEpoch`
+    // (a session reset drops them there).
+    QStringList held;
+    quint64 heldEpoch = 0;
+
+    bool holds() const { return !held.isEmpty() && marketWatch && heldEpoch == marketWatch->sessionEpoch(); }
+
+    // Holds the entries' symbols, then lets go of what it held before: the market watch counts
+    // each holder's holds, so every new hold replaces the last and symbols still shown stay.
     void subscribe() {
         const QList<SpotIndexEntry>* list = entries();
+        if (list && list->isEmpty())
+            release();
         if (!list || list->isEmpty() || !marketWatch || marketWatch->isClosed())
             return;
         QStringList symbols;
         for (const SpotIndexEntry& e : *list)
             symbols.append(e.symbol);
+        const QStringList previous = holds() ? held : QStringList();
         marketWatch->add(SubscribeSymbolsForLiveQuotesEvent{symbols});
+        held = symbols;
+        heldEpoch = marketWatch->sessionEpoch();
+        if (!previous.isEmpty())
+            marketWatch->add(ReleaseLiveQuotesSymbolsEvent{previous});
+    }
+
+    void release() {
+        if (holds() && !marketWatch->isClosed())
+            marketWatch->add(ReleaseLiveQuotesSymbolsEvent{held});
+        held.clear();
     }
 
     void report(bool takesSpace) {
@@ -494,7 +516,9 @@ SpotIndexTickerSection::SpotIndexTickerSection(std::shared_ptr<SpotIndexTickerBl
     d->spotIndex->add(LoadSpotIndexTickerEvent{});
 }
 
-SpotIndexTickerSection::~SpotIndexTickerSection() = default;
+SpotIndexTickerSection::~SpotIndexTickerSection() {
+    d->release();
+}
 
 MarketWatchTickerStrip* SpotIndexTickerSection::strip() const {
     return d->strip;

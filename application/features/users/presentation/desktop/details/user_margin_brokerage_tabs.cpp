@@ -360,6 +360,7 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
 
 UserTradeMarginTab::~UserTradeMarginTab() {
     m_bloc->close();
+    qDeleteAll(m_rows); // the row widgets themselves go with the list
 }
 
 QList<UserTradeMargin> UserTradeMarginTab::shownRows() const {
@@ -816,6 +817,7 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
 
 UserBrokerageTab::~UserBrokerageTab() {
     m_bloc->close();
+    qDeleteAll(m_rows); // the row widgets themselves go with the list
 }
 
 QList<UserBrokerageSetting> UserBrokerageTab::shownRows() const {
