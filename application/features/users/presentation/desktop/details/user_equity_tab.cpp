@@ -189,6 +189,7 @@ UserEquityTab::UserEquityTab(std::shared_ptr<UserEquityBloc> bloc, const User& u
 
 UserEquityTab::~UserEquityTab() {
     m_bloc->close();
+    qDeleteAll(m_rows); // the row widgets themselves go with the list
 }
 
 QList<UserEquityRow> UserEquityTab::shownRows() const {
