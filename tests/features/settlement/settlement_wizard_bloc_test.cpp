@@ -110,6 +110,11 @@ protected:
                                                 {6, "2025-01-06", "2025-01-12", "OPEN"},
                                                 {7, "2025-01-13", "2025-01-19", "OPEN"}};
     }
+    // A wizard closed while it follows a run still waits for its next poll. Every wait holds the
+    // fake through its use cases: once only the fixture holds it, all of them have ended.
+    void TearDown() override {
+        EXPECT_TRUE(test::waitUntil([&] { return repo.use_count() == 1; })) << "a wizard's wait never ended";
+    }
 
     std::unique_ptr<SettlementWizardBloc> makeBloc() {
         SettlementWizardDeps deps;

@@ -138,6 +138,10 @@ protected:
         CommonDialog::closeAll(window.get());
         QApplication::processEvents();
         window.reset();
+        // A closed wizard that was following a run ends at its next poll; its waits hold the desk
+        // through their use cases, so only the fixture holding it means every one has ended.
+        prices.reset();
+        EXPECT_TRUE(test::waitUntil([&] { return desk.use_count() == 1; })) << "a wizard's wait never ended";
     }
 
     std::shared_ptr<SettlementWizardBloc> open() {

@@ -10,15 +10,17 @@
 
 namespace brakenvale::test {
 
-// Periods and statements on call, each reply after the delay its test gives.
+// Periods and statements on call, each reply after the delay its test gives. A test lets every
+// call it started answer before the fakes go (`asked`/`calls` against `answered`).
 class FakeSettlementPeriods final : public SettlementPeriodsUseCase {
 public:
     QList<SettlementPeriod> periods;
     std::optional<QString> failure;
-    int calls = 0;
+    int calls = 0, answered = 0;
     QCoro::Task<Result<QList<SettlementPeriod>>> operator()(NoParams) override {
         ++calls;
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        ++answered;
         if (failure)
             co_return Result<QList<SettlementPeriod>>(ServerFailure(*failure));
         QList<SettlementPeriod> copy = periods;

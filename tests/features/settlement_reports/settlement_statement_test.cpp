@@ -128,6 +128,13 @@ protected:
             return Result<SettlementReport>(r);
         };
     }
+    // A holder gone while its statement was on the way leaves that call waiting on the fake:
+    // let every call answer before the fakes go.
+    void TearDown() override {
+        EXPECT_TRUE(test::waitUntil([&] {
+            return statements->answered == statements->asked.size() && periods->answered == periods->calls;
+        })) << "a call to the fakes never answered";
+    }
     std::unique_ptr<SettlementReportBloc> makeBloc() {
         return std::make_unique<SettlementReportBloc>(statements, periods);
     }
