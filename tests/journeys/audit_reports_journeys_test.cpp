@@ -130,8 +130,10 @@ TEST_F(AuditReportsJourney, AClientsOpenCreditHistoryShowsATransferAtTheTopWithi
     EXPECT_EQ(cell(tableOf(dialog), 0, QStringLiteral("COMMENT")), QStringLiteral("Top up"));
     EXPECT_EQ(tableRows(tableOf(dialog)).size(), 4) << "one row for the message's two deliveries";
     EXPECT_TRUE(waitUntil([&] { return words->text() != before; })) << words->text().toStdString();
+    EXPECT_EQ(words->text(), QStringLiteral("Sixty five thousand two hundred fifty"));
+    // The dialog is a window of its own: it is drawn by itself, as it stands now.
     const GalleryShots shots;
-    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_credit_history_dialog")));
+    EXPECT_TRUE(shots.save(dialog, QStringLiteral("journey_credit_history_dialog")));
 }
 
 TEST_F(AuditReportsJourney, TheCreditHistoryPageExportsWhatItShows) {
@@ -202,7 +204,8 @@ TEST_F(AuditReportsJourney, AModifiedOrderShowsItsBeforeAndAfterInTradeLogs) {
     EXPECT_TRUE(showsText(QStringLiteral("3.0"), details)) << "and after";
     EXPECT_TRUE(showsText(QStringLiteral("2.5"), details)) << "the price after";
     const GalleryShots shots;
-    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_log_details")));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_logs")));
+    EXPECT_TRUE(shots.save(details, QStringLiteral("journey_trade_log_details")));
     pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Trade Log Details")) == nullptr; }));
     exportsHold(QStringLiteral("trade_logs"), {QStringLiteral("U.NAME"), QStringLiteral("EXCH")},
