@@ -158,6 +158,8 @@ TEST(ChartWindowEngineBridge, SessionEndClosesForGoodAndFocusIsRefused) {
     EXPECT_TRUE(call(QStringLiteral("window_close")).isSuccess());
     EXPECT_TRUE(call(QStringLiteral("window_focus")).isSuccess());
     EXPECT_TRUE(channel.methods.contains(QStringLiteral("show")));
+    // The focus shows once more after the frame; that wait ends before the session does.
+    EXPECT_TRUE(test::waitUntil([&channel] { return channel.methods.count(QStringLiteral("show")) == 2; }, 2s));
 
     WarningCounter warnings;
     EXPECT_TRUE(call(QStringLiteral("window_session_end")).isSuccess());

@@ -144,7 +144,7 @@ TEST_F(ChartWindowLauncherTest, AHandlerlessWindowIsHiddenWithoutASecondCallOrAL
 }
 
 TEST_F(ChartWindowLauncherTest, CreationPastItsLimitLogsWithoutTheTokenAndFallsBack) {
-    windows->createDelay = 2s;
+    windows->createDelay = 1s;
     auto launcher = makeLauncher();
     bool fellBack = false;
     test::runTask(launcher->open(std::nullopt, QStringLiteral("ABC"), std::nullopt, [&fellBack] { fellBack = true; }));
@@ -152,6 +152,13 @@ TEST_F(ChartWindowLauncherTest, CreationPastItsLimitLogsWithoutTheTokenAndFallsB
     ASSERT_EQ(g_warnings.size(), 1);
     EXPECT_TRUE(g_warnings.first().startsWith(QStringLiteral("ChartWindowLauncher.open failed: ")));
     EXPECT_EQ(launcher->locksHeld(), 0);
+
+    // The window that came too late does not stay: it ends its session and is hidden.
+    ASSERT_TRUE(test::waitUntil([this] { return !windows->hidden.isEmpty(); }, 5s));
+    ASSERT_EQ(windows->created.size(), 1);
+    const qint64 late = windows->list.last().id;
+    EXPECT_EQ(windows->hidden, QList<qint64>{late});
+    EXPECT_TRUE(windows->calls.contains(QStringLiteral("%1:window_session_end").arg(late)));
 }
 
 TEST_F(ChartWindowLauncherTest, FailureTextsNeverCarryTheTokens) {

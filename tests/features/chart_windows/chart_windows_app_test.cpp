@@ -151,9 +151,20 @@ protected:
     }
 
     void TearDown() override {
-        if (hostFixture.host && hostFixture.host->mainEngine().registry().isRegistered<RequestLayer>())
-            test::finishRequestsInFlight(hostFixture.host->mainEngine().registry().get<RequestLayer>()->network());
+        if (hostFixture.host) {
+            // Every engine's requests end before the engines go, the windows' as well as the main one's.
+            QList<Engine*> engines{&hostFixture.host->mainEngine()};
+            for (host::WindowController* window : chartWindows())
+                engines.append(&window->engine());
+            for (Engine* engine : engines) {
+                if (engine->registry().isRegistered<RequestLayer>())
+                    test::finishRequestsInFlight(engine->registry().get<RequestLayer>()->network());
+            }
+        }
         hostFixture.host.reset();
+        // What the engines left waiting (a window's start-up pauses, a sign-out's stream waits) was
+        // settled as they went and resumes from the event loop: it ends here, before the test does.
+        waitUntil([] { return false; }, 200ms);
         SandboxFixture::TearDown();
     }
 

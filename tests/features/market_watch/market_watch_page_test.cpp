@@ -128,8 +128,10 @@ class MarketWatchPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MarketWatchBloc::Options options;
-        options.deleteMark = std::chrono::hours(1); // the mark is what the tests read
-        options.transientSuccess = std::chrono::hours(1);
+        // The mark and the confirmation are read at once after a key; both end before a test does
+        // (the confirmation first), so no handler is left waiting when the bloc goes.
+        options.deleteMark = std::chrono::milliseconds(300);
+        options.transientSuccess = std::chrono::milliseconds(100);
         options.sessionRole = [this] { return role; };
         bloc = std::make_unique<MarketWatchBloc>(connection, marketData, nullptr, options);
         // The rows' editing runs over a local store and a watchlist server that answers at once.
@@ -371,6 +373,15 @@ TEST_F(MarketWatchPageTest, RouteSpacerEditAndTypeAheadKeys) {
     EXPECT_TRUE(page->typeAhead().buffer().isEmpty());
     key(Qt::Key_X, Qt::ControlModifier, "x");
     ASSERT_TRUE(loaded().clipboardItem || std::holds_alternative<MarketWatchSuccess>(bloc->state()));
+
+    // The confirmation gives way to the rows, then the marked row goes; the cut row stays on the clipboard.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::holds_alternative<MarketWatchLoaded>(bloc->state()) && !loaded().deletingItemId;
+    }));
+    EXPECT_FALSE(std::any_of(loaded().filteredItems.begin(), loaded().filteredItems.end(),
+                             [](const MarketItem& row) { return row.id == QStringLiteral("INFY_1"); }));
+    ASSERT_TRUE(loaded().clipboardItem);
+    EXPECT_EQ(loaded().clipboardItem->id, "INFY_1");
 }
 
 TEST_F(MarketWatchPageTest, TypedLettersJumpToTheNextMatchingRow) {
