@@ -205,6 +205,7 @@ TEST_F(AuditReportsJourney, AModifiedOrderShowsItsBeforeAndAfterInTradeLogs) {
     EXPECT_TRUE(showsText(QStringLiteral("2.5"), details)) << "the price after";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_logs")));
+    QTest::qWait(400); // the dialog's fade-in, for the shot
     EXPECT_TRUE(shots.save(details, QStringLiteral("journey_trade_log_details")));
     pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Trade Log Details")) == nullptr; }));
