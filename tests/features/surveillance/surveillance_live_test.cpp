@@ -1,9 +1,13 @@
 #include "core/ws_service/ws_frame.h"
 #include "core/ws_service/ws_service.h"
+#include "features/surveillance/domain/surveillance_alert_repository.h"
+#include "features/surveillance/presentation/desktop/surveillance_inbox_page.h"
+#include "features/surveillance/presentation/desktop/surveillance_screen_services.h"
 #include "features/surveillance/presentation/surveillance_alert_stream_service.h"
 #include "features/surveillance/presentation/surveillance_inbox_rules.h"
 #include "features/surveillance/presentation/surveillance_live_alerts_cubit.h"
 #include "sandbox/sandbox_server.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/surveillance/surveillance_fakes.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
@@ -134,6 +138,46 @@ TEST(SurveillanceInboxRules, LiveAlertsAgainstTheFiltersAndTheRows) {
     const SurveillanceAlert made = surveillanceAlertFromLive(other);
     EXPECT_EQ(made.investigateStatus, u"NEW");
     EXPECT_EQ(made.updatedAt, made.createdAt);
+}
+
+// Answers every read at once, with no alerts; counts the inbox reads.
+class ImmediateAlerts final : public SurveillanceAlertRepository {
+public:
+    int inboxReads = 0;
+    QCoro::Task<Result<SurveillanceAlertPage>> getAlerts(GetSurveillanceAlertsParams) override {
+        co_return SurveillanceAlertPage{};
+    }
+    QCoro::Task<Result<SurveillanceAlertPage>> getInboxAlerts(GetSurveillanceInboxAlertsParams) override {
+        ++inboxReads;
+        co_return SurveillanceAlertPage{};
+    }
+    QCoro::Task<Result<SurveillanceAlert>> investigateAlert(InvestigateSurveillanceAlertParams) override {
+        co_return SurveillanceAlert{};
+    }
+    QCoro::Task<Result<qint64>> markAlertRead(qint64) override { co_return qint64(0); }
+    QCoro::Task<Result<qint64>> markAllAlertsRead() override { co_return qint64(0); }
+};
+
+TEST(SurveillanceInboxPage, ALiveAlertRefreshesQuietlyAndTheClosedPageLetsGoOfItsServices) {
+    auto window = brakenvale::test::makeWindow();
+    SurveillanceAlertStream stream;
+    auto alerts = std::make_shared<ImmediateAlerts>();
+    const std::weak_ptr<ImmediateAlerts> held = alerts;
+    SurveillanceScreenServices services;
+    services.alerts = alerts;
+    services.stream = &stream;
+    QWidget* page = makeSurveillanceInboxPage(services, {}, makeQtDebounceTimer(), window.get());
+    page->show();
+    ASSERT_TRUE(brakenvale::test::waitUntil([&] { return alerts->inboxReads == 1; }));
+    Q_EMIT stream.alertReceived(live(8, "SAME_IP"));
+    ASSERT_TRUE(brakenvale::test::waitUntil([&] { return alerts->inboxReads == 2; }));
+
+    // The refresh timer keeps its last callback; the page's state must still go with the page.
+    services = {};
+    alerts.reset();
+    delete page;
+    brakenvale::test::waitUntil([&] { return held.expired(); }, 1s);
+    EXPECT_TRUE(held.expired());
 }
 
 // The stream against the sandbox's surveillance socket.

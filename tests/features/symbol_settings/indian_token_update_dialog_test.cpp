@@ -3,9 +3,10 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "features/symbol_settings/presentation/desktop/indian_token_update_dialog.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/signal_once.h"
 
 #include <QApplication>
-#include <QCoroSignal>
+#include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -44,13 +45,13 @@ public:
     QCoro::Task<Result<IndianMarketSessionStatus>> fetchStatus() override {
         ++statusCalls;
         if (holding)
-            co_await qCoro(&m_gate, &QObject::objectNameChanged);
+            co_await test::SignalOnce(&m_gate, &QObject::objectNameChanged);
         co_return status;
     }
     QCoro::Task<Result<QString>> updateSession(QString requestToken) override {
         tokens.append(requestToken);
         if (holding)
-            co_await qCoro(&m_gate, &QObject::objectNameChanged);
+            co_await test::SignalOnce(&m_gate, &QObject::objectNameChanged);
         co_return update;
     }
 

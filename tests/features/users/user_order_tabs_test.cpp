@@ -402,15 +402,19 @@ TEST_F(UserPendingOrderBlocTest, ARefreshingGapRecoveryDeliveredTwiceReloadsOnce
         QCoreApplication::processEvents();
         ASSERT_EQ(repository->pendingReads, before + 1) << "round " << round;
     }
-    // A quiet reload keeps the rows on screen and the choices made.
+    // A quiet reload keeps the rows on screen and the choices made, and filters the rows it brings.
     bloc->add(FilterUserPendingOrders{QStringLiteral("NSE"), {}, {}, false});
+    repository->pending.append(OrderToUserPendingOrderMapper::fromOrderRecord(orderRecord(3)));
     repository->gate.held = true;
     deliverTwice(gapRecovery());
     repository->gate.held = false;
-    repository->gate.release();
-    ASSERT_TRUE(waitUntil([&] { return repository->pendingReads == 202; }));
-    EXPECT_EQ(loaded()->selectedExchange, QStringLiteral("NSE"));
+    ASSERT_EQ(repository->pendingReads, 202);
+    ASSERT_TRUE(loaded());
     EXPECT_EQ(loaded()->filteredOrders.size(), 1);
+    repository->gate.release();
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->orders.size() == 3; }));
+    EXPECT_EQ(loaded()->selectedExchange, QStringLiteral("NSE"));
+    EXPECT_EQ(loaded()->filteredOrders.size(), 2);
 }
 
 UserTrade tradeRow(int id, const char* exchange = "NSE", const char* type = "Market") {

@@ -450,12 +450,16 @@ void AppDropdown::removeCard(bool animated) {
         } else {
             overlay->remove(m_card);
         }
+        m_card = nullptr;
+        m_catcher = nullptr;
     } else {
-        delete m_card.data();
-        delete m_catcher.data();
+        // Let go of the card before it goes: its search box and list still report their own
+        // destruction to this dropdown's event filter, which must no longer see them as the card's.
+        AppDropdownCard* card = std::exchange(m_card, nullptr);
+        QWidget* catcher = std::exchange(m_catcher, nullptr);
+        delete card;
+        delete catcher;
     }
-    m_card = nullptr;
-    m_catcher = nullptr;
 }
 
 void AppDropdown::close() {

@@ -377,10 +377,14 @@ QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::fun
                              if (outcome == SurveillanceLiveOutcome::inserted)
                                  guard->deliver(surveillanceAlertFromLive(live));
                              // A burst of matching alerts ends in one quiet refresh.
+                             // The timer keeps its callback and belongs to the state: the callback
+                             // holds the state weakly, or the two would keep each other alive.
                              if (state->refresh) {
                                  state->refresh->stop();
-                                 state->refresh->start(kSurveillanceInboxQuietRefresh, [guard, services, state] {
-                                     auto refreshing = quietRefresh(guard, services, state);
+                                 const std::weak_ptr<InboxState> weakState = state;
+                                 state->refresh->start(kSurveillanceInboxQuietRefresh, [guard, services, weakState] {
+                                     if (const std::shared_ptr<InboxState> held = weakState.lock())
+                                         auto refreshing = quietRefresh(guard, services, held);
                                  });
                              }
                          });
