@@ -6,6 +6,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
+#include "core/widgets/desktop/table/view_record_count.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/wallet_routes.h"
@@ -219,6 +220,11 @@ TEST_F(AuditReportsJourney, BanScriptShowsTwoTabsToAnAdministratorAndThreeToAMas
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Ban Script")}));
     EXPECT_EQ(tabsShown(), QStringLiteral("Ban by Exchange, Ban by Admin"));
     ASSERT_GE(waitForRow({QStringLiteral("Exchange")}), 0) << "the exchange's own ban";
+    EXPECT_TRUE(waitUntil([&] {
+        const auto counts = window().findChildren<ViewRecordCount*>();
+        return std::any_of(counts.begin(), counts.end(),
+                           [](const ViewRecordCount* c) { return c->isVisible() && c->count() == 1; });
+    })) << "the record count follows the row";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_ban_script_admin")));
     ASSERT_TRUE(signOut());
