@@ -95,6 +95,14 @@ protected:
         waitForNamed(QStringLiteral("filters_open"));
     }
 
+    // The record count the page shows (-1 when none is shown).
+    int recordCountShown() {
+        for (const ViewRecordCount* c : window().findChildren<ViewRecordCount*>())
+            if (c->isVisible())
+                return c->count();
+        return -1;
+    }
+
     QTemporaryDir m_downloads;
     ScriptedTableExports m_exports;
     FakeSaveDialog& m_saveDialog = m_exports.saveDialog;
@@ -220,11 +228,7 @@ TEST_F(AuditReportsJourney, BanScriptShowsTwoTabsToAnAdministratorAndThreeToAMas
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Ban Script")}));
     EXPECT_EQ(tabsShown(), QStringLiteral("Ban by Exchange, Ban by Admin"));
     ASSERT_GE(waitForRow({QStringLiteral("Exchange")}), 0) << "the exchange's own ban";
-    EXPECT_TRUE(waitUntil([&] {
-        const auto counts = window().findChildren<ViewRecordCount*>();
-        return std::any_of(counts.begin(), counts.end(),
-                           [](const ViewRecordCount* c) { return c->isVisible() && c->count() == 1; });
-    })) << "the record count follows the row";
+    EXPECT_TRUE(waitUntil([&] { return recordCountShown() == 1; })) << "the record count follows the row";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_ban_script_admin")));
     ASSERT_TRUE(signOut());
@@ -274,6 +278,8 @@ TEST_F(AuditReportsJourney, AMastersSpreadReportLoadsOnChoosingAnExchange) {
     EXPECT_FALSE(visibleNamed(QStringLiteral("filter_user"))) << "a master reads its own";
     ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("filter_exchange")), QStringLiteral("MCX")));
     ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0) << "loaded without View";
+    // The server's total, which counts the pages still to come.
+    EXPECT_TRUE(waitUntil([&] { return recordCountShown() >= int(tableRows(pageTable()).size()); }));
     const QUrlQuery asked = sandbox().captured(QStringLiteral("/api/v1/admin/spread-report")).last().query;
     EXPECT_EQ(asked.queryItemValue(QStringLiteral("profile_id")), QStringLiteral("3"));
     const GalleryShots shots;
