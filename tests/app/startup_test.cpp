@@ -17,6 +17,7 @@
 
 #include <QCoroTimer>
 #include <QFile>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -405,8 +406,10 @@ TEST_F(StorageStartupTest, RegistryFailureEndsTheStartAndIsShown) {
     view.showFailure(error);
     EXPECT_EQ(view.phase(), BootstrapView::Phase::failed);
     EXPECT_EQ(view.failureText(), QStringLiteral("App failed to start.\n\n") + error);
-    view.showReady(new QWidget);
+    QPointer<QWidget> late = new QWidget;
+    view.showReady(late);
     EXPECT_EQ(view.phase(), BootstrapView::Phase::failed);
+    EXPECT_TRUE(late.isNull()) << "a page given after the failure goes with nobody to show it";
 }
 
 // The step after the first page's frame: on the window's next frame, and at the limit when the
