@@ -33,8 +33,13 @@ BootstrapView::BootstrapView(QWidget* parent) : QWidget(parent) {
 }
 
 void BootstrapView::showReady(QWidget* root) {
-    if (m_phase != Phase::loading || !root)
+    if (!root)
         return;
+    if (m_phase != Phase::loading) {
+        // The view keeps what it is given: a page it does not show goes at once.
+        delete root;
+        return;
+    }
     m_phase = Phase::ready;
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_stack->addWidget(root);

@@ -23,7 +23,7 @@ public:
     explicit BootstrapView(QWidget* parent = nullptr);
 
     Phase phase() const { return m_phase; }
-    // Shows `root` (the view keeps it); ignored once ready or failed.
+    // Shows `root` (the view keeps it); once ready or failed, `root` is deleted unshown.
     void showReady(QWidget* root);
     // Shows the failure text; ignored once ready or failed.
     void showFailure(const QString& error);

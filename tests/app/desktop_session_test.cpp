@@ -129,6 +129,10 @@ protected:
         if (engine.registry().isRegistered<RequestLayer>())
             test::finishRequestsInFlight(engine.registry().get<RequestLayer>()->network());
         delete root;
+        // The engine's services go with the test: what still waited on them (a connect waiting
+        // for its socket to open) resumes from the event loop, finds them gone and ends here.
+        engine.registry().reset();
+        QCoreApplication::processEvents();
         SandboxFixture::TearDown();
     }
 

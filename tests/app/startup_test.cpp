@@ -17,6 +17,7 @@
 
 #include <QCoroTimer>
 #include <QFile>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,11 +30,22 @@ using namespace std::chrono_literals;
 namespace {
 
 // The value a slow read answers once its delay has passed. A free function with its own copies:
-// the read may resume after the store, and the test that made it, are gone.
-QCoro::Task<Result<std::optional<QString>>> slowSecureValueAfter(std::chrono::milliseconds delay,
-                                                                 std::optional<QString> value) {
+// the read may resume after the store, and the test that made it, are gone. `running` counts
+// the reads not yet answered.
+QCoro::Task<Result<std::optional<QString>>>
+slowSecureValueAfter(std::chrono::milliseconds delay, std::optional<QString> value, std::shared_ptr<int> running) {
+    ++*running;
     co_await QCoro::sleepFor(delay);
+    --*running;
     co_return value;
+}
+
+// An opening of the database that succeeds after `delay`; `running` counts those not yet ended.
+QCoro::Task<Result<Unit>> openingAfter(std::chrono::milliseconds delay, std::shared_ptr<int> running) {
+    ++*running;
+    co_await QCoro::sleepFor(delay);
+    --*running;
+    co_return Unit{};
 }
 
 // A credential store whose reads take `delay`: a box store over it opens slowly.
@@ -47,9 +59,10 @@ public:
         std::optional<QString> value;
         if (m_values.contains(name))
             value = m_values.value(name);
-        return slowSecureValueAfter(m_delay, value);
+        return slowSecureValueAfter(m_delay, value, readsRunning);
     }
     QHash<QString, QString> m_values;
+    std::shared_ptr<int> readsRunning = std::make_shared<int>(0);
     QCoro::Task<Result<Unit>> write(QString, QString) override { co_return Unit{}; }
     QCoro::Task<Result<Unit>> remove(QString) override { co_return Unit{}; }
 
@@ -71,6 +84,15 @@ QCoro::Task<int> throwing() {
 class StorageStartupTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    // The start gives up on a slow opening but leaves it running: it ends before the test does.
+    void TearDown() override {
+        EXPECT_TRUE(brakenvale::test::waitUntil([this] { return *openingsRunning == 0; }, 3s));
+    }
+
+    // An opener slower than the start's limit.
+    std::function<QCoro::Task<Result<Unit>>(std::shared_ptr<DatabaseHelper>)> slowOpening() {
+        return [running = openingsRunning](std::shared_ptr<DatabaseHelper>) { return openingAfter(400ms, running); };
+    }
 
     StorageStartup startup(std::shared_ptr<SecureStorage> secure) {
         auto path = std::make_shared<HivePath>(dir.path());
@@ -95,6 +117,7 @@ protected:
     HiveStorageTimeouts hiveTimeouts;
     std::shared_ptr<HiveStorage> lastHive;
     std::vector<std::shared_ptr<DatabaseHelper>> madeDatabases;
+    std::shared_ptr<int> openingsRunning = std::make_shared<int>(0);
 };
 
 } // namespace
@@ -161,6 +184,8 @@ TEST_F(StorageStartupTest, SlowBoxStoreIsRegisteredAsItIsAndFinishesOpening) {
     EXPECT_FALSE(registered->read<QString>(QStringLiteral("brakenvale_auth_token")));
     EXPECT_TRUE(brakenvale::test::waitUntil(
         [&] { return registered->read<QString>(QStringLiteral("brakenvale_auth_token")) == QStringLiteral("T"); }, 3s));
+    // The opening goes on to its last read before the test ends.
+    EXPECT_TRUE(brakenvale::test::waitUntil([&] { return *secure->readsRunning == 0; }, 3s));
 }
 
 // The start of the main window with its failure screen, as the entry point runs it.
@@ -231,10 +256,7 @@ TEST_F(StorageStartupTest, AChartEngineKeepsItsStoreInMemoryWhateverTheFolder) {
 
 TEST_F(StorageStartupTest, DatabaseTimeOutRegistersAHelperThatOpensOnFirstUse) {
     auto s = startup(std::make_shared<MemorySecureStorage>());
-    s.openDatabase = [](std::shared_ptr<DatabaseHelper>) -> QCoro::Task<Result<Unit>> {
-        co_await QCoro::sleepFor(400ms);
-        co_return Unit{};
-    };
+    s.openDatabase = slowOpening();
     ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, true)));
     auto registered = engine.registry().get<DatabaseHelper>();
     ASSERT_EQ(madeDatabases.size(), 2u);
@@ -279,11 +301,7 @@ TEST_F(StorageStartupTest, AHeldDatabaseThatDoesNotOpenInTimeOpensAtItsNextUse) 
         std::function<QCoro::Task<Result<Unit>>(std::shared_ptr<DatabaseHelper>)> opener;
     };
     const std::vector<Case> cases = {
-        {"slower than the limit",
-         [](std::shared_ptr<DatabaseHelper>) -> QCoro::Task<Result<Unit>> {
-             co_await QCoro::sleepFor(400ms);
-             co_return Unit{};
-         }},
+        {"slower than the limit", slowOpening()},
         {"failing",
          [](std::shared_ptr<DatabaseHelper>) -> QCoro::Task<Result<Unit>> {
              co_return CacheFailure(QStringLiteral("disk gone"));
@@ -388,8 +406,10 @@ TEST_F(StorageStartupTest, RegistryFailureEndsTheStartAndIsShown) {
     view.showFailure(error);
     EXPECT_EQ(view.phase(), BootstrapView::Phase::failed);
     EXPECT_EQ(view.failureText(), QStringLiteral("App failed to start.\n\n") + error);
-    view.showReady(new QWidget);
+    QPointer<QWidget> late = new QWidget;
+    view.showReady(late);
     EXPECT_EQ(view.phase(), BootstrapView::Phase::failed);
+    EXPECT_TRUE(late.isNull()) << "a page given after the failure goes with nobody to show it";
 }
 
 // The step after the first page's frame: on the window's next frame, and at the limit when the

@@ -9,6 +9,8 @@
 
 #include "sandbox/market_stream.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale::test {
@@ -83,6 +85,9 @@ protected:
         market.reset();
         account.reset();
         surveillance.reset();
+        // A gone service resumes what still waited on it (a forced reconnect's close) from the
+        // event loop: let those waits end before the test does.
+        QCoreApplication::processEvents();
         SandboxFixture::TearDown();
     }
     void makeManager(std::chrono::milliseconds priceStale = std::chrono::seconds(12)) {

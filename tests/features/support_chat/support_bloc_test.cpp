@@ -116,6 +116,11 @@ public:
 class SupportBlocTest : public ::testing::Test {
 protected:
     void SetUp() override { make(); }
+    // A conversation opened by a live message is marked read without being awaited: that
+    // request ends before the test does.
+    void TearDown() override {
+        EXPECT_TRUE(waitUntil([this] { return repository->pendingReads == 0; }));
+    }
     void make() {
         bloc.reset();
         SupportBloc::Dependencies deps;

@@ -23,6 +23,13 @@ namespace {
 
 constexpr char kName[] = "no_internet_desktop_dialog";
 
+// Tells the wait on a notice that the notice has ended.
+class NoticeEnd : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void ended();
+};
+
 // The card: red strip, the offline badge panel and the texts; Retry is a child button.
 class NoInternetCard : public QWidget {
 public:
@@ -125,7 +132,13 @@ QCoro::Task<> NoInternetDesktopDialog::show(QWidget* context, DialogConnectivity
     });
     ctx->overlay()->insert(dialog, true);
     dialog->setFocus();
-    co_await qCoro(dialog.data(), &NoInternetDesktopDialog::closed);
+    // The wait ends at the close, and also when the dialog goes without one reaching the wait
+    // (its window closed first, or it was deleted before the queued close came): a relay that
+    // this frame owns, not the dialog, carries either to it.
+    NoticeEnd ended;
+    connect(dialog, &NoInternetDesktopDialog::closed, &ended, &NoticeEnd::ended);
+    connect(dialog, &QObject::destroyed, &ended, &NoticeEnd::ended);
+    co_await qCoro(&ended, &NoticeEnd::ended);
 }
 
 void NoInternetDesktopDialog::dismiss(QWidget* context) {
@@ -152,3 +165,5 @@ void NoInternetDesktopDialog::keyPressEvent(QKeyEvent* event) { event->accept();
 void NoInternetDesktopDialog::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 } // namespace brakenvale
+
+#include "no_internet_desktop_dialog.moc"

@@ -221,3 +221,23 @@ TEST(NoInternetDesktopDialog, SingleBlockingNoticeClosedOnlyByDismiss) {
     EXPECT_EQ(CommonDialog::openDialogs(win.get()).size(), 1);
     EXPECT_TRUE(waitUntil([&] { return firstDone; }));
 }
+
+// The wait on the notice ends however the notice goes: with its window, or deleted before its
+// close reached the wait.
+TEST(NoInternetDesktopDialog, TheWaitEndsWhenTheNoticeGoesWithoutAClose) {
+    for (const bool windowCloses : {true, false}) {
+        SCOPED_TRACE(windowCloses ? "the window closes" : "deleted before the close came");
+        auto win = makeWindow();
+        FakeConnectivity connectivity;
+        bool done = false;
+        auto showing = showAndMark(win.get(), &connectivity, &done);
+        ASSERT_TRUE(NoInternetDesktopDialog::isShowing(win.get()));
+        if (windowCloses) {
+            win.reset();
+        } else {
+            NoInternetDesktopDialog::dismiss(win.get());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(2)));
+    }
+}
