@@ -39,7 +39,9 @@ int LogCapture::count(const QString& text) const {
     return n;
 }
 
-bool LogCapture::containsText(const QString& text) const { return count(text) > 0; }
+bool LogCapture::containsText(const QString& text) const {
+    return count(text) > 0;
+}
 
 QString makeJwt(const QJsonObject& claims) {
     const auto part = [](const QByteArray& bytes) {
@@ -58,9 +60,13 @@ void RequestLayerFixture::SetUp() {
     build();
 }
 
-void RequestLayerFixture::TearDown() {
+void RequestLayerFixture::endRequestsInFlight() {
     if (m_layer)
         finishRequestsInFlight(m_layer->network());
+}
+
+void RequestLayerFixture::TearDown() {
+    endRequestsInFlight();
     m_layer.reset();
     m_controls.reset();
     SandboxFixture::TearDown();
@@ -68,9 +74,9 @@ void RequestLayerFixture::TearDown() {
 
 void RequestLayerFixture::build() {
     m_layer.reset();
-    m_layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{
-        store, environment, handover, &reconnector, chartEngine, config, [this] { return now; },
-        std::make_unique<FixedPlatform>()});
+    m_layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{store, environment, handover, &reconnector,
+                                                                        chartEngine, config, [this] { return now; },
+                                                                        std::make_unique<FixedPlatform>()});
 }
 
 void RequestLayerFixture::signIn(const QString& accessToken) {
@@ -80,6 +86,8 @@ void RequestLayerFixture::signIn(const QString& accessToken) {
     store.set(SessionKeys::tokenExpiresAt, now.addSecs(3600).toString(Qt::ISODate));
 }
 
-QString RequestLayerFixture::url(const QString& path) const { return baseUrl().toString() + path; }
+QString RequestLayerFixture::url(const QString& path) const {
+    return baseUrl().toString() + path;
+}
 
 } // namespace brakenvale::test

@@ -72,6 +72,9 @@ class RequestLayerFixture : public SandboxFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Lets every request still in flight finish: a fixture calls it before it lets go of what
+    // those requests resume into (a data source, a repository).
+    void endRequestsInFlight();
 
     // Builds (or rebuilds) the layer; call after changing `config` or `chartEngine`.
     void build();

@@ -34,6 +34,7 @@ protected:
         source = std::make_unique<ExchangeSymbolFilterRemoteDataSourceImpl>(layer().apiType(), layer().api());
     }
     void TearDown() override {
+        endRequestsInFlight();
         source.reset();
         RequestLayerFixture::TearDown();
     }

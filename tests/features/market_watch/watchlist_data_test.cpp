@@ -120,6 +120,7 @@ protected:
         source = std::make_unique<WatchlistRemoteDataSourceImpl>(layer().apiType(), layer().api());
     }
     void TearDown() override {
+        endRequestsInFlight();
         source.reset();
         RequestLayerFixture::TearDown();
     }

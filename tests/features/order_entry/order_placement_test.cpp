@@ -29,6 +29,7 @@ protected:
         wallet = std::make_unique<TradeWalletRepositoryImpl>(layer().apiType(), layer().api());
     }
     void TearDown() override {
+        endRequestsInFlight();
         wallet.reset();
         repository.reset();
         source.reset();

@@ -46,6 +46,7 @@ protected:
         source = std::make_unique<SessionNetPositionSource>(positions, &pages);
     }
     void TearDown() override {
+        endRequestsInFlight();
         source.reset();
         engine->setPriceSource({});
         positions.reset();

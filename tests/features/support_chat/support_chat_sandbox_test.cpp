@@ -36,6 +36,8 @@ protected:
         bloc = std::make_unique<SupportBloc>(std::move(deps));
     }
     void TearDown() override {
+        // A read still on its way resumes into the holder's repository and the source.
+        endRequestsInFlight();
         bloc.reset();
         source.reset();
         RequestLayerFixture::TearDown();
