@@ -4,8 +4,8 @@
 // BM_MarketWatchTenSecondsOfTicks runs 10 simulated seconds (200 windows) through the flush
 // timer itself, with ticks that carry the range and the quantities; it reports the flush time
 // per batch (mean and worst) and the states emitted per simulated second.
-// BM_MarketWatchFlushAtScale runs frames against up to 100,000 quoted rows (rows and tick rate
-// as arguments).
+// BM_MarketWatchFlushAtScale runs frames against up to 100,000 quoted rows (rows, tick rate and
+// the number of symbols that tick as arguments; 0 ticks them all).
 // BM_MarketWatchMergeDefaults merges 2,000 default rows with 100 local rows;
 // BM_MarketWatchMergeAndEnrichDefaults enriches the result from 2,000 symbol settings too.
 #include "bench/market_watch_bench_fakes.h"
@@ -152,10 +152,13 @@ BENCHMARK(BM_MarketWatchTenSecondsOfTicks)->Unit(benchmark::kMillisecond)->Itera
 // flush every third frame (50 ms). One iteration is one frame: the intake of its ticks and, every
 // third frame, the flush with its one emitted state. Reports the mean, p99 and worst frame, the
 // frames over 16.7 ms, and the flush's cost per tick it carried and per quote it wrote (ticks of
-// one symbol within a window are one quote). Arguments: rows, ticks per second.
+// one symbol within a window are one quote). Arguments: rows, ticks per second
+// and the symbols that tick.
 void BM_MarketWatchFlushAtScale(benchmark::State& state) {
     const int rows = int(state.range(0));
     const int ticksPerSecond = int(state.range(1));
+    // The symbols that tick, among the rows (all of them unless a third argument names fewer).
+    const int ticking = state.range(2) > 0 ? std::min(rows, int(state.range(2))) : rows;
     bench::BenchPriceConnection connection;
     bench::BenchMarketData marketData;
     MarketWatchBloc::Options options;
@@ -184,7 +187,7 @@ void BM_MarketWatchFlushAtScale(benchmark::State& state) {
 
     // Symbols in a fixed stride, so that a window quotes distinct symbols while it carries no
     // more ticks than there are rows.
-    const int stride = rows > 7919 ? 7919 : 7;
+    const int stride = ticking > 7919 ? 7919 : 7;
     int symbol = 0;
     int n = 0;
     double carry = 0;
@@ -201,7 +204,7 @@ void BM_MarketWatchFlushAtScale(benchmark::State& state) {
         carry += double(ticksPerSecond) / 60;
         for (; carry >= 1; carry -= 1) {
             connection.deliver(ticks[++n % 2][std::size_t(symbol)]);
-            symbol = (symbol + stride) % rows;
+            symbol = (symbol + stride) % ticking;
             ++windowTicks;
         }
         if (++frame % 3 == 0) {
@@ -222,6 +225,7 @@ void BM_MarketWatchFlushAtScale(benchmark::State& state) {
     for (double ms : frames)
         total += ms;
     state.counters["rows"] = rows;
+    state.counters["ticking"] = ticking;
     state.counters["mean_frame_ms"] = total / double(frames.size());
     state.counters["p99_frame_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["max_frame_ms"] = sorted.back();
@@ -230,13 +234,17 @@ void BM_MarketWatchFlushAtScale(benchmark::State& state) {
     state.counters["flush_ns_per_tick"] = flushedTicks ? flushNanos / double(flushedTicks) : 0;
     state.counters["flush_ns_per_quote"] = writtenQuotes ? flushNanos / double(writtenQuotes) : 0;
 }
+// The last two hold 30,000 and 100,000 rows of which 300 tick: a tick's cost follows how many
+// distinct quotes the stream touches (what stays in the processor's caches), not the rows held.
 BENCHMARK(BM_MarketWatchFlushAtScale)
-    ->Args({1000, 20000})
-    ->Args({100000, 20000})
-    ->Args({300, 6000})
-    ->Args({30000, 6000})
-    ->Args({300, 20000})
-    ->Args({30000, 20000})
+    ->Args({1000, 20000, 0})
+    ->Args({100000, 20000, 0})
+    ->Args({300, 6000, 0})
+    ->Args({30000, 6000, 0})
+    ->Args({300, 20000, 0})
+    ->Args({30000, 20000, 0})
+    ->Args({30000, 20000, 300})
+    ->Args({100000, 20000, 300})
     ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
 
