@@ -2,6 +2,7 @@ brakenvale_add_test(feature_surveillance_test
     SOURCES
         core/request/request_test_support.h
         core/request/request_test_support.cpp
+        core/widgets/desktop/common/widget_test_window.h
         features/surveillance/surveillance_fakes.h
         features/surveillance/surveillance_records_test.cpp
         features/surveillance/surveillance_service_test.cpp
