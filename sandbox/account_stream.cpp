@@ -49,8 +49,7 @@ AccountStream::AccountStream(SandboxServer& server) : QObject(&server), m_server
                 m_channels.remove(socket);
                 m_listeners.remove(socket);
             });
-            m_listeners.insert(socket, SandboxAccounts::fromAuthorization(
-                                           QString::fromLatin1(socket->request().rawHeader("Authorization"))));
+            m_listeners.insert(socket, QString::fromLatin1(socket->request().rawHeader("Authorization")));
         }
         for (const QJsonValue& channel : channels)
             m_channels[socket].append(channel.toString());
@@ -73,7 +72,11 @@ int AccountStream::publish(const QString& channel, const QJsonObject& message) {
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     int sent = 0;
     for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
-        if (!m_channels.value(socket).contains(channel) || !entitled(m_listeners.value(socket), message))
+        if (!m_channels.value(socket).contains(channel))
+            continue;
+        // The token is checked at every event: one that expired, or whose session an
+        // administrator ended, hears no user's events from then on.
+        if (!entitled(SandboxAccounts::fromAuthorization(m_listeners.value(socket)), message))
             continue;
         socket->sendTextMessage(text);
         ++sent;
@@ -82,11 +85,11 @@ int AccountStream::publish(const QString& channel, const QJsonObject& message) {
 }
 
 bool AccountStream::entitled(const std::optional<SandboxAccount>& listener, const QJsonObject& message) {
-    if (!listener)
-        return true;
     const QSet<int> named = streamEventProfiles(message);
     if (named.isEmpty())
         return true;
+    if (!listener)
+        return false;
     const QString& role = listener->role;
     if (role == u"ADMIN" || role == u"SUPER_ADMIN")
         return true;

@@ -19,9 +19,9 @@ class SandboxServer;
 // and confirms it with {"event": "subscribed", "channels": [...]}. Each socket is the user of the
 // bearer token its opening request carried, and hears only the events it is entitled to: a
 // client its own profile's, a master or broker its tree's, an administrator every one. An event
-// that names no profile goes to every subscriber; a socket opened without a token is the
-// sandbox's test listener and hears every event. The surveillance stream needs no handler: the
-// server accepts its connections.
+// that names no profile goes to every subscriber; a socket without a valid token (none, expired,
+// or of a session that was ended) hears only those. The surveillance stream needs no handler:
+// the server accepts its connections.
 class AccountStream : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ public:
     // got it.
     int publish(const QString& channel, const QJsonObject& message);
 
-    // Whether `listener` (none: a socket without a token) may hear `message`: the profiles it
+    // Whether `listener` (none: a socket without a valid token) may hear `message`: the profiles it
     // names ("profile_id", "from_profile_id", "to_profile_id" of its "data" or of its nested
     // record) against the listener's own scope.
     static bool entitled(const std::optional<SandboxAccount>& listener, const QJsonObject& message);
@@ -43,7 +43,7 @@ public:
 private:
     SandboxServer& m_server;
     QHash<QWebSocket*, QStringList> m_channels;
-    QHash<QWebSocket*, std::optional<SandboxAccount>> m_listeners;
+    QHash<QWebSocket*, QString> m_listeners; // the "Authorization" its opening request carried
 };
 
 void registerAccountStream(SandboxServer& server);

@@ -37,7 +37,7 @@ void registerAccountStreamRoutes(SandboxServer& server) {
         // Scripts and tests that name no symbol trade the catalogue's first MCX symbol.
         if (!body.contains(QLatin1String("symbol")) && !body.contains(QLatin1String("symbol_id")))
             body.insert(QStringLiteral("symbol"), QStringLiteral("GOLD"));
-        const OrderCaller caller = orderCallerOf(request);
+        const OrderCaller caller = orderCallerOf(request, *srv);
         const std::optional<EngineOrderRequest> order = engineOrderRequestFromJson(body, caller.ownProfile);
         if (!order)
             return SandboxReply::error(422, QStringLiteral("Unknown order type."));
@@ -55,7 +55,7 @@ void registerAccountStreamRoutes(SandboxServer& server) {
                         const std::optional<EngineOrder> existing = engine->order(id);
                         if (existing) {
                             if (const std::optional<QString> refusal =
-                                    orderProfileRefusal(orderCallerOf(request), existing->profileId))
+                                    orderProfileRefusal(orderCallerOf(request, *srv), existing->profileId))
                                 return SandboxReply::error(403, *refusal);
                         }
                         const EngineResult result = engine->cancel(id);

@@ -1,5 +1,7 @@
 #include "sandbox/books_routes.h"
 
+#include "sandbox/access_policy.h"
+
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -32,13 +34,17 @@ QString booksUserName(int profileId) {
 }
 
 // The profiles a request reads: the asked one (refused when the caller may not trade for it),
-// else the caller's own for a client, else every profile.
+// else the caller's own for a client, a master's or broker's users, an administrator's every
+// profile.
 struct BooksScope {
     std::optional<int> profile; // none: every profile
     std::optional<QString> refusal;
+    std::optional<QSet<int>> reach; // a master's or broker's users, when no profile is asked
+
+    bool admits(int profileId) const { return !reach || reach->contains(profileId); }
 };
 
-BooksScope booksScopeOf(const SandboxRequest& request) {
+BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
     const OrderCaller caller = orderCallerOf(request);
     BooksScope scope;
     bool ok = false;
@@ -56,8 +62,16 @@ BooksScope booksScopeOf(const SandboxRequest& request) {
             scope.refusal = orderProfileRefusal(caller, account->id);
         return scope;
     }
-    if (caller.signedIn && caller.role == u"CLIENT")
+    // Nobody's books without a valid token.
+    if (!caller.signedIn) {
+        scope.profile = -1;
+    } else if (caller.role == u"CLIENT") {
         scope.profile = caller.ownProfile;
+    } else if (caller.role == u"MASTER" || caller.role == u"BROKER") {
+        const UserDirectory* known = userDirectory(server);
+        if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId))
+            scope.reach = accessReach(known ? *known : UserDirectory::standard(), *account);
+    }
     return scope;
 }
 
@@ -123,7 +137,7 @@ double booksUnrealised(const TradingEngine& engine, const EnginePosition& positi
 QList<EnginePosition> booksOpenPositions(const TradingEngine& engine, const BooksScope& scope) {
     QList<EnginePosition> out;
     for (const EnginePosition& p : engine.positions(scope.profile)) {
-        if (p.isOpen())
+        if (p.isOpen() && scope.admits(p.profileId))
             out << p;
     }
     return out;
@@ -186,7 +200,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
         TradingEngine* engine = TradingEngine::of(*srv);
         if (!engine)
             return booksNoEngine();
-        const BooksScope scope = booksScopeOf(request);
+        const BooksScope scope = booksScopeOf(request, *srv);
         if (scope.refusal)
             return SandboxReply::error(403, *scope.refusal);
         const QString status = request.query.queryItemValue(QStringLiteral("status"));
@@ -205,7 +219,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
         QList<EngineOrder> orders = engine->orders(scope.profile);
         std::reverse(orders.begin(), orders.end()); // newest first
         for (const EngineOrder& order : orders) {
-            if (!booksStatusMatches(status, order.status))
+            if (!scope.admits(order.profileId) || !booksStatusMatches(status, order.status))
                 continue;
             if (!symbol.isEmpty() && order.symbol.compare(symbol, Qt::CaseInsensitive) != 0)
                 continue;
@@ -223,7 +237,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             TradingEngine* engine = TradingEngine::of(*srv);
             if (!engine)
                 return booksNoEngine();
-            const BooksScope scope = booksScopeOf(request);
+            const BooksScope scope = booksScopeOf(request, *srv);
             if (scope.refusal)
                 return SandboxReply::error(403, *scope.refusal);
             // Newest first, within the days asked for (this machine's calendar; none: every day).
@@ -235,7 +249,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             std::reverse(orders.begin(), orders.end());
             QJsonArray all;
             for (const EngineOrder& order : orders) {
-                if (order.status != EngineOrderStatus::rejected)
+                if (order.status != EngineOrderStatus::rejected || !scope.admits(order.profileId))
                     continue;
                 const QDate day = (order.updatedAt.isValid() ? order.updatedAt : order.createdAt).toLocalTime().date();
                 if ((from.isValid() && day < from) || (to.isValid() && day > to))
@@ -270,7 +284,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             return SandboxReply::error(404, QStringLiteral("Order not found."));
         if (remove && order->status == EngineOrderStatus::filled)
             return deleteFilledTradeReply(*srv, request, id);
-        if (const std::optional<QString> refusal = orderProfileRefusal(orderCallerOf(request), order->profileId))
+        if (const std::optional<QString> refusal = orderProfileRefusal(orderCallerOf(request, *srv), order->profileId))
             return SandboxReply::error(403, *refusal);
         EngineResult result;
         const QJsonObject body = request.json();
@@ -309,7 +323,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             const QList<qint64> ids = booksIdsOf(request.json().value(QStringLiteral("order_ids")));
             if (ids.isEmpty())
                 return SandboxReply::error(422, QStringLiteral("No orders selected to cancel."));
-            const OrderCaller caller = orderCallerOf(request);
+            const OrderCaller caller = orderCallerOf(request, *srv);
             QJsonArray results;
             int cancelled = 0;
             int failed = 0;
@@ -355,7 +369,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
         TradingEngine* engine = TradingEngine::of(*srv);
         if (!engine)
             return booksNoEngine();
-        const BooksScope scope = booksScopeOf(request);
+        const BooksScope scope = booksScopeOf(request, *srv);
         if (scope.refusal)
             return SandboxReply::error(403, *scope.refusal);
         const qint64 symbolId = booksQueryInt(request, "symbol_id", 0);
@@ -376,7 +390,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             TradingEngine* engine = TradingEngine::of(*srv);
             if (!engine)
                 return booksNoEngine();
-            const BooksScope scope = booksScopeOf(request);
+            const BooksScope scope = booksScopeOf(request, *srv);
             if (scope.refusal)
                 return SandboxReply::error(403, *scope.refusal);
             const int profile = scope.profile.value_or(orderCallerOf(request).ownProfile);
@@ -405,7 +419,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             TradingEngine* engine = TradingEngine::of(*srv);
             if (!engine)
                 return booksNoEngine();
-            BooksScope scope = booksScopeOf(request);
+            BooksScope scope = booksScopeOf(request, *srv);
             // Under a parent: the positions of everyone below that profile in the directory.
             std::optional<QSet<int>> under;
             if (const int parent = booksQueryInt(request, "parent_profile_id", 0); parent > 0) {
@@ -469,13 +483,11 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             if (!engine)
                 return booksNoEngine();
             const QJsonObject body = request.json();
-            const OrderCaller caller = orderCallerOf(request);
+            const OrderCaller caller = orderCallerOf(request, *srv);
             QList<qint64> ids = booksIdsOf(body.value(QStringLiteral("position_ids")));
             const QString filter = body.value(QStringLiteral("square_off_filter")).toString().trimmed().toUpper();
             if (ids.isEmpty() && !filter.isEmpty()) {
-                BooksScope own;
-                if (caller.signedIn && caller.role == u"CLIENT")
-                    own.profile = caller.ownProfile;
+                const BooksScope own = booksScopeOf(request, *srv);
                 for (const EnginePosition& p : booksOpenPositions(*engine, own)) {
                     const double pnl = booksUnrealised(*engine, p);
                     if (filter == u"ALL" || (filter == u"PROFIT" && pnl > 0) || (filter == u"LOSS" && pnl < 0))
@@ -507,7 +519,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             const QList<qint64> ids = booksIdsOf(request.json().value(QStringLiteral("position_ids")));
             if (ids.isEmpty())
                 return SandboxReply::error(422, QStringLiteral("No positions selected to roll over."));
-            const OrderCaller caller = orderCallerOf(request);
+            const OrderCaller caller = orderCallerOf(request, *srv);
             int rolled = 0;
             int failed = 0;
             QJsonArray results;
@@ -546,7 +558,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             TradingEngine* engine = TradingEngine::of(*srv);
             if (!engine)
                 return booksNoEngine();
-            const BooksScope scope = booksScopeOf(request);
+            const BooksScope scope = booksScopeOf(request, *srv);
             if (scope.refusal)
                 return SandboxReply::error(403, *scope.refusal);
             const OrderCaller caller = orderCallerOf(request);

@@ -1,10 +1,12 @@
 #include "sandbox/order_entry_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -43,9 +45,23 @@ OrderCaller orderCallerOf(const SandboxRequest& request) {
     return caller;
 }
 
+OrderCaller orderCallerOf(const SandboxRequest& request, SandboxServer& server) {
+    OrderCaller caller = orderCallerOf(request);
+    if (caller.role != u"MASTER" && caller.role != u"BROKER")
+        return caller;
+    const UserDirectory* known = userDirectory(server);
+    if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId))
+        caller.reach = accessReach(known ? *known : UserDirectory::standard(), *account);
+    return caller;
+}
+
 std::optional<QString> orderProfileRefusal(const OrderCaller& caller, int profileId) {
-    if (!caller.signedIn || profileId == caller.ownProfile)
+    if (!caller.signedIn)
+        return QStringLiteral("Unauthorized");
+    if (profileId == caller.ownProfile)
         return std::nullopt;
+    if (caller.reach && !caller.reach->contains(profileId))
+        return QStringLiteral("You are not allowed to trade for this client.");
     const std::optional<SandboxAccount> target = SandboxAccounts::byId(profileId);
     if (caller.role != u"CLIENT" && target && target->role == u"CLIENT")
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -17,9 +18,13 @@ struct OrderCaller {
     int accountId = 0;
     QString role;
     int ownProfile = 1;
+    // The users a master or broker reaches (none: not known, or an administrator's everyone).
+    std::optional<QSet<int>> reach;
 };
 
 OrderCaller orderCallerOf(const SandboxRequest& request);
+// The caller with the users it reaches in the server's user directory.
+OrderCaller orderCallerOf(const SandboxRequest& request, SandboxServer& server);
 
 // Why `caller` may not trade for `profileId`, or none when it may. A client trades only for
 // itself; an administrator, master or broker for itself and for client profiles; a request

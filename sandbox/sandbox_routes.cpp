@@ -1,5 +1,6 @@
 #include "sandbox/sandbox_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/account_stream.h"
 #include "sandbox/account_stream_routes.h"
 #include "sandbox/accounting_routes.h"
@@ -44,6 +45,7 @@
 namespace brakenvale::sandbox {
 
 void registerAllRoutes(SandboxServer& server) {
+    installAccessPolicy(server);
     registerHealthRoutes(server);
     registerMarketStream(server);
     registerAccountStream(server);

@@ -167,6 +167,14 @@ void SandboxServer::clearScripts() {
     m_scripts.clear();
 }
 
+QList<SandboxRouteKey> SandboxServer::routeTable() const {
+    QList<SandboxRouteKey> out;
+    out.reserve(m_routes.size());
+    for (const Route& route : m_routes)
+        out.append(SandboxRouteKey{route.method, QLatin1Char('/') + route.segments.join(QLatin1Char('/'))});
+    return out;
+}
+
 QList<SandboxRequest> SandboxServer::captured(const QString& path) const {
     QList<SandboxRequest> out;
     for (const SandboxRequest& request : m_captured)
@@ -206,6 +214,11 @@ SandboxReply SandboxServer::dispatch(SandboxRequest& request) {
         if (route.method != request.method)
             continue;
         request.params = params;
+        if (m_guard) {
+            if (std::optional<SandboxReply> refusal =
+                    m_guard(request, route.method, QLatin1Char('/') + route.segments.join(QLatin1Char('/'))))
+                return *refusal;
+        }
         return route.handler(request);
     }
     if (pathKnown)
@@ -225,6 +238,11 @@ void SandboxServer::acceptSockets() {
         // A client that went away during the opening handshake leaves a socket that is already
         // closed and never reports its disconnection.
         if (socket->state() != QAbstractSocket::ConnectedState) {
+            socket->deleteLater();
+            continue;
+        }
+        if (m_socketGuard && !m_socketGuard(path, *socket)) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
             socket->deleteLater();
             continue;
         }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QHttpServer;
 class QHttpServerResponder;
@@ -49,6 +50,18 @@ struct SandboxReply {
 };
 
 using SandboxHandler = std::function<SandboxReply(const SandboxRequest&)>;
+// Asked before a matched route's handler runs, with the route's method and pattern: a reply
+// answers in the handler's place (a refusal), none lets the handler answer.
+using SandboxGuard =
+    std::function<std::optional<SandboxReply>(const SandboxRequest&, const QString& method, const QString& pattern)>;
+// Asked when a stream socket opens, with its path and opening request: false closes it.
+using SandboxSocketGuard = std::function<bool(const QString& path, const QWebSocket& socket)>;
+
+// A registered route: its method and pattern ("/api/v1/users/{id}").
+struct SandboxRouteKey {
+    QString method;
+    QString pattern;
+};
 
 // A small trading server on loopback that speaks the client's REST and WebSocket protocol.
 // Features register their routes ("/api/v1/..." patterns whose "{name}" segments match one
@@ -71,6 +84,12 @@ public:
 
     // Routes: a later route for the same method and pattern replaces the earlier one.
     void addRoute(const QString& method, const QString& pattern, SandboxHandler handler);
+    // Every route registered, in registration order.
+    QList<SandboxRouteKey> routeTable() const;
+    // The access policy the router applies to every route and stream (none: every request
+    // reaches its handler, every socket opens).
+    void setGuard(SandboxGuard guard) { m_guard = std::move(guard); }
+    void setSocketGuard(SandboxSocketGuard guard) { m_socketGuard = std::move(guard); }
 
     // Answers the next `times` requests for method and exact path with `reply`
     // (times < 0: every request), ahead of any route.
@@ -125,6 +144,8 @@ private:
     QHash<QString, std::function<void(QWebSocket*, const QString&)>> m_socketHandlers;
     QList<std::shared_ptr<QHttpServerResponder>> m_stalled;
     QTimer* m_keepAlive = nullptr;
+    SandboxGuard m_guard;
+    SandboxSocketGuard m_socketGuard;
 };
 
 // The routes every sandbox answers: "/api/v1/health".

@@ -86,7 +86,7 @@ TEST_F(AccountStreamRoutingTest, EachSocketHearsOnlyTheProfilesItIsEntitledTo) {
                                               {"demo", {8, 0, -1}},
                                               {"master", {5, 8, 3, 0, -1}},
                                               {"admin", {5, 8, 3, 2, 0, -1}},
-                                              {"", {5, 8, 3, 2, 0, -1}}};
+                                              {"", {0, -1}}};
     for (const auto& l : listeners) {
         SCOPED_TRACE(l->user.toStdString());
         EXPECT_EQ(l->heard, expected.value(l->user));

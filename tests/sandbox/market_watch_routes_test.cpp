@@ -40,7 +40,8 @@ QCoro::Task<MwAnswer> mwSend(QNetworkAccessManager& nam, QString method, QUrl ur
 
 class SandboxMarketWatchTest : public SandboxFixture {
 protected:
-    MwAnswer call(const char* method, const QString& path, const QJsonObject& body = {}, const QString& user = {}) {
+    MwAnswer call(const char* method, const QString& path, const QJsonObject& body = {},
+                  const QString& user = QStringLiteral("client")) {
         const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
         auto answer = runTask(mwSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user));
         return answer.value_or(MwAnswer{});

@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(SandboxServerTest, RoutesMatchPathParametersAndCaptureRequests) {
-    server().addRoute("POST", "/api/v1/orders/{id}/cancel", [](const SandboxRequest& r) {
+    server().addRoute("POST", "/api/v1/samples/{id}/cancel", [](const SandboxRequest& r) {
         return SandboxReply::ok(QJsonObject{{"id", r.params.value("id")}, {"reason", r.json().value("reason")}});
     });
 
@@ -54,18 +54,18 @@ TEST_F(SandboxServerTest, RoutesMatchPathParametersAndCaptureRequests) {
     EXPECT_EQ(health->status, 200);
     EXPECT_EQ(health->body.value("data").toObject().value("status").toString(), "up");
 
-    auto cancel = runTask(send(nam, "POST", url("/api/v1/orders/42/cancel"), R"({"reason":"test"})"));
+    auto cancel = runTask(send(nam, "POST", url("/api/v1/samples/42/cancel"), R"({"reason":"test"})"));
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->body.value("data").toObject().value("id").toString(), "42");
     EXPECT_EQ(cancel->body.value("data").toObject().value("reason").toString(), "test");
 
-    auto wrongMethod = runTask(send(nam, "GET", url("/api/v1/orders/42/cancel")));
+    auto wrongMethod = runTask(send(nam, "GET", url("/api/v1/samples/42/cancel")));
     EXPECT_EQ(wrongMethod->status, 405);
     auto missing = runTask(send(nam, "GET", url("/api/v1/nothing")));
     EXPECT_EQ(missing->status, 404);
     EXPECT_FALSE(missing->body.value("success").toBool());
 
-    const auto cancels = server().captured("/api/v1/orders/42/cancel");
+    const auto cancels = server().captured("/api/v1/samples/42/cancel");
     ASSERT_EQ(cancels.size(), 2);
     EXPECT_EQ(cancels[0].method, "POST");
     EXPECT_EQ(cancels[0].header("devicetype"), "desktop");

@@ -253,10 +253,17 @@ TEST_F(TradingEngineTest, OrderRouteChecksWhoMayTradeForWhom) {
         int tradedFor;
     };
     const Case cases[] = {
-        {"client for itself", "client", 0, 200, 5},         {"client names itself", "client", 5, 200, 5},
-        {"client for another client", "client", 6, 403, 0}, {"broker for a client", "broker", 5, 200, 5},
-        {"broker for an admin", "broker", 2, 403, 0},       {"broker for nobody", "broker", 99, 403, 0},
-        {"admin for itself", "admin", 0, 200, 2},           {"no sign-in", "", 7, 200, 7},
+        {"client for itself", "client", 0, 200, 5},
+        {"client names itself", "client", 5, 200, 5},
+        {"client for another client", "client", 6, 403, 0},
+        {"broker for its own client", "bkbroker1", 2000, 200, 2000},
+        {"broker for another's client", "broker", 5, 403, 0},
+        {"broker for an admin", "broker", 2, 403, 0},
+        {"broker for nobody", "broker", 99, 403, 0},
+        {"master for its client", "master", 7, 200, 7},
+        {"master outside its tree", "master", 2000, 403, 0},
+        {"admin for itself", "admin", 0, 200, 2},
+        {"no sign-in", "", 7, 401, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,11 +282,11 @@ TEST_F(TradingEngineTest, OrderRouteChecksWhoMayTradeForWhom) {
             EXPECT_EQ(data.value("quantity").toString(), "30");
             EXPECT_EQ(data.value("lots").toString(), "1");
             EXPECT_EQ(data.value("execution_price").toString(), "501");
-        } else {
+        } else if (c.status == 403) {
             EXPECT_EQ(answer.body.value("message").toString(), "You are not allowed to trade for this client.");
         }
     }
-    EXPECT_EQ(engine->positions().size(), 3); // profiles 5, 2 and 7, and none for a refusal
+    EXPECT_EQ(engine->positions().size(), 4); // profiles 5, 2000, 7 and 2, and none for a refusal
 }
 
 TEST_F(TradingEngineTest, StopOrderBodyTakesTheStopPriceAndTextNumbers) {
@@ -293,7 +300,9 @@ TEST_F(TradingEngineTest, StopOrderBodyTakesTheStopPriceAndTextNumbers) {
     EXPECT_EQ(data.value("stop_price").toString(), "990.5");
     EXPECT_EQ(data.value("lots").toString(), "1.5");
     EXPECT_EQ(data.value("status").toString(), "PENDING");
-    EXPECT_EQ(call("POST", QStringLiteral("/api/v1/orders/"), R"({"symbol":"GOLD","order_type":"ICEBERG"})").status,
+    EXPECT_EQ(call("POST", QStringLiteral("/api/v1/orders/"), R"({"symbol":"GOLD","order_type":"ICEBERG"})",
+                   QStringLiteral("client"))
+                  .status,
               422);
 }
 
@@ -309,7 +318,9 @@ TEST_F(TradingEngineTest, WalletAndTradeContextRoutes) {
     EXPECT_EQ(balance.value("profile_id").toInt(), 5);
     EXPECT_DOUBLE_EQ(balance.value("equity").toDouble(), TradingEngine::kStartingCredit - 100);
     EXPECT_EQ(call("GET", "/api/v1/wallet/balance?profile_id=6", {}, "client").status, 403);
-    EXPECT_EQ(call("GET", "/api/v1/wallet/balance?profile_id=5", {}, "broker").status, 200);
+    EXPECT_EQ(call("GET", "/api/v1/wallet/balance?profile_id=5", {}, "master").status, 200);
+    EXPECT_EQ(call("GET", "/api/v1/wallet/balance?profile_id=5", {}, "broker").status, 403);
+    EXPECT_EQ(call("GET", "/api/v1/wallet/balance").status, 401);
 
     const QJsonObject context = call("GET", "/api/v1/admin/symbol/1", {}, "client").body.value("data").toObject();
     EXPECT_EQ(context.value("symbol").toString(), "GOLD");
@@ -319,7 +330,7 @@ TEST_F(TradingEngineTest, WalletAndTradeContextRoutes) {
     EXPECT_DOUBLE_EQ(trade.value("margin_summary").toObject().value("used_margin").toDouble(),
                      TradingEngine::requiredMargin(100, 1001));
     EXPECT_TRUE(trade.value("margin_settings").toObject().value("margin_pct_enabled").toBool());
-    EXPECT_EQ(call("GET", "/api/v1/admin/symbol/424242").status, 404);
+    EXPECT_EQ(call("GET", "/api/v1/admin/symbol/424242", {}, "client").status, 404);
 }
 
 } // namespace

@@ -1,0 +1,371 @@
+#include "sandbox/access_policy.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/user_directory.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace brakenvale::sandbox {
+namespace {
+
+bool isAdministrator(const SandboxAccount& account) {
+    return account.role == u"ADMIN" || account.role == u"SUPER_ADMIN";
+}
+
+bool audiencePasses(Audience audience, const SandboxAccount& caller) {
+    switch (audience) {
+    case Audience::anyone:
+    case Audience::signedIn:
+        return true;
+    case Audience::backOffice:
+        return caller.role != u"CLIENT";
+    case Audience::administrators:
+        return isAdministrator(caller);
+    }
+    return false;
+}
+
+QString audienceRefusal(Audience audience) {
+    return audience == Audience::administrators ? QStringLiteral("Only administrators may do this.")
+                                                : QStringLiteral("Clients may not do this.");
+}
+
+// The sandbox's own controls for tests and scripts, and the files it serves: open to all.
+bool isOpenPath(const QString& pattern) {
+    return pattern.startsWith(QLatin1String("/api/v1/test/"));
+}
+
+std::optional<int> idOf(const QJsonValue& value) {
+    bool ok = false;
+    const int id = value.isString() ? value.toString().trimmed().toInt(&ok) : value.toInt();
+    if (value.isDouble())
+        ok = true;
+    return ok && id > 0 ? std::optional<int>(id) : std::nullopt;
+}
+
+// The users a request names: "profile_id" of the query and of its JSON body, and the credit
+// routes' receiving or giving profile.
+QList<int> namedUsers(const SandboxRequest& request) {
+    QList<int> out;
+    for (const char* key : {"profile_id", "parent_profile_id"}) {
+        if (const std::optional<int> id = idOf(request.query.queryItemValue(QLatin1String(key))))
+            out.append(*id);
+    }
+    if (!request.body.trimmed().startsWith('{'))
+        return out;
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    for (const char* key : {"profile_id", "to_profile_id", "from_profile_id"}) {
+        if (const std::optional<int> id = idOf(body.value(QLatin1String(key))))
+            out.append(*id);
+    }
+    return out;
+}
+
+// The trading routes answer a user outside the caller's reach as the order ticket words it.
+QString outsideTreeMessage(const QString& pattern) {
+    for (const char* trading : {"/api/v1/orders", "/api/v1/positions", "/api/v1/wallet/margin", "/api/v1/wallet/balance"})
+        if (pattern.startsWith(QLatin1String(trading)))
+            return QStringLiteral("You are not allowed to trade for this client.");
+    return QStringLiteral("This user is outside your hierarchy.");
+}
+
+} // namespace
+
+const QList<AccessRule>& accessRules() {
+    static const QList<AccessRule> rules = {
+        {"POST", "/api/v1/accounting/settlement-books/recognize", Audience::administrators},
+        {"GET", "/api/v1/accounting/settlement-payments", Audience::backOffice},
+        {"POST", "/api/v1/accounting/settlement-payments", Audience::administrators},
+        {"PATCH", "/api/v1/accounting/settlement-payments/{id}", Audience::administrators},
+        {"GET", "/api/v1/accounting/settlement-summary/roots", Audience::administrators},
+        {"GET", "/api/v1/admin/activity-logs", Audience::backOffice},
+        {"POST", "/api/v1/admin/announcements", Audience::administrators},
+        {"GET", "/api/v1/admin/backoffice-activity", Audience::administrators},
+        {"GET", "/api/v1/admin/backoffice-activity/categories", Audience::administrators},
+        {"POST", "/api/v1/admin/bhavcopy/import", Audience::administrators},
+        {"GET", "/api/v1/admin/bhavcopy/prices", Audience::administrators},
+        {"GET", "/api/v1/admin/bhavcopy/sample.csv", Audience::administrators},
+        {"POST", "/api/v1/admin/bhavcopy/update", Audience::administrators},
+        {"GET", "/api/v1/admin/binary/price-steer", Audience::administrators},
+        {"GET", "/api/v1/admin/binary/trades", Audience::backOffice},
+        {"GET", "/api/v1/admin/deals", Audience::backOffice},
+        {"GET", "/api/v1/admin/exchanges", Audience::signedIn},
+        {"POST", "/api/v1/admin/exchanges", Audience::administrators},
+        {"DELETE", "/api/v1/admin/exchanges/holidays/{id}", Audience::administrators},
+        {"PUT", "/api/v1/admin/exchanges/holidays/{id}", Audience::administrators},
+        {"DELETE", "/api/v1/admin/exchanges/session-slots/{id}", Audience::administrators},
+        {"PUT", "/api/v1/admin/exchanges/session-slots/{id}", Audience::administrators},
+        {"PUT", "/api/v1/admin/exchanges/settings/bulk", Audience::administrators},
+        {"DELETE", "/api/v1/admin/exchanges/{id}", Audience::administrators},
+        {"PUT", "/api/v1/admin/exchanges/{id}", Audience::administrators},
+        {"GET", "/api/v1/admin/exchanges/{id}/holidays", Audience::signedIn},
+        {"POST", "/api/v1/admin/exchanges/{id}/holidays", Audience::administrators},
+        {"GET", "/api/v1/admin/exchanges/{id}/session-slots", Audience::signedIn},
+        {"POST", "/api/v1/admin/exchanges/{id}/session-slots", Audience::administrators},
+        {"GET", "/api/v1/admin/external-settings/spot-index", Audience::signedIn},
+        {"PUT", "/api/v1/admin/external-settings/spot-index", Audience::administrators},
+        {"GET", "/api/v1/admin/external-settings/trade-limits", Audience::administrators},
+        {"PUT", "/api/v1/admin/external-settings/trade-limits/bulk", Audience::administrators},
+        {"GET", "/api/v1/admin/external-settings/vpn-restriction", Audience::administrators},
+        {"PUT", "/api/v1/admin/external-settings/vpn-restriction", Audience::administrators},
+        {"GET", "/api/v1/admin/groups/overview", Audience::administrators},
+        {"GET", "/api/v1/admin/groups/{exchange}/groups", Audience::administrators},
+        {"POST", "/api/v1/admin/groups/{exchange}/groups", Audience::administrators},
+        {"DELETE", "/api/v1/admin/groups/{exchange}/groups/{group}", Audience::administrators},
+        {"PUT", "/api/v1/admin/groups/{exchange}/groups/{group}", Audience::administrators},
+        {"GET", "/api/v1/admin/groups/{exchange}/groups/{group}/symbols", Audience::administrators},
+        {"POST", "/api/v1/admin/groups/{exchange}/groups/{group}/symbols/import-csv", Audience::administrators},
+        {"PUT", "/api/v1/admin/groups/{exchange}/groups/{group}/symbols/{symbol}", Audience::administrators},
+        {"GET", "/api/v1/admin/inactivity-policies", Audience::administrators},
+        {"PUT", "/api/v1/admin/inactivity-policies", Audience::administrators},
+        {"POST", "/api/v1/admin/indian-market/session", Audience::administrators},
+        {"GET", "/api/v1/admin/indian-market/session/status", Audience::signedIn},
+        {"POST", "/api/v1/admin/manual-trades", Audience::administrators},
+        {"POST", "/api/v1/admin/market-status", Audience::administrators},
+        {"GET", "/api/v1/admin/message-settings", Audience::administrators},
+        {"POST", "/api/v1/admin/message-settings", Audience::administrators},
+        {"DELETE", "/api/v1/admin/message-settings/{id}", Audience::administrators},
+        {"PUT", "/api/v1/admin/message-settings/{id}", Audience::administrators},
+        {"GET", "/api/v1/admin/profile-activity", Audience::backOffice},
+        {"GET", "/api/v1/admin/profile-activity/categories", Audience::backOffice},
+        {"GET", "/api/v1/admin/rules-and-regulations", Audience::signedIn},
+        {"POST", "/api/v1/admin/rules-and-regulations", Audience::administrators},
+        {"PUT", "/api/v1/admin/rules-and-regulations/{id}", Audience::administrators},
+        {"GET", "/api/v1/admin/script-position-tracking", Audience::backOffice},
+        {"GET", "/api/v1/admin/script-settings/bans", Audience::signedIn},
+        {"PUT", "/api/v1/admin/script-settings/bans/bulk", Audience::backOffice},
+        {"GET", "/api/v1/admin/settlement/bhavcopy/readiness", Audience::administrators},
+        {"POST", "/api/v1/admin/settlement/halt", Audience::administrators},
+        {"POST", "/api/v1/admin/settlement/period-open", Audience::administrators},
+        {"GET", "/api/v1/admin/settlement/period/current", Audience::administrators},
+        {"GET", "/api/v1/admin/settlement/periods", Audience::administrators},
+        {"POST", "/api/v1/admin/settlement/run-async", Audience::administrators},
+        {"GET", "/api/v1/admin/settlement/runs/{id}", Audience::administrators},
+        {"GET", "/api/v1/admin/spread-report", Audience::backOffice},
+        {"GET", "/api/v1/admin/symbol", Audience::signedIn},
+        {"POST", "/api/v1/admin/symbol", Audience::administrators},
+        {"PUT", "/api/v1/admin/symbol/bulk-update", Audience::administrators},
+        {"POST", "/api/v1/admin/symbol/import-excel", Audience::administrators},
+        {"GET", "/api/v1/admin/symbol/rollover-mappings", Audience::administrators},
+        {"PUT", "/api/v1/admin/symbol/rollover-mappings/bulk", Audience::administrators},
+        {"DELETE", "/api/v1/admin/symbol/{id}", Audience::administrators},
+        {"GET", "/api/v1/admin/symbol/{id}", Audience::signedIn},
+        {"PUT", "/api/v1/admin/symbol/{id}", Audience::administrators},
+        {"GET", "/api/v1/admin/trade-logs", Audience::backOffice},
+        {"GET", "/api/v1/admin/trade-settings/exchanges", Audience::administrators},
+        {"PUT", "/api/v1/admin/trade-settings/exchanges/bulk", Audience::administrators},
+        {"PUT", "/api/v1/admin/trade-settings/exchanges/{id}", Audience::administrators},
+        {"GET", "/api/v1/admin/trade-settings/exchanges/{id}/symbols", Audience::administrators},
+        {"PUT", "/api/v1/admin/trade-settings/symbols/bulk", Audience::administrators},
+        {"PUT", "/api/v1/admin/trade-settings/symbols/{id}", Audience::administrators},
+        {"POST", "/api/v1/admin/trades/import", Audience::administrators},
+        {"GET", "/api/v1/admin/trading/export", Audience::administrators},
+        {"POST", "/api/v1/admin/user-spreads/{id}/import-csv", Audience::administrators, true, true},
+        {"GET", "/api/v1/admin/users", Audience::administrators},
+        {"PUT", "/api/v1/admin/users/{id}/status", Audience::backOffice, true, true},
+        {"GET", "/api/v1/auth/active-sessions", Audience::signedIn},
+        {"POST", "/api/v1/auth/change-password", Audience::signedIn},
+        {"POST", "/api/v1/auth/demo", Audience::anyone},
+        {"POST", "/api/v1/auth/login", Audience::anyone},
+        {"GET", "/api/v1/auth/login-history", Audience::signedIn},
+        {"POST", "/api/v1/auth/login/mfa", Audience::anyone},
+        {"POST", "/api/v1/auth/logout", Audience::anyone},
+        {"POST", "/api/v1/auth/logout-session", Audience::signedIn},
+        {"GET", "/api/v1/auth/mfa/totp", Audience::signedIn},
+        {"POST", "/api/v1/auth/mfa/totp/confirm", Audience::signedIn},
+        {"POST", "/api/v1/auth/mfa/totp/disable", Audience::signedIn},
+        {"POST", "/api/v1/auth/mfa/totp/enroll", Audience::signedIn},
+        {"POST", "/api/v1/auth/refresh", Audience::anyone},
+        {"GET", "/api/v1/binary/pl-shares/our", Audience::signedIn},
+        {"GET", "/api/v1/binary/timeframes", Audience::signedIn},
+        {"GET", "/api/v1/binary/trades", Audience::signedIn},
+        {"POST", "/api/v1/binary/trades", Audience::signedIn},
+        {"GET", "/api/v1/brokers", Audience::backOffice},
+        {"POST", "/api/v1/brokers", Audience::backOffice},
+        {"GET", "/api/v1/brokers/{id}/clients", Audience::signedIn},
+        {"GET", "/api/v1/deals", Audience::signedIn},
+        {"GET", "/api/v1/deals/{id}", Audience::signedIn},
+        {"GET", "/api/v1/health", Audience::anyone},
+        {"GET", "/api/v1/latest-version", Audience::anyone},
+        {"GET", "/api/v1/market/candles", Audience::signedIn},
+        {"GET", "/api/v1/market/chart/history", Audience::signedIn},
+        {"GET", "/api/v1/market/chart/resolve", Audience::signedIn},
+        {"GET", "/api/v1/market/ticks", Audience::signedIn},
+        {"GET", "/api/v1/notifications", Audience::signedIn},
+        {"GET", "/api/v1/orders", Audience::signedIn},
+        {"POST", "/api/v1/orders", Audience::signedIn},
+        {"POST", "/api/v1/orders/cancel/bulk", Audience::signedIn},
+        {"GET", "/api/v1/orders/rejections", Audience::signedIn},
+        {"DELETE", "/api/v1/orders/{id}", Audience::signedIn},
+        {"PATCH", "/api/v1/orders/{id}", Audience::signedIn},
+        {"POST", "/api/v1/orders/{id}/cancel", Audience::signedIn},
+        {"POST", "/api/v1/orders/{id}/reject", Audience::backOffice},
+        {"GET", "/api/v1/positions", Audience::signedIn},
+        {"POST", "/api/v1/positions/close", Audience::signedIn},
+        {"GET", "/api/v1/positions/net-summary", Audience::signedIn},
+        {"POST", "/api/v1/positions/rollover", Audience::signedIn},
+        {"GET", "/api/v1/positions/summary", Audience::signedIn},
+        {"GET", "/api/v1/reports/binary/children/pnl", Audience::backOffice},
+        {"GET", "/api/v1/reports/broker-fees", Audience::signedIn},
+        {"GET", "/api/v1/reports/children/pnl", Audience::backOffice},
+        {"GET", "/api/v1/reports/orders/status-summary", Audience::signedIn},
+        {"GET", "/api/v1/reports/performance/weekly-summary", Audience::signedIn},
+        {"GET", "/api/v1/reports/positions/summary", Audience::signedIn},
+        {"GET", "/api/v1/reports/settlement/bill", Audience::signedIn},
+        {"GET", "/api/v1/reports/settlement/bill-comparison", Audience::administrators},
+        {"GET", "/api/v1/reports/settlement/bill-summary", Audience::signedIn},
+        {"GET", "/api/v1/reports/settlement/statement", Audience::signedIn},
+        {"GET", "/api/v1/reports/users/pnl", Audience::backOffice},
+        {"GET", "/api/v1/reports/volume/current", Audience::signedIn},
+        {"GET", "/api/v1/reports/weekly-progress", Audience::signedIn},
+        {"GET", "/api/v1/root-introducers", Audience::administrators},
+        {"POST", "/api/v1/root-introducers", Audience::administrators},
+        {"PATCH", "/api/v1/root-masters/{id}/introducer", Audience::administrators},
+        {"PUT", "/api/v1/root-masters/{id}/introducer", Audience::administrators},
+        {"GET", "/api/v1/servers", Audience::anyone},
+        {"POST", "/api/v1/servers", Audience::administrators},
+        {"PUT", "/api/v1/servers/{id}", Audience::administrators},
+        {"GET", "/api/v1/support/contacts", Audience::signedIn},
+        {"GET", "/api/v1/support/conversations", Audience::signedIn},
+        {"POST", "/api/v1/support/conversations", Audience::signedIn},
+        {"POST", "/api/v1/support/conversations/{id}/delivered", Audience::signedIn},
+        {"GET", "/api/v1/support/conversations/{id}/messages", Audience::signedIn},
+        {"POST", "/api/v1/support/conversations/{id}/read", Audience::signedIn},
+        {"POST", "/api/v1/support/messages", Audience::signedIn},
+        {"POST", "/api/v1/support/messages/bulk", Audience::signedIn},
+        {"DELETE", "/api/v1/support/messages/{id}", Audience::signedIn},
+        {"PATCH", "/api/v1/support/messages/{id}", Audience::signedIn},
+        {"POST", "/api/v1/support/uploads", Audience::signedIn},
+        {"GET", "/api/v1/surveillance/alerts", Audience::administrators},
+        {"POST", "/api/v1/surveillance/alerts/read-all", Audience::administrators},
+        {"POST", "/api/v1/surveillance/alerts/{id}/investigate", Audience::administrators},
+        {"POST", "/api/v1/surveillance/alerts/{id}/read", Audience::administrators},
+        {"GET", "/api/v1/surveillance/modules/{code}", Audience::administrators},
+        {"DELETE", "/api/v1/surveillance/settings", Audience::administrators},
+        {"POST", "/api/v1/surveillance/settings", Audience::administrators},
+        {"GET", "/api/v1/surveillance/settings/type/{type}", Audience::administrators},
+        {"POST", "/api/v1/surveillance/settings/type/{type}/import", Audience::administrators},
+        {"GET", "/api/v1/surveillance/settings/type/{type}/sample.csv", Audience::administrators},
+        {"POST", "/api/v1/user-create-drafts", Audience::backOffice},
+        {"POST", "/api/v1/user-create-drafts/{id}/sections/spread_settings/import-csv", Audience::backOffice},
+        {"PATCH", "/api/v1/user-create-drafts/{id}/sections/{key}", Audience::backOffice},
+        {"POST", "/api/v1/user-create-drafts/{id}/submit", Audience::backOffice},
+        {"POST", "/api/v1/user-create-drafts/{id}/validate", Audience::backOffice},
+        {"GET", "/api/v1/user/list", Audience::backOffice},
+        {"GET", "/api/v1/users", Audience::backOffice},
+        {"GET", "/api/v1/users/hierarchy/tree", Audience::backOffice},
+        {"GET", "/api/v1/users/me/brokerage-settings", Audience::signedIn},
+        {"GET", "/api/v1/users/me/details", Audience::signedIn},
+        {"GET", "/api/v1/users/me/margin-settings", Audience::signedIn},
+        {"GET", "/api/v1/users/me/script-quantity-settings", Audience::signedIn},
+        {"GET", "/api/v1/users/me/watchlists", Audience::signedIn},
+        {"POST", "/api/v1/users/me/watchlists", Audience::signedIn},
+        {"DELETE", "/api/v1/users/me/watchlists/{id}", Audience::signedIn},
+        {"PUT", "/api/v1/users/me/watchlists/{id}", Audience::signedIn},
+        {"DELETE", "/api/v1/users/me/watchlists/{id}/symbols", Audience::signedIn},
+        {"GET", "/api/v1/users/me/watchlists/{id}/symbols", Audience::signedIn},
+        {"PATCH", "/api/v1/users/me/watchlists/{id}/symbols", Audience::signedIn},
+        {"POST", "/api/v1/users/me/watchlists/{id}/symbols", Audience::signedIn},
+        {"GET", "/api/v1/users/trigger-setting-definitions", Audience::backOffice},
+        {"GET", "/api/v1/users/{id}/details", Audience::backOffice, true, false},
+        {"GET", "/api/v1/users/{id}/exchange-intraday-square-off", Audience::backOffice, true, false},
+        {"PUT", "/api/v1/users/{id}/exchange-intraday-square-off", Audience::backOffice, true, true},
+        {"GET", "/api/v1/users/{id}/exchange-position-limits", Audience::backOffice, true, false},
+        {"PUT", "/api/v1/users/{id}/exchange-position-limits", Audience::backOffice, true, true},
+        {"PUT", "/api/v1/users/{id}/group-symbol-settings", Audience::backOffice, true, true},
+        {"PUT", "/api/v1/users/{id}/lock", Audience::backOffice, true, true},
+        {"GET", "/api/v1/users/{id}/rental-quota", Audience::backOffice, true, false},
+        {"PUT", "/api/v1/users/{id}/rental-quota", Audience::backOffice, true, true},
+        {"PATCH", "/api/v1/users/{id}/sections/{key}", Audience::backOffice, true, true},
+        {"PUT", "/api/v1/users/{id}/unlock", Audience::backOffice, true, true},
+        {"GET", "/api/v1/wallet/balance", Audience::signedIn},
+        {"GET", "/api/v1/wallet/margin-history", Audience::signedIn},
+        {"GET", "/api/v1/wallet/margin-summary", Audience::signedIn},
+        {"GET", "/api/v1/wallet/transactions", Audience::signedIn},
+        {"POST", "/api/v1/wallet/transfer", Audience::administrators},
+        {"POST", "/api/v1/wallet/transfer-credit", Audience::backOffice, false, true},
+        {"POST", "/api/v1/wallet/withdraw-client-credit", Audience::backOffice, false, true},
+        {"GET", "/logos/{file}", Audience::anyone},
+        {"GET", "/uploads/logos/{name}", Audience::anyone},
+        {"GET", "/uploads/servers/{name}", Audience::anyone},
+    };
+    return rules;
+}
+
+const AccessRule* accessRuleFor(const QString& method, const QString& pattern) {
+    static const QHash<QString, const AccessRule*> index = [] {
+        QHash<QString, const AccessRule*> out;
+        for (const AccessRule& rule : accessRules())
+            out.insert(rule.method + QLatin1Char(' ') + rule.pattern, &rule);
+        return out;
+    }();
+    return index.value(method + QLatin1Char(' ') + pattern);
+}
+
+bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller, int target) {
+    if (target == caller.id || isAdministrator(caller))
+        return true;
+    const DirectoryUser* user = directory.byId(target);
+    if (!user)
+        return false;
+    if (caller.role == u"CLIENT")
+        return false;
+    if (caller.role == u"BROKER" && user->brokerId == caller.id)
+        return true;
+    return directory.isWithin(caller.id, target);
+}
+
+QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& caller) {
+    QSet<int> out = directory.scopeOf(caller.id);
+    out.insert(caller.id);
+    if (caller.role == u"BROKER") {
+        for (const DirectoryUser& user : directory.users())
+            if (user.brokerId == caller.id)
+                out.insert(user.id);
+    }
+    return out;
+}
+
+std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRequest& request, const QString& method,
+                                          const QString& pattern) {
+    if (isOpenPath(pattern))
+        return std::nullopt;
+    const AccessRule* rule = accessRuleFor(method, pattern);
+    if (!rule || rule->audience == Audience::anyone)
+        return std::nullopt;
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    if (!caller)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    if (!audiencePasses(rule->audience, *caller))
+        return SandboxReply::error(403, audienceRefusal(rule->audience));
+
+    const UserDirectory* directory = userDirectory(server);
+    if (!directory)
+        directory = &UserDirectory::standard();
+    QList<int> targets = namedUsers(request);
+    if (rule->pathUser) {
+        if (const std::optional<int> id = idOf(request.params.value(QStringLiteral("id"))))
+            targets.prepend(*id);
+    }
+    for (const int target : std::as_const(targets)) {
+        // An id nobody holds is the handler's to answer ("not found").
+        if (!directory->byId(target) && !SandboxAccounts::byId(target))
+            continue;
+        if (rule->notSelf && target == caller->id)
+            return SandboxReply::error(403, QStringLiteral("You cannot change your own account."));
+        if (!accessReaches(*directory, *caller, target))
+            return SandboxReply::error(403, outsideTreeMessage(pattern));
+    }
+    return std::nullopt;
+}
+
+void installAccessPolicy(SandboxServer& server) {
+    SandboxServer* self = &server;
+    server.setGuard([self](const SandboxRequest& request, const QString& method, const QString& pattern) {
+        return accessRefusal(*self, request, method, pattern);
+    });
+}
+
+} // namespace brakenvale::sandbox

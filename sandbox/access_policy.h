@@ -1,0 +1,57 @@
+#pragma once
+
+#include "sandbox/sandbox_server.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale::sandbox {
+
+struct SandboxAccount;
+class UserDirectory;
+
+// Who may call a route at all.
+enum class Audience {
+    anyone,         // no token needed: sign-in, server search, logos, health, the test controls
+    signedIn,       // any valid token
+    backOffice,     // masters, brokers, administrators and super administrators (not clients)
+    administrators, // administrators and super administrators
+};
+
+// The rights of one route. The tree rule holds for every route: a user named by the request
+// (the path's "{id}" when `pathUser`, a "profile_id" of the query or of the JSON body) must be
+// the caller or below it (administrators reach everyone, a broker its own clients); with
+// `notSelf` it must not be the caller: nobody changes its own limits, brokerage, margins,
+// sharing, exchanges, status, credit or rental quota.
+struct AccessRule {
+    QString method;
+    QString pattern;
+    Audience audience = Audience::signedIn;
+    bool pathUser = false;
+    bool notSelf = false;
+};
+
+// The table of rights: one rule per route the sandbox serves.
+const QList<AccessRule>& accessRules();
+const AccessRule* accessRuleFor(const QString& method, const QString& pattern);
+
+// Whether `caller` may act on user `target`: itself, anyone below it, everyone for an
+// administrator, its own clients for a broker.
+bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller, int target);
+// Everyone a master or broker reaches (itself, its downline, a broker's clients); administrators
+// reach everyone and are not listed.
+QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& caller);
+
+// The refusal of a request to a route (401 without a valid token, 403 with the server's envelope
+// for a role or tree that does not allow it); none when the handler may answer. A route the table
+// does not know (a test's own) is not refused.
+std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRequest& request, const QString& method,
+                                          const QString& pattern);
+
+// Makes the server's router apply the table to every request before its handler runs.
+void installAccessPolicy(SandboxServer& server);
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,333 @@
+#include "sandbox/access_policy.h"
+#include "sandbox/account_stream.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/session_routes.h"
+#include "sandbox/trading_engine.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebSocket>
+
+#include <QCoroNetworkReply>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+using sandbox::AccessRule;
+using sandbox::Audience;
+
+struct Answer {
+    int status = 0;
+    QJsonObject body;
+    QString message() const { return body.value("message").toString(); }
+};
+
+QCoro::Task<Answer> accessSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body, QString token) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
+    co_await reply.get();
+    co_return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                     QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+// The refusals the router's policy answers with, as opposed to a handler's own.
+bool isPolicyRefusal(const Answer& answer) {
+    if (answer.status == 401)
+        return true;
+    static const QStringList policy{"Only administrators may do this.", "Clients may not do this.",
+                                    "You cannot change your own account."};
+    return answer.status == 403 && policy.contains(answer.message());
+}
+
+class AccessPolicyTest : public SandboxFixture {
+protected:
+    static QString tokenOf(const QString& user) {
+        const auto account = sandbox::SandboxAccounts::byUserName(user);
+        return account ? sandbox::SandboxAccounts::tokenFor(*account) : QString();
+    }
+    Answer call(const QString& method, const QString& path, const QString& user = {}, QByteArray body = {}) {
+        return callWithToken(method, path, tokenOf(user), std::move(body));
+    }
+    Answer callWithToken(const QString& method, const QString& path, const QString& token, QByteArray body = {}) {
+        if (body.isEmpty() && method != u"GET" && method != u"DELETE")
+            body = "{}";
+        return runTask(accessSend(nam, method, QUrl(baseUrl().toString() + path), body, token)).value_or(Answer{});
+    }
+    QNetworkAccessManager nam;
+};
+
+// The callers every route is walked as: none, then each role of the demo tree (the client and the
+// broker sit under the master and the administrator respectively).
+const char* const kCallers[] = {"", "client", "broker", "master", "admin", "superadmin"};
+
+bool audienceAdmits(Audience audience, const QString& user) {
+    switch (audience) {
+    case Audience::anyone:
+        return true;
+    case Audience::signedIn:
+        return !user.isEmpty();
+    case Audience::backOffice:
+        return !user.isEmpty() && user != u"client";
+    case Audience::administrators:
+        return user == u"admin" || user == u"superadmin";
+    }
+    return false;
+}
+
+// A concrete path for a route: user ids name nobody (the tree rule has its own cases below).
+QString samplePath(const QString& pattern) {
+    QString path = pattern;
+    path.replace(QStringLiteral("{id}"), QStringLiteral("999999"));
+    path.replace(QStringLiteral("{key}"), QStringLiteral("brokerage_settings"));
+    for (const char* name : {"{exchange}", "{group}", "{symbol}"})
+        path.replace(QLatin1String(name), QStringLiteral("1"));
+    for (const char* name : {"{code}", "{type}", "{file}", "{name}"})
+        path.replace(QLatin1String(name), QStringLiteral("sample"));
+    return path;
+}
+
+TEST_F(AccessPolicyTest, EveryRouteHasItsRightsAndTheRouterAppliesThemBeforeTheHandler) {
+    QList<sandbox::SandboxRouteKey> routes;
+    for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+        if (route.pattern.startsWith(u"/api/v1/test/"))
+            continue; // the sandbox's own controls
+        routes.append(route);
+        EXPECT_NE(sandbox::accessRuleFor(route.method, route.pattern), nullptr)
+            << "no rights for " << route.method.toStdString() << ' ' << route.pattern.toStdString();
+    }
+    // The administrators last: their writes with empty bodies change nothing the others rely on.
+    for (const char* user : kCallers) {
+        for (const sandbox::SandboxRouteKey& route : routes) {
+            const AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
+            if (!rule || route.pattern == u"/api/v1/auth/logout")
+                continue;
+            SCOPED_TRACE(QString(route.method + u' ' + route.pattern + QStringLiteral(" as ") + QLatin1String(user))
+                             .toStdString());
+            const Answer answer = call(route.method, samplePath(route.pattern), QString::fromLatin1(user));
+            if (!audienceAdmits(rule->audience, QString::fromLatin1(user))) {
+                EXPECT_EQ(answer.status, *user ? 403 : 401);
+                EXPECT_TRUE(isPolicyRefusal(answer)) << answer.message().toStdString();
+                EXPECT_FALSE(answer.body.value("success").toBool(true));
+            } else if (rule->audience != Audience::anyone) { // sign-in's own routes answer 401 themselves
+                EXPECT_FALSE(isPolicyRefusal(answer)) << answer.status << ' ' << answer.message().toStdString();
+            } else {
+                EXPECT_NE(answer.status, 403) << answer.message().toStdString();
+            }
+        }
+    }
+}
+
+// The rights themselves, for the routes whose laxity let a screen work that a server refuses.
+TEST_F(AccessPolicyTest, RightsOfTheRoutesThatChangeMoneyMarketsAndUsers) {
+    enum Who { nobody = 1, client = 2, broker = 4, master = 8, admin = 16, superadmin = 32 };
+    constexpr int signedIn = client | broker | master | admin | superadmin;
+    constexpr int backOffice = broker | master | admin | superadmin;
+    constexpr int administrators = admin | superadmin;
+    struct Right {
+        const char* method;
+        const char* path;
+        int allowed;
+    };
+    const Right rights[] = {
+        {"POST", "/api/v1/auth/login", nobody | signedIn},
+        {"GET", "/api/v1/servers", nobody | signedIn},
+        {"GET", "/api/v1/positions", signedIn},
+        {"GET", "/api/v1/orders", signedIn},
+        {"GET", "/api/v1/wallet/balance", signedIn},
+        {"GET", "/api/v1/users/me/details", signedIn},
+        {"GET", "/api/v1/users", backOffice},
+        {"GET", "/api/v1/users/hierarchy/tree", backOffice},
+        {"POST", "/api/v1/user-create-drafts", backOffice},
+        {"POST", "/api/v1/wallet/transfer-credit", backOffice},
+        {"GET", "/api/v1/reports/children/pnl", backOffice},
+        {"POST", "/api/v1/admin/settlement/run-async", administrators},
+        {"POST", "/api/v1/admin/settlement/halt", administrators},
+        {"POST", "/api/v1/admin/settlement/period-open", administrators},
+        {"GET", "/api/v1/admin/settlement/bhavcopy/readiness", administrators},
+        {"POST", "/api/v1/admin/bhavcopy/update", administrators},
+        {"POST", "/api/v1/admin/bhavcopy/import", administrators},
+        {"POST", "/api/v1/accounting/settlement-books/recognize", administrators},
+        {"GET", "/api/v1/reports/settlement/bill-comparison", administrators},
+        {"POST", "/api/v1/admin/market-status", administrators},
+        {"PUT", "/api/v1/admin/trade-settings/exchanges/bulk", administrators},
+        {"PUT", "/api/v1/admin/trade-settings/exchanges/1", administrators},
+        {"POST", "/api/v1/admin/groups/1/groups", administrators},
+        {"POST", "/api/v1/root-introducers", administrators},
+        {"POST", "/api/v1/admin/exchanges/1/holidays", administrators},
+        {"GET", "/api/v1/admin/users", administrators},
+        {"POST", "/api/v1/servers", administrators},
+        {"GET", "/api/v1/surveillance/alerts", administrators},
+    };
+    const std::pair<const char*, int> callers[] = {{"", nobody},          {"client", client}, {"broker", broker},
+                                                   {"master", master},    {"admin", admin},   {"superadmin", superadmin}};
+    for (const Right& right : rights) {
+        for (const auto& [user, who] : callers) {
+            SCOPED_TRACE(std::string(right.method) + ' ' + right.path + " as " + user);
+            const Answer answer = call(QString::fromLatin1(right.method), QString::fromLatin1(right.path),
+                                       QString::fromLatin1(user));
+            if (right.allowed & who)
+                EXPECT_FALSE(isPolicyRefusal(answer)) << answer.status << ' ' << answer.message().toStdString();
+            else
+                EXPECT_EQ(answer.status, *user ? 403 : 401) << answer.message().toStdString();
+        }
+    }
+}
+
+// Nobody changes its own limits, brokerage, margins, sharing, exchanges, status or rental quota;
+// a master reaches only its downline.
+TEST_F(AccessPolicyTest, TheTreeRuleKeepsEveryoneToItsDownlineAndOffItsOwnAccount) {
+    const QByteArray section = R"({"payload":{"exchanges":[]}})";
+    const QByteArray limits = R"({"limits":[]})";
+    struct Case {
+        const char* name;
+        const char* user;
+        const char* method;
+        const char* path;
+        QByteArray body;
+        int status; // 0: not refused by the tree rule
+    };
+    const Case cases[] = {
+        {"a master edits its client's brokerage", "master", "PATCH", "/api/v1/users/5/sections/brokerage_settings",
+         section, 0},
+        {"a master edits its own brokerage", "master", "PATCH", "/api/v1/users/3/sections/brokerage_settings", section,
+         403},
+        {"a master edits a user outside its tree", "master", "PATCH", "/api/v1/users/2000/sections/brokerage_settings",
+         section, 403},
+        {"an administrator edits its own sharing", "admin", "PATCH", "/api/v1/users/2/sections/pl_sharing", section,
+         403},
+        {"a super administrator edits its own limits", "superadmin", "PUT",
+         "/api/v1/users/1/exchange-position-limits", limits, 403},
+        {"a master gives itself a rental quota", "master", "PUT", "/api/v1/users/3/rental-quota",
+         R"({"enabled":true,"master_quota":99,"client_quota":99})", 403},
+        {"a master sets its client's rental quota", "master", "PUT", "/api/v1/users/5/rental-quota",
+         R"({"enabled":false})", 0},
+        {"a master lifts its own intraday square-off", "master", "PUT", "/api/v1/users/3/exchange-intraday-square-off",
+         limits, 403},
+        {"a master changes its own group symbols", "master", "PUT", "/api/v1/users/3/group-symbol-settings", limits,
+         403},
+        {"a client changes its own limits", "client", "PUT", "/api/v1/users/5/exchange-position-limits", limits, 403},
+        {"a master deactivates itself", "master", "PUT", "/api/v1/admin/users/3/status", R"({"is_active":false})",
+         403},
+        {"a master reads its own details", "master", "GET", "/api/v1/users/3/details", {}, 0},
+        {"a master reads an outsider's details", "master", "GET", "/api/v1/users/2000/details", {}, 403},
+        {"a master credits itself", "master", "POST", "/api/v1/wallet/transfer-credit",
+         R"({"to_profile_id":3,"amount":"100","idempotency_key":"k1"})", 403},
+        {"a master reads an outsider's positions", "master", "GET", "/api/v1/positions?profile_id=2000", {}, 403},
+        {"a broker reads its own client's positions", "bkbroker1", "GET", "/api/v1/positions?profile_id=2000", {}, 0},
+        {"a broker reads another client's positions", "bkbroker1", "GET", "/api/v1/positions?profile_id=2001", {}, 403},
+        {"a client reads another client's wallet", "client", "GET", "/api/v1/wallet/balance?profile_id=6", {}, 403},
+        {"an administrator reads anyone's positions", "admin", "GET", "/api/v1/positions?profile_id=2000", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = call(QString::fromLatin1(c.method), QString::fromLatin1(c.path),
+                                   QString::fromLatin1(c.user), c.body);
+        if (c.status == 0)
+            EXPECT_TRUE(answer.status < 400) << answer.status << ' ' << answer.message().toStdString();
+        else
+            EXPECT_EQ(answer.status, c.status) << answer.message().toStdString();
+    }
+}
+
+TEST_F(AccessPolicyTest, BooksWithoutATokenAreRefusedAndAMasterSeesOnlyItsDownline) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    const QByteArray order = R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})";
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client", order).status, 200);    // profile 5, under master
+    ASSERT_EQ(call("POST", "/api/v1/orders", "cl001", order).status, 200);     // profile 2000, elsewhere
+    EXPECT_EQ(call("GET", "/api/v1/positions").status, 401);
+    EXPECT_EQ(call("GET", "/api/v1/orders").status, 401);
+
+    const auto profilesOf = [](const Answer& answer) {
+        QSet<int> out;
+        const QJsonValue data = answer.body.value("data");
+        const QJsonArray rows = data.isArray() ? data.toArray() : data.toObject().value("records").toArray();
+        for (const QJsonValue& row : rows)
+            out.insert(row.toObject().value("profile_id").toInt());
+        return out;
+    };
+    EXPECT_EQ(profilesOf(call("GET", "/api/v1/orders", "master")), QSet<int>{5});
+    EXPECT_EQ(profilesOf(call("GET", "/api/v1/orders", "admin")), (QSet<int>{5, 2000}));
+    EXPECT_EQ(profilesOf(call("GET", "/api/v1/orders", "client")), QSet<int>{5});
+}
+
+// A session an administrator ended from Active Sessions is refused on its next request, and its
+// stream socket hears no user's events from then on; a socket without a token never does.
+TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
+    const Answer signIn =
+        call("POST", "/api/v1/auth/login", {}, R"({"username":"client","password":"client123","server_id":1})");
+    ASSERT_EQ(signIn.status, 200);
+    const QString token = signIn.body.value("data").toObject().value("access_token").toString();
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_EQ(callWithToken("GET", "/api/v1/positions", token).status, 200);
+
+    struct Listener {
+        std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
+        bool subscribed = false;
+        QList<int> heard;
+    };
+    const auto listen = [&](const QString& bearer) {
+        auto l = std::make_unique<Listener>();
+        QUrl url = server().socketUrl();
+        url.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+        QNetworkRequest request(url);
+        if (!bearer.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+        Listener* at = l.get();
+        QObject::connect(at->socket.get(), &QWebSocket::textMessageReceived, [at](const QString& text) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (frame.value("event").toString() == u"subscribed")
+                at->subscribed = true;
+            else if (frame.value("event").toString() == u"wallet.updated")
+                at->heard << frame.value("data").toObject().value("profile_id").toInt();
+        });
+        QObject::connect(at->socket.get(), &QWebSocket::connected, [at] {
+            at->socket->sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["wallet"]})"));
+        });
+        at->socket->open(request);
+        return l;
+    };
+    auto session = listen(token);
+    auto anonymous = listen({});
+    ASSERT_TRUE(waitUntil([&] { return session->subscribed && anonymous->subscribed; }, 5s));
+    const auto publish = [&](int profile) {
+        QJsonObject data{{"balance", 1}};
+        if (profile != 0)
+            data.insert("profile_id", profile);
+        sandbox::TradingEngine::publish(server(), QStringLiteral("wallet"), QStringLiteral("wallet.updated"), data);
+    };
+    publish(5);
+    publish(0); // names nobody: every socket hears it
+    ASSERT_TRUE(waitUntil([&] { return session->heard.size() == 2 && anonymous->heard.size() == 1; }, 5s));
+    EXPECT_EQ(session->heard, (QList<int>{5, 0}));
+    EXPECT_EQ(anonymous->heard, QList<int>{0});
+
+    const qint64 id = sandbox::SandboxAccounts::sessionOfToken(token);
+    ASSERT_GT(id, 0);
+    const Answer ended = call("POST", "/api/v1/auth/logout-session", "admin",
+                              QStringLiteral(R"({"session_ids":[%1]})").arg(id).toUtf8());
+    ASSERT_EQ(ended.status, 200) << ended.message().toStdString();
+    EXPECT_EQ(callWithToken("GET", "/api/v1/positions", token).status, 401);
+    EXPECT_EQ(callWithToken("GET", "/api/v1/users/me/details", token).status, 401);
+
+    publish(5);
+    publish(0);
+    ASSERT_TRUE(waitUntil([&] { return session->heard.size() == 3 && anonymous->heard.size() == 2; }, 5s));
+    EXPECT_EQ(session->heard, (QList<int>{5, 0, 0}));
+}
+
+} // namespace
+} // namespace brakenvale::test
