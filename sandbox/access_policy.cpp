@@ -65,7 +65,8 @@ QList<int> namedUsers(const SandboxRequest& request) {
 
 // The trading routes answer a user outside the caller's reach as the order ticket words it.
 QString outsideTreeMessage(const QString& pattern) {
-    for (const char* trading : {"/api/v1/orders", "/api/v1/positions", "/api/v1/wallet/margin", "/api/v1/wallet/balance"})
+    for (const char* trading :
+         {"/api/v1/orders", "/api/v1/positions", "/api/v1/wallet/margin", "/api/v1/wallet/balance"})
         if (pattern.startsWith(QLatin1String(trading)))
             return QStringLiteral("You are not allowed to trade for this client.");
     return QStringLiteral("This user is outside your hierarchy.");

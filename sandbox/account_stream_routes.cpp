@@ -4,6 +4,7 @@
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -43,6 +44,8 @@ void registerAccountStreamRoutes(SandboxServer& server) {
             return SandboxReply::error(422, QStringLiteral("Unknown order type."));
         if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
             return SandboxReply::error(403, *refusal);
+        if (!directoryUserActive(*srv, order->profileId))
+            return SandboxReply::error(403, QStringLiteral("This account is inactive."));
         const EngineResult result = engine->place(*order);
         if (!result.ok())
             return SandboxReply::error(result.status, result.message);

@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/session_routes.h"
+#include "sandbox/user_directory.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -244,8 +245,9 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
     auto state = std::make_shared<AuthSandboxState>();
     state->now = nowSecs ? std::move(nowSecs) : [] { return QDateTime::currentSecsSinceEpoch(); };
 
+    SandboxServer* owner = &server;
     server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), [state](const SandboxRequest& request) {
+        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), [state, owner](const SandboxRequest& request) {
             const QJsonObject body = request.json();
             const auto account = SandboxAccounts::byUserNameAnyCase(body.value(QLatin1String("username")).toString());
             const QString password = body.value(QLatin1String("password")).toString();
@@ -259,6 +261,9 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
                 return SandboxReply::error(401, QStringLiteral("Invalid username or password."));
             if (account->locked)
                 return SandboxReply::error(403, QStringLiteral("Your account is locked. Contact your administrator."));
+            if (!directoryUserActive(*owner, account->id))
+                return SandboxReply::error(403,
+                                           QStringLiteral("Your account is inactive. Contact your administrator."));
             const qint64 now = state->now();
             if (!activeSecret(*state, *account).isEmpty()) {
                 const QString challenge = investor ? kInvestorChallenge : QStringLiteral("mfa");

@@ -17,6 +17,7 @@
 #include "sandbox/deals_routes.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/group_routes.h"
+#include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
@@ -87,6 +88,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerSupportRoutes(server);
     registerActivityLogRoutes(server);
     registerAuditReportRoutes(server);
+    installLedger(server);
 }
 
 } // namespace brakenvale::sandbox

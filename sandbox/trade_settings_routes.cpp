@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
 
@@ -104,6 +105,15 @@ QJsonObject symbolTradeRecord(const CatalogueExchange& exchange, qint64 symbolId
                        {"updated_by", "superadmin"}};
     putTradeTerms(record, exchangeTermsOf(exchange), n % 5);
     return record;
+}
+
+// A write's fields with when and by whom they were written ("UPDATED ON", "UPDATED BY").
+QJsonObject tradeStamped(QJsonObject fields, const SandboxRequest& request) {
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    fields.insert(QStringLiteral("updated_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    fields.insert(QStringLiteral("updated_by"),
+                  QJsonObject{{"username", caller ? caller->userName : QStringLiteral("superadmin")}});
+    return fields;
 }
 
 // Writes the changed fields over a record (a null clears the field).
@@ -270,7 +280,7 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
                     return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(id));
             if (desk) {
                 desk->exchangeBulkRequests.append(*ids);
-                const QJsonObject fields = tradeBulkFields(body, "exchange_ids");
+                const QJsonObject fields = tradeStamped(tradeBulkFields(body, "exchange_ids"), request);
                 for (qint64 id : *ids) {
                     const CatalogueExchange* e = tradeExchangeById(exchanges, QString::number(id));
                     recordBackOfficeEdit(*owner, QStringLiteral("trade_setting"), {}, e->name,
@@ -302,7 +312,7 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
             if (desk && desk->failSymbolChunk == desk->symbolBulkRequests.size())
                 return SandboxReply::error(500, QStringLiteral("Symbol update %1 failed.").arg(desk->failSymbolChunk));
             if (desk) {
-                const QJsonObject fields = tradeBulkFields(body, "symbol_ids");
+                const QJsonObject fields = tradeStamped(tradeBulkFields(body, "symbol_ids"), request);
                 for (qint64 id : *ids)
                     desk->symbolChanges[id] = tradeWithChanges(desk->symbolChanges.value(id), fields);
             }
@@ -324,7 +334,8 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
                         recordBackOfficeEdit(*owner, QStringLiteral("trade_setting"), {}, QString::number(id),
                                              desk ? desk->symbolChanges.value(id) : QJsonObject(), request);
                         if (desk)
-                            desk->symbolChanges[id] = tradeWithChanges(desk->symbolChanges.value(id), request.json());
+                            desk->symbolChanges[id] =
+                                tradeWithChanges(desk->symbolChanges.value(id), tradeStamped(request.json(), request));
                         return tradeReplyLate(SandboxReply::ok(QJsonObject{}, QStringLiteral("Trade settings saved.")),
                                               desk);
                     });
@@ -344,8 +355,8 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
                                              desk ? desk->exchangeChanges.value(exchange->id) : QJsonObject()),
                             request);
                         if (desk)
-                            desk->exchangeChanges[exchange->id] =
-                                tradeWithChanges(desk->exchangeChanges.value(exchange->id), request.json());
+                            desk->exchangeChanges[exchange->id] = tradeWithChanges(
+                                desk->exchangeChanges.value(exchange->id), tradeStamped(request.json(), request));
                         return tradeReplyLate(SandboxReply::ok(QJsonObject{}, QStringLiteral("Trade settings saved.")),
                                               desk);
                     });

@@ -158,6 +158,8 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         record.insert(QStringLiteral("average_price"), engineAmountText(o.executionPrice));
         record.insert(QStringLiteral("filled_lots"), engineAmountText(o.lots));
         record.insert(QStringLiteral("executed_at"), engineTimeText(o.filledAt));
+        record.insert(QStringLiteral("brokerage_intraday_amount"), engineAmountText(o.brokerage));
+        record.insert(QStringLiteral("brokerage_total"), engineAmountText(o.brokerage));
     }
     if (o.status == EngineOrderStatus::cancelled)
         record.insert(QStringLiteral("cancelled_at"), engineTimeText(o.cancelledAt));
@@ -218,6 +220,7 @@ QJsonObject TradingEngine::walletRecord(const EngineWallet& w) {
                        {QStringLiteral("available_margin"), engineAmountText(w.freeMargin())},
                        {QStringLiteral("realized_pnl"), engineAmountText(w.realisedPnl)},
                        {QStringLiteral("unrealized_pnl"), engineAmountText(w.unrealisedPnl)},
+                       {QStringLiteral("brokerage"), engineAmountText(w.brokerage)},
                        {QStringLiteral("binary_pnl"), QStringLiteral("0")},
                        {QStringLiteral("leverage"), w.leverage}};
 }
@@ -239,6 +242,8 @@ EngineWallet TradingEngine::wallet(int profileId) const {
         w.profileId = profileId;
         w.creditBalance = kStartingCredit;
     }
+    if (m_rules.credit)
+        w.creditBalance = m_rules.credit(profileId);
     for (const EnginePosition& p : m_positions) {
         if (p.profileId != profileId || !p.isOpen())
             continue;
@@ -322,6 +327,11 @@ QList<qint64> TradingEngine::rejectBurst(int profileId, int count, const QString
     return ids;
 }
 
+int TradingEngine::lotSizeOf(qint64 symbolId) const {
+    const int edited = m_rules.lotSize ? m_rules.lotSize(symbolId) : 0;
+    return edited > 0 ? edited : engineLotSizeOf(symbolId);
+}
+
 QDateTime TradingEngine::now() const {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
@@ -330,7 +340,7 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     const CatalogueSymbol* symbol = engineFindSymbol(request.symbolId, request.symbol);
     if (!symbol)
         return EngineResult{std::nullopt, 422, QStringLiteral("Unknown symbol.")};
-    const int lotSize = std::max(1, symbol->lotSize);
+    const int lotSize = lotSizeOf(symbol->id);
     const QDateTime now = this->now();
 
     EngineOrder o;
@@ -360,6 +370,10 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     const std::optional<EngineQuote> current = quote(o.symbol);
     if (o.type == EngineOrderType::market && !current)
         return reject(o, QStringLiteral("No price for %1.").arg(o.symbol), 422);
+    if (m_rules.closed) {
+        if (const std::optional<QString> closed = m_rules.closed(o))
+            return reject(o, *closed, 422);
+    }
 
     // Only an order that opens or adds to a position needs free margin; one that reduces it frees some.
     const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;
@@ -433,7 +447,7 @@ EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& chan
     auto it = m_orders.find(orderId);
     if (it == m_orders.end() || it->status != EngineOrderStatus::pending)
         return EngineResult{std::nullopt, 404, QStringLiteral("Order not found.")};
-    const int lotSize = engineLotSizeOf(it->symbolId);
+    const int lotSize = lotSizeOf(it->symbolId);
     qint64 quantity = it->quantity;
     if (change.quantity)
         quantity = *change.quantity;
@@ -476,7 +490,7 @@ void TradingEngine::matchPending() {
     QHash<qint64, double> at;
     for (qint64 id : std::as_const(m_orderIds)) {
         const EngineOrder& o = m_orders[id];
-        if (o.status != EngineOrderStatus::pending)
+        if (o.status != EngineOrderStatus::pending || (m_rules.closed && m_rules.closed(o)))
             continue;
         const std::optional<EngineQuote> now = quote(o.symbol);
         if (!now)
@@ -517,7 +531,7 @@ void TradingEngine::fill(EngineOrder& o, double price) {
         fresh.symbolId = o.symbolId;
         fresh.symbol = o.symbol;
         fresh.exchange = o.exchange;
-        fresh.lotSize = engineLotSizeOf(o.symbolId);
+        fresh.lotSize = lotSizeOf(o.symbolId);
         m_positions.insert(key, fresh);
         m_positionKeys.append(key);
     }
@@ -554,7 +568,10 @@ void TradingEngine::fill(EngineOrder& o, double price) {
     p.realisedPnl += realised;
     p.netLots = engineLotsOf(std::abs(p.netQuantity), p.lotSize) * (p.netQuantity < 0 ? -1 : 1);
     p.updatedAt = now;
-    walletOf(o.profileId).realisedPnl += realised;
+    o.brokerage = m_rules.brokerage ? m_rules.brokerage(o, price) : 0;
+    EngineWallet& money = walletOf(o.profileId);
+    money.realisedPnl += realised;
+    money.brokerage += o.brokerage;
 
     const EngineOrder filled = o;
     const EnginePosition moved = p;

@@ -44,6 +44,8 @@ struct EngineOrder {
     QString actedBy;
     QString actionReason;
     QDateTime actedAt;
+    // What the fill was charged, by the user's brokerage settings.
+    double brokerage = 0;
 };
 
 // A profile's net position in one symbol. A long position has a positive `netQuantity`;
@@ -67,7 +69,8 @@ struct EnginePosition {
     bool isOpen() const { return netQuantity != 0; }
 };
 
-// A profile's money. Equity is the credit balance plus realised and unrealised P&L; the used
+// A profile's money. Equity is the credit balance plus realised and unrealised P&L less the
+// brokerage charged; the used
 // margin is the margin rate of the open positions' value; free and available margin are the
 // equity less the used margin.
 struct EngineWallet {
@@ -77,8 +80,9 @@ struct EngineWallet {
     double unrealisedPnl = 0;
     double usedMargin = 0;
     double leverage = 1;
+    double brokerage = 0; // every fill's charge
 
-    double equity() const { return creditBalance + realisedPnl + unrealisedPnl; }
+    double equity() const { return creditBalance + realisedPnl + unrealisedPnl - brokerage; }
     double freeMargin() const { return equity() - usedMargin; }
 };
 
@@ -116,6 +120,18 @@ struct EngineResult {
 struct EngineQuote {
     double bid = 0;
     double ask = 0;
+};
+
+// Where the engine's money rules come from (sandbox/ledger's, once installed): a profile's credit
+// balance now, what a fill at a price is charged, and why an order may not trade now (an exchange
+// holiday), and the lot sizes the symbol settings changed. Without them every profile holds
+// kStartingCredit, fills are free, markets open and lot sizes are the catalogue's.
+struct EngineRules {
+    std::function<double(int profileId)> credit;
+    std::function<double(const EngineOrder& order, double price)> brokerage;
+    std::function<std::optional<QString>(const EngineOrder& order)> closed;
+    // The symbol's lot size as the symbol settings now give it (0: the catalogue's).
+    std::function<int(qint64 symbolId)> lotSize;
 };
 
 // The sandbox's trading store and matching step, one per sandbox server: orders, net positions
@@ -170,6 +186,9 @@ public:
     // Replaces the engine's clock (tests that need orders of other days); an empty one restores
     // the system clock.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setRules(EngineRules rules) { m_rules = std::move(rules); }
+    QDateTime currentTime() const { return now(); }
+    int lotSizeOf(qint64 symbolId) const;
 
     std::optional<EngineOrder> order(qint64 id) const;
     // In placement order; of one profile when given.
@@ -213,6 +232,7 @@ private:
     SandboxServer& m_server;
     PriceSource m_priceSource;
     std::function<QDateTime()> m_clock;
+    EngineRules m_rules;
     qint64 m_nextOrderId = 5000;
     qint64 m_nextPositionId = 0;
     qint64 m_nextDealId = 9000;

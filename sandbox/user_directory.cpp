@@ -320,6 +320,12 @@ UserDirectory* userDirectory(SandboxServer& server) {
     return server.findChild<UserDirectory*>(QStringLiteral("user_directory"));
 }
 
+bool directoryUserActive(SandboxServer& server, int id) {
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* user = directory ? directory->byId(id) : nullptr;
+    return !user || user->active || user->locked;
+}
+
 QJsonObject directoryUserRecord(const DirectoryUser& user) {
     const bool demo = user.id <= 9;
     QJsonObject out{
@@ -412,7 +418,7 @@ QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryU
         {"trigger_settings", QJsonObject{{"settings", triggers}}},
         {"exchange_allow", QJsonObject{{"exchanges", exchanges}}},
         {"exchange_settings", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
-                                                                               {"profit_square_off", 80},
+                                                                               {"profit_square_off", 60},
                                                                                {"sl_limit_time_restriction", 5}}}}}},
         {"high_low_trade_limit",
          QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"is_enabled", true}},

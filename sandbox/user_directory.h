@@ -125,6 +125,10 @@ DetailsTreeSeed seedDetailsTree(UserDirectory& directory, int masterId);
 
 // The directory of a server whose user routes are registered.
 UserDirectory* userDirectory(SandboxServer& server);
+// False for a user the server's directory holds as deactivated (it neither signs in nor trades);
+// true for any other id, on a server without user routes, and for a locked user (refused as
+// locked, not as inactive).
+bool directoryUserActive(SandboxServer& server, int id);
 
 // A user's record as the user lists and the tree carry it.
 QJsonObject directoryUserRecord(const DirectoryUser& user);

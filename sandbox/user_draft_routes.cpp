@@ -120,6 +120,19 @@ QStringList draftSectionIssues(const SandboxDraft& draft, const QString& key, co
         const double share = payload.value(QLatin1String("pl_share_pct")).toDouble(-1);
         if (share < 0 || share > 100)
             issues.append(QStringLiteral("pl_share_pct must be between 0 and 100"));
+        else if (share + payload.value(QLatin1String("upper_pl_share_pct")).toDouble() > 100)
+            issues.append(QStringLiteral("P/L sharing is too high. Our + upline must not exceed 100%."));
+        const double brokerage = payload.value(QLatin1String("brokerage_share_pct")).toDouble();
+        if (brokerage + payload.value(QLatin1String("upper_brokerage_share_pct")).toDouble() > 100)
+            issues.append(QStringLiteral("Brokerage sharing is too high. Our + upline must not exceed 100%."));
+    } else if (key == u"exchange_settings") {
+        for (const QJsonValue& entry : payload.value(QLatin1String("exchanges")).toArray()) {
+            const double minutes = entry.toObject().value(QLatin1String("profit_square_off")).toDouble();
+            if (minutes < 0 || minutes > 60) {
+                issues.append(QStringLiteral("profit_square_off must be between 0 and 60 minutes"));
+                break;
+            }
+        }
     }
     return issues;
 }
@@ -463,8 +476,11 @@ void registerUserDraftRoutes(SandboxServer& server) {
             QJsonObject kept = payload.toObject();
             if (std::optional<SandboxReply> refused = draftTreeRefusal(*directory, call.caller->id, kept))
                 return *refused;
-            if (key == u"profit_loss_sharing") {
-                const int named = draftInt(kept, "parent_user_id");
+            // The upline's shares go back with the personal details (where the wizard reads them
+            // before the sharing step) and with the sharing section.
+            if (key == u"profit_loss_sharing" || key == u"personal_details") {
+                const int named = draftInt(
+                    kept, key == u"personal_details" && draft->role == u"CLIENT" ? "master_id" : "parent_user_id");
                 const DirectoryUser* parent =
                     directory->byId(named > 0 ? named : draftParentId(*draft, call.caller->id));
                 kept.insert(QStringLiteral("upper_pl_share_pct"), parent ? parent->plSharePct : 0);

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <variant>
@@ -66,10 +67,14 @@ SandboxReply usersListReply(UserDirectory& directory, const SandboxRequest& requ
     const int profile = usersQueryInt(request, "profile_id");
     if (profile > 0)
         root = directory.isWithin(callerId, profile) ? profile : -1;
+    // With a filter type the profile is the root whose users are listed (its direct users, ...);
+    // without one it is the one user the list is narrowed to.
+    const bool oneUser = profile > 0 && filterType.isEmpty();
     const QSet<int> scope = root > 0 ? directory.scopeOf(root) : QSet<int>();
     QList<const DirectoryUser*> matching;
     for (const DirectoryUser& user : directory.users()) {
-        if (user.id == callerId || user.id == root || !scope.contains(user.id))
+        if (oneUser ? user.id != root || user.id == callerId
+                    : user.id == callerId || user.id == root || !scope.contains(user.id))
             continue;
         if ((!role.isEmpty() && user.role != role) || (!byRole.isEmpty() && user.role != byRole))
             continue;
@@ -178,6 +183,19 @@ std::optional<SandboxReply> usersChangeRefusal(const UserDirectory& directory, i
         return SandboxReply::error(403, QStringLiteral("You cannot change your own account."));
     if (!directory.isWithin(callerId, id))
         return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
+    return std::nullopt;
+}
+
+// The value of a trigger section's "status" setting, if it carries one (keys compared as the
+// client's key normaliser does: case, blanks, hyphens and underscores aside).
+std::optional<bool> usersStatusTrigger(const QJsonObject& section) {
+    for (const QJsonValue& item : section.value(QLatin1String("settings")).toArray()) {
+        const QJsonObject setting = item.toObject();
+        QString key = setting.value(QLatin1String("key")).toString().toLower();
+        key.remove(QRegularExpression(QStringLiteral("[\\s_-]")));
+        if (key == u"status" && setting.value(QLatin1String("value")).isBool())
+            return setting.value(QLatin1String("value")).toBool();
+    }
     return std::nullopt;
 }
 
@@ -389,6 +407,12 @@ void registerUsersRoutes(SandboxServer& server) {
             } else {
                 recordProfileSectionChange(server, *user, key, payload.toObject(), request);
                 user->sections.insert(key, payload.toObject());
+                // The "status" trigger is the user's activation: off, the user neither signs in
+                // nor trades, and the lists show it In-Active.
+                if (key == u"trigger_settings") {
+                    if (const std::optional<bool> status = usersStatusTrigger(payload.toObject()))
+                        user->active = *status;
+                }
                 if (key == u"brokerage_settings" && announcer)
                     TradingEngine::publish(*announcer, QStringLiteral("brokerage"), QStringLiteral("brokerage.updated"),
                                            usersBrokerageEvent(user->id, payload.toObject()));

@@ -171,13 +171,13 @@ TEST_F(AccessPolicyTest, RightsOfTheRoutesThatChangeMoneyMarketsAndUsers) {
         {"POST", "/api/v1/servers", administrators},
         {"GET", "/api/v1/surveillance/alerts", administrators},
     };
-    const std::pair<const char*, int> callers[] = {{"", nobody},          {"client", client}, {"broker", broker},
-                                                   {"master", master},    {"admin", admin},   {"superadmin", superadmin}};
+    const std::pair<const char*, int> callers[] = {{"", nobody},       {"client", client}, {"broker", broker},
+                                                   {"master", master}, {"admin", admin},   {"superadmin", superadmin}};
     for (const Right& right : rights) {
         for (const auto& [user, who] : callers) {
             SCOPED_TRACE(std::string(right.method) + ' ' + right.path + " as " + user);
-            const Answer answer = call(QString::fromLatin1(right.method), QString::fromLatin1(right.path),
-                                       QString::fromLatin1(user));
+            const Answer answer =
+                call(QString::fromLatin1(right.method), QString::fromLatin1(right.path), QString::fromLatin1(user));
             if (right.allowed & who)
                 EXPECT_FALSE(isPolicyRefusal(answer)) << answer.status << ' ' << answer.message().toStdString();
             else
@@ -208,8 +208,8 @@ TEST_F(AccessPolicyTest, TheTreeRuleKeepsEveryoneToItsDownlineAndOffItsOwnAccoun
          section, 403},
         {"an administrator edits its own sharing", "admin", "PATCH", "/api/v1/users/2/sections/pl_sharing", section,
          403},
-        {"a super administrator edits its own limits", "superadmin", "PUT",
-         "/api/v1/users/1/exchange-position-limits", limits, 403},
+        {"a super administrator edits its own limits", "superadmin", "PUT", "/api/v1/users/1/exchange-position-limits",
+         limits, 403},
         {"a master gives itself a rental quota", "master", "PUT", "/api/v1/users/3/rental-quota",
          R"({"enabled":true,"master_quota":99,"client_quota":99})", 403},
         {"a master sets its client's rental quota", "master", "PUT", "/api/v1/users/5/rental-quota",
@@ -219,8 +219,7 @@ TEST_F(AccessPolicyTest, TheTreeRuleKeepsEveryoneToItsDownlineAndOffItsOwnAccoun
         {"a master changes its own group symbols", "master", "PUT", "/api/v1/users/3/group-symbol-settings", limits,
          403},
         {"a client changes its own limits", "client", "PUT", "/api/v1/users/5/exchange-position-limits", limits, 403},
-        {"a master deactivates itself", "master", "PUT", "/api/v1/admin/users/3/status", R"({"is_active":false})",
-         403},
+        {"a master deactivates itself", "master", "PUT", "/api/v1/admin/users/3/status", R"({"is_active":false})", 403},
         {"a master reads its own details", "master", "GET", "/api/v1/users/3/details", {}, 0},
         {"a master reads an outsider's details", "master", "GET", "/api/v1/users/2000/details", {}, 403},
         {"a master credits itself", "master", "POST", "/api/v1/wallet/transfer-credit",
@@ -233,8 +232,8 @@ TEST_F(AccessPolicyTest, TheTreeRuleKeepsEveryoneToItsDownlineAndOffItsOwnAccoun
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Answer answer = call(QString::fromLatin1(c.method), QString::fromLatin1(c.path),
-                                   QString::fromLatin1(c.user), c.body);
+        const Answer answer =
+            call(QString::fromLatin1(c.method), QString::fromLatin1(c.path), QString::fromLatin1(c.user), c.body);
         if (c.status == 0)
             EXPECT_TRUE(answer.status < 400) << answer.status << ' ' << answer.message().toStdString();
         else
@@ -245,9 +244,10 @@ TEST_F(AccessPolicyTest, TheTreeRuleKeepsEveryoneToItsDownlineAndOffItsOwnAccoun
 TEST_F(AccessPolicyTest, BooksWithoutATokenAreRefusedAndAMasterSeesOnlyItsDownline) {
     auto* engine = sandbox::TradingEngine::of(server());
     ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
     const QByteArray order = R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})";
-    ASSERT_EQ(call("POST", "/api/v1/orders", "client", order).status, 200);    // profile 5, under master
-    ASSERT_EQ(call("POST", "/api/v1/orders", "cl001", order).status, 200);     // profile 2000, elsewhere
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client", order).status, 200); // profile 5, under master
+    ASSERT_EQ(call("POST", "/api/v1/orders", "cl001", order).status, 200);  // profile 2000, elsewhere
     EXPECT_EQ(call("GET", "/api/v1/positions").status, 401);
     EXPECT_EQ(call("GET", "/api/v1/orders").status, 401);
 

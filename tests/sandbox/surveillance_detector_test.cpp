@@ -247,6 +247,8 @@ protected:
         SandboxFixture::SetUp();
         engine = TradingEngine::of(server());
         ASSERT_NE(engine, nullptr);
+        // The fills are sized for the engine's starting credit, free of brokerage.
+        engine->setRules({});
         engine->setPriceSource([this](const QString&) {
             return std::optional<EngineQuote>(EngineQuote{price, price});
         });

@@ -46,13 +46,15 @@ QCoro::Task<EngineAnswer> engineSend(QNetworkAccessManager& nam, QString method,
 }
 
 // The engine of a full sandbox, its prices set by the test; the market stream keeps ticking but
-// its prices no longer reach the engine.
+// its prices no longer reach the engine. The matching is tried on its own: every profile holds the
+// engine's starting credit and fills are free (the ledger's rules have their own tests).
 class TradingEngineTest : public SandboxFixture {
 protected:
     void SetUp() override {
         SandboxFixture::SetUp();
         engine = TradingEngine::of(server());
         ASSERT_NE(engine, nullptr);
+        engine->setRules({});
         engine->setPriceSource([this](const QString& symbol) -> std::optional<EngineQuote> {
             if (!bids.contains(symbol))
                 return std::nullopt;

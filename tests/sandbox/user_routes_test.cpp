@@ -1,0 +1,171 @@
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <QCoroNetworkReply>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+struct UsersAnswer {
+    int status = 0;
+    QJsonObject body;
+    QJsonObject data() const { return body.value("data").toObject(); }
+};
+
+QCoro::Task<UsersAnswer> usersSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body,
+                                   QString user) {
+    QNetworkRequest request(url);
+    // Trigger settings travel as JSON text, as the client sends them.
+    request.setHeader(QNetworkRequest::ContentTypeHeader, url.path().endsWith(u"/trigger_settings")
+                                                              ? QStringLiteral("text/plain")
+                                                              : QStringLiteral("application/json"));
+    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
+    co_await reply.get();
+    co_return UsersAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                          QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+class SandboxUserRoutesTest : public SandboxFixture {
+protected:
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        sandbox::TradingEngine::of(server())->setPriceSource([](const QString&) {
+            return sandbox::EngineQuote{10, 11};
+        });
+    }
+    UsersAnswer call(const char* method, const QString& path, const QString& user, const QJsonObject& body = {}) {
+        const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return runTask(usersSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
+            .value_or(UsersAnswer{});
+    }
+    static QJsonObject sectionOf(const QJsonObject& draft, const char* key) {
+        for (const QJsonValue& section : draft.value("sections").toArray())
+            if (section.toObject().value("section_key").toString() == QLatin1String(key))
+                return section.toObject();
+        return {};
+    }
+    QNetworkAccessManager nam;
+};
+
+// The master (40 %) opens a master: the upline's shares come back with the personal details, and a
+// share that takes the two above 100 % is refused.
+TEST_F(SandboxUserRoutesTest, TheUplinesShareComesWithThePersonalDetailsAndCapsOurs) {
+    const UsersAnswer created = call("POST", "/api/v1/user-create-drafts", "master", {{"role", "MASTER"}});
+    ASSERT_LT(created.status, 300);
+    const int id = created.data().value("draft").toObject().value("id").toInt();
+    const QString base = QStringLiteral("/api/v1/user-create-drafts/%1/sections/").arg(id);
+    const UsersAnswer personal =
+        call("PATCH", base + "personal_details", "master",
+             {{"payload", QJsonObject{{"name", "Sub"}, {"username", "uplinesub"}, {"password", "Pass#123"}}}});
+    ASSERT_EQ(personal.status, 200);
+    const QJsonObject payload =
+        sectionOf(personal.data().value("draft").toObject(), "personal_details").value("payload").toObject();
+    EXPECT_EQ(payload.value("upper_pl_share_pct").toDouble(), 40);
+    EXPECT_TRUE(payload.value("upper_brokerage_share_pct").isDouble());
+
+    for (const auto& [share, valid] : {std::pair{60, true}, std::pair{100, false}}) {
+        SCOPED_TRACE(share);
+        const UsersAnswer sharing =
+            call("PATCH", base + "profit_loss_sharing", "master",
+                 {{"payload", QJsonObject{{"pl_share_pct", share}, {"brokerage_share_pct", 10}}}});
+        ASSERT_EQ(sharing.status, 200);
+        EXPECT_EQ(sectionOf(sharing.data().value("draft").toObject(), "profit_loss_sharing").value("is_valid").toBool(),
+                  valid);
+    }
+}
+
+TEST_F(SandboxUserRoutesTest, SeededUsersProfitSquareOffIsWithinTheFieldsLimit) {
+    for (const char* path : {"/api/v1/users/5/details", "/api/v1/users/3/details"}) {
+        SCOPED_TRACE(path);
+        const UsersAnswer details = call("GET", QString::fromLatin1(path), "admin");
+        ASSERT_EQ(details.status, 200);
+        const QJsonArray exchanges = details.data()
+                                         .value("sections")
+                                         .toObject()
+                                         .value("exchange_settings")
+                                         .toObject()
+                                         .value("exchanges")
+                                         .toArray();
+        ASSERT_FALSE(exchanges.isEmpty());
+        for (const QJsonValue& exchange : exchanges) {
+            const int minutes = exchange.toObject().value("profit_square_off").toInt(-1);
+            EXPECT_GE(minutes, 0);
+            EXPECT_LE(minutes, 60);
+        }
+    }
+}
+
+// Update Access saves the trigger section; its "status" off deactivates the user for real.
+TEST_F(SandboxUserRoutesTest, StatusOffInTheTriggerSectionDeactivatesTheUser) {
+    const QJsonObject off{
+        {"payload",
+         QJsonObject{
+             {"settings", QJsonArray{QJsonObject{{"definition_id", 1}, {"key", "status"}, {"value", false}},
+                                     QJsonObject{{"definition_id", 2}, {"key", "close_only"}, {"value", true}}}}}}};
+    ASSERT_EQ(call("PATCH", "/api/v1/users/5/sections/trigger_settings", "master", off).status, 200);
+
+    const QByteArray signIn = R"({"username":"client","password":"client123","server_id":1})";
+    const UsersAnswer refused =
+        runTask(usersSend(nam, "POST", QUrl(baseUrl().toString() + "/api/v1/auth/login"), signIn, {}))
+            .value_or(UsersAnswer{});
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.body.value("message").toString(), "Your account is inactive. Contact your administrator.");
+    const QJsonObject order{{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "100"}};
+    EXPECT_EQ(call("POST", "/api/v1/orders", "client", order).status, 403);
+    QJsonObject forClient = order;
+    forClient.insert("profile_id", 5);
+    EXPECT_EQ(call("POST", "/api/v1/orders", "master", forClient).status, 403);
+    const QJsonArray inactive = call("GET", "/api/v1/users?pageNumber=1&pageSize=100&status=inactive", "master")
+                                    .data()
+                                    .value("records")
+                                    .toArray();
+    EXPECT_TRUE(std::any_of(inactive.begin(), inactive.end(),
+                            [](const QJsonValue& r) { return r.toObject().value("id").toInt() == 5; }));
+
+    QJsonObject on = off;
+    on["payload"] =
+        QJsonObject{{"settings", QJsonArray{QJsonObject{{"definition_id", 1}, {"key", "Status"}, {"value", true}}}}};
+    ASSERT_EQ(call("PATCH", "/api/v1/users/5/sections/trigger_settings", "master", on).status, 200);
+    EXPECT_EQ(call("POST", "/api/v1/orders", "client", order).status, 200);
+}
+
+// The In-Active page narrows its list to one user with "profile_id"; a filter type makes the
+// profile the root whose users are listed.
+TEST_F(SandboxUserRoutesTest, AProfileIdWithoutAFilterTypeIsTheOneUserShown) {
+    const auto ids = [](const UsersAnswer& answer) {
+        QList<int> out;
+        for (const QJsonValue& record : answer.data().value("records").toArray())
+            out.append(record.toObject().value("id").toInt());
+        return out;
+    };
+    // cl010 (2009) is one of the book's inactive clients.
+    EXPECT_EQ(
+        ids(call("GET", "/api/v1/admin/users?pageNumber=1&pageSize=100&status=inactive&role=CLIENT&profile_id=2009",
+                 "superadmin")),
+        QList<int>{2009});
+    EXPECT_EQ(ids(call("GET", "/api/v1/users?pageNumber=1&pageSize=100&status=inactive&role=CLIENT&profile_id=2009",
+                       "superadmin")),
+              QList<int>{2009});
+    EXPECT_TRUE(
+        ids(call("GET", "/api/v1/admin/users?pageNumber=1&pageSize=100&status=active&profile_id=2009", "superadmin"))
+            .isEmpty());
+    const QList<int> direct =
+        ids(call("GET", "/api/v1/users?pageNumber=1&pageSize=100&filterType=direct&profile_id=3", "superadmin"));
+    EXPECT_FALSE(direct.isEmpty());
+    EXPECT_FALSE(direct.contains(3));
+}
+
+} // namespace
+} // namespace brakenvale::test
