@@ -215,6 +215,10 @@ void registerSettlementRoutes(SandboxServer& server) {
     server.addRoute("GET", root + "/bhavcopy/readiness", [owner](const SandboxRequest& request) {
         SettlementDesk& desk = settlementDesk(*owner);
         const qint64 exchangeId = request.query.queryItemValue("exchange_id").toLongLong();
+        const auto& exchanges = catalogueExchanges();
+        if (std::none_of(exchanges.begin(), exchanges.end(),
+                         [exchangeId](const CatalogueExchange& e) { return e.id == exchangeId && !e.binary; }))
+            return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(exchangeId));
         const QJsonArray missing = settlementMissingJson(desk, exchangeId);
         const SettlementDesk::Period& open = desk.periods.last();
         return SandboxReply::ok(QJsonObject{{"exchange_id", exchangeId},
@@ -228,6 +232,11 @@ void registerSettlementRoutes(SandboxServer& server) {
         SettlementDesk& desk = settlementDesk(*owner);
         const QJsonObject body = request.json();
         const qint64 periodId = body.value("settlement_period_id").toInteger();
+        const SettlementDesk::Period* period = desk.period(periodId);
+        if (!period)
+            return SandboxReply::error(404, QStringLiteral("Settlement period not found."));
+        if (period->status == QLatin1String("CLOSED"))
+            return SandboxReply::error(409, QStringLiteral("This settlement period is already settled."));
         for (SettlementDesk::Run* run : desk.runs) {
             if (run->periodId == periodId && run->endedStatus != QLatin1String("FAILED"))
                 return SandboxReply::error(409, QStringLiteral("A settlement of this period is already queued."));

@@ -16,6 +16,7 @@
 #include "sandbox/market_stream.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
+#include "sandbox/wallet_routes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/saved_export_reader.h"
@@ -33,6 +34,14 @@ using namespace std::chrono_literals;
 
 class PnlReportsJourney : public JourneyTest {
 protected:
+    // A book client holds a few thousand rupees: its master credits it for a lot of GOLD's margin
+    // at the feed's prices.
+    void creditForALot(int clientId) {
+        sandbox::WalletLedger* wallets = sandbox::walletLedger(sandbox());
+        ASSERT_NE(wallets, nullptr);
+        wallets->book(2, clientId, 1'000'000, QStringLiteral("FUTURES"), QStringLiteral("Credit"),
+                      QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"));
+    }
     // The server's exports (an administrator's user-wise file) come through the same scripted
     // save dialog as the local ones.
     struct ServerExports {
@@ -229,15 +238,16 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
 }
 
 TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
-    // A trade of today in GOLD by a client of the master's tree.
+    // A trade of today in GOLD by a client of the master's tree, credited for its margin.
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
     ASSERT_NE(engine, nullptr);
+    creditForALot(2012);
     sandbox::EngineOrderRequest order;
     order.profileId = 2012;
     order.symbol = QStringLiteral("GOLD");
     order.lots = 1;
     const sandbox::EngineResult placed = engine->place(order);
-    ASSERT_TRUE(placed.order.has_value()) << placed.message.toStdString();
+    ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
 
     ASSERT_TRUE(signIn(QStringLiteral("rm1")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise P&L")}));
@@ -389,13 +399,14 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
 TEST_F(PnlReportsJourney, AClientPicksOneOfItsExchangesAndTheRowsFollow) {
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
     ASSERT_NE(engine, nullptr);
+    creditForALot(2012);
     for (const char* symbol : {"GOLD", "NIFTY"}) {
         sandbox::EngineOrderRequest order;
         order.profileId = 2012;
         order.symbol = QLatin1String(symbol);
         order.lots = 1;
         const sandbox::EngineResult placed = engine->place(order);
-        ASSERT_TRUE(placed.order.has_value()) << symbol << ": " << placed.message.toStdString();
+        ASSERT_TRUE(placed.ok()) << symbol << ": " << placed.message.toStdString();
     }
 
     ASSERT_TRUE(signIn(QStringLiteral("cl013")));
