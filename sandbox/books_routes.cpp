@@ -31,6 +31,12 @@ QString booksUserName(int profileId) {
     return account ? account->userName : QStringLiteral("user%1").arg(profileId);
 }
 
+// The user name of who sends the request (empty when nobody is signed in).
+QString booksActorName(const SandboxRequest& request) {
+    const std::optional<SandboxAccount> account = SandboxAccounts::fromRequest(request);
+    return account ? account->userName : QString();
+}
+
 // The profiles a request reads: the asked one (refused when the caller may not trade for it),
 // else the caller's own for a client, else every profile.
 struct BooksScope {
@@ -71,7 +77,8 @@ QJsonObject booksOrderRecord(const EngineOrder& order) {
         record.insert(QStringLiteral("rejected_by"), QStringLiteral("risk-desk"));
     }
     if (order.status == EngineOrderStatus::cancelled)
-        record.insert(QStringLiteral("cancelled_by"), booksUserName(order.profileId));
+        record.insert(QStringLiteral("cancelled_by"),
+                      order.actedBy.isEmpty() ? booksUserName(order.profileId) : order.actedBy);
     return record;
 }
 
@@ -275,7 +282,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
         EngineResult result;
         const QJsonObject body = request.json();
         if (remove) {
-            result = engine->cancel(id);
+            result = engine->cancel(id, booksActorName(request));
         } else if (body.value(QStringLiteral("order_type")).toString().trimmed().toUpper() == u"MARKET") {
             result = engine->fillAtMarket(id);
         } else {
@@ -325,7 +332,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
                     error =
                         QStringLiteral("Order is already %1.").arg(TradingEngine::statusText(order->status).toLower());
                 if (error.isEmpty()) {
-                    const EngineResult result = engine->cancel(id);
+                    const EngineResult result = engine->cancel(id, booksActorName(request));
                     if (!result.ok())
                         error = result.message;
                 }
