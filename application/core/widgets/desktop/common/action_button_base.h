@@ -4,6 +4,7 @@
 #include <QString>
 
 class QEnterEvent;
+class QKeyEvent;
 class QTimerEvent;
 
 namespace brakenvale {
@@ -43,6 +44,7 @@ protected:
     virtual bool acceptsPress() const { return true; }
 
     bool hitButton(const QPoint& pos) const override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
