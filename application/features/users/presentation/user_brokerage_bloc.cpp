@@ -332,10 +332,12 @@ const UserBrokerageSetting* UserBrokerageLoaded::rowById(const QString& rowId) c
 
 UserBrokerageLoaded UserBrokerageLoaded::withAppliedRowsSelected() const {
     UserBrokerageLoaded next = *this;
+    QSet<QString> selected(selectedRowIds.cbegin(), selectedRowIds.cend());
     bool added = false;
     for (const UserBrokerageSetting& row : filteredSettings)
         if (!isRowBelowParentMin(row) && brokerageTypeLabelForRow(row) == viewMode && isAppliedForCurrentView(row.id) &&
-            !next.selectedRowIds.contains(row.id)) {
+            !selected.contains(row.id)) {
+            selected.insert(row.id);
             next.selectedRowIds.append(row.id);
             added = true;
         }
@@ -439,14 +441,20 @@ UserBrokerageBloc::UserBrokerageBloc(std::shared_ptr<GetUserBrokerageSettings> g
         UserBrokerageLoaded next = *current;
         if (e.selected) {
             next.selectedRowIds.clear();
+            QHash<QString, const UserBrokerageSetting*> rows;
+            for (const UserBrokerageSetting& row : current->allSettings)
+                rows.insert(row.id, &row);
+            QSet<QString> added;
             for (const QString& id : e.rowIds) {
-                const UserBrokerageSetting* row = current->rowById(id);
-                if (row && current->canSelectRow(*row) && !next.selectedRowIds.contains(id))
+                const UserBrokerageSetting* row = rows.value(id);
+                if (row && current->canSelectRow(*row) && !added.contains(id)) {
+                    added.insert(id);
                     next.selectedRowIds.append(id);
+                }
             }
         } else {
-            for (const QString& id : e.rowIds)
-                brkRemoveId(next.selectedRowIds, id);
+            const QSet<QString> dropped(e.rowIds.cbegin(), e.rowIds.cend());
+            next.selectedRowIds.removeIf([&dropped](const QString& id) { return dropped.contains(id); });
         }
         emit(std::move(next));
     });
