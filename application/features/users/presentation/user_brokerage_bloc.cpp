@@ -530,15 +530,6 @@ UserBrokerageLoaded UserBrokerageBloc::syncRowStateForValue(UserBrokerageLoaded 
     return state;
 }
 
-QList<UserBrokerageSetting> UserBrokerageBloc::fromSavedRows(const UserBrokerageSettingsResult& result) const {
-    const QList<qint64> equity = UserDetailsEquityExchange::catalogEquityExchangeIds(result.tradeSettings);
-    QList<UserBrokerageSetting> rows;
-    for (const UserBrokerageSetting& row : result.settings)
-        if (!equity.contains(row.exchangeId) && !UserDetailsEquityExchange::nameIsEquity(row.exchangeName))
-            rows.append(row);
-    return rows;
-}
-
 QCoro::Task<> UserBrokerageBloc::onLoad(LoadUserBrokerage event, Emitter<UserBrokerageState> emit) {
     const RequestTicket ticket = m_loads.begin();
     m_details.voidAll();
@@ -561,7 +552,7 @@ QCoro::Task<> UserBrokerageBloc::onLoad(LoadUserBrokerage event, Emitter<UserBro
     next.parentBrokerageSettingsByExchangeId = read.value().parentBrokerageSettingsByExchangeId;
     next.apiEntries = read.value().apiEntries;
     next.tradeSettings = read.value().tradeSettings;
-    next.allSettings = fromSavedRows(read.value());
+    next.allSettings = read.value().settings;
     captureBaselines(next.allSettings, true);
     const QStringList modes = next.availableViewModes();
     next.viewMode = modes.contains(brkTurnover()) || modes.isEmpty() ? brkTurnover() : modes.first();
@@ -869,7 +860,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
         co_return;
     }
     const UserBrokerageSettingsResult& result = reread.value();
-    QList<UserBrokerageSetting> rows = fromSavedRows(result);
+    QList<UserBrokerageSetting> rows = result.settings;
     if (done.selectedExchangeDetail && !done.selectedExchangeDetail->trimmed().isEmpty() &&
         done.selectedExchangeId.value_or(0) > 0) {
         const qint64 open = *done.selectedExchangeId;
