@@ -258,9 +258,8 @@ QCoro::Task<Result<UserHierarchyTreeResult>> UserRemoteDataSourceImpl::getUserHi
     const Result<QJsonObject> body = userTreeBody(reply, QStringLiteral("user hierarchy"));
     if (body.isFailure())
         co_return body.failure();
-    UserHierarchyTreeResult out;
-    out.roots = parseHierarchyRoots(extractHierarchyRoots(body.value()));
-    out.counts = extractHierarchyCounts(body.value());
+    auto mapping = mapHierarchyTreeOffThread(body.value());
+    UserHierarchyTreeResult out = co_await mapping;
     co_return out;
 }
 
