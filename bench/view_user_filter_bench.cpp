@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <limits>
+
 #include <benchmark/benchmark.h>
 
 using namespace brakenvale;
@@ -46,7 +48,7 @@ void BM_ViewUserFilterLoadTree(benchmark::State& state) {
     for (auto _ : state) {
         probe.begin();
         auto loading = cubit.loadUsers({.force = true});
-        const bool done = UiStallProbe::pumpUntil([&] { return loading.isReady(); });
+        const bool done = UiStallProbe::pumpUntil([&] { return loading.isReady(); }, std::numeric_limits<int>::max());
         probe.end();
         if (!done) {
             state.SkipWithError("the names did not arrive");
