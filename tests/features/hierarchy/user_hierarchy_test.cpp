@@ -111,6 +111,34 @@ TEST(SessionUserScopeTest, MatchingRulesAndTreeExclusion) {
     EXPECT_EQ(lifted[2].user.userName, QStringLiteral("c"));
 }
 
+// A large tree is matched against one reading of the session, and a branch without the signed-in
+// user is the same shared list afterwards, not a copy.
+TEST(SessionUserScopeTest, ALargeTreeReadsTheSessionOnceAndSharesUntouchedBranches) {
+    int reads = 0;
+    const SessionUserScope scope([&reads](const QString& key) -> std::optional<QString> {
+        ++reads;
+        if (key == u"brakenvale_profile_id")
+            return QStringLiteral("5000");
+        return std::nullopt;
+    });
+    QList<UserHierarchyNode> masters;
+    for (int m = 0; m < 10; ++m) {
+        UserHierarchyNode master;
+        master.user = scopeUser(QByteArray::number(100000 + m).constData(), {}, "m");
+        for (int c = 0; c < 1000; ++c) {
+            UserHierarchyNode client;
+            client.user = scopeUser(QByteArray::number(m * 1000 + c).constData(), {}, "c");
+            master.children.append(client);
+        }
+        masters.append(master);
+    }
+    const QList<UserHierarchyNode> lifted = scope.excludeFromHierarchy(masters);
+    EXPECT_LE(reads, 4) << "the store is read once for the forest, not once per node";
+    ASSERT_EQ(lifted.size(), 10);
+    EXPECT_EQ(lifted[5].children.size(), 999) << "the signed-in user 5000 leaves its master's children";
+    EXPECT_EQ(lifted[4].children.constData(), masters[4].children.constData()) << "an untouched branch is shared";
+}
+
 class HierarchyReadTest : public test::RequestLayerFixture {};
 
 TEST_F(HierarchyReadTest, TheTreeIsTheCallersSubtree) {
@@ -131,6 +159,22 @@ TEST_F(HierarchyReadTest, TheTreeIsTheCallersSubtree) {
     EXPECT_EQ(
         server().captured(QStringLiteral("/api/v1/users/hierarchy/tree")).last().query.toString(QUrl::FullyEncoded),
         QStringLiteral("search=a+b&status=active"));
+
+    // Two screens asking for the same tree at once share one read; another session does not.
+    server().clearCaptured();
+    QString session = QStringLiteral("a");
+    UserHierarchyRepositoryImpl shared(layer().apiType(), layer().api(), [&session] { return session; });
+    auto first = shared.getUserHierarchyTree(QString(), QStringLiteral("active"));
+    auto second = shared.getUserHierarchyTree(QString(), QStringLiteral("active"));
+    session = QStringLiteral("b");
+    auto other = shared.getUserHierarchyTree(QString(), QStringLiteral("active"));
+    const auto firstRead = runTask(std::move(first));
+    const auto secondRead = runTask(std::move(second));
+    const auto otherRead = runTask(std::move(other));
+    ASSERT_TRUE(firstRead && secondRead && otherRead && firstRead->isOk() && secondRead->isOk());
+    EXPECT_EQ(secondRead->value().roots.size(), firstRead->value().roots.size());
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/users/hierarchy/tree")).size(), 2)
+        << "one read for the two callers of one session, one for the other session";
 
     server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"),
                     sandbox::SandboxReply::error(500, QStringLiteral("Broken")), 1);
