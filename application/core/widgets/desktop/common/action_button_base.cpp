@@ -37,6 +37,19 @@ bool ActionButtonBase::hitButton(const QPoint& pos) const {
     return acceptsPress() && QAbstractButton::hitButton(pos);
 }
 
+void ActionButtonBase::mousePressEvent(QMouseEvent* event) {
+    if (!m_presses.isNewPress(*event)) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void ActionButtonBase::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double press: a press again, judged as one.
+    mousePressEvent(event);
+}
+
 void ActionButtonBase::keyPressEvent(QKeyEvent* event) {
     // Enter presses a focused button as Space does; held down it presses once.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
