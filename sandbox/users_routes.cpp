@@ -62,14 +62,13 @@ SandboxReply usersListReply(UserDirectory& directory, const SandboxRequest& requ
     const QString status = usersQueryText(request, "status");
     const QString filterType = usersQueryText(request, "filterType").toLower();
     const int serverId = usersQueryInt(request, "server_id");
-    int root = callerId;
+    const int root = callerId;
+    // A profile id narrows the list to that one user, when it is within the caller's tree.
     const int profile = usersQueryInt(request, "profile_id");
-    if (profile > 0)
-        root = directory.isWithin(callerId, profile) ? profile : -1;
-    const QSet<int> scope = root > 0 ? directory.scopeOf(root) : QSet<int>();
+    const QSet<int> scope = directory.scopeOf(root);
     QList<const DirectoryUser*> matching;
     for (const DirectoryUser& user : directory.users()) {
-        if (user.id == callerId || user.id == root || !scope.contains(user.id))
+        if (user.id == callerId || !scope.contains(user.id) || (profile > 0 && user.id != profile))
             continue;
         if ((!role.isEmpty() && user.role != role) || (!byRole.isEmpty() && user.role != byRole))
             continue;
@@ -387,6 +386,18 @@ void registerUsersRoutes(SandboxServer& server) {
                 section.insert(QStringLiteral("validation_errors"),
                                QJsonObject{{"issues", QJsonArray{QStringLiteral("The payload must be an object.")}}});
             } else {
+                // The trigger settings' "status" switch is the account's active flag.
+                if (key == u"trigger_settings")
+                    for (const QJsonValue& item : payload.toObject().value(QLatin1String("settings")).toArray())
+                        if (item[u"key"].toString() == u"status" && item[u"value"].isBool() &&
+                            item[u"value"].toBool() != user->active) {
+                            if (std::optional<SandboxReply> refused = usersChangeRefusal(
+                                    *directory, caller->id, request.params.value(QStringLiteral("id"))))
+                                return *refused;
+                            recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active,
+                                                    item[u"value"].toBool(), request);
+                            user->active = item[u"value"].toBool();
+                        }
                 recordProfileSectionChange(server, *user, key, payload.toObject(), request);
                 user->sections.insert(key, payload.toObject());
                 if (key == u"brokerage_settings" && announcer)
