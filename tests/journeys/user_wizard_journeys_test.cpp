@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -1027,6 +1028,9 @@ TEST_F(UserWizardTradingJourney, AnNseOnlyMastersEquityStepIsInReachAndItsApplyS
     // On screen without scrolling: inside the window, and what the window shows there is the tick.
     const QPoint centre = tick->mapTo(&window(), tick->rect().center());
     EXPECT_TRUE(window().rect().contains(centre)) << centre.x() << "," << centre.y();
+    QWidget* shown = QApplication::widgetAt(tick->mapToGlobal(tick->rect().center()));
+    EXPECT_TRUE(shown && (shown == tick || tick->isAncestorOf(shown)))
+        << "the tick is what shows there, not " << (shown ? shown->objectName().toStdString() : "nothing");
     QWidget* apply = visibleNamed(QStringLiteral("equityApply"), equity);
     ASSERT_TRUE(apply);
     const QPoint before = apply->mapTo(&window(), QPoint());
