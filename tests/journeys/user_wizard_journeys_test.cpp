@@ -494,6 +494,15 @@ protected:
             return ::testing::AssertionFailure() << "no " << label.toStdString() << ": " << where();
         return ::testing::AssertionSuccess();
     }
+    // The personal step's name, username and both passwords.
+    ::testing::AssertionResult typeIdentity(const QString& name, const QString& username) {
+        for (const auto& [field, text] : {std::pair{"name_input", name}, std::pair{"username_input", username},
+                                          std::pair{"password_input", QStringLiteral("Pass#123")},
+                                          std::pair{"confirmPassword_input", QStringLiteral("Pass#123")}})
+            if (auto typed = typeInto(QLatin1String(field), text); !typed)
+                return typed;
+        return ::testing::AssertionSuccess();
+    }
     static bool ticked(const QString& objectName) {
         auto* box = qobject_cast<AppCheckbox*>(visibleNamed(objectName));
         return box && box->value();
@@ -912,10 +921,7 @@ TEST_F(UserWizardTradingJourney, AMasterCreatingAMasterIsRefusedASharePastWhatIt
     ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
     static int runs = 0;
     const QString username = QStringLiteral("journeyshare%1").arg(++runs);
-    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Journey Share")));
-    ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
-    ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
-    ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Share"), username));
     // The new master's seats, out of what the master rents.
     ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input"))) << where();
     ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("0")));
@@ -972,10 +978,7 @@ TEST_F(UserWizardTradingJourney, TheReviewOfAClientShowsWhatWasSavedUnderItsLabe
     ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
     static int runs = 0;
     const QString username = QStringLiteral("journeyreview%1").arg(++runs);
-    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Journey Review")));
-    ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
-    ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
-    ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Review"), username));
     ASSERT_TRUE(typeInto(QStringLiteral("cutOff_input"), QStringLiteral("60")));
     if (QWidget* choice = visibleNamed(QStringLiteral("allowedDevice_choice")))
         ASSERT_TRUE(chooseFromDropdown(choice, QStringLiteral("2")));
@@ -1009,10 +1012,7 @@ TEST_F(UserWizardTradingJourney, AnNseOnlyMastersEquityStepIsInReachAndItsApplyS
     ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
     static int runs = 0;
     const QString username = QStringLiteral("journeynse%1").arg(++runs);
-    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Journey Nse")));
-    ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
-    ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
-    ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Nse"), username));
     ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("server_choice")), QStringLiteral("Sandbox Backup")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input")));
     ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("5")));
