@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/wallet_routes.h"
 
@@ -232,6 +233,16 @@ TEST_F(UserActivityJourney, MasterFiltersAClientsActivityTabs) {
             })) << "the CMP cell shows a price";
         }
     }
+
+    // The rejection log: a refused order of the client is listed and leaves under another exchange.
+    trading.rejectBurst(5, 1, QStringLiteral("Journey refusal"));
+    const QString refusedOn = sandbox::catalogueSymbols().value(0).exchange;
+    ASSERT_TRUE(chooseTab(QStringLiteral("Rejection Log")));
+    ASSERT_GE(waitForRowIn(table, {QStringLiteral("Journey refusal")}), 0) << "the refused order is listed";
+    ASSERT_TRUE(filterBy("exchange", refusedOn == u"MCX" ? "NSE" : "MCX"));
+    EXPECT_TRUE(waitUntil([&] { return rows() == 0; })) << "refused on " << refusedOn.toStdString();
+    ASSERT_TRUE(press("Reset"));
+    EXPECT_GE(waitForRowIn(table, {QStringLiteral("Journey refusal")}), 0) << "Reset brings it back";
 
     // A range of days without trades: yesterday alone, picked in the range's calendar.
     const QDate today = QDate::currentDate();
