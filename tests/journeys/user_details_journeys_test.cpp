@@ -775,6 +775,52 @@ TEST_F(UserDetailsJourney, AnAdministratorWalksAMastersUserListToAUsersActions) 
     EXPECT_TRUE(waitForDialog(QStringLiteral("Update Access (eqclient)"))) << dialogTitles().join(u',').toStdString();
 }
 
+// A master opens its sub-master's User List and, from a client in that tree, the client's details
+// whose Edit opens the client's edit wizard.
+TEST_F(UserDetailsJourney, AMasterWalksItsSubMastersUserListToAUsersEdit) {
+    const int subMaster = seedTree().subMasterId;
+    ASSERT_GT(subMaster, 0);
+    sandbox::DirectoryUser client;
+    client.userName = QStringLiteral("subclient");
+    client.firstName = QStringLiteral("Sub");
+    client.lastName = QStringLiteral("Client");
+    client.role = QStringLiteral("CLIENT");
+    client.parentId = subMaster;
+    client.credit = 1000;
+    ASSERT_GT(sandbox::userDirectory(sandbox())->add(client, QStringLiteral("Pass#123")), 0);
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("submaster")));
+    ASSERT_TRUE(clickTab(kMasterTabs, QStringLiteral("User List")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("submaster's User list")));
+    QWidget* list = dialogTitled(QStringLiteral("submaster's User list"));
+    const auto tree = [&] {
+        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("user_tree_list"), list));
+    };
+    const auto rowOf = [&](const QString& text) {
+        QAbstractItemView* view = tree();
+        for (int r = 0; view && r < view->model()->rowCount(); ++r)
+            if (view->model()->index(r, 0).data().toString().contains(text, Qt::CaseInsensitive))
+                return r;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; }));
+    if (tree()->model()->rowCount() == 1) {
+        const QRect root = tree()->visualRect(tree()->model()->index(0, 0));
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, QPoint(root.left() + 8, root.center().y()));
+    }
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Sub Client")) >= 0; }));
+    EXPECT_FALSE(tree()->model()->index(0, 0).data().toString().contains(QStringLiteral("(You)")))
+        << "the sub-master is not the signed-in master";
+    QAbstractItemView* view = tree();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(rowOf(QStringLiteral("Sub Client")), 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().count(QStringLiteral("User Details")) == 2; }))
+        << dialogTitles().join(u',').toStdString();
+    ASSERT_TRUE(clickButton(QStringLiteral("Edit"), topDialog()));
+    EXPECT_TRUE(waitForNamed(QStringLiteral("user_form_wizard"))) << dialogTitles().join(u',').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(SessionsAndUsers, UserDetailsSettingsMatrixJourney,
                          ::testing::Values(DetailsMatrixRow{"admin", "submaster", true},
                                            DetailsMatrixRow{"master", "submaster", true},
