@@ -16,6 +16,7 @@
 #include "sandbox/deals_routes.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/group_routes.h"
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
@@ -45,6 +46,7 @@ namespace brakenvale::sandbox {
 
 void registerAllRoutes(SandboxServer& server) {
     registerHealthRoutes(server);
+    registerIdempotencyRoutes(server);
     registerMarketStream(server);
     registerAccountStream(server);
     registerCatalogueRoutes(server);
