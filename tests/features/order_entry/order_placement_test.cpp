@@ -2,6 +2,7 @@
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <QJsonDocument>
 
@@ -106,6 +107,30 @@ TEST_F(OrderPlacementTest, RefusalsAndChecksReachThePersonAsMessages) {
     server().script("POST", "/api/v1/orders/", sandbox::SandboxReply::json(QJsonObject{{"success", true}}), 1);
     EXPECT_EQ(place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1}).failure().message(),
               "Order response is missing payload.");
+}
+
+TEST_F(OrderPlacementTest, ALostAnswerSaysWhatBecameOfTheOrderAndBooksItOnce) {
+    signIn(QStringLiteral("sandbox-token-client"));
+    ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+
+    // The answer is lost after the order was booked: the order is placed, and said so.
+    proxy.dropAnswers("POST", "/api/v1/orders");
+    const Result<PlacedOrder> placed = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1});
+    ASSERT_TRUE(placed.isOk()) << placed.failure().message().toStdString();
+    EXPECT_EQ(placed.value().symbol, "GOLD");
+    EXPECT_EQ(engine->orders().size(), 1);
+    EXPECT_EQ(proxy.requestsTo("POST", "/api/v1/orders"), 1);
+
+    // The order is lost on its way: nothing was booked, and that is what the ticket says.
+    proxy.loseRequests("POST", "/api/v1/orders");
+    const Result<PlacedOrder> lost = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1});
+    ASSERT_TRUE(lost.isFailure());
+    EXPECT_EQ(lost.failure().message(), ApiType::kNothingDoneMessage);
+    EXPECT_EQ(engine->orders().size(), 1);
+    endRequestsInFlight();
 }
 
 TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {

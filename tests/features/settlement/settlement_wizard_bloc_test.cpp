@@ -1,3 +1,4 @@
+#include "core/network/api_type.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "tests/support/run_task.h"
 
@@ -318,7 +319,8 @@ TEST_F(SettlementWizardBlocTest, ARunThatSettledThePeriodIsNotQueuedAgain) {
 
 TEST_F(SettlementWizardBlocTest, AQueueTimeOutAsksBeforeQueuingAgain) {
     auto bloc = loadedBloc();
-    for (const char* message : {"Request timed out. Check your connection and try again.", "Bad gateway (524)"}) {
+    for (const char* message : {"Request timed out. Check your connection and try again.", "Bad gateway (524)",
+                                ApiType::kOutcomeUnknownMessage.data()}) {
         repo->queued = ServerFailure(QString::fromLatin1(message));
         const int before = repo->runCalls;
         bloc->add(RunSettlementEvent{true});

@@ -1,5 +1,7 @@
 #include "features/settlement/domain/bill_comparison_records.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QJsonArray>
 #include <QLoggingCategory>
 
@@ -54,7 +56,7 @@ QString billText(const QJsonObject& map, const char* first, const char* second) 
 
 qint64 billInteger(const QJsonValue& value, qint64 fallback) {
     if (value.isDouble())
-        return qint64(value.toDouble());
+        return checkedWholeNumber(value.toDouble()).value_or(fallback);
     bool ok = false;
     const qint64 parsed = value.toVariant().toString().trimmed().toLongLong(&ok);
     return ok ? parsed : fallback;

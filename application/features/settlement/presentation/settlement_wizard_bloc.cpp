@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 
+#include "core/network/api_type.h"
 #include "core/utils/date_filter_defaults.h"
 #include "features/settlement/domain/next_period_start.h"
 
@@ -177,8 +178,11 @@ SettlementWizardState SettlementWizardBloc::initialState() const {
 
 bool SettlementWizardBloc::isTimeoutMessage(const QString& message) {
     const QString m = message.toLower();
+    // A lost answer whose outcome the server could not be asked for is a time-out too: the run
+    // may be queued, so another is sent only when confirmed.
     return m.contains(QLatin1String("request timed out")) || m.contains(QLatin1String("request timeout")) ||
-           m.contains(QLatin1String("524")) || m.contains(QLatin1String("520"));
+           m.contains(QLatin1String("524")) || m.contains(QLatin1String("520")) ||
+           message == ApiType::kOutcomeUnknownMessage;
 }
 
 bool SettlementWizardBloc::isTransientNetworkMessage(const QString& message) {

@@ -97,6 +97,29 @@ DecimalAmount settlementExact(double v) {
     return DecimalAmount::fromReal(v).value_or(DecimalAmount());
 }
 
+// `sum` plus `value`, or none when the value or the sum is beyond the exact range.
+std::optional<DecimalAmount> settlementAdd(std::optional<DecimalAmount> sum, double value) {
+    const std::optional<DecimalAmount> amount = DecimalAmount::fromReal(value);
+    return sum && amount ? sum->plus(*amount) : std::nullopt;
+}
+
+// The totals of `rows`, or none when an amount or a sum is beyond the exact range.
+std::optional<SettlementTotalModel> settlementExactTotals(const QList<SettlementEntry>& rows) {
+    std::optional<DecimalAmount> pnl{DecimalAmount()}, brokerage{DecimalAmount()}, interest{DecimalAmount()},
+        fee{DecimalAmount()}, total{DecimalAmount()};
+    for (const SettlementEntry& r : rows) {
+        pnl = settlementAdd(pnl, r.pnl);
+        brokerage = settlementAdd(brokerage, r.brokerage);
+        interest = settlementAdd(interest, r.interest);
+        fee = settlementAdd(fee, r.brokerFee);
+        total = settlementAdd(total, r.total);
+        if (!pnl || !brokerage || !interest || !fee || !total)
+            return std::nullopt;
+    }
+    return SettlementTotalModel{pnl->toDouble(), brokerage->toDouble(), interest->toDouble(), fee->toDouble(),
+                                total->toDouble()};
+}
+
 } // namespace
 
 double settlementReal(const QJsonValue& value) {
@@ -166,15 +189,8 @@ QString SettlementEntry::displayUsername(bool parenthesis, bool header) const {
 }
 
 SettlementTotalModel SettlementTotalModel::fromRows(const QList<SettlementEntry>& rows) {
-    DecimalAmount pnl, brokerage, interest, fee, total;
-    for (const SettlementEntry& r : rows) {
-        pnl += settlementExact(r.pnl);
-        brokerage += settlementExact(r.brokerage);
-        interest += settlementExact(r.interest);
-        fee += settlementExact(r.brokerFee);
-        total += settlementExact(r.total);
-    }
-    return {pnl.toDouble(), brokerage.toDouble(), interest.toDouble(), fee.toDouble(), total.toDouble()};
+    // Rows with an amount beyond the exact range are refused by the reader before they get here.
+    return settlementExactTotals(rows).value_or(SettlementTotalModel{});
 }
 
 SettlementReport SettlementReport::fromApiData(const QJsonObject& data) {
@@ -225,7 +241,13 @@ Result<SettlementReport> readSettlementStatementReply(const QJsonValue& body) {
         const QJsonValue data = root.value(QLatin1String("data"));
         if (!data.isObject())
             return ServerFailure(QStringLiteral("Settlement statement response is missing payload."));
-        return SettlementReport::fromApiData(data.toObject());
+        SettlementReport report = SettlementReport::fromApiData(data.toObject());
+        const bool exact = settlementExactTotals(report.profitRows) && settlementExactTotals(report.lossRows) &&
+                           settlementAdd(settlementAdd(DecimalAmount(), report.ourPnl), std::fabs(report.ourBrokerage));
+        if (!exact)
+            return ServerFailure(QStringLiteral("The settlement statement holds an amount too large to add up exactly, "
+                                                "so it is not shown."));
+        return report;
     }
     return ServerFailure(
         ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch settlement statement.")));

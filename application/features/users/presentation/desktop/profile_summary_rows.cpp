@@ -1,6 +1,7 @@
 #include "features/users/presentation/desktop/profile_summary_rows.h"
 
 #include "core/session/trigger_setting_key_util.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/input_formatters.h"
 #include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/brokerage_rules.h"
@@ -177,9 +178,9 @@ QString ProfileSummaryRows::triggerLabel(const UserFormState& state, const QStri
         return own;
     const QJsonValue idValue = entry.value(u"definition_id");
     bool idOk = false;
-    const qint64 definitionId =
-        idValue.isDouble() ? qint64(idValue.toDouble()) : idValue.toString().trimmed().toLongLong(&idOk);
-    idOk = idOk || (idValue.isDouble() && idValue.toDouble() == double(definitionId));
+    const qint64 definitionId = idValue.isDouble() ? checkedExactWholeNumber(idValue.toDouble()).value_or(0)
+                                                   : idValue.toString().trimmed().toLongLong(&idOk);
+    idOk = idOk || (idValue.isDouble() && checkedExactWholeNumber(idValue.toDouble()));
     for (const TriggerSettingDefinition& d : state.adminTriggerDefinitions) {
         const bool byId = idOk && definitionId >= 1 && d.id == definitionId;
         const bool byKey =
