@@ -13,6 +13,7 @@ RequestLayer::RequestLayer(Dependencies deps, QObject* parent)
     m_headers = std::make_unique<HeaderType>(deps.store, *m_tokenRefresh, *m_authHandler);
     m_apiType = std::make_unique<ApiType>(ApiTransport(m_network, deps.config), *m_headers, *m_tokenRefresh,
                                           *m_authHandler);
+    m_apiType->setSessionScopes(deps.sessionScopes);
     m_deviceIdentity = std::make_unique<DeviceIdentity>(
         &deps.store, deps.platform ? std::move(deps.platform) : std::make_unique<SystemDevicePlatform>(), deps.clock);
 }
