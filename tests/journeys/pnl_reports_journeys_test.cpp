@@ -14,6 +14,8 @@
 #include "core/session/session_hub.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
 #include "sandbox/wallet_routes.h"
@@ -492,5 +494,36 @@ TEST_F(PnlReportsJourney, AnAdministratorWithoutShowPlLandsOnTheMarketWatch) {
     EXPECT_TRUE(marketWatchTable());
 }
 
+// One master's own report answered late is that master's only: the next master signed in on the
+// same window reads its own report, and the late answer, when it comes, shows nowhere.
+TEST_F(PnlReportsJourney, ALateReportOfOneMasterNeverReachesTheNextMaster) {
+    const auto reportOf = [](const sandbox::SandboxRequest& request, const char* user) {
+        const auto account = sandbox::SandboxAccounts::fromRequest(request);
+        return request.path.endsWith(QLatin1String("/reports/children/pnl")) && account &&
+               account->userName == QLatin1String(user);
+    };
+    sandbox().setReplyDelay(
+        [reportOf](const sandbox::SandboxRequest& request) { return reportOf(request, "rm1") ? 4000 : 0; });
+    const auto sent = [&](const char* user) {
+        int count = 0;
+        for (const sandbox::SandboxRequest& request : sandbox().captured())
+            count += reportOf(request, user);
+        return count;
+    };
+    ASSERT_TRUE(signIn(QStringLiteral("rm1")));
+    ASSERT_TRUE(waitUntil([&] { return sent("rm1") > 0; })) << "the our-net figure reads the report";
+    ASSERT_TRUE(signOut());
+
+    ASSERT_TRUE(signIn(QStringLiteral("rm2")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
+    EXPECT_GE(waitForRow({QStringLiteral("sm07 (M)")}), 0) << "the second master's own children";
+    EXPECT_GT(sent("rm2"), 0) << "the second master's report is read for it";
+    // The first master's answer comes meanwhile (4 s after it was asked).
+    waitUntil([] { return false; }, 4500ms);
+    settle();
+    EXPECT_EQ(findRow(pageTable(), {QStringLiteral("sm01 (M)")}), -1) << "the first master's child";
+    EXPECT_GE(findRow(pageTable(), {QStringLiteral("sm07 (M)")}), 0);
+    sandbox().setReplyDelay({});
+}
 } // namespace
 } // namespace brakenvale::test

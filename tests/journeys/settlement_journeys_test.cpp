@@ -314,5 +314,41 @@ TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheAccountin
     EXPECT_FALSE(visibleNamed(QStringLiteral("operationsAccountingSubmit")));
 }
 
+// A run queued and left open in the wizard belongs to that session: after a sign-out the next
+// session's wizard starts from its first step, with Run its own to press.
+TEST_F(SettlementJourney, ARunLeftOpenIsNotResumedAfterTheSessionEnds) {
+    sandbox::setSettlementRunPace(sandbox(), 500, 60000);
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
+    ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s));
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardSelectAll")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value(); }));
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardExchange-MCX")));
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 2."), wizard()));
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(waitForNamed(QStringLiteral("bhavCopyManualExchange"), wizard()));
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("MCX")).startsWith(u"Ready"); }));
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(press(QStringLiteral("settlementRun")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Settlement QUEUED"), wizard()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Close"), wizard()));
+    ASSERT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
+
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
+    ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
+    EXPECT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s))
+        << "the wizard starts from its first step";
+    EXPECT_FALSE(visibleNamed(QStringLiteral("settlementRunProgress"), wizard())) << "the ended session's run";
+    ASSERT_TRUE(clickButton(QStringLiteral("Close"), wizard()));
+}
 } // namespace
 } // namespace brakenvale::test

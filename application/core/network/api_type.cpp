@@ -1,5 +1,6 @@
 #include "core/network/api_type.h"
 
+#include "core/di/session_scope.h"
 #include "core/network/api_diagnostics.h"
 #include "core/network/auth_handler.h"
 #include "core/network/request_headers.h"
@@ -149,8 +150,11 @@ QCoro::Task<> ApiType::unauthorizedEnd(bool skip) {
 
 QCoro::Task<ApiResponse> ApiType::send(Call call) {
     QPointer<ApiType> self(this);
+    const SessionCallTicket ticket = m_scopes ? m_scopes->beginCall() : SessionCallTicket();
     ApiHeaders headers = co_await m_headers.header(call.flags.disableAuthToken, call.flags.skipTokenRefresh);
     if (!self)
+        co_return cancelledResponse(call.url);
+    if (ticket.ended())
         co_return cancelledResponse(call.url);
     if (call.multipart) {
         headers.remove(QStringLiteral("content-type"));
@@ -164,16 +168,22 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
     TransportOutcome first = co_await attempt(call, headers, ApiTransport::BodyMode::text);
     if (!self)
         co_return first.response;
+    if (ticket.ended())
+        co_return cancelledResponse(call.url);
     if (!first.answered()) {
         first = co_await settleLostAnswer(call, headers, std::move(first));
         if (!self)
             co_return first.response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
     }
     if (first.answered() && first.response.status() == 401) {
         const bool refreshed = tokenChangedSince(first.response.request.headers) ||
                                co_await m_tokenRefresh.refreshAccessToken();
         if (!self)
             co_return first.response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
         if (!refreshed) {
             co_await unauthorizedEnd(call.flags.skipUnauthorizedLogout);
             co_return first.response;
@@ -181,14 +191,20 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
         const ApiHeaders fresh = co_await m_headers.header(false, true);
         if (!self)
             co_return first.response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
         const ApiHeaders retryHeaders = mergeAfterRefresh(first.response.request.headers, fresh);
         TransportOutcome retry = co_await attempt(call, retryHeaders, ApiTransport::BodyMode::text);
         if (!self)
             co_return retry.response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
         if (!retry.answered()) {
             retry = co_await settleLostAnswer(call, retryHeaders, std::move(retry));
             if (!self)
                 co_return retry.response;
+            if (ticket.ended())
+                co_return cancelledResponse(call.url);
         }
         if (retry.answered() && retry.response.status() == 401) {
             co_await unauthorizedEnd(call.flags.skipUnauthorizedLogout);
@@ -205,19 +221,26 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
 
 QCoro::Task<ApiResponse> ApiType::getBytesApi(QString url) {
     QPointer<ApiType> self(this);
+    const SessionCallTicket ticket = m_scopes ? m_scopes->beginCall() : SessionCallTicket();
     Call call{QStringLiteral("GET"), std::move(url), {}, {}, false, {}, {}};
     const ApiHeaders headers = co_await m_headers.header();
     if (!self)
         co_return cancelledResponse(call.url);
+    if (ticket.ended())
+        co_return cancelledResponse(call.url);
     TransportOutcome first = co_await attempt(call, headers, ApiTransport::BodyMode::bytes);
     if (!self)
         co_return first.response;
+    if (ticket.ended())
+        co_return cancelledResponse(call.url);
     ApiResponse response = first.response;
     if (first.answered() && response.status() == 401) {
         const bool refreshed = tokenChangedSince(first.response.request.headers) ||
                                co_await m_tokenRefresh.refreshAccessToken();
         if (!self)
             co_return response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
         if (!refreshed) {
             co_await unauthorizedEnd(false);
             co_return response;
@@ -225,10 +248,14 @@ QCoro::Task<ApiResponse> ApiType::getBytesApi(QString url) {
         const ApiHeaders fresh = co_await m_headers.header(false, true);
         if (!self)
             co_return response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
         TransportOutcome retry =
             co_await attempt(call, mergeAfterRefresh(response.request.headers, fresh), ApiTransport::BodyMode::bytes);
         if (!self)
             co_return retry.response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
         first = std::move(retry);
         response = first.response;
         // A 401 on the repeated download is returned without ending the session.

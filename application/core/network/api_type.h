@@ -15,6 +15,7 @@ namespace brakenvale {
 
 class AuthHandler;
 class HeaderType;
+class SessionScopeSource;
 class TokenRefreshService;
 
 // The flags of one call.
@@ -77,6 +78,11 @@ public:
 
     const ApiTransport& transport() const { return m_transport; }
 
+    // The session scopes calls belong to: a call holds the scope it began in, and its reply is
+    // dropped (as a cancelled call) when that signed-in session has ended meanwhile, so nothing
+    // of it reaches the next session, a 401 or 410 of it included.
+    void setSessionScopes(SessionScopeSource* scopes) { m_scopes = scopes; }
+
 private:
     struct Call {
         QString method;
@@ -100,6 +106,7 @@ private:
     TokenRefreshService& m_tokenRefresh;
     AuthHandler& m_authHandler;
     RequestOutcomeUrl m_requestOutcomeUrl;
+    SessionScopeSource* m_scopes = nullptr;
 };
 
 } // namespace brakenvale

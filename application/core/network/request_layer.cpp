@@ -15,6 +15,7 @@ RequestLayer::RequestLayer(Dependencies deps, QObject* parent)
     m_apiType =
         std::make_unique<ApiType>(ApiTransport(m_network, deps.config), *m_headers, *m_tokenRefresh, *m_authHandler,
                                   nullptr, [endpoints](const QString& key) { return endpoints->requestOutcome(key); });
+    m_apiType->setSessionScopes(deps.sessionScopes);
     m_deviceIdentity = std::make_unique<DeviceIdentity>(
         &deps.store, deps.platform ? std::move(deps.platform) : std::make_unique<SystemDevicePlatform>(), deps.clock);
 }

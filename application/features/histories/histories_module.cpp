@@ -55,6 +55,10 @@ public:
     explicit HistoriesModule(const ModuleMount& mount)
         : m_sl(mount.services), m_hub(mount.session), m_navigator(mount.navigator) {}
 
+    // The days collected and the readers of the histories are the signed-in user's: each
+    // session builds its own.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         // The intraday days collected this session, and their reader.
         if (!sl.isRegistered<IntradayCandleCache>())
@@ -147,15 +151,6 @@ public:
         });
     }
 
-    void subscribeSession(SessionHub& hub) override {
-        ServiceRegistry* sl = &m_sl;
-        // The collected days belong to the session that read them.
-        hub.onSigningOut(&m_owner, SignOutStep::intradayCandleCache, [sl] {
-            if (sl->isRegistered<IntradayCandleCache>())
-                sl->get<IntradayCandleCache>()->clear();
-        });
-    }
-
     void registerRejectionLog(PageRegistry& pages) {
         HistoriesModule* self = this;
         pages.registerBody(QStringLiteral("/rejection-log"), [self](const PageRequest& request) -> QWidget* {
@@ -245,8 +240,6 @@ private:
     ServiceRegistry& m_sl;
     SessionHub& m_hub;
     Navigator* m_navigator;
-    // The session subscriptions end with the module.
-    QObject m_owner;
 };
 
 } // namespace

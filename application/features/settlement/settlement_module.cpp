@@ -34,6 +34,10 @@ class SettlementModule final : public FeatureModule {
 public:
     explicit SettlementModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The run tracker, the repositories and their use cases are one signed-in user's: each
+    // session builds its own, so a run left open is never resumed for the next user.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         // Each opening gets its own price-file state holder, which the page closes; the frame
@@ -146,7 +150,8 @@ private:
         registerSettlementUseCase<GetSettlementRunStatusUseCase>(sl);
         registerSettlementUseCase<OpenSettlementPeriodUseCase>(sl);
         registerSettlementUseCase<GetSettlementDataUseCase>(sl);
-        // One tracker per session: a wizard opened again resumes the run the last one queued.
+        // One tracker per session (the module's scope): a wizard opened again resumes the run the
+        // last one queued, in that session only.
         sl.registerLazySingleton<SettlementRunTracker>([] { return std::make_shared<SettlementRunTracker>(); });
         // A new wizard state holder each time the dialog opens.
         sl.registerFactory<SettlementWizardBloc>([&sl] {
