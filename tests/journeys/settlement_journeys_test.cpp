@@ -187,8 +187,12 @@ TEST_F(SettlementJourney, ImportedPricesReadAsTheFileWroteThem) {
         << tableRows(prices()).value(0).join(u'|').toStdString();
     EXPECT_GE(waitForRowIn(prices, {QStringLiteral("RELIANCE"), QStringLiteral("100.35")}), 0);
     for (const QStringList& row : tableRows(prices()))
-        for (const QString& cell : row)
-            EXPECT_LE(cell.size(), 12) << "no long expansion: " << cell.toStdString();
+        for (const QString& cell : row) {
+            bool number = false;
+            cell.toDouble(&number);
+            if (number)
+                EXPECT_LE(cell.size(), 9) << "no long expansion: " << cell.toStdString();
+        }
 }
 
 // Settling needs both the Operations frame's right and the right to settle.
