@@ -235,6 +235,22 @@ TEST_F(DesktopSessionTest, TheTradesModulesPageAndManualTradeOpenFromTheMenus) {
     EXPECT_FALSE(dialogTitles().contains("Manual Trade")) << "the session's clients leave with it";
 }
 
+TEST_F(DesktopSessionTest, TradeMarginAndBrokerageOpenFromTheViewMenuForClientAndAdmin) {
+    for (const char* user : {"client", "admin"}) {
+        SCOPED_TRACE(user);
+        ASSERT_TRUE(signIn(user));
+        for (const auto& [entry, route] :
+             {std::pair{"Trade Margin", "/trade-margin"}, std::pair{"Brokerage", "/brokerage"}}) {
+            SCOPED_TRACE(entry);
+            pickFromMenu(QStringLiteral("View"), QString::fromLatin1(entry));
+            EXPECT_TRUE(waitUntil([&] { return top() == QLatin1String(route); })) << "now on " << top().toStdString();
+            settle();
+            EXPECT_EQ(AppToast::current(&window), nullptr) << "no \"not available\" note";
+        }
+        ASSERT_TRUE(signOut());
+    }
+}
+
 TEST_F(DesktopSessionTest, EverySignOutClearsTheOpenPagesAndTheStackForTheNextUser) {
     ASSERT_TRUE(signIn("admin"));
     pickFromMenu(QStringLiteral("Surveillance"), QStringLiteral("Same Device"));

@@ -50,6 +50,20 @@ QCoro::Task<void> exportLoginHistory(QPointer<LoginHistoryPage> page, TableExpor
     co_await exporting;
 }
 
+QCoro::Task<void> exportIntradayHistory(QPointer<IntradayHistoryPage> page, TableExportService::Format format) {
+    if (!page)
+        co_return;
+    auto exporting = page->exportCandles(format);
+    co_await exporting;
+}
+
+QCoro::Task<void> exportRejectionLog(QPointer<RejectionLogPage> page, TableExportService::Format format) {
+    if (!page || !page->screen())
+        co_return;
+    auto exporting = page->screen()->exportAs(format);
+    co_await exporting;
+}
+
 class HistoriesModule final : public FeatureModule {
 public:
     explicit HistoriesModule(const ModuleMount& mount)
@@ -147,6 +161,10 @@ public:
                 *holder = page;
                 return page;
             };
+            fields.onExportPdf = [holder] { return exportIntradayHistory(*holder, TableExportService::Format::pdf); };
+            fields.onExportExcel = [holder] {
+                return exportIntradayHistory(*holder, TableExportService::Format::xlsx);
+            };
             return new GatedSectionFrame(std::move(fields), frame, request.parent);
         });
     }
@@ -166,6 +184,8 @@ public:
                 *holder = page;
                 return page;
             };
+            fields.onExportPdf = [holder] { return exportRejectionLog(*holder, TableExportService::Format::pdf); };
+            fields.onExportExcel = [holder] { return exportRejectionLog(*holder, TableExportService::Format::xlsx); };
             return new GatedSectionFrame(std::move(fields), frame, request.parent);
         });
     }

@@ -50,14 +50,16 @@ public:
                 },
                 sectionFrameServices(*sl), request.parent);
         });
-        // A super administrator, or an administrator whose session may settle; any other session
-        // is moved to the market watch.
+        // Inside the Operations frame (a super administrator, or an administrator allowed
+        // operations) and only for a session that may settle; any other session is moved to the
+        // market watch.
         pages.registerBody(QStringLiteral("/settlement-progress"), [sl](const PageRequest& request) -> QWidget* {
             GatedSectionFrame::Fields fields;
             fields.section = AppSection::operations;
             fields.title = QStringLiteral("Settlement Progress");
             fields.access = [](const SectionSessionView& session) {
-                return session.signedIn && session.triggers.showSettlementProgressMenuItem(session.role);
+                return OperationsPageWrapper::mayOpen(session) &&
+                       session.triggers.showSettlementProgressMenuItem(session.role);
             };
             fields.body = [sl](QWidget* parent) -> QWidget* {
                 auto newWizard = [sl] { return sl->get<SettlementWizardBloc>(); };

@@ -349,9 +349,14 @@ QCoro::Task<> SettlementWizardBloc::fetchReadiness(qint64 exchangeId, Emit emit)
     if (!emit.isActive())
         co_return;
     GetSettlementBhavcopyReadinessParams params{exchangeId, wizardDayText(emit.state().readinessDateFor(exchangeId))};
+    // The latest check of an exchange wins: an older one (another day, a slower "check all")
+    // that answers after it is dropped.
+    const quint64 generation = ++m_readinessGeneration[exchangeId];
     auto useCase = m_deps.getReadiness;
     auto call = (*useCase)(std::move(params));
     const Result<SettlementBhavcopyReadiness> answer = co_await call;
+    if (!emit.isActive() || m_readinessGeneration.value(exchangeId) != generation)
+        co_return;
     // Each check merges into the map of the moment, so checks in flight together never undo one another.
     emit.update([&](SettlementWizardState s) {
         s.readinessByExchangeId.insert(exchangeId, answer.isOk()

@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 
@@ -19,20 +20,6 @@ QJsonValue settlementFirst(const QJsonObject& json, std::initializer_list<const 
             return v;
     }
     return QJsonValue();
-}
-
-QString settlementText(const QJsonValue& v) {
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
 }
 
 QList<SettlementEntry> settlementRows(const QJsonValue& rows) {
@@ -63,7 +50,7 @@ SettlementEntry settlementNamedRow(QString profileId, QString username, double p
 void settlementInsertAdmin(SettlementReport& report, const QJsonObject& admin) {
     const QJsonValue parent = admin.value(QLatin1String("parent_profile_id"));
     SettlementEntry row = settlementNamedRow(
-        parent.isUndefined() || parent.isNull() ? QStringLiteral("admin") : settlementText(parent),
+        parent.isUndefined() || parent.isNull() ? QStringLiteral("admin") : jsonScalarText(parent),
         QStringLiteral("admin"), settlementReal(admin.value(QLatin1String("pnl"))),
         settlementReal(admin.value(QLatin1String("brokerage"))), settlementReal(admin.value(QLatin1String("interest"))),
         settlementReal(admin.value(QLatin1String("total"))));
@@ -147,9 +134,9 @@ QString settlementDisplayRole(const QString& role) {
 
 SettlementEntry SettlementEntry::fromApiJson(const QJsonObject& json) {
     SettlementEntry e;
-    e.profileId = settlementText(settlementFirst(json, {"profile_id", "userId"}));
-    e.username = settlementText(json.value(QLatin1String("username")));
-    e.userType = settlementDisplayRole(settlementText(settlementFirst(json, {"role", "userType"})));
+    e.profileId = jsonScalarText(settlementFirst(json, {"profile_id", "userId"}));
+    e.username = jsonScalarText(json.value(QLatin1String("username")));
+    e.userType = settlementDisplayRole(jsonScalarText(settlementFirst(json, {"role", "userType"})));
     e.pnl = settlementReal(json.value(QLatin1String("pnl")));
     e.brokerage = settlementReal(json.value(QLatin1String("brokerage")));
     e.interest = settlementReal(json.value(QLatin1String("interest")));
