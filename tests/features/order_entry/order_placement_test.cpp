@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
-    signIn(QStringLiteral("sandbox-token-broker"));
+    signIn(QStringLiteral("sandbox-token-master")); // the demo client is in the master's downline
     const Result<PlacedOrder> placed = place(
         {.symbol = "GOLD", .isSell = false, .orderType = " limit ", .volume = 150, .price = 999.5, .profileId = 5});
     ASSERT_TRUE(placed.isOk()) << placed.failure().message().toStdString();
@@ -62,7 +62,7 @@ TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
     EXPECT_EQ(body.value("profile_id").toInt(), 5);
     EXPECT_EQ(sent.first().header("X-Device-Id"), "device-7");
     EXPECT_EQ(sent.first().header("X-Device-Type"), "windows");
-    EXPECT_EQ(sent.first().header("Authorization"), "Bearer sandbox-token-broker");
+    EXPECT_EQ(sent.first().header("Authorization"), "Bearer sandbox-token-master");
     // The ask of 1001 is above the limit: it rests.
     EXPECT_EQ(placed.value().status, "PENDING");
     EXPECT_EQ(placed.value().lots, "150");
@@ -152,7 +152,10 @@ TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
     const auto balance = runTask(wallet->getWalletBalance());
     ASSERT_TRUE(balance && balance->isOk());
     EXPECT_EQ(balance->value().profileId, 5);
-    EXPECT_DOUBLE_EQ(balance->value().equity, sandbox::TradingEngine::kStartingCredit - 100);
+    // Equity by hand: the client's credit, less the 100 the fill at the ask is marked below it at
+    // the bid, less the fill's brokerage.
+    const sandbox::EngineWallet held = sandbox::TradingEngine::of(server())->wallet(5);
+    EXPECT_DOUBLE_EQ(balance->value().equity, held.creditBalance - 100 - held.brokerage);
     const auto invalid = runTask(wallet->getSymbolTradeContext(0));
     EXPECT_EQ(invalid->failure().message(), "Invalid symbol id.");
     const auto missing = runTask(wallet->getSymbolTradeContext(424242));
