@@ -410,8 +410,8 @@ void registerUsersRoutes(SandboxServer& server) {
                 if (key == u"trigger_settings") {
                     const std::optional<bool> status = usersStatusTrigger(payload.toObject());
                     if (status && *status != user->active) {
-                        if (std::optional<SandboxReply> refused = usersChangeRefusal(
-                                *directory, caller->id, request.params.value(QStringLiteral("id"))))
+                        if (std::optional<SandboxReply> refused =
+                                usersChangeRefusal(*directory, caller->id, request.params.value(QStringLiteral("id"))))
                             return *refused;
                         recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, *status,
                                                 request);
