@@ -40,6 +40,7 @@ constexpr AreaRefusal kAreaRefusals[] = {
     {"/api/v1/admin/binary/price-steer", "The Operations right is required."},
     {"/api/v1/admin/backoffice-activity", "Back office activity is for administrators."},
     {"/api/v1/admin/trades/import", "Only administrators may import trades."},
+    {"/api/v1/orders/{id}/reject", "Only administrators may reject trades."},
 };
 
 QString audienceRefusal(Audience audience, const QString& pattern) {
@@ -230,6 +231,8 @@ const QList<AccessRule>& accessRules() {
         {"POST", "/api/v1/orders/{id}/cancel", Audience::signedIn},
         {"POST", "/api/v1/orders/{id}/reject", Audience::backOffice},
         {"GET", "/api/v1/positions", Audience::signedIn},
+        // What became of one of the caller's own acting requests (kept per account and key).
+        {"GET", "/api/v1/requests/{key}", Audience::signedIn},
         {"POST", "/api/v1/positions/close", Audience::signedIn},
         {"GET", "/api/v1/positions/net-summary", Audience::signedIn},
         {"POST", "/api/v1/positions/rollover", Audience::signedIn},
