@@ -109,4 +109,19 @@ inline QJsonObject fuzzObjectOrText(FuzzedDataProvider& data, const QStringList&
     return document.object();
 }
 
+// The objects a reply holds as records: the reply itself, its "data" object, and the objects of
+// "data" as a list or of "data"."records".
+inline QList<QJsonObject> fuzzRecordObjects(const QJsonObject& root) {
+    QList<QJsonObject> records{root};
+    const QJsonValue inner = root.value(QLatin1String("data"));
+    if (inner.isObject())
+        records.append(inner.toObject());
+    const QJsonArray list =
+        inner.isArray() ? inner.toArray() : inner.toObject().value(QLatin1String("records")).toArray();
+    for (const QJsonValue& value : list)
+        if (value.isObject())
+            records.append(value.toObject());
+    return records;
+}
+
 } // namespace brakenvale::fuzz

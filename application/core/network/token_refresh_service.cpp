@@ -46,8 +46,8 @@ QString claimText(const QJsonObject& claims, const QString& key) {
     const QJsonValue value = claims.value(key);
     if (value.isString())
         return value.toString().trimmed();
-    if (value.isDouble())
-        return QString::number(std::llround(value.toDouble()));
+    if (const std::optional<qint64> whole = value.isDouble() ? checkedRoundedNumber(value.toDouble()) : std::nullopt)
+        return QString::number(*whole);
     return QString();
 }
 
@@ -186,8 +186,8 @@ std::optional<QDateTime> TokenRefreshService::effectiveAccessExpiry() const {
     std::optional<QDateTime> claim;
     if (const auto payload = tokenPayload(m_store.read(SessionKeys::authToken).value_or(QString()))) {
         const QJsonValue exp = payload->value(QStringLiteral("exp"));
-        if (exp.isDouble())
-            claim = QDateTime::fromSecsSinceEpoch(std::llround(exp.toDouble()), Qt::UTC);
+        if (const std::optional<qint64> seconds = exp.isDouble() ? checkedRoundedNumber(exp.toDouble()) : std::nullopt)
+            claim = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
     }
     if (stored && claim)
         return std::min(*stored, *claim);
@@ -419,8 +419,10 @@ QCoro::Task<> TokenRefreshService::persistAuthTokens(AuthTokenValues values) {
         learnServerTime(*replyTime);
     if (const auto claims = tokenPayload(values.accessToken)) {
         const QJsonValue issuedAt = claims->value(QStringLiteral("iat"));
-        if (!replyTime && newToken && issuedAt.isDouble())
-            learnServerTime(QDateTime::fromSecsSinceEpoch(std::llround(issuedAt.toDouble()), Qt::UTC));
+        const std::optional<qint64> issuedSeconds =
+            issuedAt.isDouble() ? checkedRoundedNumber(issuedAt.toDouble()) : std::nullopt;
+        if (!replyTime && newToken && issuedSeconds)
+            learnServerTime(QDateTime::fromSecsSinceEpoch(*issuedSeconds, Qt::UTC));
         if (const QString sub = claimText(*claims, QStringLiteral("sub")); !sub.isEmpty())
             out.insert(SessionKeys::userId, sub);
         if (const QString profile = claimText(*claims, QStringLiteral("profile_id")); !profile.isEmpty())

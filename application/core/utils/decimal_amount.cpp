@@ -1,5 +1,6 @@
 #include "core/utils/decimal_amount.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/soft_assert.h"
 
 #include <QJsonValue>
@@ -201,7 +202,7 @@ std::optional<DecimalAmount> DecimalAmount::fromJson(const QJsonValue& value) {
     const double number = value.toDouble();
     // A whole number within 64 bits is held as an integer by the JSON reader: take it exactly
     // rather than through the double, which would lose digits beyond 2^53.
-    if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.2e18) {
+    if (checkedExactWholeNumber(number)) {
         const qint64 whole = value.toInteger(std::numeric_limits<qint64>::min());
         if (whole != std::numeric_limits<qint64>::min())
             return fromUnits(static_cast<DecimalUnits>(whole) * kDecimalUnit);

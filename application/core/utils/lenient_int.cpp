@@ -1,5 +1,7 @@
 #include "core/utils/lenient_int.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QString>
 
 #include <cmath>
@@ -13,11 +15,7 @@ qint64 lenientIntFromJson(const QJsonValue& value, qint64 fallback, LenientReals
 std::optional<qint64> lenientInt(const QJsonValue& value, LenientReals reals) {
     if (value.isDouble()) {
         const double number = value.toDouble();
-        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
-            return std::nullopt;
-        if (number == std::trunc(number) || reals == LenientReals::truncate)
-            return qint64(std::trunc(number));
-        return std::nullopt;
+        return reals == LenientReals::truncate ? checkedWholeNumber(number) : checkedExactWholeNumber(number);
     }
     if (value.isNull() || value.isUndefined() || value.isArray() || value.isObject())
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "core/utils/number_to_text.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -9,8 +11,8 @@ namespace brakenvale {
 QString numberToText(double value) {
     if (std::isfinite(value) && std::trunc(value) == value) {
         // Exactly representable in 64 bits: integer digits; beyond that, fixed notation.
-        if (std::fabs(value) < 9.2e18)
-            return QString::number(static_cast<qint64>(value));
+        if (const std::optional<qint64> whole = checkedExactWholeNumber(value))
+            return QString::number(*whole);
         return QString::number(value, 'f', 0);
     }
     return QString::number(value, 'g', QLocale::FloatingPointShortest);

@@ -1,5 +1,7 @@
 #include "core/ws_service/ws_frame.h"
 
+#include "core/utils/checked_number.h"
+
 #include <cmath>
 
 #include <QDateTime>
@@ -41,10 +43,8 @@ double readTickNumber(const std::optional<QJsonValue>& value) {
 qint64 readTickQuantity(const std::optional<QJsonValue>& value) {
     if (!value)
         return 0;
-    if (value->isDouble()) {
-        const double number = value->toDouble();
-        return std::isfinite(number) && std::fabs(number) < 9.2e18 ? static_cast<qint64>(number) : 0;
-    }
+    if (value->isDouble())
+        return checkedWholeNumber(value->toDouble()).value_or(0);
     bool ok = false;
     const qint64 parsed = value->toVariant().toString().trimmed().toLongLong(&ok);
     return ok ? parsed : 0;

@@ -1,5 +1,7 @@
 #include "core/ws_service/ws_frame_reader.h"
 
+#include "core/utils/checked_number.h"
+
 #include <cmath>
 
 #include <QByteArray>
@@ -648,7 +650,7 @@ qint64 tickSlotQuantity(const TickSlot* slot) {
     if (!slot)
         return 0;
     if (slot->state == TickSlot::State::number)
-        return std::isfinite(slot->number) && std::fabs(slot->number) < 9.2e18 ? static_cast<qint64>(slot->number) : 0;
+        return checkedWholeNumber(slot->number).value_or(0);
     if (slot->state != TickSlot::State::text)
         return 0;
     bool ok = false;

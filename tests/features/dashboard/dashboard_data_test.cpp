@@ -144,6 +144,10 @@ TEST(DashboardReaders, LenientItemsAndStrictSuccess) {
     const auto orders = dashboard_readers::orderStatusSummary(dashJson(
         R"({"success":true,"data":{"buckets":[{"bucket_label":"Mon","success":2.9,"cancelled":"2.9","deleted":"4"}]}})"));
     EXPECT_EQ(orders.value().buckets[0], (OrderStatusBucket{QStringLiteral("Mon"), 2, 0, 4}));
+    // Counts beyond any whole number of ours read as 0, never as a cast's undefined value.
+    const auto hostile = dashboard_readers::orderStatusSummary(dashJson(
+        R"({"success":true,"data":{"buckets":[{"bucket_label":"Tue","success":1e21,"cancelled":-3.07e20,"deleted":1.7e308}]}})"));
+    EXPECT_EQ(hostile.value().buckets[0], (OrderStatusBucket{QStringLiteral("Tue"), 0, 0, 0}));
 
     const auto symbols = dashboard_readers::symbolReport(
         dashJson(R"({"success":true,"data":{"records":[{"symbol":" ABC ","symbol_title":"   ","total":"-5"}]}})"));

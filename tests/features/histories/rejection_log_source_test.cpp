@@ -11,6 +11,12 @@ namespace {
 
 class RejectionLogSourceTest : public test::RequestLayerFixture {
 protected:
+    // The rejections are read by a signed-in caller (the administrator); the server refuses
+    // anyone else.
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+    }
     Result<RejectionLogPageData> read(std::optional<QDate> start, std::optional<QDate> end,
                                       std::optional<qint64> profile) {
         RejectionLogRemoteSource source(layer().apiType(), layer().api());
@@ -21,8 +27,7 @@ protected:
     const QString path = QStringLiteral("/api/v1/orders/rejections");
 };
 
-// Off until mended: it fails beside the sandbox's stricter access rules and ledger.
-TEST_F(RejectionLogSourceTest, DISABLED_DaysAndProfileAreSentAndRecordsBecomeRows) {
+TEST_F(RejectionLogSourceTest, DaysAndProfileAreSentAndRecordsBecomeRows) {
     const QJsonArray records{QJsonObject{{"id", 3}, {"order_type", "MARKET"}, {"reference_price", "12.5"}}, 7};
     server().script(QStringLiteral("GET"), path,
                     sandbox::SandboxReply::ok(QJsonObject{{"records", records},

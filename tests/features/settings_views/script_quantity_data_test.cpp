@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace brakenvale::settings_views {
 namespace {
 
@@ -132,6 +134,20 @@ TEST(ScriptQuantitySettingsReply, readsLenientlyAndRefusesWhatIsNotASuccess) {
     EXPECT_EQ(first.type, u"QUANTITY");
     EXPECT_DOUBLE_EQ(first.lotMax, 0);
     EXPECT_EQ(group.symbols.at(1).type, u"LOT");
+
+    // Ids beyond any whole number of ours read as none (0), never as a cast's undefined value.
+    for (const double hostile :
+         {1e21, -1e21, 1.7e308, std::numeric_limits<double>::infinity(), 9223372036854775808.0}) {
+        const ScriptQuantitySettings huge = readScriptQuantitySettingsData(QJsonObject{
+            {"profile_id", hostile},
+            {"exchanges", QJsonArray{QJsonObject{{"exchange_id", hostile},
+                                                 {"groups", QJsonArray{QJsonObject{{"group_id", hostile}}}}}}}});
+        EXPECT_EQ(huge.profileId, 0) << hostile;
+        ASSERT_EQ(huge.exchanges.size(), 1);
+        EXPECT_EQ(huge.exchanges.at(0).exchangeId, 0) << hostile;
+        ASSERT_EQ(huge.exchanges.at(0).groups.size(), 1);
+        EXPECT_EQ(huge.exchanges.at(0).groups.at(0).groupId, 0) << hostile;
+    }
 
     struct Case {
         QJsonValue body;

@@ -11,6 +11,7 @@
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
+#include "tests/support/signal_once.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -115,8 +116,10 @@ protected:
         deps.importBhavCopy = std::make_shared<ImportBhavCopyUseCase>(repo);
         deps.updateBhavCopy = std::make_shared<UpdateBhavCopyUseCase>(repo);
         deps.getPrices = std::make_shared<GetBhavCopyPricesUseCase>(repo);
+        // The save is held until the test lets it go, so that the busy link is seen however
+        // slow the machine (a sanitizer build among them).
         BhavCopySampleWriter writer = [this](QList<BhavCopySampleRow>) -> QCoro::Task<Result<bool>> {
-            co_await QCoro::sleepFor(milliseconds(5));
+            co_await test::SignalOnce(&sampleGate, &QObject::objectNameChanged);
             co_return screenCopy(saveAnswer);
         };
         deps.downloadSample = std::make_shared<DownloadBhavCopySampleUseCase>(repo, writer);
@@ -161,6 +164,8 @@ protected:
         QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(index).center());
         test::waitUntil([] { return false; }, milliseconds(20));
     }
+    // Lets the sample save that is waiting finish.
+    void releaseSampleSave() { sampleGate.setObjectName(sampleGate.objectName() + u'+'); }
     QString strip() { return page->importPanel()->inlineMessage(); }
     QString stripTone() {
         auto* message = named<WizardInlineMessage>("wizardInlineMessage");
@@ -173,6 +178,7 @@ protected:
     std::shared_ptr<SettlementProgressBloc> bloc;
     ScreenFilePicker picker;
     Result<bool> saveAnswer = true;
+    QObject sampleGate;
     BhavCopyPage* page = nullptr;
 };
 
@@ -230,12 +236,15 @@ TEST_F(BhavCopyScreensTest, ACancelledSampleSaveFreesTheLinkAndSaysNothing) {
     click(link);
     EXPECT_EQ(link->text(), QStringLiteral("Downloading sample format..."));
     EXPECT_FALSE(link->isEnabled());
+    releaseSampleSave();
     ASSERT_TRUE(test::waitUntil([&] { return link->isEnabled(); }));
     EXPECT_EQ(link->text(), QStringLiteral("Download Sample Format (CSV)"));
     EXPECT_TRUE(strip().isEmpty());
 
     saveAnswer = true;
     click(link);
+    EXPECT_FALSE(link->isEnabled());
+    releaseSampleSave();
     ASSERT_TRUE(test::waitUntil([&] { return link->isEnabled(); }));
     EXPECT_EQ(strip(), QStringLiteral("Sample Excel downloaded."));
 }

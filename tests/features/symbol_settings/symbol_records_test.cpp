@@ -220,7 +220,9 @@ TEST(SymbolWriteBodies, EditBodyGolden) {
     };
     for (const Case c :
          {Case{"0.05", false, 75, "Open", "0.05 false 75 OPEN"}, Case{"-2", false, -0.5, "Halted", "1 true -1 OPEN"},
-          Case{"abc", false, 2.5, "", "1 true 3 OPEN"}, Case{"5", true, 1, "Close", "5 true 1 CLOSE"}}) {
+          Case{"abc", false, 2.5, "", "1 true 3 OPEN"}, Case{"5", true, 1, "Close", "5 true 1 CLOSE"},
+          // A lot size read from the server beyond what a whole number holds is sent as none.
+          Case{"5", true, 1e21, "Open", "5 true 0 OPEN"}, Case{"5", true, -4.5e300, "Open", "5 true 0 OPEN"}}) {
         SCOPED_TRACE(c.tick);
         SymbolSetting t;
         t.tickSize = QLatin1String(c.tick);

@@ -1057,8 +1057,7 @@ TEST_F(TradeSettingsBulkTest, RefusalsAndTheirMessages) {
     EXPECT_EQ(alone.value().message, QStringLiteral("Trade settings updated for 1 exchanges."));
 }
 
-// Off until mended: it fails beside the sandbox's stricter access rules and ledger.
-TEST_F(TradeSettingsBulkTest, DISABLED_OverridesAndEquitySavesStopAtTheFirstRefusal) {
+TEST_F(TradeSettingsBulkTest, OverridesAndEquitySavesStopAtTheFirstRefusal) {
     ASSERT_EQ(control(QJsonObject{{"symbol_count", 10}}), 200);
     server().clearCaptured();
     const QString second = QStringLiteral("/api/v1/admin/trade-settings/symbols/2020002");
@@ -1069,13 +1068,17 @@ TEST_F(TradeSettingsBulkTest, DISABLED_OverridesAndEquitySavesStopAtTheFirstRefu
     const Result<int> stopped = await(save(SaveTradeSettingsSymbolOverridesParams{body, {2020001, 2020002, 2020003}}));
     ASSERT_TRUE(stopped.isFailure());
     EXPECT_EQ(stopped.failure().message(), QStringLiteral("Interest too high"));
-    EXPECT_EQ(desk().symbolChanges.value(2020001), body);
+    // The first symbol holds what was sent (beside the server's stamp of when and by whom).
+    const QJsonObject stored = desk().symbolChanges.value(2020001);
+    for (auto it = body.begin(); it != body.end(); ++it)
+        EXPECT_EQ(stored.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_TRUE(asked(QStringLiteral("/api/v1/admin/trade-settings/symbols/2020003")).isEmpty());
     const Result<int> saved = await(save(SaveTradeSettingsSymbolOverridesParams{body, {2020002, 2020003}}));
     ASSERT_TRUE(saved.isOk());
     EXPECT_EQ(saved.value(), 2);
 
-    // The equity exchange read, edited and saved reads back with the edit and nothing else changed.
+    // The equity exchange read, edited and saved reads back with the edit and nothing else
+    // changed but the stamp of the write.
     const auto nseeq = [&]() -> std::optional<TradeSetting> {
         const Result<QList<TradeSetting>> page =
             await(tradeSettings->getTradeSettings(1, 100, QStringLiteral("NSEEQ")));
@@ -1096,6 +1099,9 @@ TEST_F(TradeSettingsBulkTest, DISABLED_OverridesAndEquitySavesStopAtTheFirstRefu
     expected.cfBrokerageTurnover = after->cfBrokerageTurnover;
     expected.brokerageType = after->brokerageType;
     expected.storedEquityValues = after->storedEquityValues;
+    EXPECT_NE(after->updatedOn, before->updatedOn);
+    expected.updatedOn = after->updatedOn;
+    expected.updatedBy = after->updatedBy;
     EXPECT_EQ(*after, expected);
 }
 

@@ -1,10 +1,17 @@
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/hierarchy/user_records.h"
+#include "features/users/data/create_user_draft_offline_codec.h"
+#include "features/users/data/user_quantity_settings_repository_impl.h"
+#include "features/users/data/user_settings_json.h"
 
+#include <QCborMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace brakenvale {
 namespace {
@@ -110,6 +117,51 @@ TEST(UserRecordReader, ApiRecordFieldsByTheirKeys) {
     const QJsonObject master = recordJson(R"({"role":"MASTER","type":"CLIENT"})");
     EXPECT_EQ(userFromApiRecord(master, QStringLiteral("client")).type, QStringLiteral("Client"));
     EXPECT_EQ(userFromApiRecord(master, QString()).type, QString());
+}
+
+// Numbers a server or a stored draft can hold that no whole number of ours can: each reader gives
+// its fallback (0 or none), never a wrapped or undefined value; a fraction where a whole number
+// belongs is cut toward zero.
+TEST(UserRecordReader, HostileNumbersReadAsTheirFallback) {
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        QJsonValue value;
+        qint64 count;                  // userRecordCount
+        std::optional<qint64> lenient; // settingsLenientInt
+        qint64 quantity;               // UserQuantitySettingsReaders::toInt
+        std::optional<int> leverage;   // a stored draft's maxTradeSettingsLeverage
+    };
+    const Case cases[] = {
+        {"NaN as text", QJsonValue(QStringLiteral("NaN")), 0, std::nullopt, 0, std::nullopt},
+        {"NaN", QJsonValue(kNaN), 0, std::nullopt, 0, std::nullopt},
+        {"1e21", QJsonValue(1e21), 0, std::nullopt, 0, std::nullopt},
+        {"-1e21", QJsonValue(-1e21), 0, std::nullopt, 0, std::nullopt},
+        {"1e21 as text", QJsonValue(QStringLiteral("1e21")), 0, std::nullopt, 0, std::nullopt},
+        {"9.22e18", QJsonValue(9.22e18), 9'220'000'000'000'000'000LL, 9'220'000'000'000'000'000LL,
+         9'220'000'000'000'000'000LL, std::nullopt},
+        {"2^63", QJsonValue(9223372036854775808.0), 0, std::nullopt, 0, std::nullopt},
+        // 1.8e308 is beyond the largest double: read, it is infinite.
+        {"1.8e308", QJsonValue(std::numeric_limits<double>::infinity()), 0, std::nullopt, 0, std::nullopt},
+        {"1.7e308", QJsonValue(1.7e308), 0, std::nullopt, 0, std::nullopt},
+        {"-3.07e20", QJsonValue(-3.07e20), 0, std::nullopt, 0, std::nullopt},
+        {"fractional", QJsonValue(12.75), 12, 12, 12, 12},
+        {"whole", QJsonValue(40), 40, 40, 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(userRecordCount(c.value), c.count);
+        EXPECT_EQ(settingsLenientInt(c.value), c.lenient);
+        EXPECT_EQ(UserQuantitySettingsReaders::toInt(c.value), c.quantity);
+        const UserFormState restored = CreateUserDraftOfflineCodec::toState(
+            QCborMap{{QStringLiteral("maxTradeSettingsLeverage"), QCborValue::fromJsonValue(c.value)},
+                     {QStringLiteral("upperPlSharePct"), QCborValue::fromJsonValue(c.value)},
+                     {QStringLiteral("totalSteps"), QCborValue::fromJsonValue(c.value)}});
+        EXPECT_EQ(restored.maxTradeSettingsLeverage, c.leverage);
+        // A share is a real number, but never a non-finite one; the step count stays the wizard's own.
+        EXPECT_TRUE(std::isfinite(restored.upperPlSharePct));
+        EXPECT_GE(restored.totalSteps, 1);
+    }
 }
 
 TEST(UserRecordReader, LegacyLayoutAndItsTextChecks) {

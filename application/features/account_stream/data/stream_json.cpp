@@ -1,5 +1,7 @@
 #include "features/account_stream/data/stream_json.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QJsonDocument>
 #include <QLocale>
 
@@ -101,9 +103,9 @@ std::optional<qint64> wholeOrNone(const QJsonValue& value) {
         return std::nullopt;
     if (value.isDouble()) {
         const double number = value.toDouble();
-        if (!std::isfinite(number) || std::fabs(number) > 9.0e15)
+        if (!(std::fabs(number) <= 9.0e15))
             return std::nullopt;
-        return qint64(std::trunc(number));
+        return checkedWholeNumber(number);
     }
     if (value.isObject() || value.isArray())
         return std::nullopt;

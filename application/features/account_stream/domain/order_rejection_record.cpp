@@ -1,5 +1,6 @@
 #include "features/account_stream/domain/order_rejection_record.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "features/account_stream/data/stream_json.h"
 
@@ -165,7 +166,7 @@ UserRejectionLog userRowOf(const RejectionLogModel& row, const QString& fallback
     user.exchange = row.exchange;
     user.symbol = displayLabel(row);
     user.type = row.type;
-    user.qty = qint64(std::round(std::fabs(row.quantity)));
+    user.qty = checkedRoundedNumber(std::fabs(row.quantity)).value_or(0);
     user.lot = lotText;
     user.price = row.price;
     user.referencePrice = referencePrice;

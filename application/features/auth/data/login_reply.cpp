@@ -1,6 +1,7 @@
 #include "features/auth/data/login_reply.h"
 
 #include "core/network/api_transport.h"
+#include "core/utils/checked_number.h"
 
 #include <QJsonObject>
 
@@ -113,8 +114,11 @@ std::optional<QString> LoginReply::failureMessage(const QJsonValue& body) {
             break;
         }
         const QJsonValue status = object.value(QLatin1String("_httpStatus"));
-        if (status.isDouble() && status.toInt() > 0)
-            return httpText(status.toInt());
+        const std::optional<int> code = status.isDouble() && checkedExactWholeNumber(status.toDouble())
+                                            ? checkedWholeInt(status.toDouble())
+                                            : std::nullopt;
+        if (code && *code > 0)
+            return httpText(*code);
         return std::nullopt;
     }
     if (!body.isString())

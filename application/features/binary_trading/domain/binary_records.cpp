@@ -1,6 +1,7 @@
 #include "features/binary_trading/domain/binary_records.h"
 #include "features/binary_trading/domain/binary_json.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 
@@ -71,12 +72,8 @@ QString formatPctPart(double value) {
 } // namespace
 
 qint64 parseBinaryInt(const QJsonValue& value, qint64 fallback) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || std::fabs(number) > 9.2e18)
-            return fallback;
-        return qint64(std::trunc(number));
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(fallback);
     if (!value.isString())
         return fallback;
     bool ok = false;

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/state/paged_list_loader.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -24,10 +25,8 @@ constexpr QLatin1StringView kSymbolReportFailed{"Failed to fetch symbol wise rep
 constexpr QLatin1StringView kExchangesFailed{"Failed to fetch exchanges."};
 
 qint64 dashInteger(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     bool ok = false;
     const qint64 parsed = jsonScalarText(value).trimmed().toLongLong(&ok);
     return ok ? parsed : 0;

@@ -1,5 +1,6 @@
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 
@@ -33,9 +34,9 @@ QString exchangeJsonText(const QJsonObject& json, std::initializer_list<const ch
 }
 
 qint64 exchangeTruncated(double number) {
-    if (!std::isfinite(number) || std::fabs(number) > 9e15)
+    if (!(std::fabs(number) <= 9e15))
         return 0;
-    return qint64(std::trunc(number));
+    return checkedWholeNumber(number).value_or(0);
 }
 
 // The slot and holiday number rule: numbers truncated, else the text parsed, else the default.

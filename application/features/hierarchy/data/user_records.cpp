@@ -3,6 +3,7 @@
 #include <QCoroFuture>
 #include <QtConcurrent>
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include "core/utils/user_roles.h"
@@ -156,7 +157,7 @@ double userRecordNumber(const QJsonValue& value) {
 qint64 userRecordCount(const QJsonValue& value) {
     if (value.isDouble()) {
         const double number = value.toDouble();
-        return std::isfinite(number) && std::fabs(number) < 9.0e18 ? qint64(std::trunc(number)) : 0;
+        return checkedWholeNumber(number).value_or(0);
     }
     bool ok = false;
     const qint64 parsed = userRecordText(value).trimmed().toLongLong(&ok);

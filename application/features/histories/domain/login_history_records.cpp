@@ -1,5 +1,6 @@
 #include "features/histories/domain/login_history_records.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 
@@ -18,8 +19,8 @@ QString historyText(const QJsonObject& map, const char* key) {
 std::optional<qint64> historyWhole(const QJsonValue& value) {
     if (value.isDouble()) {
         const double number = value.toDouble();
-        if (number == std::trunc(number) && std::fabs(number) < 9e15)
-            return qint64(number);
+        if (const std::optional<qint64> whole = checkedExactWholeNumber(number); whole && std::fabs(number) < 9e15)
+            return whole;
     }
     bool read = false;
     const qint64 whole = jsonScalarText(value).trimmed().toLongLong(&read);

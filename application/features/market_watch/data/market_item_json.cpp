@@ -71,12 +71,8 @@ std::optional<QDateTime> mijParseIso(const QJsonValue& value) {
 } // namespace
 
 std::optional<qint64> lenientInteger(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || std::abs(d) > 9.2e18)
-            return std::nullopt;
-        return qint64(std::trunc(d));
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble());
     if (value.isString()) {
         bool ok = false;
         const qint64 n = value.toString().trimmed().toLongLong(&ok);

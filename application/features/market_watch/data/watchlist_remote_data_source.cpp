@@ -207,8 +207,8 @@ MarketItem WatchlistRemoteDataSourceImpl::watchlistSymbolFromJson(const QJsonObj
         row.imageUrl = normalizeRemoteImageUrl(wlsText(image));
     const QJsonValue lot = wlsFirst(json, {"lot_size", "lotSize"});
     if (lot.isDouble()) {
-        const double d = std::trunc(lot.toDouble());
-        row.lotSize = d >= 1 && d < 9e15 ? qint64(d) : 0;
+        const double d = lot.toDouble();
+        row.lotSize = d < 9e15 ? std::max<qint64>(checkedWholeNumber(d).value_or(0), 0) : 0;
     } else if (lot.isString()) {
         bool ok = false;
         const qint64 n = lot.toString().trimmed().toLongLong(&ok);

@@ -1,6 +1,6 @@
 #include "features/market_watch/domain/exchange_rules.h"
 
-#include "core/storage/hive_storage.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/user_roles.h"
 
 #include <QJsonValue>
@@ -48,11 +48,7 @@ bool exchangeRuleBool(const QJsonValue& value, bool fallback) {
 qint64 exchangeRuleInteger(const QJsonValue& value, bool truncateReals) {
     if (value.isDouble()) {
         const double d = value.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            return 0;
-        if (truncateReals || d == std::trunc(d))
-            return static_cast<qint64>(d);
-        return 0;
+        return (truncateReals ? checkedWholeNumber(d) : checkedExactWholeNumber(d)).value_or(0);
     }
     if (value.isUndefined() || value.isNull())
         return 0;
@@ -180,25 +176,6 @@ QStringList retainHiddenCePeWatchlistSymbols(const QStringList& tabSymbols, cons
         merged.append(symbol.trimmed());
     }
     return merged;
-}
-
-ExchangeRuleSession readExchangeRuleSession(HiveStorage* storage) {
-    ExchangeRuleSession session;
-    if (!storage)
-        return session;
-    for (const char* key : {"brakenvale_user_role", "brakenvale_role_name"}) {
-        const QString role = storage->read<QString>(QLatin1String(key)).value_or(QString()).trimmed();
-        if (!role.isEmpty() && role != QLatin1String("null")) {
-            session.role = role;
-            break;
-        }
-    }
-    auto text = [storage](const char* key) { return storage->read<QString>(QLatin1String(key)).value_or(QString()); };
-    session.userName = text("brakenvale_user_name");
-    session.userId = text("brakenvale_user_id");
-    session.serverName = text("brakenvale_server_name");
-    session.serverId = text("brakenvale_server_id");
-    return session;
 }
 
 bool matchesAppleReviewAccount(const QString& reviewUser, const QString& reviewServer, const QString& serverId,

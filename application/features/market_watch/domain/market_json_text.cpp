@@ -1,5 +1,7 @@
 #include "features/market_watch/domain/market_json_text.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QVariant>
 
 #include <cmath>
@@ -15,8 +17,9 @@ QString marketJsonText(const QJsonValue& value) {
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     if (value.isDouble()) {
         const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return QString::number(static_cast<qint64>(d));
+        // Whole and below 9e15: every such double is an exact integer.
+        if (const std::optional<qint64> whole = checkedExactWholeNumber(d); whole && std::fabs(d) < 9.0e15)
+            return QString::number(*whole);
         return QString::number(d, 'g', 17);
     }
     return value.toVariant().toString();

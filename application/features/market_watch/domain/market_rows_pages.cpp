@@ -1,5 +1,6 @@
 #include "features/market_watch/domain/market_rows_pages.h"
 
+#include "core/utils/checked_number.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_json_text.h"
 #include "features/market_watch/domain/market_rows_merge.h"
@@ -10,6 +11,7 @@
 
 #include <QCoroSignal>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,12 +21,8 @@ namespace {
 
 // An integer as it is, another number truncated, a text parsed as an integer; none otherwise.
 std::optional<qint64> pageWholeNumber(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            return std::nullopt;
-        return static_cast<qint64>(d);
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble());
     if (!value.isString())
         return std::nullopt;
     bool ok = false;
@@ -43,13 +41,8 @@ double pageNumberRule(const QJsonValue& value) {
 }
 
 qint64 pageLotSize(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            return 0;
-        const qint64 whole = static_cast<qint64>(d);
-        return whole > 0 ? whole : 0;
-    }
+    if (value.isDouble())
+        return std::max<qint64>(checkedWholeNumber(value.toDouble()).value_or(0), 0);
     if (value.isString()) {
         bool ok = false;
         const qint64 parsed = value.toString().trimmed().toLongLong(&ok);

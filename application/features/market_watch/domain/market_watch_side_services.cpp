@@ -1,5 +1,6 @@
 #include "features/market_watch/domain/market_watch_side_services.h"
 
+#include "core/utils/checked_number.h"
 #include "features/market_watch/domain/market_json_text.h"
 
 #include <QJsonArray>
@@ -13,10 +14,8 @@ namespace {
 
 // An integer as is, another number truncated, else its text parsed as an integer; else `fallback`.
 qint64 sideLenientInt(const QJsonValue& value, qint64 fallback) {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        return std::isfinite(d) && std::fabs(d) < 9.2e18 ? static_cast<qint64>(d) : fallback;
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(fallback);
     if (value.isUndefined() || value.isNull())
         return fallback;
     bool ok = false;

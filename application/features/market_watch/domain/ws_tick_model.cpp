@@ -1,5 +1,7 @@
 #include "features/market_watch/domain/ws_tick_model.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QTimeZone>
@@ -23,10 +25,8 @@ double tickLenientReal(const QJsonValue& value) {
 }
 
 qint64 tickLenientQuantity(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        return std::isfinite(d) && std::fabs(d) < 9.2e18 ? static_cast<qint64>(d) : 0;
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     if (value.isString()) {
         bool ok = false;
         const qint64 parsed = value.toString().trimmed().toLongLong(&ok);

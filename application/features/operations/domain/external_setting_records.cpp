@@ -1,5 +1,6 @@
 #include "features/operations/domain/external_setting_records.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 
@@ -32,11 +33,9 @@ bool externalSettingFlag(const QJsonValue& value) {
 }
 
 qint64 externalSettingId(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.2e18)
-            return qint64(number);
-    }
+    if (value.isDouble())
+        if (const std::optional<qint64> whole = checkedExactWholeNumber(value.toDouble()))
+            return *whole;
     if (value.isUndefined() || value.isNull())
         return 0;
     bool ok = false;
@@ -77,8 +76,7 @@ ExternalSettingBulkOrder::fromExternalTradeLimitRecord(const QJsonObject& json) 
     ExternalSettingBulkOrder row;
     const QJsonValue interval = json.value(QLatin1String("interval_time"));
     if (interval.isDouble()) {
-        const double number = interval.toDouble();
-        row.intervalTime = std::isfinite(number) && std::fabs(number) < 9.2e18 ? qint64(std::trunc(number)) : 0;
+        row.intervalTime = checkedWholeNumber(interval.toDouble()).value_or(0);
     } else if (!interval.isUndefined() && !interval.isNull()) {
         return std::nullopt;
     }
@@ -88,8 +86,7 @@ ExternalSettingBulkOrder::fromExternalTradeLimitRecord(const QJsonObject& json) 
                                                             : row.symbolId + u'_' + exchangeId;
     const QJsonValue quantity = json.value(QLatin1String("total_quantity"));
     if (quantity.isDouble()) {
-        const double number = quantity.toDouble();
-        row.totalQuantity = std::isfinite(number) && std::fabs(number) < 9.2e18 ? qint64(std::trunc(number)) : 0;
+        row.totalQuantity = checkedWholeNumber(quantity.toDouble()).value_or(0);
     } else if (quantity.isString()) {
         row.totalQuantity = quantity.toString().toLongLong();
     }

@@ -1,5 +1,6 @@
 #include "features/operations/domain/message_setting_record.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QRegularExpression>
@@ -23,9 +24,9 @@ QJsonValue messageSettingFirst(const QJsonObject& json, std::initializer_list<co
 std::optional<qint64> messageSettingInt(const QJsonValue& value) {
     if (value.isDouble()) {
         const double number = value.toDouble();
-        if (!std::isfinite(number) || std::fabs(number) > 9.0e15)
+        if (!(std::fabs(number) <= 9.0e15))
             return std::nullopt;
-        return qint64(std::trunc(number));
+        return checkedWholeNumber(number);
     }
     if (value.isString()) {
         bool ok = false;

@@ -1,6 +1,7 @@
 #include "features/settings_views/domain/script_quantity.h"
 
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -14,10 +15,8 @@ namespace {
 
 // An integer as it is, a real truncated, text parsed as an integer, else 0.
 qint64 sqLenientInt(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     if (value.isString()) {
         bool ok = false;
         const qint64 parsed = value.toString().trimmed().toLongLong(&ok);

@@ -1,6 +1,7 @@
 #include "features/settlement/domain/master_sharing_records.h"
 
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -13,10 +14,8 @@ namespace {
 
 // The value when whole, a real cut to its whole part, a text parsed, otherwise 0.
 qint64 sharingInteger(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double real = value.toDouble();
-        return std::isfinite(real) && std::fabs(real) < 9.2e18 ? qint64(real) : 0;
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     if (value.isString()) {
         bool ok = false;
         const qint64 parsed = value.toString().trimmed().toLongLong(&ok);

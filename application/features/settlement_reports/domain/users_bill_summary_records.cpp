@@ -1,6 +1,7 @@
 #include "features/settlement_reports/domain/users_bill_summary_records.h"
 
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "features/settlement_reports/domain/settlement_statement_records.h"
 
 #include <QJsonArray>
@@ -12,18 +13,16 @@ namespace brakenvale {
 namespace {
 
 std::optional<qint64> summaryInt(const QJsonValue& v) {
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return std::isfinite(d) && std::fabs(d) < 9.0e18 ? std::optional<qint64>(qint64(std::trunc(d))) : std::nullopt;
-    }
+    if (v.isDouble())
+        return checkedWholeNumber(v.toDouble());
     if (v.isString()) {
         bool ok = false;
         const qint64 i = v.toString().trimmed().toLongLong(&ok);
         if (ok)
             return i;
         const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d) && std::fabs(d) < 9.0e18)
-            return qint64(std::trunc(d));
+        if (ok)
+            return checkedWholeNumber(d);
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "features/surveillance/domain/surveillance_alert.h"
 #include "features/surveillance/domain/surveillance_alert_kinds.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -16,10 +17,8 @@ namespace {
 
 // An integer as it is, a real truncated toward zero, any other value's text parsed, else 0.
 qint64 liveWhole(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        return std::isfinite(d) && std::fabs(d) < 9.0e18 ? qint64(std::trunc(d)) : 0;
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     bool ok = false;
     const qint64 parsed = jsonScalarText(value).toLongLong(&ok);
     return ok ? parsed : 0;

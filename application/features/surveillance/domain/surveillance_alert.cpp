@@ -1,5 +1,6 @@
 #include "features/surveillance/domain/surveillance_alert.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -16,9 +17,7 @@ qint64 whole(const QJsonValue& value, qint64 fallback) {
     if (value.isDouble()) {
         // The JSON reader keeps 17.0 as the integer 17; a real with a fraction is no whole number.
         const double d = value.toDouble();
-        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.0e15)
-            return qint64(d);
-        return fallback;
+        return std::fabs(d) < 9.0e15 ? checkedExactWholeNumber(d).value_or(fallback) : fallback;
     }
     if (value.isNull() || value.isUndefined())
         return fallback;

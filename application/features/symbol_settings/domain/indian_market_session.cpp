@@ -1,5 +1,6 @@
 #include "features/symbol_settings/domain/indian_market_session.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 
@@ -15,10 +16,8 @@ namespace {
 std::optional<qint64> imsInteger(const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    if (value.isDouble()) {
-        const double number = std::trunc(value.toDouble());
-        return std::isfinite(number) && std::fabs(number) < 9e18 ? std::optional<qint64>(qint64(number)) : std::nullopt;
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble());
     bool ok = false;
     const qint64 number = jsonScalarText(value).toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;

@@ -1,5 +1,6 @@
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/url_opener.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -89,10 +91,8 @@ QString ssrPad2(int number) {
 qint64 SymbolSettingReader::wholeNumber(const QJsonValue& value) {
     if (!ssrPresent(value))
         return 0;
-    if (value.isDouble()) {
-        const double number = std::trunc(value.toDouble());
-        return std::isfinite(number) && std::fabs(number) < 9e18 ? qint64(number) : 0;
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     bool ok = false;
     const qint64 number = jsonScalarText(value).trimmed().toLongLong(&ok);
     return ok ? number : 0;
@@ -213,8 +213,7 @@ QString SymbolSettingReader::displaySymbol(const SymbolSetting& setting) {
 }
 
 qint64 SymbolSettingReader::lotSizeInt(const SymbolSetting& setting) {
-    const double lot = setting.lotSize;
-    return lot > 0 && lot == std::trunc(lot) && lot < 9e18 ? qint64(lot) : 0;
+    return std::max<qint64>(checkedExactWholeNumber(setting.lotSize).value_or(0), 0);
 }
 
 double SymbolSettingReader::tickSizeDouble(const SymbolSetting& setting) {

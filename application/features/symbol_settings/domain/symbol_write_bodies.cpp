@@ -1,5 +1,7 @@
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -73,7 +75,7 @@ QJsonObject SymbolWriteBodies::symbolEdit(const SymbolSetting& s) {
     body.insert(QStringLiteral("title"), s.title);
     body.insert(QStringLiteral("symbol_title"), s.title);
     body.insert(QStringLiteral("description"), s.description);
-    body.insert(QStringLiteral("lot_size"), std::isfinite(lot) ? qint64(std::round(lot)) : qint64(0));
+    body.insert(QStringLiteral("lot_size"), checkedRoundedNumber(lot).value_or(0));
     if (s.exchangeId)
         body.insert(QStringLiteral("exchange_id"), *s.exchangeId);
     body.insert(QStringLiteral("trade_attribute"), s.tradeAttribute.trimmed().toUpper());

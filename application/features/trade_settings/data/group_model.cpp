@@ -138,8 +138,7 @@ qint64 GroupSymbolModel::wholeNumber(const QJsonValue& value) {
     if (!groupGiven(value))
         return 0;
     if (value.isDouble()) {
-        const double rounded = std::round(value.toDouble()); // halves away from zero
-        return std::isfinite(rounded) && std::fabs(rounded) < 9.2e18 ? qint64(rounded) : 0;
+        return checkedRoundedNumber(value.toDouble()).value_or(0); // halves away from zero
     }
     bool ok = false;
     const qint64 parsed = jsonScalarText(value).trimmed().toLongLong(&ok);

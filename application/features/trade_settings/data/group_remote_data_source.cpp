@@ -3,6 +3,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QFile>
@@ -72,8 +73,9 @@ QJsonArray groupFirstList(const QJsonObject& data, std::initializer_list<const c
 
 std::optional<qint64> groupWholeOrNone(const QJsonValue& value) {
     if (value.isDouble()) {
-        const double number = std::trunc(value.toDouble());
-        return std::isfinite(number) && std::fabs(number) < 9e15 ? std::optional<qint64>(qint64(number)) : std::nullopt;
+        // Beyond 9e15 a double no longer holds every whole number: none.
+        const double number = value.toDouble();
+        return std::fabs(number) < 9e15 ? checkedWholeNumber(number) : std::nullopt;
     }
     if (value.isString()) {
         bool ok = false;

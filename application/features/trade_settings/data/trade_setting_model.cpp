@@ -1,5 +1,6 @@
 #include "features/trade_settings/data/trade_setting_model.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 #include "features/market_watch/domain/exchange_rules.h"
@@ -96,12 +97,8 @@ std::optional<QString> TradeSettingModel::numberText(const QJsonValue& value) {
 qint64 TradeSettingModel::looseInteger(const QJsonValue& value) {
     if (!tradeJsonGiven(value))
         return 0;
-    if (value.isDouble()) {
-        const double number = std::trunc(value.toDouble());
-        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
-            return 0;
-        return qint64(number);
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     bool ok = false;
     const qint64 parsed = tradeValueText(value).trimmed().toLongLong(&ok);
     return ok ? parsed : 0;

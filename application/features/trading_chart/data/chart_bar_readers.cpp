@@ -61,7 +61,7 @@ std::optional<qint64> barTimeOfNumber(double v) {
     const double ms = v <= 1e12 ? v * 1000.0 : v;
     if (ms > 8.64e15)
         return std::nullopt;
-    return qint64(std::floor(ms));
+    return checkedWholeNumber(std::floor(ms));
 }
 
 std::optional<qint64> isoTextTime(QString text) {

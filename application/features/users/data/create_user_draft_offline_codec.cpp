@@ -1,5 +1,7 @@
 #include "features/users/data/create_user_draft_offline_codec.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QCborArray>
 #include <QCborStreamWriter>
 
@@ -132,12 +134,8 @@ std::optional<QString> readDraftOptionalText(const QCborValue& value) {
 std::optional<qint64> readDraftInt(const QCborValue& value) {
     if (value.isInteger())
         return value.toInteger();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || std::abs(d) > 9.0e18)
-            return std::nullopt;
-        return qint64(std::trunc(d));
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble());
     bool ok = false;
     const qint64 parsed = draftTextForm(value).trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(parsed) : std::nullopt;
@@ -154,7 +152,7 @@ double readDraftNumber(const QCborValue& value) {
     if (value.isInteger())
         return double(value.toInteger());
     if (value.isDouble())
-        return value.toDouble();
+        return std::isfinite(value.toDouble()) ? value.toDouble() : 0;
     bool ok = false;
     const double parsed = draftTextForm(value).trimmed().toDouble(&ok);
     return ok && std::isfinite(parsed) ? parsed : 0;

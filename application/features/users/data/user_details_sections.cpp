@@ -1,6 +1,8 @@
 #include "features/hierarchy/user_records.h"
 #include "features/users/domain/user_details.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QJsonArray>
 
 #include <cmath>
@@ -16,12 +18,8 @@ bool detailsPresent(const QJsonValue& value) {
 std::optional<qint64> detailsInt(const QJsonValue& value) {
     if (!detailsPresent(value))
         return std::nullopt;
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || std::fabs(number) > 9.0e18)
-            return std::nullopt;
-        return qint64(std::trunc(number));
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble());
     bool ok = false;
     const qint64 parsed = userRecordText(value).trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(parsed) : std::nullopt;

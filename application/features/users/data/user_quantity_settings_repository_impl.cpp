@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/users/data/user_settings_json.h"
 #include "features/users/domain/user_details_repository.h"
@@ -59,17 +60,15 @@ std::optional<QString> quantityOptionalText(const QJsonObject& record, const cha
 } // namespace
 
 qint64 UserQuantitySettingsReaders::toInt(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        return std::isfinite(number) && std::fabs(number) < 9.2e18 ? qint64(std::trunc(number)) : 0;
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     const QString text = settingsText(value);
     bool ok = false;
     const qint64 whole = text.toLongLong(&ok);
     if (ok)
         return whole;
     const double decimal = text.toDouble(&ok);
-    return ok && std::isfinite(decimal) && std::fabs(decimal) < 9.2e18 ? qint64(std::trunc(decimal)) : 0;
+    return ok ? checkedWholeNumber(decimal).value_or(0) : 0;
 }
 
 Result<QJsonObject> UserQuantitySettingsReaders::checkedRoot(int status, const QJsonValue& body) {

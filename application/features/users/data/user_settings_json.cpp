@@ -1,6 +1,7 @@
 #include "features/users/data/user_settings_json.h"
 
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -13,12 +14,8 @@ namespace brakenvale {
 std::optional<qint64> settingsLenientInt(const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || std::fabs(number) > 9.2e18)
-            return std::nullopt;
-        return qint64(std::trunc(number));
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble());
     bool ok = false;
     const qint64 parsed = jsonScalarText(value).trimmed().toLongLong(&ok);
     if (!ok)

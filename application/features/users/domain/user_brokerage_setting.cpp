@@ -1,5 +1,6 @@
 #include "features/users/domain/user_brokerage_setting.h"
 
+#include "core/utils/checked_number.h"
 #include "features/users/domain/brokerage_rules.h"
 #include "features/users/domain/user_create_draft_sections.h"
 
@@ -43,9 +44,8 @@ QString brkSymbolNameOf(qint64 exchangeId, qint64 symbolId, const QList<trade_se
 
 // A value as the whole-number text a payload is built from.
 std::optional<QString> brkRawOf(double value) {
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return QString::number(qint64(std::llround(value)));
+    const std::optional<qint64> whole = checkedRoundedNumber(value);
+    return whole ? std::optional<QString>(QString::number(*whole)) : std::nullopt;
 }
 
 std::optional<QString> brkPositiveRawOf(double value) {

@@ -1,5 +1,6 @@
 #include "features/users/domain/user_equity_rows.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/input_formatters.h"
 #include "features/users/domain/user_brokerage_setting.h"
 
@@ -70,7 +71,7 @@ std::optional<qint64> equityRounded(const QString& text) {
     const std::optional<BrokerageNumber> number = BrokerageNumber::parse(text.trimmed());
     if (!number || number->asDouble() < 0)
         return std::nullopt;
-    return qint64(std::llround(number->asDouble()));
+    return checkedRoundedNumber(number->asDouble());
 }
 
 std::optional<double> equityDecimal(const QString& text) {

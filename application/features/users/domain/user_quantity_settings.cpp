@@ -1,5 +1,6 @@
 #include "features/users/domain/user_quantity_settings.h"
 
+#include "core/utils/checked_number.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 
 #include <QHash>
@@ -12,9 +13,7 @@ namespace brakenvale {
 namespace {
 
 qint64 quantityTruncated(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 9.2e18)
-        return 0;
-    return qint64(std::trunc(value));
+    return checkedWholeNumber(value).value_or(0);
 }
 
 } // namespace
