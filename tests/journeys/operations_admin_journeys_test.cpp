@@ -16,11 +16,16 @@
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace brakenvale::test {
@@ -88,6 +93,124 @@ TEST_F(OperationsAdminJourney, AServerIsAddedWithItsLogoAndSwitchedOff) {
     ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("STATUS")));
     ASSERT_GE(waitForRow({QStringLiteral("Orbit Exchange"), QStringLiteral("Inactive")}), 0)
         << "the switch shows the new status after the reload";
+}
+
+// On a 1920×1080 screen the empty Messages and Announcement feeds say so in two lines, each shown
+// whole and one under the other.
+// The desktop's own open-file dialog, answered as a person answers it: the file's path typed into
+// the field that has the focus, then Enter.
+class HandPickedFileJourney : public OperationsAdminJourney {
+protected:
+    void registerBeforeStart(ServiceRegistry&) override {}
+
+    ::testing::AssertionResult pickInFileDialog(const QString& path) {
+        QPointer<QFileDialog> dialog;
+        const bool focused = waitUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QFileDialog*>(top); shown && shown->isVisible())
+                    dialog = shown;
+            QWidget* focus = QApplication::focusWidget();
+            return dialog && focus && dialog->isAncestorOf(focus);
+        });
+        if (!focused)
+            return ::testing::AssertionFailure() << "no open-file dialog with the focus";
+        QTest::keyClicks(QApplication::focusWidget(), path);
+        // The first Enter may only take the completer's suggestion, which is the same path.
+        for (int press = 0; press < 2 && dialog && dialog->isVisible(); ++press) {
+            pressKey(Qt::Key_Return);
+            settle();
+        }
+        if (!waitUntil([&] { return !dialog || !dialog->isVisible(); }))
+            return ::testing::AssertionFailure() << "the open-file dialog stays open";
+        return ::testing::AssertionSuccess();
+    }
+
+    QTemporaryDir m_files;
+};
+
+TEST_F(HandPickedFileJourney, APriceFileAndAServerLogoPickedInTheFileDialogAreImported) {
+    const QString prices = m_files.filePath(QStringLiteral("nse.csv"));
+    const QString logoPath = m_files.filePath(QStringLiteral("orbit.png"));
+    {
+        QFile file(prices);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("symbol,exchange,close,open,high,low,volume\r\nNIFTY,NSE,22000.35,21950,22100,21900,120000\r\n");
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(logoPath, "PNG"));
+    }
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+
+    // A price file on the Bhav Copy page.
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Bhav Copy")}));
+    QWidget* page = waitForNamed(QStringLiteral("bhavCopyPage"));
+    ASSERT_NE(page, nullptr);
+    waitUntil([] { return false; }, 300ms); // the panel settles its trade date after its first frame
+    ASSERT_TRUE(
+        chooseFromDropdown(waitForNamed(QStringLiteral("bhavCopyManualExchange"), page), QStringLiteral("NSE")));
+    auto* file = qobject_cast<AppFilePicker*>(waitForNamed(QStringLiteral("bhavCopyFile"), page));
+    ASSERT_NE(file, nullptr);
+    click(file);
+    ASSERT_TRUE(pickInFileDialog(prices));
+    ASSERT_TRUE(waitUntil([&] { return file->pickedFile().has_value(); })) << "the picked file was not taken";
+    EXPECT_EQ(file->pickedFile()->name, QStringLiteral("nse.csv"));
+    click(waitForNamed(QStringLiteral("bhavCopyImport"), page));
+    ASSERT_TRUE(waitForText(QStringLiteral("Bhavcopy imported: 1 prices updated."), page, 15s));
+
+    // A logo for a new server.
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Server")}));
+    ASSERT_GE(waitForRow({QStringLiteral("Sandbox Primary")}), 0);
+    ASSERT_TRUE(clickButton(QStringLiteral("Add New Server")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Server")));
+    ASSERT_TRUE(typeInto(QStringLiteral("serverNameField"), QStringLiteral("Orbit Exchange"), topDialog()));
+    auto* logo = visibleNamedAs<AppFilePicker>(QStringLiteral("serverLogoPicker"), topDialog());
+    ASSERT_NE(logo, nullptr);
+    click(logo);
+    ASSERT_TRUE(pickInFileDialog(logoPath));
+    ASSERT_TRUE(waitUntil([&] { return logo->pickedFile().has_value(); })) << "the picked logo was not taken";
+    ASSERT_TRUE(clickButton(QStringLiteral("Add"), topDialog()));
+    ASSERT_TRUE(confirmYes());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Server Orbit Exchange created.")));
+    sandbox::OperationsDesk* desk = sandbox::operationsDesk(server());
+    ASSERT_NE(desk, nullptr);
+    ASSERT_EQ(desk->logos.size(), 1) << "the logo was uploaded";
+    EXPECT_EQ(desk->logos.begin()->mediaType, u"image/png");
+}
+
+TEST_F(OperationsAdminJourney, EmptyMessagesAndAnnouncementsSaySoWithoutOverlapping) {
+    window().resize(1920, 1080); // the person's screen
+    settle();
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    const std::pair<QString, QString> feeds[] = {{QStringLiteral("Message"), QStringLiteral("Messages")},
+                                                 {QStringLiteral("Announcement"), QStringLiteral("Announcement")}};
+    for (const auto& [entry, feedName] : feeds) {
+        SCOPED_TRACE(feedName.toStdString());
+        ASSERT_TRUE(openMenu({QStringLiteral("Tools"), entry}));
+        ASSERT_TRUE(waitForDialog(feedName));
+        QWidget* feed = dialogTitled(feedName);
+        auto* empty = qobject_cast<QLabel*>(waitForNamed(QStringLiteral("toolsFeedEmpty"), feed));
+        ASSERT_NE(empty, nullptr);
+        QLabel* heading = nullptr;
+        for (QLabel* label : feed->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == u"Nothing to show yet")
+                heading = label;
+        ASSERT_NE(heading, nullptr);
+        settle();
+        EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_empty_") + feedName.toLower()));
+        for (QLabel* label : {heading, empty}) {
+            EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect()) << label->text().toStdString();
+            // A wrapping line needs the height of its lines at the width it was given.
+            const int needed =
+                label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed) << label->text().toStdString() << " is squashed";
+        }
+        const QRect headingAt(heading->mapTo(feed, QPoint(0, 0)), heading->size());
+        const QRect emptyAt(empty->mapTo(feed, QPoint(0, 0)), empty->size());
+        EXPECT_FALSE(headingAt.intersects(emptyAt)) << "the two lines overlap";
+        EXPECT_LE(headingAt.bottom(), emptyAt.top()) << "the heading stands above the line under it";
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(feedName); }));
+    }
 }
 
 TEST_F(OperationsAdminJourney, AnAnnouncementToAllAndMessagesInTwoLanguagesAreSaved) {

@@ -127,6 +127,14 @@ TEST_F(OrderTicketJourney, ASymbolMasterEditReachesTheMarketWatchAndTheTicket) {
     QWidget* place = enabledPlaceButton();
     ASSERT_TRUE(place);
     EXPECT_TRUE(place->accessibleName().startsWith(QStringLiteral("Buy 10 "))) << place->accessibleName().toStdString();
+    // The order placed from that ticket is one lot of the new size.
+    const qsizetype before = clientOrders();
+    click(place);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("order_success_dialog")))
+        << "the order is placed (toast: " << toastText().toStdString() << ")";
+    ASSERT_TRUE(waitUntil([&] { return clientOrders() == before + 1; }));
+    const auto orders = trading().orders(int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id));
+    EXPECT_EQ(orders.last().quantity, 10);
 }
 
 // Escape in a chart window closes nothing of its chart: the chart stays on show.

@@ -366,5 +366,43 @@ TEST_F(SettingsViewsJourney, AClientsDetailedBreakdownIsSavedAsAPdfAndReadsBack)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
+// The View menu's Brokerage and Trade Margin open their pages for a client and an administrator,
+// and a symbol of the margin list opens its calculator.
+class ViewMenuSettingsJourney : public SettingsViewsJourney, public ::testing::WithParamInterface<JourneyRole> {};
+
+TEST_P(ViewMenuSettingsJourney, TheViewMenuOpensBrokerageTradeMarginAndTheCalculator) {
+    const bool staff = GetParam().staff;
+    const QString exchange = staff ? QStringLiteral("MCX") : QStringLiteral("NSE");
+    ASSERT_TRUE(signIn(QLatin1String(GetParam().account)));
+
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Brokerage")}));
+    QWidget* brokerageExchange = waitForNamed(QStringLiteral("brokerageExchange"));
+    ASSERT_NE(brokerageExchange, nullptr) << "the Brokerage page";
+    EXPECT_FALSE(showsText(QStringLiteral("This tool is not available yet.")));
+    ASSERT_TRUE(chooseFromDropdown(brokerageExchange, exchange));
+    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Brokerage")));
+    ASSERT_TRUE(waitUntil([&] { return !dialogRows(dialogTitled(QStringLiteral("Brokerage"))).isEmpty(); }));
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Brokerage")) == nullptr; }));
+
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trade Margin")}));
+    QWidget* marginExchange = waitForNamed(QStringLiteral("tradeMarginExchange"));
+    ASSERT_NE(marginExchange, nullptr) << "the Trade Margin page";
+    EXPECT_FALSE(showsText(QStringLiteral("This tool is not available yet.")));
+    ASSERT_TRUE(chooseFromDropdown(marginExchange, exchange));
+    ASSERT_TRUE(clickButton(QStringLiteral("View")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Margin")));
+    QWidget* margin = dialogTitled(QStringLiteral("Trade Margin"));
+    ASSERT_TRUE(waitUntil([&] { return !dialogRows(margin).isEmpty(); }));
+    ASSERT_TRUE(clickLinkCell(visibleTables(margin).first(), 0, QStringLiteral("SYMBOL"), [&] {
+        return dialogTitled(QStringLiteral("Margin Calculator")) != nullptr;
+    })) << "the margin calculator";
+}
+
+const JourneyRole kViewMenuRoles[] = {{"client", false}, {"admin", true}};
+INSTANTIATE_TEST_SUITE_P(ClientAndAdministrator, ViewMenuSettingsJourney, ::testing::ValuesIn(kViewMenuRoles),
+                         journeyRoleName);
+
 } // namespace
 } // namespace brakenvale::test

@@ -81,8 +81,58 @@ protected:
         return status ? status->text() : QString();
     }
 
+    // Shown whole: nothing of it cut off by the dialog or lying below its visible part.
+    static ::testing::AssertionResult shownWhole(QWidget* widget) {
+        if (!widget || !widget->isVisible())
+            return ::testing::AssertionFailure() << "not shown";
+        const QRect seen = widget->visibleRegion().boundingRect();
+        if (seen != widget->rect())
+            return ::testing::AssertionFailure() << widget->objectName().toStdString() << " shows " << seen.height()
+                                                 << " of its " << widget->height() << " pixels' height";
+        return ::testing::AssertionSuccess();
+    }
+
     std::shared_ptr<PriceFilePicker> m_picker = std::make_shared<PriceFilePicker>();
 };
+
+// On a 1920×1080 screen the wizard's steps fit its dialog: the price-file step shows its "Import
+// Automatic" card whole, and the run step its Run button and, once a run is queued, its progress
+// card, without scrolling.
+TEST_F(SettlementJourney, OnAFullHdScreenTheWizardShowsEveryCardAndRunWithoutScrolling) {
+    sandbox::setSettlementRunPace(sandbox(), 500, 12000);
+    window().resize(1920, 1080); // the person's screen
+    settle();
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
+    ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s));
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("settlementHaltResult"), wizard()));
+
+    ASSERT_TRUE(next());
+    QWidget* automatic = waitForNamed(QStringLiteral("bhavCopyAutomaticCard"), wizard());
+    ASSERT_TRUE(automatic);
+    settle();
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_full_hd_prices")));
+    EXPECT_TRUE(shownWhole(automatic));
+    EXPECT_TRUE(shownWhole(visibleNamed(QStringLiteral("bhavCopyImportData"), wizard())));
+
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("NSE")).startsWith(u"Ready"); }));
+    ASSERT_TRUE(next());
+    QWidget* run = waitForNamed(QStringLiteral("settlementRun"), wizard());
+    ASSERT_TRUE(run);
+    settle();
+    EXPECT_TRUE(shownWhole(run));
+    click(run);
+    ASSERT_TRUE(waitForText(QStringLiteral("Settlement QUEUED"), wizard()));
+    settle();
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_full_hd_running")));
+    EXPECT_TRUE(shownWhole(visibleNamed(QStringLiteral("settlementRunProgress"), wizard())));
+    EXPECT_TRUE(shownWhole(visibleNamed(QStringLiteral("settlementRun"), wizard())));
+}
 
 TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPeriod) {
     // NIFTY stands for a symbol with an open position on NSE that has no closing price yet.

@@ -388,6 +388,30 @@ TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {
     EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Import symbols")) == nullptr; }));
 }
 
+// A chosen workbook is cleared from the import form, which then refuses to send; Cancel closes it
+// with nothing imported.
+TEST_F(SymbolImportJourney, AChosenWorkbookIsClearedAndCancelSendsNothing) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
+    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    ASSERT_TRUE(clickButton(QStringLiteral("Import Symbols")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Import symbols")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Import symbols"));
+    ASSERT_TRUE(clickButton(QStringLiteral("Browse\u2026"), dialog));
+    ASSERT_TRUE(waitForText(QStringLiteral("symbols.xlsx"), dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Clear"), dialog));
+    EXPECT_TRUE(waitUntil([&] { return !showsText(QStringLiteral("symbols.xlsx"), dialog); })) << "the file is gone";
+    ASSERT_TRUE(clickButton(QStringLiteral("Import"), dialog));
+    EXPECT_TRUE(waitForText(QStringLiteral("Select an Excel file (.xlsx or .xls)."), dialog));
+    ASSERT_TRUE(clickButton(QStringLiteral("Cancel"), dialog));
+    EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Import symbols")) == nullptr; }));
+    EXPECT_TRUE(sandbox().captured(QStringLiteral("/api/v1/admin/symbol/import-excel")).isEmpty())
+        << "nothing was sent";
+}
+
 // Every message logged while it lives, of any category.
 class JourneyAllLogs {
 public:

@@ -1,4 +1,5 @@
 #include "core/network/api_diagnostics.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,13 +44,7 @@ std::optional<QJsonValue> parsedJsonText(const QString& text) {
 }
 
 QString scalarText(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: return QString::number(value.toDouble(), 'g', 17);
-    case QJsonValue::Null: return QStringLiteral("null");
-    default: return QString();
-    }
+    return value.isNull() ? QStringLiteral("null") : jsonScalarText(value);
 }
 
 QString pathForLog(const QString& url) {

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/tls_handshake_failure.h"
 #include "core/utils/api_isolate_parser.h"
+#include "core/utils/json_readers.h"
 
 #include <QCoroNetworkReply>
 #include <QElapsedTimer>
@@ -24,13 +25,7 @@ QByteArray bodyBytes(const QJsonValue& value) {
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     if (value.isArray())
         return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    if (value.isString())
-        return value.toString().toUtf8();
-    if (value.isBool())
-        return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
-    if (value.isDouble())
-        return QByteArray::number(value.toDouble(), 'g', 17);
-    return QByteArray();
+    return jsonScalarText(value).toUtf8();
 }
 
 QHttpMultiPart* buildMultipart(const ApiFormData& form) {

@@ -44,10 +44,7 @@ public:
                 [sl](QWidget* parent) -> QWidget* {
                     std::shared_ptr<ExchangeSettingsBloc> bloc = sl->get<ExchangeSettingsBloc>();
                     bloc->add(LoadExchangeSettingsEvent{QString(), 100});
-                    std::shared_ptr<symbol_settings::SymbolMasterSource> symbols;
-                    if (sl->isRegistered<symbol_settings::SymbolMasterSource>())
-                        symbols = sl->get<symbol_settings::SymbolMasterSource>();
-                    return new ExchangeSettingsPage(std::move(bloc), std::move(symbols), parent);
+                    return new ExchangeSettingsPage(std::move(bloc), parent);
                 },
                 sl->isRegistered<SectionFrameServices>() ? *sl->get<SectionFrameServices>() : SectionFrameServices{},
                 request.parent);
@@ -66,11 +63,14 @@ public:
         });
         sl.registerFactory<ExchangeSettingsBloc>([&sl] {
             std::shared_ptr<SymbolLookupCacheClearer> cache;
+            std::shared_ptr<symbol_settings::SymbolMasterSource> symbols;
+            if (sl.isRegistered<symbol_settings::SymbolMasterSource>())
+                symbols = sl.get<symbol_settings::SymbolMasterSource>();
             if (sl.isRegistered<SymbolLookupCacheClearer>())
                 cache = sl.get<SymbolLookupCacheClearer>();
-            else if (sl.isRegistered<symbol_settings::SymbolMasterSource>())
-                cache = std::make_shared<SymbolMasterCacheClearer>(sl.get<symbol_settings::SymbolMasterSource>());
-            return std::make_shared<ExchangeSettingsBloc>(sl.get<ExchangeSettingsRepository>(), cache);
+            else if (symbols)
+                cache = std::make_shared<SymbolMasterCacheClearer>(symbols);
+            return std::make_shared<ExchangeSettingsBloc>(sl.get<ExchangeSettingsRepository>(), cache, symbols);
         });
     }
 

@@ -1,6 +1,7 @@
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/exchange_settings/domain/symbol_lookup_cache.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
 #include "tests/support/run_task.h"
 #include "tests/support/signal_once.h"
 
@@ -539,6 +540,116 @@ TEST_F(ExchangeSettingsBlocTest, BulkWatchlistUpdatesRunInTheOrderSent) {
     repository->open(1);
     ASSERT_TRUE(waitUntil([this] { return bloc->state().successMessage == u"Watchlist setting updated."; }));
     EXPECT_FALSE(bloc->state().defaultSymbolWatchlistBulkUpdating);
+}
+
+// The symbol master as the holder reads it: every read waits on a gate of its own while `gated`,
+// and answers one symbol named after what was asked.
+class FakeSymbolMaster final : public symbol_settings::SymbolMasterSource {
+public:
+    using Page = PagedListResult<SymbolSetting>;
+    bool gated = true;
+    std::deque<std::unique_ptr<QObject>> gates;
+
+    void open(std::size_t index) { gates.at(index)->setObjectName(QStringLiteral("open")); }
+    static SymbolSetting symbol(qint64 id, const QString& name) {
+        SymbolSetting s;
+        s.symbolId = id;
+        s.symbol = name;
+        return s;
+    }
+
+    QCoro::Task<Result<Page>> fetchSymbolSettingsPage(std::optional<QString>, int pageNumber,
+                                                      symbol_settings::SymbolPageQuery query) override {
+        co_await hold();
+        Page page;
+        page.items = {symbol(pageNumber, query.search)};
+        page.itemCount = 1;
+        page.totalRecordCount = 1;
+        co_return page;
+    }
+    QCoro::Task<Result<QList<SymbolSetting>>> fetchAllSymbolSettingsForExchange(qint64 exchangeId,
+                                                                                QString name) override {
+        co_await hold();
+        co_return QList<SymbolSetting>{symbol(exchangeId * 100, name)};
+    }
+    QCoro::Task<Result<std::optional<SymbolSetting>>> findSymbolSetting(QString, std::optional<qint64>, QString,
+                                                                        qint64) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<SymbolSetting>> updateAdminSymbol(SymbolSetting) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<symbol_settings::SymbolBulkUpdateResult>> bulkUpdateSymbols(QJsonArray, std::optional<QString>,
+                                                                                   std::optional<qint64>) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<symbol_settings::SymbolBulkUpdateResult>>
+    bulkUpdateSymbolDatesOnly(symbol_settings::SymbolBulkDates, qint64, QList<qint64>) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<symbol_settings::SymbolBulkUpdateResult>> bulkUpdateScriptBans(std::optional<qint64>,
+                                                                                      QJsonArray) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<PagedListResult<symbol_settings::RolloverMapping>>> fetchRolloverMappingsPage(int) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<symbol_settings::SymbolBulkUpdateResult>> bulkUpdateRolloverMappings(QJsonArray) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    QCoro::Task<Result<symbol_settings::SymbolExcelImportResult>> importSymbolsFromExcel(QString, QByteArray, QString,
+                                                                                         QString) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
+    void clearLookupCache() override {}
+
+private:
+    test::SignalOnce hold() {
+        if (!gated)
+            return test::SignalOnce(static_cast<QObject*>(nullptr), &QObject::objectNameChanged);
+        gates.push_back(std::make_unique<QObject>());
+        return test::SignalOnce(gates.back().get(), &QObject::objectNameChanged);
+    }
+};
+
+// The Add Symbol list and the Allow Trade symbol view are read by the holder: of two reads the
+// newer one's rows stay whichever answers last, and a view closed meanwhile drops its reply.
+TEST_F(ExchangeSettingsBlocTest, TheNewestSymbolMasterReadWinsWhateverOrderTheyAnswerIn) {
+    auto symbols = std::make_shared<FakeSymbolMaster>();
+    bloc = std::make_unique<ExchangeSettingsBloc>(repository, cache, symbols);
+    loadExchanges({fakeExchange(1, QStringLiteral("NSE")), fakeExchange(2, QStringLiteral("MCX"))});
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        symbols->gates.clear();
+        bloc->add(LoadAdminSymbolsEvent{std::nullopt, QStringLiteral("GOLD")});
+        bloc->add(LoadAdminSymbolsEvent{std::nullopt, QStringLiteral("SILVER")});
+        bloc->add(OpenTradeDetailEvent{QStringLiteral("NSE")});
+        bloc->add(OpenTradeDetailEvent{QStringLiteral("MCX")});
+        ASSERT_EQ(symbols->gates.size(), 4u);
+        // Odd rounds answer the older reads last.
+        for (std::size_t gate : round % 2 ? std::vector<std::size_t>{1, 0, 3, 2} : std::vector<std::size_t>{0, 1, 2, 3})
+            symbols->open(gate);
+        ASSERT_TRUE(waitUntil([this] {
+            return !bloc->state().adminSymbolsLoading && !bloc->state().tradeDetailLoading &&
+                   !bloc->state().tradeDetailSymbols.isEmpty();
+        }));
+        QCoreApplication::processEvents();
+        const ExchangeSettingsState& s = bloc->state();
+        ASSERT_EQ(s.adminSymbols.size(), 1);
+        EXPECT_EQ(s.adminSymbols.first().symbol, QStringLiteral("SILVER"));
+        EXPECT_EQ(s.tradeDetailExchange, QStringLiteral("MCX"));
+        ASSERT_EQ(s.tradeDetailSymbols.size(), 1);
+        EXPECT_EQ(s.tradeDetailSymbols.first().symbolId, 200);
+    }
+    // Closed before its reply: the view stays closed and empty.
+    const int reads = bloc->state().tradeDetailReads;
+    bloc->add(OpenTradeDetailEvent{QStringLiteral("NSE")});
+    bloc->add(CloseTradeDetailEvent{});
+    symbols->open(symbols->gates.size() - 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bloc->state().tradeDetailExchange.has_value());
+    EXPECT_TRUE(bloc->state().tradeDetailSymbols.isEmpty());
+    EXPECT_EQ(bloc->state().tradeDetailReads, reads);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/socket/price_tick.h"
 #include "core/ws_service/ws_frame_reader.h"
+#include "features/market_watch/domain/market_json_text.h"
 #include "features/market_watch/domain/market_spread.h"
 
 #include <QJsonDocument>
@@ -14,6 +15,39 @@ namespace {
 
 QJsonObject tickJson(const char* text) {
     return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+// A frame's values read as the server sent them: decimals in their shortest form (never
+// 22000.349999999999), whole numbers and big ids without a fraction, texts untouched.
+TEST(WsTickModelReader, ValuesReadAsReceived) {
+    struct Case {
+        const char* json; // the value of "v"
+        const char* text;
+    };
+    const Case cases[] = {
+        {"22000.35", "22000.35"},
+        {"100.35", "100.35"},
+        {"0.1", "0.1"},
+        {"0.30000000000000004", "0.30000000000000004"},
+        {"-12.5", "-12.5"},
+        {"100", "100"},
+        {"0", "0"},
+        {"-7", "-7"},
+        {"1234567890123", "1234567890123"},
+        {"8999999999999999", "8999999999999999"},
+        {"1e20", "1e+20"},
+        {"\"22000.350\"", "22000.350"},
+        {"true", "true"},
+        {"null", ""},
+        {"[1]", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const QByteArray frame = QByteArray("{\"v\":") + c.json + "}";
+        const QJsonValue value = tickJson(frame.constData()).value("v");
+        EXPECT_EQ(tickValueText(value), QLatin1String(c.text));
+        EXPECT_EQ(marketJsonText(value), QLatin1String(c.text));
+    }
 }
 
 TEST(WsTickModelReader, SymbolFromFrameElseFromData) {

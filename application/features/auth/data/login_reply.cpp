@@ -2,6 +2,7 @@
 
 #include "core/network/api_transport.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonObject>
 
@@ -12,18 +13,10 @@ bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
 
 QString httpText(int status) { return QStringLiteral("Login failed (HTTP %1).").arg(status); }
 
-QString valueText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble() || value.isBool())
-        return value.toVariant().toString();
-    return {};
-}
-
 // The first of "message", "detail", "error" whose text, trimmed, is not empty.
 std::optional<QString> objectMessage(const QJsonObject& body) {
     for (const char* key : {"message", "detail", "error"}) {
-        const QString text = valueText(body.value(QLatin1String(key))).trimmed();
+        const QString text = jsonScalarText(body.value(QLatin1String(key))).trimmed();
         if (!text.isEmpty())
             return text;
     }
@@ -31,7 +24,7 @@ std::optional<QString> objectMessage(const QJsonObject& body) {
 }
 
 bool hasText(const QJsonObject& object, const char* key) {
-    return !valueText(object.value(QLatin1String(key))).trimmed().isEmpty();
+    return !jsonScalarText(object.value(QLatin1String(key))).trimmed().isEmpty();
 }
 
 bool hasLoginPayload(const QJsonObject& body) {
@@ -108,7 +101,7 @@ std::optional<QString> LoginReply::failureMessage(const QJsonValue& body) {
             const QJsonValue value = object.value(QLatin1String(key));
             if (value.isUndefined() || value.isNull())
                 continue;
-            const QString text = valueText(value);
+            const QString text = jsonScalarText(value);
             if (!text.trimmed().isEmpty())
                 return text;
             break;

@@ -2,29 +2,17 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <cmath>
 
 namespace brakenvale {
 namespace {
 
-QString textOf(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        const std::optional<qint64> whole = checkedExactWholeNumber(d);
-        return whole ? QString::number(*whole) : QString::number(d);
-    }
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
-
 std::optional<QString> optionalText(const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    return textOf(value);
+    return jsonScalarText(value);
 }
 
 QJsonValue orNull(const std::optional<QString>& value) { return value ? QJsonValue(*value) : QJsonValue::Null; }
@@ -57,17 +45,17 @@ bool lenientLoginBool(const QJsonValue& value) {
 
 LoginData LoginData::fromJson(const QJsonObject& map) {
     LoginData out;
-    out.accessToken = textOf(map.value(QLatin1String("access_token"))).trimmed();
+    out.accessToken = jsonScalarText(map.value(QLatin1String("access_token"))).trimmed();
     out.expiresAt = optionalText(map.value(QLatin1String("expires_at")));
     out.accessExpiresAt = optionalText(map.value(QLatin1String("access_expires_at")));
-    out.refreshToken = textOf(map.value(QLatin1String("refresh_token"))).trimmed();
+    out.refreshToken = jsonScalarText(map.value(QLatin1String("refresh_token"))).trimmed();
     out.refreshExpiresAt = optionalText(map.value(QLatin1String("refresh_expires_at")));
-    out.role = textOf(map.value(QLatin1String("role")));
+    out.role = jsonScalarText(map.value(QLatin1String("role")));
     out.userId = lenientLoginInt(map.value(QLatin1String("user_id"))).value_or(0);
     out.profileId = lenientLoginInt(map.value(QLatin1String("profile_id")));
-    out.username = textOf(map.value(QLatin1String("username")));
+    out.username = jsonScalarText(map.value(QLatin1String("username")));
     out.mustChangePassword = lenientLoginBool(map.value(QLatin1String("must_change_password")));
-    out.passwordType = textOf(map.value(QLatin1String("password_type")));
+    out.passwordType = jsonScalarText(map.value(QLatin1String("password_type")));
     if (out.accessToken.isEmpty() || out.refreshToken.isEmpty())
         throw FormatException(QStringLiteral("Login response missing access or refresh token"));
     return out;
@@ -102,7 +90,7 @@ LoginResponse LoginResponse::fromJson(const QJsonObject& map) {
         throw FormatException(QStringLiteral("Login response missing data object"));
     LoginResponse out;
     out.success = lenientLoginBool(map.value(QLatin1String("success")));
-    out.message = textOf(map.value(QLatin1String("message")));
+    out.message = jsonScalarText(map.value(QLatin1String("message")));
     out.data = LoginData::fromJson(data.toObject());
     return out;
 }
@@ -123,10 +111,10 @@ std::optional<LoginMfaChallenge> LoginMfaChallenge::fromLoginResponse(const QJso
     const QJsonValue required = object.value(QLatin1String("mfa_required"));
     if (!required.isBool() || !required.toBool())
         return std::nullopt;
-    const QString token = textOf(object.value(QLatin1String("mfa_token"))).trimmed();
+    const QString token = jsonScalarText(object.value(QLatin1String("mfa_token"))).trimmed();
     if (token.isEmpty())
         return std::nullopt;
-    return LoginMfaChallenge{token, textOf(object.value(QLatin1String("username")))};
+    return LoginMfaChallenge{token, jsonScalarText(object.value(QLatin1String("username")))};
 }
 
 } // namespace brakenvale

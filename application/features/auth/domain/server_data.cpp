@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,29 +13,14 @@
 namespace brakenvale {
 namespace {
 
+// A scalar in its shortest form; a list or an object as compact JSON.
+QString textForm(const QJsonValue& value) {
+    return value.isArray() || value.isObject() ? stringIdFromJson(value) : jsonScalarText(value);
+}
+
 [[noreturn]] void typeError(const char* key, const char* expected, const QJsonValue& value) {
     throw FormatException(QStringLiteral("Server list field \"%1\" must be %2 (got %3).")
                               .arg(QLatin1String(key), QLatin1String(expected), ApiJsonHelpers::typeName(value)));
-}
-
-QString textForm(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        const std::optional<qint64> whole = checkedExactWholeNumber(d);
-        return whole ? QString::number(*whole) : QString::number(d);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    default:
-        return {};
-    }
 }
 
 bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }

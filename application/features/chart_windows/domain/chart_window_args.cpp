@@ -5,6 +5,7 @@
 #include "core/network/api_environment_state.h"
 #include "core/network/token_refresh_service.h"
 #include "core/storage/hive_storage.h"
+#include "core/utils/json_readers.h"
 
 #include <QCborValue>
 #include <QJsonArray>
@@ -20,28 +21,7 @@ namespace Keys = chart_window_keys;
 
 // Any JSON value in its text form, as the arguments read keys leniently.
 QString textOf(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (number == double(qint64(number)))
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Array:
-    case QJsonValue::Object:
-        return QString::fromUtf8(value.type() == QJsonValue::Array
-                                     ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                                     : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Undefined:
-        break;
-    }
-    return {};
+    return value.isNull() ? QStringLiteral("null") : stringIdFromJson(value);
 }
 
 std::optional<QString> optionalText(const QJsonObject& object, const QString& key) {

@@ -9,9 +9,11 @@ namespace brakenvale::exchange_settings {
 using namespace bloc_support;
 
 ExchangeSettingsBloc::ExchangeSettingsBloc(std::shared_ptr<ExchangeSettingsRepository> repository,
-                                           std::shared_ptr<SymbolLookupCacheClearer> symbolCache, QObject* parent)
-    : Bloc(ExchangeSettingsState{}, parent), m_repository(std::move(repository)),
-      m_symbolCache(std::move(symbolCache)) {
+                                           std::shared_ptr<SymbolLookupCacheClearer> symbolCache,
+                                           std::shared_ptr<symbol_settings::SymbolMasterSource> symbols,
+                                           QObject* parent)
+    : Bloc(ExchangeSettingsState{}, parent), m_repository(std::move(repository)), m_symbolCache(std::move(symbolCache)),
+      m_symbols(std::move(symbols)) {
     on<LoadExchangeSettingsEvent>([this](LoadExchangeSettingsEvent e, Emit emit) { return onLoadExchanges(e, emit); });
     on<CreateExchangeEvent>([this](CreateExchangeEvent e, Emit emit) { return onCreateExchange(e, emit); });
     on<UpdateExchangeEvent>([this](UpdateExchangeEvent e, Emit emit) { return onUpdateExchange(e, emit); });
@@ -82,6 +84,45 @@ ExchangeSettingsBloc::ExchangeSettingsBloc(std::shared_ptr<ExchangeSettingsRepos
         EventRule::sequential);
     on<SubmitDefaultSymbolSequenceUpdatesEvent>(
         [this](SubmitDefaultSymbolSequenceUpdatesEvent e, Emit emit) { return onSubmitSymbolSequence(e, emit); });
+    on<LoadAdminSymbolsEvent>([this](LoadAdminSymbolsEvent e, Emit emit) {
+        exchangeApply(emit, [&e](ExchangeState& s) {
+            s.adminSymbolsExchangeId = e.exchangeId && *e.exchangeId > 0 ? e.exchangeId : std::nullopt;
+            s.adminSymbolsSearch = e.search.trimmed();
+        });
+        return fetchAdminSymbols(1, emit);
+    });
+    on<LoadNextAdminSymbolsPageEvent>([this](LoadNextAdminSymbolsPageEvent, Emit emit) -> QCoro::Task<> {
+        const ExchangeState s = emit.state();
+        if (s.adminSymbolsLoading || s.adminSymbolsLoadingMore || !s.adminSymbolsHasNext)
+            return []() -> QCoro::Task<> { co_return; }();
+        return fetchAdminSymbols(s.adminSymbolsPage + 1, emit);
+    });
+    on<OpenTradeDetailEvent>([this](OpenTradeDetailEvent e, Emit emit) -> QCoro::Task<> {
+        const RequestTicket visit = m_tradeDetailReads.begin();
+        const std::optional<qint64> id = exchangeIdForName(emit.state().exchangeRecords, e.exchange);
+        exchangeApply(emit, [&](ExchangeState& s) {
+            s.tradeDetailExchange = e.exchange;
+            s.tradeDetailExchangeId = id;
+            s.tradeDetailSymbols.clear();
+            s.tradeDetailLoading = false;
+            if (!id || *id == 0)
+                exchangeFailedWith(s, QStringLiteral("Exchange id missing."));
+        });
+        if (!id || *id == 0)
+            return []() -> QCoro::Task<> { co_return; }();
+        return fetchTradeDetail(visit, false, emit);
+    });
+    on<CloseTradeDetailEvent>([this](CloseTradeDetailEvent, Emit emit) {
+        m_tradeDetailReads.begin();
+        exchangeApply(emit, [](ExchangeState& s) {
+            s.tradeDetailExchange.reset();
+            s.tradeDetailExchangeId.reset();
+            s.tradeDetailSymbols.clear();
+            s.tradeDetailLoading = false;
+        });
+    });
+    on<SubmitTradeDetailEvent>([this](SubmitTradeDetailEvent e, Emit emit) { return onSubmitTradeDetail(e, emit); },
+                               EventRule::droppable);
 }
 
 void ExchangeSettingsBloc::clearSymbolCache() {

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace brakenvale::symbol_settings {
+class SymbolMasterSource;
+}
+
 namespace brakenvale::exchange_settings {
 
 class ExchangeSettingsRepository;
@@ -15,7 +19,8 @@ class SymbolLookupCacheClearer;
 // symbols' bulk updates, which run one after another in the order sent so that the busy flag
 // ends with the last one. Every read of the exchange list takes a ticket of one generation: a
 // reply that a newer list read superseded does not replace the records (its busy markers and
-// messages still end). The holiday and default symbol loads keep generations of their own.
+// messages still end). The holiday and default symbol loads, the symbol master's list and the
+// Allow Trade symbol view keep generations of their own.
 class ExchangeSettingsBloc
     : public Bloc<ExchangeSettingsState, LoadExchangeSettingsEvent, CreateExchangeEvent, UpdateExchangeEvent,
                   DeleteExchangeEvent, SubmitExchangeSettingsBatchEvent, SubmitExchangeSequenceUpdatesEvent,
@@ -25,14 +30,23 @@ class ExchangeSettingsBloc
                   UpdateHolidayFiltersEvent, CreateExchangeHolidayEvent, UpdateExchangeHolidayEvent,
                   DeleteExchangeHolidayEvent, LoadDefaultSymbolsEvent, LoadNextDefaultSymbolsPageEvent,
                   UpdateDefaultSymbolWatchlistEvent, BulkUpdateDefaultSymbolWatchlistEvent,
-                  SubmitDefaultSymbolSequenceUpdatesEvent> {
+                  SubmitDefaultSymbolSequenceUpdatesEvent, LoadAdminSymbolsEvent, LoadNextAdminSymbolsPageEvent,
+                  OpenTradeDetailEvent, CloseTradeDetailEvent, SubmitTradeDetailEvent> {
     Q_OBJECT
 public:
     using Emit = Emitter<ExchangeSettingsState>;
 
-    // `symbolCache` may be null (nothing to empty).
+    // `symbolCache` may be null (nothing to empty); `symbols` may be null (no symbol master: its
+    // list stays empty and the Allow Trade view reads nothing).
     ExchangeSettingsBloc(std::shared_ptr<ExchangeSettingsRepository> repository,
-                         std::shared_ptr<SymbolLookupCacheClearer> symbolCache, QObject* parent = nullptr);
+                         std::shared_ptr<SymbolLookupCacheClearer> symbolCache,
+                         std::shared_ptr<symbol_settings::SymbolMasterSource> symbols = nullptr,
+                         QObject* parent = nullptr);
+
+    bool hasSymbolMaster() const { return m_symbols != nullptr; }
+    // Saves one symbol's edit from the symbol dialog and answers whether it was saved; like
+    // every write it reports through the state, and a save reads the symbol list again.
+    QCoro::Task<bool> updateAdminSymbol(SymbolSetting edited);
 
 private:
     QCoro::Task<> onLoadExchanges(LoadExchangeSettingsEvent event, Emit emit);
@@ -63,15 +77,22 @@ private:
     QCoro::Task<> onBulkWatchlist(BulkUpdateDefaultSymbolWatchlistEvent event, Emit emit);
     QCoro::Task<> onSubmitSymbolSequence(SubmitDefaultSymbolSequenceUpdatesEvent event, Emit emit);
 
+    QCoro::Task<> fetchAdminSymbols(int page, Emit emit);
+    QCoro::Task<> fetchTradeDetail(RequestTicket visit, bool quietly, Emit emit);
+    QCoro::Task<> onSubmitTradeDetail(SubmitTradeDetailEvent event, Emit emit);
+
     void clearSymbolCache();
 
     std::shared_ptr<ExchangeSettingsRepository> m_repository;
     std::shared_ptr<SymbolLookupCacheClearer> m_symbolCache;
+    std::shared_ptr<symbol_settings::SymbolMasterSource> m_symbols;
     RequestGeneration m_listReads{this};
     RequestGeneration m_listLoads{this}; // the page's own list loads, which settle `status`
     RequestGeneration m_timingReads{this};
     RequestGeneration m_holidayReads{this};
     RequestGeneration m_symbolReads{this};
+    RequestGeneration m_adminSymbolReads{this};
+    RequestGeneration m_tradeDetailReads{this}; // one visit of the view; its quiet re-reads share it
 };
 
 } // namespace brakenvale::exchange_settings

@@ -2,6 +2,7 @@
 
 #include "features/exchange_settings/domain/exchange_settings_inputs.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
+#include "features/market_watch/domain/market_watch_types.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -17,7 +18,10 @@ enum class ExchangeSettingsStatus { initial, loading, loaded, failure };
 
 // The one state of the exchange settings page. `symbolCreateSucceeded` and
 // `symbolDeleteSucceeded` are true in exactly the one state that reports the write: the holder
-// resets them in every other emission.
+// resets them in every other emission. The Add Symbol tab's list of the symbol master
+// (`adminSymbols…`) is read page by page for the exchange and search of its newest first page;
+// the Allow Trade tab's view of one exchange's symbols (`tradeDetail…`) counts in
+// `tradeDetailReads` the reads it applied, so the tab ticks every symbol of each one.
 struct ExchangeSettingsState {
     ExchangeSettingsStatus status = ExchangeSettingsStatus::initial;
     QList<ExchangeSettingApiRecord> exchangeRecords;
@@ -57,6 +61,22 @@ struct ExchangeSettingsState {
     std::optional<qint64> sessionSlotUpdatingId;
     std::optional<qint64> sessionSlotDeletingId;
     QMap<qint64, QList<ExchangeSessionSlot>> marketTimingSessionSlotsByExchangeId;
+    std::optional<QString> warningMessage; // a write that went through in part
+    QList<SymbolSetting> adminSymbols;
+    std::optional<qint64> adminSymbolsExchangeId;
+    QString adminSymbolsSearch;
+    int adminSymbolsPage = 1;
+    bool adminSymbolsHasNext = false;
+    std::optional<int> adminSymbolsTotal;
+    bool adminSymbolsLoading = false;
+    bool adminSymbolsLoadingMore = false;
+    std::optional<qint64> symbolUpdatingId;
+    std::optional<QString> tradeDetailExchange;
+    std::optional<qint64> tradeDetailExchangeId;
+    QList<SymbolSetting> tradeDetailSymbols;
+    bool tradeDetailLoading = false;
+    bool tradeDetailSaving = false;
+    int tradeDetailReads = 0;
 
     bool operator==(const ExchangeSettingsState&) const = default;
 };
@@ -157,6 +177,24 @@ struct BulkUpdateDefaultSymbolWatchlistEvent {
     QList<DefaultSymbolSequenceUpdateItem> items;
     QString exchange;
     bool reload = false;
+};
+// The first page of the symbol master's list (of every exchange without `exchangeId`).
+struct LoadAdminSymbolsEvent {
+    std::optional<qint64> exchangeId;
+    QString search;
+};
+// The next page of the list the newest first page began.
+struct LoadNextAdminSymbolsPageEvent {};
+// Every symbol of the exchange named, in the Allow Trade tab's view.
+struct OpenTradeDetailEvent {
+    QString exchange;
+};
+// Back to the exchanges: a reply for the view still on its way is dropped.
+struct CloseTradeDetailEvent {};
+// The trade attribute ("Full", "Close" or "Block") for the ticked symbols of the open view.
+struct SubmitTradeDetailEvent {
+    QString attribute;
+    QList<qint64> symbolIds;
 };
 struct SubmitDefaultSymbolSequenceUpdatesEvent {
     qint64 exchangeId = 0;

@@ -1,6 +1,7 @@
 #include "features/market_watch/data/market_item_json.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 #include "core/utils/url_opener.h"
 
 #include <QDateTime>
@@ -20,18 +21,6 @@ QJsonValue mijFirst(const QJsonObject& json, std::initializer_list<const char*> 
             return value;
     }
     return QJsonValue(QJsonValue::Undefined);
-}
-
-QString mijAnyText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        return d == std::trunc(d) && std::abs(d) < 9e15 ? QString::number(qint64(d)) : QString::number(d);
-    }
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
 }
 
 bool mijAnyTrue(const QJsonObject& json, std::initializer_list<const char*> keys) {
@@ -134,7 +123,7 @@ std::optional<MarketItem> fromJson(const QJsonObject& json) {
     item.title = json.value(QLatin1String("title")).toString();
     const QJsonValue image = mijFirst(json, {"imageUrl", "image_url"});
     if (!image.isUndefined())
-        item.imageUrl = normalizeRemoteImageUrl(mijAnyText(image));
+        item.imageUrl = normalizeRemoteImageUrl(jsonScalarText(image));
     item.symbolId = lenientInteger(mijFirst(json, {"symbolId", "symbol_id"}));
     item.lotSize = lenientInteger(mijFirst(json, {"lotSize", "lot_size"})).value_or(0);
     item.spreadPct = mijLenientReal(mijFirst(json, {"spreadPct", "spread_pct"})).value_or(0);
@@ -142,7 +131,7 @@ std::optional<MarketItem> fromJson(const QJsonObject& json) {
     item.useFloorCeiling = mijAnyTrue(json, {"useFloorCeiling", "use_floor_ceiling"});
     item.sequence = lenientInteger(mijFirst(json, {"sequence", "seq"})).value_or(0);
     item.banned = mijAnyTrue(json, {"banned", "isBanned", "is_banned"});
-    item.banBy = mijAnyText(mijFirst(json, {"banBy", "ban_by"}));
+    item.banBy = jsonScalarText(mijFirst(json, {"banBy", "ban_by"}));
 
     struct IntField {
         const char* key;

@@ -1,6 +1,8 @@
 #include "features/market_watch/domain/exchange_rules.h"
 
+#include "core/storage/hive_storage.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 #include "core/utils/user_roles.h"
 
 #include <QJsonValue>
@@ -13,16 +15,6 @@
 namespace brakenvale {
 
 namespace {
-
-QString exchangeRuleValueText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    return value.toVariant().toString();
-}
 
 // The first key present and not null.
 QJsonValue exchangeRuleFirst(const QJsonObject& json, std::initializer_list<const char*> keys) {
@@ -41,7 +33,7 @@ bool exchangeRuleBool(const QJsonValue& value, bool fallback) {
         return value.toBool();
     if (value.isDouble())
         return value.toDouble() != 0;
-    const QString text = exchangeRuleValueText(value).toLower();
+    const QString text = jsonScalarText(value).toLower();
     return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes");
 }
 
@@ -53,7 +45,7 @@ qint64 exchangeRuleInteger(const QJsonValue& value, bool truncateReals) {
     if (value.isUndefined() || value.isNull())
         return 0;
     bool ok = false;
-    const qint64 parsed = exchangeRuleValueText(value).trimmed().toLongLong(&ok);
+    const qint64 parsed = jsonScalarText(value).trimmed().toLongLong(&ok);
     return ok ? parsed : 0;
 }
 
@@ -68,15 +60,15 @@ bool sameTextIgnoringCase(const QString& a, const QString& b) {
 QString readMarketKind(const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return QStringLiteral("FUTURES");
-    return exchangeRuleValueText(value).trimmed().toUpper() == QLatin1String("EQUITY") ? QStringLiteral("EQUITY")
-                                                                                       : QStringLiteral("FUTURES");
+    return jsonScalarText(value).trimmed().toUpper() == QLatin1String("EQUITY") ? QStringLiteral("EQUITY")
+                                                                                : QStringLiteral("FUTURES");
 }
 
 ExchangeModel ExchangeModel::fromJson(const QJsonObject& json) {
     ExchangeModel model;
     model.id = exchangeRuleInteger(json.value(QLatin1String("id")), false);
     const QJsonValue name = json.value(QLatin1String("name"));
-    model.name = name.isUndefined() || name.isNull() ? QString() : exchangeRuleValueText(name).trimmed();
+    model.name = name.isUndefined() || name.isNull() ? QString() : jsonScalarText(name).trimmed();
     model.isActive = exchangeRuleBool(json.value(QLatin1String("is_active")), true);
     model.isDeleted = exchangeRuleBool(json.value(QLatin1String("is_deleted")), false);
     model.isBinaryTrade = exchangeRuleBool(exchangeRuleFirst(json, {"is_binary_trade", "isBinaryTrade"}), false);

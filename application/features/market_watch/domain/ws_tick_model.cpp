@@ -1,4 +1,5 @@
 #include "features/market_watch/domain/ws_tick_model.h"
+#include "core/utils/json_readers.h"
 
 #include "core/utils/checked_number.h"
 
@@ -61,13 +62,7 @@ constexpr double kTickMaxEpochMs = 8.64e15;
 } // namespace
 
 QString tickValueText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble());
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
+    return jsonScalarText(value);
 }
 
 DepthEntry DepthEntry::fromJson(const QJsonObject& json) {

@@ -2,6 +2,7 @@
 
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
+#include "core/utils/json_readers.h"
 #include "features/market_watch/data/market_item_json.h"
 #include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/domain/market_keys.h"
@@ -263,9 +264,7 @@ QStringList MarketWatchPersistence::decodeAllTabOrderKeys(const QString& storage
         return {};
     QStringList keys;
     for (const QJsonValue& element : document.array()) {
-        const QString key = element.isString()   ? element.toString()
-                            : element.isDouble() ? QString::number(element.toDouble())
-                                                 : QString();
+        const QString key = element.isString() || element.isDouble() ? jsonScalarText(element) : QString();
         if (!key.isEmpty())
             keys.append(key);
     }

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonValue>
 
@@ -52,13 +53,7 @@ QString placedText(const QJsonObject& map, std::initializer_list<const char*> ke
         const QJsonValue v = map.value(QLatin1String(key));
         if (v.isUndefined() || v.isNull())
             continue;
-        if (v.isString())
-            return v.toString();
-        if (v.isDouble())
-            return QString::number(v.toDouble(), 'g', 15);
-        if (v.isBool())
-            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        return QString();
+        return jsonScalarText(v);
     }
     return QString();
 }

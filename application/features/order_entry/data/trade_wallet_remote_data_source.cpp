@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QDate>
 #include <QJsonValue>
@@ -101,7 +102,7 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
          {data.value(QLatin1String("exchange_name")), exchange.value(QLatin1String("name")),
           exchange.value(QLatin1String("exchange_name")), exchange.value(QLatin1String("exchange"))}) {
         if (!v.isUndefined() && !v.isNull()) {
-            c.exchangeName = (v.isString() ? v.toString() : QString::number(v.toDouble(), 'g', 15)).trimmed();
+            c.exchangeName = jsonScalarText(v).trimmed();
             break;
         }
     }

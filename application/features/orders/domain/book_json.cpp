@@ -1,5 +1,6 @@
 #include "features/orders/domain/book_json.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,24 +14,7 @@ bool isPresent(const QJsonValue& value) {
 }
 
 QString textOf(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17).contains(u'e') ? QString::number(d) : QString::number(d, 'g', 15);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    default:
-        return {};
-    }
+    return stringIdFromJson(value);
 }
 
 QJsonValue firstPresent(const QJsonObject& map, std::initializer_list<const char*> keys) {

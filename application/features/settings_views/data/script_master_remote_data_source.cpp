@@ -23,8 +23,7 @@ int smrPagingInt(const QJsonObject& data, const char* key, int fallback) {
     if (value.isDouble())
         return checkedWholeInt(value.toDouble()).value_or(fallback);
     bool ok = false;
-    const QString text =
-        value.isString() ? value.toString() : (value.isDouble() ? QString::number(value.toDouble()) : QString());
+    const QString text = value.isString() ? value.toString() : QString();
     const int parsed = text.trimmed().toInt(&ok);
     return ok ? parsed : fallback;
 }

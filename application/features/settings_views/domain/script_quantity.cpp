@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -50,17 +51,6 @@ double sqLenientReal(const QJsonValue& value) {
     return 0;
 }
 
-// The text form of a scalar, empty when absent.
-QString sqText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
-
 QList<QJsonObject> sqObjects(const QJsonValue& value) {
     QList<QJsonObject> out;
     if (value.isArray())
@@ -73,10 +63,11 @@ QList<QJsonObject> sqObjects(const QJsonValue& value) {
 ScriptQuantitySettingsSymbol sqReadSymbol(const QJsonObject& json) {
     ScriptQuantitySettingsSymbol symbol;
     symbol.symbolId = sqLenientInt(json.value(QLatin1String("symbol_id")));
-    symbol.symbol = sqText(json.value(QLatin1String("symbol")));
-    symbol.title = sqText(json.value(QLatin1String("title")));
+    symbol.symbol = jsonScalarText(json.value(QLatin1String("symbol")));
+    symbol.title = jsonScalarText(json.value(QLatin1String("title")));
     const QJsonValue type = json.value(QLatin1String("type"));
-    symbol.type = type.isUndefined() || type.isNull() ? QStringLiteral("LOT") : sqText(type).trimmed().toUpper();
+    symbol.type =
+        type.isUndefined() || type.isNull() ? QStringLiteral("LOT") : jsonScalarText(type).trimmed().toUpper();
     symbol.qtyEnabled = sqLenientBool(json.value(QLatin1String("qty_enabled")));
     symbol.lotEnabled = sqLenientBool(json.value(QLatin1String("lot_enabled")));
     symbol.breakQuantity = sqLenientReal(json.value(QLatin1String("break_quantity")));
@@ -142,11 +133,11 @@ ScriptQuantitySettings readScriptQuantitySettingsData(const QJsonObject& data) {
     for (const QJsonObject& exchangeJson : sqObjects(data.value(QLatin1String("exchanges")))) {
         ScriptQuantitySettingsExchange exchange;
         exchange.exchangeId = sqLenientInt(exchangeJson.value(QLatin1String("exchange_id")));
-        exchange.exchangeName = sqText(exchangeJson.value(QLatin1String("exchange_name")));
+        exchange.exchangeName = jsonScalarText(exchangeJson.value(QLatin1String("exchange_name")));
         for (const QJsonObject& groupJson : sqObjects(exchangeJson.value(QLatin1String("groups")))) {
             ScriptQuantitySettingsGroup group;
             group.groupId = sqLenientInt(groupJson.value(QLatin1String("group_id")));
-            group.groupName = sqText(groupJson.value(QLatin1String("group_name")));
+            group.groupName = jsonScalarText(groupJson.value(QLatin1String("group_name")));
             for (const QJsonObject& symbolJson : sqObjects(groupJson.value(QLatin1String("symbols"))))
                 group.symbols.append(sqReadSymbol(symbolJson));
             exchange.groups.append(group);

@@ -1,4 +1,5 @@
 #include "features/settlement_reports/domain/settlement_bill_records.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,15 +10,7 @@ namespace brakenvale {
 namespace {
 
 QString billJsonText(const QJsonValue& v) {
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (v.isObject() || v.isArray())
-        return QString::fromUtf8(QJsonDocument::fromVariant(v.toVariant()).toJson(QJsonDocument::Compact));
-    return QString();
+    return v.isObject() || v.isArray() ? stringIdFromJson(v) : jsonScalarText(v);
 }
 
 std::optional<QString> billErrorOfBody(const QByteArray& body) {

@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 #include "features/settlement_reports/domain/settlement_statement_records.h"
 
 #include <QJsonArray>
@@ -30,9 +31,7 @@ std::optional<qint64> summaryInt(const QJsonValue& v) {
 QString summaryName(const QJsonObject& json, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         const QJsonValue v = json.value(QLatin1String(key));
-        const QString text = v.isString()   ? v.toString().trimmed()
-                             : v.isDouble() ? QString::number(v.toDouble())
-                                            : QString();
+        const QString text = v.isString() || v.isDouble() ? jsonScalarText(v).trimmed() : QString();
         if (!text.isEmpty())
             return text;
     }

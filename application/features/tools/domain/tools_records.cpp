@@ -1,6 +1,7 @@
 #include "features/tools/domain/tools_records.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 #include "core/utils/number_format.h"
 
 #include <QJsonValue>
@@ -40,11 +41,7 @@ qint64 toolsWholeOf(const QJsonValue& value) {
 }
 
 QString toolsTextOf(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    return {};
+    return value.isString() || value.isDouble() ? jsonScalarText(value) : QString();
 }
 
 } // namespace

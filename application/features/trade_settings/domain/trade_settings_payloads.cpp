@@ -1,4 +1,5 @@
 #include "features/trade_settings/domain/trade_settings_payloads.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 
@@ -81,8 +82,7 @@ QStringList bulkIds(const QJsonObject& data, const char* snake, const char* came
     if (!value.isArray())
         return out;
     for (const QJsonValue& element : value.toArray()) {
-        const QString text = element.isDouble() ? QString::number(element.toDouble(), 'g', 17)
-                                                : element.toVariant().toString().trimmed();
+        const QString text = jsonScalarText(element).trimmed();
         if (!text.isEmpty())
             out.append(text);
     }

@@ -1,3 +1,4 @@
+#include "core/utils/json_readers.h"
 #include "features/users/domain/exchange_settings_rules.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 #include "features/users/presentation/user_form_bloc_internal.h"
@@ -47,16 +48,6 @@ QJsonArray allowCacheItemsJson(const QList<ExchangeAllowItem>& items) {
                                {"groups", groups}});
     }
     return out;
-}
-
-QString allowCacheText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 16);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
 }
 
 // The choices by trimmed id and by trimmed name, for one pass over a selection; a text found in
@@ -140,14 +131,14 @@ std::optional<UserFormAllowedExchangeSnapshot> UserFormExchangeCacheCodec::decod
     const QJsonObject root = document.object();
     UserFormAllowedExchangeSnapshot out;
     for (const QJsonValue& id : root.value(u"selectedExchangeIds").toArray())
-        out.selectedExchangeIds.insert(allowCacheText(id));
+        out.selectedExchangeIds.insert(jsonScalarText(id));
     const QJsonObject groups = root.value(u"exchangeGroups").toObject();
     for (auto it = groups.begin(); it != groups.end(); ++it) {
         if (!it.value().isArray())
             continue;
         QStringList names;
         for (const QJsonValue& name : it.value().toArray())
-            names.append(allowCacheText(name));
+            names.append(jsonScalarText(name));
         out.exchangeGroups.insert(it.key(), names);
     }
     for (const QJsonValue& element : root.value(u"allowedItems").toArray()) {
@@ -155,14 +146,14 @@ std::optional<UserFormAllowedExchangeSnapshot> UserFormExchangeCacheCodec::decod
             continue;
         const QJsonObject o = element.toObject();
         ExchangeAllowItem item;
-        item.exchangeId = allowCacheText(o.value(u"exchangeId"));
-        item.exchangeName = allowCacheText(o.value(u"exchangeName"));
-        item.marketKind = allowCacheText(o.value(u"marketKind"));
+        item.exchangeId = jsonScalarText(o.value(u"exchangeId"));
+        item.exchangeName = jsonScalarText(o.value(u"exchangeName"));
+        item.marketKind = jsonScalarText(o.value(u"marketKind"));
         for (const QJsonValue& g : o.value(u"groups").toArray()) {
             if (!g.isObject())
                 continue;
             const QJsonObject go = g.toObject();
-            item.groups.append({allowCacheText(go.value(u"id")), allowCacheText(go.value(u"name")),
+            item.groups.append({jsonScalarText(go.value(u"id")), jsonScalarText(go.value(u"name")),
                                 go.value(u"isDefault").isBool() && go.value(u"isDefault").toBool()});
         }
         out.allowedItems.append(item);

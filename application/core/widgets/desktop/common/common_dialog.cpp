@@ -629,7 +629,11 @@ void CommonDialog::build() {
     padded->setObjectName(QStringLiteral("dialog_body"));
     auto* padLayout = new QVBoxLayout(padded);
     padLayout->setContentsMargins(m_options.contentPadding.value_or(QMargins(20, 20, 20, 20)));
-    if (m_options.fillsWindow) {
+    // Content that grows (a list, a scroll area, a stretch of its own) takes the height of a dialog
+    // that does not scroll; any other content sits at the top.
+    const bool grows = content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag ||
+                       (content->layout() && content->layout()->expandingDirections() & Qt::Vertical);
+    if (m_options.fillsWindow || (!m_options.scrollable && grows)) {
         padLayout->addWidget(content, 1);
     } else {
         padLayout->addWidget(content);

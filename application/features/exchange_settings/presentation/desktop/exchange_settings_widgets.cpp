@@ -1,13 +1,18 @@
 #include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
 
-#include "features/exchange_settings/presentation/desktop/exchange_settings_page.h"
-
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
 
 namespace brakenvale::exchange_settings {
 
@@ -68,17 +73,84 @@ ViewTableColumn espColumn(const char* key, const char* title, double width, bool
     return c;
 }
 
-ExchangeSetting espRowOf(const ExchangeSettingApiRecord& record, int tab) {
-    switch (tab) {
-    case ExchangeSettingsPage::highLowTab:
+void espOpenRemarkDelete(QWidget* context, ExchangeSettingsBloc* bloc, const QString& title, const QString& name,
+                         const QString& remarkEditName, std::function<bool(const ExchangeSettingsState&)> deleting,
+                         std::function<void(const QString& remark)> send) {
+    CommonDialogOptions dialog;
+    dialog.title = title;
+    dialog.width = 520;
+    dialog.showButtons = false;
+    dialog.scrollable = false;
+    dialog.duplicateKey = title;
+    QPointer<ExchangeSettingsBloc> holder(bloc);
+    dialog.contentBuilder = [holder, name, remarkEditName, deleting, send](std::function<void()> close) -> QWidget* {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* heading = new QLabel(QStringLiteral("Delete ") + name + QStringLiteral("?"), body);
+        heading->setTextFormat(Qt::PlainText);
+        heading->setAlignment(Qt::AlignCenter);
+        column->addWidget(heading);
+        auto* note = new QLabel(QStringLiteral("This action cannot be undone. Please provide a remark."), body);
+        note->setAlignment(Qt::AlignCenter);
+        column->addWidget(note);
+        CustomInputField::Options remarkOptions;
+        remarkOptions.hint = QStringLiteral("Remark");
+        remarkOptions.fillWidth = true;
+        auto* remark = new CustomInputField(remarkOptions, body);
+        remark->lineEdit()->setObjectName(remarkEditName);
+        remark->lineEdit()->setAccessibleName(QStringLiteral("Remark"));
+        column->addWidget(remark);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* cancel = new CustomOutlinedActionButton({.text = QStringLiteral("Cancel"), .width = 100}, body);
+        auto* remove = new CustomActionButton(
+            {.text = QStringLiteral("Delete"), .width = 110, .loadingText = QStringLiteral("Deleting...")}, body);
+        buttons->addWidget(cancel);
+        buttons->addWidget(remove);
+        column->addLayout(buttons);
+        if (!holder)
+            return body;
+        ExchangeSettingsBloc* owner = holder.data();
+        const auto busy = [owner, deleting] { return deleting(owner->state()); };
+        QObject::connect(cancel, &QAbstractButton::clicked, body, [busy, close] {
+            if (!busy())
+                close();
+        });
+        QObject::connect(remove, &QAbstractButton::clicked, body, [busy, send, remark] {
+            if (!busy())
+                send(remark->lineEdit()->text());
+        });
+        // Closes once the delete it sent has been answered with success.
+        auto wasDeleting = std::make_shared<bool>(false);
+        auto lastSuccess = std::make_shared<std::optional<QString>>(owner->state().successMessage);
+        QObject::connect(owner, &StateHolder::stateChanged, body,
+                         [owner, busy, remove, close, wasDeleting, lastSuccess] {
+                             const ExchangeSettingsState& s = owner->state();
+                             remove->setLoading(busy());
+                             const bool answered = *wasDeleting && s.successMessage && !s.successMessage->isEmpty() &&
+                                                   s.successMessage != *lastSuccess;
+                             *wasDeleting = busy();
+                             *lastSuccess = s.successMessage;
+                             if (answered)
+                                 close();
+                         });
+        return body;
+    };
+    CommonDialog::show(context, std::move(dialog));
+}
+
+ExchangeSetting espRowOf(const ExchangeSettingApiRecord& record, ExchangeSwitch kind) {
+    switch (kind) {
+    case ExchangeSwitch::highLow:
         return ExchangeSettingModel::fromApiRecordForHighLowTradeLimit(record);
-    case ExchangeSettingsPage::orderTypeTab:
+    case ExchangeSwitch::orderType:
         return ExchangeSettingModel::fromApiRecordForOrderType(record);
-    case ExchangeSettingsPage::allowTradeTab:
+    case ExchangeSwitch::allowTrade:
         return ExchangeSettingModel::fromApiRecord(record);
-    default:
-        return ExchangeSettingModel::fromApiRecordForOddLot(record);
+    case ExchangeSwitch::oddLot:
+        break;
     }
+    return ExchangeSettingModel::fromApiRecordForOddLot(record);
 }
 
 } // namespace brakenvale::exchange_settings

@@ -14,7 +14,13 @@ class QWidget;
 
 namespace brakenvale::exchange_settings {
 
+class ExchangeSettingsBloc;
+struct ExchangeSettingsState;
+
 // The pieces every tab of the exchange settings page builds with.
+
+// The switch that one of the High Low, Order Type, Odd Lot and Allow Trade tabs sets.
+enum class ExchangeSwitch { highLow, orderType, oddLot, allowTrade };
 
 // A warning toast over `context`.
 void espWarn(QWidget* context, const QString& message);
@@ -30,7 +36,14 @@ ViewTableColumn espSelectColumn(double width, std::function<bool()> allTicked, s
 // A column; the checkbox, sequence, actions and status columns are centred, the rest left.
 ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable = true);
 
-// A switch tab's row of an exchange record (`tab` one of the page's switch tabs).
-ExchangeSetting espRowOf(const ExchangeSettingApiRecord& record, int tab);
+// The "Delete <name>?" dialog titled `title`, asking for a remark in the edit named `remarkEditName`:
+// Delete hands the remark to `send` and Cancel closes, both only while `deleting` says no delete of
+// this record runs; the dialog closes on the first success after its delete ran.
+void espOpenRemarkDelete(QWidget* context, ExchangeSettingsBloc* bloc, const QString& title, const QString& name,
+                         const QString& remarkEditName, std::function<bool(const ExchangeSettingsState&)> deleting,
+                         std::function<void(const QString& remark)> send);
+
+// A switch tab's row of an exchange record.
+ExchangeSetting espRowOf(const ExchangeSettingApiRecord& record, ExchangeSwitch kind);
 
 } // namespace brakenvale::exchange_settings

@@ -47,7 +47,8 @@ QString hstText(const ExchangeHoliday& h, const QString& k) {
 
 } // namespace
 
-HolidaySettingsTab::HolidaySettingsTab(ExchangeSettingsBloc* bloc, QWidget* parent) : QWidget(parent), m_bloc(bloc) {
+HolidaySettingsTab::HolidaySettingsTab(ExchangeSettingsBloc* bloc, QWidget* parent)
+    : ExchangeSettingsTab(bloc, parent) {
     setObjectName(QStringLiteral("holidaySettingsTab"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -74,21 +75,11 @@ HolidaySettingsTab::HolidaySettingsTab(ExchangeSettingsBloc* bloc, QWidget* pare
     bar->addWidget(add);
     column->addLayout(bar);
 
-    m_placeholder = new QLabel(this);
-    m_placeholder->setObjectName(QStringLiteral("holidayPlaceholder"));
-    m_placeholder->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_placeholder, 1);
-    ViewDataTableOptions options;
-    options.emptyMessage = QStringLiteral("No data found");
-    options.stretchColumns = true;
-    m_table = new ViewDataTable(std::move(options), this);
+    addBody(column);
     m_table->setObjectName(QStringLiteral("holidayTable"));
     QList<ViewTableColumn> columns = hstColumns();
     columns.prepend(selectColumn());
     m_table->setColumns(columns);
-    column->addWidget(m_table, 1);
-    if (m_bloc)
-        connect(m_bloc.data(), &StateHolder::stateChanged, this, [this] { render(); });
     render();
 }
 

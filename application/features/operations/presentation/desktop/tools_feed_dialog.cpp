@@ -58,13 +58,19 @@ void ToolsFeedContent::render() {
     if (const auto* loaded = std::get_if<ToolsFeedLoaded>(&state)) {
         shown = mergeFeedItems(live, loaded->items);
         if (shown.isEmpty()) {
-            m_list->addWidget(operationsLabel(QStringLiteral("Nothing to show yet"), VisualRole::mutedText, m_body), 1,
-                              Qt::AlignCenter);
-            m_list->addWidget(operationsLabel(m_kind == ToolsFeedKind::announcements
-                                                  ? QStringLiteral("No announcements found.")
-                                                  : QStringLiteral("No messages found."),
-                                              VisualRole::mutedText, m_body, QStringLiteral("toolsFeedEmpty")),
-                              0, Qt::AlignCenter);
+            // The two lines together in the middle, each across the whole width so that it wraps
+            // within its own height.
+            m_list->addStretch(1);
+            QLabel* heading = operationsLabel(QStringLiteral("Nothing to show yet"), VisualRole::mutedText, m_body);
+            heading->setAlignment(Qt::AlignCenter);
+            m_list->addWidget(heading);
+            QLabel* line =
+                operationsLabel(m_kind == ToolsFeedKind::announcements ? QStringLiteral("No announcements found.")
+                                                                       : QStringLiteral("No messages found."),
+                                VisualRole::mutedText, m_body, QStringLiteral("toolsFeedEmpty"));
+            line->setAlignment(Qt::AlignCenter);
+            m_list->addWidget(line);
+            m_list->addStretch(1);
             return;
         }
     } else if (!live.isEmpty()) {

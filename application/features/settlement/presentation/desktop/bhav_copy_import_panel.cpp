@@ -52,7 +52,10 @@ QVBoxLayout* importCard(const QString& name, const QString& title, const QString
     bold.setPointSizeF(bold.pointSizeF() + 1);
     heading->setFont(bold);
     column->addWidget(heading);
-    column->addWidget(new QLabel(subtitle, card));
+    // Wrapped, so that the two cards share a narrow row instead of running past its edge.
+    auto* note = new QLabel(subtitle, card);
+    note->setWordWrap(true);
+    column->addWidget(note);
     row->addWidget(card, 1, Qt::AlignTop);
     return column;
 }

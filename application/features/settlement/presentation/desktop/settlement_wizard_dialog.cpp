@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -510,7 +511,15 @@ public:
         summaryColumn->addLayout(squareRow);
         m_closeDates = new QGridLayout;
         summaryColumn->addLayout(m_closeDates);
-        column->addWidget(summary);
+        // The summary scrolls on its own when its close dates outgrow the room: the progress card
+        // and the Run button below it stay in sight.
+        auto* summaryScroll = new QScrollArea(form);
+        summaryScroll->setObjectName(QStringLiteral("settlementRunSummary"));
+        summaryScroll->setWidgetResizable(true);
+        summaryScroll->setFrameShape(QFrame::NoFrame);
+        summaryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        summaryScroll->setWidget(summary);
+        column->addWidget(summaryScroll, 1);
         m_runError = new WizardInlineMessage(form);
         m_runError->setObjectName(QStringLiteral("settlementRunError"));
         column->addWidget(m_runError);
@@ -542,7 +551,6 @@ public:
         m_run = new CustomActionButton({.text = QStringLiteral("Run Settlement"), .height = 40}, form);
         m_run->setObjectName(QStringLiteral("settlementRun"));
         column->addWidget(m_run);
-        column->addStretch(1);
         m_stack->addWidget(form);
 
         QVBoxLayout* rows = nullptr;

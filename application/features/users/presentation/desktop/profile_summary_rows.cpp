@@ -3,6 +3,7 @@
 #include "core/session/trigger_setting_key_util.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/input_formatters.h"
+#include "core/utils/json_readers.h"
 #include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/brokerage_rules.h"
 #include "features/users/domain/brokerage_view_modes.h"
@@ -42,9 +43,7 @@ bool summaryHasSection(const UserFormState& state, const char* key) {
 }
 
 QString summaryIdText(const QJsonValue& value) {
-    if (value.isDouble())
-        return summaryNumberText(value.toDouble());
-    return value.isString() ? value.toString().trimmed() : QString();
+    return value.isDouble() || value.isString() ? jsonScalarText(value).trimmed() : QString();
 }
 
 SummaryBlock summaryNote(const QString& text) {

@@ -1,0 +1,201 @@
+#include "features/exchange_settings/presentation/desktop/add_exchange_tab.h"
+
+#include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
+#include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
+
+#include "core/utils/input_formatters.h"
+#include "core/utils/search_debouncer.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "features/exchange_settings/domain/exchange_settings_records.h"
+#include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace brakenvale::exchange_settings {
+
+namespace {
+
+QList<ViewTableColumn> aetColumns() {
+    return {espColumn("name", "EXCHANGE NAME", 200),   espColumn("type", "TYPE", 110),
+            espColumn("sequence", "SEQUENCE", 110),    espColumn("createdOn", "CREATED ON", 240),
+            espColumn("createdBy", "CREATED BY", 160), espColumn("actions", "ACTION", 100, false)};
+}
+
+QString aetText(const ExchangeSettingApiRecord& r, const QString& k) {
+    if (k == u"name")
+        return r.name;
+    if (k == u"type")
+        return r.type;
+    if (k == u"sequence")
+        return QString::number(r.sequence);
+    if (k == u"createdOn")
+        return formatUpdatedOnForUi(r.createdAt);
+    if (k == u"createdBy")
+        return r.createdBy.username;
+    if (k == u"actions")
+        return QStringLiteral("Edit | Delete");
+    return {};
+}
+
+} // namespace
+
+AddExchangeTab::AddExchangeTab(ExchangeSettingsBloc* bloc, QWidget* parent) : ExchangeSettingsTab(bloc, parent) {
+    setObjectName(QStringLiteral("addExchangeTab"));
+    QPointer<AddExchangeTab> self(this);
+    m_serverSearch =
+        std::make_unique<SearchInputDebouncer>(SearchInputDebouncer::kDefaultDelay, 2, [self](const QString& q) {
+            if (self && self->m_bloc)
+                self->m_bloc->add(LoadExchangeSettingsEvent{q.trimmed(), 100});
+        });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* fields = new QHBoxLayout;
+    m_name = espInput(QStringLiteral("exchangeName"), QStringLiteral("Exchange name"), 170, this, fields);
+    bindInputFormatters(m_name, ExchangeSettingsInputFormatters::exchangeName());
+    m_typeChoice = new AppDropdown({.hint = QStringLiteral("Type"),
+                                    .value = m_type,
+                                    .items = {QStringLiteral("INDIAN"), QStringLiteral("GLOBAL")},
+                                    .width = 120,
+                                    .height = 32},
+                                   this);
+    m_typeChoice->setObjectName(QStringLiteral("exchangeType"));
+    connect(m_typeChoice, &AppDropdown::changed, this, [this](const QString& value) {
+        if (value.isEmpty())
+            return;
+        m_type = value;
+        m_typeChoice->setValue(value);
+    });
+    fields->addWidget(m_typeChoice);
+    m_sequence = espInput(QStringLiteral("exchangeSequence"), QStringLiteral("Sequence"), 100, this, fields);
+    bindInputFormatters(m_sequence, ExchangeSettingsInputFormatters::exchangeSequence());
+    m_add = new CustomActionButton(
+        {.text = QStringLiteral("Add"), .width = 88, .height = 32, .loadingText = QStringLiteral("Adding...")}, this);
+    m_add->setObjectName(QStringLiteral("exchangeAdd"));
+    connect(m_add, &QAbstractButton::clicked, this, [this] { addExchange(); });
+    fields->addWidget(m_add);
+    fields->addStretch(1);
+    m_search = espSearch(QStringLiteral("exchangeAddSearch"), this, fields);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_serverSearch->onChanged(text); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_serverSearch->submit(m_search->text()); });
+    m_count = new QLabel(this);
+    fields->addWidget(m_count);
+    column->addLayout(fields);
+    m_schedule = new ExchangeScheduleForm(QStringLiteral("exchange"), this);
+    column->addWidget(m_schedule);
+    addBody(column);
+    m_table->setColumns(aetColumns());
+}
+
+AddExchangeTab::~AddExchangeTab() {
+    m_serverSearch.reset();
+}
+
+QString AddExchangeTab::search() const {
+    return m_search->text().trimmed();
+}
+
+void AddExchangeTab::enter() {
+    // The list is searched on the server.
+    if (m_bloc)
+        m_bloc->add(LoadExchangeSettingsEvent{search(), 100});
+}
+
+void AddExchangeTab::succeeded(const ExchangeSettingsState& state, bool shown) {
+    if (shown && !state.symbolCreateSucceeded) {
+        m_name->clear();
+        m_sequence->clear();
+        m_schedule->clear();
+    }
+}
+
+void AddExchangeTab::addExchange() {
+    const QString name = m_name->text().trimmed();
+    if (!ExchangeSettingsInputFormatters::isValidExchangeName(name)) {
+        espWarn(this, QStringLiteral("Exchange name must contain letters/symbols only (no numbers)."));
+        return;
+    }
+    const QString sequence = m_sequence->text().trimmed();
+    if (!ExchangeSettingsInputFormatters::isValidExchangeSequence(sequence)) {
+        espWarn(this, QStringLiteral("Sequence must be a number from 1 to 100."));
+        return;
+    }
+    const ExchangeMarketScheduleInput schedule = m_schedule->input();
+    if (const std::optional<QString> refused = schedule.validate()) {
+        espWarn(this, *refused);
+        return;
+    }
+    QPointer<AddExchangeTab> self(this);
+    ConfirmActionDialog::confirmAdd(this, [self, name, sequence, schedule] {
+        if (self && self->m_bloc)
+            self->m_bloc->add(CreateExchangeEvent{name, self->m_type, sequence.toInt(), self->search(), schedule});
+    });
+}
+
+void AddExchangeTab::openDelete(const ExchangeSettingApiRecord& record) {
+    if (!m_bloc)
+        return;
+    QPointer<ExchangeSettingsBloc> bloc = m_bloc;
+    espOpenRemarkDelete(
+        this, m_bloc.data(), QStringLiteral("Delete Exchange"), record.name, QStringLiteral("exchangeDeleteRemarkEdit"),
+        [id = record.id](const ExchangeSettingsState& s) { return s.exchangeDeletingId == id; },
+        [bloc, id = record.id, search = search()](const QString& remark) {
+            if (bloc)
+                bloc->add(DeleteExchangeEvent{id, remark, search});
+        });
+}
+
+void AddExchangeTab::render() {
+    if (!m_bloc)
+        return;
+    const ExchangeSettingsState& s = m_bloc->state();
+    m_add->setLoading(s.createExchangeSubmitting);
+    const QList<ExchangeSettingApiRecord>& records = s.exchangeRecords;
+    m_count->setText(QStringLiteral("RECORD : ") + QString::number(records.size()));
+    const bool loading = s.status == ExchangeSettingsStatus::loading && records.isEmpty();
+    if (!showPlaceholder(loading             ? QStringLiteral("Loading...")
+                         : records.isEmpty() ? QStringLiteral("No exchanges found")
+                                             : QString()))
+        return;
+
+    ++m_generation;
+    QPointer<AddExchangeTab> self(this);
+    const std::optional<qint64> updating = s.exchangeUpdatingId;
+    const std::optional<qint64> deleting = s.exchangeDeletingId;
+    TableRows<ExchangeSettingApiRecord>::Functions f;
+    f.rowKey = [](const ExchangeSettingApiRecord& r) { return QString::number(r.id); };
+    f.cellBuilder = [self, updating, deleting](const ExchangeSettingApiRecord& r,
+                                               const ViewTableColumn& c) -> CellContent {
+        CellContent cell = CellContent::textCell(aetText(r, c.id));
+        cell.alignment = c.alignment;
+        if (c.id == u"actions") {
+            const bool busy = updating == r.id || deleting == r.id;
+            // The left half edits, the right half deletes.
+            cell.onTapAt = [self, r, busy](QPointF at, QSizeF size) {
+                if (!self || !self->m_bloc || busy)
+                    return;
+                if (at.x() < size.width() / 2)
+                    openEditExchangeDialog(self, self->m_bloc.data(), r, self->search());
+                else
+                    self->openDelete(r);
+            };
+        }
+        return cell;
+    };
+    f.sortValue = [](const ExchangeSettingApiRecord& r, const QString& k) -> SortValue { return aetText(r, k); };
+    m_table->setRows(std::make_shared<TableRows<ExchangeSettingApiRecord>>(
+                         std::vector<ExchangeSettingApiRecord>(records.begin(), records.end()), std::move(f)),
+                     m_generation);
+}
+
+} // namespace brakenvale::exchange_settings
