@@ -69,6 +69,9 @@ QCoro::Task<Result<std::optional<QString>>> TableExportService::exportTableTo(Ex
     };
     QFuture<Result<QByteArray>> future = QtConcurrent::run(std::move(work));
     Result<QByteArray> bytes = co_await future;
+    // A cancelled export is neither saved nor failed: nothing is asked and nothing said.
+    if (shared->cancelled())
+        co_return std::optional<QString>();
     if (bytes.isFailure()) {
         qCWarning(lcExport) << "export not built:" << bytes.failure().message();
         co_return bytes.failure();

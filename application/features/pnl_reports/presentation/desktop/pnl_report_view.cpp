@@ -280,6 +280,15 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
         std::shared_ptr<State> s = weak.lock();
         return s ? ProfitAndLossReportView::exportText(r, c.id, s->book, s->spread) : QStringLiteral("-");
     };
+    // Priced against the export's snapshot of the market, which the worker keeps.
+    o.exportTextOnWorker = [weak]() -> std::function<QString(const ProfitAndLossReport&, const ViewTableColumn&)> {
+        std::shared_ptr<State> s = weak.lock();
+        const PositionQuoteBook book = s ? s->book : PositionQuoteBook{};
+        const bool spread = s && s->spread;
+        return [book, spread](const ProfitAndLossReport& r, const ViewTableColumn& c) {
+            return ProfitAndLossReportView::exportText(r, c.id, book, spread);
+        };
+    };
     return o;
 }
 
