@@ -89,8 +89,7 @@ void BM_CreditHistoryPage(benchmark::State& state) {
         services.role = QStringLiteral("client");
         services.profileId = kBenchClient;
         probe.begin();
-        auto view =
-            std::make_unique<CreditHistoryReportView>(std::move(services), CreditHistoryReportView::Mode::page);
+        auto view = std::make_unique<CreditHistoryReportView>(std::move(services), CreditHistoryReportView::Mode::page);
         view->resize(1200, 800);
         view->show();
         const bool shown = UiStallProbe::pumpUntil(
