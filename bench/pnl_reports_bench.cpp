@@ -6,12 +6,15 @@
 // and the memory above the window before the page.
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
+#include "features/pnl_reports/data/pnl_report_remote_data_source.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
 #include "ui_stall_probe.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
@@ -59,13 +62,42 @@ ProfitAndLossReportResult benchReport(int rows) {
     return r;
 }
 
+// The reply body of `rows` as the server sends it.
+QJsonValue benchReplyBody(const ProfitAndLossReportResult& report) {
+    QJsonArray records;
+    for (const ProfitAndLossReport& row : report.records) {
+        QJsonArray open;
+        for (const ProfitAndLossOpenPosition& leg : row.openPositions)
+            open.append(QJsonObject{{"position_id", leg.positionId},
+                                    {"symbol", leg.symbol},
+                                    {"side", leg.side},
+                                    {"quantity", leg.quantity},
+                                    {"entry_price", leg.entryPrice},
+                                    {"current_price", leg.entryPrice},
+                                    {"unrealized_pnl", 0}});
+        records.append(QJsonObject{{"child_profile_id", row.childProfileId.toLongLong()},
+                                   {"username", row.username},
+                                   {"child_role", row.childRole},
+                                   {"pnl_sharing_pct", row.pnlSharingPct},
+                                   {"upper_pnl_sharing_pct", row.upperPnlSharingPct},
+                                   {"realised_pnl", row.realisedPnl},
+                                   {"brk", row.brk},
+                                   {"open_positions", open}});
+    }
+    return QJsonObject{{"success", true},
+                       {"data", QJsonObject{{"records", records}, {"totalRecordCount", records.size()}}}};
+}
+
 struct BenchPage {
     BenchMarket market;
     ProfitAndLossReportResult report;
     std::unique_ptr<ProfitAndLossReportView> view;
     int dataChanged = 0;
 
-    explicit BenchPage(int rows, TableExportService* exporter = nullptr, bench::UiStallProbe* probe = nullptr)
+    // `source`: the page reads the report through it (the reply's body read as the client reads
+    // it); none: the report is handed over as rows.
+    explicit BenchPage(int rows, TableExportService* exporter = nullptr, bench::UiStallProbe* probe = nullptr,
+                       ProfitAndLossReportRemoteDataSource* source = nullptr)
         : report(benchReport(rows)) {
         for (int q = 0; q < 2000; ++q)
             market.book.quotes.insert(benchSymbol(q), PositionQuote{.bid = 100.0 + q % 7, .ask = 101, .last = 100});
@@ -76,6 +108,8 @@ struct BenchPage {
                 co_return Result<ProfitAndLossReportResult>(std::move(r));
             }(copy);
         };
+        if (source)
+            s.load = [source](std::optional<qint64> profile) { return source->getProfitAndLossReport(profile); };
         s.quotes = [this] { return market.book; };
         s.live.hold = [](const QStringList&) {};
         s.live.release = [](const QStringList&) {};
@@ -119,19 +153,33 @@ void BM_PnlHeldQuoteChange(benchmark::State& state) {
 BENCHMARK(BM_PnlHeldQuoteChange)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The page at a broker's size: from the report's reply to its rows, footer and boxes shown.
+// Arg 1: from the reply's decoded body (its rows read by the client's reader), arg 0: from rows.
 void BM_PnlPageLoad(benchmark::State& state) {
     bench::UiStallProbe probe;
     const double before = bench::residentMb();
     double grown = 0;
+    const int rows = int(state.range(0));
+    std::optional<ProfitAndLossReportRemoteDataSource> source;
+    if (state.range(1) == 1) {
+        const QJsonValue body = benchReplyBody(benchReport(rows));
+        source.emplace(
+            [body](QString) -> QCoro::Task<ApiResponse> {
+                ApiResponse reply;
+                reply.statusCode = 200;
+                reply.data = body;
+                co_return reply;
+            },
+            [](std::optional<qint64>) { return QStringLiteral("pnl"); });
+    }
     for (auto _ : state) {
-        BenchPage page(int(state.range(0)), nullptr, &probe);
+        BenchPage page(rows, nullptr, &probe, source ? &*source : nullptr);
         grown = std::max(grown, bench::residentMb() - before);
     }
     state.counters["stall_ms"] = probe.longestMs();
     state.counters["stall_cpu_ms"] = probe.longestCpuMs();
     state.counters["rss_growth_mb"] = grown;
 }
-BENCHMARK(BM_PnlPageLoad)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PnlPageLoad)->ArgsProduct({{5000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One market move of a held symbol over the page at a broker's size, to its repaint.
 void BM_PnlMarketMove(benchmark::State& state) {

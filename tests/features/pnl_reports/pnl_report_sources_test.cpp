@@ -95,7 +95,7 @@ TEST(ProfitAndLossReportSource, OneRequestInFlightPerProfile) {
         EXPECT_EQ(server->calls[0]->url, "pnl?profile_id=12");
         EXPECT_EQ(server->calls[1]->url, "pnl");
         server->answer(0, okReport(2));
-        ASSERT_TRUE(a && b);
+        ASSERT_TRUE(test::waitUntil([&] { return a && b; })); // read into rows on a worker
         ASSERT_TRUE(a->isOk() && b->isOk());
         EXPECT_EQ(a->value(), b->value());
         EXPECT_EQ(a->value().records.size(), 2);
@@ -104,10 +104,12 @@ TEST(ProfitAndLossReportSource, OneRequestInFlightPerProfile) {
         auto td = collect(source, 12, &d);
         EXPECT_EQ(server->calls.size(), 3u);
         server->answer(2, QJsonObject{{"success", false}, {"message", "Profile outside your hierarchy"}});
-        ASSERT_TRUE(d && d->isFailure());
+        ASSERT_TRUE(test::waitUntil([&] { return d.has_value(); }));
+        ASSERT_TRUE(d->isFailure());
         EXPECT_EQ(d->failure().message(), "Profile outside your hierarchy");
         server->answer(1, QJsonObject{{"success", true}, {"data", QJsonArray{}}});
-        ASSERT_TRUE(c && c->isFailure());
+        ASSERT_TRUE(test::waitUntil([&] { return c.has_value(); }));
+        ASSERT_TRUE(c->isFailure());
         EXPECT_EQ(c->failure().message(), "Profit and loss report response is missing payload.");
     }
     server->drain();
@@ -137,12 +139,13 @@ TEST(DefaultOurNetCubit, LoadsOnceRetriesAfterAFailureAndForgetsOnReset) {
         EXPECT_EQ(server->calls.size(), 1u);
         EXPECT_TRUE(cubit.state().loading);
         server->answer(0, QJsonObject{{"success", false}, {"message", "down"}});
+        ASSERT_TRUE(test::waitUntil([&] { return !cubit.state().loading; }));
         EXPECT_FALSE(cubit.isLoaded());
         EXPECT_EQ(cubit.state().errorMessage, QString("down"));
         cubit.ensureLoaded(); // a failure is retried
         ASSERT_EQ(server->calls.size(), 2u);
         server->answer(1, okReport(1));
-        EXPECT_TRUE(cubit.isLoaded());
+        ASSERT_TRUE(test::waitUntil([&] { return cubit.isLoaded(); }));
         EXPECT_TRUE(cubit.hasRows());
         // -(10 x 50 / 100) for the one row.
         EXPECT_DOUBLE_EQ(cubit.liveOurNet(), -5);
@@ -159,7 +162,8 @@ TEST(DefaultOurNetCubit, LoadsOnceRetriesAfterAFailureAndForgetsOnReset) {
         cubit.ensureLoaded();
         EXPECT_EQ(server->calls.size(), 4u);
         server->answer(3, okReport(1));
-        EXPECT_TRUE(cubit.isLoaded());
+        ASSERT_TRUE(test::waitUntil([&] { return cubit.isLoaded(); }));
+        EXPECT_EQ(cubit.state().rows.size(), 1) << "the answer to the load before the reset was dropped";
     }
     server->drain();
 }
