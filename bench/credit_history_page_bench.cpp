@@ -3,21 +3,13 @@
 // the page's opening to its first rows, then the next pages as the list asks for them. Reported:
 // the requests sent, the record count and the longest UI-thread stall, and the memory above the
 // window before the page.
-#include "core/network/api_environment_state.h"
-#include "core/network/request_layer.h"
-#include "core/network/session_end.h"
-#include "core/network/session_value_store.h"
-#include "core/utils/env_file.h"
+#include "bench_sandbox_layer.h"
 #include "features/audit_reports/presentation/desktop/credit_history_page.h"
-#include "sandbox/auth_refresh_routes.h"
-#include "sandbox/sandbox_routes.h"
-#include "sandbox/sandbox_server.h"
 #include "sandbox/wallet_routes.h"
 #include "ui_stall_probe.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -28,55 +20,17 @@ using brakenvale::bench::UiStallProbe;
 
 constexpr qint64 kBenchClient = 5;
 
-class CreditSandbox {
-public:
-    explicit CreditSandbox(int movements) {
-        m_thread.start();
-        m_home.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_home,
-            [this, movements] {
-                m_server = new sandbox::SandboxServer;
-                sandbox::registerAllRoutes(*m_server);
-                if (sandbox::WalletLedger* ledger = sandbox::walletLedger(*m_server))
-                    for (int i = 0; i < movements; ++i)
-                        ledger->book(3, kBenchClient, 100 + i % 7, QStringLiteral("FUTURES"),
-                                     QStringLiteral("Credit %1").arg(i), QStringLiteral("CREDIT_TRANSFER"),
-                                     QStringLiteral("master"), 1);
-                m_server->start();
-            },
-            Qt::BlockingQueuedConnection);
-        m_environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + m_server->baseUrl().toString()));
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        m_store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
-        m_store.set(SessionKeys::authToken, QStringLiteral("sandbox-token-client"));
-        m_store.set(SessionKeys::refreshToken, sandbox::sandboxRefreshTokenFor(QStringLiteral("client")));
-        m_store.set(SessionKeys::tokenExpiresAt, now.addSecs(3600).toString(Qt::ISODate));
-        m_layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{m_store, m_environment, m_handover});
-    }
-    ~CreditSandbox() {
-        m_layer.reset();
-        QMetaObject::invokeMethod(
-            &m_home, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    RequestLayer& layer() { return *m_layer; }
-
-private:
-    QThread m_thread;
-    QObject m_home;
-    sandbox::SandboxServer* m_server = nullptr;
-    MemorySessionValueStore m_store;
-    ApiEnvironmentState m_environment;
-    SessionEndHandover m_handover;
-    std::unique_ptr<RequestLayer> m_layer;
-};
-
 void BM_CreditHistoryPage(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     const int movements = int(state.range(0));
-    CreditSandbox sandbox(movements);
+    bench::BenchSandboxLayer sandbox(
+        QStringLiteral("sandbox-token-client"), QStringLiteral("client"), [movements](sandbox::SandboxServer& server) {
+            if (sandbox::WalletLedger* ledger = sandbox::walletLedger(server))
+                for (int i = 0; i < movements; ++i)
+                    ledger->book(3, kBenchClient, 100 + i % 7, QStringLiteral("FUTURES"),
+                                 QStringLiteral("Credit %1").arg(i), QStringLiteral("CREDIT_TRANSFER"),
+                                 QStringLiteral("master"), 1);
+        });
     const double before = bench::residentMb();
     UiStallProbe probe;
     double grown = 0;
