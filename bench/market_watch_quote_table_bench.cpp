@@ -16,14 +16,18 @@
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <optional>
 #include <random>
+
+#include <time.h>
 
 namespace {
 
@@ -135,6 +139,154 @@ void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
         shownTable.reset();
 }
 BENCHMARK(BM_QuoteTable1000Rows20PerSecondFrame)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// A bare Qt table: a model over a vector of prices that reports each ticked row's cells, under a
+// plain QTableView, shown and painted offscreen like the quote table.
+class BareQuoteModel final : public QAbstractTableModel {
+public:
+    explicit BareQuoteModel(int rows) : m_last(std::size_t(rows), 100.0) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_last.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 8; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        const double p = m_last[std::size_t(index.row())];
+        return index.column() == 0 ? QVariant(quoteBenchSymbol(index.row()))
+                                   : QVariant(QString::number(p + index.column(), 'f', 2));
+    }
+    void tick(int row, double price) {
+        m_last[std::size_t(row)] = price;
+        m_dirty.push_back(row);
+    }
+    void frame() {
+        for (int row : m_dirty)
+            Q_EMIT dataChanged(index(row, 0), index(row, 7), {Qt::DisplayRole});
+        m_dirty.clear();
+    }
+
+private:
+    std::vector<double> m_last;
+    std::vector<int> m_dirty;
+};
+
+// The quote table against a bare QTableView fed the same ticks: 20,000 quotes a second spread
+// over 1,000, 10,000 or 100,000 rows, 60 frames a second, for 5 s of simulated time. Mode 0: the
+// holder alone (ticks and flushes, no table); 1: with the shown quote table (its share is the
+// difference to mode 0); 2: the bare table. Reported per frame: the UI thread's time (mean, 99th
+// percentile, worst) and its CPU time.
+void BM_QuoteTableVsBareFrame(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const int mode = int(state.range(1));
+    constexpr double kFrameMs = 1000.0 / 60;
+    constexpr double kTicksPerMs = 20.0; // 20,000 a second, whatever the number of rows
+    constexpr double kWindowMs = 50;
+    bench::BenchPriceConnection connection;
+    bench::BenchMarketData marketData;
+    MarketWatchBloc::Options options;
+    options.hasActiveAuthSession = [] { return true; };
+    options.flushInterval = std::chrono::hours(1);
+    std::optional<MarketWatchBloc> bloc;
+    ArrangeSymbolBloc arrangement;
+    SymbolFontBloc font;
+    double simMs = 0;
+    std::optional<MarketDataTable> shownTable;
+    std::optional<BareQuoteModel> bare;
+    std::optional<QTableView> bareView;
+    if (mode == 2) {
+        bare.emplace(rows);
+        bareView.emplace();
+        bareView->setModel(&*bare);
+        bareView->resize(1600, 900);
+        bareView->show();
+    } else {
+        bloc.emplace(connection, marketData, nullptr, options);
+        MarketWatchLoaded loaded;
+        QStringList symbols;
+        for (int i = 0; i < rows; ++i) {
+            MarketItem row;
+            row.id = QString::number(i);
+            row.exchange = QStringLiteral("NSE");
+            row.symbol = quoteBenchSymbol(i);
+            row.ltp = 100 + i % 500;
+            row.lut = QDateTime::fromMSecsSinceEpoch(1'790'000'000'000, Qt::UTC);
+            loaded.items.append(row);
+            symbols << row.symbol;
+        }
+        loaded.filteredItems = loaded.items;
+        bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+        bloc->add(StartWebSocketConnectionEvent{false});
+        bloc->add(SubscribeSymbolsForLiveQuotesEvent{symbols});
+        if (mode == 1) {
+            MarketDataTableOptions tableOptions;
+            tableOptions.nowMs = [&] { return qint64(simMs); };
+            tableOptions.priceConnected = [] { return true; };
+            shownTable.emplace(*bloc, arrangement, font, tableOptions);
+            shownTable->resize(1600, 900);
+            shownTable->show();
+            shownTable->table().model().setFrameInterval(std::chrono::hours(1));
+        }
+    }
+    QCoreApplication::processEvents();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> step(-0.5, 0.5);
+    std::uniform_int_distribution<int> anyRow(0, rows - 1);
+    std::vector<double> last(std::size_t(rows), 100.0);
+    double tickCarry = 0;
+    double nextFlush = kWindowMs;
+    std::vector<double> frames, cpu;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        timespec c0{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+        simMs += kFrameMs;
+        for (tickCarry += kTicksPerMs * kFrameMs; tickCarry >= 1; tickCarry -= 1) {
+            const int at = anyRow(rng);
+            double& p = last[std::size_t(at)];
+            p = std::max(1.0, p + step(rng));
+            if (bare) {
+                bare->tick(at, p);
+                continue;
+            }
+            WsTick tick{quoteBenchSymbol(at), p - 0.05, p + 0.05, p, (p - 100) / 100};
+            tick.high = p + 3;
+            tick.low = p - 3;
+            connection.deliver(WsFrame::fromTick(tick));
+        }
+        if (bloc && simMs >= nextFlush) {
+            bloc->add(FlushPendingWebSocketTicksEvent{});
+            nextFlush += kWindowMs;
+        }
+        if (bare)
+            bare->frame();
+        if (shownTable)
+            shownTable->table().model().flushPendingChanges();
+        QCoreApplication::processEvents();
+        timespec c1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(double(c1.tv_sec - c0.tv_sec) * 1e3 + double(c1.tv_nsec - c0.tv_nsec) / 1e6);
+    }
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    double total = 0, totalCpu = 0;
+    for (double f : frames)
+        total += f;
+    for (double f : cpu)
+        totalCpu += f;
+    state.counters["mean_ms"] = total / double(frames.size());
+    state.counters["cpu_ms"] = totalCpu / double(cpu.size());
+    state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["max_ms"] = sorted.back();
+    state.counters["dropped"] =
+        double(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > kFrameMs; }));
+    shownTable.reset();
+    bareView.reset();
+}
+BENCHMARK(BM_QuoteTableVsBareFrame)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

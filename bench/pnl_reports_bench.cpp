@@ -1,10 +1,20 @@
 // What one market watch change costs the profit-and-loss page: a quote of a held symbol reprices
 // the live columns of the rows shown, the footer and the boxes; a quote of a symbol no row holds
-// costs the comparison of the held quotes only, and no repaint.
+// costs the comparison of the held quotes only, and no repaint. At a broker's size (5,000 and
+// 50,000 children): the page from the report's reply to its first rows, a market move, and the
+// spreadsheet and PDF exports from the press to the file, each with the longest UI-thread stall
+// and the memory above the window before the page.
+#include "core/export/export_file_saver.h"
+#include "core/export/table_export_service.h"
+#include "features/pnl_reports/data/pnl_report_remote_data_source.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
+#include "ui_stall_probe.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
@@ -52,13 +62,43 @@ ProfitAndLossReportResult benchReport(int rows) {
     return r;
 }
 
+// The reply body of `rows` as the server sends it.
+QJsonValue benchReplyBody(const ProfitAndLossReportResult& report) {
+    QJsonArray records;
+    for (const ProfitAndLossReport& row : report.records) {
+        QJsonArray open;
+        for (const ProfitAndLossOpenPosition& leg : row.openPositions)
+            open.append(QJsonObject{{"position_id", leg.positionId},
+                                    {"symbol", leg.symbol},
+                                    {"side", leg.side},
+                                    {"quantity", leg.quantity},
+                                    {"entry_price", leg.entryPrice},
+                                    {"current_price", leg.entryPrice},
+                                    {"unrealized_pnl", 0}});
+        records.append(QJsonObject{{"child_profile_id", row.childProfileId.toLongLong()},
+                                   {"username", row.username},
+                                   {"child_role", row.childRole},
+                                   {"pnl_sharing_pct", row.pnlSharingPct},
+                                   {"upper_pnl_sharing_pct", row.upperPnlSharingPct},
+                                   {"realised_pnl", row.realisedPnl},
+                                   {"brk", row.brk},
+                                   {"open_positions", open}});
+    }
+    return QJsonObject{{"success", true},
+                       {"data", QJsonObject{{"records", records}, {"totalRecordCount", records.size()}}}};
+}
+
 struct BenchPage {
     BenchMarket market;
     ProfitAndLossReportResult report;
     std::unique_ptr<ProfitAndLossReportView> view;
     int dataChanged = 0;
 
-    explicit BenchPage(int rows) : report(benchReport(rows)) {
+    // `source`: the page reads the report through it (the reply's body read as the client reads
+    // it); none: the report is handed over as rows.
+    explicit BenchPage(int rows, TableExportService* exporter = nullptr, bench::UiStallProbe* probe = nullptr,
+                       ProfitAndLossReportRemoteDataSource* source = nullptr)
+        : report(benchReport(rows)) {
         for (int q = 0; q < 2000; ++q)
             market.book.quotes.insert(benchSymbol(q), PositionQuote{.bid = 100.0 + q % 7, .ask = 101, .last = 100});
         ProfitAndLossServices s;
@@ -68,6 +108,8 @@ struct BenchPage {
                 co_return Result<ProfitAndLossReportResult>(std::move(r));
             }(copy);
         };
+        if (source)
+            s.load = [source](std::optional<qint64> profile) { return source->getProfitAndLossReport(profile); };
         s.quotes = [this] { return market.book; };
         s.live.hold = [](const QStringList&) {};
         s.live.release = [](const QStringList&) {};
@@ -79,14 +121,19 @@ struct BenchPage {
         };
         s.role = [] { return QStringLiteral("master"); };
         s.spreadAware = [] { return false; };
+        s.exporter = exporter;
+        if (probe)
+            probe->begin();
         view = std::make_unique<ProfitAndLossReportView>(s, ProfitAndLossReportView::Mode::page);
         view->resize(1400, 900);
         view->show();
         QElapsedTimer waited;
         waited.start();
-        while (view->loadedRows().size() != rows && waited.elapsed() < 20000)
+        while (view->loadedRows().size() != rows && waited.elapsed() < 60000)
             QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        if (probe)
+            probe->end();
         QObject::connect(&view->table()->model(), &QAbstractItemModel::dataChanged, [this] { ++dataChanged; });
     }
 };
@@ -104,6 +151,99 @@ void BM_PnlHeldQuoteChange(benchmark::State& state) {
     state.counters["rows"] = double(page.view->loadedRows().size());
 }
 BENCHMARK(BM_PnlHeldQuoteChange)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The page at a broker's size: from the report's reply to its rows, footer and boxes shown.
+// Arg 1: from the reply's decoded body (its rows read by the client's reader), arg 0: from rows.
+void BM_PnlPageLoad(benchmark::State& state) {
+    bench::UiStallProbe probe;
+    const double before = bench::residentMb();
+    double grown = 0;
+    const int rows = int(state.range(0));
+    std::optional<ProfitAndLossReportRemoteDataSource> source;
+    if (state.range(1) == 1) {
+        const QJsonValue body = benchReplyBody(benchReport(rows));
+        source.emplace(
+            [body](QString) -> QCoro::Task<ApiResponse> {
+                ApiResponse reply;
+                reply.statusCode = 200;
+                reply.data = body;
+                co_return reply;
+            },
+            [](std::optional<qint64>) { return QStringLiteral("pnl"); });
+    }
+    for (auto _ : state) {
+        BenchPage page(rows, nullptr, &probe, source ? &*source : nullptr);
+        grown = std::max(grown, bench::residentMb() - before);
+    }
+    state.counters["stall_ms"] = probe.longestMs();
+    state.counters["stall_cpu_ms"] = probe.longestCpuMs();
+    state.counters["rss_growth_mb"] = grown;
+}
+BENCHMARK(BM_PnlPageLoad)->ArgsProduct({{5000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One market move of a held symbol over the page at a broker's size, to its repaint.
+void BM_PnlMarketMove(benchmark::State& state) {
+    const double before = bench::residentMb();
+    BenchPage page(int(state.range(0)));
+    bench::UiStallProbe probe;
+    int n = 0;
+    for (auto _ : state) {
+        probe.begin();
+        page.market.change(benchSymbol(n % 1000), 100.0 + (n % 50) * 0.25 + 1);
+        bench::UiStallProbe::pumpUntil([] { return false; }, 3);
+        page.view->table()->model().flushPendingChanges();
+        page.view->flushFigures();
+        probe.end();
+        ++n;
+    }
+    state.counters["stall_ms"] = probe.longestMs();
+    state.counters["stall_cpu_ms"] = probe.longestCpuMs();
+    state.counters["rss_growth_mb"] = bench::residentMb() - before;
+}
+BENCHMARK(BM_PnlMarketMove)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Builds the document, then answers the save dialog with a cancel: the cost up to the file.
+struct BenchNoSave final : SaveFileDialog {
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString, QString, QString) override { co_return std::nullopt; }
+};
+struct BenchNoOpen final : FileOpener {
+    Result<Unit> open(const QString&) override { return Unit{}; }
+};
+
+// The top bar's export of the page at a broker's size, from the press to the save dialog.
+void BM_PnlExport(benchmark::State& state) {
+    const bool pdf = state.range(1) == 1;
+    const double before = bench::residentMb();
+    BenchNoSave dialog;
+    BenchNoOpen opener;
+    ExportFileSaver saver(dialog, opener);
+    TableExportService service(
+        saver, [] { return qint64(1); }, QDir::temp().filePath(QStringLiteral("bench-pnl-export")));
+    BenchPage page(int(state.range(0)), &service);
+    bench::UiStallProbe probe;
+    double grown = 0;
+    for (auto _ : state) {
+        probe.begin();
+        bool ended = false;
+        auto running = [](ProfitAndLossReportView* view, bool asPdf, bool* flag) -> QCoro::Task<void> {
+            co_await view->exportReport(asPdf ? TableExportService::Format::pdf : TableExportService::Format::xlsx);
+            *flag = true;
+        }(page.view.get(), pdf, &ended);
+        bench::UiStallProbe::pumpUntil([&] { return ended; }, 100000000);
+        probe.end();
+        grown = std::max(grown, bench::residentMb() - before);
+    }
+    state.counters["stall_ms"] = probe.longestMs();
+    state.counters["stall_cpu_ms"] = probe.longestCpuMs();
+    state.counters["rss_growth_mb"] = grown;
+}
+BENCHMARK(BM_PnlExport)
+    ->Args({5000, 0})
+    ->Args({50000, 0})
+    ->Args({5000, 1})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_PnlUnrelatedQuoteChange(benchmark::State& state) {
     BenchPage page(int(state.range(0)));

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace brakenvale {
 
@@ -20,6 +22,11 @@ struct ExportTable {
     QString title;
     QList<Column> columns;
     QList<QStringList> rows; // one text per column
+    // Set on the UI thread to stop the export; the writers read it on their worker between rows
+    // and give up (none: the export runs to its end).
+    std::shared_ptr<const std::atomic<bool>> cancel{};
+
+    bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
     template <class Row>
     static ExportTable from(const std::function<QString(const Row&, const ViewTableColumn&)>& cellText,
@@ -43,5 +50,10 @@ struct ExportTable {
 
 // Reports how far a worker has come; called on the worker thread.
 using ExportProgressSink = std::function<void(int done, int total)>;
+
+// What a writer answers when the table's export was cancelled.
+inline QString exportCancelledText() {
+    return QStringLiteral("Export cancelled");
+}
 
 } // namespace brakenvale

@@ -217,6 +217,10 @@ Result<QByteArray> buildPdf(const ExportTable& table, const ExportProgressSink& 
         y += headerHeight;
         const int total = int(table.rows.size());
         for (int r = 0; r < total; ++r) {
+            if (table.cancelled()) {
+                painter.end();
+                return ExportFailure(exportCancelledText());
+            }
             const auto& texts = table.rows[r];
             const double h = std::min(draw.rowHeight(texts, cellFont), layout.page.bottom() - layout.tableTop);
             if (y + h > layout.page.bottom()) {

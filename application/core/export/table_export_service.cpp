@@ -61,14 +61,21 @@ QCoro::Task<Result<std::optional<QString>>> TableExportService::exportTableTo(Ex
     const QString tempRoot = m_tempRoot;
     // The worker owns its copy of the texts; named objects only around the co_await (the
     // compiler mishandles temporaries that live across a suspension).
+    // The texts go with the worker's job, so that a long table is also freed off this thread.
+    const std::shared_ptr<const std::atomic<bool>> cancel = table.cancel;
     auto shared = std::make_shared<const ExportTable>(std::move(table));
     DeferredModule* module = m_spreadsheetModule;
-    auto work = [shared, format, tempRoot, sink, module]() -> Result<QByteArray> {
-        return format == Format::xlsx ? spreadsheet::buildWorkbook(*shared, tempRoot, sink, *module)
-                                      : pdf_table::buildPdf(*shared, sink);
+    auto work = [shared = std::move(shared), format, tempRoot, sink, module]() mutable -> Result<QByteArray> {
+        Result<QByteArray> built = format == Format::xlsx ? spreadsheet::buildWorkbook(*shared, tempRoot, sink, *module)
+                                                          : pdf_table::buildPdf(*shared, sink);
+        shared.reset();
+        return built;
     };
     QFuture<Result<QByteArray>> future = QtConcurrent::run(std::move(work));
     Result<QByteArray> bytes = co_await future;
+    // A cancelled export is neither saved nor failed: nothing is asked and nothing said.
+    if (cancel && cancel->load())
+        co_return std::optional<QString>();
     if (bytes.isFailure()) {
         qCWarning(lcExport) << "export not built:" << bytes.failure().message();
         co_return bytes.failure();

@@ -27,8 +27,9 @@ public:
     TableExportService(ExportFileSaver& saver, std::function<qint64()> nowMs, QString tempRoot,
                        DeferredModule* spreadsheetModule = nullptr);
 
-    // True when saved and opened, false when the save dialog was cancelled; a failure with
-    // the writer's or the file's error otherwise. Nothing on screen changes either way.
+    // True when saved and opened, false when the save dialog or the export itself (the table's
+    // `cancel`) was cancelled; a failure with the writer's or the file's error otherwise. Nothing
+    // on screen changes either way.
     template <class Row>
     QCoro::Task<Result<bool>> exportAsExcel(std::function<QString(const Row&, const ViewTableColumn&)> cellText,
                                             QList<ViewTableColumn> columns, const std::vector<Row>& rows,

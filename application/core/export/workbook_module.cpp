@@ -43,6 +43,8 @@ QString writeWorkbook(const brakenvale::spreadsheet::WorkbookRequest& request) {
     }
     const int total = int(table.rows.size());
     for (int r = 0; r < total; ++r) {
+        if (table.cancelled())
+            return QStringLiteral("Export cancelled"); // the part written goes with its temporary folder
         const auto& row = table.rows[r];
         for (int c = 0; c < table.columns.size() && c < row.size(); ++c) {
             const auto sheetRow = lxw_row_t(r + 1);

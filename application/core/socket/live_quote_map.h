@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace brakenvale {
 
@@ -86,6 +88,10 @@ public:
     QHash<QString, MarketQuoteTick> toHash() const;
 
     bool operator==(const LiveQuoteMap& other) const;
+    // The keys whose quotes differ between `older` and this map (added, changed or removed),
+    // read from the slots written between the two versions only; none when the maps are not
+    // versions of one store (then every key has to be compared).
+    std::optional<QStringList> keysChangedSince(const LiveQuoteMap& older) const;
 
 private:
     // The node this map's version sees in `slot`, null when none (or a removal).

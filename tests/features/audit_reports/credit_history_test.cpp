@@ -1,8 +1,9 @@
 // The credit history: live rows made from credit messages and wallet snapshots, the page over
 // the sandbox (a client's own history, a message during a load, two deliveries, the slot
-// between page and dialog) and the bounded join of every page.
+// between page and dialog) and a long history read as it is scrolled, with the server's figures.
 #include "features/audit_reports/presentation/desktop/credit_history_page.h"
 
+#include "core/utils/number_format.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
@@ -229,21 +230,46 @@ TEST_F(CreditHistoryPageTest, ClosingThePageLeavesTheDialogsHandlerInTheSlot) {
     EXPECT_EQ(held(dialog), 4);
 }
 
-TEST_F(CreditHistoryPageTest, TheJoinOfEveryPageStopsWhereThePagesStopMovingOn) {
-    // Every page claims a next one but answers as page 1: the walk reads two and stops.
+// A long history is read a page at a time as the list asks, and its RECORD count and total are
+// the server's figures for every movement (the opening credit among those not loaded yet), never
+// the sum of the rows loaded.
+TEST_F(CreditHistoryPageTest, ALongHistoryPagesAsNeededWithTheServersCountAndTotal) {
+    QJsonArray records;
+    for (int i = 0; i < CreditHistoryRemoteDataSource::kPageSize; ++i)
+        records.append(QJsonObject{{"id", 1000 + i},
+                                   {"signed_amount", "100"},
+                                   {"balance", "100"},
+                                   {"display_type", "Credit"},
+                                   {"created_at", "2026-01-02T10:00:00Z"}});
     const QJsonObject body{{"success", true},
-                           {"data", QJsonObject{{"records", QJsonArray{QJsonObject{{"id", 1}, {"signed_amount", "5"}}}},
+                           {"data", QJsonObject{{"records", records},
                                                 {"pageNumber", 1},
-                                                {"hasNextPage", true}}}};
+                                                {"totalRecordCount", 10503},
+                                                {"hasNextPage", true},
+                                                {"credit_summary", QJsonObject{{"total_received", 1215000},
+                                                                               {"total_sent", 60000},
+                                                                               {"total_withdrawn", 40000}}}}}};
     controls().delay(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/transactions"), 0,
                      sandbox::SandboxReply::json(body));
-    CreditHistoryRemoteDataSource source(layer().apiType(), layer().api());
-    auto run = source.getCreditHistory(1, 5, std::nullopt, std::nullopt);
-    const std::optional<Result<CreditHistoryPage>> joined = test::runTask(std::move(run));
-    ASSERT_TRUE(joined && joined->isOk());
-    EXPECT_EQ(joined->value().items.size(), 1);
-    EXPECT_FALSE(joined->value().hasNextPage);
-    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/wallet/transactions")).size(), 2);
+    CreditHistoryReportView view(services(QStringLiteral("client"), 5), CreditHistoryReportView::Mode::page);
+    ASSERT_TRUE(test::waitUntil([&] { return held(view) == CreditHistoryRemoteDataSource::kPageSize; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !view.loadStatus().loading; }));
+    view.flushFigures();
+    const auto asked = [&] { return server().captured(QStringLiteral("/api/v1/wallet/transactions")); };
+    EXPECT_EQ(asked().size(), 1) << "one page, not a walk through every page";
+    EXPECT_EQ(view.recordCount(), 10503);
+    EXPECT_EQ(view.totals().value(QStringLiteral("amount")), NumberFormatter::formatPrice(1115000));
+    EXPECT_EQ(view.totalWords()->text(), credit_history::totalInWords(1115000));
+
+    EXPECT_TRUE(test::runTask(view.loadMore()).value_or(false));
+    ASSERT_EQ(asked().size(), 2);
+    EXPECT_EQ(asked().last().query.queryItemValue(QStringLiteral("pageNumber")), QStringLiteral("2"));
+
+    // A live credit moves the total once, however often it is delivered.
+    arrive(creditMessage(QStringLiteral("live-9"), 2, 5, 500));
+    arrive(creditMessage(QStringLiteral("live-9"), 2, 5, 500));
+    view.flushFigures();
+    EXPECT_EQ(view.totals().value(QStringLiteral("amount")), NumberFormatter::formatPrice(1115500));
 }
 
 } // namespace

@@ -92,6 +92,21 @@ TEST_F(QuoteTableLiveTest, RowsScrolledIntoViewShowTheLatestQuoteAtOnce) {
     EXPECT_EQ(model().cellAt(row180, columnOf("ltp")).text, QStringLiteral("777.00"));
 }
 
+// A frame's ticks reach their own rows at once wherever they are, on screen or far below it:
+// the frame visits the ticked keys' rows, not every row held.
+TEST_F(QuoteTableLiveTest, AFramesTicksReachTheirRowsOutOfViewAtOnce) {
+    show(quoteRows(300));
+    model().flushPendingChanges();
+    const int row250 = model().displayRowOfKey(QStringLiteral("parent_SYM250_1"));
+    const int row3 = model().displayRowOfKey(QStringLiteral("parent_SYM003_1"));
+    ASSERT_GT(row250, table->table().view().rowAt(table->table().view().viewport()->height() - 1));
+    tick(QStringLiteral("SYM250"), 555, 1000);
+    tick(QStringLiteral("SYM003"), 44, 1010);
+    model().flushPendingChanges();
+    EXPECT_EQ(model().cellAt(row250, columnOf("ltp")).text, QStringLiteral("555.00"));
+    EXPECT_EQ(model().cellAt(row3, columnOf("ltp")).text, QStringLiteral("44.00"));
+}
+
 TEST_F(QuoteTableLiveTest, ARowLoadedWithoutPricesShowsDashesUntilItsFirstQuote) {
     MarketItem empty = quoteRow("A", 0);
     empty.buyPrice = empty.sellPrice = empty.high = empty.low = empty.open = empty.close = 0;

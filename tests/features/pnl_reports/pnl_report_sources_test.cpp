@@ -2,6 +2,7 @@
 // after; the default report loads once, retries after a failure and forgets on reset.
 #include "core/network/api_response.h"
 #include "features/pnl_reports/data/pnl_report_remote_data_source.h"
+#include "features/pnl_reports/domain/pnl_live_figures.h"
 #include "features/pnl_reports/presentation/default_our_net_cubit.h"
 #include "tests/support/run_task.h"
 
@@ -95,7 +96,7 @@ TEST(ProfitAndLossReportSource, OneRequestInFlightPerProfile) {
         EXPECT_EQ(server->calls[0]->url, "pnl?profile_id=12");
         EXPECT_EQ(server->calls[1]->url, "pnl");
         server->answer(0, okReport(2));
-        ASSERT_TRUE(a && b);
+        ASSERT_TRUE(test::waitUntil([&] { return a && b; })); // read into rows on a worker
         ASSERT_TRUE(a->isOk() && b->isOk());
         EXPECT_EQ(a->value(), b->value());
         EXPECT_EQ(a->value().records.size(), 2);
@@ -104,10 +105,12 @@ TEST(ProfitAndLossReportSource, OneRequestInFlightPerProfile) {
         auto td = collect(source, 12, &d);
         EXPECT_EQ(server->calls.size(), 3u);
         server->answer(2, QJsonObject{{"success", false}, {"message", "Profile outside your hierarchy"}});
-        ASSERT_TRUE(d && d->isFailure());
+        ASSERT_TRUE(test::waitUntil([&] { return d.has_value(); }));
+        ASSERT_TRUE(d->isFailure());
         EXPECT_EQ(d->failure().message(), "Profile outside your hierarchy");
         server->answer(1, QJsonObject{{"success", true}, {"data", QJsonArray{}}});
-        ASSERT_TRUE(c && c->isFailure());
+        ASSERT_TRUE(test::waitUntil([&] { return c.has_value(); }));
+        ASSERT_TRUE(c->isFailure());
         EXPECT_EQ(c->failure().message(), "Profit and loss report response is missing payload.");
     }
     server->drain();
@@ -137,12 +140,13 @@ TEST(DefaultOurNetCubit, LoadsOnceRetriesAfterAFailureAndForgetsOnReset) {
         EXPECT_EQ(server->calls.size(), 1u);
         EXPECT_TRUE(cubit.state().loading);
         server->answer(0, QJsonObject{{"success", false}, {"message", "down"}});
+        ASSERT_TRUE(test::waitUntil([&] { return !cubit.state().loading; }));
         EXPECT_FALSE(cubit.isLoaded());
         EXPECT_EQ(cubit.state().errorMessage, QString("down"));
         cubit.ensureLoaded(); // a failure is retried
         ASSERT_EQ(server->calls.size(), 2u);
         server->answer(1, okReport(1));
-        EXPECT_TRUE(cubit.isLoaded());
+        ASSERT_TRUE(test::waitUntil([&] { return cubit.isLoaded(); }));
         EXPECT_TRUE(cubit.hasRows());
         // -(10 x 50 / 100) for the one row.
         EXPECT_DOUBLE_EQ(cubit.liveOurNet(), -5);
@@ -159,7 +163,58 @@ TEST(DefaultOurNetCubit, LoadsOnceRetriesAfterAFailureAndForgetsOnReset) {
         cubit.ensureLoaded();
         EXPECT_EQ(server->calls.size(), 4u);
         server->answer(3, okReport(1));
-        EXPECT_TRUE(cubit.isLoaded());
+        ASSERT_TRUE(test::waitUntil([&] { return cubit.isLoaded(); }));
+        EXPECT_EQ(cubit.state().rows.size(), 1) << "the answer to the load before the reset was dropped";
     }
     server->drain();
+}
+
+// The market watch's our-net figure over a large report: each market change prices again only
+// the rows whose symbols moved, and the figure reads what a pricing of every row reads.
+TEST(DefaultOurNetCubit, AMarketChangePricesOnlyTheRowsOfTheMovedSymbols) {
+    ProfitAndLossReportResult report;
+    for (int i = 0; i < 30; ++i) {
+        ProfitAndLossReport row;
+        row.childProfileId = QString::number(100 + i);
+        row.username = QStringLiteral("c%1").arg(i);
+        row.realisedPnl = 10 + i;
+        row.brk = 1;
+        row.ourBrk = 0.25;
+        row.pnlSharingPct = 40;
+        row.m2m = 3;
+        if (i % 3 != 2) {
+            ProfitAndLossOpenPosition leg;
+            leg.symbol = i % 3 == 0 ? QStringLiteral("GOLD") : QStringLiteral("SILVER");
+            leg.side = QStringLiteral("BUY");
+            leg.quantity = 1 + i % 4;
+            leg.entryPrice = 100 + i;
+            row.openPositions = {leg};
+        }
+        report.records.append(row);
+    }
+    PositionQuoteBook book;
+    DefaultOurNetCubit cubit(
+        [report]() -> QCoro::Task<Result<ProfitAndLossReportResult>> {
+            return [](ProfitAndLossReportResult r) -> QCoro::Task<Result<ProfitAndLossReportResult>> {
+                co_return Result<ProfitAndLossReportResult>(std::move(r));
+            }(report);
+        },
+        [&book] { return book; }, [] { return false; });
+    cubit.ensureLoaded();
+    ASSERT_TRUE(test::waitUntil([&] { return cubit.isLoaded(); }));
+    const auto everyRow = [&] { return ProfitAndLossLivePnl::liveTotals(cubit.state().rows, book, false).ourNet; };
+    EXPECT_DOUBLE_EQ(cubit.liveOurNet(), everyRow());
+    EXPECT_EQ(cubit.lastRepricedRows(), 20) << "the rows with open positions, once";
+    struct Move {
+        const char* symbol;
+        double price;
+        int repriced;
+    };
+    for (const Move m : {Move{"GOLD", 150, 10}, Move{"SILVER", 90.5, 10}, Move{"GOLD", 150, 0}, Move{"GOLD", 99, 10}}) {
+        SCOPED_TRACE(std::string(m.symbol) + " " + std::to_string(m.price));
+        book.quotes.insert(QString::fromLatin1(m.symbol),
+                           PositionQuote{.bid = m.price, .ask = m.price, .last = m.price});
+        EXPECT_DOUBLE_EQ(cubit.liveOurNet(), everyRow());
+        EXPECT_EQ(cubit.lastRepricedRows(), m.repriced);
+    }
 }

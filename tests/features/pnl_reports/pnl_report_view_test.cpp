@@ -2,6 +2,7 @@
 // quote reprices only the live columns and the boxes, an unrelated one nothing; a reload to no
 // rows and closing bring the holds back to zero; the export file is read back.
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "features/pnl_reports/domain/pnl_live_figures.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
 #include "tests/core/export/export_test_support.h"
@@ -181,6 +182,50 @@ TEST(ProfitAndLossReportView, AHeldQuoteRepricesOnlyTheLiveFigures) {
     EXPECT_EQ(f.market.holds(), 1);
     delete view;
     EXPECT_EQ(f.market.holds(), 0);
+}
+
+// A market move reprices only the rows that hold the moved symbol; the boxes and the footer move
+// by their difference and read what a pricing of every row reads, also when sorted by M2M.
+TEST(ProfitAndLossReportView, AMarketMoveRepricesOnlyTheRowsOfItsSymbol) {
+    PnlViewFixture f;
+    QList<ProfitAndLossReport> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.append(pnlChild(QString::number(100 + i), "CLIENT",
+                             i % 3 == 0   ? "GOLD"
+                             : i % 3 == 1 ? "SILVER"
+                                          : "",
+                             100 + i));
+    f.replies.push_back(PnlViewFixture::result(rows));
+    auto* view = new ProfitAndLossReportView(f.services(), ProfitAndLossReportView::Mode::page, {}, f.window.get());
+    view->resize(1100, 500);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->table()->model().rowCount() == 30 && !view->loadStatus().loading; }));
+    EXPECT_EQ(view->lastRepricedRows(), 30) << "a new list prices every row";
+    ViewDataTableModel& model = view->table()->model();
+    model.setSort(QStringLiteral("m2m"), false);
+    const auto everyRow = [&] { return ProfitAndLossLivePnl::liveTotals(view->loadedRows(), f.market.book, false); };
+    struct Move {
+        const char* symbol;
+        double bid;
+    };
+    for (const Move m : {Move{"GOLD", 150}, Move{"SILVER", 90}, Move{"GOLD", 99.5}, Move{"GOLD", 170.25}}) {
+        SCOPED_TRACE(std::string(m.symbol) + " " + std::to_string(m.bid));
+        f.market.tick(m.symbol, m.bid);
+        model.flushPendingChanges();
+        view->flushFigures();
+        EXPECT_EQ(view->lastRepricedRows(), 10);
+        const ProfitAndLossLiveTotals all = everyRow();
+        EXPECT_EQ(view->boxes()->net()->valueText(), reportNumberText(all.netPnl));
+        EXPECT_EQ(view->totals().value("m2m"), reportNumberText(all.m2m));
+        EXPECT_EQ(view->totals().value("ourNet"), reportNumberText(all.ourNet));
+        // Sorted by M2M, highest first, after every move.
+        const int c = columnOf(model, "m2m");
+        for (int r = 1; r < model.rowCount(); ++r)
+            EXPECT_GE(model.data(model.index(r - 1, c)).toString().toDouble(),
+                      model.data(model.index(r, c)).toString().toDouble())
+                << "row " << r;
+    }
+    delete view;
 }
 
 TEST(ProfitAndLossReportView, AnAdministratorsPageHasNoUpLevelYetItsDetailsDo) {

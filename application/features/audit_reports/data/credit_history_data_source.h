@@ -12,16 +12,14 @@ namespace brakenvale {
 class Api;
 class ApiType;
 
-// The credit movements of GET "/wallet/transactions?type=CREDIT", 20 a request. Page 1 (or
-// less) reads every page in turn and gives them joined as page 1 without a next page; the walk
-// stops at a page that says there is no more, at an empty page, at a page number that does not
-// advance, or after `kMaxPages` pages, keeping what it read. A page that fails fails the call.
-// Failures read "Failed to fetch credit history (<status>).", the server's message or
-// "Failed to fetch credit history.", and "Wallet transactions response is missing data.".
+// The credit movements of GET "/wallet/transactions?type=CREDIT", one page of `kPageSize` a
+// request (page 1 for anything below it), read as the list is scrolled: the server's record count
+// and credit summary come with every page. Failures read "Failed to fetch credit history
+// (<status>).", the server's message or "Failed to fetch credit history.", and "Wallet
+// transactions response is missing data.".
 class CreditHistoryRemoteDataSource {
 public:
-    static constexpr int kPageSize = 20;
-    static constexpr int kMaxPages = 500;
+    static constexpr int kPageSize = 100;
 
     CreditHistoryRemoteDataSource(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
 
@@ -30,9 +28,6 @@ public:
                                                             std::optional<QString> userType);
 
 private:
-    QCoro::Task<Result<CreditHistoryPage>> fetchPage(int page, std::optional<qint64> profileId, QString search,
-                                                     QString userType);
-
     ApiType& m_api;
     const Api& m_endpoints;
 };

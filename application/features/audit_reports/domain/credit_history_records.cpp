@@ -140,3 +140,15 @@ QString totalInWords(double total) {
 }
 
 } // namespace brakenvale::credit_history
+
+namespace brakenvale {
+
+double CreditHistorySummary::netAmount() const {
+    credit_history::AmountSum sum;
+    sum.add(totalReceived);
+    sum.add(-totalSent);
+    sum.add(-totalWithdrawn);
+    return sum.total();
+}
+
+} // namespace brakenvale

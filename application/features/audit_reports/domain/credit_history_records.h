@@ -15,10 +15,13 @@ struct CreditHistorySummary {
     double totalReceived = 0;
     double totalSent = 0;
     double totalWithdrawn = 0;
+    // The movements' signed amounts summed, every row of the query counted (loaded or not):
+    // what was received less what was sent and withdrawn, exactly to the four places.
+    double netAmount() const;
     bool operator==(const CreditHistorySummary&) const = default;
 };
 
-// One page of the credit history, or every page joined (page 1, no next page).
+// One page of the credit history.
 struct CreditHistoryPage {
     QList<CreditHistory> items; // newest first, as the server orders them
     int totalRecordCount = 0;

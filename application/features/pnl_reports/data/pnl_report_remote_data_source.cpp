@@ -4,6 +4,9 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
 #include <coroutine>
 #include <vector>
 
@@ -44,6 +47,7 @@ ProfitAndLossReportRemoteDataSource::ProfitAndLossReportRemoteDataSource(ApiType
           [&endpoints](std::optional<qint64> profile) { return endpoints.reportsChildrenPnl(profile); }) {}
 
 ProfitAndLossReportRemoteDataSource::~ProfitAndLossReportRemoteDataSource() {
+    *m_alive = false;
     // Nobody may wait past the source: every waiter ends with a failure.
     for (const std::shared_ptr<Pending>& pending : std::as_const(m_inFlight))
         if (!pending->result)
@@ -76,12 +80,24 @@ ProfitAndLossReportRemoteDataSource::getProfitAndLossReport(std::optional<qint64
     auto pending = std::make_shared<Pending>();
     m_inFlight.insert(key, pending);
     ++m_sent;
+    const std::shared_ptr<bool> alive = m_alive;
     auto request = m_get(m_url(profileId));
-    const ApiResponse reply = co_await request;
-    Result<ProfitAndLossReportResult> read = readReply(reply.data);
-    // The entry goes only when it still is this request (a newer one may have replaced it).
-    if (const auto it = m_inFlight.constFind(key); it != m_inFlight.constEnd() && *it == pending)
-        m_inFlight.remove(key);
+    ApiResponse reply = co_await request;
+    // The request has ended: who asks from now on asks the server again. The entry goes only when
+    // it still is this request (a newer one may have replaced it); those who joined are answered
+    // below, through `pending`, whatever happens to the source meanwhile.
+    if (*alive) {
+        if (const auto it = m_inFlight.constFind(key); it != m_inFlight.constEnd() && *it == pending)
+            m_inFlight.remove(key);
+    }
+    // A master's report of 50,000 children is read into its rows on a worker thread, and the
+    // reply's tree is let go there too: the UI thread only takes the rows.
+    auto mapping = QtConcurrent::run([body = std::move(reply.data)]() mutable {
+        Result<ProfitAndLossReportResult> mapped = readReply(body);
+        body = QJsonValue();
+        return mapped;
+    });
+    Result<ProfitAndLossReportResult> read = co_await mapping;
     if (!pending->result)
         pending->settle(read);
     co_return read;

@@ -42,6 +42,7 @@ private:
     std::function<QString(std::optional<qint64>)> m_url;
     QHash<QString, std::shared_ptr<Pending>> m_inFlight;
     int m_sent = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // false once the source goes
 };
 
 } // namespace brakenvale

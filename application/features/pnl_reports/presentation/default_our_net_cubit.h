@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace brakenvale {
 
@@ -37,7 +38,11 @@ public:
     bool isLoaded() const override { return m_state.loaded; }
     bool hasRows() const override { return !m_state.rows.isEmpty(); }
     QStringList openPositionSymbols() const override;
+    // The rows without open positions are summed once per report; each call prices again only
+    // the rows that hold a symbol whose quote moved since the last call.
     double liveOurNet() const override;
+    // The rows priced by the last `liveOurNet` (every row with open positions at the first call).
+    int lastRepricedRows() const { return m_live.repriced; }
     void ensureLoaded() override;
     void reset() override;
 
@@ -50,6 +55,19 @@ private:
     std::function<bool()> m_spreadAware;
     DefaultOurNetState m_state;
     quint64 m_generation = 0;
+    // The live figure's parts for `m_state.rows`, made at the first `liveOurNet` after a change.
+    struct LiveParts {
+        bool valid = false;
+        bool spread = false;
+        double fixed = 0;                                  // our net of the rows without open positions
+        std::vector<int> rows;                             // the rows with open positions
+        std::vector<double> ourNet;                        // ... and their our net, by place in `rows`
+        PositionAmountSum sum;                             // of `ourNet`
+        QHash<QString, std::vector<int>> bySymbol;         // normalised symbol -> places in `rows`
+        QHash<QString, std::optional<PositionQuote>> seen; // the quote each symbol was priced at
+        int repriced = 0;
+    };
+    mutable LiveParts m_live;
 };
 
 } // namespace brakenvale

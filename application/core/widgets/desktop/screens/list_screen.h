@@ -44,6 +44,10 @@ struct ListScreenOptions {
     // page is read when the table is scrolled near its end.
     bool readAllPages = false;
     std::function<QString(const Row&, const ViewTableColumn&)> exportText{}; // none: the cell's text
+    // Makes, on this thread as an export starts, a text function that holds only values (a
+    // snapshot of what the texts are priced against), so that the rows shown are copied and
+    // their texts gathered on a worker thread. None: `exportText` on this thread.
+    std::function<std::function<QString(const Row&, const ViewTableColumn&)>()> exportTextOnWorker{};
     std::function<QHash<QString, QString>(const ShownRows<Row>&)> totals{};  // none: no totals row
     // Whether a live row belongs under the applied filters (none: every row does); an upsert of
     // one that does not removes its key.
@@ -65,8 +69,8 @@ public:
 
     explicit ListScreen(Options options, QWidget* parent = nullptr)
         : ListScreenCore(frameOf(options), parent), m_fn(options.rows), m_exportText(std::move(options.exportText)),
-          m_totals(std::move(options.totals)), m_matches(std::move(options.matches)),
-          m_readAllPages(options.readAllPages),
+          m_exportTextOnWorker(std::move(options.exportTextOnWorker)), m_totals(std::move(options.totals)),
+          m_matches(std::move(options.matches)), m_readAllPages(options.readAllPages),
           m_loader(readingSource(std::move(options.source)), loaderOptions(options), this), m_core(&m_loader.core()) {
         attachTyped();
         if (options.subscribe) {
@@ -152,6 +156,35 @@ protected:
         const Row& row = shownRows()[displayRow];
         return m_exportText ? m_exportText(row, column) : m_fn.cellBuilder(row, column).displayText();
     }
+    ExportGather exportGatherer(const QList<ViewTableColumn>& columns) const override {
+        if (!m_exportTextOnWorker)
+            return {};
+        auto text = m_exportTextOnWorker();
+        auto rows = std::make_shared<std::vector<Row>>();
+        const ShownRows<Row> shown = shownRows();
+        rows->reserve(std::size_t(shown.size()));
+        for (int i = 0; i < shown.size(); ++i)
+            rows->push_back(shown[i]);
+        return [rows, text = std::move(text), columns](const std::atomic<bool>& cancel,
+                                                       const ExportProgressSink& progress) {
+            constexpr int kStep = 1000;
+            QList<QStringList> out;
+            out.reserve(qsizetype(rows->size()));
+            const int total = int(rows->size());
+            for (int r = 0; r < total; ++r) {
+                if (r % kStep == 0 && cancel.load(std::memory_order_relaxed))
+                    break;
+                QStringList texts;
+                texts.reserve(columns.size());
+                for (const ViewTableColumn& c : columns)
+                    texts.append(text((*rows)[std::size_t(r)], c));
+                out.append(std::move(texts));
+                if (progress && (r + 1) % kStep == 0)
+                    progress(r + 1, total);
+            }
+            return out;
+        };
+    }
     void snapshotSettled() override { replay(); }
     void releaseLive() override {
         m_subscription.release();
@@ -235,6 +268,7 @@ private:
 
     typename LiveTableRows<Row>::Functions m_fn;
     std::function<QString(const Row&, const ViewTableColumn&)> m_exportText;
+    std::function<std::function<QString(const Row&, const ViewTableColumn&)>()> m_exportTextOnWorker;
     std::function<QHash<QString, QString>(const ShownRows<Row>&)> m_totals;
     std::function<bool(const Row&, const ScreenFilters&)> m_matches;
     std::shared_ptr<LiveTableRows<Row>> m_live;

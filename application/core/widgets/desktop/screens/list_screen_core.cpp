@@ -4,6 +4,7 @@
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
+#include "core/widgets/common/app_loading_text.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -16,10 +17,14 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 
+#include <QCoreApplication>
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace brakenvale {
 
@@ -72,6 +77,23 @@ ListScreenCore::ListScreenCore(ListScreenConfig config, QWidget* parent)
         m_export->setObjectName(QStringLiteral("list_export"));
         header->addWidget(m_export);
     }
+    m_exportProgress = new QWidget(this);
+    m_exportProgress->setObjectName(QStringLiteral("list_export_progress"));
+    auto* progressRow = new QHBoxLayout(m_exportProgress);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    progressRow->setSpacing(6);
+    m_exportBar = new QProgressBar(m_exportProgress);
+    m_exportBar->setObjectName(QStringLiteral("list_export_progress_bar"));
+    m_exportBar->setAccessibleName(QStringLiteral("Export progress"));
+    m_exportBar->setTextVisible(false);
+    m_exportBar->setFixedSize(140, 8);
+    progressRow->addWidget(m_exportBar);
+    auto* cancel = new CustomActionButton({.text = QStringLiteral("Cancel"), .width = 90}, m_exportProgress);
+    cancel->setObjectName(QStringLiteral("list_export_cancel"));
+    connect(cancel, &QAbstractButton::clicked, this, [this] { cancelExport(); });
+    progressRow->addWidget(cancel);
+    m_exportProgress->hide();
+    header->addWidget(m_exportProgress);
     m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
     m_count->setObjectName(QStringLiteral("list_record_count"));
     header->addWidget(m_count);
@@ -113,6 +135,9 @@ ListScreenCore::ListScreenCore(ListScreenConfig config, QWidget* parent)
     new ThemeFollower(m_errorLabel,
                       [label = m_errorLabel] { paintListErrorLabel(label, ThemeController::isDark(label)); });
     m_body->addWidget(m_error);
+    m_loading = new AppLoadingText(QStringLiteral("Loading..."), m_body);
+    m_loading->setObjectName(QStringLiteral("list_loading"));
+    m_body->addWidget(m_loading);
     column->addWidget(m_body, 1);
 
     m_paging = new TableBottomPaginationLoader(false, this);
@@ -125,8 +150,15 @@ void ListScreenCore::attachTyped() {
     m_typed = true;
     connect(&pagedCore(), &PagedListCore::statusChanged, this, &ListScreenCore::statusChanged);
     m_applied = m_bar ? m_bar->filters() : m_config.defaults;
-    if (m_config.loadOnStart)
-        QTimer::singleShot(0, this, [this] { view(); });
+    if (m_config.loadOnStart) {
+        m_startPending = true;
+        placeBody();
+        QTimer::singleShot(0, this, [this] {
+            m_startPending = false;
+            view();
+            placeBody();
+        });
+    }
 }
 
 void ListScreenCore::detachTyped() {
@@ -208,11 +240,25 @@ void ListScreenCore::statusChanged() {
         if (!m_closed)
             snapshotSettled();
     }
+    placeBody();
+    rowsChanged(); // the server's total may have changed
+}
+
+void ListScreenCore::placeBody() {
+    if (!m_typed)
+        return;
+    const PagedListStatus& s = pagedCore().status();
     const bool failedFirst = m_config.errorState && !m_listShown && !s.loading && s.failure.has_value();
     if (failedFirst)
         m_errorLabel->setText(withPlainFailureWords(s.failure->message()));
-    m_body->setCurrentWidget(failedFirst ? m_error : static_cast<QWidget*>(m_table));
-    rowsChanged(); // the server's total may have changed
+    const bool firstLoad = m_startPending || (s.loading && !s.loadingMore);
+    const bool loading = !failedFirst && !m_closed && firstLoad && heldRows() == 0;
+    m_body->setCurrentWidget(failedFirst ? m_error : loading ? m_loading : static_cast<QWidget*>(m_table));
+    m_count->setVisible(!loading);
+}
+
+bool ListScreenCore::loadingStateShown() const {
+    return m_body->currentWidget() == m_loading;
 }
 
 void ListScreenCore::showFailure(const Failure& failure) {
@@ -223,7 +269,7 @@ void ListScreenCore::showRows(std::shared_ptr<const TableRowSource> rows) {
     m_listShown = true;
     m_awaitingSnapshot = false;
     m_table->setRows(std::move(rows), ++m_generation);
-    m_body->setCurrentWidget(m_table);
+    placeBody();
     rowsChanged();
 }
 
@@ -266,6 +312,7 @@ void ListScreenCore::close() {
     if (m_typed) {
         cancelLoads();
         releaseLive();
+        placeBody();
     }
 }
 
@@ -316,6 +363,56 @@ QCoro::Task<> ListScreenCore::localForLauncher(QPointer<ListScreenCore> self, Ta
     *outcome = co_await running;
 }
 
+void ListScreenCore::cancelExport() {
+    if (m_exportCancel)
+        m_exportCancel->store(true);
+    endExportProgress();
+}
+
+void ListScreenCore::showExportProgress(int done, int total) {
+    if (!m_exportCancel || m_exportCancel->load())
+        return; // a late report of an export already ended or cancelled
+    m_exportBar->setRange(0, std::max(1, total));
+    m_exportBar->setValue(std::clamp(done, 0, std::max(1, total)));
+    m_exportProgress->show();
+}
+
+void ListScreenCore::endExportProgress() {
+    m_exportProgress->hide();
+    m_exportBar->reset();
+}
+
+QCoro::Task<ExportTable> ListScreenCore::gatherExport(QList<ViewTableColumn> columns,
+                                                      std::shared_ptr<std::atomic<bool>> cancel, bool withProgress) {
+    ExportGather gather = exportGatherer(columns);
+    if (!gather)
+        co_return exportTable(columns);
+    ExportTable out;
+    out.title = m_config.title;
+    for (const auto& c : columns)
+        out.columns.append({c.label, c.numeric});
+    // The texts are gathered on a worker from the copy taken now; the rows on screen may change
+    // meanwhile. The worker's reports reach this thread through the application's queue.
+    ExportProgressSink sink;
+    if (withProgress) {
+        QPointer<ListScreenCore> self(this);
+        QPointer<QCoreApplication> app = QCoreApplication::instance();
+        sink = [self, app](int done, int total) {
+            if (app)
+                QMetaObject::invokeMethod(
+                    app,
+                    [self, done, total] {
+                        if (self)
+                            self->showExportProgress(done, 2 * total);
+                    },
+                    Qt::QueuedConnection);
+        };
+    }
+    QFuture<QList<QStringList>> future = QtConcurrent::run([gather, cancel, sink]() { return gather(*cancel, sink); });
+    out.rows = co_await future;
+    co_return out;
+}
+
 ExportTable ListScreenCore::exportTable(const QList<ViewTableColumn>& columns) const {
     ExportTable out;
     out.title = m_config.title;
@@ -339,12 +436,39 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService:
     const QList<ViewTableColumn> columns = m_config.exporting.columnsNow          ? m_config.exporting.columnsNow()
                                            : m_config.exporting.columns.isEmpty() ? m_table->columnState().activeColumns
                                                                                   : m_config.exporting.columns;
-    // The texts are gathered now, on this thread; the rows may change while the file is built.
-    ExportTable texts = exportTable(columns);
     TableExportService* service = m_config.exporting.local;
     m_lastExportPath.clear();
-    auto running = service->exportTableTo(std::move(texts), format);
-    const Result<std::optional<QString>> result = co_await running;
+    // A second export while one runs takes its place: the first one stops.
+    if (m_exportCancel)
+        m_exportCancel->store(true);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_exportCancel = cancel;
+    const int shown = m_table->model().rowCount();
+    const bool withProgress = shown >= TableExportService::kProgressThreshold;
+    if (withProgress)
+        showExportProgress(0, 2 * shown);
+    // The rows as shown now; the rows may change while the file is built.
+    auto gathering = gatherExport(columns, cancel, withProgress);
+    ExportTable texts = co_await gathering;
+    texts.cancel = cancel;
+    TableExportService::Progress progress;
+    if (withProgress)
+        progress = [self, shown](int done, int total) {
+            if (self)
+                self->showExportProgress(shown + done, shown + total);
+        };
+    std::optional<Result<std::optional<QString>>> written;
+    if (!cancel->load()) {
+        auto running = service->exportTableTo(std::move(texts), format, std::move(progress));
+        written = co_await running;
+    }
+    if (self && self->m_exportCancel == cancel) {
+        self->m_exportCancel.reset();
+        self->endExportProgress();
+    }
+    if (cancel->load())
+        co_return ScreenExportOutcome::cancelled;
+    const Result<std::optional<QString>>& result = *written;
     if (result.isFailure()) {
         if (self)
             AppToast::show(self, {.message = exportFailurePrefix(format) + result.failure().message(),

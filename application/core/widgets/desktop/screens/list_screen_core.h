@@ -20,6 +20,7 @@
 #include <optional>
 
 class QLabel;
+class QProgressBar;
 class QStackedWidget;
 
 namespace brakenvale {
@@ -91,7 +92,12 @@ public:
     QCoro::Task<bool> reset();
     // The next page of the applied filters (the table asks when scrolled near its end).
     QCoro::Task<bool> loadMore();
+    // A local export of a long list (`TableExportService::kProgressThreshold` rows or more) shows
+    // its progress beside the record count with "Cancel", which stops it: a cancelled export is
+    // neither saved nor failed and says nothing.
     QCoro::Task<ScreenExportOutcome> exportAs(TableExportService::Format format);
+    // Stops the local export that runs (nothing when none does).
+    void cancelExport();
     // Cancels the loads in flight, releases the live feeds; afterwards nothing is applied.
     void close();
     bool isClosed() const { return m_closed; }
@@ -111,9 +117,16 @@ public:
     TableBottomPaginationLoader* pagingLine() const { return m_paging; }
     AnimatedExportButton* exportButton() const { return m_export; }
     ViewDataTableFooter* totalsFooter() const { return m_footer; }
+    // The export's progress line ("Cancel" inside it), shown while a long local export runs.
+    QWidget* exportProgress() const { return m_exportProgress; }
+    QProgressBar* exportProgressBar() const { return m_exportBar; }
     // The failed-first-load state (hidden unless shown in the table's place).
     QWidget* errorState() const { return m_error; }
     bool errorStateShown() const;
+    // "Loading..." in the table's place while a first load runs with no rows to show, so that a
+    // list still on its way never reads as empty (no empty state, no record count).
+    QWidget* loadingState() const { return m_loading; }
+    bool loadingStateShown() const;
     QString errorText() const;
 
 Q_SIGNALS:
@@ -147,6 +160,15 @@ protected:
     virtual QHash<QString, QString> computeTotals() const = 0;
     // The export text of the row shown at `displayRow` in `column`.
     virtual QString exportText(int displayRow, const ViewTableColumn& column) const = 0;
+    // The texts of the rows shown, gathered on a worker thread from a copy taken now: the job
+    // stops early when `cancel` is set and reports rows done through `progress`. None: the
+    // texts are gathered on this thread through `exportText`.
+    using ExportGather =
+        std::function<QList<QStringList>(const std::atomic<bool>& cancel, const ExportProgressSink& progress)>;
+    virtual ExportGather exportGatherer(const QList<ViewTableColumn>& columns) const {
+        Q_UNUSED(columns);
+        return {};
+    }
     // A first page load ended without showing a list (failed or cancelled): replay or drop
     // what waited for it.
     virtual void snapshotSettled() {}
@@ -159,8 +181,15 @@ private:
                                           std::shared_ptr<ScreenExportOutcome> outcome);
     QCoro::Task<void> exportFromButton(TableExportService::Format format);
     void statusChanged();
+    // The table, the error state or the loading state in the body, and the record count shown
+    // unless the loading state is.
+    void placeBody();
     void showFailure(const Failure& failure);
     ExportTable exportTable(const QList<ViewTableColumn>& columns) const;
+    QCoro::Task<ExportTable> gatherExport(QList<ViewTableColumn> columns, std::shared_ptr<std::atomic<bool>> cancel,
+                                          bool withProgress);
+    void showExportProgress(int done, int total);
+    void endExportProgress();
 
     ListScreenConfig m_config;
     ScreenFilters m_applied;
@@ -169,18 +198,23 @@ private:
     bool m_closed = false;
     bool m_listShown = false;
     bool m_awaitingSnapshot = false;
+    bool m_startPending = false; // the first load is asked for once the event loop runs
     quint64 m_generation = 0;
     QHash<QString, QString> m_totals;
     QString m_lastExportPath;
+    std::shared_ptr<std::atomic<bool>> m_exportCancel; // of the local export that runs
     QTimer m_figures;
 
     ScreenFilterBar* m_bar = nullptr;
     AnimatedExportButton* m_export = nullptr;
     ViewRecordCount* m_count = nullptr;
+    QWidget* m_exportProgress = nullptr;
+    QProgressBar* m_exportBar = nullptr;
     QStackedWidget* m_body = nullptr;
     ViewDataTable* m_table = nullptr;
     QWidget* m_error = nullptr;
     QLabel* m_errorLabel = nullptr;
+    QWidget* m_loading = nullptr;
     TableBottomPaginationLoader* m_paging = nullptr;
     QPointer<ViewDataTableFooter> m_footer;
 };

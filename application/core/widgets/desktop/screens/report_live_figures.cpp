@@ -74,18 +74,18 @@ void ReportLiveFigures::releaseAll() {
 }
 
 bool ReportLiveFigures::checkQuotes() {
+    m_moved.clear();
     if (m_held.isEmpty() || !m_quotes.quoteOf)
         return false;
-    bool moved = false;
     for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it) {
         const ReportQuoteStamp now = m_quotes.quoteOf(it.value());
         ReportQuoteStamp& seen = m_seen[it.key()];
         if (!(now == seen)) {
             seen = now;
-            moved = true;
+            m_moved.append(it.key());
         }
     }
-    return moved;
+    return !m_moved.isEmpty();
 }
 
 } // namespace brakenvale

@@ -58,6 +58,8 @@ public:
 
     // Reads the market again now (the market watch change path); true when a held quote moved.
     bool checkQuotes();
+    // The held symbols (normalised) whose quotes moved in the last reading of the market.
+    const QStringList& lastMoved() const { return m_moved; }
 
 Q_SIGNALS:
     void heldQuotesChanged();
@@ -66,6 +68,7 @@ private:
     ReportLiveQuotes m_quotes;
     QHash<QString, QString> m_held;          // normalised -> the text held
     QHash<QString, ReportQuoteStamp> m_seen; // normalised -> the quote seen last
+    QStringList m_moved;
 };
 
 } // namespace brakenvale

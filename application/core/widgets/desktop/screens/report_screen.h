@@ -67,6 +67,25 @@ public:
         this->table()->model().refreshAllRows();
         this->rowsChanged();
     }
+    // The same for the rows with `keys` only (the rows a moved quote prices); every row when a
+    // key is not found.
+    void refreshLiveRows(const QStringList& keys) {
+        if (this->isClosed())
+            return;
+        const LiveTableRows<Row>* rows = this->rows();
+        QList<int> slots;
+        slots.reserve(keys.size());
+        for (const QString& key : keys) {
+            const int slot = rows ? rows->slotOfKey(key) : -1;
+            if (slot < 0) {
+                refreshLiveColumns();
+                return;
+            }
+            slots.append(slot);
+        }
+        this->table()->model().updateRows(slots);
+        this->rowsChanged();
+    }
 
 private:
     // The list screen's part of `options`; the report's own fields stay readable.

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,10 +110,9 @@ public:
     };
 
     LiveTableRows(std::vector<Row> rows, Functions functions) : m_fn(std::move(functions)) {
-        // Room to grow by half before the first reallocation, so that a page appended to a
-        // long list does not copy the list on the UI thread.
+        // Room in the key index to grow by half before it is laid out again; the rows themselves
+        // never move as the list grows.
         const std::size_t room = rows.size() + rows.size() / 2 + 64;
-        m_rows.reserve(room);
         reserveSlots(int(room));
         for (auto& r : rows)
             store(std::move(r));
@@ -212,7 +212,9 @@ private:
         return slot;
     }
 
-    std::vector<std::optional<Row>> m_rows; // by slot
+    // By slot. Growing adds blocks and moves no row, so that a list growing by live rows never
+    // copies all of them in one frame; a row's address stays while its key does.
+    std::deque<std::optional<Row>> m_rows;
     Functions m_fn;
 };
 

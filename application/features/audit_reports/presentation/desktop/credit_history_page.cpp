@@ -26,6 +26,10 @@ struct CreditHistoryReportView::State {
     // The profile and user name of the list shown (none: the unfiltered history).
     std::optional<qint64> profileId;
     QString userName;
+    // The server's sum of every movement of the list (the opening credit among them, loaded or
+    // not), and the live movements that came since its first page was asked for, by id.
+    double serverTotal = 0;
+    QHash<QString, double> liveAmounts;
     QLabel* words = nullptr;
     QPointer<CreditHistoryReportView> view;
 };
@@ -71,6 +75,8 @@ QCoro::Task<Result<ListPage<CreditHistory>>> creditLoadPage(std::shared_ptr<Cred
             userType = type.trimmed();
         }
     }
+    if (page <= 1)
+        state->liveAmounts.clear(); // what moves from now on is not in the server's sum
     auto request = state->source->getCreditHistory(page, profile, search, userType);
     Result<CreditHistoryPage> reply = co_await request;
     if (reply.isFailure())
@@ -78,6 +84,7 @@ QCoro::Task<Result<ListPage<CreditHistory>>> creditLoadPage(std::shared_ptr<Cred
     if (page <= 1) {
         state->profileId = profile;
         state->userName = search.value_or(QString());
+        state->serverTotal = reply.value().summary.netAmount();
     }
     ListPage<CreditHistory> out;
     const CreditHistoryPage& read = reply.value();
@@ -150,21 +157,29 @@ SortValue creditSortValue(const CreditHistory& row, const QString& id) {
     return QString();
 }
 
-// Summed exactly over the rows shown, without copying them.
-double creditShownTotal(const ShownRows<CreditHistory>& shown) {
+// The total of the list: the server's sum of all its movements and the live ones since.
+double creditListTotal(const CreditState& state) {
     credit_history::AmountSum sum;
-    for (int i = 0; i < shown.size(); ++i)
-        sum.add(shown[i].amount);
+    sum.add(state.serverTotal);
+    for (const double amount : state.liveAmounts)
+        sum.add(amount);
     return sum.total();
 }
 
-// The balance the rows shown end on: the newest row's, else their sum.
-double creditShownRunning(const ShownRows<CreditHistory>& shown) {
+// The balance the list ends on: the newest row's, else the list's total.
+double creditShownRunning(const CreditState& state, const ShownRows<CreditHistory>& shown) {
     const CreditHistory* newest = nullptr;
     for (int i = 0; i < shown.size(); ++i)
         if (!newest || shown[i].time > newest->time)
             newest = &shown[i];
-    return credit_history::runningBalance(newest, creditShownTotal(shown));
+    return credit_history::runningBalance(newest, creditListTotal(state));
+}
+
+// A live movement the list does not hold yet moves its total; a repeated one moves nothing.
+void creditNoteLive(CreditState& state, const CreditHistory& row) {
+    const bool held = state.view && state.view->rows() && state.view->rows()->find(row.id);
+    if (!held && !state.liveAmounts.contains(row.id))
+        state.liveAmounts.insert(row.id, row.amount);
 }
 
 QLabel* creditWordsLabel(bool compact) {
@@ -217,9 +232,10 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
     std::weak_ptr<CreditState> weak = state;
     o.source = auditPageSource<CreditHistory>(weak, &creditLoadPage);
     const bool client = state->services.isClient();
-    o.totals = [weak, client](const ShownRows<CreditHistory>& shown) {
-        const double total = creditShownTotal(shown);
-        if (std::shared_ptr<CreditState> s = weak.lock(); s && s->words)
+    o.totals = [weak, client](const ShownRows<CreditHistory>&) {
+        std::shared_ptr<CreditState> s = weak.lock();
+        const double total = s ? creditListTotal(*s) : 0.0;
+        if (s && s->words)
             s->words->setText(credit_history::totalInWords(total));
         QHash<QString, QString> out;
         out.insert(client ? QStringLiteral("dateTime") : QStringLiteral("userName"), QStringLiteral("Total"));
@@ -236,17 +252,21 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
             std::shared_ptr<CreditState> s = weak.lock();
             if (!s)
                 return;
-            if (std::optional<CreditHistory> row = credit_history::liveRow(message, s->profileId, s->userName))
+            if (std::optional<CreditHistory> row = credit_history::liveRow(message, s->profileId, s->userName)) {
+                creditNoteLive(*s, *row);
                 deliver(std::move(*row));
+            }
         };
         const auto onSnapshot = [weak, deliver](const WalletUpdatedStreamMessage& snapshot) {
             std::shared_ptr<CreditState> s = weak.lock();
             if (!s || !s->view)
                 return;
-            std::optional<CreditHistory> row = credit_history::snapshotRow(snapshot, s->profileId, s->userName,
-                                                                           creditShownRunning(s->view->shownRows()));
-            if (row)
+            std::optional<CreditHistory> row = credit_history::snapshotRow(
+                snapshot, s->profileId, s->userName, creditShownRunning(*s, s->view->shownRows()));
+            if (row) {
+                creditNoteLive(*s, *row);
                 deliver(std::move(*row));
+            }
         };
         const quint64 token = pages ? pages->creditHistoryHandler.fill(onCredit) : 0;
         QList<QMetaObject::Connection> connections;

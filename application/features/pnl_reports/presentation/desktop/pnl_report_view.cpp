@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QToolButton>
 
 namespace brakenvale {
@@ -31,7 +32,25 @@ struct ProfitAndLossReportView::State {
     ReportLiveFigures* live = nullptr;
     ProfitAndLossTotalBoxes* boxes = nullptr;
     int repaints = 0;
+    int lastRepriced = 0;
     ProfitAndLossLiveTotals totals; // of `loaded` over `book`, once per repricing
+    // Each loaded row's figures over `book`, and their sums: a moved quote reprices only the rows
+    // that hold its symbol (by `rowsBySymbol`, normalised as the live figures compare them) and
+    // moves the sums by their difference.
+    std::vector<ProfitAndLossFigures> rowFigures;
+    QHash<QString, QList<int>> rowsBySymbol;
+    struct Sums {
+        PositionAmountSum m2m, net, ourNet, ourPnl, upperNet, upperPnl;
+        void add(const ProfitAndLossFigures& f, bool minus) {
+            const double k = minus ? -1 : 1;
+            m2m.add(k * f.m2m);
+            net.add(k * f.netPnl);
+            ourNet.add(k * f.ourNet);
+            ourPnl.add(k * f.ourPnl);
+            upperNet.add(k * f.upperNet);
+            upperPnl.add(k * f.upperPnl);
+        }
+    } sums;
     std::function<void()> close;    // the details dialog's
     // The figures of the row whose cells are being built: a row's live cells are built one after
     // another and share one pricing of its open positions. Valid for one `book` (its generation)
@@ -280,6 +299,15 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
         std::shared_ptr<State> s = weak.lock();
         return s ? ProfitAndLossReportView::exportText(r, c.id, s->book, s->spread) : QStringLiteral("-");
     };
+    // Priced against the export's snapshot of the market, which the worker keeps.
+    o.exportTextOnWorker = [weak]() -> std::function<QString(const ProfitAndLossReport&, const ViewTableColumn&)> {
+        std::shared_ptr<State> s = weak.lock();
+        const PositionQuoteBook book = s ? s->book : PositionQuoteBook{};
+        const bool spread = s && s->spread;
+        return [book, spread](const ProfitAndLossReport& r, const ViewTableColumn& c) {
+            return ProfitAndLossReportView::exportText(r, c.id, book, spread);
+        };
+    };
     return o;
 }
 
@@ -420,6 +448,10 @@ int ProfitAndLossReportView::liveRepaints() const {
     return m_state->repaints;
 }
 
+int ProfitAndLossReportView::lastRepricedRows() const {
+    return m_state->lastRepriced;
+}
+
 void ProfitAndLossReportView::rowsShown(bool ok) {
     if (!ok)
         return;
@@ -431,6 +463,13 @@ void ProfitAndLossReportView::rowsShown(bool ok) {
     ++m_state->generation; // a new list of rows
     if (m_state->services.quotes)
         m_state->book = m_state->services.quotes();
+    m_state->rowsBySymbol.clear();
+    for (int i = 0; i < m_state->loaded.size(); ++i)
+        for (const ProfitAndLossOpenPosition& leg : m_state->loaded.at(i).openPositions) {
+            QList<int>& rows = m_state->rowsBySymbol[ReportLiveFigures::normalize(leg.symbol)];
+            if (rows.isEmpty() || rows.last() != i)
+                rows.append(i);
+        }
     // The rows' symbols are held while they are shown; a list with none lets every hold go.
     m_state->live->sync(ProfitAndLossLivePnl::collectSymbols(m_state->loaded));
     if (m_state->mode == Mode::details) {
@@ -455,15 +494,53 @@ void ProfitAndLossReportView::quotesMoved() {
     ++m_state->generation;
     if (m_state->services.quotes)
         m_state->book = m_state->services.quotes();
-    refreshLiveColumns();
-    updateBoxes();
+    State& s = *m_state;
+    const QStringList& moved = s.live->lastMoved();
+    if (moved.isEmpty() || s.rowFigures.size() != std::size_t(s.loaded.size())) {
+        refreshLiveColumns();
+        updateBoxes();
+        return;
+    }
+    // Only the rows that price a moved symbol change, and the sums by their difference.
+    QSet<int> affected;
+    for (const QString& symbol : moved)
+        for (int row : s.rowsBySymbol.value(symbol))
+            affected.insert(row);
+    QStringList keys;
+    keys.reserve(affected.size());
+    for (int i : std::as_const(affected)) {
+        const ProfitAndLossReport& row = s.loaded.at(i);
+        const ProfitAndLossFigures next = ProfitAndLossLivePnl::figures(row, s.book, s.spread);
+        s.sums.add(s.rowFigures[std::size_t(i)], true);
+        s.sums.add(next, false);
+        s.rowFigures[std::size_t(i)] = next;
+        keys.append(row.childProfileId + QLatin1Char('|') + row.username);
+    }
+    s.lastRepriced = int(affected.size());
+    refreshLiveRows(keys);
+    showTotals();
 }
 
 void ProfitAndLossReportView::updateBoxes() {
     // One pass over the rows feeds the boxes and the footer alike.
-    m_state->totals = ProfitAndLossLivePnl::liveTotals(m_state->loaded, m_state->book, m_state->spread);
-    if (m_state->boxes)
-        m_state->boxes->setTotals(m_state->totals.netPnl, m_state->totals.ourNet, m_state->totals.upperNet);
+    State& s = *m_state;
+    s.rowFigures.clear();
+    s.rowFigures.reserve(std::size_t(s.loaded.size()));
+    s.sums = {};
+    for (const ProfitAndLossReport& row : std::as_const(s.loaded)) {
+        s.rowFigures.push_back(ProfitAndLossLivePnl::figures(row, s.book, s.spread));
+        s.sums.add(s.rowFigures.back(), false);
+    }
+    s.lastRepriced = int(s.loaded.size());
+    showTotals();
+}
+
+void ProfitAndLossReportView::showTotals() {
+    State& s = *m_state;
+    s.totals = {s.sums.m2m.value(),    s.sums.net.value(),      s.sums.ourNet.value(),
+                s.sums.ourPnl.value(), s.sums.upperNet.value(), s.sums.upperPnl.value()};
+    if (s.boxes)
+        s.boxes->setTotals(s.totals.netPnl, s.totals.ourNet, s.totals.upperNet);
 }
 
 void ProfitAndLossReportView::openDetails(QWidget* context, ProfitAndLossServices services, Child child) {

@@ -78,6 +78,9 @@ public:
     const QList<ProfitAndLossReport>& loadedRows() const;
     // How many times the live columns were repriced (a quote of a held symbol changed).
     int liveRepaints() const;
+    // The rows priced again at the last repricing: every row for a new list, only the rows that
+    // hold a moved symbol for a market move.
+    int lastRepricedRows() const;
 
     struct State;
 
@@ -86,6 +89,7 @@ private:
     void rowsShown(bool ok);
     void quotesMoved();
     void updateBoxes();
+    void showTotals();
 
     std::shared_ptr<State> m_state;
 };

@@ -19,7 +19,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <QThread>
+
+#include <atomic>
 #include <ctime>
+#include <future>
 #include <map>
 #include <random>
 
@@ -315,6 +319,79 @@ TEST(ListScreenExportTest, CancelledIsNeitherSuccessNorFailure) {
     }
 }
 
+// A long list's export gathers its texts on a worker and shows its progress beside the record
+// count; "Cancel" stops it there: no save dialog, no toast, nothing left on screen, and the
+// worker gives up before the end of the rows.
+TEST(ListScreenExportTest, ALongExportShowsProgressAndCancelStopsIt) {
+    constexpr int kRows = TableExportService::kProgressThreshold + 500;
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "run to its end");
+        ScriptedTableExports exporting;
+        exporting.saveDialog.answer = exporting.dir.filePath("trades");
+        auto pages = std::make_shared<ScreenFakePages>();
+        auto gate = std::make_shared<std::promise<void>>();
+        std::shared_future<void> opened = gate->get_future().share();
+        auto texts = std::make_shared<std::atomic<int>>(0);
+        auto workerThread = std::make_shared<std::atomic<bool>>(false);
+        BookScreen<TradeRow>::Options o = tradeBookOptions(pages, nullptr, &exporting.exporter);
+        o.exportTextOnWorker = [opened, texts, workerThread] {
+            return [opened, texts, workerThread](const TradeRow& r, const ViewTableColumn& c) {
+                opened.wait(); // the test lets the worker go
+                ++*texts;
+                *workerThread = QThread::currentThread() != qApp->thread();
+                return c.id == u"qty" ? QString::number(r.qty) : r.symbol;
+            };
+        };
+        auto window = makeWindow();
+        auto* book = new BookScreen<TradeRow>(std::move(o), window.get());
+        book->resize(1000, 600);
+        book->show();
+        pages->script.push_back(tradePage(1, kRows, kRows));
+        ASSERT_EQ(runTask(book->view()), true);
+        auto running = book->exportAs(TableExportService::Format::xlsx);
+        EXPECT_TRUE(book->exportProgress()->isVisible()) << "progress shows as the export starts";
+        if (cancel) {
+            auto* button = book->exportProgress()->findChild<QAbstractButton*>("list_export_cancel");
+            ASSERT_NE(button, nullptr);
+            button->click();
+            EXPECT_FALSE(book->exportProgress()->isVisible());
+        }
+        gate->set_value();
+        const std::optional<ScreenExportOutcome> outcome = runTask(std::move(running));
+        EXPECT_EQ(outcome, cancel ? ScreenExportOutcome::cancelled : ScreenExportOutcome::saved);
+        EXPECT_FALSE(book->exportProgress()->isVisible()) << "the progress goes with the export";
+        EXPECT_EQ(exporting.saveDialog.calls, cancel ? 0 : 1);
+        EXPECT_EQ(errorToastMessage(book), QString());
+        if (cancel) {
+            EXPECT_LT(texts->load(), kRows * 2) << "the worker stops early";
+        } else {
+            EXPECT_EQ(texts->load(), kRows * 2);
+            EXPECT_TRUE(*workerThread) << "the texts are gathered off the UI thread";
+        }
+        EXPECT_EQ(book->table()->model().rowCount(), kRows);
+        pages->drain();
+    }
+}
+
+// A table whose export is cancelled before its writer ends is neither saved nor failed.
+TEST(ListScreenExportTest, AWriterStopsAtTheTablesCancel) {
+    for (const auto format : {TableExportService::Format::xlsx, TableExportService::Format::pdf}) {
+        ScriptedTableExports exporting;
+        exporting.saveDialog.answer = exporting.dir.filePath("t");
+        ExportTable table;
+        table.title = "T";
+        table.columns = {{"A", false}};
+        for (int i = 0; i < 50; ++i)
+            table.rows.append(QStringList{QString::number(i)});
+        auto cancel = std::make_shared<std::atomic<bool>>(true);
+        table.cancel = cancel;
+        const auto saved = runTask(exporting.exporter.exportTable(table, format));
+        ASSERT_TRUE(saved && saved->isOk());
+        EXPECT_FALSE(saved->value());
+        EXPECT_EQ(exporting.saveDialog.calls, 0);
+    }
+}
+
 namespace {
 
 class ScreenFakeDownloader final : public ByteDownloader {
@@ -418,6 +495,45 @@ TEST(ReportScreenTest, EmptyAndErrorStatesAndTheTotalsRow) {
     pages->script.push_back(tradePage(1, 3));
     EXPECT_EQ(runTask(report->reset()), true);
     EXPECT_EQ(pages->calls.back()->filters.value("segment"), "") << "Reset goes back to the defaults";
+}
+
+// While a first load runs with nothing to show the list reads "Loading...", never its empty
+// state or a record count of 0; a refresh over rows keeps them, and an empty answer is empty.
+TEST(ReportScreenTest, AFirstLoadShowsTheLoadingStateNotAnEmptyList) {
+    auto pages = std::make_shared<ScreenFakePages>();
+    ScreenPagesDrain drain{pages};
+    ReportScreen<TradeRow>::Options o;
+    static_cast<ListScreenOptions<TradeRow>&>(o) = tradeBookOptions(pages);
+    o.frame.loadOnStart = true;
+    auto window = makeWindow();
+    auto* report = new ReportScreen<TradeRow>(std::move(o), window.get());
+    report->resize(900, 500);
+    report->show();
+    const auto loadingShown = [&] {
+        return report->loadingStateShown() && report->loadingState()->isVisible() && !report->table()->isVisible() &&
+               !report->recordCountPill()->isVisible();
+    };
+    EXPECT_TRUE(loadingShown()) << "before the first request goes";
+    ASSERT_TRUE(waitUntil([&] { return pages->calls.size() == 1; }));
+    EXPECT_TRUE(loadingShown()) << "while the first page is on its way";
+    pages->answer(0, tradePage(1, 2));
+    ASSERT_TRUE(waitUntil([&] { return !report->loadingStateShown(); }));
+    EXPECT_TRUE(report->table()->isVisible());
+    EXPECT_TRUE(report->recordCountPill()->isVisible());
+
+    auto refresh = report->view();
+    EXPECT_FALSE(report->loadingStateShown()) << "a refresh keeps the rows shown";
+    pages->answer(1, tradePage(1, 0));
+    EXPECT_EQ(runTask(std::move(refresh)), true);
+    auto again = report->view();
+    EXPECT_TRUE(loadingShown()) << "nothing held: the new load is loading, not empty";
+    pages->answer(2, tradePage(1, 0));
+    EXPECT_EQ(runTask(std::move(again)), true);
+    EXPECT_FALSE(report->loadingStateShown());
+    EXPECT_TRUE(report->table()->emptyState()->isVisible());
+    report->flushFigures();
+    EXPECT_TRUE(report->recordCountPill()->isVisible());
+    EXPECT_EQ(report->recordCount(), 0);
 }
 
 TEST(BookScreenTest, TheBarsEditsApplyOnViewAndResetGoesBack) {

@@ -544,3 +544,19 @@ TEST(LiveTableRowsTest, ManyRowsKeepExactPositionsThroughGrowthAndRemovals) {
         EXPECT_EQ(model.data(model.index(r, 1)).toDouble(), rows->find(model.rowKey(r))->ltp);
     }
 }
+
+// A list that grows one live row at a time never moves the rows it holds: a row's address stays
+// while its key does, so growing never copies every row in one frame.
+TEST(LiveTableRowsTest, GrowingNeverMovesTheRowsHeld) {
+    auto rows = std::make_shared<Rows>(spread(0, 3), liveFunctions());
+    ViewDataTableModel model;
+    model.setColumns(liveColumns());
+    model.setRows(rows, 1);
+    const LiveQuote* first = rows->find("A0");
+    ASSERT_NE(first, nullptr);
+    for (int i = 3; i < 20000; ++i)
+        rows->upsert({QStringLiteral("S%1").arg(i), double(i)});
+    EXPECT_EQ(rows->find("A0"), first);
+    EXPECT_EQ(rows->find("A0")->symbol, "A0");
+    EXPECT_EQ(model.rowCount(), 20000);
+}

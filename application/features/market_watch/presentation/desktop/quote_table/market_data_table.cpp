@@ -134,8 +134,14 @@ void MarketDataTable::Impl::rebuildRows() {
     rowKeys = keys;
     shownSlots.clear();
     shownSlots.reserve(std::size_t(sorted.size()));
-    for (const auto& r : sorted)
-        shownSlots.push_back(rows->slotOfKey(QuoteRow::instrumentKey(r.id)));
+    slotsByQuoteKey.clear();
+    slotsByQuoteKey.reserve(sorted.size());
+    for (const auto& r : sorted) {
+        const int slot = rows->slotOfKey(QuoteRow::instrumentKey(r.id));
+        shownSlots.push_back(slot);
+        if (slot >= 0)
+            slotsByQuoteKey[rows->row(slot).quoteKey].push_back(slot);
+    }
     applyRowHeights();
     table->view().viewport()->update();
 }
@@ -163,10 +169,35 @@ bool MarketDataTable::Impl::refreshQuote(int slot, qint64 t, bool up) {
     return true;
 }
 
-// A state whose only news are quotes: the rows change in place, no copy of a row and no key
-// look-up per tick, and the model hears of the whole batch at once. The rows on screen (and a
-// few around them) change now; the others follow in shares (refreshLater).
-void MarketDataTable::Impl::refreshQuotes() {
+// A state whose only news are quotes: the rows change in place, no copy of a row, and the model
+// hears of the whole batch at once. When the state's quotes are a later version of the ones shown
+// (the flush wrote the frame's ticks into them), only the rows of the keys that changed are
+// visited: a frame costs its ticks, whatever the number of rows. Otherwise the rows on screen (and
+// a few around them) change now and the others follow in shares (refreshLater).
+void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
+    std::optional<QStringList> keys = state.liveQuotesBySymbol.keysChangedSince(before);
+    if (!keys && before.isEmpty()) {
+        keys = QStringList(); // the first quotes: every key is new
+        for (auto it = state.liveQuotesBySymbol.constBegin(); it != state.liveQuotesBySymbol.constEnd(); ++it)
+            keys->append(it.key());
+    }
+    // Rows still behind an earlier state (shares of it left) keep taking their shares meanwhile.
+    if (keys) {
+        std::vector<int> changed;
+        const qint64 t = now();
+        const bool up = connected();
+        for (const QString& key : *keys) {
+            const auto found = slotsByQuoteKey.constFind(key);
+            if (found == slotsByQuoteKey.constEnd())
+                continue;
+            for (const int slot : *found)
+                if (refreshQuote(slot, t, up))
+                    changed.push_back(slot);
+        }
+        if (!changed.empty())
+            rows->changed(changed);
+        return;
+    }
     refreshShownQuotes();
     laterLeft = shownSlots.size();
     if (laterLeft > 0 && !quotesLater.isActive())
@@ -427,7 +458,7 @@ void MarketDataTable::Impl::onState() {
         rebuildRows();
         return;
     }
-    refreshQuotes();
+    refreshQuotes(old.liveQuotesBySymbol);
     if (quoteLookChanged(old, state))
         table->view().viewport()->update(); // backgrounds and grid lines; no row changes
 }

@@ -63,6 +63,7 @@ struct MarketDataTable::Impl {
     QList<QuoteFlashColumn> flashColumns;
     QHash<QString, int> columnIndex; // place of each visible column
     std::vector<int> shownSlots;     // the rows' slots in the live list, in display order
+    QHash<QString, std::vector<int>> slotsByQuoteKey; // the instrument rows' slots by live-quote key
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
@@ -107,7 +108,8 @@ struct MarketDataTable::Impl {
     void onState();
     void applyColumns(bool force);
     void rebuildRows();
-    void refreshQuotes();
+    // `before`: the quotes of the state shown until now.
+    void refreshQuotes(const LiveQuoteMap& before);
     void refreshShownQuotes();
     bool refreshQuote(int slot, qint64 t, bool up);
     void refreshLater();

@@ -1,0 +1,87 @@
+// The Credit History page of a client with 10,000 and 50,000 credit movements over the sandbox on
+// loopback (on a thread of its own, so that the UI thread pays only for the client's work): from
+// the page's opening to its first rows, then the next pages as the list asks for them. Reported:
+// the requests sent, the record count and the longest UI-thread stall, and the memory above the
+// window before the page.
+#include "bench_sandbox_layer.h"
+#include "features/audit_reports/presentation/desktop/credit_history_page.h"
+#include "sandbox/wallet_routes.h"
+#include "ui_stall_probe.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace brakenvale;
+using brakenvale::bench::UiStallProbe;
+
+constexpr qint64 kBenchClient = 5;
+
+void BM_CreditHistoryPage(benchmark::State& state) {
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    const int movements = int(state.range(0));
+    bench::BenchSandboxLayer sandbox(
+        QStringLiteral("sandbox-token-client"), QStringLiteral("client"), [movements](sandbox::SandboxServer& server) {
+            if (sandbox::WalletLedger* ledger = sandbox::walletLedger(server))
+                for (int i = 0; i < movements; ++i)
+                    ledger->book(3, kBenchClient, 100 + i % 7, QStringLiteral("FUTURES"),
+                                 QStringLiteral("Credit %1").arg(i), QStringLiteral("CREDIT_TRANSFER"),
+                                 QStringLiteral("master"), 1);
+        });
+    const double before = bench::residentMb();
+    UiStallProbe probe;
+    double grown = 0;
+    int records = 0;
+    int held = 0;
+    for (auto _ : state) {
+        AuditPageServices services;
+        services.api = &sandbox.layer().apiType();
+        services.endpoints = &sandbox.layer().api();
+        services.role = QStringLiteral("client");
+        services.profileId = kBenchClient;
+        probe.begin();
+        auto view = std::make_unique<CreditHistoryReportView>(std::move(services), CreditHistoryReportView::Mode::page);
+        view->resize(1200, 800);
+        view->show();
+        const bool shown = UiStallProbe::pumpUntil(
+            [&] { return view->rows() && view->rows()->size() > 0 && !view->loadStatus().loading; }, 100000000);
+        // Three more pages, as a person scrolling on would ask for them.
+        for (int page = 0; page < 3 && shown; ++page) {
+            bool ended = false;
+            auto more = [](CreditHistoryReportView* v, bool* flag) -> QCoro::Task<void> {
+                co_await v->loadMore();
+                *flag = true;
+            }(view.get(), &ended);
+            UiStallProbe::pumpUntil([&] { return ended; }, 100000000);
+        }
+        view->flushFigures();
+        probe.end();
+        if (!shown) {
+            state.SkipWithError("the credit history did not show");
+            break;
+        }
+        records = view->recordCount();
+        held = view->rows()->size();
+        grown = std::max(grown, bench::residentMb() - before);
+    }
+    state.counters["records"] = records;
+    state.counters["rows_held"] = held;
+    state.counters["stall_ms"] = probe.longestMs();
+    state.counters["stall_cpu_ms"] = probe.longestCpuMs();
+    state.counters["rss_growth_mb"] = grown;
+}
+BENCHMARK(BM_CreditHistoryPage)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
