@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcSandbox, "sandbox")
 
 namespace brakenvale::sandbox {
@@ -110,6 +113,13 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
             return;
         }
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        if (m_manualClock) {
+            const qint64 due = m_clockNow + reply.delayMs;
+            const auto at = std::upper_bound(m_held.begin(), m_held.end(), due,
+                                             [](qint64 time, const HeldReply& other) { return time < other.due; });
+            m_held.insert(at, HeldReply{due, [held, send] { send(*held); }});
+            return;
+        }
         QTimer::singleShot(reply.delayMs, this, [held, send] { send(*held); });
     });
     // A matched route that writes nothing hands an upgrade request to the WebSocket side;
@@ -125,6 +135,7 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
 
 SandboxServer::~SandboxServer() {
     m_stalled.clear();
+    m_held.clear();
     for (auto& list : m_sockets)
         for (QWebSocket* socket : list) {
             socket->disconnect(this);
@@ -148,6 +159,23 @@ QUrl SandboxServer::baseUrl() const {
 
 QUrl SandboxServer::socketUrl() const {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_port));
+}
+
+void SandboxServer::setManualReplyClock(bool manual) {
+    m_manualClock = manual;
+    if (!manual)
+        advanceReplyClock(std::numeric_limits<int>::max());
+}
+
+int SandboxServer::advanceReplyClock(int ms) {
+    m_clockNow += ms;
+    int sent = 0;
+    while (!m_held.isEmpty() && m_held.first().due <= m_clockNow) {
+        const HeldReply next = m_held.takeFirst();
+        next.send();
+        ++sent;
+    }
+    return sent;
 }
 
 void SandboxServer::addRoute(const QString& method, const QString& pattern, SandboxHandler handler) {

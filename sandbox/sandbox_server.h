@@ -99,6 +99,14 @@ public:
     // Every reply that carries no delay of its own comes this many milliseconds late (tests of
     // late answers across a whole screen); no function: at once.
     void setReplyDelay(std::function<int(const SandboxRequest&)> delay) { m_replyDelay = std::move(delay); }
+    // The delays count on a clock the test moves (`advanceReplyClock`) instead of the wall
+    // clock's milliseconds, so which replies are still out at a step is the test's choice, not
+    // the machine's speed. Turning it off sends what it holds.
+    void setManualReplyClock(bool manual);
+    // Moves the manual clock on and sends every held reply due by then, the earliest first;
+    // returns how many went.
+    int advanceReplyClock(int ms);
+    int heldReplies() const { return int(m_held.size()); }
 
     const QList<SandboxRequest>& captured() const { return m_captured; }
     QList<SandboxRequest> captured(const QString& path) const;
@@ -148,6 +156,14 @@ private:
     QHash<QString, QList<QWebSocket*>> m_sockets;
     QHash<QString, std::function<void(QWebSocket*, const QString&)>> m_socketHandlers;
     QList<std::shared_ptr<QHttpServerResponder>> m_stalled;
+    struct HeldReply {
+        qint64 due = 0;
+        std::function<void()> send;
+    };
+    bool m_manualClock = false;
+    qint64 m_clockNow = 0;
+    QList<HeldReply> m_held; // by due time, in arrival order within one
+
     QTimer* m_keepAlive = nullptr;
     SandboxGuard m_guard;
     SandboxSocketGuard m_socketGuard;

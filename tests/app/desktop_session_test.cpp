@@ -16,6 +16,7 @@
 #include "core/router/desktop_navigation.h"
 #include "core/router/navigator.h"
 #include "core/router/page_registry.h"
+#include "core/router/tool_registry.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/session/session_hub.h"
 #include "core/socket/connection_status_cubit.h"
@@ -416,16 +417,21 @@ TEST_F(DesktopSessionTest, TheMarketWatchFrameHostsTheSpotIndexTicker) {
     }
 }
 
-// A tool's "not available" note raised over the market watch that a menu pick brought (from
-// another page) still expires once that page is gone: nothing of it is left for the next user.
-// Off until mended: it fails beside the sandbox's stricter access rules and ledger.
-TEST_F(DesktopSessionTest, DISABLED_AToolsNoteExpiresAfterItsPageIsGoneAndIsNotLeftForTheNextUser) {
+// A tool's "not available" note raised over the market watch that replaced another page still
+// expires once that page is gone: nothing of it is left for the next user. (Every tool of the
+// menus has its opener now, so the note is raised as the tool registry raises it for one that
+// has none, over the market watch a menu pick brought back.)
+TEST_F(DesktopSessionTest, AToolsNoteExpiresAfterItsPageIsGoneAndIsNotLeftForTheNextUser) {
     WindowContext::of(&window)->toastDuration = 300ms;
     ASSERT_TRUE(signIn("master"));
     pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
     ASSERT_TRUE(waitUntil([&] { return top() == "/trades"; }));
     settle();
-    pickFromMenu(QStringLiteral("View"), QStringLiteral("Trade Margin"));
+    pickFromMenu(QStringLiteral("Tools"), QStringLiteral("ShortCuts"));
+    ASSERT_TRUE(waitUntil([&] { return top() == "/market-watch"; }));
+    settle();
+    const ToolRegistry withoutOpeners;
+    withoutOpeners.open(MarketWatchToolsDialog::shortcuts, navigator->topPage());
     ASSERT_TRUE(waitUntil([&] { return AppToast::current(&window) != nullptr; }));
     ASSERT_TRUE(signOut());
     EXPECT_TRUE(waitUntil([&] { return AppToast::current(&window) == nullptr; }, 3s));
@@ -488,8 +494,7 @@ TEST_F(DesktopSessionTest, TheDepthDialogsPageKeysLeadAwayAndSymbolInfoShowsTheT
 // ending account's stream steps run before the next account's session starts, so the account
 // the window switched to keeps its account stream (on its own token) and its market watch rows.
 // Round after round, each switch awaited to its end (the account-switched steps).
-// Off until mended: it fails beside the sandbox's stricter access rules and ledger.
-TEST_F(DesktopSessionTest, DISABLED_ASwitchOfAccountLeavesTheNextAccountItsStreamAndItsMarketWatch) {
+TEST_F(DesktopSessionTest, ASwitchOfAccountLeavesTheNextAccountItsStreamAndItsMarketWatch) {
     ServiceRegistry& sl = engine.registry();
     std::shared_ptr<SessionHub> hub = sl.get<SessionHub>();
     QObject switchWatch;
@@ -697,6 +702,17 @@ protected:
         return paths;
     }
 
+    // How many reads of one token, not the window's, the sandbox has received since `from`.
+    int readCountSince(qsizetype from, const QString& bearer, const std::function<bool(const QString&)>& skip) {
+        int count = 0;
+        const QList<sandbox::SandboxRequest>& all = server().captured();
+        for (qsizetype i = from; i < all.size(); ++i)
+            if (all.at(i).method == u"GET" && all.at(i).header(QStringLiteral("authorization")) == bearer &&
+                !skip(all.at(i).path))
+                ++count;
+        return count;
+    }
+
     // Ends the session as the sign-out does once its pages are closed: the session caches'
     // steps, then the scope.
     void endSession(const std::function<void()>& beforeNext) {
@@ -704,7 +720,7 @@ protected:
         const std::optional<SignedInSession> session = hub->current();
         hub->publish(std::nullopt);
         runTask(hub->runSigningOut(SignOutStep::notices, SignOutStep::streams));
-        navigateDesktopAndClearStack(navigator, QStringLiteral("/"));
+        navigator->pushNamedAndRemoveAll(QStringLiteral("/"));
         settle();
         runTask(hub->runSigningOut(kFirstSessionCache));
         engine.registry().endSessionScope();
@@ -721,9 +737,7 @@ protected:
     }
 };
 
-// Not yet run by default: the window's own reads (the market watch's) do not all come back
-// within its waits, and the modules not yet in the session scope still hold what they clear by
-// their steps; see the architecture notes on the session scope.
+// Off until every module's session state is the session's.
 TEST_P(SessionScopeWalkTest, DISABLED_NothingOfOneSessionReachesTheNext) {
     const QStringList routes = moduleRoutes(GetParam());
     ASSERT_TRUE(signIn("superadmin"));
@@ -735,55 +749,99 @@ TEST_P(SessionScopeWalkTest, DISABLED_NothingOfOneSessionReachesTheNext) {
     };
     // Every reply has landed, and what the ended sessions held while theirs were out is gone.
     QNetworkAccessManager& network = sl.get<RequestLayer>()->network();
+    // What the signed-in window reads of itself (the market watch, its watchlists, the rail) is
+    // not a module's read, nor the walk's to wait for.
+    auto windowReads = std::make_shared<QSet<QString>>();
+    const auto isWindowRead = [windowReads](const QString& path) {
+        return windowReads->contains(path) || path.startsWith(QLatin1String("/api/v1/users/me/watchlists"));
+    };
     const auto allAnswered = [&] {
         QCoreApplication::processEvents();
         for (const QNetworkReply* reply : network.findChildren<QNetworkReply*>())
-            if (!reply->isFinished())
+            if (!reply->isFinished() && !isWindowRead(reply->url().path()))
                 return false;
         return sl.heldEndedScopes() == 0;
     };
-    // What the signed-in window reads of itself (the market watch, the watchlists, the rail) is
-    // not a module's read.
+    // The late replies come on the test's clock: moved on while waiting for the rest.
+    const auto answerAll = [&] {
+        return waitUntil(
+            [&] {
+                server().advanceReplyClock(10);
+                return allAnswered();
+            },
+            10s);
+    };
+    const auto outstanding = [&] {
+        QStringList open;
+        for (const QNetworkReply* reply : network.findChildren<QNetworkReply*>())
+            if (!reply->isFinished() && !isWindowRead(reply->url().path()))
+                open << reply->url().path();
+        return QStringLiteral("replies out: %1; ended scopes held: %2; held by the sandbox: %3; last: %4")
+            .arg(open.join(", "))
+            .arg(sl.heldEndedScopes())
+            .arg(server().heldReplies())
+            .arg(server().captured().isEmpty() ? QString() : server().captured().last().path)
+            .toStdString();
+    };
     waitUntil(allAnswered, 3s);
     settle();
-    QSet<QString> windowReads;
     for (const sandbox::SandboxRequest& request : server().captured())
-        windowReads.insert(request.path);
+        windowReads->insert(request.path);
+    // The late replies wait on the test's clock for as long as the walk runs.
+    server().setManualReplyClock(true);
+    const std::shared_ptr<void> backOnTime(nullptr, [this](void*) {
+        server().setReplyDelay({});
+        server().setManualReplyClock(false);
+    });
     {
         SCOPED_TRACE(routes.join(", ").toStdString());
         for (int round = 0; round < kRounds && !routes.isEmpty(); ++round) {
             SCOPED_TRACE(round);
-            // The late answers: a few milliseconds, different for every round and read.
-            server().setReplyDelay(
-                [spread = round](const sandbox::SandboxRequest&) mutable { return 1 + (spread++ * 7) % 9; });
+            // The late answers: a few ticks, different for every round and read; the session
+            // ends after a different share of them has landed in every round.
+            // (The window's own reads, the market watch's, answer at once.)
+            server().setReplyDelay([spread = round, isWindowRead](const sandbox::SandboxRequest& request) mutable {
+                return isWindowRead(request.path) ? 0 : 1 + (spread++ * 7) % 9;
+            });
             const QString& first = tokens[round % 2];
             const QString& next = tokens[(round + 1) % 2];
             useToken(first);
             const qsizetype firstFrom = server().captured().size();
             openAll(routes);
+            server().advanceReplyClock(round % 10);
+            settle();
             const QSet<QString> firstReads = readsSince(firstFrom, first);
             qsizetype nextFrom = 0;
+            int outAtEnd = 0;
             endSession([&] {
+                // The previous session's calls still out (some not yet at the sandbox: the
+                // client sends a few at a time) are the only ones that may come on its token.
+                for (const QNetworkReply* reply : network.findChildren<QNetworkReply*>())
+                    if (!reply->isFinished() && reply->request().rawHeader("Authorization") == first.toUtf8())
+                        ++outAtEnd;
                 useToken(next);
                 nextFrom = server().captured().size();
             });
             openAll(routes);
-            ASSERT_TRUE(waitUntil(allAnswered, 10s));
+            ASSERT_TRUE(answerAll()) << outstanding();
             settle();
             const QSet<QString> nextReads = readsSince(nextFrom, next);
-            const QSet<QString> missing = firstReads - nextReads - windowReads;
+            QSet<QString> missing = firstReads - nextReads;
+            missing.removeIf([&](const QString& path) { return isWindowRead(path); });
             ASSERT_TRUE(missing.isEmpty()) << "reads the next session did not send of its own: "
                                            << QStringList(missing.begin(), missing.end()).join(", ").toStdString();
-            ASSERT_TRUE(readsSince(nextFrom, first).isEmpty()) << "a read on the previous token";
+            ASSERT_LE(readCountSince(nextFrom, first, isWindowRead), outAtEnd)
+                << "a read on the previous token begun after its session ended";
             ASSERT_EQ(sl.endedSessionObjectNames().join(", ").toStdString(), "") << "left of the previous session";
             for (ModernToastCard* toast : window.findChildren<ModernToastCard*>())
                 ASSERT_FALSE(QString(toast->options().title + toast->options().message).contains("cancelled"))
                     << "a dropped reply of the previous session shown";
             endSession([] {});
             server().setReplyDelay({});
-            ASSERT_TRUE(waitUntil(allAnswered, 10s));
+            ASSERT_TRUE(answerAll()) << outstanding();
         }
     }
+    EXPECT_EQ(sl.scopeViolations().join("; ").toStdString(), "") << "an application service holding a session one";
     useToken(tokens[0]);
     ASSERT_TRUE(signOut());
     waitUntil([&] { return sl.liveSessionObjects() == 0; });

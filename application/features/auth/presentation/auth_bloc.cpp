@@ -25,6 +25,23 @@ using namespace auth_flow;
 
 namespace {
 
+// Ends a switch of account begun by a handler when the handler ends, however it ends.
+class AccountSwitchEnd {
+public:
+    explicit AccountSwitchEnd(std::function<void()> finish) : m_finish(std::move(finish)) {}
+    ~AccountSwitchEnd() {
+        if (*ending && m_finish)
+            m_finish();
+    }
+    AccountSwitchEnd(const AccountSwitchEnd&) = delete;
+    AccountSwitchEnd& operator=(const AccountSwitchEnd&) = delete;
+
+    std::shared_ptr<bool> ending = std::make_shared<bool>(false);
+
+private:
+    std::function<void()> m_finish;
+};
+
 AuthStateChange mfaErrorChange(const QString& message) {
     AuthStateChange change;
     change.status = AuthStatus::mfaRequired;
@@ -549,8 +566,20 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
     AuthStateChange start = statusChange(AuthStatus::loading);
     start.clearErrorMessage = true;
     apply(emit, start);
-    const Result<SavedAccountSignOut> done =
-        co_await m_accounts.signOutAccount(event.accountId, sessionAccountKey(), stillCurrent(generation, emit));
+    // Signing the session's own account out ends the session until the next account's is up
+    // (whichever way this ends): a late 401 of one of its calls is not the next session's end.
+    QPointer<AuthBloc> self(this);
+    const AccountSwitchEnd switchEnd([self] {
+        if (self)
+            self->m_session.finishAccountSwitch();
+    });
+    std::shared_ptr<bool> ending = switchEnd.ending;
+    auto sessionEnding = [this, ending] {
+        *ending = true;
+        m_session.beginAccountSwitch();
+    };
+    const Result<SavedAccountSignOut> done = co_await m_accounts.signOutAccount(
+        event.accountId, sessionAccountKey(), stillCurrent(generation, emit), std::move(sessionEnding));
     if (!attemptCurrent(generation, emit))
         co_return;
     if (done.isFailure()) {

@@ -264,7 +264,8 @@ QCoro::Task<Result<SavedAccountRemoval>> SavedAccounts::forgetSessionAccount(Ses
 }
 
 QCoro::Task<Result<SavedAccountSignOut>> SavedAccounts::signOutAccount(QString accountId, SessionAccountKey session,
-                                                                       StillCurrent stillCurrent) {
+                                                                       StillCurrent stillCurrent,
+                                                                       std::function<void()> sessionEnding) {
     if (!m_database) {
         Result<SavedAccountSignOut> failed = UnknownFailure(QStringLiteral("Account not found."));
         co_return failed;
@@ -304,6 +305,8 @@ QCoro::Task<Result<SavedAccountSignOut>> SavedAccounts::signOutAccount(QString a
     out.wasSession = sessionRow && sessionRow->id == target->id;
 
     if (out.wasSession) {
+        if (sessionEnding)
+            sessionEnding();
         const Result<Unit> done = co_await m_service.logout();
         if (!stillCurrent())
             co_return SavedAccountSignOut(out);

@@ -94,8 +94,10 @@ public:
     // Signs the saved account `accountId` out at the server and forgets its row. The session's
     // own row signs out with the session's tokens; another row with a token of its own (a
     // throw-away sign-in when it has none saved), never touching the session's tokens.
+    // `sessionEnding` is told just before the session's own row signs out at the server.
     QCoro::Task<Result<SavedAccountSignOut>> signOutAccount(QString accountId, SessionAccountKey session,
-                                                            StillCurrent stillCurrent);
+                                                            StillCurrent stillCurrent,
+                                                            std::function<void()> sessionEnding = {});
     // Signs another saved account out with a token of its own.
     QCoro::Task<Result<Unit>> signOutOtherAccount(ManagedAccount account);
 

@@ -379,6 +379,16 @@ QCoro::Task<> SessionLifecycle::signOut(Emit emit) {
     }
 }
 
+void SessionLifecycle::beginAccountSwitch() {
+    m_deps.authHandler.beginSessionEnd();
+}
+
+void SessionLifecycle::finishAccountSwitch() {
+    // A sign-out that began meanwhile ends the session end itself.
+    if (!m_signOutRunning)
+        m_deps.authHandler.finishSessionEnd();
+}
+
 void SessionLifecycle::finishSignOut(const Emit& emit) {
     m_deps.authHandler.finishSessionEnd();
     m_signOutRunning = false;

@@ -85,6 +85,11 @@ public:
     // Call finishSignOut afterwards (the holder may be gone by then: check it first).
     QCoro::Task<> signOut(Emit emit);
     void finishSignOut(const Emit& emit);
+    // A switch of account ends the session as a sign-out does: from the server sign-out of its
+    // account until the next account's session is up, the ending session's calls that the
+    // server now refuses (401) end nothing, and their error toasts stay quiet.
+    void beginAccountSwitch();
+    void finishAccountSwitch();
 
     void navigateToDashboard();
     void navigateToLogin();
