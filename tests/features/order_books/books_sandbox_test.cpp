@@ -37,6 +37,7 @@
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 
 #include <QAbstractButton>
@@ -220,15 +221,28 @@ TEST_F(BooksSandboxTest, NetPositionsSquareOffAndRollOver) {
     const QList<sandbox::EnginePosition> open = engine->positions(5);
     ASSERT_EQ(open.size(), 2);
 
+    // A position without a roll-over mapping is refused in the server's words; with one it is
+    // carried into the mapped contract (Crude Oil, symbol 3) with its lots.
+    const auto unmapped = runTask(book->rollOver({open[0].id}));
+    ASSERT_TRUE(unmapped && unmapped->isOk());
+    EXPECT_EQ(unmapped->value().summary.rolled, 0);
+    EXPECT_EQ(unmapped->value().displayErrorMessage(), "No roll-over mapping for " + open[0].symbol + ".");
+    sandbox::symbolSettingsDesk(server())->rollovers.append(
+        QJsonObject{{"from_symbol", open[0].symbol}, {"to_symbol", "CRUDEOIL"}, {"is_active", true}});
+    bids["CRUDEOIL"] = 6200;
     const auto rolled = runTask(book->rollOver({open[0].id, 999}));
     ASSERT_TRUE(rolled && rolled->isOk());
     EXPECT_EQ(rolled->value().summary.rolled, 1);
     EXPECT_EQ(rolled->value().displayErrorMessage(), "Position is not open.");
+    EXPECT_FALSE(engine->position(5, open[0].symbolId)->isOpen());
+    const std::optional<sandbox::EnginePosition> carried = engine->position(5, 3);
+    ASSERT_TRUE(carried && carried->isOpen());
+    EXPECT_EQ(carried->netLots, open[0].netLots);
 
-    const auto closed = runTask(book->squareOff({open[0].id}));
+    const auto closed = runTask(book->squareOff({carried->id}));
     ASSERT_TRUE(closed && closed->isOk());
     EXPECT_EQ(closed->value().summary.closed, 1);
-    EXPECT_FALSE(engine->position(5, open[0].symbolId)->isOpen());
+    EXPECT_FALSE(engine->position(5, 3)->isOpen());
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; })) << "read again after the square-off";
 }
 
