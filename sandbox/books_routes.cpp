@@ -12,6 +12,7 @@
 #include "sandbox/user_directory.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -213,6 +214,52 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
     open.remark = QStringLiteral("Roll over");
     const EngineResult opened = engine.place(open);
     return opened.ok() ? QString() : opened.message;
+}
+
+// One summary node per symbol of per-user net-summary rows, in the order the symbols first come:
+// the quantities and M2M summed, the average over the open units, the users counted, every
+// user's open legs beneath it.
+QJsonArray booksSymbolNodes(const QJsonArray& rows) {
+    QList<qint64> order;
+    QHash<qint64, QJsonObject> nodes;
+    QHash<qint64, double> weighted;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        const qint64 symbolId = qint64(row.value(QStringLiteral("symbol_id")).toDouble());
+        const double net = row.value(QStringLiteral("net_qty")).toDouble();
+        weighted[symbolId] += row.value(QStringLiteral("net_avg_price")).toDouble() * std::fabs(net);
+        if (!nodes.contains(symbolId)) {
+            order << symbolId;
+            QJsonObject node = row;
+            node.remove(QStringLiteral("profile_id"));
+            node.remove(QStringLiteral("username"));
+            node.remove(QStringLiteral("parent_username"));
+            node.insert(QStringLiteral("can_drill"), true);
+            node.insert(QStringLiteral("has_children"), true);
+            node.insert(QStringLiteral("node_type"), QStringLiteral("SYMBOL"));
+            nodes.insert(symbolId, node);
+            continue;
+        }
+        QJsonObject& node = nodes[symbolId];
+        for (const char* key : {"total_buy_qty", "total_sell_qty", "net_qty", "lots", "m2m_amt", "user_count"})
+            node.insert(QLatin1String(key),
+                        node.value(QLatin1String(key)).toDouble() + row.value(QLatin1String(key)).toDouble());
+        QJsonArray legs = node.value(QStringLiteral("open_positions")).toArray();
+        for (const QJsonValue& leg : row.value(QStringLiteral("open_positions")).toArray())
+            legs.append(leg);
+        node.insert(QStringLiteral("open_positions"), legs);
+    }
+    QJsonArray out;
+    for (const qint64 symbolId : std::as_const(order)) {
+        QJsonObject node = nodes.value(symbolId);
+        double units = 0;
+        for (const QJsonValue& leg : node.value(QStringLiteral("open_positions")).toArray())
+            units += leg.toObject().value(QStringLiteral("quantity")).toDouble();
+        if (units > 0)
+            node.insert(QStringLiteral("net_avg_price"), weighted.value(symbolId) / units);
+        out.append(node);
+    }
+    return out;
 }
 
 QList<qint64> booksIdsOf(const QJsonValue& value) {
@@ -525,6 +572,10 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                                            {QStringLiteral("user_count"), 1},
                                            {QStringLiteral("open_positions"), QJsonArray{leg}}});
             }
+            // Staff asking for no one symbol, user or parent see one node per symbol over their
+            // users' positions; a symbol's drill-down (its id) lists each user's.
+            if (symbolId <= 0 && !under && !scope.profile)
+                records = booksSymbolNodes(records);
             return SandboxReply::ok(
                 QJsonObject{{QStringLiteral("records"), records},
                             {QStringLiteral("extras"),

@@ -446,6 +446,54 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
     EXPECT_TRUE(trading().position(client, 2) && trading().position(client, 2)->netLots == 1) << "Silver is open";
 }
 
+// Two of the master's clients hold Nifty: the master's Net Position shows one Nifty row of both
+// (USER 2, NET QTY 100), whose drill-down names each user; the user filter narrows it to one
+// client, and All with View brings both back.
+class MasterNetPositionJourney : public RoleJourney {};
+TEST_P(MasterNetPositionJourney, ASymbolHeldByTwoUsersIsOneRowAndTheUserFilterComesBackToAll) {
+    const QString nifty = QStringLiteral("NIFTY");
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 1, nifty);
+    sandbox::EngineOrderRequest demo;
+    demo.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("demo"))->id;
+    demo.symbol = nifty;
+    demo.lots = 1;
+    ASSERT_TRUE(trading().place(demo).ok());
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {nifty}), 0);
+    const auto niftyRows = [&] {
+        const TableRows rows = tableRows(pageTable());
+        return std::count_if(rows.begin(), rows.end(), [&](const QStringList& r) { return r.contains(nifty); });
+    };
+    const auto netQty = [&] {
+        return cellFigure(pageTable(), findRow(pageTable(), {nifty}), QStringLiteral("NET QTY")).value_or(0);
+    };
+    EXPECT_TRUE(waitUntil([&] { return niftyRows() == 1 && netQty() == 100.0; }))
+        << niftyRows() << " Nifty rows; first " << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    EXPECT_EQ(cellFigure(pageTable(), findRow(pageTable(), {nifty}), QStringLiteral("USER")), 2.0);
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {nifty}), QStringLiteral("NET QTY"),
+                              [&] { return dialogTitles().contains(QStringLiteral("Open Position - NIFTY")); }));
+    QWidget* drill = dialogTitled(QStringLiteral("Open Position - NIFTY"));
+    const auto children = [&]() -> QAbstractItemView* {
+        const QList<QAbstractItemView*> views = visibleTables(drill);
+        return views.isEmpty() ? nullptr : views.first();
+    };
+    EXPECT_GE(waitForRowIn(children, {kClient, nifty}), 0) << "the drill-down names the client";
+    EXPECT_GE(waitForRowIn(children, {QStringLiteral("demo"), nifty}), 0) << "and the other user";
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(QStringLiteral("Open Position - NIFTY")); }));
+
+    QWidget* users = visibleNamed(QStringLiteral("filter_user"));
+    ASSERT_TRUE(users);
+    ASSERT_TRUE(chooseFromDropdown(users, kClient));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filter_scroller"))->parentWidget()));
+    EXPECT_TRUE(waitUntil([&] { return niftyRows() == 1 && netQty() == 50.0; })) << "the client's alone";
+    ASSERT_TRUE(chooseFromDropdown(users, QStringLiteral("All")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filter_scroller"))->parentWidget()));
+    EXPECT_TRUE(waitUntil([&] { return niftyRows() == 1 && netQty() == 100.0; }))
+        << "All shows " << tableRows(pageTable()).size() << " rows; first "
+        << tableRows(pageTable()).value(0).join(u'|').toStdString();
+}
+
 // A resting order is modified from its row in Pending Orders (the new quantity shows there)
 // and then cancelled (the row goes). A right click on a row opens its trade details for
 // everyone (a left click does for the staff).
@@ -605,6 +653,7 @@ INSTANTIATE_TEST_SUITE_P(Client, SquareOffJourney, ::testing::ValuesIn(kClientRo
 INSTANTIATE_TEST_SUITE_P(Staff, SquareOffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 
 INSTANTIATE_TEST_SUITE_P(EveryRole, ShortPositionJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
+INSTANTIATE_TEST_SUITE_P(Staff, MasterNetPositionJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 INSTANTIATE_TEST_SUITE_P(Staff, ShortPositionStaffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 
 INSTANTIATE_TEST_SUITE_P(Client, LimitOrderJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);

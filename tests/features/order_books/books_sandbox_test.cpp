@@ -691,7 +691,8 @@ TEST_F(BooksSandboxTest, StaffChooseAUserBeforeSquareOffAndActOnThatUsersPositio
     auto* book = new NetPositionBook(c, window.get());
     book->setGeometry(window->rect());
     book->show();
-    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+    // One node per symbol: GOLD of the client and of the administrator, SILVER.
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
 
     auto* squareOff = book->footer()->findChild<QAbstractButton*>(QStringLiteral("Square Off"));
     ASSERT_NE(squareOff, nullptr);
@@ -750,16 +751,19 @@ TEST_F(BooksSandboxTest, NetQuantityOpensTheSymbolsRowsAndNestedLeavesNeedNoRequ
     auto* book = new NetPositionBook(c, window.get());
     book->setGeometry(window->rect());
     book->show();
-    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+    // One node per symbol over the users' positions: GOLD of two users, SILVER of one.
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
     const LiveTableRows<NetPosition>* rows = book->screen()->rows();
     int gold = -1;
     for (int i = 0; i < rows->size(); ++i)
-        if (rows->row(i).symbol == "GOLD" && rows->row(i).profileId == 5)
+        if (rows->row(i).symbol == "GOLD")
             gold = i;
     ASSERT_GE(gold, 0);
+    EXPECT_EQ(rows->row(gold).userCount, 2);
+    EXPECT_FALSE(rows->row(gold).profileId) << "a node of no one user";
     const ViewTableColumn netQty{.id = "netQty"};
     CellContent link = rows->cell(gold, netQty);
-    ASSERT_TRUE(link.isLink()) << "a staff row with a symbol id and a user opens further";
+    ASSERT_TRUE(link.isLink()) << "a staff row with a symbol id and users beneath opens further";
     const int before = server().captured(QStringLiteral("/api/v1/positions/net-summary")).size();
     link.onTap();
     CommonDialog* dialog = booksDialogTitled(book, "Open Position - GOLD");
@@ -779,7 +783,8 @@ TEST_F(BooksSandboxTest, NetQuantityOpensTheSymbolsRowsAndNestedLeavesNeedNoRequ
     EXPECT_EQ(openPositionColumns(true).size(), 13) << "a client has no P.USER";
 
     // Two openings stack; a nested leaf with a user name is its own row.
-    NetPosition leaf = rows->row(gold);
+    NetPosition leaf = screen->rows()->row(0);
+    ASSERT_FALSE(leaf.userName.isEmpty());
     auto nestedLeaf = runTask(openPositionChildren(positions.get(), leaf, true, std::nullopt));
     ASSERT_TRUE(nestedLeaf && nestedLeaf->isOk());
     EXPECT_EQ(nestedLeaf->value(), QList<NetPosition>{leaf});
