@@ -6,11 +6,13 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trades_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -120,16 +122,11 @@ SandboxReply booksPage(const QJsonArray& all, int pageNumber, int pageSize, QJso
     return SandboxReply::ok(data);
 }
 
-// A position as the positions list carries it: quantities in units, the side, and the open leg.
+// A position as the positions list carries it (the engine's record: quantities in units, the
+// side) with its user's name.
 QJsonObject booksPositionRecord(const TradingEngine& engine, const EnginePosition& position) {
     QJsonObject record = engine.positionRecord(position);
-    const qint64 units = position.netQuantity;
     record.insert(QStringLiteral("username"), booksUserName(position.profileId));
-    record.insert(QStringLiteral("side"), units >= 0 ? QStringLiteral("BUY") : QStringLiteral("SELL"));
-    record.insert(QStringLiteral("quantity"), QString::number(std::llabs(units)));
-    record.insert(QStringLiteral("net_quantity"), QString::number(units));
-    record.insert(QStringLiteral("total_buy_qty"), QString::number(position.boughtQuantity));
-    record.insert(QStringLiteral("total_sell_qty"), QString::number(position.soldQuantity));
     return record;
 }
 
@@ -185,6 +182,84 @@ QJsonObject booksClosePosition(TradingEngine& engine, const OrderCaller& caller,
         result.insert(QStringLiteral("error"), error);
     }
     return result;
+}
+
+// Carries an open position into the next contract: by the symbol master's active roll-over
+// mapping of its symbol, it is closed at the market and the same lots are opened in the mapped
+// symbol. The refusal's words, or empty once rolled.
+QString booksRollOver(SandboxServer& server, TradingEngine& engine, const EnginePosition& position) {
+    QString target;
+    for (const QJsonObject& mapping : std::as_const(symbolSettingsDesk(server)->rollovers)) {
+        if (mapping.value(QStringLiteral("is_active")).toBool(true) &&
+            mapping.value(QStringLiteral("from_symbol")).toString().compare(position.symbol, Qt::CaseInsensitive) == 0)
+            target = mapping.value(QStringLiteral("to_symbol")).toString().trimmed();
+    }
+    if (target.isEmpty())
+        return QStringLiteral("No roll-over mapping for %1.").arg(position.symbol);
+    const bool isLong = position.netQuantity > 0;
+    EngineOrderRequest close;
+    close.profileId = position.profileId;
+    close.symbolId = position.symbolId;
+    close.side = isLong ? EngineOrderSide::sell : EngineOrderSide::buy;
+    close.quantity = std::llabs(position.netQuantity);
+    close.remark = QStringLiteral("Roll over");
+    const EngineResult closed = engine.place(close);
+    if (!closed.ok())
+        return closed.message;
+    EngineOrderRequest open;
+    open.profileId = position.profileId;
+    open.symbol = target;
+    open.side = isLong ? EngineOrderSide::buy : EngineOrderSide::sell;
+    open.lots = std::fabs(position.netLots);
+    open.remark = QStringLiteral("Roll over");
+    const EngineResult opened = engine.place(open);
+    return opened.ok() ? QString() : opened.message;
+}
+
+// One summary node per symbol of per-user net-summary rows, in the order the symbols first come:
+// the quantities and M2M summed, the average over the open units, the users counted, every
+// user's open legs beneath it.
+QJsonArray booksSymbolNodes(const QJsonArray& rows) {
+    QList<qint64> order;
+    QHash<qint64, QJsonObject> nodes;
+    QHash<qint64, double> weighted;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        const qint64 symbolId = qint64(row.value(QStringLiteral("symbol_id")).toDouble());
+        const double net = row.value(QStringLiteral("net_qty")).toDouble();
+        weighted[symbolId] += row.value(QStringLiteral("net_avg_price")).toDouble() * std::fabs(net);
+        if (!nodes.contains(symbolId)) {
+            order << symbolId;
+            QJsonObject node = row;
+            node.remove(QStringLiteral("profile_id"));
+            node.remove(QStringLiteral("username"));
+            node.remove(QStringLiteral("parent_username"));
+            node.insert(QStringLiteral("can_drill"), true);
+            node.insert(QStringLiteral("has_children"), true);
+            node.insert(QStringLiteral("node_type"), QStringLiteral("SYMBOL"));
+            nodes.insert(symbolId, node);
+            continue;
+        }
+        QJsonObject& node = nodes[symbolId];
+        for (const char* key : {"total_buy_qty", "total_sell_qty", "net_qty", "lots", "m2m_amt", "user_count"})
+            node.insert(QLatin1String(key),
+                        node.value(QLatin1String(key)).toDouble() + row.value(QLatin1String(key)).toDouble());
+        QJsonArray legs = node.value(QStringLiteral("open_positions")).toArray();
+        for (const QJsonValue& leg : row.value(QStringLiteral("open_positions")).toArray())
+            legs.append(leg);
+        node.insert(QStringLiteral("open_positions"), legs);
+    }
+    QJsonArray out;
+    for (const qint64 symbolId : std::as_const(order)) {
+        QJsonObject node = nodes.value(symbolId);
+        double units = 0;
+        for (const QJsonValue& leg : node.value(QStringLiteral("open_positions")).toArray())
+            units += leg.toObject().value(QStringLiteral("quantity")).toDouble();
+        if (units > 0)
+            node.insert(QStringLiteral("net_avg_price"), weighted.value(symbolId) / units);
+        out.append(node);
+    }
+    return out;
 }
 
 QList<qint64> booksIdsOf(const QJsonValue& value) {
@@ -382,12 +457,16 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             return SandboxReply::error(403, *scope.refusal);
         const qint64 symbolId = booksQueryInt(request, "symbol_id", 0);
         QJsonArray all;
-        double realised = 0;
         for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
             if (symbolId > 0 && p.symbolId != symbolId)
                 continue;
             all.append(booksPositionRecord(*engine, p));
-            realised += p.realisedPnl;
+        }
+        // What the positions in reach realised, the closed ones' too.
+        double realised = 0;
+        for (const EnginePosition& p : engine->positions(scope.profile)) {
+            if (scope.admits(p.profileId) && (symbolId <= 0 || p.symbolId == symbolId))
+                realised += p.realisedPnl;
         }
         return booksPage(
             all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20),
@@ -403,19 +482,29 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 return SandboxReply::error(403, *scope.refusal);
             const int profile = scope.profile.value_or(orderCallerOf(request).ownProfile);
             const EngineWallet wallet = engine->wallet(profile);
+            // The P&L of the positions in reach: the profile's own, or for staff asking for no
+            // one profile, those of every user they reach (the money figures stay their own).
+            const std::optional<int> reached = scope.profile ? scope.profile : std::nullopt;
             double unrealised = 0;
+            double ownUnrealised = 0;
+            double realised = 0;
             int open = 0;
-            for (const EnginePosition& p : engine->positions(profile)) {
+            for (const EnginePosition& p : engine->positions(reached)) {
+                if (!scope.admits(p.profileId))
+                    continue;
+                realised += p.realisedPnl;
                 if (p.isOpen()) {
                     ++open;
                     unrealised += booksUnrealised(*engine, p);
+                    if (p.profileId == profile)
+                        ownUnrealised += booksUnrealised(*engine, p);
                 }
             }
             return SandboxReply::ok(
                 QJsonObject{{QStringLiteral("total_equity"),
-                             QString::number(wallet.creditBalance + wallet.realisedPnl + unrealised, 'f', 2)},
+                             QString::number(wallet.creditBalance + wallet.realisedPnl + ownUnrealised, 'f', 2)},
                             {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
-                            {QStringLiteral("total_realized_pnl"), QString::number(wallet.realisedPnl, 'f', 2)},
+                            {QStringLiteral("total_realized_pnl"), QString::number(realised, 'f', 2)},
                             {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
                             {QStringLiteral("free_margin"), QString::number(wallet.freeMargin(), 'f', 2)},
                             {QStringLiteral("credit_balance"), QString::number(wallet.creditBalance, 'f', 2)},
@@ -455,15 +544,18 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 m2m += unrealised;
                 const std::optional<EngineQuote> now = engine->quote(p.symbol);
                 const double cmp = !now ? p.averagePrice : p.netQuantity > 0 ? now->bid : now->ask;
-                const QJsonObject leg{{QStringLiteral("position_id"), p.id},
-                                      {QStringLiteral("username"), booksUserName(p.profileId)},
-                                      {QStringLiteral("profile_id"), p.profileId},
-                                      {QStringLiteral("symbol"), p.symbol},
-                                      {QStringLiteral("side"), p.netQuantity > 0 ? "BUY" : "SELL"},
-                                      {QStringLiteral("quantity"), double(std::llabs(p.netQuantity))},
-                                      {QStringLiteral("entry_price"), p.averagePrice},
-                                      {QStringLiteral("current_price"), cmp},
-                                      {QStringLiteral("unrealized_pnl"), unrealised}};
+                const QJsonObject leg{
+                    {QStringLiteral("position_id"), p.id},
+                    {QStringLiteral("username"), booksUserName(p.profileId)},
+                    {QStringLiteral("profile_id"), p.profileId},
+                    {QStringLiteral("symbol"), p.symbol},
+                    {QStringLiteral("side"), p.netQuantity > 0 ? "BUY" : "SELL"},
+                    {QStringLiteral("quantity"), double(std::llabs(p.netQuantity))},
+                    {QStringLiteral("entry_price"), p.averagePrice},
+                    {QStringLiteral("current_price"), cmp},
+                    {QStringLiteral("unrealized_pnl"), unrealised},
+                    {QStringLiteral("spread_pct"), TradingEngine::positionSpreadPct(p.symbolId)},
+                    {QStringLiteral("use_floor_ceiling"), TradingEngine::positionSpreadRounds(p.symbolId)}};
                 records.append(QJsonObject{{QStringLiteral("profile_id"), p.profileId},
                                            {QStringLiteral("symbol_id"), p.symbolId},
                                            {QStringLiteral("exchange_name"), p.exchange},
@@ -480,6 +572,10 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                                            {QStringLiteral("user_count"), 1},
                                            {QStringLiteral("open_positions"), QJsonArray{leg}}});
             }
+            // Staff asking for no one symbol, user or parent see one node per symbol over their
+            // users' positions; a symbol's drill-down (its id) lists each user's.
+            if (symbolId <= 0 && !under && !scope.profile)
+                records = booksSymbolNodes(records);
             return SandboxReply::ok(
                 QJsonObject{{QStringLiteral("records"), records},
                             {QStringLiteral("extras"),
@@ -543,9 +639,11 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                     error = QStringLiteral("Position is not open.");
                 else if (const std::optional<QString> refusal = orderProfileRefusal(caller, found->profileId))
                     error = *refusal;
+                if (error.isEmpty())
+                    error = booksRollOver(*srv, *engine, *found);
                 QJsonObject item{{QStringLiteral("position_id"), id}};
                 if (error.isEmpty()) {
-                    ++rolled; // the sandbox's contracts do not expire: the position carries on as it is
+                    ++rolled;
                     item.insert(QStringLiteral("status"), QStringLiteral("ROLLED"));
                 } else {
                     ++failed;

@@ -126,7 +126,7 @@ void MarketStream::handleText(QWebSocket* socket, const QString& text) {
         const QString symbol = value.toString();
         // Every symbol a client subscribes to ticks, from a start price of its own.
         if (delta > 0 && !symbol.trimmed().isEmpty() && !m_prices.contains(symbol))
-            m_prices.insert(symbol, sandboxStartPrice(symbol));
+            m_prices.insert(symbol, onTick(sandboxStartPrice(symbol)));
         counts[symbol] += delta;
         if (counts[symbol] <= 0)
             counts.remove(symbol);
@@ -140,9 +140,9 @@ void MarketStream::step() {
     for (auto it = m_prices.begin(); it != m_prices.end(); ++it) {
         const double move = (m_random.generateDouble() - 0.5) * 0.002 * it.value();
         const double previous = it.value();
-        it.value() = previous + move;
+        it.value() = onTick(previous + move);
         const double bid = it.value();
-        const double ask = bid * kAskFactor;
+        const double ask = askOf(bid);
         // The two formats the client reads: flat, and prices nested under "data"; both carry
         // the day's figures and a five-level book around the quote.
         QJsonObject tick = m_nested ? QJsonObject{{QStringLiteral("bp"), bid},
@@ -169,9 +169,13 @@ void MarketStream::step() {
     Q_EMIT stepped();
 }
 
+double MarketStream::onTick(double price) {
+    return roundedPrice(price);
+}
+
 double MarketStream::priceOf(const QString& symbol) const {
     const auto it = m_prices.constFind(symbol);
-    return it != m_prices.constEnd() ? it.value() : sandboxStartPrice(symbol);
+    return it != m_prices.constEnd() ? it.value() : onTick(sandboxStartPrice(symbol));
 }
 
 void MarketStream::dropAll() {

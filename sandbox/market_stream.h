@@ -30,9 +30,14 @@ public:
     static MarketStream* of(SandboxServer& server);
 
     QStringList symbols() const { return m_prices.keys(); }
-    // The ask of every tick is the bid times this.
+    // The ask of every tick is the bid times this, on the price's tick.
     static constexpr double kAskFactor = 1.0002;
-    // The current bid of `symbol`: its simulated price, or the start price it would tick from.
+    // A price on the tick of its size: four decimals below 10, else two (an exchange quotes and
+    // fills on its tick, so a trade's price is the price shown).
+    static double onTick(double price);
+    static double askOf(double bid) { return onTick(bid * kAskFactor); }
+    // The current bid of `symbol` (on its tick): its simulated price, or the start price it
+    // would tick from.
     double priceOf(const QString& symbol) const;
 
     void setTicking(bool on, std::chrono::milliseconds interval = std::chrono::milliseconds(500));

@@ -73,7 +73,18 @@ std::optional<EngineQuote> TradingEngine::quote(const QString& symbol) const {
     if (!stream)
         return std::nullopt;
     const double bid = stream->priceOf(symbol);
-    return EngineQuote{bid, bid * MarketStream::kAskFactor};
+    EngineQuote quote{bid, MarketStream::askOf(bid)};
+    // The brokerage's sell spread: the ask a client buys at carries it, and a symbol quoted in
+    // whole rupees trades in them, as the market watch shows the quote.
+    if (const CatalogueSymbol* s = catalogueSymbolByName(symbol); s && s->spreadActive) {
+        if (s->spreadPct != 0)
+            quote.ask = MarketStream::onTick(quote.ask * (1 + s->spreadPct / 100.0));
+        if (s->floorCeiling) {
+            quote.bid = std::round(quote.bid);
+            quote.ask = std::round(quote.ask);
+        }
+    }
+    return quote;
 }
 
 std::optional<EngineOrderType> TradingEngine::parseType(const QString& text) {
@@ -194,15 +205,17 @@ QJsonObject TradingEngine::positionRecord(const EnginePosition& p) const {
                        {QStringLiteral("symbol"), p.symbol},
                        {QStringLiteral("exchange_name"), p.exchange},
                        {QStringLiteral("lot_size"), p.lotSize},
-                       // Net, bought and sold amounts count in lots, as the position screens show them.
-                       {QStringLiteral("net_qty"), p.netLots},
+                       // Quantities in units and the net in lots beside them, as the positions
+                       // read and the net summary send them: a live message and a read agree
+                       // on every quantity of a position.
+                       {QStringLiteral("net_qty"), double(p.netQuantity)},
                        {QStringLiteral("lots"), p.netLots},
                        {QStringLiteral("net_units"), double(p.netQuantity)},
-                       // The signed open units, as the positions read sends them: the live
-                       // messages and the read agree on a position's quantity.
                        {QStringLiteral("net_quantity"), QString::number(p.netQuantity)},
-                       {QStringLiteral("total_buy_qty"), engineLotsOf(p.boughtQuantity, p.lotSize)},
-                       {QStringLiteral("total_sell_qty"), engineLotsOf(p.soldQuantity, p.lotSize)},
+                       {QStringLiteral("side"), p.netQuantity >= 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")},
+                       {QStringLiteral("quantity"), QString::number(std::llabs(p.netQuantity))},
+                       {QStringLiteral("total_buy_qty"), QString::number(p.boughtQuantity)},
+                       {QStringLiteral("total_sell_qty"), QString::number(p.soldQuantity)},
                        {QStringLiteral("entry_price"), engineAmountText(p.averagePrice)},
                        {QStringLiteral("net_avg_price"), engineAmountText(p.averagePrice)},
                        {QStringLiteral("current_price"), engineAmountText(current)},
@@ -211,7 +224,20 @@ QJsonObject TradingEngine::positionRecord(const EnginePosition& p) const {
                        {QStringLiteral("margin_used"), engineAmountText(requiredMargin(p.netQuantity, p.averagePrice))},
                        {QStringLiteral("opened_at"), engineTimeText(p.openedAt)},
                        {QStringLiteral("updated_at"), engineTimeText(p.updatedAt)},
-                       {QStringLiteral("status"), p.isOpen() ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")}};
+                       {QStringLiteral("status"), p.isOpen() ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")},
+                       // The sell spread the position trades under: its symbol's.
+                       {QStringLiteral("spread_pct"), positionSpreadPct(p.symbolId)},
+                       {QStringLiteral("use_floor_ceiling"), positionSpreadRounds(p.symbolId)}};
+}
+
+double TradingEngine::positionSpreadPct(qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    return symbol && symbol->spreadActive ? symbol->spreadPct : 0.0;
+}
+
+bool TradingEngine::positionSpreadRounds(qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    return symbol && symbol->spreadActive && symbol->floorCeiling;
 }
 
 QJsonObject TradingEngine::walletRecord(const EngineWallet& w) {
@@ -222,6 +248,8 @@ QJsonObject TradingEngine::walletRecord(const EngineWallet& w) {
                        {QStringLiteral("free_margin"), engineAmountText(w.freeMargin())},
                        {QStringLiteral("available_margin"), engineAmountText(w.freeMargin())},
                        {QStringLiteral("realized_pnl"), engineAmountText(w.realisedPnl)},
+                       // What the header's realised P&L reads from a wallet update.
+                       {QStringLiteral("released_pnl"), engineAmountText(w.realisedPnl)},
                        {QStringLiteral("unrealized_pnl"), engineAmountText(w.unrealisedPnl)},
                        {QStringLiteral("brokerage"), engineAmountText(w.brokerage)},
                        {QStringLiteral("binary_pnl"), QStringLiteral("0")},
@@ -429,6 +457,12 @@ EngineResult TradingEngine::rejectFilled(qint64 orderId, const QString& reason, 
     const EngineOrder rejected = it.value();
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), orderRecord(rejected));
     Q_EMIT orderChanged(rejected);
+    // The order taken back is charged no more.
+    walletOf(rejected.profileId).brokerage -= rejected.brokerage;
+    const EnginePosition moved = rebuildPosition(rejected.profileId, rejected.symbolId);
+    publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
+    Q_EMIT positionChanged(moved);
+    publishWallet(rejected.profileId);
     return EngineResult{rejected, 200, QStringLiteral("Trade rejected")};
 }
 
@@ -444,6 +478,12 @@ EngineResult TradingEngine::deleteFilled(qint64 orderId, const QString& reason, 
     const EngineOrder deleted = it.value();
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.deleted"), orderRecord(deleted));
     Q_EMIT orderChanged(deleted);
+    // The order taken back is charged no more.
+    walletOf(deleted.profileId).brokerage -= deleted.brokerage;
+    const EnginePosition moved = rebuildPosition(deleted.profileId, deleted.symbolId);
+    publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
+    Q_EMIT positionChanged(moved);
+    publishWallet(deleted.profileId);
     return EngineResult{deleted, 200, QStringLiteral("Trade deleted")};
 }
 
@@ -612,6 +652,42 @@ EnginePosition TradingEngine::applyFill(EngineOrder& o, double price, bool charg
     money.realisedPnl += realised;
     money.brokerage += o.brokerage;
     return p;
+}
+
+EnginePosition TradingEngine::rebuildPosition(int profileId, qint64 symbolId) {
+    const auto key = qMakePair(profileId, symbolId);
+    const auto it = m_positions.find(key);
+    if (it == m_positions.end())
+        return EnginePosition{};
+    EngineWallet& money = walletOf(profileId);
+    money.realisedPnl -= it->realisedPnl;
+    EnginePosition fresh;
+    fresh.id = it->id;
+    fresh.profileId = profileId;
+    fresh.symbolId = symbolId;
+    fresh.symbol = it->symbol;
+    fresh.exchange = it->exchange;
+    fresh.lotSize = it->lotSize;
+    fresh.openedAt = it->openedAt;
+    fresh.updatedAt = now();
+    *it = fresh;
+    QList<EngineOrder> executed;
+    for (const qint64 id : std::as_const(m_orderIds)) {
+        const EngineOrder& o = m_orders[id];
+        if (o.profileId != profileId || o.symbolId != symbolId)
+            continue;
+        if (o.status == EngineOrderStatus::filled)
+            executed << o;
+    }
+    std::stable_sort(executed.begin(), executed.end(),
+                     [](const EngineOrder& a, const EngineOrder& b) { return a.filledAt < b.filledAt; });
+    for (EngineOrder o : executed) {
+        money.brokerage -= o.brokerage; // applyFill charges it again
+        applyFill(o, o.executionPrice, false);
+    }
+    EnginePosition& rebuilt = m_positions[key];
+    rebuilt.updatedAt = now();
+    return rebuilt;
 }
 
 void TradingEngine::publishWallet(int profileId) {

@@ -168,7 +168,8 @@ public:
     EngineResult fillAtMarket(qint64 orderId);
     // Takes an executed order back, as an administrator does from the trades book: it becomes
     // rejected or deleted with the reason and the acting user, and its event is published. 404
-    // for an order that is not filled. The position it built is left as it is.
+    // for an order that is not filled. The position and the wallet are built again from the
+    // executed orders left, and the position's change is published.
     EngineResult rejectFilled(qint64 orderId, const QString& reason, const QString& actedBy);
     EngineResult deleteFilled(qint64 orderId, const QString& reason, const QString& actedBy);
     // `count` market orders of the profile refused at once with `reason`, each announced as
@@ -183,8 +184,9 @@ public:
     // the market stream; tests call it after moving prices through a price source.
     void matchPending();
 
-    // The current simulated quote of a symbol (from the market stream unless a price source is
-    // set), or none when there is no price.
+    // The current simulated quote of a symbol (from the market stream, with the symbol's sell
+    // spread on the ask and whole rupees where the symbol is quoted in them, unless a price
+    // source is set), or none when there is no price.
     std::optional<EngineQuote> quote(const QString& symbol) const;
     // Replaces where prices come from (tests); an empty source restores the market stream.
     void setPriceSource(PriceSource source) { m_priceSource = std::move(source); }
@@ -212,6 +214,10 @@ public:
     // address and location.
     static QJsonObject rejectionRecord(const EngineOrder& order);
     QJsonObject positionRecord(const EnginePosition& position) const;
+    // The sell spread a position in the symbol trades under (0 without an active one), and
+    // whether its prices are whole rupees.
+    static double positionSpreadPct(qint64 symbolId);
+    static bool positionSpreadRounds(qint64 symbolId);
     static QJsonObject walletRecord(const EngineWallet& wallet);
     static QString sideText(EngineOrderSide side);
     static QString typeText(EngineOrderType type);
@@ -232,6 +238,9 @@ private:
     QDateTime now() const;
     void fill(EngineOrder& order, double price);
     EnginePosition applyFill(EngineOrder& order, double price, bool charge);
+    // The position of the profile in the symbol again from its executed orders, as they were
+    // charged; the wallet's realised P&L and brokerage follow.
+    EnginePosition rebuildPosition(int profileId, qint64 symbolId);
     EngineWallet& walletOf(int profileId);
     void publishWallet(int profileId);
 

@@ -5,7 +5,10 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "features/positions/presentation/net_position_pnl_formula_bar.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -13,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QGraphicsEffect>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -20,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -39,10 +45,10 @@ protected:
 
     // An order of the sandbox's client, as the client's own session would have placed it.
     void placeForClient(sandbox::EngineOrderSide side, sandbox::EngineOrderType type = sandbox::EngineOrderType::market,
-                        double price = 0, double lots = 1) {
+                        double price = 0, double lots = 1, const QString& symbol = kGold) {
         sandbox::EngineOrderRequest request;
         request.profileId = sandbox::SandboxAccounts::byUserName(kClient)->id;
-        request.symbol = kGold;
+        request.symbol = symbol;
         request.side = side;
         request.type = type;
         request.lots = lots;
@@ -205,11 +211,287 @@ TEST_P(SquareOffJourney, AnOpenPositionIsSquaredOffFromNetPosition) {
         ASSERT_TRUE(clickCell(table(), row, QString()));
     }
     EXPECT_EQ(tableRows(table()).value(row).value(0), QStringLiteral("\u2611"));
+    // Tab and Shift+Tab go round the dialog's controls, never to the page behind it.
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)})
+        for (int i = 0; i < 12; ++i) {
+            pressKey(modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused && dialog->isAncestorOf(focused))
+                << "Tab " << i + 1 << " went to " << (focused ? focused->metaObject()->className() : "nothing") << " "
+                << (focused ? focused->objectName().toStdString() : std::string());
+        }
     ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("positionActionSubmit"))));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
     EXPECT_TRUE(showsText(QStringLiteral("Are you sure you want to square off selected positions?"), topDialog()));
     ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
     EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully.")));
+}
+
+// The figure of a cell of `view`'s row by its column title (grouping removed); none when the
+// cell shows no number.
+std::optional<double> cellFigure(QAbstractItemView* view, int row, const QString& column) {
+    if (!view || row < 0)
+        return std::nullopt;
+    const int at = int(JourneyTest::tableHeader(view).indexOf(column));
+    const QString text = JourneyTest::tableRows(view).value(row).value(at).remove(u',').trimmed();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// A short position of the client in Gold, priced as the page prices it: at the sell price the
+// market watch shows (the feed's ask with Gold's 0.25 % sell spread, in whole rupees, the price
+// a buy fills at), so (entry - that price) x quantity, computed here from the trade and the feed.
+class ShortPositionJourney : public RoleJourney {
+protected:
+    void SetUp() override {
+        RoleJourney::SetUp();
+        placeForClient(sandbox::EngineOrderSide::sell);
+        const QList<sandbox::EngineOrder> orders = trading().orders(clientId());
+        ASSERT_FALSE(orders.isEmpty());
+        m_entry = orders.last().executionPrice;
+        m_quantity = orders.last().quantity;
+    }
+    static int clientId() { return sandbox::SandboxAccounts::byUserName(kClient)->id; }
+    // The feed stops and moves once more: every screen then prices the same quote.
+    void holdTheFeed() {
+        sandbox::MarketStream* market = sandbox::MarketStream::of(sandbox());
+        ASSERT_NE(market, nullptr);
+        market->setTicking(false);
+        market->step();
+    }
+    double expectedM2m() {
+        const std::optional<sandbox::EngineQuote> quote = trading().quote(kGold);
+        EXPECT_TRUE(quote.has_value());
+        return (m_entry - quote.value_or(sandbox::EngineQuote{}).ask) * double(m_quantity);
+    }
+    // Waits until the cell of the table's Gold row reads `expected` to the paisa.
+    ::testing::AssertionResult waitForFigure(const std::function<QAbstractItemView*()>& view, const QString& column,
+                                             double expected) {
+        std::optional<double> shown;
+        if (waitUntil([&] {
+                QAbstractItemView* v = view();
+                shown = cellFigure(v, findRow(v, {kGold}), column);
+                return shown && std::fabs(*shown - expected) < 0.006;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << column.toStdString() << " shows "
+                                             << (shown ? QString::number(*shown, 'f', 2).toStdString() : "nothing")
+                                             << ", expected " << QString::number(expected, 'f', 2).toStdString();
+    }
+    double m_entry = 0;
+    qint64 m_quantity = 0;
+};
+
+// The Square Off dialog prices the client's short Gold as the page does, at the same instant:
+// at the sell price, never at the buy price.
+TEST_P(ShortPositionJourney, TheSquareOffDialogPricesAShortAtTheSellPriceAsThePageDoes) {
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
+    holdTheFeed();
+    const QString m2m = staff() ? QStringLiteral("M2M AMT") : QStringLiteral("M2M");
+    EXPECT_TRUE(waitForFigure([&] { return pageTable(); }, m2m, expectedM2m())) << "on the page";
+    ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("netPositionMarginFooter"))));
+    if (staff()) {
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Select User")));
+        ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("selectUserDropdown")), kClient));
+    }
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Square Off")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Square Off"));
+    const auto table = [&]() -> QAbstractItemView* {
+        const QList<QAbstractItemView*> views = visibleTables(dialog);
+        return views.isEmpty() ? nullptr : views.first();
+    };
+    ASSERT_GE(waitForRowIn(table, {kGold}), 0);
+    EXPECT_TRUE(waitForFigure(table, QStringLiteral("M2M AMT"), expectedM2m())) << "in the Square Off dialog";
+}
+
+// The Open Position drill-down of the staff's Gold row follows the feed as the page does.
+using ShortPositionStaffJourney = ShortPositionJourney;
+TEST_P(ShortPositionStaffJourney, TheOpenPositionDrillDownFollowsLivePrices) {
+    ASSERT_TRUE(signIn(account()));
+    const int row = openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
+    ASSERT_GE(row, 0);
+    holdTheFeed();
+    ASSERT_TRUE(waitForFigure([&] { return pageTable(); }, QStringLiteral("M2M AMT"), expectedM2m()));
+    ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("NET QTY"),
+                              [&] { return dialogTitles().contains(QStringLiteral("Open Position - GOLD")); }));
+    QWidget* dialog = dialogTitled(QStringLiteral("Open Position - GOLD"));
+    const auto table = [&]() -> QAbstractItemView* {
+        const QList<QAbstractItemView*> views = visibleTables(dialog);
+        return views.isEmpty() ? nullptr : views.first();
+    };
+    ASSERT_GE(waitForRowIn(table, {kGold}), 0);
+    EXPECT_TRUE(waitForFigure(table, QStringLiteral("M2M AMT"), expectedM2m())) << "when it opens";
+    // The feed moves on (until Gold's sell price is another) and holds still again.
+    const double before = expectedM2m();
+    sandbox::MarketStream* market = sandbox::MarketStream::of(sandbox());
+    for (int i = 0; i < 20 && std::fabs(expectedM2m() - before) < 0.5; ++i)
+        market->step();
+    ASSERT_GT(std::fabs(expectedM2m() - before), 0.5) << "the feed moved";
+    EXPECT_TRUE(waitForFigure(table, QStringLiteral("M2M AMT"), expectedM2m())) << "in the drill-down";
+}
+
+// The client's Crude bought and sold again: its realised P&L, worked out here from the two
+// trades' prices, is what Deals shows and what the Net Position's Realised P&L reads for the
+// client and for the staff over the client. A live trade in Nifty afterwards shows its row with
+// its own quantities and leaves the realised figure as it was.
+TEST_P(RoleJourney, TheRealisedPnlOfAClosedPositionIsWhatItsTradesMake) {
+    const QString crude = QStringLiteral("CRUDEOIL");
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 1, crude);
+    sandbox::MarketStream* market = sandbox::MarketStream::of(sandbox());
+    const double opened = trading().quote(crude)->bid;
+    for (int i = 0; i < 20 && trading().quote(crude)->bid == opened; ++i)
+        market->step();
+    placeForClient(sandbox::EngineOrderSide::sell, sandbox::EngineOrderType::market, 0, 1, crude);
+    const QList<sandbox::EngineOrder> trades = trading().orders(sandbox::SandboxAccounts::byUserName(kClient)->id);
+    ASSERT_EQ(trades.size(), 2);
+    // Each trade's price as the trades book shows it, in rupees and paise.
+    for (const sandbox::EngineOrder& trade : trades)
+        EXPECT_DOUBLE_EQ(std::round(trade.executionPrice * 100) / 100, trade.executionPrice) << "a price off the tick";
+    const double realised = (trades.at(1).executionPrice - trades.at(0).executionPrice) * double(trades.at(0).quantity);
+    const QString realisedText = QString::number(realised, 'f', 2);
+
+    ASSERT_TRUE(signIn(account()));
+    const int deal = openBookAndFindRow(QStringLiteral("Deals"), {crude});
+    ASSERT_GE(deal, 0);
+    const std::optional<double> dealPnl = cellFigure(pageTable(), deal, QStringLiteral("P/L"));
+    EXPECT_TRUE(dealPnl && std::fabs(*dealPnl - realised) < 0.006)
+        << "Deals P/L " << tableRows(pageTable()).value(deal).join(u'|').toStdString() << ", trades make "
+        << realisedText.toStdString();
+
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    const auto realisedShown = [&] {
+        auto* bar = visibleNamedAs<NetPositionPnlFormulaBar>(QStringLiteral("netPositionPnlFormula"));
+        return bar ? bar->valueTexts().value(0) : QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return realisedShown() == realisedText; }))
+        << "Realised P&L reads " << realisedShown().toStdString() << ", trades make " << realisedText.toStdString();
+
+    // A live trade: its row as the trade made it, the realised figure as it was.
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 1, QStringLiteral("NIFTY"));
+    const int nifty = waitForRow({QStringLiteral("NIFTY")});
+    ASSERT_GE(nifty, 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const int row = findRow(pageTable(), {QStringLiteral("NIFTY")});
+        return cellFigure(pageTable(), row, QStringLiteral("BUY QTY")) == 50.0 &&
+               cellFigure(pageTable(), row, QStringLiteral("NET QTY")) == 50.0;
+    })) << "the live row reads "
+        << tableRows(pageTable()).value(findRow(pageTable(), {QStringLiteral("NIFTY")})).join(u'|').toStdString();
+    settle();
+    EXPECT_EQ(realisedShown(), realisedText) << "the live update keeps the realised P&L";
+}
+
+// Roll Over carries the client's Gold into the contract its roll-over mapping names (Silver):
+// the Gold row goes and a Silver row of one lot comes. Without a mapping the server refuses
+// and its words are shown, the position as it was.
+TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
+    placeForClient(sandbox::EngineOrderSide::buy);
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
+    const auto rollOver = [&]() -> ::testing::AssertionResult {
+        if (auto opened =
+                clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("netPositionMarginFooter")));
+            !opened)
+            return opened;
+        if (staff()) {
+            if (!waitForDialog(QStringLiteral("Select User")))
+                return ::testing::AssertionFailure() << "no user choice";
+            if (auto chosen = chooseFromDropdown(waitForNamed(QStringLiteral("selectUserDropdown")), kClient); !chosen)
+                return chosen;
+        }
+        if (!waitForDialog(QStringLiteral("Roll Over")))
+            return ::testing::AssertionFailure() << "no Roll Over dialog";
+        QWidget* dialog = dialogTitled(QStringLiteral("Roll Over"));
+        const auto table = [&]() -> QAbstractItemView* {
+            const QList<QAbstractItemView*> views = visibleTables(dialog);
+            return views.isEmpty() ? nullptr : views.first();
+        };
+        if (waitForRowIn(table, {kGold}) < 0)
+            return ::testing::AssertionFailure() << "Gold is not offered";
+        if (auto pressed =
+                clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("positionActionSubmit")));
+            !pressed)
+            return pressed;
+        if (!waitForDialog(QStringLiteral("Confirm")))
+            return ::testing::AssertionFailure() << "no confirmation";
+        return clickButton(QStringLiteral("Yes"), topDialog());
+    };
+    ASSERT_TRUE(rollOver());
+    EXPECT_TRUE(waitForToast(QStringLiteral("No roll-over mapping for GOLD."))) << "the server's refusal";
+    const int client = sandbox::SandboxAccounts::byUserName(kClient)->id;
+    EXPECT_TRUE(trading().position(client, 1)->isOpen()) << "Gold stays";
+    // Escape closes the dialog, which stayed open with the refusal.
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(QStringLiteral("Roll Over")); }));
+
+    // The administrator maps Gold to Silver; the roll goes through.
+    sandbox::symbolSettingsDesk(sandbox())->rollovers.append(
+        QJsonObject{{QStringLiteral("id"), 1},
+                    {QStringLiteral("exchange_id"), 2},
+                    {QStringLiteral("from_symbol"), kGold},
+                    {QStringLiteral("to_symbol"), QStringLiteral("SILVER")},
+                    {QStringLiteral("is_active"), true}});
+    ASSERT_TRUE(rollOver());
+    EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully.")));
+    const QString silver = QStringLiteral("SILVER");
+    EXPECT_TRUE(waitUntil([&] {
+        const int row = findRow(pageTable(), {silver});
+        return findRow(pageTable(), {kGold}) < 0 && cellFigure(pageTable(), row, QStringLiteral("NET LOT")) == 1.0;
+    })) << "rows: "
+        << tableRows(pageTable()).size() << " (first " << tableRows(pageTable()).value(0).join(u'|').toStdString()
+        << ")";
+    EXPECT_FALSE(trading().position(client, 1)->isOpen()) << "Gold is closed";
+    EXPECT_TRUE(trading().position(client, 2) && trading().position(client, 2)->netLots == 1) << "Silver is open";
+}
+
+// Two of the master's clients hold Nifty: the master's Net Position shows one Nifty row of both
+// (USER 2, NET QTY 100), whose drill-down names each user; the user filter narrows it to one
+// client, and All with View brings both back.
+class MasterNetPositionJourney : public RoleJourney {};
+TEST_P(MasterNetPositionJourney, ASymbolHeldByTwoUsersIsOneRowAndTheUserFilterComesBackToAll) {
+    const QString nifty = QStringLiteral("NIFTY");
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 1, nifty);
+    sandbox::EngineOrderRequest demo;
+    demo.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("demo"))->id;
+    demo.symbol = nifty;
+    demo.lots = 1;
+    ASSERT_TRUE(trading().place(demo).ok());
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {nifty}), 0);
+    const auto niftyRows = [&] {
+        const TableRows rows = tableRows(pageTable());
+        return std::count_if(rows.begin(), rows.end(), [&](const QStringList& r) { return r.contains(nifty); });
+    };
+    const auto netQty = [&] {
+        return cellFigure(pageTable(), findRow(pageTable(), {nifty}), QStringLiteral("NET QTY")).value_or(0);
+    };
+    EXPECT_TRUE(waitUntil([&] { return niftyRows() == 1 && netQty() == 100.0; }))
+        << niftyRows() << " Nifty rows; first " << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    EXPECT_EQ(cellFigure(pageTable(), findRow(pageTable(), {nifty}), QStringLiteral("USER")), 2.0);
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {nifty}), QStringLiteral("NET QTY"),
+                              [&] { return dialogTitles().contains(QStringLiteral("Open Position - NIFTY")); }));
+    QWidget* drill = dialogTitled(QStringLiteral("Open Position - NIFTY"));
+    const auto children = [&]() -> QAbstractItemView* {
+        const QList<QAbstractItemView*> views = visibleTables(drill);
+        return views.isEmpty() ? nullptr : views.first();
+    };
+    EXPECT_GE(waitForRowIn(children, {kClient, nifty}), 0) << "the drill-down names the client";
+    EXPECT_GE(waitForRowIn(children, {QStringLiteral("demo"), nifty}), 0) << "and the other user";
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(QStringLiteral("Open Position - NIFTY")); }));
+
+    QWidget* users = visibleNamed(QStringLiteral("filter_user"));
+    ASSERT_TRUE(users);
+    ASSERT_TRUE(chooseFromDropdown(users, kClient));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filter_scroller"))->parentWidget()));
+    EXPECT_TRUE(waitUntil([&] { return niftyRows() == 1 && netQty() == 50.0; })) << "the client's alone";
+    ASSERT_TRUE(chooseFromDropdown(users, QStringLiteral("All")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filter_scroller"))->parentWidget()));
+    EXPECT_TRUE(waitUntil([&] { return niftyRows() == 1 && netQty() == 100.0; }))
+        << "All shows " << tableRows(pageTable()).size() << " rows; first "
+        << tableRows(pageTable()).value(0).join(u'|').toStdString();
 }
 
 // A resting order is modified from its row in Pending Orders (the new quantity shows there)
@@ -226,10 +508,14 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
     QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
     ASSERT_TRUE(typeInto(QStringLiteral("modifyQuantity"), QStringLiteral("200"), modify));
-    // The order's own side places the change (its button reads "Buy Limit" over the live price).
+    // The order's own side places the change (its button reads "Buy Limit" over the live price):
+    // the staff press it, the client presses Enter in the field.
     QWidget* buy = modify->findChild<QWidget*>(QStringLiteral("modifyBuy"));
     ASSERT_TRUE(buy && buy->isEnabled());
-    click(buy);
+    if (staff())
+        click(buy);
+    else
+        pressKey(Qt::Key_Return);
     EXPECT_GE(waitForRow({kGold, QStringLiteral("200")}), 0) << "the modified quantity shows in the row";
     if (staff()) {
         // The live change keeps the row's user, and its modify time is the change's, not "-".
@@ -366,14 +652,24 @@ const JourneyRole kClientRole[] = {{"client", false}};
 INSTANTIATE_TEST_SUITE_P(Client, SquareOffJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
 INSTANTIATE_TEST_SUITE_P(Staff, SquareOffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 
+INSTANTIATE_TEST_SUITE_P(EveryRole, ShortPositionJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
+INSTANTIATE_TEST_SUITE_P(Staff, MasterNetPositionJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
+INSTANTIATE_TEST_SUITE_P(Staff, ShortPositionStaffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
+
 INSTANTIATE_TEST_SUITE_P(Client, LimitOrderJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
 INSTANTIATE_TEST_SUITE_P(Staff, LimitOrderJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 
-// The administrators delete trades: the deleted trade leaves Trades and is listed in Deleted Trade.
+// The administrators delete trades: the deleted trade leaves Trades, is listed in Deleted Trade
+// and no longer counts in the client's position (two bought lots of Gold, one deleted: 100).
 using StaffJourney = RoleJourney;
 TEST_P(StaffJourney, ADeletedTradeLeavesTradesAndIsFoundInDeletedTrade) {
     placeForClient(sandbox::EngineOrderSide::buy);
+    placeForClient(sandbox::EngineOrderSide::buy);
     ASSERT_TRUE(signIn(account()));
+    const auto goldTrades = [&] {
+        const TableRows rows = tableRows(pageTable());
+        return std::count_if(rows.begin(), rows.end(), [](const QStringList& r) { return r.contains(kGold); });
+    };
     const int row = openBookAndFindRow(QStringLiteral("Trades"), {kGold});
     ASSERT_GE(row, 0);
     const QStringList before = tableRows(pageTable()).value(row);
@@ -383,8 +679,13 @@ TEST_P(StaffJourney, ADeletedTradeLeavesTradesAndIsFoundInDeletedTrade) {
         ASSERT_TRUE(typeInto(reason, QStringLiteral("Entered for the wrong client")));
     }
     ASSERT_TRUE(clickButton(QStringLiteral("Yes"), visibleNamed(QStringLiteral("tradeActionConfirm"))));
-    EXPECT_TRUE(waitUntil([&] { return findRow(pageTable(), {kGold}) < 0; })) << "the trade leaves the book";
+    EXPECT_TRUE(waitUntil([&] { return goldTrades() == 1; })) << "the trade leaves the book";
     openBookAndFindRow(QStringLiteral("Deleted Trade"), {kGold});
+    const int position = openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
+    EXPECT_TRUE(waitUntil([&] {
+        return cellFigure(pageTable(), findRow(pageTable(), {kGold}), QStringLiteral("NET QTY")) == 100.0;
+    })) << "NET QTY reads "
+        << tableRows(pageTable()).value(position).join(u'|').toStdString();
 }
 
 const JourneyRole kDeletingRoles[] = {{"superadmin", true}, {"admin", true}};

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/wallet_routes.h"
 
@@ -15,6 +16,7 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -289,7 +291,12 @@ TEST_F(UserActivityJourney, MasterSquaresOffAndRollsOverAClientsPositionsFromHis
     const auto table = [&] { return loadedActivityTable(); };
     ASSERT_GE(waitForRowIn(table, {QStringLiteral("GOLD")}), 0);
 
-    // Roll over first (the position stays open), then square it off.
+    // Roll over first (Gold goes into Silver, the contract its mapping names), then square off
+    // what was carried.
+    sandbox::symbolSettingsDesk(sandbox())->rollovers.append(
+        QJsonObject{{QStringLiteral("from_symbol"), QStringLiteral("GOLD")},
+                    {QStringLiteral("to_symbol"), QStringLiteral("SILVER")},
+                    {QStringLiteral("is_active"), true}});
     ASSERT_TRUE(clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("activityFilterBar"), details)));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Roll Over"))) << dialogTitles().join(u',').toStdString();
     ASSERT_TRUE(waitForRowIn([&] { return visibleTables(dialogTitled(QStringLiteral("Roll Over"))).value(0); },
@@ -306,17 +313,17 @@ TEST_F(UserActivityJourney, MasterSquaresOffAndRollsOverAClientsPositionsFromHis
     ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("activityFilterBar"), details)));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Square Off"))) << dialogTitles().join(u',').toStdString();
     ASSERT_TRUE(waitForRowIn([&] { return visibleTables(dialogTitled(QStringLiteral("Square Off"))).value(0); },
-                             {QStringLiteral("GOLD")}) >= 0);
+                             {QStringLiteral("SILVER")}) >= 0);
     ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("positionActionSubmit"))));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
     ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
     EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully."))) << toastText().toStdString();
     EXPECT_TRUE(waitUntil([&] {
         for (const sandbox::EnginePosition& p : trading.positions(5))
-            if (p.symbol == u"GOLD" && p.isOpen())
+            if (p.isOpen())
                 return false;
         return true;
-    })) << "the server closed the client's GOLD";
+    })) << "the server closed the client's GOLD and the SILVER it rolled into";
 }
 
 // A master reaches a client's pending order from his position on the Position tab, cancels it

@@ -37,6 +37,7 @@
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 
 #include <QAbstractButton>
@@ -220,15 +221,28 @@ TEST_F(BooksSandboxTest, NetPositionsSquareOffAndRollOver) {
     const QList<sandbox::EnginePosition> open = engine->positions(5);
     ASSERT_EQ(open.size(), 2);
 
+    // A position without a roll-over mapping is refused in the server's words; with one it is
+    // carried into the mapped contract (Crude Oil, symbol 3) with its lots.
+    const auto unmapped = runTask(book->rollOver({open[0].id}));
+    ASSERT_TRUE(unmapped && unmapped->isOk());
+    EXPECT_EQ(unmapped->value().summary.rolled, 0);
+    EXPECT_EQ(unmapped->value().displayErrorMessage(), "No roll-over mapping for " + open[0].symbol + ".");
+    sandbox::symbolSettingsDesk(server())->rollovers.append(
+        QJsonObject{{"from_symbol", open[0].symbol}, {"to_symbol", "CRUDEOIL"}, {"is_active", true}});
+    bids["CRUDEOIL"] = 6200;
     const auto rolled = runTask(book->rollOver({open[0].id, 999}));
     ASSERT_TRUE(rolled && rolled->isOk());
     EXPECT_EQ(rolled->value().summary.rolled, 1);
     EXPECT_EQ(rolled->value().displayErrorMessage(), "Position is not open.");
+    EXPECT_FALSE(engine->position(5, open[0].symbolId)->isOpen());
+    const std::optional<sandbox::EnginePosition> carried = engine->position(5, 3);
+    ASSERT_TRUE(carried && carried->isOpen());
+    EXPECT_EQ(carried->netLots, open[0].netLots);
 
-    const auto closed = runTask(book->squareOff({open[0].id}));
+    const auto closed = runTask(book->squareOff({carried->id}));
     ASSERT_TRUE(closed && closed->isOk());
     EXPECT_EQ(closed->value().summary.closed, 1);
-    EXPECT_FALSE(engine->position(5, open[0].symbolId)->isOpen());
+    EXPECT_FALSE(engine->position(5, 3)->isOpen());
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; })) << "read again after the square-off";
 }
 
@@ -677,7 +691,8 @@ TEST_F(BooksSandboxTest, StaffChooseAUserBeforeSquareOffAndActOnThatUsersPositio
     auto* book = new NetPositionBook(c, window.get());
     book->setGeometry(window->rect());
     book->show();
-    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+    // One node per symbol: GOLD of the client and of the administrator, SILVER.
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
 
     auto* squareOff = book->footer()->findChild<QAbstractButton*>(QStringLiteral("Square Off"));
     ASSERT_NE(squareOff, nullptr);
@@ -736,16 +751,19 @@ TEST_F(BooksSandboxTest, NetQuantityOpensTheSymbolsRowsAndNestedLeavesNeedNoRequ
     auto* book = new NetPositionBook(c, window.get());
     book->setGeometry(window->rect());
     book->show();
-    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+    // One node per symbol over the users' positions: GOLD of two users, SILVER of one.
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
     const LiveTableRows<NetPosition>* rows = book->screen()->rows();
     int gold = -1;
     for (int i = 0; i < rows->size(); ++i)
-        if (rows->row(i).symbol == "GOLD" && rows->row(i).profileId == 5)
+        if (rows->row(i).symbol == "GOLD")
             gold = i;
     ASSERT_GE(gold, 0);
+    EXPECT_EQ(rows->row(gold).userCount, 2);
+    EXPECT_FALSE(rows->row(gold).profileId) << "a node of no one user";
     const ViewTableColumn netQty{.id = "netQty"};
     CellContent link = rows->cell(gold, netQty);
-    ASSERT_TRUE(link.isLink()) << "a staff row with a symbol id and a user opens further";
+    ASSERT_TRUE(link.isLink()) << "a staff row with a symbol id and users beneath opens further";
     const int before = server().captured(QStringLiteral("/api/v1/positions/net-summary")).size();
     link.onTap();
     CommonDialog* dialog = booksDialogTitled(book, "Open Position - GOLD");
@@ -765,7 +783,8 @@ TEST_F(BooksSandboxTest, NetQuantityOpensTheSymbolsRowsAndNestedLeavesNeedNoRequ
     EXPECT_EQ(openPositionColumns(true).size(), 13) << "a client has no P.USER";
 
     // Two openings stack; a nested leaf with a user name is its own row.
-    NetPosition leaf = rows->row(gold);
+    NetPosition leaf = screen->rows()->row(0);
+    ASSERT_FALSE(leaf.userName.isEmpty());
     auto nestedLeaf = runTask(openPositionChildren(positions.get(), leaf, true, std::nullopt));
     ASSERT_TRUE(nestedLeaf && nestedLeaf->isOk());
     EXPECT_EQ(nestedLeaf->value(), QList<NetPosition>{leaf});

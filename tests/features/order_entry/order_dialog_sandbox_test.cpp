@@ -63,7 +63,7 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
     const double bid = stream->priceOf(row.symbol);
     ASSERT_GT(bid, 0);
     row.buyPrice = bid;
-    row.sellPrice = bid * sandbox::MarketStream::kAskFactor;
+    row.sellPrice = sandbox::MarketStream::askOf(bid);
     row.ltp = bid;
     const std::optional<MarketItem> pick = row;
     market_watch_test::FakePriceConnection connection;

@@ -594,6 +594,14 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent*>(event)->key();
+        // Enter in a field places the change, as the order's own side button does.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            refresh(true);
+            QPushButton* side = m_order.isBuy() ? m_buy : m_sell;
+            if (side->isEnabled())
+                side->click();
+            return true;
+        }
         if (key != Qt::Key_Up && key != Qt::Key_Down)
             return false;
         const bool up = key == Qt::Key_Up;

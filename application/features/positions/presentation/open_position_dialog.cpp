@@ -204,11 +204,11 @@ CommonDialog* OpenPositionDialog::show(QWidget* parent, std::shared_ptr<const Op
     };
     auto* screen = new ListScreen<NetPosition>(std::move(o));
     screen->setObjectName(QStringLiteral("openPositionScreen"));
-    // Live prices repaint the rows; the connection ends with the dialog's screen.
+    // Live prices rebuild the rows' cells; the connection ends with the dialog's screen.
     if (host->followPrices)
         host->followPrices(screen, [screen] {
-            if (screen->table())
-                screen->table()->update();
+            if (screen->table() && screen->table()->model().rows())
+                screen->table()->model().refreshAllRows();
         });
 
     const QString symbol = row.displaySymbol().trimmed();

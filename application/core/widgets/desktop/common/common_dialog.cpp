@@ -918,6 +918,25 @@ bool CommonDialog::event(QEvent* e) {
     return handled;
 }
 
+bool CommonDialog::focusNextPrevChild(bool next) {
+    QWidget* current = QApplication::focusWidget();
+    if (!current || !isAncestorOf(current))
+        return QFrame::focusNextPrevChild(next);
+    // The window's focus chain is a ring: walking it from the focused control comes back into
+    // the dialog at its next (or previous) Tab stop, wrapping round at its ends.
+    QWidget* candidate = current;
+    int steps = 0;
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (candidate && candidate != current && isAncestorOf(candidate) && candidate->isVisibleTo(this) &&
+            candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus) && !candidate->focusProxy()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate && candidate != current && ++steps < 100000);
+    return true;
+}
+
 void CommonDialog::resizeEvent(QResizeEvent* e) {
     QFrame::resizeEvent(e);
     placeHandles();

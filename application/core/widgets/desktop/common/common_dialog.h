@@ -133,6 +133,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab go round the dialog's own controls and never to the page behind it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     CommonDialog(QWidget* window, CommonDialogOptions options);
