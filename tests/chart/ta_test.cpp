@@ -287,7 +287,7 @@ struct TaFixture {
 };
 
 // Worked out by hand on the closes 2, 4, 6, 8, 10, 9, 7 (high = close + 1, low = close - 1,
-// open = close - 0.5); each row is written down in docs/architecture.md's framework section.
+// open = close - 0.5); each row is written down in docs/decisions/indicator-definitions.md.
 TEST(MovingAverages, HandCheckedFixtures) {
     const double n = kRefNaN;
     const std::vector<TaFixture> fixtures = {
