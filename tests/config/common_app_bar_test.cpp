@@ -240,6 +240,20 @@ TEST_F(RailFixture, LogoutSignsOutAtOnce) {
     EXPECT_EQ(actions.signOuts, 1);
 }
 
+// Every change of the session gives the rail new inputs; the rebuilt rail is whole at once, with
+// no pass of the event loop in which it shows neither its tabs nor its log-out button.
+TEST_F(RailFixture, ARebuiltRailShowsItsButtonsAtOnce) {
+    CommonAppBar* rail = makeRail(QStringLiteral("Admin"));
+    rail->setInputs(rail->inputs());
+    auto* logout = find<QAbstractButton>(QStringLiteral("logout_button"));
+    ASSERT_NE(logout, nullptr);
+    EXPECT_TRUE(logout->isVisible());
+    rail->toggleLabels();
+    logout = find<QAbstractButton>(QStringLiteral("logout_button"));
+    ASSERT_NE(logout, nullptr);
+    EXPECT_TRUE(logout->isVisible());
+}
+
 TEST_F(RailFixture, TheOpenedExportShowsBothFormatsWholeInTheNarrowRail) {
     CommonAppBar* rail = makeRail();
     CommonAppBarInputs in = rail->inputs();

@@ -1,6 +1,7 @@
 // The order ticket as a trader meets it right after an order: the result card beside the page
 // never takes a click meant for the page, a cleared quantity is refused rather than sent as one
-// unit, and Escape in a chart window keeps its chart.
+// unit, a lot size edited in Symbol Settings is the ticket's lot, and Escape in a chart window
+// keeps its chart.
 #include "tests/journeys/journey_harness.h"
 
 #include "sandbox/sandbox_accounts.h"
@@ -110,12 +111,36 @@ TEST_F(OrderTicketJourney, AnEmptyOrZeroQuantityIsRefusedNotPlacedAsOneUnit) {
     EXPECT_EQ(clientOrders(), before) << "no order was sent";
 }
 
-// Gold's lot size and expiry as the administrator left them in the symbol master (100 → 10,
-// 28/12/26): the market watch row shows the expiry and the ticket offers one lot of 10.
+// The super administrator edits Gold's lot size from 100 to 10 in Symbol Settings; its expiry
+// (28/12/26) is as an earlier edit left it on the server. The client's market watch row shows the
+// expiry, and its ticket offers one lot of 10 and places an order of 10.
 TEST_F(OrderTicketJourney, ASymbolMasterEditReachesTheMarketWatchAndTheTicket) {
     sandbox::SymbolSettingsDesk* desk = sandbox::symbolSettingsDesk(sandbox());
-    desk->edits[1].insert(QStringLiteral("lot_size"), 10);
     desk->edits[1].insert(QStringLiteral("expiry_date"), QStringLiteral("2026-12-28"));
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
+    QWidget* exchange = waitForNamed(QStringLiteral("symbolSettingsExchange"));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolSettingsSearchEdit"), QStringLiteral("gold")));
+    const auto cellOf = [&](int row, const QString& title) {
+        const int c = int(tableHeader(pageTable()).indexOf(title));
+        return c < 0 ? QString() : tableRows(pageTable()).value(row).value(c);
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return tableRows(pageTable()).size() == 1 && cellOf(0, QStringLiteral("TRADING SYMBOL")) == kTicketGold;
+    })) << "the search keeps Gold alone";
+    ASSERT_TRUE(clickLinkCell(pageTable(), 0, QStringLiteral("ACTION"),
+                              [&] { return dialogTitles().contains(QStringLiteral("Symbol Edit - GOLD")); }));
+    QWidget* edit = topDialog();
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("10"), edit));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), edit));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbol settings updated.")));
+    ASSERT_TRUE(waitUntil([&] { return cellOf(0, QStringLiteral("LOT SIZE")) == u"10"; }))
+        << "the list shows the saved lot size";
+    EXPECT_EQ(desk->edits[1].value(QStringLiteral("lot_size")).toInt(), 10) << "the server holds the new lot size";
+    ASSERT_TRUE(signOut());
+
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     int row = -1;
     ASSERT_TRUE(waitForMarketRow(kTicketGold, &row));

@@ -398,6 +398,10 @@ TEST_P(ViewMenuSettingsJourney, TheViewMenuOpensBrokerageTradeMarginAndTheCalcul
     ASSERT_TRUE(clickLinkCell(visibleTables(margin).first(), 0, QStringLiteral("SYMBOL"), [&] {
         return dialogTitled(QStringLiteral("Margin Calculator")) != nullptr;
     })) << "the margin calculator";
+    // Signing out leaves nothing of the pages' session behind (checked as the program ends).
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Margin Calculator")) == nullptr; }));
+    ASSERT_TRUE(signOut());
 }
 
 const JourneyRole kViewMenuRoles[] = {{"client", false}, {"admin", true}};

@@ -325,6 +325,9 @@ void CommonAppBar::rebuild() {
     column->addWidget(buildUserSection());
     m_content = content;
     m_layout->addWidget(content);
+    // Shown at once: a layout would show it only on the next pass of the event loop, and until
+    // then a shown rail has no tabs and no log-out button.
+    content->show();
     Q_EMIT rebuilt();
 }
 

@@ -203,7 +203,13 @@ public:
             auto source = std::make_shared<BrokerageMarginRemoteDataSourceImpl>(std::move(sources));
             return std::shared_ptr<BrokerageMarginRepository>(
                 source.get(), [source, layer, reads, scope, quantities, trade](BrokerageMarginRepository*) mutable {
+                    // A deleter lives on while anything watches the object: what it holds goes now.
                     source.reset();
+                    quantities.reset();
+                    trade.reset();
+                    scope.reset();
+                    reads.reset();
+                    layer.reset();
                 });
         });
         sl.registerLazySingleton<BrokerageDialogHolder>([] { return std::make_shared<BrokerageDialogHolder>(); });
@@ -288,7 +294,12 @@ public:
             }
             auto source = std::make_shared<ScriptQuantityRemoteDataSourceImpl>(std::move(sources));
             return std::shared_ptr<ScriptQuantityRepository>(
-                source.get(), [source, layer, groups](ScriptQuantityRepository*) mutable { source.reset(); });
+                source.get(), [source, layer, groups](ScriptQuantityRepository*) mutable {
+                    // A deleter lives on while anything watches the object: what it holds goes now.
+                    source.reset();
+                    groups.reset();
+                    layer.reset();
+                });
         });
         sl.registerLazySingleton<ScriptQuantityDialogHolder>(
             [] { return std::make_shared<ScriptQuantityDialogHolder>(); });

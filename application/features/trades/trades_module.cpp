@@ -75,7 +75,11 @@ TradesBookContext tradesContextOf(ServiceRegistry& sl) {
     context.today = [] { return QDate::currentDate(); };
     context.role = [session] { return session ? session->view().role : std::nullopt; };
     if (sl.isRegistered<SessionTriggerSettingsStore>()) {
-        auto triggers = std::make_shared<SessionTriggerSettings>(sl.get<SessionTriggerSettingsStore>());
+        std::shared_ptr<SessionTriggerSettingsStore> store = sl.get<SessionTriggerSettingsStore>();
+        auto triggers = std::make_shared<SessionTriggerSettings>(store);
+        context.watchSwitches = [store](QObject* receiver, std::function<void()> changed) {
+            QObject::connect(store.get(), &SessionTriggerSettingsStore::changed, receiver, std::move(changed));
+        };
         context.deleteAllowed = [triggers](const QString& role) { return triggers->showDeleteTradeActions(role); };
         context.rejectAllowed = [triggers](const QString& role) { return triggers->showRejectTradeActions(role); };
     }

@@ -298,6 +298,36 @@ TEST_F(TradesBookTest, TheActionCellOffersOnlyTheAllowedActions) {
     }
 }
 
+// The trigger settings arrive after the sign-in: an administrator who opened the book before
+// them is offered the actions once they allow them, and loses them when they are cleared.
+TEST_F(TradesBookTest, TheActionsFollowTriggerSettingsThatArriveAfterTheBookOpened) {
+    QObject switches;
+    TradesBookContext c = context();
+    c.watchSwitches = [&](QObject* receiver, std::function<void()> listener) {
+        QObject::connect(&switches, &QObject::objectNameChanged, receiver, [listener] { listener(); });
+    };
+    deleteAllowed = false;
+    rejectAllowed = false;
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1)}));
+    TradesBook* book = open(std::move(c), 1);
+    const auto columns = [&] { return columnIds(book->screen()->table()->columnState().activeColumns); };
+    EXPECT_FALSE(columns().contains("actions"));
+
+    deleteAllowed = true;
+    switches.setObjectName(QStringLiteral("loaded"));
+    ASSERT_TRUE(columns().contains("actions"));
+    EXPECT_TRUE(columns().contains("checkbox"));
+    ViewDataTableModel& model = book->screen()->table()->model();
+    EXPECT_EQ(model.data(model.index(0, int(columns().indexOf("actions")))).toString(), "Delete");
+    clickCell(book, "1", "userName");
+    EXPECT_EQ(book->selectedIds(), QSet<QString>{"1"});
+
+    deleteAllowed = false;
+    switches.setObjectName(QStringLiteral("cleared"));
+    EXPECT_FALSE(columns().contains("actions"));
+    EXPECT_TRUE(book->selectedIds().isEmpty()) << "no ticks are kept without an action to take";
+}
+
 TEST_F(TradesBookTest, BulkRejectReportsPartialSuccessAndKeepsTheFailedRow) {
     server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1), tradeJson(2), tradeJson(3)}));
     server().script("POST", "/api/v1/orders/1/reject", sandbox::SandboxReply::ok(QJsonObject{}, "Trade rejected"));

@@ -428,9 +428,26 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_screen);
     refreshBulkBar();
+    if (m_context.watchSwitches)
+        m_context.watchSwitches(this, [self] {
+            if (self)
+                self->refreshRoles();
+        });
 }
 
 TradesBook::~TradesBook() = default;
+
+void TradesBook::refreshRoles() {
+    const TradesBookRoles roles = TradesBookRoles::of(m_context);
+    if (roles.client == m_roles.client && roles.admin == m_roles.admin &&
+        roles.deleteAllowed == m_roles.deleteAllowed && roles.rejectAllowed == m_roles.rejectAllowed)
+        return;
+    m_roles = roles;
+    if (!m_roles.bulkSelection())
+        m_selected.clear();
+    m_screen->table()->setColumns(tableColumns());
+    refreshBulkBar();
+}
 
 QList<ViewTableColumn> TradesBook::tableColumns() {
     QList<ViewTableColumn> columns = tradesBookColumns(m_roles, m_tab);

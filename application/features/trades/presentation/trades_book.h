@@ -37,6 +37,9 @@ struct TradesBookContext {
     // The trigger settings' word on the delete and reject actions for a role.
     std::function<bool(const QString& role)> deleteAllowed = [](const QString&) { return true; };
     std::function<bool(const QString& role)> rejectAllowed = [](const QString&) { return true; };
+    // Calls `changed` (on `receiver`'s thread, while it lives) whenever the trigger settings
+    // change: they arrive after the sign-in and may come after the book has opened.
+    std::function<void(QObject* receiver, std::function<void()> changed)> watchSwitches{};
     // The user chosen in the shared user filter (profile id above 0 and its name), if any.
     std::function<std::optional<qint64>()> selectedProfileId = [] { return std::optional<qint64>(); };
     std::function<QString()> selectedUserName = [] { return QString(); };
@@ -97,6 +100,9 @@ public:
     int gapReloads() const { return m_gapReloads; }
 
     void setTab(TradesBookTab tab);
+    // Reads the session's role and trade switches again; the columns and the bulk bar follow
+    // when they changed.
+    void refreshRoles();
     void toggleSelection(const QString& id);
     void selectAllVisible(bool select);
     // One order message through the book's one delivery path (the registry slot calls it).
