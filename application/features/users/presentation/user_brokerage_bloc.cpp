@@ -349,17 +349,33 @@ QList<UserBrokerageSetting> UserBrokerageBloc::applyFilters(const UserBrokerageL
     const bool client = state.isClientUserDetailsFlow();
     const QString opened = state.selectedExchangeDetail.value_or(QString());
     QList<UserBrokerageSetting> out;
+    out.reserve(state.allSettings.size());
+    // A master's rows match by their exchange and types alone, and an exchange's symbol rows come
+    // together with the same types: the answer of the row before is reused while those are equal.
+    struct Asked {
+        qint64 exchangeId = 0;
+        QString source;
+        QString api;
+        bool matches = false;
+    };
+    std::optional<Asked> last;
     for (const UserBrokerageSetting& row : state.allSettings) {
         const bool symbol = !row.symbolName.value_or(QString()).trimmed().isEmpty();
         if (state.selectedExchangeDetail ? !(symbol && row.exchangeName == opened) : symbol)
             continue;
-        const bool matches =
-            client ? BrkRules::matchesViewModeForClientUserDetailsRow(row.apiBrokerageType, row.sourceBrokerageType,
-                                                                      state.viewMode, row.symbolWiseBrk,
-                                                                      row.turnoverWiseBrk)
-                   : BrkRules::matchesViewModeFromOperationsSource(
-                         UserBrokerageLoaded::masterSourceTypeFor(row, state.parentBrokerageSettingsByExchangeId),
-                         state.viewMode);
+        bool matches = false;
+        if (client) {
+            matches = BrkRules::matchesViewModeForClientUserDetailsRow(
+                row.apiBrokerageType, row.sourceBrokerageType, state.viewMode, row.symbolWiseBrk, row.turnoverWiseBrk);
+        } else if (last && last->exchangeId == row.exchangeId && last->source == row.sourceBrokerageType &&
+                   last->api == row.apiBrokerageType) {
+            matches = last->matches;
+        } else {
+            matches = BrkRules::matchesViewModeFromOperationsSource(
+                UserBrokerageLoaded::masterSourceTypeFor(row, state.parentBrokerageSettingsByExchangeId),
+                state.viewMode);
+            last = Asked{row.exchangeId, row.sourceBrokerageType, row.apiBrokerageType, matches};
+        }
         if (matches)
             out.append(row);
     }
@@ -760,10 +776,20 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
 
     s.isUpdating = true;
     s.actionError.reset();
-    emit(s);
+    // The state is shown updating now only when symbols are read before the save; otherwise the
+    // marked state below follows at once and is the one shown (one redraw of every row, not two).
+    bool readsSymbols = false;
+    for (const QString& id : ids)
+        if (const UserBrokerageSetting* row = rowIn(s, sAt, id); row && !row->isSymbolRow() && row->exchangeId > 0 &&
+                                                                 m_symbols &&
+                                                                 !brkHasSymbolRows(s.allSettings, row->exchangeId))
+            readsSymbols = true;
+    if (readsSymbols)
+        emit(s);
     const RequestTicket load = m_loads.latest();
+    const QString userId = s.userId;
     const auto stillHere = [&] {
-        return emit.isActive() && load.isCurrent() && loaded() && loaded()->userId == s.userId;
+        return emit.isActive() && load.isCurrent() && loaded() && loaded()->userId == userId;
     };
 
     // The symbols of selected exchanges that the table holds none of yet, so the save sends all.
@@ -796,7 +822,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
 
     // Every step from here works on the state current now, so values typed while the symbols
     // were read stay.
-    UserBrokerageLoaded marked = *loaded();
+    UserBrokerageLoaded marked = readsSymbols ? *loaded() : std::move(s);
     for (const auto& [exchangeId, rows] : fetchedRows)
         if (!brkHasSymbolRows(marked.allSettings, exchangeId))
             marked.allSettings = brkMergeSymbolRows(marked.allSettings, exchangeId, rows);
