@@ -703,6 +703,116 @@ void registerBooksPositionRoutes(SandboxServer& server) {
 
 } // namespace
 
+namespace {
+
+// A comma-separated filter of the export, upper-cased; empty: no filter.
+QSet<QString> booksExportList(const SandboxRequest& request, const char* key) {
+    QSet<QString> out;
+    for (const QString& part :
+         request.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).split(u',', Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            out.insert(part.trimmed().toUpper());
+    return out;
+}
+
+QString booksExportAmount(double value) {
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const SandboxRequest& request,
+                                                  const QString& type, QString* refusal) {
+    TradingEngine* engine = TradingEngine::of(server);
+    if (!engine)
+        return std::nullopt;
+    const BooksScope scope = booksScopeOf(request, server);
+    if (scope.refusal) {
+        if (refusal)
+            *refusal = *scope.refusal;
+        return std::nullopt;
+    }
+    const QSet<QString> exchanges = booksExportList(request, "exchange_names");
+    const QSet<QString> exchangeIds = booksExportList(request, "exchange_ids");
+    const QSet<QString> symbols = booksExportList(request, "symbols");
+    const QSet<QString> symbolIds = booksExportList(request, "symbol_ids");
+    const QDate from =
+        QDate::fromString(request.query.queryItemValue(QStringLiteral("from")), QStringLiteral("yyyy-MM-dd"));
+    const QDate to =
+        QDate::fromString(request.query.queryItemValue(QStringLiteral("to")), QStringLiteral("yyyy-MM-dd"));
+    const auto kept = [&](int profileId, const QString& exchange, const QString& symbol, qint64 symbolId) {
+        if (!scope.admits(profileId))
+            return false;
+        if (!exchanges.isEmpty() && !exchanges.contains(exchange.toUpper()))
+            return false;
+        if (!exchangeIds.isEmpty()) {
+            bool found = false;
+            for (const CatalogueExchange& e : catalogueExchanges())
+                found = found || (exchangeIds.contains(QString::number(e.id)) && e.name == exchange);
+            if (!found)
+                return false;
+        }
+        if (!symbols.isEmpty() && !symbols.contains(symbol.toUpper()))
+            return false;
+        return symbolIds.isEmpty() || symbolIds.contains(QString::number(symbolId));
+    };
+    const auto inDays = [&](const QDateTime& at) {
+        const QDate day = at.toLocalTime().date();
+        return (!from.isValid() || day >= from) && (!to.isValid() || day <= to);
+    };
+    QList<QStringList> rows;
+    if (type == u"net_position") {
+        rows << QStringList{"U. NAME", "EXCH", "SYMBOL", "BUY QTY", "SELL QTY", "NET QTY", "NET LOT", "NET AVG PRICE"};
+        for (const EnginePosition& p : booksOpenPositions(*engine, scope))
+            if (kept(p.profileId, p.exchange, p.symbol, p.symbolId))
+                rows << QStringList{booksUserName(p.profileId),
+                                    p.exchange,
+                                    p.symbol,
+                                    QString::number(p.boughtQuantity),
+                                    QString::number(p.soldQuantity),
+                                    QString::number(p.netQuantity),
+                                    QString::number(p.netLots),
+                                    booksExportAmount(p.averagePrice)};
+        return rows;
+    }
+    EngineOrderStatus status = EngineOrderStatus::filled;
+    if (type == u"pending_orders")
+        status = EngineOrderStatus::pending;
+    else if (type == u"cancelled_orders")
+        status = EngineOrderStatus::cancelled;
+    else if (type != u"trades")
+        return std::nullopt;
+    const bool trades = status == EngineOrderStatus::filled;
+    rows << QStringList{"U. NAME",
+                        "EXCH",
+                        "SYMBOL",
+                        "B/S",
+                        "TYPE",
+                        "QTY",
+                        "LOT",
+                        trades ? "PRICE" : "ORDER PRICE",
+                        trades ? "EXECUTION D/T" : "ORDER D/T"};
+    QList<EngineOrder> orders = engine->orders(scope.profile);
+    std::reverse(orders.begin(), orders.end()); // newest first, as the books list them
+    for (const EngineOrder& o : orders) {
+        const QDateTime at = trades ? o.filledAt : o.createdAt;
+        // A resting order is pending whatever day it was placed on.
+        if (o.status != status || !kept(o.profileId, o.exchange, o.symbol, o.symbolId) ||
+            (status != EngineOrderStatus::pending && !inDays(at)))
+            continue;
+        rows << QStringList{booksUserName(o.profileId),
+                            o.exchange,
+                            o.symbol,
+                            TradingEngine::sideText(o.side),
+                            TradingEngine::typeText(o.type),
+                            QString::number(o.quantity),
+                            QString::number(o.lots),
+                            booksExportAmount(trades ? o.executionPrice : o.price),
+                            at.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))};
+    }
+    return rows;
+}
+
 void registerBooksRoutes(SandboxServer& server) {
     registerBooksOrderRoutes(server);
     registerBooksPositionRoutes(server);

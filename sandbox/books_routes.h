@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
 namespace brakenvale::sandbox {
 
 class SandboxServer;
+struct SandboxRequest;
 
 // The books over the trading engine: "GET /api/v1/orders" by status (pending, cancelled,
 // rejected, filled) in pages, "PATCH" and "DELETE /api/v1/orders/{id}" (a change, "order_type"
@@ -13,5 +20,13 @@ class SandboxServer;
 // "ALL") and "/api/v1/positions/rollover", and "GET /api/v1/wallet/margin-history". A caller sees
 // and touches only profiles it may trade for (a client its own); other profiles are refused.
 void registerBooksRoutes(SandboxServer& server);
+
+// The rows of a staff export of a book ("trades", "pending_orders", "cancelled_orders",
+// "net_position"): a header row, then one row a record the caller may read, under the export's
+// filters ("profile_id", "exchange_names", "exchange_ids", "symbols", "symbol_ids", "from" and
+// "to" as yyyy-MM-dd). None for another type; a caller refused the asked profile gets none and
+// the refusal's words in `refusal`.
+std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const SandboxRequest& request,
+                                                  const QString& type, QString* refusal = nullptr);
 
 } // namespace brakenvale::sandbox

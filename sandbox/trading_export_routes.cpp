@@ -1,5 +1,6 @@
 #include "sandbox/trading_export_routes.h"
 
+#include "sandbox/books_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
@@ -54,15 +55,17 @@ QByteArray exportPdfOf(const QStringList& lines) {
     return bytes;
 }
 
-QByteArray exportXlsxOf(const QStringList& lines) {
+// One cell a value, one row a line.
+QByteArray exportXlsxOf(const QList<QStringList>& rows) {
     QTemporaryDir dir;
     if (!dir.isValid())
         return {};
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("export.xlsx")));
     lxw_workbook* workbook = workbook_new(path.constData());
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Export");
-    for (int i = 0; i < lines.size(); ++i)
-        worksheet_write_string(sheet, lxw_row_t(i), 0, lines[i].toUtf8().constData(), nullptr);
+    for (int i = 0; i < rows.size(); ++i)
+        for (int j = 0; j < rows[i].size(); ++j)
+            worksheet_write_string(sheet, lxw_row_t(i), lxw_col_t(j), rows[i][j].toUtf8().constData(), nullptr);
     if (workbook_close(workbook) != LXW_NO_ERROR)
         return {};
     QFile file(QFile::decodeName(path));
@@ -72,30 +75,46 @@ QByteArray exportXlsxOf(const QStringList& lines) {
 } // namespace
 
 void registerTradingExportRoutes(SandboxServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/trading/export"), [](const SandboxRequest& request) {
-        if (!SandboxAccounts::fromRequest(request))
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        const QString type = request.query.queryItemValue(QStringLiteral("type"));
-        const QString format = request.query.queryItemValue(QStringLiteral("format"));
-        if (!kExportTypes.contains(type))
-            return SandboxReply::error(400, QStringLiteral("Unknown export type"));
-        if (format != QLatin1String("xlsx") && format != QLatin1String("pdf"))
-            return SandboxReply::error(400, QStringLiteral("Unsupported export format"));
-        QStringList lines{QStringLiteral("Sandbox export")};
-        lines << describeExportFilters(request.query) << QStringLiteral("RELIANCE BUY 10 @ 2450.50")
-              << QStringLiteral("INFY SELL 5 @ 1510.00");
-        SandboxReply reply;
-        if (format == QLatin1String("pdf")) {
-            reply.body = exportPdfOf(lines);
-            reply.contentType = "application/pdf";
-        } else {
-            reply.body = exportXlsxOf(lines);
-            reply.contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
-        }
-        if (reply.body.isEmpty())
-            return SandboxReply::error(500, QStringLiteral("Export could not be rendered"));
-        return reply;
-    });
+    SandboxServer* srv = &server;
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/trading/export"),
+                    [srv](const SandboxRequest& request) {
+                        if (!SandboxAccounts::fromRequest(request))
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const QString type = request.query.queryItemValue(QStringLiteral("type"));
+                        const QString format = request.query.queryItemValue(QStringLiteral("format"));
+                        if (!kExportTypes.contains(type))
+                            return SandboxReply::error(400, QStringLiteral("Unknown export type"));
+                        if (format != QLatin1String("xlsx") && format != QLatin1String("pdf"))
+                            return SandboxReply::error(400, QStringLiteral("Unsupported export format"));
+                        // The books' exports hold the records the caller reads under the filters; the other
+                        // types say which filters they were asked with.
+                        QList<QStringList> rows;
+                        QString refusal;
+                        const std::optional<QList<QStringList>> book = booksExportRows(*srv, request, type, &refusal);
+                        if (!refusal.isEmpty())
+                            return SandboxReply::error(403, refusal);
+                        if (book) {
+                            rows = *book;
+                        } else {
+                            rows << QStringList{QStringLiteral("Sandbox export")};
+                            for (const QString& line : describeExportFilters(request.query))
+                                rows << QStringList{line};
+                        }
+                        SandboxReply reply;
+                        if (format == QLatin1String("pdf")) {
+                            QStringList lines;
+                            for (const QStringList& row : std::as_const(rows))
+                                lines << row.join(QStringLiteral("   "));
+                            reply.body = exportPdfOf(lines);
+                            reply.contentType = "application/pdf";
+                        } else {
+                            reply.body = exportXlsxOf(rows);
+                            reply.contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+                        }
+                        if (reply.body.isEmpty())
+                            return SandboxReply::error(500, QStringLiteral("Export could not be rendered"));
+                        return reply;
+                    });
 }
 
 } // namespace brakenvale::sandbox

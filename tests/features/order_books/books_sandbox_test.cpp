@@ -34,6 +34,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/support/run_task.h"
+#include "tests/support/saved_export_reader.h"
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -650,7 +651,18 @@ TEST_F(BooksSandboxTest, PendingOrdersExportThroughTheServerForStaffAndRejectedL
     const QList<sandbox::SandboxRequest> asked = server().captured(QStringLiteral("/api/v1/admin/trading/export"));
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked.last().query.queryItemValue("type"), "pending_orders");
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("pending.pdf")));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("pending.pdf")));
+    // The server's file holds the rows the book shows: the client's resting GOLD order.
+    const QString pdf = test::readSavedPdfText(dir.filePath("pending.pdf"));
+    EXPECT_TRUE(pdf.contains("GOLD") && pdf.contains("client") && pdf.contains("60000.00")) << pdf.toStdString();
+    EXPECT_FALSE(pdf.contains("RELIANCE")) << "no rows the book does not hold";
+    saveDialog.answer = dir.filePath("pending.xlsx");
+    EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::server);
+    const test::SavedSheet sheet = test::readSavedSheet(dir.filePath("pending.xlsx"));
+    const int header = sheet.findRow({"U. NAME", "EXCH", "SYMBOL"});
+    ASSERT_GE(header, 0);
+    EXPECT_GE(sheet.findRow({"client", "MCX", "GOLD", "BUY", "LIMIT"}), header + 1);
+    EXPECT_EQ(sheet.findRow({"RELIANCE"}), -1);
 
     // Everyone else exports the rows shown.
     staff = false;
