@@ -171,6 +171,7 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
         steps.releaseDraft = draft.release;
         escapeHooks.handleCreateUserDraft = draft.handleEscape;
     }
+    escapeHooks.keepsOwnPage = engine.isChartWindowEngine();
     new GlobalEscapeShortcut(&root, *navigator, std::move(escapeHooks));
     navigator->pushNamed(startRoute);
     root.setNavigator(navigator->view());

@@ -2,6 +2,7 @@
 
 #include "sandbox/account_stream.h"
 #include "sandbox/order_entry_routes.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
@@ -61,7 +62,8 @@ void registerAccountStreamRoutes(SandboxServer& server) {
                                     orderProfileRefusal(orderCallerOf(request, *srv), existing->profileId))
                                 return SandboxReply::error(403, *refusal);
                         }
-                        const EngineResult result = engine->cancel(id);
+                        const std::optional<SandboxAccount> actor = SandboxAccounts::fromRequest(request);
+                        const EngineResult result = engine->cancel(id, actor ? actor->userName : QString());
                         if (!result.ok())
                             return SandboxReply::error(result.status, result.message);
                         return SandboxReply::ok(TradingEngine::orderRecord(*result.order), result.message);

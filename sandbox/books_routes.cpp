@@ -33,6 +33,12 @@ QString booksUserName(int profileId) {
     return account ? account->userName : QStringLiteral("user%1").arg(profileId);
 }
 
+// The user name of who sends the request (empty when nobody is signed in).
+QString booksActorName(const SandboxRequest& request) {
+    const std::optional<SandboxAccount> account = SandboxAccounts::fromRequest(request);
+    return account ? account->userName : QString();
+}
+
 // The profiles a request reads: the asked one (refused when the caller may not trade for it),
 // else the caller's own for a client, a master's or broker's users, an administrator's every
 // profile.
@@ -85,7 +91,8 @@ QJsonObject booksOrderRecord(const EngineOrder& order) {
         record.insert(QStringLiteral("rejected_by"), QStringLiteral("risk-desk"));
     }
     if (order.status == EngineOrderStatus::cancelled)
-        record.insert(QStringLiteral("cancelled_by"), booksUserName(order.profileId));
+        record.insert(QStringLiteral("cancelled_by"),
+                      order.actedBy.isEmpty() ? booksUserName(order.profileId) : order.actedBy);
     return record;
 }
 
@@ -289,7 +296,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
         EngineResult result;
         const QJsonObject body = request.json();
         if (remove) {
-            result = engine->cancel(id);
+            result = engine->cancel(id, booksActorName(request));
         } else if (body.value(QStringLiteral("order_type")).toString().trimmed().toUpper() == u"MARKET") {
             result = engine->fillAtMarket(id);
         } else {
@@ -339,7 +346,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
                     error =
                         QStringLiteral("Order is already %1.").arg(TradingEngine::statusText(order->status).toLower());
                 if (error.isEmpty()) {
-                    const EngineResult result = engine->cancel(id);
+                    const EngineResult result = engine->cancel(id, booksActorName(request));
                     if (!result.ok())
                         error = result.message;
                 }

@@ -161,8 +161,11 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         record.insert(QStringLiteral("brokerage_intraday_amount"), engineAmountText(o.brokerage));
         record.insert(QStringLiteral("brokerage_total"), engineAmountText(o.brokerage));
     }
-    if (o.status == EngineOrderStatus::cancelled)
+    if (o.status == EngineOrderStatus::cancelled) {
         record.insert(QStringLiteral("cancelled_at"), engineTimeText(o.cancelledAt));
+        if (!o.actedBy.isEmpty())
+            record.insert(QStringLiteral("cancelled_by"), o.actedBy);
+    }
     if (!o.rejectReason.isEmpty())
         record.insert(QStringLiteral("reject_reason"), o.rejectReason);
     if (o.actedAt.isValid()) {
@@ -399,12 +402,13 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     return EngineResult{m_orders.value(o.id), 200, QStringLiteral("Order placed")};
 }
 
-EngineResult TradingEngine::cancel(qint64 orderId) {
+EngineResult TradingEngine::cancel(qint64 orderId, const QString& by) {
     auto it = m_orders.find(orderId);
     if (it == m_orders.end() || it->status != EngineOrderStatus::pending)
         return EngineResult{it == m_orders.end() ? std::nullopt : std::optional<EngineOrder>(it.value()), 404,
                             QStringLiteral("Order not found.")};
     it->status = EngineOrderStatus::cancelled;
+    it->actedBy = by;
     it->cancelledAt = now();
     it->updatedAt = it->cancelledAt;
     const EngineOrder cancelled = it.value();

@@ -159,7 +159,8 @@ public:
     static TradingEngine* of(SandboxServer& server);
 
     EngineResult place(const EngineOrderRequest& request);
-    EngineResult cancel(qint64 orderId);
+    // `by`: the user name of who cancelled it (the order's owner when empty).
+    EngineResult cancel(qint64 orderId, const QString& by = {});
     EngineResult modify(qint64 orderId, const EngineOrderChange& change);
     // Turns a pending order into a market order and fills it at once at the current price
     // (a buy at the ask, a sell at the bid); 404 for an order that is not pending, 422 without

@@ -17,6 +17,7 @@ if(TARGET app AND TARGET host_lib)
     brakenvale_add_test(journey_trading_users_test
         SOURCES
             journeys/trading_journeys_test.cpp
+            journeys/order_ticket_journeys_test.cpp
             journeys/user_journeys_test.cpp
             journeys/user_details_journeys_test.cpp
             journeys/user_wizard_journeys_test.cpp

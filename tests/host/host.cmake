@@ -10,7 +10,9 @@ brakenvale_add_test(host_test
 )
 if(TARGET brakenvale_sound)
     target_sources(host_test PRIVATE host/deferred_sound_sink_test.cpp)
-    target_compile_definitions(host_test PRIVATE BRAKENVALE_SOUND_MODULE="$<TARGET_FILE:brakenvale_sound>")
+    target_compile_definitions(host_test PRIVATE BRAKENVALE_SOUND_MODULE="$<TARGET_FILE:brakenvale_sound>"
+        BRAKENVALE_SOUND_DATA="${PROJECT_SOURCE_DIR}/data")
+    target_link_libraries(host_test PRIVATE core_socket)
     add_dependencies(host_test brakenvale_sound)
 endif()
 

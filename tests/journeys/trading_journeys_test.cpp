@@ -90,9 +90,9 @@ protected:
             10s))
             << "the ticket answers (toast: " << toastText().toStdString() << ")";
         ASSERT_EQ(result->objectName(), QStringLiteral("order_success_dialog"));
-        // The result closes on a click beside its card; the ticket on its close button.
-        QTest::mouseClick(result, Qt::LeftButton, {}, QPoint(4, 4));
-        settle();
+        // The result card stays beside the page until its time is up; the ticket closes.
+        EXPECT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("order_success_dialog")); }))
+            << "the result card goes by itself";
         if (QWidget* close = visibleNamed(QStringLiteral("order_close_button")))
             click(close);
         ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }))

@@ -163,7 +163,10 @@ TEST_F(TradingEngineTest, CancelModifyAndRejections) {
     EXPECT_EQ(changed.order->quantity, 300);
     EXPECT_DOUBLE_EQ(changed.order->price, 905);
     EXPECT_EQ(engine->modify(resting.order->id, {.quantity = 0}).status, 422);
-    ASSERT_TRUE(engine->cancel(resting.order->id).ok());
+    // The order record names who cancelled it: the admin here, not the order's owner.
+    const auto cancelled = engine->cancel(resting.order->id, QStringLiteral("admin"));
+    ASSERT_TRUE(cancelled.ok());
+    EXPECT_EQ(sandbox::TradingEngine::orderRecord(*cancelled.order).value("cancelled_by").toString(), "admin");
     EXPECT_EQ(engine->order(resting.order->id)->status, EngineOrderStatus::cancelled);
     EXPECT_EQ(engine->cancel(resting.order->id).status, 404); // no second cancel
     EXPECT_EQ(engine->modify(resting.order->id, {.price = 1}).status, 404);

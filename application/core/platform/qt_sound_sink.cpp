@@ -3,10 +3,15 @@
 #include "core/platform/deferred_sound_sink.h"
 #include "core/platform/platform_logging.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QAudioSink>
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QTimer>
@@ -19,10 +24,48 @@ bool isWaveFile(const QString& path) {
     return path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive);
 }
 
+// Decides, before Qt Multimedia loads its backend (the first QMediaPlayer does), whether a media
+// player can be made without taking the process down (see the class comment). On Linux that is
+// the FFmpeg backend only: it is chosen when present and nobody chose another.
+bool chooseSafeMediaBackend() {
+#ifdef Q_OS_LINUX
+    bool ffmpegPresent = false;
+    const QStringList folders = QCoreApplication::libraryPaths();
+    for (const QString& folder : folders) {
+        const QDir plugins(folder + QStringLiteral("/multimedia"));
+        if (!plugins.entryList({QStringLiteral("*ffmpegmediaplugin*")}, QDir::Files).isEmpty()) {
+            ffmpegPresent = true;
+            break;
+        }
+    }
+    const QByteArray chosen = qgetenv("QT_MEDIA_BACKEND");
+    if (!chosen.isEmpty())
+        return ffmpegPresent && chosen == "ffmpeg";
+    if (ffmpegPresent)
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    return ffmpegPresent;
+#else
+    return true;
+#endif
+}
+
+// Whether the default audio output opens now: a media player's renderer does not survive one
+// that does not (none listed, no sound server, a busy or failing device).
+bool audioOutputOpens() {
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return false;
+    QAudioSink probe(device, device.preferredFormat());
+    QIODevice* stream = probe.start();
+    const bool opens = stream && probe.error() == QAudio::NoError && probe.state() != QAudio::StoppedState;
+    probe.stop();
+    return opens;
+}
+
 } // namespace
 
 QtSoundSink::QtSoundSink(std::chrono::milliseconds loadLimit, QObject* parent)
-    : QObject(parent), m_loadLimit(loadLimit) {}
+    : QObject(parent), m_mediaBackendSafe(chooseSafeMediaBackend()), m_loadLimit(loadLimit) {}
 
 QtSoundSink::~QtSoundSink() = default;
 
@@ -65,6 +108,56 @@ QCoro::Task<bool> QtSoundSink::playSingle(SoundRequest request) {
 }
 
 QCoro::Task<bool> QtSoundSink::playOverlapping(SoundRequest request) {
+    if (isWaveFile(request.filePath))
+        co_return co_await playOverlappingWave(std::move(request));
+    if (!m_mediaBackendSafe || !audioOutputOpens()) {
+        qCDebug(lcSound) << "No safe media player for" << request.filePath;
+        co_return false;
+    }
+    co_return co_await playOverlappingMedia(std::move(request));
+}
+
+QCoro::Task<bool> QtSoundSink::playOverlappingWave(SoundRequest request) {
+    auto* effect = new QSoundEffect(this);
+    effect->setLoopCount(1);
+    effect->setVolume(1.0);
+    effect->setSource(QUrl::fromLocalFile(request.filePath));
+    if (request.playerId != 0) {
+        const quint64 id = request.playerId;
+        m_players.insert(id, effect);
+        QPointer<QtSoundSink> owner(this);
+        connect(effect, &QObject::destroyed, this, [owner, id] {
+            if (owner)
+                owner->m_players.remove(id);
+        });
+    }
+
+    QPointer<QSoundEffect> guard(effect);
+    QDeadlineTimer deadline(m_loadLimit);
+    while (guard && guard->status() == QSoundEffect::Loading && !deadline.hasExpired())
+        co_await qCoro(guard.data(), &QSoundEffect::statusChanged, std::chrono::milliseconds(deadline.remainingTime()));
+    if (!guard)
+        co_return false;
+    if (guard->status() != QSoundEffect::Ready) {
+        qCDebug(lcSound) << "Could not load" << request.filePath;
+        guard->deleteLater();
+        co_return false;
+    }
+    connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+        if (!effect->isPlaying())
+            effect->deleteLater();
+    });
+    if (request.cutAfter.count() > 0) {
+        QTimer::singleShot(request.cutAfter, effect, [effect] {
+            effect->stop();
+            effect->deleteLater();
+        });
+    }
+    effect->play();
+    co_return true;
+}
+
+QCoro::Task<bool> QtSoundSink::playOverlappingMedia(SoundRequest request) {
     auto* player = new QMediaPlayer(this);
     auto* output = new QAudioOutput(player);
     output->setVolume(1.0);
@@ -113,10 +206,13 @@ QCoro::Task<bool> QtSoundSink::playOverlapping(SoundRequest request) {
 }
 
 void QtSoundSink::stop(quint64 playerId) {
-    const QPointer<QMediaPlayer> player = m_players.take(playerId);
+    const QPointer<QObject> player = m_players.take(playerId);
     if (!player)
         return;
-    player->stop();
+    if (auto* media = qobject_cast<QMediaPlayer*>(player.data()))
+        media->stop();
+    else if (auto* effect = qobject_cast<QSoundEffect*>(player.data()))
+        effect->stop();
     player->deleteLater();
 }
 

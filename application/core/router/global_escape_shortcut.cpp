@@ -100,6 +100,8 @@ void GlobalEscapeShortcut::invoke() {
             m_hooks.afterPop();
         return;
     }
+    if (m_hooks.keepsOwnPage)
+        return;
     const std::optional<RouteInfo> top = m_navigator->topRoute();
     if (!top || top->name == kEscapeMarketWatchRoute || top->name == kEscapeSignInRoute)
         return;

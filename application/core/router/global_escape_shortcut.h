@@ -20,14 +20,17 @@ struct GlobalEscapeHooks {
     std::function<bool()> handleCreateUserDraft{};
     // Runs after Escape popped a route (the order ticket closes its state there).
     std::function<void()> afterPop{};
+    // A window of one page of its own (a chart or binary-trading window) keeps that page:
+    // Escape there never replaces it by the market watch. False in the main window.
+    bool keepsOwnPage = false;
 };
 
 // The application-wide Escape key of a window (plain Escape, repeats included): closes the
 // pop-out menu on top, else the most recent closable dialog, else lets the create-user wizard
-// handle it, else pops a route, else returns to "/market-watch" (nothing on "/" or on the
-// market watch itself). Nothing happens while a blocking prompt is showing; a dialog that the
-// person may not close (a mandatory password change) keeps Escape, modal or not.
-// It binds to the window that holds `anchor` once the anchor is shown in it.
+// handle it, else pops a route, else returns to "/market-watch" (nothing on "/", on the
+// market watch itself, or in a window that keeps its own page). Nothing happens while a blocking prompt is showing; a
+// dialog that the person may not close (a mandatory password change) keeps Escape, modal or not. It binds to the window
+// that holds `anchor` once the anchor is shown in it.
 class GlobalEscapeShortcut : public QObject {
     Q_OBJECT
 

@@ -101,6 +101,35 @@ TEST_F(GlobalEscapeTest, ClosesMenuThenDialogsNewestFirstThenPopsThenReturnsToTh
     EXPECT_EQ(top(), QStringLiteral("/"));
 }
 
+// A chart window's own page stays on Escape: its dialogs close, and then nothing happens.
+TEST(GlobalEscapeWindowPageTest, AWindowOfItsOwnPageKeepsItOnEscape) {
+    QWidget window;
+    window.resize(800, 600);
+    Navigator navigator{&window};
+    RouteTable table;
+    for (const char* name : {"/market-watch", "/chart-window"})
+        table.add(QString::fromLatin1(name), [](const RouteInfo&, Navigator&, QWidget* parent) {
+            auto* page = new QWidget(parent);
+            (new QVBoxLayout(page))->addWidget(new QLineEdit(page));
+            return page;
+        });
+    navigator.setRoutes(std::move(table));
+    (new QVBoxLayout(&window))->addWidget(navigator.view());
+    GlobalEscapeShortcut escape{&window, navigator, {.keepsOwnPage = true}};
+    window.show();
+    QApplication::setActiveWindow(&window);
+    navigator.pushNamed("/chart-window");
+    CommonDialog::show(navigator.topPage(), {.title = QStringLiteral("Indicators"), .content = new QLineEdit});
+    for (int press = 0; press < 3; ++press) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : &window, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(CommonDialog::openDialogs(&window).isEmpty()) << "the window's dialog closes";
+    ASSERT_TRUE(navigator.topRoute());
+    EXPECT_EQ(navigator.topRoute()->name, QStringLiteral("/chart-window"));
+}
+
 TEST_F(GlobalEscapeTest, DialogsTakeTheKeyboardAndModalOnesKeepEscapeAndInput) {
     navigator.pushNamed("/trades");
     auto* first = new QWidget;

@@ -336,6 +336,65 @@ TEST_F(OrderDialogTest, SideKeysChecksSubmissionAndResults) {
     ASSERT_TRUE(waitUntil([&] { return CommonOrderDialog::current(window.get()) == nullptr; }));
 }
 
+// A cleared or zero quantity is refused with a message, by Enter in the field and by the place
+// button alike: it is never sent as an order of one unit.
+TEST_F(OrderDialogTest, AClearedOrZeroQuantityIsRefusedWithAMessage) {
+    CommonOrderDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    dialogBloc.add(UpdateClientNameEvent{"alice", 7});
+    QApplication::processEvents();
+    QLineEdit* quantity = input("order_quantity_input");
+    ASSERT_NE(quantity, nullptr);
+    const auto toast = [&] {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card ? card->options().message : QString();
+    };
+    for (const char* typed : {"", "0"}) {
+        SCOPED_TRACE(typed);
+        for (const bool byButton : {false, true}) {
+            AppToast::dismiss(window.get());
+            quantity->setFocus();
+            quantity->selectAll();
+            QTest::keyClick(quantity, Qt::Key_Backspace);
+            QTest::keyClicks(quantity, QString::fromLatin1(typed));
+            if (byButton)
+                QTest::mouseClick(find<QWidget>("order_submit_button"), Qt::LeftButton);
+            else
+                QTest::keyClick(quantity, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(orders.sent.isEmpty()) << (byButton ? "by the button" : "by Enter");
+            EXPECT_EQ(toast(), QStringLiteral("Enter a valid quantity."));
+            EXPECT_EQ(quantity->text(), QString::fromLatin1(typed)) << "the entry stays as typed";
+        }
+    }
+    quantity->setFocus();
+    quantity->selectAll();
+    QTest::keyClicks(quantity, QStringLiteral("7"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    ASSERT_EQ(orders.sent.size(), 1);
+    EXPECT_DOUBLE_EQ(orders.sent[0].volume, 7);
+}
+
+// The result card takes the mouse only on its own box: a click anywhere else reaches the page.
+TEST_F(OrderDialogTest, TheResultCardLeavesThePageUnderItClickable) {
+    auto* page = new QWidget(window.get());
+    page->setGeometry(window->rect());
+    page->show();
+    OrderResultDialog* card = OrderResultDialog::showSuccess(
+        window.get(), {.clientName = "alice", .isSell = false, .price = 71251.5, .quantity = 100, .symbol = "GOLD"});
+    ASSERT_NE(card, nullptr);
+    QApplication::processEvents();
+    const QRect box = card->mask().boundingRect();
+    ASSERT_FALSE(box.isEmpty());
+    // What is under a point of the window (the window is larger than the offscreen screen).
+    EXPECT_EQ(window->childAt(card->mapTo(window.get(), box.center())), card);
+    EXPECT_EQ(window->childAt(QPoint(20, 20)), page);
+    EXPECT_EQ(window->childAt(card->mapTo(window.get(), box.topLeft() - QPoint(8, 8))), page);
+    QTest::mouseClick(card, Qt::LeftButton, {}, box.center());
+    EXPECT_TRUE(card->isVisible()) << "a click on the card itself does not close it";
+    card->dismiss();
+}
+
 // The price field's own Enter and focus-out change the ticket (its price, whether it has one),
 // and the dialog renders from inside that handler: the field is updated in place, so it and its
 // input outlive every sequence, keep the typed text and the ticket takes it.

@@ -315,12 +315,24 @@ void OrderNumberField::report(qint64 value) {
 void OrderNumberField::reportLive(const QString& raw) {
     bool ok = false;
     const qint64 number = raw.trimmed().toLongLong(&ok);
-    if (ok)
+    if (ok && !(m_options.keepInvalidEntry && number < m_options.min))
         report(std::clamp(number, m_options.min, m_options.max));
+}
+
+bool OrderNumberField::hasEntry() const {
+    bool ok = false;
+    const qint64 number = input()->text().trimmed().toLongLong(&ok);
+    return ok && number >= m_options.min;
 }
 
 void OrderNumberField::commit() {
     const QString text = input()->text().trimmed();
+    if (m_options.keepInvalidEntry && !hasEntry()) {
+        bool ok = false;
+        text.toLongLong(&ok);
+        if (text.isEmpty() || ok)
+            return;
+    }
     if (text.isEmpty()) {
         setInputText(QString::number(m_options.min));
         report(m_options.min);
@@ -361,7 +373,11 @@ void OrderNumberField::stepDown() {
 }
 
 void OrderNumberField::setValue(qint64 value) {
+    const bool unchanged = value == m_options.value;
     m_options.value = value;
+    // An invalid entry kept for its owner to refuse stays until the value really changes.
+    if (m_options.keepInvalidEntry && unchanged && !hasEntry())
+        return;
     if (!input()->hasFocus())
         setInputText(QString::number(value));
 }

@@ -136,12 +136,17 @@ public:
         QString semanticsId{};
         QString semanticsLabel{};
         QColor accent{};
+        // A cleared field, or one holding a number below `min`, stays as typed and reports no
+        // value (the owner refuses it, see `hasEntry`); otherwise it commits as `min`.
+        bool keepInvalidEntry = false;
     };
 
     explicit OrderNumberField(Options options, QWidget* parent = nullptr);
 
     qint64 value() const { return m_options.value; }
     void setValue(qint64 value);
+    // Whether the field's text is a whole number of at least `min`.
+    bool hasEntry() const;
 
 protected:
     bool accepts(const QString& text) const override;

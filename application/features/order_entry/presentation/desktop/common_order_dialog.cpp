@@ -244,7 +244,8 @@ void CommonOrderDialog::build() {
                                                    m_services.dialog->add(DecrementQuantityEvent{});
                                            },
                                        .semanticsId = QStringLiteral("order_quantity_input"),
-                                       .semanticsLabel = QStringLiteral("Qty")},
+                                       .semanticsLabel = QStringLiteral("Qty"),
+                                       .keepInvalidEntry = true},
                                       fields);
     m_lot = new OrderPriceField({.label = QStringLiteral("Lot"),
                                  .value = s.lot,
@@ -733,6 +734,9 @@ void CommonOrderDialog::submitOrder() {
     const bool clientSession = m_services.isClientSession && m_services.isClientSession();
     if (!clientSession && !(s.clientProfileId && *s.clientProfileId >= 1))
         return warn(QStringLiteral("Select a client before placing an order."));
+    // A cleared or zero quantity is no order of one unit.
+    if (m_quantity && !m_quantity->hasEntry())
+        return warn(QStringLiteral("Enter a valid quantity."));
     if (type == u"LIMIT" && !(s.price > 0))
         return warn(QStringLiteral("Enter a price for limit orders."));
     if (type == u"SL" && !(s.price > 0))

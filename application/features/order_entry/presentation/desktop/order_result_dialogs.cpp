@@ -102,10 +102,25 @@ bool OrderResultDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OrderResultDialog::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    // The close button and the backdrop close it; the card itself does not.
-    if (closeRect().contains(at) || !cardRect().contains(at))
+    // The close button closes it; the card itself does not.
+    if (closeRect().contains(event->position().toPoint()))
         dismiss();
+}
+
+void OrderResultDialog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void OrderResultDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateMask();
+}
+
+void OrderResultDialog::updateMask() {
+    // The layer spans the window so that the card follows its corner, but only the card takes
+    // the mouse: a click anywhere else reaches the page under it, as if no result were shown.
+    setMask(QRegion(cardRect()));
 }
 
 void OrderResultDialog::paintEvent(QPaintEvent*) {

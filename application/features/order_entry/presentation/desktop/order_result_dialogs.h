@@ -46,6 +46,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -56,6 +58,7 @@ private:
     };
     OrderResultDialog(QWidget* window, bool success, std::chrono::milliseconds lifetime);
     QRect cardRect() const;
+    void updateMask();
     QRect closeRect() const;
 
     bool m_success = true;

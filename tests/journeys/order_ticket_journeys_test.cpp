@@ -1,0 +1,142 @@
+// The order ticket as a trader meets it right after an order: the result card beside the page
+// never takes a click meant for the page, a cleared quantity is refused rather than sent as one
+// unit, and Escape in a chart window keeps its chart.
+#include "tests/journeys/journey_harness.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+const QString kTicketGold = QStringLiteral("GOLD");
+const QString kTicketSilver = QStringLiteral("SILVER");
+
+class OrderTicketJourney : public JourneyTest {
+protected:
+    sandbox::TradingEngine& trading() { return *sandbox::TradingEngine::of(sandbox()); }
+    qsizetype clientOrders() {
+        return trading().orders(int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id)).size();
+    }
+
+    // The client's ticket for the symbol from its market watch row's menu, once it shows the
+    // symbol's limits.
+    void openTicketFor(const QString& symbol) {
+        ASSERT_TRUE(openRowMenu(symbol));
+        ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Place Order")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("common_order_dialog"))) << "the order ticket opens";
+        ASSERT_TRUE(waitUntil([&] {
+            auto* maxLot = visibleNamedAs<QLabel>(QStringLiteral("margin_value_3"));
+            return maxLot && maxLot->text() != QLatin1String("...") && maxLot->text() != QLatin1String("0");
+        })) << "the ticket shows the symbol's limits";
+    }
+
+    QWidget* enabledPlaceButton() {
+        QWidget* place = nullptr;
+        waitUntil([&] {
+            place = visibleNamed(QStringLiteral("order_submit_button"));
+            return place && place->isEnabled() && place->accessibleName().contains(QLatin1String(" @ "));
+        });
+        return place;
+    }
+};
+
+// Right after a Gold order, while its result card still shows, a click on Silver's row selects
+// Silver and F1 opens a Silver ticket: nothing of the result covers the page.
+TEST_F(OrderTicketJourney, TheResultCardNeverTakesAClickMeantForThePageUnderIt) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    QWidget* place = enabledPlaceButton();
+    ASSERT_TRUE(place);
+    click(place);
+    QWidget* result = waitForNamed(QStringLiteral("order_success_dialog"));
+    ASSERT_TRUE(result) << "the order is placed (toast: " << toastText().toStdString() << ")";
+    ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
+
+    int row = -1;
+    ASSERT_TRUE(waitForMarketRow(kTicketSilver, &row));
+    QAbstractItemView* table = marketWatchTable();
+    const QModelIndex cell = table->model()->index(row, 1);
+    scrollIntoView(table, cell);
+    const QPoint at = table->viewport()->mapToGlobal(table->visualRect(cell).center());
+    if (result->isVisible()) {
+        QWidget* hit = QApplication::widgetAt(at);
+        EXPECT_TRUE(hit && (hit == table->viewport() || table->viewport()->isAncestorOf(hit)))
+            << "the result card leaves Silver's row uncovered; hit: "
+            << (hit ? hit->metaObject()->className() + std::string(" ") + hit->objectName().toStdString() : "none");
+    }
+    ASSERT_TRUE(clickCell(table, row, QStringLiteral("SYMBOL")));
+    pressKey(Qt::Key_F1);
+    QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));
+    ASSERT_TRUE(ticket) << "F1 opens the ticket of the selected row";
+    // The place button names the ticket's symbol ("Buy 30 SILVER @ ...").
+    QWidget* silverPlace = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        silverPlace = visibleNamed(QStringLiteral("order_submit_button"), ticket);
+        return silverPlace && silverPlace->accessibleName().contains(kTicketSilver, Qt::CaseInsensitive);
+    })) << "for Silver, the row clicked: "
+        << (silverPlace ? silverPlace->accessibleName().toStdString() : "no place button");
+}
+
+// A cleared quantity, or 0, placed by Enter or by the place button, is refused with a message and
+// nothing reaches the server; the ticket stays open.
+TEST_F(OrderTicketJourney, AnEmptyOrZeroQuantityIsRefusedNotPlacedAsOneUnit) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    const qsizetype before = clientOrders();
+    ASSERT_TRUE(enabledPlaceButton());
+    for (const QString& typed : {QString(), QStringLiteral("0")}) {
+        SCOPED_TRACE(typed.toStdString());
+        ASSERT_TRUE(typeInto(QStringLiteral("order_quantity_input"), typed));
+        pressKey(Qt::Key_Return);
+        EXPECT_TRUE(waitForToast(QStringLiteral("Enter a valid quantity.")));
+        EXPECT_TRUE(visibleNamed(QStringLiteral("common_order_dialog"))) << "the ticket stays";
+        QWidget* place = visibleNamed(QStringLiteral("order_submit_button"));
+        ASSERT_TRUE(place);
+        click(place);
+        EXPECT_TRUE(waitForToast(QStringLiteral("Enter a valid quantity.")));
+        EXPECT_FALSE(visibleNamed(QStringLiteral("order_success_dialog")));
+    }
+    EXPECT_EQ(clientOrders(), before) << "no order was sent";
+}
+
+// Escape in a chart window closes nothing of its chart: the chart stays on show.
+TEST_F(OrderTicketJourney, EscapeInAChartWindowKeepsTheChart) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openRowMenu(kTicketGold));
+    ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("View Chart")));
+    const auto chartPanelOf = [](QWidget* window) -> QWidget* {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->inherits("brakenvale::CalyxoChartPanel") && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    QWidget* chartWindow = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QWidget* w : otherWindows())
+                if (chartPanelOf(w))
+                    return (chartWindow = w) != nullptr;
+            return false;
+        },
+        20s))
+        << "a chart window opens";
+    click(chartPanelOf(chartWindow));
+    ASSERT_EQ(QApplication::activeWindow(), chartWindow) << "the keys go to the chart window";
+    for (int press = 0; press < 2; ++press)
+        pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(chartPanelOf(chartWindow)) << "the chart stays in its window";
+    EXPECT_FALSE(showsText(QStringLiteral("This page is not available yet."), chartWindow));
+}
+
+} // namespace
+} // namespace brakenvale::test
