@@ -63,3 +63,17 @@ brakenvale_add_benchmark(bench_user_positions_tab
     SOURCES user_positions_tab_bench.cpp
     DEPENDS feature_users_activity_screens feature_users_activity feature_positions core_themes
 )
+
+# The user details dialog's Brk tab with one exchange of N symbols open: opening it and one
+# keystroke in a rate field, with the longest UI-thread stall and the memory.
+brakenvale_add_benchmark(bench_user_details_brokerage_tab
+    SOURCES user_details_brokerage_tab_bench.cpp ui_stall_probe.h
+    DEPENDS feature_user_details_screens feature_users_settings_tabs feature_users Qt6::Test
+)
+
+# Search User over 10,000 and 100,000 users: the decoded hierarchy reply mapped into the tree (on
+# a worker) and the directory's rows, with the longest UI-thread stall and the memory.
+brakenvale_add_benchmark(bench_search_user_reply
+    SOURCES search_user_reply_bench.cpp ui_stall_probe.h
+    DEPENDS feature_users_screens feature_hierarchy
+)

@@ -23,8 +23,17 @@ ViewUserFilterCubit::Sources userFilterSources(ServiceRegistry& sl) {
     // user type or filter type are read here.
     std::shared_ptr<GetUserHierarchy> hierarchy = ownFilterService<GetUserHierarchy>(sl);
     sources.hierarchy = [hierarchy] { return readFilterUserTree(hierarchy); };
-    if (std::shared_ptr<SessionUserScope> self = ownFilterService<SessionUserScope>(sl))
+    if (std::shared_ptr<SessionUserScope> self = ownFilterService<SessionUserScope>(sl)) {
         sources.isSignedInUser = [self](const FilterUser& user) { return filterUserIsSessionUser(*self, user); };
+        sources.signedInUserSnapshot = [self]() -> std::function<bool(const FilterUser&)> {
+            return [match = self->sessionMatch()](const FilterUser& user) {
+                User asUser;
+                asUser.id = user.id;
+                asUser.userName = user.userName;
+                return match.matches(asUser);
+            };
+        };
+    }
     std::shared_ptr<GetUsersWithFilters> listed = ownFilterService<GetUsersWithFilters>(sl);
     sources.filteredUsers = [listed](UserFilterParams params) { return readFilterUserList(listed, std::move(params)); };
     return sources;

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -47,6 +48,9 @@ QList<QJsonObject> extractHierarchyRoots(const QJsonValue& reply);
 UserHierarchyApiCounts extractHierarchyCounts(const QJsonValue& reply);
 UserHierarchyNode parseHierarchyNode(const QJsonObject& node);
 QList<UserHierarchyNode> parseHierarchyRoots(const QList<QJsonObject>& roots);
+// The roots and counts of a hierarchy reply body, mapped on a worker thread: a tree of 100,000
+// users costs the UI thread only the hand-over of the finished value.
+QCoro::Task<UserHierarchyTreeResult> mapHierarchyTreeOffThread(QJsonObject body);
 
 // Lookups over the raw node objects of a tree reply, depth first, each node before its children.
 // The ids a user object answers to: "profile_user_id", "profile_id", "auth_id", "user_id", "id",

@@ -13,8 +13,12 @@ brakenvale_add_library(feature_user_details_screens
         presentation/desktop/details/user_settings_tab_screens.cpp
         presentation/desktop/details/user_quantity_settings_tab.h
         presentation/desktop/details/user_quantity_settings_tab.cpp
-        presentation/desktop/details/user_margin_brokerage_tabs.h
-        presentation/desktop/details/user_margin_brokerage_tabs.cpp
+        presentation/desktop/details/user_settings_tab_parts.h
+        presentation/desktop/details/user_settings_tab_parts.cpp
+        presentation/desktop/details/user_trade_margin_tab.h
+        presentation/desktop/details/user_trade_margin_tab.cpp
+        presentation/desktop/details/user_brokerage_tab.h
+        presentation/desktop/details/user_brokerage_tab.cpp
         presentation/desktop/details/user_equity_tab.h
         presentation/desktop/details/user_equity_tab.cpp
         presentation/desktop/details/user_hierarchy_dialog.h

@@ -111,6 +111,34 @@ TEST(SessionUserScopeTest, MatchingRulesAndTreeExclusion) {
     EXPECT_EQ(lifted[2].user.userName, QStringLiteral("c"));
 }
 
+// A large tree is matched against one reading of the session, and a branch without the signed-in
+// user is the same shared list afterwards, not a copy.
+TEST(SessionUserScopeTest, ALargeTreeReadsTheSessionOnceAndSharesUntouchedBranches) {
+    int reads = 0;
+    const SessionUserScope scope([&reads](const QString& key) -> std::optional<QString> {
+        ++reads;
+        if (key == u"brakenvale_profile_id")
+            return QStringLiteral("5000");
+        return std::nullopt;
+    });
+    QList<UserHierarchyNode> masters;
+    for (int m = 0; m < 10; ++m) {
+        UserHierarchyNode master;
+        master.user = scopeUser(QByteArray::number(100000 + m).constData(), {}, "m");
+        for (int c = 0; c < 1000; ++c) {
+            UserHierarchyNode client;
+            client.user = scopeUser(QByteArray::number(m * 1000 + c).constData(), {}, "c");
+            master.children.append(client);
+        }
+        masters.append(master);
+    }
+    const QList<UserHierarchyNode> lifted = scope.excludeFromHierarchy(masters);
+    EXPECT_LE(reads, 4) << "the store is read once for the forest, not once per node";
+    ASSERT_EQ(lifted.size(), 10);
+    EXPECT_EQ(lifted[5].children.size(), 999) << "the signed-in user 5000 leaves its master's children";
+    EXPECT_EQ(lifted[4].children.constData(), masters[4].children.constData()) << "an untouched branch is shared";
+}
+
 class HierarchyReadTest : public test::RequestLayerFixture {};
 
 TEST_F(HierarchyReadTest, TheTreeIsTheCallersSubtree) {

@@ -58,7 +58,7 @@ protected:
     std::shared_ptr<UserRepositoryImpl> repository;
 };
 
-TEST_F(UserListsSandboxTest, PagesStopOnTheServersPageAndAtFifty) {
+TEST_F(UserListsSandboxTest, PagesStopOnTheServersPageOrAnEmptyPageAndACutListFails) {
     signIn(QStringLiteral("sandbox-token-master"));
     masterHasActiveClients(100);
     struct Case {
@@ -96,13 +96,21 @@ TEST_F(UserListsSandboxTest, PagesStopOnTheServersPageAndAtFifty) {
     ASSERT_EQ(asked("/api/v1/users").size(), 5);
     EXPECT_EQ(asked("/api/v1/users")[4].query.toString(),
               QStringLiteral("pageNumber=5&pageSize=20&status=active&filterType=direct&filterByRole=client"));
-    // A server that always says there is more is asked 50 pages at most.
+    // A server that always says there is more is read until a page brings nothing.
     paging("always_next");
     server().clearCaptured();
-    ASSERT_TRUE(list(direct).isOk());
-    const auto capped = asked("/api/v1/users");
-    ASSERT_EQ(capped.size(), 50);
-    EXPECT_EQ(capped.last().query.queryItemValue(QStringLiteral("pageNumber")), QStringLiteral("50"));
+    const Result<QList<User>> endless = list(direct);
+    ASSERT_TRUE(endless.isOk());
+    EXPECT_EQ(endless.value().size(), 99);
+    EXPECT_EQ(asked("/api/v1/users").size(), 6);
+
+    // A list longer than the page ceiling is no success: it says how many of how many it read.
+    const auto capped = std::make_shared<UserRemoteDataSourceImpl>(layer().apiType(), layer().api(), 3);
+    auto read = runTask(capped->getUsersWithFilters(direct));
+    ASSERT_TRUE(read && read->isFailure());
+    EXPECT_EQ(
+        read->failure().message(),
+        QStringLiteral("The list holds 99 users; only the first 60 could be read. Narrow the search to see the rest."));
 }
 
 TEST_F(UserListsSandboxTest, RolesStatusesOrderAndFailures) {

@@ -3,8 +3,11 @@
 // Undo All, and typing that survives a live brokerage patch.
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/users/presentation/desktop/details/user_brokerage_tab.h"
 #include "features/users/presentation/desktop/details/user_equity_tab.h"
-#include "features/users/presentation/desktop/details/user_margin_brokerage_tabs.h"
+#include "features/users/presentation/desktop/details/user_trade_margin_tab.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
@@ -346,6 +349,40 @@ TEST_F(UserMarginBrokerageTabsTest, BrokerageTypingSurvivesALivePatchAndAMasterI
     QTest::mouseClick(window->findChild<QAbstractButton*>("brk_apply"), Qt::LeftButton);
     ASSERT_TRUE(ConfirmActionDialog::isOpen(window.get())) << "a master is asked first";
     EXPECT_TRUE(brokerage->sent.isEmpty());
+}
+
+// Thousands of rows: only the rows in view have editors, a keystroke keeps the table's list, and
+// the rate column sorts.
+TEST_F(UserMarginBrokerageTabsTest, ManyBrokerageRowsHoldAScreenfulOfEditorsAndSortByRate) {
+    UserBrokerageSettingsResult result;
+    for (int i = 1; i <= 3000; ++i) {
+        UserBrokerageSetting row = brokerageRows().settings.first();
+        row.id = QStringLiteral("ex-%1-TURNOVER_WISE").arg(i);
+        row.exchangeId = i;
+        row.exchangeName = QStringLiteral("EX%1").arg(i);
+        row.turnoverWiseBrk = (i * 37) % 3001;
+        result.settings.append(row);
+    }
+    brokerage->reads.queued.push_back(result);
+    UserBrokerageTab* tab = brokerageTab("Master");
+    ASSERT_TRUE(waitUntil([&] { return tab->table()->model().rowCount() == 3000 && tab->placedEditorCount() > 0; }));
+    EXPECT_LT(tab->placedEditorCount(), 3 * 20) << "a screenful of rows has editors, not every row";
+    EXPECT_EQ(cell("ex_to_ex-2999-TURNOVER_WISE"), nullptr);
+
+    QLineEdit* first = cell("ex_to_ex-1-TURNOVER_WISE");
+    ASSERT_NE(first, nullptr);
+    const quint64 generation = tab->table()->model().generation();
+    first->selectAll();
+    typeInto(first, QStringLiteral("9"));
+    ASSERT_TRUE(waitUntil([&] { return tab->bloc().loaded()->isRowSelected("ex-1-TURNOVER_WISE"); }));
+    EXPECT_EQ(tab->table()->model().generation(), generation) << "a keystroke repaints, it hands over no new list";
+    EXPECT_EQ(cell("ex_to_ex-1-TURNOVER_WISE"), first);
+    EXPECT_TRUE(window->findChild<QCheckBox*>("brk_check_ex-1-TURNOVER_WISE")->isChecked());
+
+    tab->table()->headerClicked(QStringLiteral("turnover"));
+    EXPECT_EQ(tab->table()->model().rowKey(0), QStringLiteral("ex-730-TURNOVER_WISE")) << "the lowest rate first";
+    tab->table()->headerClicked(QStringLiteral("turnover"));
+    EXPECT_EQ(tab->table()->model().rowKey(0), QStringLiteral("ex-2271-TURNOVER_WISE")) << "then the highest";
 }
 
 // The equity tab over an allowed NSE equity exchange with one symbol.

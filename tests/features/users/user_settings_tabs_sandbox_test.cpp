@@ -277,9 +277,9 @@ TEST_F(UserSettingsTabsSandboxTest, TradeMarginAndBrokerageSavedAndReadBackOnReo
         auto tab = openMargins();
         ASSERT_TRUE(tab->loaded());
         ASSERT_TRUE(mcx(*tab->loaded()));
-        EXPECT_FALSE(std::any_of(tab->loaded()->exchangeMargins.cbegin(), tab->loaded()->exchangeMargins.cend(),
-                                 [](const UserTradeMargin& row) { return row.exchangeId == 1; }))
-            << "the equity exchange belongs to the equity tab";
+        EXPECT_TRUE(std::any_of(tab->loaded()->exchangeMargins.cbegin(), tab->loaded()->exchangeMargins.cend(),
+                                [](const UserTradeMargin& row) { return row.exchangeId == 1; }))
+            << "the allowed equity exchange has its margins here too";
         mode = tab->loaded()->marginViewMode;
         tab->add(OpenUserTradeMarginExchangeDetail{2, QStringLiteral("MCX")});
         ASSERT_TRUE(waitUntil([&] { return !tab->loaded()->isLoadingDetail; }));
@@ -318,7 +318,10 @@ TEST_F(UserSettingsTabsSandboxTest, TradeMarginAndBrokerageSavedAndReadBackOnReo
         const UserBrokerageSetting* row = tab->loaded()->rowById(QStringLiteral("ex-2-LOT_WISE"));
         ASSERT_TRUE(row);
         EXPECT_EQ(row->symbolWiseBrk, 30);
-        EXPECT_EQ(tab->loaded()->viewMode, QStringLiteral("Lot Wise"));
+        EXPECT_TRUE(tab->loaded()->rowById(QStringLiteral("ex-1-TURNOVER_WISE")))
+            << "the equity exchange's brokerage is listed too";
+        tab->add(ToggleBrokerageViewMode{QStringLiteral("Lot Wise")});
+        ASSERT_EQ(tab->loaded()->viewMode, QStringLiteral("Lot Wise"));
         tab->add(ToggleAllBrokerageRows{{"ex-2-LOT_WISE"}, true});
         tab->add(ApplyBrokerageSettings{{}, QStringLiteral("35")});
         ASSERT_TRUE(waitUntil([&] {

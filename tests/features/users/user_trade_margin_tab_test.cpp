@@ -79,7 +79,7 @@ protected:
             details, std::make_shared<trade_settings::GetTradeSettings>(admin),
             [this](qint64 exchangeId, QString name) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
                 symbolReads.append(QString::number(exchangeId) + u':' + name);
-                co_return symbols;
+                co_return Result<QList<UserSettingsCatalogSymbol>>(symbols); // a copy: the list answers again
             });
     }
     QList<UserTradeMargin> rows(qint64 exchangeId = 0) {
@@ -106,7 +106,8 @@ TEST_F(TradeMarginRepositoryFixture, ExchangeRowsOfTheAllowedExchangesOverThePar
         "10", userWith(4, {allowed(1), allowed(2), allowed(5), allowed(6, false)}, {ownEntry(1, "  ", 20)}));
     details->users.insert("4", userWith(std::nullopt, {}, {ownEntry(2, "AMOUNT", std::nullopt)}));
     const QList<UserTradeMargin> shown = rows();
-    EXPECT_EQ(marginIds(shown), (QStringList{"exchange_2", "exchange_1"})) << "by name; equity left out";
+    EXPECT_EQ(marginIds(shown), (QStringList{"exchange_2", "exchange_1", "exchange_5"}))
+        << "by name, the equity exchange too";
     const UserTradeMargin& nse = shown[1];
     EXPECT_EQ(nse.marginTypeLabel, QStringLiteral("Amount Wise")) << "a blank own type takes the administrator's";
     EXPECT_TRUE(nse.isApplied);
@@ -121,14 +122,15 @@ TEST_F(TradeMarginRepositoryFixture, ExchangeRowsOfTheAllowedExchangesOverThePar
     const Result<UserTradeMarginMetadata> metadata = *runTask(repository->getTradeMarginMetadata("10"));
     ASSERT_TRUE(metadata.isOk());
     EXPECT_EQ(metadata.value().exchanges,
-              (QList<UserTradeMarginExchangeOption>{{2, QStringLiteral("MCX")}, {1, QStringLiteral("NSE")}}));
+              (QList<UserTradeMarginExchangeOption>{
+                  {2, QStringLiteral("MCX")}, {1, QStringLiteral("NSE")}, {5, QStringLiteral("NSEEQ")}}));
 
-    // No allow section: every administrator exchange but the equity one; a parent that cannot
+    // No allow section: every administrator exchange; a parent that cannot
     // be read takes only its floors away.
     details->users.insert("10", userWith(4, {}, {}));
     details->failures.insert("4", ServerFailure(QStringLiteral("Exception: gone")));
     const QList<UserTradeMargin> all = rows();
-    EXPECT_EQ(marginIds(all), (QStringList{"exchange_6", "exchange_2", "exchange_1"}));
+    EXPECT_EQ(marginIds(all), (QStringList{"exchange_6", "exchange_2", "exchange_1", "exchange_5"}));
     EXPECT_EQ(all[1].parentMarginPct, 4);
 }
 
@@ -155,8 +157,8 @@ TEST_F(TradeMarginRepositoryFixture, SymbolRowsOfOneExchangeThroughItsSymbolList
     details->users.insert("10", userWith(std::nullopt, {}, {ownEntry(1, "AMOUNT", 3)}));
     EXPECT_EQ(marginIds(rows(1)), (QStringList{"1_102", "1_101"}));
     EXPECT_EQ(symbolReads, (QStringList{"1:NSE"}));
-    EXPECT_TRUE(rows(5).isEmpty()) << "an equity exchange has no symbol rows";
-    EXPECT_EQ(symbolReads.size(), 1);
+    EXPECT_EQ(marginIds(rows(5)), (QStringList{"5_102", "5_101"})) << "an equity exchange's symbols too";
+    EXPECT_EQ(symbolReads, (QStringList{"1:NSE", "5:NSEEQ"}));
 
     symbols = Failure(FailureKind::server, QString());
     const Result<QList<UserTradeMargin>> failed =

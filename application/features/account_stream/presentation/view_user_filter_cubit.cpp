@@ -2,7 +2,10 @@
 
 #include "core/utils/user_roles.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QSet>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -24,13 +27,15 @@ bool isBlankText(const std::optional<QString>& text) {
 
 void flattenFilterUsers(const QList<FilterUserNode>& nodes, bool includeAdmins,
                         const std::function<bool(const FilterUser&)>& isSelf, QList<FilterUser>& out,
-                        QStringList& seen) {
+                        QSet<QString>& seen) {
     for (const FilterUserNode& node : nodes) {
         const bool taken = !isSelf(node.user) && (includeAdmins || ViewUserFilterRoleUtil::isMasterOrClient(node.user));
-        const QString key = node.user.userName.trimmed().toLower();
-        if (taken && !key.isEmpty() && !seen.contains(key)) {
-            seen.append(key);
-            out.append(node.user);
+        if (taken) {
+            const QString key = node.user.userName.trimmed().toLower();
+            if (!key.isEmpty() && !seen.contains(key)) {
+                seen.insert(key);
+                out.append(node.user);
+            }
         }
         flattenFilterUsers(node.children, includeAdmins, isSelf, out, seen);
     }
@@ -48,7 +53,51 @@ void collectFilterUserParents(const QList<FilterUserNode>& nodes, qint64 parent,
     }
 }
 
+struct FlatFilterTree {
+    QList<FilterUser> users; // each name once, by name without case
+    QHash<qint64, qint64> parents;
+};
+
+// The tree's users and parents, built where it runs (a worker thread for a large tree): a hash
+// keeps each name once, and the names are lower-cased once each for the sort.
+FlatFilterTree flattenFilterTree(const QList<FilterUserNode>& tree, bool includeAdmins,
+                                 const std::function<bool(const FilterUser&)>& isSelf) {
+    QList<FilterUser> flat;
+    QSet<QString> seen;
+    flattenFilterUsers(tree, includeAdmins, isSelf, flat, seen);
+    std::vector<std::pair<QString, qsizetype>> order;
+    order.reserve(std::size_t(flat.size()));
+    for (qsizetype i = 0; i < flat.size(); ++i)
+        order.emplace_back(flat.at(i).userName.toLower(), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    FlatFilterTree out;
+    out.users.reserve(flat.size());
+    for (const auto& entry : order)
+        out.users.append(flat.at(entry.second));
+    collectFilterUserParents(tree, 0, out.parents);
+    return out;
+}
+
 } // namespace
+
+FilterUserChoices filterUserChoices(const QList<FilterUser>& users, bool masterAndClientOnly) {
+    FilterUserChoices out;
+    out.usernames.reserve(users.size());
+    out.profileIdsByUsername.reserve(users.size() * 2);
+    for (const FilterUser& user : users) {
+        if (masterAndClientOnly && !ViewUserFilterRoleUtil::isMasterOrClient(user))
+            continue;
+        const QString name = user.userName.trimmed();
+        bool ok = false;
+        const qint64 id = user.id.trimmed().toLongLong(&ok);
+        if (name.isEmpty() || !ok || id < 1)
+            continue;
+        out.usernames.append(name);
+        out.profileIdsByUsername.insert(name, id);
+        out.profileIdsByUsername.insert(name.toLower(), id);
+    }
+    return out;
+}
 
 ViewUserFilterState ViewUserFilterState::copyWith(const Change& change) const {
     ViewUserFilterState out = *this;
@@ -151,16 +200,16 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
         if (tree.isFailure()) {
             users = tree.failure();
         } else {
-            QList<FilterUser> flat;
-            QStringList seen;
-            flattenFilterUsers(tree.value(), request.includeAdmins, m_sources.isSignedInUser, flat, seen);
-            std::stable_sort(flat.begin(), flat.end(), [](const FilterUser& a, const FilterUser& b) {
-                return a.userName.toLower() < b.userName.toLower();
+            const std::function<bool(const FilterUser&)> isSelf =
+                m_sources.signedInUserSnapshot ? m_sources.signedInUserSnapshot() : m_sources.isSignedInUser;
+            auto flattening = QtConcurrent::run([forest = tree.value(), includeAdmins = request.includeAdmins, isSelf] {
+                return flattenFilterTree(forest, includeAdmins, isSelf);
             });
-            users = flat;
-            QHash<qint64, qint64> parents;
-            collectFilterUserParents(tree.value(), 0, parents);
-            m_treeParents = std::move(parents);
+            FlatFilterTree flat = co_await flattening;
+            if (!ticket.isCurrent())
+                co_return;
+            users = std::move(flat.users);
+            m_treeParents = std::move(flat.parents);
         }
     }
     if (!ticket.isCurrent())
@@ -172,28 +221,21 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
         });
         co_return;
     }
+    // The names and their ids are made off the UI thread as well: a large book holds 100,000.
+    const bool applyRule = ViewUserFilterRoleUtil::shouldApplyMasterClientFilter(request.includeAdmins, typeForRule);
+    auto choosing =
+        QtConcurrent::run([listed = users.value(), applyRule] { return filterUserChoices(listed, applyRule); });
+    FilterUserChoices choices = co_await choosing;
+    if (!ticket.isCurrent())
+        co_return;
     m_lastLoadKey = key;
-    emitUsers(users.value(), request.includeAdmins, typeForRule);
+    emitUsers(std::move(choices));
 }
 
-void ViewUserFilterCubit::emitUsers(const QList<FilterUser>& users, bool includeAdmins,
-                                    const std::optional<QString>& userType) {
-    const bool applyRule = ViewUserFilterRoleUtil::shouldApplyMasterClientFilter(includeAdmins, userType);
+void ViewUserFilterCubit::emitUsers(FilterUserChoices choices) {
     ViewUserFilterState next = state();
-    next.usernames.clear();
-    next.profileIdsByUsername.clear();
-    for (const FilterUser& user : users) {
-        if (applyRule && !ViewUserFilterRoleUtil::isMasterOrClient(user))
-            continue;
-        const QString name = user.userName.trimmed();
-        bool ok = false;
-        const qint64 id = user.id.trimmed().toLongLong(&ok);
-        if (name.isEmpty() || !ok || id < 1)
-            continue;
-        next.usernames.append(name);
-        next.profileIdsByUsername.insert(name, id);
-        next.profileIdsByUsername.insert(name.toLower(), id);
-    }
+    next.usernames = std::move(choices.usernames);
+    next.profileIdsByUsername = std::move(choices.profileIdsByUsername);
     next.isLoading = false;
     next.selectedUserName = m_session.username();
     next.selectedProfileId = m_session.profileId();

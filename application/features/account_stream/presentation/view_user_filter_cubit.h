@@ -61,6 +61,14 @@ private:
     std::optional<qint64> m_profileId;
 };
 
+// The names a filter offers and their profile ids (under the name and its lower case): users
+// without a name or a usable id are left out, and with `masterAndClientOnly` every other role.
+struct FilterUserChoices {
+    QStringList usernames;
+    QHash<QString, qint64> profileIdsByUsername;
+};
+FilterUserChoices filterUserChoices(const QList<FilterUser>& users, bool masterAndClientOnly);
+
 class ViewUserFilterRoleUtil {
 public:
     static bool isMasterOrClient(const FilterUser& user);
@@ -76,6 +84,10 @@ public:
         std::function<QCoro::Task<Result<QList<FilterUserNode>>>()> hierarchy;
         std::function<QCoro::Task<Result<QList<FilterUser>>>(UserFilterParams)> filteredUsers;
         std::function<bool(const FilterUser&)> isSignedInUser = [](const FilterUser&) { return false; };
+        // The signed-in user as a plain predicate, read once per load so that a tree of any size
+        // is flattened off the UI thread without reading the session again; when none is given,
+        // `isSignedInUser` serves (it must then be safe on another thread).
+        std::function<std::function<bool(const FilterUser&)>()> signedInUserSnapshot;
         std::function<QString()> environmentName = [] { return QStringLiteral("prod"); };
     };
     struct LoadRequest {
@@ -102,7 +114,7 @@ public:
     ViewUserFilterSession& session() { return m_session; }
 
 private:
-    void emitUsers(const QList<FilterUser>& users, bool includeAdmins, const std::optional<QString>& userType);
+    void emitUsers(FilterUserChoices choices);
 
     Sources m_sources;
     ViewUserFilterSession& m_session;

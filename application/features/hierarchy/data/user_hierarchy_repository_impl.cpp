@@ -9,7 +9,8 @@ namespace brakenvale {
 
 namespace {
 
-Result<UserHierarchyTreeResult> readHierarchyReply(const ApiResponse& reply) {
+// The reply's refusal, none when it carries a tree.
+std::optional<Failure> hierarchyReplyRefusal(const ApiResponse& reply) {
     const QJsonObject body = reply.data.isObject() ? reply.data.toObject() : QJsonObject();
     const QString message = ApiJsonHelpers::apiMessage(body).value_or(QString());
     const int status = reply.status();
@@ -20,10 +21,7 @@ Result<UserHierarchyTreeResult> readHierarchyReply(const ApiResponse& reply) {
     if (body.value(QLatin1String("success")) != QJsonValue(true))
         return ServerFailure(QStringLiteral("Exception: ") +
                              (message.isEmpty() ? QStringLiteral("Failed to fetch user hierarchy") : message));
-    UserHierarchyTreeResult out;
-    out.roots = parseHierarchyRoots(extractHierarchyRoots(body));
-    out.counts = extractHierarchyCounts(body);
-    return out;
+    return std::nullopt;
 }
 
 } // namespace
@@ -33,7 +31,11 @@ QCoro::Task<Result<UserHierarchyTreeResult>> UserHierarchyRepositoryImpl::getUse
     const QString url = m_endpoints.usersHierarchyTree(HierarchyTreeOptions{searchQuery, status});
     auto request = m_api.getApi(url);
     ApiResponse reply = co_await request;
-    co_return readHierarchyReply(reply);
+    if (std::optional<Failure> refusal = hierarchyReplyRefusal(reply))
+        co_return *refusal;
+    auto mapping = mapHierarchyTreeOffThread(reply.data.toObject());
+    UserHierarchyTreeResult tree = co_await mapping;
+    co_return tree;
 }
 
 } // namespace brakenvale

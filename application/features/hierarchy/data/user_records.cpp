@@ -1,5 +1,8 @@
 #include "features/hierarchy/user_records.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
 #include "core/utils/json_readers.h"
 
 #include "core/utils/user_roles.h"
@@ -461,6 +464,16 @@ QList<User> collectAllMastersFromRawRoots(const QList<QJsonObject>& roots) {
 
 QList<User> collectAllMastersInRawSubtree(const QJsonObject& node) {
     return collectRawMasters(userRecordObjectsOf(node.value(QLatin1String("children"))));
+}
+
+QCoro::Task<UserHierarchyTreeResult> mapHierarchyTreeOffThread(QJsonObject body) {
+    auto mapping = QtConcurrent::run([body = std::move(body)] {
+        UserHierarchyTreeResult out;
+        out.roots = parseHierarchyRoots(extractHierarchyRoots(body));
+        out.counts = extractHierarchyCounts(body);
+        return out;
+    });
+    co_return co_await mapping;
 }
 
 } // namespace brakenvale

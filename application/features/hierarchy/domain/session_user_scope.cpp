@@ -56,24 +56,40 @@ std::optional<SessionUserData> SessionUserScope::storedSessionUser() const {
     return SessionUserData{userDataText(map, "profileId"), userDataText(map, "userId"), userDataText(map, "userName")};
 }
 
-bool SessionUserScope::matchesUser(const User& user, const std::optional<SessionUserData>& userData) const {
+SessionUserMatch SessionUserScope::sessionMatch(const std::optional<SessionUserData>& userData) const {
     const std::optional<SessionUserData> data = userData ? userData : storedSessionUser();
-    QSet<QString> profileIds;
     QSet<QString> userIds;
-    QSet<QString> names;
+    SessionUserMatch match;
     if (data) {
         if (auto id = usableSessionId(data->profileId))
-            profileIds.insert(*id);
+            match.profileIds.insert(*id);
         if (auto id = usableSessionId(data->userId))
             userIds.insert(*id);
-        addSessionName(names, data->userName);
+        addSessionName(match.names, data->userName);
     }
     if (auto id = usableSessionId(m_read(QStringLiteral("brakenvale_profile_id"))))
-        profileIds.insert(*id);
+        match.profileIds.insert(*id);
     if (auto id = usableSessionId(m_read(QStringLiteral("brakenvale_user_id"))))
         userIds.insert(*id);
-    addSessionName(names, m_read(QStringLiteral("brakenvale_user_name")));
-    return userMatchesSession(userIds, profileIds, user, names);
+    addSessionName(match.names, m_read(QStringLiteral("brakenvale_user_name")));
+    match.otherIds = userIds.subtract(match.profileIds);
+    return match;
+}
+
+bool SessionUserMatch::matches(const User& user) const {
+    const std::optional<QString> id = usableSessionId(user.id);
+    const std::optional<QString> authId = usableSessionId(user.authId);
+    if (id && profileIds.contains(*id))
+        return true;
+    if (authId && otherIds.contains(*authId))
+        return true;
+    if (id && !authId && otherIds.contains(*id))
+        return true;
+    return !names.isEmpty() && names.contains(user.userName.trimmed().toLower());
+}
+
+bool SessionUserScope::matchesUser(const User& user, const std::optional<SessionUserData>& userData) const {
+    return sessionMatch(userData).matches(user);
 }
 
 bool SessionUserScope::userMatchesSession(const QSet<QString>& userIds, const QSet<QString>& profileIds,
@@ -100,19 +116,41 @@ bool SessionUserScope::isSameUser(const User& a, const User& b) {
     return a.userName.trimmed().toLower() == b.userName.trimmed().toLower();
 }
 
-QList<UserHierarchyNode> SessionUserScope::excludeFromHierarchy(const QList<UserHierarchyNode>& forest) const {
-    QList<UserHierarchyNode> out;
-    for (const UserHierarchyNode& node : forest) {
-        QList<UserHierarchyNode> children = excludeFromHierarchy(node.children);
-        if (matchesUser(node.user)) {
-            out.append(children);
+namespace {
+
+// The forest without the matched nodes (their children in their place); none when no node of it
+// matched, so the caller keeps the branch it has.
+std::optional<QList<UserHierarchyNode>> withoutSessionUser(const QList<UserHierarchyNode>& forest,
+                                                           const SessionUserMatch& match) {
+    std::optional<QList<UserHierarchyNode>> out;
+    for (qsizetype i = 0; i < forest.size(); ++i) {
+        const UserHierarchyNode& node = forest.at(i);
+        std::optional<QList<UserHierarchyNode>> children = withoutSessionUser(node.children, match);
+        const bool self = match.matches(node.user);
+        if (!self && !children) {
+            if (out)
+                out->append(node);
+            continue;
+        }
+        if (!out)
+            out = forest.mid(0, i);
+        if (self) {
+            out->append(children ? *children : node.children);
             continue;
         }
         UserHierarchyNode copy = node;
-        copy.children = std::move(children);
-        out.append(std::move(copy));
+        copy.children = std::move(*children);
+        out->append(std::move(copy));
     }
     return out;
+}
+
+} // namespace
+
+QList<UserHierarchyNode> SessionUserScope::excludeFromHierarchy(const QList<UserHierarchyNode>& forest,
+                                                                const std::optional<SessionUserData>& userData) const {
+    std::optional<QList<UserHierarchyNode>> out = withoutSessionUser(forest, sessionMatch(userData));
+    return out ? *out : forest;
 }
 
 } // namespace brakenvale

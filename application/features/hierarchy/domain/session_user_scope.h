@@ -17,6 +17,15 @@ struct SessionUserData {
     std::optional<QString> userName;
 };
 
+// The signed-in user's identifiers at one moment, as `SessionUserScope::sessionMatch` read them: a
+// plain value, so a tree of any size is matched without reading the store again, on any thread.
+struct SessionUserMatch {
+    QSet<QString> profileIds;
+    QSet<QString> otherIds; // user ids that are no profile id
+    QSet<QString> names;    // lower-case
+    bool matches(const User& user) const;
+};
+
 // Recognises the signed-in user among users and hierarchy nodes, to take it out of pickers and
 // trees. The session store is read afresh on every call ("brakenvale_profile_id",
 // "brakenvale_user_id", "brakenvale_user_name" and the stored user record
@@ -32,8 +41,12 @@ public:
     QSet<QString> sessionIdentifierSet() const;
     // Whether `user` is the signed-in user; without `userData`, the stored user record is used.
     bool matchesUser(const User& user, const std::optional<SessionUserData>& userData = std::nullopt) const;
-    // The same forest with the signed-in user's nodes replaced by their children.
-    QList<UserHierarchyNode> excludeFromHierarchy(const QList<UserHierarchyNode>& forest) const;
+    // The session's identifiers read once; without `userData`, the stored user record is used.
+    SessionUserMatch sessionMatch(const std::optional<SessionUserData>& userData = std::nullopt) const;
+    // The same forest with the signed-in user's nodes replaced by their children. The session is
+    // read once for the whole forest, and branches without the user are shared, not copied.
+    QList<UserHierarchyNode> excludeFromHierarchy(const QList<UserHierarchyNode>& forest,
+                                                  const std::optional<SessionUserData>& userData = std::nullopt) const;
 
     static bool userMatchesSession(const QSet<QString>& userIds, const QSet<QString>& profileIds, const User& user,
                                    const QSet<QString>& names);

@@ -23,7 +23,24 @@ QJsonObject userListBody(const ApiResponse& reply) {
 struct UserListPage {
     QList<User> users;
     bool hasNextPage = false;
+    std::optional<qint64> totalRecords; // the server's count of the whole list, when it gives one
 };
+
+std::optional<qint64> userListTotalRecords(const QJsonObject& body) {
+    const QJsonObject map = body.value(QLatin1String("data")).toObject();
+    for (const char* key : {"totalRecords", "total_records", "totalCount", "total_count"}) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (value.isDouble() && value.toDouble() >= 0)
+            return qint64(value.toDouble());
+        if (value.isString()) {
+            bool ok = false;
+            const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+            if (ok && parsed >= 0)
+                return parsed;
+        }
+    }
+    return std::nullopt;
+}
 
 bool userListPageHasNext(const QJsonObject& body, int page, int pageSize, qsizetype read) {
     const QJsonValue data = body.value(QLatin1String("data"));
@@ -64,12 +81,15 @@ Result<UserListPage> readUserListPage(const ApiResponse& reply, int page, int pa
     UserListPage out;
     out.users = parseUserListRecords(records);
     out.hasNextPage = userListPageHasNext(body, page, pageSize, records.size());
+    out.totalRecords = userListTotalRecords(body);
     return out;
 }
 
 using UserListUrl = std::function<QString(int page)>;
 
-QCoro::Task<Result<QList<User>>> fetchUserListPages(ApiType* api, UserListUrl url, int pageSize) {
+// Pages until the server says there is no next one or a page brings nothing; a list still going
+// on after `pageCeiling` pages is no success: it fails, saying how many of how many were read.
+QCoro::Task<Result<QList<User>>> fetchUserListPages(ApiType* api, UserListUrl url, int pageSize, int pageCeiling) {
     QList<User> out;
     int page = 1;
     while (true) {
@@ -78,10 +98,22 @@ QCoro::Task<Result<QList<User>>> fetchUserListPages(ApiType* api, UserListUrl ur
         Result<UserListPage> read = readUserListPage(reply, page, pageSize);
         if (read.isFailure())
             co_return read.failure();
-        out.append(read.value().users);
-        ++page;
-        if (!read.value().hasNextPage || page > UserRemoteDataSourceImpl::kPageCeiling)
+        if (read.value().users.isEmpty())
             break;
+        out.append(read.value().users);
+        if (!read.value().hasNextPage)
+            break;
+        if (page >= pageCeiling) {
+            const std::optional<qint64> total = read.value().totalRecords;
+            co_return ServerFailure(
+                (total
+                     ? QStringLiteral("The list holds %1 users; only the first %2 could be read.")
+                           .arg(*total)
+                           .arg(out.size())
+                     : QStringLiteral("The list holds more than %1 users; only those could be read.").arg(out.size())) +
+                QStringLiteral(" Narrow the search to see the rest."));
+        }
+        ++page;
     }
     co_return out;
 }
@@ -173,7 +205,7 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::roleUsers(QString rol
         options.pageSize = kRolePageSize;
         url = [at, options](int page) { return at->usersList(page, std::nullopt, options); };
     }
-    auto reading = fetchUserListPages(&m_api, std::move(url), kRolePageSize);
+    auto reading = fetchUserListPages(&m_api, std::move(url), kRolePageSize, m_pageCeiling);
     co_return co_await reading;
 }
 
@@ -189,7 +221,8 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersWithFilters(U
         options.pageSize = 20;
         const Api* at = &m_endpoints;
         auto reading = fetchUserListPages(
-            &m_api, [at, options](int page) { return at->usersList(page, std::nullopt, options); }, options.pageSize);
+            &m_api, [at, options](int page) { return at->usersList(page, std::nullopt, options); }, options.pageSize,
+            m_pageCeiling);
         co_return co_await reading;
     }
     const QString role = apiRole(params.userType.value_or(QString()));
@@ -214,7 +247,7 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersByServerId(qi
         co_return QList<User>();
     const Api* at = &m_endpoints;
     auto reading = fetchUserListPages(
-        &m_api, [at, serverId](int page) { return at->usersList(page, serverId); }, 20);
+        &m_api, [at, serverId](int page) { return at->usersList(page, serverId); }, 20, m_pageCeiling);
     co_return co_await reading;
 }
 
@@ -225,9 +258,8 @@ QCoro::Task<Result<UserHierarchyTreeResult>> UserRemoteDataSourceImpl::getUserHi
     const Result<QJsonObject> body = userTreeBody(reply, QStringLiteral("user hierarchy"));
     if (body.isFailure())
         co_return body.failure();
-    UserHierarchyTreeResult out;
-    out.roots = parseHierarchyRoots(extractHierarchyRoots(body.value()));
-    out.counts = extractHierarchyCounts(body.value());
+    auto mapping = mapHierarchyTreeOffThread(body.value());
+    UserHierarchyTreeResult out = co_await mapping;
     co_return out;
 }
 

@@ -28,13 +28,15 @@ public:
 };
 
 // Every list is read page after page from page 1 until the server's page says there is no next
-// one ("hasNextPage", else "totalPageCount", else a short page), at most 50 pages; a failed page
-// fails the whole list.
+// one ("hasNextPage", else "totalPageCount", else a short page) or a page brings no record; a
+// failed page fails the whole list, and so does a list still going on after `pageCeiling` pages
+// (2,000: 200,000 users at 100 a page), with a message that says how many of how many it read.
 class UserRemoteDataSourceImpl final : public UserRemoteDataSource {
 public:
-    static constexpr int kPageCeiling = 50;
+    static constexpr int kPageCeiling = 2000;
 
-    UserRemoteDataSourceImpl(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
+    UserRemoteDataSourceImpl(ApiType& api, const Api& endpoints, int pageCeiling = kPageCeiling)
+        : m_api(api), m_endpoints(endpoints), m_pageCeiling(pageCeiling) {}
 
     QCoro::Task<Result<QList<User>>> getUsersWithFilters(UserFilterParams params) override;
     QCoro::Task<Result<QList<User>>> getUsersByServerId(qint64 serverId) override;
@@ -57,6 +59,7 @@ private:
 
     ApiType& m_api;
     const Api& m_endpoints;
+    int m_pageCeiling;
 };
 
 } // namespace brakenvale

@@ -9,14 +9,6 @@ namespace brakenvale {
 
 namespace {
 
-QList<qint64> tradeMarginEquityExchanges(const QList<trade_settings::TradeSetting>& settings) {
-    QList<qint64> ids;
-    for (const trade_settings::TradeSetting& setting : settings)
-        if (setting.marketKind.trimmed().toUpper() == u"EQUITY" && !ids.contains(setting.exchangeId))
-            ids.append(setting.exchangeId);
-    return ids;
-}
-
 std::optional<QString> tradeMarginAllowedType(const QHash<qint64, QString>& types, qint64 exchangeId) {
     const auto found = types.constFind(exchangeId);
     return found == types.constEnd() ? std::nullopt : std::optional<QString>(*found);
@@ -48,13 +40,9 @@ UserTradeMarginRepositoryImpl::readSources(QString userId, bool withParent) {
         for (const UserDetailsTradeSettingEntry& entry : sources.adminEntries)
             exchangeIds.append(entry.exchangeId);
     }
-    const QList<qint64> equity = tradeMarginEquityExchanges(sources.settings);
     const QList<UserDetailsTradeSettingEntry> own =
         user ? user->details.sections.tradeSettings : QList<UserDetailsTradeSettingEntry>();
-    for (const UserDetailsTradeSettingEntry& entry :
-         UserTradeMarginMapper::combinedEntriesFromDetailsAndAdmin(exchangeIds, own, sources.settings))
-        if (!equity.contains(entry.exchangeId))
-            sources.entries.append(entry);
+    sources.entries = UserTradeMarginMapper::combinedEntriesFromDetailsAndAdmin(exchangeIds, own, sources.settings);
 
     // The parent's floors and types; a parent that cannot be read only takes them away.
     std::optional<qint64> parentId;

@@ -16,8 +16,9 @@ using TradeMarginExchangeSymbols =
 
 // The trade margin rows of one user from the user's and the parent's details (through the one
 // details reader, so one load costs at most one read per user), every administrator exchange
-// setting (read in full on each call) and the exchange's catalogue. Equity exchanges belong to
-// the equity tab and never show here. The save is one PATCH of the user's "trade_settings".
+// setting (read in full on each call) and the exchange's catalogue. Every allowed exchange shows,
+// equity exchanges too (the equity tab keeps their interest and per-crore brokerage). The save is
+// one PATCH of the user's "trade_settings".
 class UserTradeMarginRepositoryImpl final : public UserTradeMarginRepository {
 public:
     UserTradeMarginRepositoryImpl(std::shared_ptr<UserDetailsRepository> details,
@@ -32,7 +33,7 @@ public:
 private:
     struct Sources {
         QList<trade_settings::TradeSetting> settings;
-        QList<UserDetailsTradeSettingEntry> entries; // the user's rows, equity exchanges left out
+        QList<UserDetailsTradeSettingEntry> entries; // the user's rows of the allowed exchanges
         QList<UserDetailsTradeSettingEntry> adminEntries;
         QList<UserDetailsTradeSettingEntry> parentEntries;
     };

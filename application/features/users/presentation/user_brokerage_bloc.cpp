@@ -332,10 +332,12 @@ const UserBrokerageSetting* UserBrokerageLoaded::rowById(const QString& rowId) c
 
 UserBrokerageLoaded UserBrokerageLoaded::withAppliedRowsSelected() const {
     UserBrokerageLoaded next = *this;
+    QSet<QString> selected(selectedRowIds.cbegin(), selectedRowIds.cend());
     bool added = false;
     for (const UserBrokerageSetting& row : filteredSettings)
         if (!isRowBelowParentMin(row) && brokerageTypeLabelForRow(row) == viewMode && isAppliedForCurrentView(row.id) &&
-            !next.selectedRowIds.contains(row.id)) {
+            !selected.contains(row.id)) {
+            selected.insert(row.id);
             next.selectedRowIds.append(row.id);
             added = true;
         }
@@ -439,14 +441,20 @@ UserBrokerageBloc::UserBrokerageBloc(std::shared_ptr<GetUserBrokerageSettings> g
         UserBrokerageLoaded next = *current;
         if (e.selected) {
             next.selectedRowIds.clear();
+            QHash<QString, const UserBrokerageSetting*> rows;
+            for (const UserBrokerageSetting& row : current->allSettings)
+                rows.insert(row.id, &row);
+            QSet<QString> added;
             for (const QString& id : e.rowIds) {
-                const UserBrokerageSetting* row = current->rowById(id);
-                if (row && current->canSelectRow(*row) && !next.selectedRowIds.contains(id))
+                const UserBrokerageSetting* row = rows.value(id);
+                if (row && current->canSelectRow(*row) && !added.contains(id)) {
+                    added.insert(id);
                     next.selectedRowIds.append(id);
+                }
             }
         } else {
-            for (const QString& id : e.rowIds)
-                brkRemoveId(next.selectedRowIds, id);
+            const QSet<QString> dropped(e.rowIds.cbegin(), e.rowIds.cend());
+            next.selectedRowIds.removeIf([&dropped](const QString& id) { return dropped.contains(id); });
         }
         emit(std::move(next));
     });
@@ -522,15 +530,6 @@ UserBrokerageLoaded UserBrokerageBloc::syncRowStateForValue(UserBrokerageLoaded 
     return state;
 }
 
-QList<UserBrokerageSetting> UserBrokerageBloc::fromSavedRows(const UserBrokerageSettingsResult& result) const {
-    const QList<qint64> equity = UserDetailsEquityExchange::catalogEquityExchangeIds(result.tradeSettings);
-    QList<UserBrokerageSetting> rows;
-    for (const UserBrokerageSetting& row : result.settings)
-        if (!equity.contains(row.exchangeId) && !UserDetailsEquityExchange::nameIsEquity(row.exchangeName))
-            rows.append(row);
-    return rows;
-}
-
 QCoro::Task<> UserBrokerageBloc::onLoad(LoadUserBrokerage event, Emitter<UserBrokerageState> emit) {
     const RequestTicket ticket = m_loads.begin();
     m_details.voidAll();
@@ -553,7 +552,7 @@ QCoro::Task<> UserBrokerageBloc::onLoad(LoadUserBrokerage event, Emitter<UserBro
     next.parentBrokerageSettingsByExchangeId = read.value().parentBrokerageSettingsByExchangeId;
     next.apiEntries = read.value().apiEntries;
     next.tradeSettings = read.value().tradeSettings;
-    next.allSettings = fromSavedRows(read.value());
+    next.allSettings = read.value().settings;
     captureBaselines(next.allSettings, true);
     const QStringList modes = next.availableViewModes();
     next.viewMode = modes.contains(brkTurnover()) || modes.isEmpty() ? brkTurnover() : modes.first();
@@ -861,7 +860,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
         co_return;
     }
     const UserBrokerageSettingsResult& result = reread.value();
-    QList<UserBrokerageSetting> rows = fromSavedRows(result);
+    QList<UserBrokerageSetting> rows = result.settings;
     if (done.selectedExchangeDetail && !done.selectedExchangeDetail->trimmed().isEmpty() &&
         done.selectedExchangeId.value_or(0) > 0) {
         const qint64 open = *done.selectedExchangeId;

@@ -156,7 +156,6 @@ private:
     // A row below its floor leaves the applied set of its mode and the selection; a row marked
     // refused loses that mark.
     UserBrokerageLoaded syncRowStateForValue(UserBrokerageLoaded state, const UserBrokerageSetting& row) const;
-    QList<UserBrokerageSetting> fromSavedRows(const UserBrokerageSettingsResult& result) const;
 
     struct Baseline {
         double turnover = 0;

@@ -1,5 +1,7 @@
 #include "features/users/presentation/user_trade_margin_bloc.h"
 
+#include <QSet>
+
 #include "core/utils/user_roles.h"
 
 namespace brakenvale {
@@ -127,10 +129,13 @@ UserTradeMarginBloc::UserTradeMarginBloc(std::shared_ptr<GetUserTradeMargin> get
     on<ToggleAllUserTradeMarginRows>([this](ToggleAllUserTradeMarginRows e, E emit) {
         changeLoaded(emit, [&e](UserTradeMarginLoaded& l) {
             l.selectedRowIds.clear();
+            QSet<QString> added;
             if (e.selected)
                 for (const QString& id : e.rowIds)
-                    if (!l.selectedRowIds.contains(id))
+                    if (!added.contains(id)) {
+                        added.insert(id);
                         l.selectedRowIds.append(id);
+                    }
         });
     });
     on<ClearUserTradeMarginActionMessage>([this](ClearUserTradeMarginActionMessage, E emit) {
@@ -295,7 +300,8 @@ QCoro::Task<> UserTradeMarginBloc::onSave(UpdateUserTradeMargins event, Emitter<
     const bool anyBulk = event.intradayMarginPercentage || event.intradayMarginAmount ||
                          event.carryForwardMarginPercentage || event.carryForwardMarginAmount;
     if (anyBulk) {
-        const auto bulk = [&event, &next](QList<UserTradeMargin>& rows) {
+        const QSet<QString> selected(next.selectedRowIds.cbegin(), next.selectedRowIds.cend());
+        const auto bulk = [&event, &selected](QList<UserTradeMargin>& rows) {
             std::optional<double> pct, amt, cfPct, cfAmt;
             if (event.viewMode == MarginLabels::percentageWise() || event.viewMode == MarginLabels::both()) {
                 pct = event.intradayMarginPercentage;
@@ -306,7 +312,7 @@ QCoro::Task<> UserTradeMarginBloc::onSave(UpdateUserTradeMargins event, Emitter<
                 cfAmt = event.carryForwardMarginAmount;
             }
             for (UserTradeMargin& row : rows)
-                if (next.selectedRowIds.contains(row.id))
+                if (selected.contains(row.id))
                     row = row.withValues(std::nullopt, pct, amt, cfPct, cfAmt);
         };
         bulk(next.margins);

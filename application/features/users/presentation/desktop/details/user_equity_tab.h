@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/hierarchy/domain/user_hierarchy.h"
-#include "features/users/presentation/desktop/details/user_margin_brokerage_tabs.h"
+#include "features/users/presentation/desktop/details/user_settings_tab_parts.h"
 #include "features/users/presentation/user_equity_bloc.h"
 
 #include <QHash>

@@ -2,18 +2,15 @@
 
 #include "core/export/table_export_service.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
-#include "features/users/presentation/user_brokerage_bloc.h"
 #include "features/users/presentation/user_trade_margin_bloc.h"
 
-#include <QHash>
-#include <QPointer>
+#include <QSet>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -22,22 +19,10 @@ namespace brakenvale {
 
 class CustomActionButton;
 class CustomOutlinedActionButton;
-
-// One persistent line editor per cell key (a prefix and the row id), so a redraw never takes
-// the text or the cursor from the person typing: `show` sets the text only when it differs
-// from the row's value, and a reset drops every editor so each starts again from its row.
-class UserSettingsCellEditors {
-public:
-    // The editor of `key`, created under `parent` on first use.
-    QLineEdit* editor(const QString& key, QWidget* parent);
-    // Puts `text` into the editor unless it already reads so.
-    static void show(QLineEdit* editor, const QString& text);
-    void clear();
-    qsizetype size() const { return m_editors.size(); }
-
-private:
-    QHash<QString, QPointer<QLineEdit>> m_editors;
-};
+class TableCellEditors;
+class ViewDataTable;
+template <class Row>
+class TableRows;
 
 // A margin value as a cell shows it: 0 empty, a whole number without decimals, else its decimal text.
 QString userTradeMarginCellText(double value);
@@ -62,12 +47,11 @@ ExportTable userTradeMarginExportTable(const QList<UserTradeMargin>& rows,
 
 // The question asked before a non-client apply, chosen by the view mode and the selected rows shown.
 QString userTradeMarginConfirmMessage(const UserTradeMarginLoaded& state, const QList<UserTradeMargin>& shown);
-// The question asked before a non-client brokerage apply.
-QString userBrokerageConfirmMessage(const QString& viewMode);
 
 // The Trade Margin tab: the user's margins per exchange and, one level down, per symbol of one
 // exchange; the view modes, the bulk fields and Apply with its checks and confirmation, Undo
-// All, the local search. Value cells are persistent editors (`ex_pct_<id>`, `sym_cf_amt_<id>`...).
+// All, the local search. The rows are a data table whose tick boxes and value fields exist only
+// on the rows in view (`ex_pct_<id>`, `sym_cf_amt_<id>`...); the name, type and value columns sort.
 class UserTradeMarginTab final : public QWidget {
     Q_OBJECT
 public:
@@ -82,12 +66,17 @@ public:
     void apply();
     void undoAll();
     QCoro::Task<void> exportRows(TableExportService::Format format);
+    ViewDataTable* table() const { return m_table; }
+    int placedEditorCount() const;
 
 private:
-    struct RowWidgets;
+    struct Look;
     void render();
     void renderRows(const UserTradeMarginLoaded& state);
-    RowWidgets* rowWidgets(const UserTradeMargin& row, const UserTradeMarginLoaded& state);
+    Look lookOf(const UserTradeMarginLoaded& state, const UserTradeMargin& row) const;
+    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
+    void refreshEditor(const QString& rowKey, const QString& columnId, QWidget* editor) const;
+    void toggleAll();
     void openExchange(const QString& name);
     void scheduleReset();
     void clearBulk();
@@ -97,8 +86,6 @@ private:
     User m_user;
     std::shared_ptr<TableExportService> m_exporter;
     QString m_query;
-    UserSettingsCellEditors m_editors;
-    QHash<QString, RowWidgets*> m_rows;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_back = nullptr;
     QLabel* m_backLabel = nullptr;
@@ -113,67 +100,22 @@ private:
     CustomOutlinedActionButton* m_undo = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_note = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
-    QCheckBox* m_all = nullptr;
-    QLabel* m_heads[6] = {}; // the header row's labels, in column order
+    ViewDataTable* m_table = nullptr;
+    TableCellEditors* m_editors = nullptr;
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
+    // What the table was last handed: its shape, the rows' looks in order and the selection.
+    QString m_shape;
+    std::vector<Look> m_looks;
+    QHash<QString, int> m_indexOf;
+    QSet<QString> m_selected;
+    std::shared_ptr<TableRows<Look>> m_rows;
+    QString m_drawnMode;
+    QString m_drawnType;
+    quint64 m_generation = 0;
     std::optional<QString> m_lastError;
     std::optional<QString> m_lastSuccess;
     bool m_wasLoaded = false;
-    bool m_resetPending = false;
-};
-
-// The Brk tab: the user's brokerage per exchange and per symbol of one exchange, the modes,
-// the status chips, the bulk amounts, Apply (asked first for a non-client) and Undo. Rate
-// cells are persistent editors (`ex_to_<id>`, `ex_lo_<id>`, `sym_to_<id>`, `sym_lo_<id>`).
-class UserBrokerageTab final : public QWidget {
-    Q_OBJECT
-public:
-    UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, const User& user, QWidget* parent = nullptr);
-    ~UserBrokerageTab() override;
-
-    UserBrokerageBloc& bloc() { return *m_bloc; }
-    QList<UserBrokerageSetting> shownRows() const;
-    void apply();
-    void undo();
-
-private:
-    struct RowWidgets;
-    void render();
-    void renderRows(const UserBrokerageLoaded& state);
-    RowWidgets* rowWidgets(const UserBrokerageSetting& row, const UserBrokerageLoaded& state);
-    void scheduleReset();
-    void clearBulk();
-    void reactToMessages(const UserBrokerageLoaded& state);
-
-    std::shared_ptr<UserBrokerageBloc> m_bloc;
-    User m_user;
-    QString m_query;
-    UserSettingsCellEditors m_editors;
-    QHash<QString, RowWidgets*> m_rows;
-    QVBoxLayout* m_layout = nullptr;
-    QWidget* m_back = nullptr;
-    QLabel* m_backLabel = nullptr;
-    QWidget* m_modes = nullptr;
-    QLineEdit* m_search = nullptr;
-    QLineEdit* m_bulkTurnover = nullptr;
-    QLineEdit* m_bulkLot = nullptr;
-    CustomActionButton* m_apply = nullptr;
-    CustomOutlinedActionButton* m_undo = nullptr;
-    QLabel* m_count = nullptr;
-    QLabel* m_note = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
-    QCheckBox* m_all = nullptr;
-    QLabel* m_heads[5] = {}; // the header row's labels, in column order
-    QWidget* m_toolbar = nullptr;
-    QString m_modeShown;
-    std::optional<QString> m_lastError;
-    std::optional<QString> m_lastSuccess;
-    bool m_wasLoaded = false;
-    bool m_wasUpdating = false;
     bool m_resetPending = false;
 };
 
