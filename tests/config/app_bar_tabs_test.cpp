@@ -128,7 +128,7 @@ TEST(AppBarTabs, ToolsOperationsAndSurveillanceMenus) {
     const auto superTools = AppBarTabs::toolsItems("Super Admin");
     EXPECT_EQ(labels(superTools), (QStringList{"About", "Change Password", "Market Timing", "Message", "Announcement",
                                                "Rules & Regulations", "Notification Settings", "Authenticator MFA",
-                                               "ShortCuts"}));
+                                               "ShortCuts", "Total Volume"}));
     EXPECT_FALSE(labels(AppBarTabs::toolsItems("Master")).contains("Authenticator MFA"));
     EXPECT_EQ(AppBarTabs::operationsItems("Super Admin", gates).size(), 16);
     const auto adminOps = labels(AppBarTabs::operationsItems("Admin", gates));

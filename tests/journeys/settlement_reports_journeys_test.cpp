@@ -9,7 +9,9 @@
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 namespace brakenvale::test {
 namespace {
@@ -218,6 +221,88 @@ TEST_F(SettlementReportsJourney, SettlementWithSharingSaysItIsNotAvailable) {
     EXPECT_FALSE(showsText(QStringLiteral("User 1")));
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_sharing")));
+}
+
+// A press and release of the left button at `at` (window coordinates) with the window system's
+// `timestamp`, delivered to the window, which hands it to the widget under the point.
+void pressThroughWindow(QWidget& top, const QPoint& at, ulong timestamp) {
+    QWindow* window = top.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF global = window->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(window, &event);
+    }
+}
+
+// A double press of each button that acts, in the reports and surveillance screens: the second
+// press repeats the first and sends nothing, however fast the sandbox answered the first.
+TEST_F(SettlementReportsJourney, ADoublePressOfAnActingButtonSendsOneRequest) {
+    struct Case {
+        const char* what;
+        QStringList menu;
+        std::function<void()> prepare;
+        QString button;
+        QString path;
+    };
+    const Case cases[] = {
+        {"bill generate",
+         {QStringLiteral("Report"), QStringLiteral("Bill Generate")},
+         [this] {
+             QWidget* userType = waitForNamed(QStringLiteral("bill_user_type"));
+             ASSERT_NE(userType, nullptr);
+             ASSERT_TRUE(chooseFromDropdown(userType, QStringLiteral("Master")));
+             QWidget* username = waitForNamed(QStringLiteral("bill_username"));
+             ASSERT_NE(username, nullptr);
+             ASSERT_TRUE(waitUntil([&] { return username->isVisible() && username->isEnabled(); }));
+             ASSERT_TRUE(chooseFromDropdown(username, QStringLiteral("master")));
+         },
+         QStringLiteral("Generate"),
+         QStringLiteral("/api/v1/reports/settlement/bill")},
+        {"surveillance settings",
+         {QStringLiteral("Surveillance"), QStringLiteral("Surveillance Setting")},
+         [this] { ASSERT_GE(waitForRow({QStringLiteral("NSE")}), 0); },
+         QStringLiteral("Save Settings"),
+         QStringLiteral("/api/v1/surveillance/settings")},
+        {"read all alerts",
+         {QStringLiteral("Surveillance"), QStringLiteral("Notification")},
+         [this] { ASSERT_GE(waitForRow({QStringLiteral("Unread")}), 0); },
+         QStringLiteral("Read All"),
+         QStringLiteral("/api/v1/surveillance/alerts/read-all")},
+    };
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(openMenu(c.menu));
+        c.prepare();
+        if (HasFatalFailure())
+            return;
+        QAbstractButton* button = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QAbstractButton* b : window().findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->isEnabled() && b->text() == c.button)
+                    return (button = b) != nullptr;
+            return false;
+        })) << "a button "
+            << c.button.toStdString();
+        const QPoint centre = button->rect().center();
+        QWidget* under = QApplication::widgetAt(button->mapToGlobal(centre));
+        ASSERT_TRUE(under == button || button->isAncestorOf(under)) << "the button is not covered";
+        // A person's double press: the second press 150 ms after the first, by when the sandbox
+        // has answered the first (the button is no longer busy).
+        const QPoint at = button->mapTo(&window(), centre);
+        const int first = QTest::lastMouseTimestamp + 1000;
+        const qsizetype before = sandbox().captured(c.path).size();
+        pressThroughWindow(window(), at, ulong(first));
+        ASSERT_TRUE(waitUntil([&] { return sandbox().captured(c.path).size() > before; })) << "the press acts";
+        settle();
+        pressThroughWindow(window(), at, ulong(first + 150));
+        QTest::lastMouseTimestamp = first + 1000;
+        settle();
+        EXPECT_EQ(sandbox().captured(c.path).size(), before + 1) << "one request for the double press";
+    }
 }
 
 } // namespace

@@ -48,12 +48,13 @@ protected:
             std::shared_ptr<TableExportService>(&m_exports.exporter, [](TableExportService*) {}));
     }
 
-    // The sandbox's test control: stores `count` alerts of `type` and pushes them live.
-    void pushAlerts(const QString& type, int count = 1) {
+    // The sandbox's test control: stores `count` alerts of `type` and pushes them live, in the
+    // stream's `form` ("dedup": with a dedupKey and no id).
+    void pushAlerts(const QString& type, int count = 1, const QString& form = {}) {
         QNetworkAccessManager network;
         QUrl url = baseUrl();
         url.setPath(QStringLiteral("/api/v1/test/surveillance/alerts"));
-        url.setQuery(QStringLiteral("type=%1&count=%2").arg(type).arg(count));
+        url.setQuery(QStringLiteral("type=%1&count=%2&form=%3").arg(type).arg(count).arg(form));
         QNetworkReply* reply = network.post(QNetworkRequest(url), QByteArray());
         ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
@@ -149,6 +150,29 @@ TEST_F(SurveillanceJourney, TheInboxFollowsAlertsLiveReadAllAndARowOpensItsModul
     ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("MESSAGE")));
     EXPECT_TRUE(waitUntil([this] { return topRoute() == u"/surveillance/same-ip-address"; }))
         << topRoute().toStdString();
+}
+
+TEST_F(SurveillanceJourney, AnAlertWithoutAnIdIsOneRowAfterTheQuietRefresh) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")}));
+    ASSERT_GE(waitForRow({QStringLiteral("Two accounts traded from one IP address")}), 0);
+    ASSERT_TRUE(waitUntil([this] { return !sandbox().sockets(QStringLiteral("/ws/v1/surveillance")).isEmpty(); }));
+    const auto inboxReads = [this] { return sandbox().captured(QStringLiteral("/api/v1/surveillance/alerts")).size(); };
+    const qsizetype readsBefore = inboxReads();
+    pushAlerts(QStringLiteral("HIGH_FREQUENCY"), 1, QStringLiteral("dedup"));
+    ASSERT_GE(waitForRow({QStringLiteral("High Frequency Trading")}), 0) << "the live alert is on the list";
+    ASSERT_TRUE(waitUntil([&] { return inboxReads() > readsBefore; })) << "the quiet refresh follows";
+    // The stand-in shows the id made from its key; the stored copy the server's short id.
+    const auto rowsOfTheAlert = [this](bool stored) {
+        int n = 0;
+        for (const QStringList& row : tableRows(pageTable()))
+            if (row.contains(QStringLiteral("High Frequency Trading")) && row.size() > 1)
+                n += (row.at(1).size() < 10) == stored ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowsOfTheAlert(true) == 1; })) << "the refresh brings the stored copy";
+    settle();
+    EXPECT_EQ(rowsOfTheAlert(false), 0) << "the stored copy replaced the live one";
 }
 
 TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {

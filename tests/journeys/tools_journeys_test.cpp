@@ -3,8 +3,6 @@
 // exchanges and of one, and the placeholder pages of the tools routes.
 #include "tests/journeys/journey_harness.h"
 
-#include "core/router/market_watch_tools_dialog.h"
-#include "core/router/navigator.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "root/root_view.h"
@@ -24,15 +22,6 @@ namespace {
 class ToolsJourney : public JourneyTest {
 protected:
     AppSwitch* tradingSoundSwitch() { return visibleNamedAs<AppSwitch>(QStringLiteral("notifyTradingSound")); }
-
-    // The market watch reopened with a tool to show, the way a tool asked for on another page
-    // comes back to it.
-    void openToolOnMarketWatch(MarketWatchToolsDialog tool) {
-        auto* navigator = m_root ? m_root->findChild<Navigator*>() : nullptr;
-        ASSERT_NE(navigator, nullptr);
-        navigator->pushReplacementNamed(QStringLiteral("/market-watch"), QVariant::fromValue(tool));
-        settle();
-    }
 
     // The sandbox's market status control: the exchange opens or closes, told on the stream.
     void pushMarketStatus(const QString& exchange, bool open) {
@@ -114,7 +103,7 @@ TEST_F(ToolsJourney, TheTotalVolumeOfAllExchangesAndOfOne) {
     ASSERT_TRUE(engine->place(fill).ok()) << "a fill of this week";
 
     ASSERT_TRUE(signIn(QStringLiteral("master")));
-    openToolOnMarketWatch(MarketWatchToolsDialog::totalVolume);
+    ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Total Volume")}));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Total Volume")));
     ASSERT_TRUE(waitForText(QStringLiteral("All Total Volume"), topDialog()));
     EXPECT_TRUE(waitForNamed(QStringLiteral("totalVolumeWeek"), topDialog()));

@@ -141,7 +141,7 @@ QList<MenuItemData> AppBarTabs::toolsItems(const QString& role) {
                               tool("Notification Settings", Tool::notificationSettings)};
     if (UserRoles::isAdminOrSuperAdminSessionRole(role))
         items << tool("Authenticator MFA", Tool::mfaTotp);
-    items << tool("ShortCuts", Tool::shortcuts);
+    items << tool("ShortCuts", Tool::shortcuts) << tool("Total Volume", Tool::totalVolume);
     return items;
 }
 

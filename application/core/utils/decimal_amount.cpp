@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -294,6 +295,33 @@ DecimalAmount& DecimalAmount::operator+=(DecimalAmount other) {
 
 DecimalAmount& DecimalAmount::operator-=(DecimalAmount other) {
     return *this = *this - other;
+}
+
+double roundedReal(double value, int places) {
+    if (!std::isfinite(value))
+        return value;
+    places = std::clamp(places, 0, int(DecimalAmount::kFractionDigits));
+    static constexpr std::array<double, DecimalAmount::kFractionDigits + 1> kScale{1,   1e1, 1e2, 1e3, 1e4, 1e5,
+                                                                                   1e6, 1e7, 1e8, 1e9, 1e10};
+    const double scale = kScale[std::size_t(places)];
+    const double scaled = value * scale;
+    // Below 10^12 units the product is within 10^-4 of a unit of the decimal it stands for, so
+    // away from a half the nearest whole is the decimal's; near a half (and beyond) the decimal
+    // text decides. Live figures take the first way: it costs a multiplication.
+    if (std::fabs(scaled) < 1e12) {
+        const double below = std::floor(scaled);
+        const double fraction = scaled - below;
+        if (std::fabs(fraction - 0.5) > 1e-3)
+            return (fraction < 0.5 ? below : below + 1) / scale;
+    }
+    const std::optional<DecimalAmount> amount = DecimalAmount::fromReal(value);
+    return amount ? amount->rounded(places).toDouble() : value;
+}
+
+QString realToFixed(double value, int places) {
+    if (const std::optional<DecimalAmount> amount = DecimalAmount::fromReal(value))
+        return amount->toFixed(places);
+    return QString::number(value, 'f', std::clamp(places, 0, int(DecimalAmount::kFractionDigits)));
 }
 
 } // namespace brakenvale

@@ -81,4 +81,12 @@ private:
     Units m_units = 0;
 };
 
+// Display code that holds reals rounds them here, as a person reads the figure: from its shortest
+// decimal text, half away from zero (120.955 is 120.96, where the binary double rounds down).
+// A value that is not finite or is beyond the range is given back as it is.
+double roundedReal(double value, int places = 2);
+// The same figure as text with exactly `places` places, never "-0.00"; a value beyond the range
+// is written by the double's own rounding, and one that is not finite as Qt writes it.
+QString realToFixed(double value, int places = 2);
+
 } // namespace brakenvale

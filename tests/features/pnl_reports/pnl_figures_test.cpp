@@ -1,5 +1,7 @@
 // The profit-and-loss figures and readers: the house's signs, brokerage by its absolute value,
 // the sharing percentage rules of the position summaries, the row and summary readers.
+#include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/table/cell_content.h"
 #include "features/pnl_reports/domain/pnl_live_figures.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
 
@@ -73,6 +75,35 @@ TEST(ProfitAndLossFigures, TheHouseSideOfAChildsResult) {
     EXPECT_DOUBLE_EQ(ProfitAndLossLivePnl::liveTotals({}, none, false).netPnl, 0);
 }
 
+TEST(ProfitAndLossFigures, AmountsAtTheHalfPaisaRoundAwayFromZeroAndRowsAddUpAsShown) {
+    // What a person reads for an amount: its decimal value rounded, not the binary double's.
+    const struct {
+        double amount;
+        const char* shown;
+    } halves[] = {
+        {120.955, "120.96"}, {-120.955, "-120.96"},       {1.005, "1.01"},    {2.675, "2.68"},
+        {0.125, "0.13"},     {-0.005, "-0.01"},           {0.0049, "0.00"},   {-0.0049, "0.00"},
+        {116.715, "116.72"}, {1234567.125, "1234567.13"}, {120.95, "120.95"}, {0, "0.00"},
+    };
+    for (const auto& c : halves) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(reportNumberText(c.amount), QString::fromLatin1(c.shown));
+        EXPECT_EQ(numberCellText(c.amount, 2), QString::fromLatin1(c.shown));
+    }
+
+    // Our brokerage 4.235 and our P&L 116.715 show as 4.24 and 116.72: our net is their sum,
+    // 120.96, not 120.955 read from the unrounded parts.
+    const PositionQuoteBook none;
+    const ProfitAndLossFigures f = ProfitAndLossLivePnl::figures(pnlRow(-233.43, 0, 0, 50, 0, 4.235), none, false);
+    EXPECT_EQ(reportNumberText(f.ourPnl), u"116.72");
+    EXPECT_EQ(reportNumberText(f.ourNet), u"120.96");
+
+    // The footer adds the rows as shown: three of 0.01 (each 0.005) make 0.03.
+    const QList<ProfitAndLossReport> rows(3, pnlRow(0, 0, 0, 0, 0, 0.005));
+    EXPECT_EQ(reportNumberText(ProfitAndLossLivePnl::figures(rows.first(), none, false).ourNet), u"0.01");
+    EXPECT_EQ(reportNumberText(ProfitAndLossLivePnl::liveTotals(rows, none, false).ourNet), u"0.03");
+}
+
 TEST(ProfitAndLossFigures, OpenPositionsReplaceTheServersM2m) {
     ProfitAndLossReport row = pnlRow(0, 500, 0, 0, 0);
     row.openPositions = {pnlLeg("GOLD", 0, 30), pnlLeg("SILVER", 0, -5)};
@@ -113,7 +144,8 @@ TEST(ProfitAndLossRecords, RowsSummaryAndBadges) {
         "summary": [1, 2],
         "records": [
             {"child_profile_id": 41, "username": " ana ", "child_role": "master", "realised_pnl": "12.5",
-             "upperBrokerage": 3, "open_positions": [{"symbol": "GOLD"}, 4]},
+             "upperBrokerage": 3,
+             "open_positions": [{"symbol": " GOLD ", "username": " ana ", "parent_username": " m1 "}, 4]},
             5,
             {"child_profile_id": "x", "child_role": " MASTER", "upper_brk": 2, "upperBrokerage": 9}
         ]})"));
@@ -128,6 +160,9 @@ TEST(ProfitAndLossRecords, RowsSummaryAndBadges) {
     EXPECT_DOUBLE_EQ(first.realisedPnl, 12.5);
     EXPECT_DOUBLE_EQ(first.upperBrk, 3);
     ASSERT_EQ(first.openPositions.size(), 1);
+    EXPECT_EQ(first.openPositions[0].username, u"ana") << "names are trimmed";
+    EXPECT_EQ(first.openPositions[0].parentUsername, u"m1");
+    EXPECT_EQ(first.openPositions[0].symbol, u" GOLD ") << "the symbol is kept as sent";
     EXPECT_FALSE(result.records[1].isMaster());
     EXPECT_DOUBLE_EQ(result.records[1].upperBrk, 2);
 

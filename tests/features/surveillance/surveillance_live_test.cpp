@@ -138,6 +138,18 @@ TEST(SurveillanceInboxRules, LiveAlertsAgainstTheFiltersAndTheRows) {
     const SurveillanceAlert made = surveillanceAlertFromLive(other);
     EXPECT_EQ(made.investigateStatus, u"NEW");
     EXPECT_EQ(made.updatedAt, made.createdAt);
+
+    // A live alert with a key and no id stands in for the stored alert until a page brings it.
+    LiveSurveillanceAlert keyed = live(surveillanceDedupId(QStringLiteral("k")), "SAME_IP", "k");
+    keyed.createdAt = at;
+    EXPECT_TRUE(surveillanceIsStandIn(keyed));
+    EXPECT_FALSE(surveillanceIsStandIn(other)) << "a server id";
+    const SurveillanceAlert standIn = surveillanceAlertFromLive(keyed);
+    EXPECT_TRUE(surveillanceStandsFor(standIn, shown)) << "the same message, type and time";
+    SurveillanceAlert later = shown;
+    later.createdAt = at.addSecs(1);
+    EXPECT_FALSE(surveillanceStandsFor(standIn, later));
+    EXPECT_FALSE(surveillanceStandsFor(standIn, standIn)) << "itself";
 }
 
 // Answers every read at once, with no alerts; counts the inbox reads.

@@ -1,8 +1,11 @@
 #include "features/pnl_reports/domain/pnl_live_figures.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/utils/user_roles.h"
 #include "features/pnl_reports/domain/position_summary_reports.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
+
+#include <cmath>
 
 namespace brakenvale {
 
@@ -18,14 +21,19 @@ double ProfitAndLossLivePnl::displayM2m(const ProfitAndLossReport& row, const Po
 }
 
 ProfitAndLossFigures ProfitAndLossLivePnl::figuresWithM2m(const ProfitAndLossReport& row, double m2m) {
+    // Every amount is taken to the paisa first, as the ledger books it, and the figures made of
+    // them are sums of those: a row's parts add up to its figures as shown. The sums of amounts
+    // with two places are made on whole paise, so they are exact too.
+    const auto paise = [](double amount) { return roundedReal(amount, 2); };
+    const auto sum = [](double a, double b) { return std::round((a + b) * 100) / 100; };
     ProfitAndLossFigures f;
-    f.m2m = m2m;
-    f.gross = row.realisedPnl + m2m;
-    f.netPnl = f.gross - row.brk;
-    f.ourPnl = -f.gross * row.pnlSharingPct / 100;
-    f.ourNet = row.ourBrk + f.ourPnl;
-    f.upperPnl = -f.gross * row.upperPnlSharingPct / 100;
-    f.upperNet = row.upperBrk + f.upperPnl;
+    f.m2m = paise(m2m);
+    f.gross = sum(paise(row.realisedPnl), f.m2m);
+    f.netPnl = sum(f.gross, -paise(row.brk));
+    f.ourPnl = paise(-f.gross * row.pnlSharingPct / 100);
+    f.ourNet = sum(paise(row.ourBrk), f.ourPnl);
+    f.upperPnl = paise(-f.gross * row.upperPnlSharingPct / 100);
+    f.upperNet = sum(paise(row.upperBrk), f.upperPnl);
     return f;
 }
 

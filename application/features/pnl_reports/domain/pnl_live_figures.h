@@ -9,7 +9,8 @@ namespace brakenvale {
 
 // A child's figures with its M2M priced live: a row with open positions shows only their live
 // sum, one without shows the server's M2M. The house's view: our P&L and the upper level's carry
-// the opposite sign of the child's realised P&L plus M2M. Pure; nothing is rounded.
+// the opposite sign of the child's realised P&L plus M2M. Pure; every figure is in whole paise
+// (halves away from zero), made of parts rounded so.
 struct ProfitAndLossFigures {
     double m2m = 0;
     double gross = 0;    // realised + M2M

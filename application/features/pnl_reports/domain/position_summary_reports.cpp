@@ -1,5 +1,6 @@
 #include "features/pnl_reports/domain/position_summary_reports.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/utils/json_readers.h"
 #include "features/pnl_reports/domain/pnl_report_records.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
@@ -176,16 +177,17 @@ PositionSummaryFigures PositionSummaryFigureRules::figures(const PositionSummary
 
 PositionSummaryFigures PositionSummaryFigureRules::totals(const QList<PositionSummaryPLRow>& rows,
                                                           const PositionQuoteBook& book, bool spread) {
+    // Each row adds its amounts as shown, to the paisa: the total is the sum of the rows on screen.
     PositionAmountSum m2m, net, ourPnl, ourM2m, ourBrk, ourShare, brokerage;
     for (const PositionSummaryPLRow& row : rows) {
         const PositionSummaryFigures f = figures(row, book, spread);
-        m2m.add(f.m2m);
-        net.add(f.netPl);
-        ourPnl.add(f.ourPnl);
-        ourM2m.add(f.ourM2m);
-        ourBrk.add(f.ourBrk);
-        ourShare.add(f.ourShare);
-        brokerage.add(f.brokerage);
+        m2m.add(roundedReal(f.m2m));
+        net.add(roundedReal(f.netPl));
+        ourPnl.add(roundedReal(f.ourPnl));
+        ourM2m.add(roundedReal(f.ourM2m));
+        ourBrk.add(roundedReal(f.ourBrk));
+        ourShare.add(roundedReal(f.ourShare));
+        brokerage.add(roundedReal(f.brokerage));
     }
     return {m2m.value(),    net.value(),      ourPnl.value(),   ourM2m.value(),
             ourBrk.value(), ourShare.value(), brokerage.value()};

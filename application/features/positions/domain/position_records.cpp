@@ -89,8 +89,9 @@ QList<ProfitAndLossOpenPosition> ProfitAndLossOpenPosition::parseList(const QJso
         const QJsonObject m = element.toObject();
         ProfitAndLossOpenPosition p;
         p.positionId = bookjson::integerOf(m.value(QLatin1String("position_id")));
-        p.username = positionText(m, "username");
-        p.parentUsername = positionText(m, "parent_username");
+        // Names are compared and shown trimmed; the symbol and side stay as sent.
+        p.username = positionText(m, "username").trimmed();
+        p.parentUsername = positionText(m, "parent_username").trimmed();
         p.profileId = bookjson::optionalIntegerOf(m.value(QLatin1String("profile_id")));
         p.symbol = positionText(m, "symbol");
         p.side = positionText(m, "side");

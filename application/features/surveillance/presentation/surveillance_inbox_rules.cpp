@@ -47,6 +47,15 @@ SurveillanceAlert surveillanceAlertFromLive(const LiveSurveillanceAlert& live) {
     return a;
 }
 
+bool surveillanceIsStandIn(const LiveSurveillanceAlert& live) {
+    return !live.dedupKey.isEmpty() && live.id == surveillanceDedupId(live.dedupKey);
+}
+
+bool surveillanceStandsFor(const SurveillanceAlert& standIn, const SurveillanceAlert& stored) {
+    return standIn.id != stored.id && standIn.message == stored.message && standIn.alertType == stored.alertType &&
+           standIn.createdAt && stored.createdAt && *standIn.createdAt == *stored.createdAt;
+}
+
 SurveillanceLiveOutcome
 surveillanceLiveOutcome(const LiveSurveillanceAlert& live, const SurveillanceInboxApplied& applied,
                         const std::function<bool(const std::function<bool(const SurveillanceAlert&)>&)>& anyRow) {

@@ -27,6 +27,12 @@ bool surveillanceLiveMatches(const LiveSurveillanceAlert& alert, const Surveilla
 bool surveillanceSameAlert(const SurveillanceAlert& row, const LiveSurveillanceAlert& live);
 // The inbox row of a live alert ("NEW", updated when created, the rest empty).
 SurveillanceAlert surveillanceAlertFromLive(const LiveSurveillanceAlert& live);
+// Whether the row of a live alert stands in for a stored alert the server has not numbered yet:
+// it came with a "dedupKey" and no id, so its id is the one made from the key.
+bool surveillanceIsStandIn(const LiveSurveillanceAlert& live);
+// Whether a stand-in row and a stored row are one alert: the same message, type and creation
+// time under another id. The stored row replaces the stand-in when a page brings it.
+bool surveillanceStandsFor(const SurveillanceAlert& standIn, const SurveillanceAlert& stored);
 
 // What a live alert does to the inbox: ignored (no id nor key, or outside the filters), a
 // duplicate of a row shown (only the quiet refresh follows), or a new row on top.

@@ -36,6 +36,19 @@ bool ActionButtonBase::hitButton(const QPoint& pos) const {
     return acceptsPress() && QAbstractButton::hitButton(pos);
 }
 
+void ActionButtonBase::mousePressEvent(QMouseEvent* event) {
+    if (!m_presses.isNewPress(*event)) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void ActionButtonBase::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double press: a press again, judged as one.
+    mousePressEvent(event);
+}
+
 void ActionButtonBase::enterEvent(QEnterEvent* event) {
     m_hovered = true;
     update();

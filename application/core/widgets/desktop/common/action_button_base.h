@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/common/repeat_press_guard.h"
+
 #include <QAbstractButton>
 #include <QString>
 
@@ -43,6 +45,8 @@ protected:
     virtual bool acceptsPress() const { return true; }
 
     bool hitButton(const QPoint& pos) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -53,6 +57,7 @@ private:
     bool m_hovered = false;
     int m_spinTimer = 0;
     int m_spinnerAngle = 0;
+    RepeatPressGuard m_presses;
 };
 
 } // namespace brakenvale

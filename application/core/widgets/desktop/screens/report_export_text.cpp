@@ -1,5 +1,7 @@
 #include "core/widgets/desktop/screens/report_export_text.h"
 
+#include "core/utils/decimal_amount.h"
+
 #include <cmath>
 
 namespace brakenvale {
@@ -7,15 +9,12 @@ namespace brakenvale {
 double reportNormalized(double value, int decimals) {
     if (!std::isfinite(value))
         return 0;
-    const double scale = std::pow(10.0, decimals);
     // What would print as zero is zero, whatever its sign.
-    if (std::fabs(value) * scale < 0.5)
-        return 0;
-    return value;
+    return roundedReal(value, decimals) == 0 ? 0 : value;
 }
 
 QString reportNumberText(double value, int decimals) {
-    return QString::number(reportNormalized(value, decimals), 'f', decimals);
+    return realToFixed(reportNormalized(value, decimals), decimals);
 }
 
 QString reportNumberText(double value) {

@@ -1,5 +1,7 @@
 #include "core/widgets/desktop/table/cell_content.h"
 
+#include "core/utils/decimal_amount.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -96,12 +98,12 @@ QString numberCellText(double value, std::optional<int> decimals, const QString&
     if (!readyText.isEmpty())
         return readyText;
     if (decimals)
-        return QString::number(value, 'f', std::max(0, *decimals));
+        return realToFixed(value, std::max(0, *decimals));
     if (!std::isfinite(value))
         return QStringLiteral("-");
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
-    return QString::number(value, 'f', 2);
+    return realToFixed(value, 2);
 }
 
 QString dateTimeCellText(const QDateTime& at) {

@@ -4,9 +4,12 @@
 
 #include <QColor>
 #include <QHash>
+#include <QRectF>
 #include <QWidget>
 
 #include <optional>
+
+class QFontMetricsF;
 
 namespace brakenvale {
 
@@ -33,6 +36,9 @@ public:
 
     // The colour of one cell's text.
     QColor colorFor(int column) const;
+    // Where one cell's text is drawn: inside its cell, or, for a label wider than its column,
+    // on over the empty cells after it.
+    QRectF textRect(int column) const;
     // Dark palette: the option, the table that holds the bar, or the window's theme.
     bool isDark() const;
     // The table that holds the bar tells it when it draws dark by its own flag.
@@ -45,6 +51,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    struct TextPlace {
+        QRectF cell;
+        QRectF text;
+        Qt::Alignment align;
+    };
+    TextPlace textPlace(int column, const QFontMetricsF& metrics) const;
+
     Options m_options;
     bool m_tableDark = false;
     ThemeFollower* m_theme = nullptr;

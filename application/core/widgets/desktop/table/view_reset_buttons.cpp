@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/widgets/common/repeat_press_guard.h"
 #include "core/widgets/desktop/table/theme_follower.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
@@ -100,6 +101,17 @@ public:
         refresh();
     }
 
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!m_presses.isNewPress(*e)) {
+            e->accept();
+            return;
+        }
+        QAbstractButton::mousePressEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+
+public:
     void setLoading(bool loading) {
         m_loading = loading && m_primary;
         if (m_loading)
@@ -214,6 +226,7 @@ private:
     bool m_primary;
     ChromeIcon m_icon;
     ThemeFollower* m_theme;
+    RepeatPressGuard m_presses;
     bool m_hovered = false;
     bool m_loading = false;
     double m_scale = 1;

@@ -1,5 +1,6 @@
 #include "features/pnl_reports/presentation/desktop/symbol_wise_position_view.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
@@ -124,12 +125,13 @@ SortValue swpSortValue(SwpState& state, const SymbolWisePositionReport& row, con
 }
 
 void swpTotals(SwpState& state) {
+    // Each row adds its amounts as shown, to the paisa: the total is the sum of the rows on screen.
     PositionAmountSum brokerage, m2m, ours;
     for (const SymbolWisePositionReport& row : std::as_const(state.loaded)) {
         const SymbolWisePositionFigures f = SymbolWisePositionRules::figures(row, state.book, state.spread);
-        brokerage.add(row.brokerage);
-        m2m.add(f.m2m);
-        ours.add(f.ourM2m);
+        brokerage.add(roundedReal(row.brokerage));
+        m2m.add(roundedReal(f.m2m));
+        ours.add(roundedReal(f.ourM2m));
     }
     state.totalBrokerage = brokerage.value();
     state.totalM2m = m2m.value();

@@ -1,6 +1,7 @@
 #include "features/pnl_reports/presentation/desktop/user_wise_pnl_view.h"
 
 #include "core/export/admin_trading_export_filter_mapper.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
@@ -173,21 +174,22 @@ SortValue uwSortValue(UwState& state, const UserWiseProfitAndLossReport& row, co
 
 // Over the rows loaded so far, in one pass.
 QHash<QString, QString> uwFooter(UwState& state, const ShownRows<UserWiseProfitAndLossReport>& rows) {
+    // Each row adds its amounts as shown, to the paisa: the total is the sum of the rows on screen.
     PositionAmountSum mtm, released, brokerage, net, credit, equity, margin, used, free, volume, level;
     for (int i = 0; i < rows.size(); ++i) {
         const UserWiseProfitAndLossReport& row = rows[i];
         const UserWiseFigures f = UserWiseProfitAndLossRules::figures(row, state.book, state.spread);
-        mtm.add(f.mtm);
-        released.add(row.releasedPL);
-        brokerage.add(std::fabs(row.brokerage));
-        net.add(f.netPL);
-        credit.add(row.credit);
-        equity.add(f.equity);
-        margin.add(row.margin);
-        used.add(row.usedMargin);
-        free.add(f.freeMargin);
-        volume.add(row.standingVolume);
-        level.add(row.marginLevelPercentage); // summed, as the report states it
+        mtm.add(roundedReal(f.mtm));
+        released.add(roundedReal(row.releasedPL));
+        brokerage.add(roundedReal(std::fabs(row.brokerage)));
+        net.add(roundedReal(f.netPL));
+        credit.add(roundedReal(row.credit, 0));
+        equity.add(roundedReal(f.equity));
+        margin.add(roundedReal(row.margin));
+        used.add(roundedReal(row.usedMargin));
+        free.add(roundedReal(f.freeMargin));
+        volume.add(roundedReal(row.standingVolume));
+        level.add(roundedReal(row.marginLevelPercentage)); // summed, as the report states it
     }
     return {{QStringLiteral("userName"), QStringLiteral("Total")},
             {QStringLiteral("mtm"), reportNumberText(mtm.value())},

@@ -16,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace brakenvale::surveillance {
 
 namespace {
@@ -31,6 +33,9 @@ struct InboxState {
     bool markingAll = false;
     QPointer<BookFilterFeed> feed;
     std::unique_ptr<DebounceTimer> refresh;
+    // Rows made from live alerts that came with a "dedupKey" and no id; a page that brings the
+    // stored alert under its server id replaces them, so one alert is one row.
+    std::vector<SurveillanceAlert> standIns;
 };
 
 ViewTableColumn inboxColumn(const char* id, const char* label, double width, bool sortable = true) {
@@ -138,6 +143,14 @@ QCoro::Task<void> quietRefresh(QPointer<InboxScreen> screen, SurveillanceScreenS
     if (!screen || screen->isClosed() || page.isFailure())
         co_return;
     std::vector<SurveillanceAlert> rows(page.value().records.cbegin(), page.value().records.cend());
+    std::erase_if(state->standIns, [&](const SurveillanceAlert& standIn) {
+        const bool stored = std::any_of(rows.cbegin(), rows.cend(), [&standIn](const SurveillanceAlert& row) {
+            return surveillanceStandsFor(standIn, row);
+        });
+        if (stored)
+            screen->deliver(LiveRemoval{QString::number(standIn.id)});
+        return stored;
+    });
     screen->takeRead(std::move(read), std::move(rows));
 }
 
@@ -374,8 +387,12 @@ QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::fun
                                  live, appliedOf(guard->appliedFilters(), state->datesApplied), anyRow);
                              if (outcome == SurveillanceLiveOutcome::ignored)
                                  return;
-                             if (outcome == SurveillanceLiveOutcome::inserted)
-                                 guard->deliver(surveillanceAlertFromLive(live));
+                             if (outcome == SurveillanceLiveOutcome::inserted) {
+                                 SurveillanceAlert row = surveillanceAlertFromLive(live);
+                                 if (surveillanceIsStandIn(live))
+                                     state->standIns.push_back(row);
+                                 guard->deliver(std::move(row));
+                             }
                              // A burst of matching alerts ends in one quiet refresh.
                              // The timer keeps its callback and belongs to the state: the callback
                              // holds the state weakly, or the two would keep each other alive.

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -81,6 +82,26 @@ TEST(ViewDataTableFooterTest, ColoursTotalsBySignLabelsByTextColourAndOverrides)
     }
 }
 
+// "Total" over the narrow eye column of a report runs on over the empty cell beside it, whole;
+// beside a cell with a value it keeps to its own column.
+TEST(ViewDataTableFooterTest, ALabelWiderThanItsColumnRunsOnOverEmptyCells) {
+    ViewTableColumn view = column("view", 56);
+    view.alignment = Qt::AlignCenter;
+    ViewDataTableFooter::Options o;
+    o.columns = {view, column("name", 110), column("pnl", 90, true)};
+    o.values = {{"view", "Total"}, {"pnl", "1.00"}};
+    ViewDataTableFooter footer(o);
+    footer.resize(footer.sizeHint());
+    const QFontMetricsF metrics(ViewTableCellStyles::getTextStyle(13, std::nullopt, 800, false).font);
+    EXPECT_GE(footer.textRect(0).width(), metrics.horizontalAdvance(QStringLiteral("Total")));
+    EXPECT_LE(footer.textRect(0).right(), 56 + 110) << "never over the next value";
+
+    o.values.insert(QStringLiteral("name"), QStringLiteral("x"));
+    ViewDataTableFooter crowded(o);
+    crowded.resize(crowded.sizeHint());
+    EXPECT_LE(crowded.textRect(0).right(), 56) << "a neighbour with a value keeps the label in its cell";
+}
+
 // The table, its footer and the controls beside it follow the window's theme controller,
 // found when they are placed in the window; the table's own flag still forces dark.
 TEST(ThemeFollowingTest, TableFooterAndCompanionsFollowTheWindowsController) {
@@ -119,6 +140,31 @@ TEST(ThemeFollowingTest, TableFooterAndCompanionsFollowTheWindowsController) {
     table->setDark(true);
     EXPECT_TRUE(table->isDark()) << "the flag forces dark in a light window";
     EXPECT_TRUE(qobject_cast<ViewDataTableFooter*>(table->footer())->isDark());
+}
+
+// A double press is one press: the second, within the double-click interval, is swallowed
+// (the screen's operation may already have come back); a later press acts again.
+TEST(ViewResetButtonsTest, TheSecondPressOfADoublePressDoesNothing) {
+    int views = 0;
+    ViewResetButtons buttons({[] {}, [&] { ++views; }, "Generate"});
+    buttons.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&buttons));
+    auto* view = buttons.findChild<QAbstractButton*>("viewButton");
+    ASSERT_TRUE(view);
+    const QPointF at = view->rect().center();
+    const auto press = [&](ulong timestamp) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, view->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            e.setTimestamp(timestamp);
+            QCoreApplication::sendEvent(view, &e);
+        }
+    };
+    press(10'000);
+    press(10'150);
+    EXPECT_EQ(views, 1) << "150 ms later: the same press";
+    press(12'000);
+    EXPECT_EQ(views, 2) << "two seconds later: a press of its own";
 }
 
 TEST(ViewResetButtonsTest, ClicksReachTheScreenOnlyWhileNotLoading) {
