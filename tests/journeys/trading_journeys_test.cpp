@@ -91,8 +91,7 @@ protected:
             << "the ticket answers (toast: " << toastText().toStdString() << ")";
         ASSERT_EQ(result->objectName(), QStringLiteral("order_success_dialog"));
         // The result closes on a click beside its card; the ticket on its close button.
-        QTest::mouseClick(result, Qt::LeftButton, {}, QPoint(4, 4));
-        settle();
+        EXPECT_TRUE(clickAt(result, QPoint(4, 4)));
         if (QWidget* close = visibleNamed(QStringLiteral("order_close_button")))
             click(close);
         ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }))
