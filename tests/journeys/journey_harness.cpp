@@ -338,6 +338,22 @@ enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
             3s);
         if (!alive)
             return ::testing::AssertionFailure() << "the target went before it was clicked";
+        if (!under) {
+            const QPoint inTop = top->mapFromGlobal(target->mapToGlobal(at));
+            // The outermost holder that reaches past the window: what a person cannot scroll to.
+            const QWidget* past = nullptr;
+            for (const QWidget* up = target; up && up != top; up = up->parentWidget()) {
+                const QRect inWindow(up->mapTo(top, QPoint(0, 0)), up->size());
+                if (!top->rect().contains(inWindow))
+                    past = up;
+            }
+            return ::testing::AssertionFailure()
+                   << journeyDescribe(target).toStdString() << " at (" << at.x() << ", " << at.y()
+                   << ") lies outside its window: (" << inTop.x() << ", " << inTop.y() << ") of a window of "
+                   << top->width() << " x " << top->height() << "; "
+                   << (past ? journeyDescribe(past).toStdString() + " reaches past the window"
+                            : std::string("nothing reaches past the window"));
+        }
         if (under != target && !target->isAncestorOf(under))
             return ::testing::AssertionFailure()
                    << journeyDescribe(under).toStdString() << " lies over " << journeyDescribe(target).toStdString()
@@ -371,6 +387,13 @@ enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
     return ::testing::AssertionSuccess();
 }
 
+// Whether a scroll bar is still moving: its value changes between two turns of the loop.
+bool journeyScrollGliding(QScrollBar* bar) {
+    const int before = bar->value();
+    JourneyTest::settle();
+    return bar->value() != before;
+}
+
 // The scroll areas that hold `widget`, nearest first.
 QList<QAbstractScrollArea*> journeyScrollAreasOf(QWidget* widget) {
     QList<QAbstractScrollArea*> areas;
@@ -378,6 +401,31 @@ QList<QAbstractScrollArea*> journeyScrollAreasOf(QWidget* widget) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(up); area && area->viewport()->isAncestorOf(widget))
             areas << area;
     return areas;
+}
+
+// A point of `viewport` where the wheel reaches `scroller` itself, not a scroll area inside it
+// (a table on a scrolled page takes the wheel over its rows): the centre when nothing nested
+// lies there, else the first such point of a grid over the viewport.
+QPoint journeyWheelPoint(QAbstractScrollArea* scroller, QWidget* viewport) {
+    const auto reaches = [&](const QPoint& at) {
+        QWidget* under = journeyWidgetAt(viewport->mapToGlobal(at));
+        if (under != viewport && !viewport->isAncestorOf(under))
+            return false;
+        for (QWidget* up = under; up && up != viewport; up = up->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(up) && up != scroller)
+                return false;
+        return true;
+    };
+    const QRect area = viewport->rect();
+    if (reaches(area.center()))
+        return area.center();
+    for (int y = 1; y < 8; ++y)
+        for (int x = 1; x < 8; ++x) {
+            const QPoint at(area.left() + area.width() * x / 8, area.top() + area.height() * y / 8);
+            if (reaches(at))
+                return at;
+        }
+    return area.center();
 }
 
 } // namespace
@@ -597,9 +645,12 @@ bool JourneyTest::wheelIntoView(QWidget* widget, const QRect& area) {
             // One notch first; then as many as the distance takes at the step the first showed.
             const int step = std::max(1, bar->singleStep() * QApplication::wheelScrollLines());
             const int notches = std::clamp(distance / step + (distance > 0 ? 1 : -1), -40, 40);
-            wheelOver(viewport, viewport->rect().center(), turn == 0 ? (distance > 0 ? -1 : 1) : -notches, sideways);
-            if (bar->value() == before)
+            wheelOver(viewport, journeyWheelPoint(scroller, viewport), turn == 0 ? (distance > 0 ? -1 : 1) : -notches,
+                      sideways);
+            // A scroll that glides moves the bar over a few frames.
+            if (!waitUntil([&] { return !bar || bar->value() != before; }, 500ms))
                 return false;
+            waitUntil([&] { return !bar || !journeyScrollGliding(bar); }, 1s);
         }
     }
     return true;
@@ -639,11 +690,21 @@ bool JourneyTest::wheelIntoView(QWidget* widget, const QRect& area) {
 void JourneyTest::wheelOver(QWidget* target, const QPoint& at, int notches, bool sideways) {
     if (!target || !target->window()->windowHandle())
         return;
-    QWindow* window = target->window()->windowHandle();
     const QPoint global = target->mapToGlobal(at);
     const QPoint angle = sideways ? QPoint(120 * notches, 0) : QPoint(0, 120 * notches);
-    QCoreApplication::postEvent(window, new QWheelEvent(window->mapFromGlobal(global), global, QPoint(), angle,
-                                                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+    // As the window does with a wheel's event: the widget under the pointer has it first, and
+    // each holder in turn while none has taken it.
+    QPointer<QWidget> under = journeyWidgetAt(global);
+    if (!under || under->window() != target->window())
+        return;
+    while (under) {
+        QWheelEvent wheel(under->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(under, &wheel);
+        if (!under || wheel.isAccepted() || under->isWindow() || under->testAttribute(Qt::WA_NoMousePropagation))
+            break;
+        under = under->parentWidget();
+    }
     settle();
 }
 
@@ -897,6 +958,12 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
         QWidget* clickOn = oneLine ? box : static_cast<QAbstractScrollArea*>(box)->viewport();
         if (auto clicked = clickAt(clickOn, clickOn->rect().center()); !clicked)
             return clicked;
+        // A field drawn again under the click (its list read anew) is clicked once more, as a
+        // person does when the caret does not show.
+        if (!waitUntil(focusedHere, 300ms) && clickOn->isVisible()) {
+            if (auto clicked = clickAt(clickOn, clickOn->rect().center()); !clicked)
+                return clicked;
+        }
         if (!focusedHere())
             return ::testing::AssertionFailure() << "a click on " << journeyDescribe(box).toStdString()
                                                  << " left the focus on " << focusName().toStdString();
@@ -1077,7 +1144,7 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
         const int notches =
             turn == 0 ? (distance > 0 ? 1 : -1) : std::clamp(distance / step + (distance > 0 ? 1 : -1), -40, 40);
         wheelOver(viewport, viewport->rect().center(), -notches, sideways);
-        if (bar->value() == before)
+        if (!waitUntil([&] { return bar->value() != before; }, 500ms))
             break;
     }
     settle();
@@ -1315,6 +1382,8 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
         return ::testing::AssertionFailure() << "no date field";
     auto* picker = qobject_cast<AppDatePicker*>(field);
     const QRect box = picker ? picker->fieldRect() : field->rect();
+    // A calendar closing a moment ago still fades out: a click now would only close it.
+    waitUntil([] { return !visibleNamed(QStringLiteral("app_date_picker_calendar")); }, 3s);
     if (auto clicked = clickAt(field, box.center()); !clicked)
         return clicked;
     const QString prefix = QStringLiteral("app_date_picker_day_");
