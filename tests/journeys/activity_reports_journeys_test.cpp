@@ -49,12 +49,6 @@ protected:
                 return count->count();
         return -1;
     }
-    ::testing::AssertionResult clickTabOf(AppTabBar* bar, int index) {
-        if (!bar)
-            return ::testing::AssertionFailure() << "no tab bar";
-        EXPECT_TRUE(clickAt(bar, bar->tabRect(index).center().toPoint()));
-        return ::testing::AssertionSuccess();
-    }
     // Opens Search User and the details of `userName`.
     ::testing::AssertionResult openDetails(const QString& userName) {
         if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("Search User")}); !opened)

@@ -17,6 +17,7 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/app_dropdown_list.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/view_table_delegate.h"
@@ -1375,6 +1376,35 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
     waitUntil([&] { return journeyShownDropdownLists(&window()).isEmpty(); }, 3s);
     settle();
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JourneyTest::clickTabOf(QWidget* tabBar, int index) {
+    auto* bar = qobject_cast<AppTabBar*>(tabBar);
+    if (!bar)
+        return ::testing::AssertionFailure() << "no tab row";
+    const auto reachable = [bar](int i) {
+        const QPoint at = bar->tabRect(i).center().toPoint();
+        QWidget* under = journeyWidgetAt(bar->mapToGlobal(at));
+        return bar->rect().contains(at) && (under == bar || bar->isAncestorOf(under));
+    };
+    if (reachable(index))
+        return clickAt(bar, bar->tabRect(index).center().toPoint());
+    int last = -1;
+    for (int i = 0; i < index; ++i)
+        if (reachable(i))
+            last = i;
+    if (last < 0)
+        return ::testing::AssertionFailure() << "no tab of the row shows";
+    if (auto clicked = clickAt(bar, bar->tabRect(last).center().toPoint()); !clicked)
+        return clicked;
+    for (int step = last; step < index && bar->selectedIndex() != index; ++step) {
+        if (QApplication::focusWidget() != bar)
+            return ::testing::AssertionFailure() << "tab " << index << " lies outside "
+                                                 << journeyDescribe(bar).toStdString() << " and the row takes no keys";
+        pressKey(Qt::Key_Right);
+    }
+    return bar->selectedIndex() == index ? ::testing::AssertionSuccess()
+                                         : ::testing::AssertionFailure() << "tab " << index << " was not reached";
 }
 
 ::testing::AssertionResult JourneyTest::pickDate(QWidget* field, const QDate& date) {

@@ -171,6 +171,9 @@ public:
     // it has a search box, and clicks the row that reads `value` (any case).
     ::testing::AssertionResult chooseFromDropdown(QWidget* field, const QString& value);
 
+    // Chooses the tab at `index` of a tab row (`AppTabBar`): a click on it where it shows, else a
+    // click on the last tab that shows and the arrow keys from there (a row wider than its place).
+    static ::testing::AssertionResult clickTabOf(QWidget* tabBar, int index);
     // Clicks a date field (`app_date_picker`), turns its calendar's months by the chevrons until
     // the day shows and clicks it.
     ::testing::AssertionResult pickDate(QWidget* field, const QDate& date);

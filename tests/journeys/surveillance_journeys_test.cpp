@@ -296,7 +296,7 @@ TEST_F(SurveillanceJourney, AnExchangesDetailAddsAndEditsSettingsAndTheTimePicke
     ASSERT_TRUE(waitUntil([this] { return !showsText(QStringLiteral("Same Ip Settings (NSE)")); }));
     auto* tabs = visibleNamedAs<AppTabBar>(QStringLiteral("surveillance_settings_tabs"));
     ASSERT_NE(tabs, nullptr);
-    EXPECT_TRUE(clickAt(tabs, tabs->tabRect(9).center().toPoint()));
+    ASSERT_TRUE(clickTabOf(tabs, 9));
     ASSERT_TRUE(clickButton(QStringLiteral("Add Setting")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Add Setting")));
     dialog = dialogTitled(QStringLiteral("Add Setting"));
@@ -321,7 +321,7 @@ TEST_F(SurveillanceJourney, TradesUnderAnEditedSettingRaiseAHighFrequencyAlertIn
     ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Surveillance Setting")}));
     auto* tabs = qobject_cast<AppTabBar*>(waitForNamed(QStringLiteral("surveillance_settings_tabs")));
     ASSERT_NE(tabs, nullptr);
-    EXPECT_TRUE(clickAt(tabs, tabs->tabRect(6).center().toPoint()));
+    ASSERT_TRUE(clickTabOf(tabs, 6));
     ASSERT_TRUE(clickButton(QStringLiteral("Add Setting")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Add Setting")));
     QWidget* dialog = dialogTitled(QStringLiteral("Add Setting"));

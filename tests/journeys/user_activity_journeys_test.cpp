@@ -72,7 +72,7 @@ protected:
             visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
         if (!bar)
             return;
-        EXPECT_TRUE(clickAt(bar, bar->tabRect(index).center().toPoint()));
+        EXPECT_TRUE(clickTabOf(bar, index));
     }
     ::testing::AssertionResult chooseTab(const QString& text) {
         auto* bar = qobject_cast<AppTabBar*>(
@@ -82,8 +82,7 @@ protected:
         const qsizetype index = kActivityClientTabs.indexOf(text);
         if (index < 0)
             return ::testing::AssertionFailure() << "no tab " << text.toStdString();
-        EXPECT_TRUE(clickAt(bar, bar->tabRect(int(index)).center().toPoint()));
-        return ::testing::AssertionSuccess();
+        return clickTabOf(bar, int(index));
     }
     // Cancels the order of the open "Trade Details" through its "Cancel Order" question; holds
     // once the details closed after the cancel went through.

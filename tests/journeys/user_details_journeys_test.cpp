@@ -132,7 +132,7 @@ protected:
         const qsizetype index = tabs.indexOf(text);
         if (index < 0)
             return ::testing::AssertionFailure() << "no tab " << text.toStdString();
-        EXPECT_TRUE(clickAt(bar, bar->tabRect(int(index)).center().toPoint()));
+        EXPECT_TRUE(clickTabOf(bar, int(index)));
         return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult closeDialog(const QString& title) {
