@@ -40,16 +40,14 @@ protected:
         auto* bar = visibleNamedAs<AppTabBar>(QStringLiteral("exchangeSettingsTabs"));
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(kTabs.contains(label)) << label.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(kTabs.indexOf(label))).center().toPoint());
-        settle();
+        EXPECT_TRUE(clickAt(bar, bar->tabRect(int(kTabs.indexOf(label))).center().toPoint()));
     }
     // Ticks or unticks every row through the table's header checkbox.
     ::testing::AssertionResult tickAll() {
         for (ViewTableHeader* header : window().findChildren<ViewTableHeader*>()) {
             if (!header->isVisible() || header->columnAt(10) != 0)
                 continue;
-            QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
-            settle();
+            EXPECT_TRUE(clickAt(header, QPoint(20, header->height() / 2)));
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "no table header with a checkbox column";
@@ -233,7 +231,7 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllow
         << cellAt(QStringLiteral("MCX"), 2).toStdString();
     auto* attribute = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeAttributeChoice"));
     ASSERT_NE(attribute, nullptr);
-    QTest::mouseClick(attribute, Qt::LeftButton, {}, attribute->optionRect(1).center().toPoint());
+    EXPECT_TRUE(clickAt(attribute, attribute->optionRect(1).center().toPoint()));
     ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QString()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
@@ -318,7 +316,7 @@ TEST_F(ExchangeSettingsJourney, OddLotIsSetForEveryExchangeThroughTheHeaderCheck
 
     auto* choice = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeOddLotChoice"));
     ASSERT_NE(choice, nullptr);
-    QTest::mouseClick(choice, Qt::LeftButton, {}, choice->optionRect(0).center().toPoint());
+    EXPECT_TRUE(clickAt(choice, choice->optionRect(0).center().toPoint()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil([&] {
@@ -348,11 +346,7 @@ TEST_F(ExchangeSettingsJourney, ExchangesAreReorderedByDraggingTheirCards) {
     const int last = int(before.size()) - 1;
     const QPoint from = cards->cardRect(last).center();
     const QPoint to = cards->cardRect(0).center();
-    QTest::mousePress(cards, Qt::LeftButton, {}, from);
-    QTest::mouseMove(cards, from - QPoint(0, 20));
-    QTest::mouseMove(cards, to);
-    QTest::mouseRelease(cards, Qt::LeftButton, {}, to);
-    settle();
+    ASSERT_TRUE(dragWithin(cards, from, to));
     QStringList expected = before;
     expected.move(last, 0);
     EXPECT_EQ(sequenceCardNames(), expected);
@@ -363,11 +357,7 @@ TEST_F(ExchangeSettingsJourney, ExchangesAreReorderedByDraggingTheirCards) {
     // A save the server refuses puts the cards back as they were.
     sandbox::exchangeAdminDesk(sandbox())->failNextSettingsBulk = true;
     ASSERT_TRUE(waitUntil([&] { return cards->isDraggable(); }));
-    QTest::mousePress(cards, Qt::LeftButton, {}, cards->cardRect(0).center());
-    QTest::mouseMove(cards, cards->cardRect(0).center() + QPoint(0, 20));
-    QTest::mouseMove(cards, cards->cardRect(1).center());
-    QTest::mouseRelease(cards, Qt::LeftButton, {}, cards->cardRect(1).center());
-    settle();
+    ASSERT_TRUE(dragWithin(cards, cards->cardRect(0).center(), cards->cardRect(1).center()));
     ASSERT_TRUE(waitForToast(QStringLiteral("being maintained")));
     ASSERT_TRUE(waitUntil([&] { return sequenceCardNames() == expected; }))
         << sequenceCardNames().join(u',').toStdString();
@@ -433,18 +423,14 @@ TEST_F(ExchangeSettingsJourney, DefaultWatchlistSymbolsAreSwitchedOrderedAndRead
         return std::nullopt;
     };
     ASSERT_FALSE(cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(true));
-    QTest::mouseClick(cards, Qt::LeftButton, {}, cards->switchRect(3).center());
+    EXPECT_TRUE(clickAt(cards, cards->switchRect(3).center()));
     ASSERT_TRUE(waitUntil([&] { return cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(false); }));
-    QTest::mouseClick(cards, Qt::LeftButton, {}, cards->switchRect(0).center());
+    EXPECT_TRUE(clickAt(cards, cards->switchRect(0).center()));
     ASSERT_TRUE(waitUntil([&] { return !cardOf(QStringLiteral("Gold"))->switchOn.value_or(true); }));
 
     // "Symbol 2 4" dragged to the top; the order holds after the saved sequences come back.
     ASSERT_TRUE(waitUntil([&] { return cards->isDraggable(); }));
-    QTest::mousePress(cards, Qt::LeftButton, {}, cards->cardRect(3).center());
-    QTest::mouseMove(cards, cards->cardRect(3).center() - QPoint(0, 20));
-    QTest::mouseMove(cards, cards->cardRect(0).center());
-    QTest::mouseRelease(cards, Qt::LeftButton, {}, cards->cardRect(0).center());
-    settle();
+    ASSERT_TRUE(dragWithin(cards, cards->cardRect(3).center(), cards->cardRect(0).center()));
     const QStringList dragged{QStringLiteral("Symbol 2 4"), QStringLiteral("Gold"), QStringLiteral("Silver"),
                               QStringLiteral("Crude Oil")};
     EXPECT_EQ(sequenceCardNames().mid(0, 4), dragged);
@@ -569,7 +555,7 @@ TEST_F(ExchangeSettingsJourney, AllowTradeIsSetForTwoSymbolsOfAnExchange) {
     EXPECT_EQ(ticked(), 2);
     auto* attribute = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeAttributeChoice"));
     ASSERT_NE(attribute, nullptr);
-    QTest::mouseClick(attribute, Qt::LeftButton, {}, attribute->optionRect(2).center().toPoint());
+    EXPECT_TRUE(clickAt(attribute, attribute->optionRect(2).center().toPoint()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil([&] {

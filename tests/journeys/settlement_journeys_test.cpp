@@ -126,7 +126,7 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     ASSERT_TRUE(next());
     QPointer<QWidget> run = waitForNamed(QStringLiteral("settlementRun"), wizard());
     ASSERT_TRUE(run);
-    QTest::mouseDClick(run, Qt::LeftButton, {}, run->rect().center());
+    EXPECT_TRUE(clickAt(run, run->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     click(run);
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement QUEUED"), wizard()));
     EXPECT_TRUE(waitUntil([&] { return sandbox::settlementRunsQueued(sandbox()) == 1; }));

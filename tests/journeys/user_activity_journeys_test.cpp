@@ -63,9 +63,7 @@ protected:
         if (!found)
             return ::testing::AssertionFailure() << "no row for " << userName.toStdString();
         QAbstractItemView* view = rows();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->visualRect(view->model()->index(row, 0)).center());
-        settle();
+        EXPECT_TRUE(clickAt(view->viewport(), view->visualRect(view->model()->index(row, 0)).center()));
         return waitForDialog(QStringLiteral("User Details"));
     }
     // Clicks the tab at `index` of the dialog's tab row.
@@ -74,8 +72,7 @@ protected:
             visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
         if (!bar)
             return;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
-        settle();
+        EXPECT_TRUE(clickTabOf(bar, index));
     }
     ::testing::AssertionResult chooseTab(const QString& text) {
         auto* bar = qobject_cast<AppTabBar*>(
@@ -85,9 +82,7 @@ protected:
         const qsizetype index = kActivityClientTabs.indexOf(text);
         if (index < 0)
             return ::testing::AssertionFailure() << "no tab " << text.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(index)).center().toPoint());
-        settle();
-        return ::testing::AssertionSuccess();
+        return clickTabOf(bar, int(index));
     }
     // Cancels the order of the open "Trade Details" through its "Cancel Order" question; holds
     // once the details closed after the cancel went through.
@@ -187,7 +182,7 @@ TEST_F(UserActivityJourney, MasterCancelsAClientsPendingOrderFromHisPosition) {
     const auto table = [&] { return loadedActivityTable(); };
     int row = waitForRowIn(table, {QStringLiteral("GOLD")});
     ASSERT_GE(row, 0) << "the client's GOLD position is listed";
-    QTest::qWait(300); // the tab's read of the pending orders
+    waitForStill(); // the tab's read of the pending orders
     ASSERT_TRUE(clickCell(table(), row, QStringLiteral("SYMBOL"), Qt::LeftButton, 0.5, true));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details"))) << toastText().toStdString();
     QWidget* details = dialogTitled(QStringLiteral("Trade Details"));

@@ -117,8 +117,7 @@ protected:
         }
         QAbstractItemView* view = searchRows();
         const QRect rect = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-        settle();
+        EXPECT_TRUE(clickAt(view->viewport(), rect.center()));
         return waitForDialog(QStringLiteral("User Details"));
     }
     AppTabBar* tabBar() const {
@@ -133,8 +132,7 @@ protected:
         const qsizetype index = tabs.indexOf(text);
         if (index < 0)
             return ::testing::AssertionFailure() << "no tab " << text.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(index)).center().toPoint());
-        settle();
+        EXPECT_TRUE(clickTabOf(bar, int(index)));
         return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult closeDialog(const QString& title) {
@@ -158,8 +156,7 @@ protected:
             group = visibleNamedAs<AppRadioGroup>(modes);
             if (!group)
                 break;
-            QTest::mouseClick(group, Qt::LeftButton, {}, group->optionRect(option).center().toPoint());
-            settle();
+            EXPECT_TRUE(clickAt(group, group->optionRect(option).center().toPoint()));
             if (waitUntil([&] { return visibleNamed(field) != nullptr; }, 500ms))
                 return ::testing::AssertionSuccess();
         }
@@ -307,8 +304,7 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
     // The client's modes are Turnover Wise and Lot Wise; MCX is applied lot-wise.
     auto* modes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("brk_view_modes")));
     ASSERT_TRUE(modes);
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->optionRect(1).center().toPoint());
-    settle();
+    EXPECT_TRUE(clickAt(modes, modes->optionRect(1).center().toPoint()));
     QWidget* lot = waitForNamed(QStringLiteral("ex_lo_ex-2-LOT_WISE"));
     ASSERT_TRUE(lot);
     ASSERT_TRUE(typeInto(lot, QStringLiteral("45")));
@@ -324,8 +320,7 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
         auto* marginModes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("margin_view_modes")));
         if (!marginModes)
             return false;
-        QTest::mouseClick(marginModes, Qt::LeftButton, {}, marginModes->optionRect(1).center().toPoint());
-        settle();
+        EXPECT_TRUE(clickAt(marginModes, marginModes->optionRect(1).center().toPoint()));
         return true;
     };
     ASSERT_TRUE(amountWise());
@@ -340,7 +335,7 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
     click(waitForNamed(QStringLiteral("margin_export")));
     QWidget* xls = waitForNamed(QStringLiteral("export_xls"));
     ASSERT_TRUE(xls);
-    QTest::qWait(400); // the control's opening
+    waitForStill(); // the control's opening
     ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
     click(xls);
     ASSERT_TRUE(waitUntil([&] { return !m_exports.opener.opened.isEmpty(); }))
@@ -364,8 +359,7 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
     ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
     modes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("brk_view_modes")));
     ASSERT_TRUE(modes);
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->optionRect(1).center().toPoint());
-    settle();
+    EXPECT_TRUE(clickAt(modes, modes->optionRect(1).center().toPoint()));
     EXPECT_TRUE(waitUntil([&] {
         auto* field = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("ex_lo_ex-2-LOT_WISE")));
         return field && field->text() == u"45";
@@ -442,7 +436,7 @@ TEST_F(UserDetailsJourney, AnAdministratorsDetailsShowTheHeaderOnly) {
     settle();
     EXPECT_FALSE(tabBar()) << "an administrator's details have no tabs";
     EXPECT_LT(details->height(), 300) << "the header-only dialog is small";
-    QTest::qWait(400); // the dialog's fade-in, for the shot
+    waitForStill(); // the dialog's fade-in, for the shot
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_admin_header")));
 }
@@ -518,8 +512,7 @@ TEST_F(UserDetailsJourney, APartlyStoredQuantityWriteShowsWhatTheServerHolds) {
     ASSERT_TRUE(table);
     auto* header = table->findChild<ViewTableHeader*>();
     ASSERT_TRUE(header);
-    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
-    settle();
+    EXPECT_TRUE(clickAt(header, QPoint(20, header->height() / 2)));
     ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_lot"), QStringLiteral("4")));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Batch 2 was not stored.")));
@@ -575,7 +568,7 @@ TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
         click(waitForNamed(c.control, details));
         QWidget* xls = waitForNamed(QStringLiteral("export_xls"), details);
         ASSERT_TRUE(xls);
-        QTest::qWait(400); // the control's opening
+        waitForStill(); // the control's opening
         ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
         click(xls);
         ASSERT_TRUE(waitUntil([&] { return m_exports.opener.opened.size() == opened + 1; }))
@@ -601,7 +594,7 @@ TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
     click(waitForNamed(QStringLiteral("userRejectionLogExport"), details));
     QWidget* xls = waitForNamed(QStringLiteral("export_xls"), details);
     ASSERT_TRUE(xls);
-    QTest::qWait(400);
+    waitForStill();
     ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
     click(xls);
     ASSERT_TRUE(waitForToast(QStringLiteral("No data to export")));
