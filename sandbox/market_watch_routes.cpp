@@ -3,6 +3,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/symbol_settings_routes.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -104,7 +105,7 @@ void registerMarketWatchRoutes(SandboxServer& server) {
                         return SandboxReply::ok(QJsonValue(), QStringLiteral("Watchlist deleted"));
                     });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/watchlists/{id}/symbols"),
-                    [store](const SandboxRequest& request) {
+                    [store, &server](const SandboxRequest& request) {
                         QMap<qint64, MwWatchlist>& lists = store->of(request);
                         const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
                         if (!lists.contains(id))
@@ -115,8 +116,8 @@ void registerMarketWatchRoutes(SandboxServer& server) {
                         QJsonArray all;
                         for (const auto& [symbolId, sequence] : symbols) {
                             const CatalogueSymbol* s = catalogueSymbolById(symbolId);
-                            QJsonObject record =
-                                s ? catalogueSymbolRecord(*s) : QJsonObject{{QStringLiteral("symbol_id"), symbolId}};
+                            QJsonObject record = s ? currentSymbolRecord(server, *s)
+                                                   : QJsonObject{{QStringLiteral("symbol_id"), symbolId}};
                             record.insert(QStringLiteral("sequence"), sequence);
                             record.insert(QStringLiteral("watchlist_symbol_id"),
                                           QStringLiteral("%1-%2").arg(id).arg(symbolId));

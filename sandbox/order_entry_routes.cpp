@@ -91,10 +91,9 @@ void registerOrderEntryRoutes(SandboxServer& server) {
             const OrderCaller caller = orderCallerOf(request);
             const EngineWallet wallet = TradingEngine::of(*srv) ? TradingEngine::of(*srv)->wallet(caller.ownProfile)
                                                                 : EngineWallet{caller.ownProfile};
-            QJsonObject data = catalogueSymbolRecord(*symbol);
+            QJsonObject data = currentSymbolRecord(*srv, *symbol);
             const bool binary = symbol->exchangeId == 4;
             data.insert(QStringLiteral("tick_size"), sandboxTickSize(symbol->id));
-            data.insert(QStringLiteral("expiry_date"), QStringLiteral("2026-12-31T00:00:00Z"));
             data.insert(QStringLiteral("trade_attribute"), QStringLiteral("INTRADAY"));
             data.insert(QStringLiteral("odd_lot"), symbol->exchangeId == 1);
             data.insert(QStringLiteral("margin_type"), QStringLiteral("PERCENTAGE"));

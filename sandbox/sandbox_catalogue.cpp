@@ -1,6 +1,7 @@
 #include "sandbox/sandbox_catalogue.h"
 
 #include "sandbox/sandbox_server.h"
+#include "sandbox/symbol_settings_routes.h"
 
 #include <QJsonArray>
 
@@ -191,19 +192,20 @@ void registerCatalogueRoutes(SandboxServer& server) {
                     [owner](const SandboxRequest& request) {
                         return SandboxReply::ok(cataloguePage(request, catalogueExchangeListRecords(*owner)));
                     });
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [](const SandboxRequest& request) {
-        const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));
-        const bool watchlistOnly = request.query.queryItemValue(QStringLiteral("show_in_watchlist")) == u"true";
-        QList<QJsonObject> all;
-        for (const CatalogueSymbol& s : catalogueSymbols()) {
-            if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))
-                continue;
-            if (watchlistOnly && !s.showInWatchlist)
-                continue;
-            all.append(catalogueSymbolRecord(s));
-        }
-        return SandboxReply::ok(cataloguePage(request, all));
-    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [&server](const SandboxRequest& request) {
+            const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));
+            const bool watchlistOnly = request.query.queryItemValue(QStringLiteral("show_in_watchlist")) == u"true";
+            QList<QJsonObject> all;
+            for (const CatalogueSymbol& s : catalogueSymbols()) {
+                if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))
+                    continue;
+                if (watchlistOnly && !s.showInWatchlist)
+                    continue;
+                all.append(currentSymbolRecord(server, s));
+            }
+            return SandboxReply::ok(cataloguePage(request, all));
+        });
 }
 
 } // namespace brakenvale::sandbox

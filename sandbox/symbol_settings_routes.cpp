@@ -86,6 +86,11 @@ SymbolSettingsDesk* symbolSettingsDesk(SandboxServer& server) {
     return desk ? desk : new SymbolSettingsDesk(&server);
 }
 
+QJsonObject currentSymbolRecord(SandboxServer& server, const CatalogueSymbol& symbol) {
+    const auto* desk = server.findChild<SymbolSettingsDesk*>(QLatin1String(kSymbolSettingsDeskName));
+    return desk ? desk->record(symbol.id) : catalogueSymbolRecord(symbol);
+}
+
 void seedSymbolSettingsDesk(SandboxServer& server) {
     SymbolSettingsDesk* desk = symbolSettingsDesk(server);
     const QDate today = QDate::currentDate();

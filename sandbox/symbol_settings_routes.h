@@ -10,6 +10,7 @@
 namespace brakenvale::sandbox {
 
 class SandboxServer;
+struct CatalogueSymbol;
 
 // The administrator's symbol master over the catalogue, one per server: what was edited, banned
 // or mapped lies here over the catalogue's records, and the test controls.
@@ -50,6 +51,11 @@ public:
 };
 
 SymbolSettingsDesk* symbolSettingsDesk(SandboxServer& server);
+
+// A catalogue symbol's record as it stands now: with the symbol master's edits over it (lot
+// size, expiry, ...) when the server has a symbol master, so that every list and the trade
+// context read one record.
+QJsonObject currentSymbolRecord(SandboxServer& server, const CatalogueSymbol& symbol);
 
 // Seeds what a person trying the screens wants to find: expiries over the next three months on
 // MCX, two banned symbols (one by the exchange, one by the administrator), a split cut date and

@@ -18,7 +18,7 @@ TEST(HeaderClockText, IndiaTimeAcrossMidnight) {
 
 TEST(MenuHighlight, WrapsBothWays) {
     EXPECT_EQ(nextMenuHighlight(-1, 5, true), 0);
-    EXPECT_EQ(nextMenuHighlight(-1, 5, false), 3);
+    EXPECT_EQ(nextMenuHighlight(-1, 5, false), 4) << "the first Up takes the last entry";
     EXPECT_EQ(nextMenuHighlight(4, 5, true), 0);
     EXPECT_EQ(nextMenuHighlight(0, 5, false), 4);
     EXPECT_EQ(nextMenuHighlight(-1, 1, false), 0);

@@ -4,6 +4,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/run_task.h"
 
@@ -107,6 +108,25 @@ TEST_F(OrderTicketJourney, AnEmptyOrZeroQuantityIsRefusedNotPlacedAsOneUnit) {
         EXPECT_FALSE(visibleNamed(QStringLiteral("order_success_dialog")));
     }
     EXPECT_EQ(clientOrders(), before) << "no order was sent";
+}
+
+// Gold's lot size and expiry as the administrator left them in the symbol master (100 → 10,
+// 28/12/26): the market watch row shows the expiry and the ticket offers one lot of 10.
+TEST_F(OrderTicketJourney, ASymbolMasterEditReachesTheMarketWatchAndTheTicket) {
+    sandbox::SymbolSettingsDesk* desk = sandbox::symbolSettingsDesk(sandbox());
+    desk->edits[1].insert(QStringLiteral("lot_size"), 10);
+    desk->edits[1].insert(QStringLiteral("expiry_date"), QStringLiteral("2026-12-28"));
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    int row = -1;
+    ASSERT_TRUE(waitForMarketRow(kTicketGold, &row));
+    const QStringList header = tableHeader(marketWatchTable());
+    const int expiry = int(header.indexOf(QStringLiteral("Expiry")));
+    ASSERT_GE(expiry, 0) << header.join(u'|').toStdString();
+    EXPECT_EQ(tableRows(marketWatchTable()).value(row).value(expiry), QStringLiteral("28/12/26"));
+    openTicketFor(kTicketGold);
+    QWidget* place = enabledPlaceButton();
+    ASSERT_TRUE(place);
+    EXPECT_TRUE(place->accessibleName().startsWith(QStringLiteral("Buy 10 "))) << place->accessibleName().toStdString();
 }
 
 // Escape in a chart window closes nothing of its chart: the chart stays on show.

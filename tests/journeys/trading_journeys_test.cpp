@@ -231,6 +231,16 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     ASSERT_TRUE(buy && buy->isEnabled());
     click(buy);
     EXPECT_GE(waitForRow({kGold, QStringLiteral("200")}), 0) << "the modified quantity shows in the row";
+    if (staff()) {
+        // The live change keeps the row's user, and its modify time is the change's, not "-".
+        const int changed = waitForRow({kGold, QStringLiteral("200"), kClient});
+        EXPECT_GE(changed, 0) << "the row still names its user";
+        const int at = int(tableHeader(pageTable()).indexOf(QStringLiteral("MODIFY ORDER D/T")));
+        if (changed >= 0 && at >= 0)
+            EXPECT_TRUE(waitUntil([&] {
+                return tableRows(pageTable()).value(changed).value(at) != QLatin1String("-");
+            })) << "MODIFY ORDER D/T shows the change";
+    }
 
     // The staff cancel it from its trade details; the client through "Cancel All Orders".
     if (staff()) {

@@ -68,6 +68,31 @@ TEST_F(SandboxMarketWatchTest, SymbolRowsPerExchangeAndWatchlistFlag) {
         EXPECT_EQ(record.toObject().value("expiry_date").toString(), "2026-12-31T00:00:00Z");
 }
 
+// A symbol edited in the symbol master (lot size, expiry) reads the same in the watchlist's rows
+// and in the trade context the ticket asks for.
+TEST_F(SandboxMarketWatchTest, WatchlistRowsAndTradeContextCarryTheSymbolMastersEdits) {
+    ASSERT_EQ(call("PUT", "/api/v1/admin/symbol/1", {{"lot_size", 10}, {"expiry_date", "2026-12-28"}}, "admin").status,
+              200);
+    const MwAnswer created = call("POST", "/api/v1/users/me/watchlists", {{"name", "Metals"}}, "client");
+    ASSERT_EQ(created.status, 200);
+    const QString symbols = "/api/v1/users/me/watchlists/" +
+                            QString::number(created.body.value("data").toObject().value("id").toInteger()) + "/symbols";
+    ASSERT_EQ(call("POST", symbols, {{"symbol_id", 1}, {"sequence", 1}}, "client").status, 200);
+    const QJsonObject row = call("GET", symbols + "?pageNumber=1&pageSize=100", {}, "client")
+                                .body.value("data")
+                                .toObject()
+                                .value("records")
+                                .toArray()
+                                .at(0)
+                                .toObject();
+    EXPECT_EQ(row.value("symbol").toString(), "GOLD");
+    EXPECT_EQ(row.value("lot_size").toInt(), 10);
+    EXPECT_EQ(row.value("expiry_date").toString(), "2026-12-28");
+    const QJsonObject context = call("GET", "/api/v1/admin/symbol/1", {}, "client").body.value("data").toObject();
+    EXPECT_EQ(context.value("lot_size").toInt(), 10);
+    EXPECT_EQ(context.value("expiry_date").toString(), "2026-12-28");
+}
+
 TEST_F(SandboxMarketWatchTest, WatchlistSymbolsAddResequenceAndDeleteWithABody) {
     const MwAnswer created = call("POST", "/api/v1/users/me/watchlists", {{"name", "All"}});
     ASSERT_EQ(created.status, 200);

@@ -16,6 +16,9 @@ HeaderClockText HeaderClockText::at(const QDateTime& instant) {
 int nextMenuHighlight(int current, int count, bool down) {
     if (count <= 0)
         return -1;
+    // Nothing highlighted yet: Down starts at the first entry, Up at the last.
+    if (current < 0 || current >= count)
+        return down ? 0 : count - 1;
     if (down)
         return (current + 1) % count;
     return ((current - 1 + count) % count + count) % count;

@@ -49,6 +49,17 @@ TEST(OrderBookRows, PendingRowFromRecord) {
     EXPECT_EQ(raw.rPrice, 99);
     EXPECT_EQ(raw.buySell, "BUY");
     EXPECT_FALSE(raw.isSell());
+
+    // MODIFY ORDER D/T: the last change of a modified order, else the order time.
+    const PendingOrder modified = OrderToPendingOrderMapper::fromOrderRecord(
+        bookOrder(R"({"id": 10, "created_at": "2025-04-16T09:00:00Z", "updated_at": "2025-04-16T09:30:00Z"})"),
+        kBooksNow);
+    EXPECT_EQ(modified.modifyOrderDt.toUTC(), QDateTime(QDate(2025, 4, 16), QTime(9, 30), Qt::UTC));
+    EXPECT_EQ(modified.orderDt.toUTC(), QDateTime(QDate(2025, 4, 16), QTime(9, 0), Qt::UTC));
+    const PendingOrder unchanged = OrderToPendingOrderMapper::fromOrderRecord(
+        bookOrder(R"({"id": 11, "created_at": "2025-04-16T09:00:00Z", "updated_at": "2025-04-16T09:00:00Z"})"),
+        kBooksNow);
+    EXPECT_EQ(unchanged.modifyOrderDt, unchanged.orderDt);
 }
 
 TEST(OrderBookRows, CancelledAndRejectedRows) {

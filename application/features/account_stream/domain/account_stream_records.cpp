@@ -107,6 +107,7 @@ OrderRecord OrderRecord::fromJson(const QJsonObject& map) {
     r.placementMarketPrice = recordText(map, "placement_market_price");
     r.status = recordText(map, "status");
     r.createdAt = recordText(map, "created_at");
+    r.updatedAt = recordText(map, "updated_at");
     r.executedAt = recordText(map, "executed_at");
     r.deletedAt = recordText(map, "deleted_at");
     r.cancelledAt = recordTextOf(map, {"cancelled_at", "cancelledAt", "canceled_at", "canceledAt"});

@@ -33,6 +33,7 @@ struct OrderRecord {
     QString placementMarketPrice;
     QString status;
     QString createdAt;
+    QString updatedAt; // the last change (a modification), when the record says
     QString executedAt;
     QString deletedAt;
     QString cancelledAt;

@@ -139,7 +139,9 @@ PendingOrder OrderToPendingOrderMapper::fromOrderRecord(const OrderRecord& r, co
     const double trigger = std::fabs(orderEffectivePrice(r));
     row.triggerPrice = trigger;
     row.orderDt = orderBookTime(r.createdAt).value_or(now);
-    row.modifyOrderDt = row.orderDt;
+    // A modified order shows when it was last changed; one never changed shows its order time.
+    const std::optional<QDateTime> changed = orderBookTime(r.updatedAt);
+    row.modifyOrderDt = changed && *changed > row.orderDt ? *changed : row.orderDt;
     row.orderType = r.orderType.trimmed().toUpper();
     const double placement = amountOf(r.placementMarketPrice);
     const double raw = amountOf(r.rawPrice);

@@ -633,6 +633,15 @@ void PendingOrdersBook::handleOrderMessage(const OrderStreamMessage& message, bo
     }
     std::optional<LiveChange<PendingOrder>> change = pendingOrderChange(message);
     if (change) {
+        // A live message need not name the order's user and upline: a row keeps what it knew.
+        if (auto* updated = std::get_if<PendingOrder>(&*change); updated && m_screen->rows()) {
+            if (const PendingOrder* known = m_screen->rows()->find(updated->id)) {
+                if (updated->userId.isEmpty())
+                    updated->userId = known->userId;
+                if (updated->upline.isEmpty())
+                    updated->upline = known->upline;
+            }
+        }
         if (m_deliver)
             m_deliver(std::move(*change));
         else

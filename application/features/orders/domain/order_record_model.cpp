@@ -125,6 +125,7 @@ OrderRecord OrderRecordModel::fromJson(const QJsonObject& map) {
                       firstNonEmpty(map, {"cancelled_by_username", "cancelledByUsername", "canceled_by_username",
                                           "canceledByUsername"}));
     r.createdAt = orderPlainText(map, "created_at");
+    r.updatedAt = orderPlainText(map, "updated_at");
     r.executedAt = orderPlainText(map, "executed_at");
     r.userName = textElse(map, {"username", "client_username", "client_name", "user_name"});
     r.parentUsername = textElse(map, {"parent_username", "parent_name", "parent_user", "upline"});

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/common/action_button_base.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QTimerEvent>
 
 namespace brakenvale {
@@ -47,6 +48,18 @@ void ActionButtonBase::mousePressEvent(QMouseEvent* event) {
 void ActionButtonBase::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double press: a press again, judged as one.
     mousePressEvent(event);
+}
+
+void ActionButtonBase::keyPressEvent(QKeyEvent* event) {
+    // Enter presses a focused button as Space does; held down it presses once.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!event->isAutoRepeat() && isEnabled() && acceptsPress() &&
+            !(m_loading && m_behaviour.ignorePressesWhileLoading))
+            click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ActionButtonBase::enterEvent(QEnterEvent* event) {

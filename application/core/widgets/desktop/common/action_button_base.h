@@ -6,6 +6,7 @@
 #include <QString>
 
 class QEnterEvent;
+class QKeyEvent;
 class QTimerEvent;
 
 namespace brakenvale {
@@ -47,6 +48,7 @@ protected:
     bool hitButton(const QPoint& pos) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;

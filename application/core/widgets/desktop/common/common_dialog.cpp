@@ -465,8 +465,17 @@ void CommonDialog::focusFirstField() {
             }
         }
     }
+    // With nothing to type in, the keyboard starts on the dialog's default answer (its save or
+    // Yes button), never on the close cross of its header.
+    if (!target) {
+        auto* answer = findChild<QWidget*>(QStringLiteral("dialog_save"));
+        if (answer && answer->isVisibleTo(this) && answer->isEnabled() && answer->focusPolicy() != Qt::NoFocus)
+            target = answer;
+    }
     if (!target) {
         for (QWidget* child : findChildren<QWidget*>()) {
+            if (child->objectName() == u"dialog_close")
+                continue;
             if (child->isVisibleTo(this) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
                 target = child;
                 break;

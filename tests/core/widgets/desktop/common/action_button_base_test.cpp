@@ -61,6 +61,23 @@ TEST(ActionButtonBase, LoadingFollowsTheBehaviour) {
     }
 }
 
+// Enter and the keypad's Enter press a focused button as Space does; a held Enter presses once,
+// and a loading button that ignores presses ignores Enter too.
+TEST(ActionButtonBase, EnterPressesTheFocusedButton) {
+    ProbeActionButton button({.loadingText = QStringLiteral("Updating...")});
+    button.show();
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    QTest::keyClick(&button, Qt::Key_Return);
+    QTest::keyClick(&button, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicks.count(), 2);
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(&button, &held);
+    EXPECT_EQ(clicks.count(), 2) << "a repeat of a held Enter";
+    button.setLoading(true);
+    QTest::keyClick(&button, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 2) << "loading";
+}
+
 TEST(ActionButtonBase, SpinnerTurnsWhileLoading) {
     ProbeActionButton button({.spinWhileLoading = true});
     QCoreApplication::processEvents();

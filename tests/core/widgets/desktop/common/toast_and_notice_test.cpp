@@ -159,6 +159,8 @@ TEST(ConfirmActionDialog, EnterAnswersYesUnlessTheKeyboardIsOnNo) {
         win.get(), "Are you sure you want to square off selected positions?", [&] { ++ran; },
         "Square off Selected Positions");
     ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "dialog_save")
+        << "it opens on its Yes, not on the close cross";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(ConfirmActionDialog::isOpen(win.get()));
     EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
