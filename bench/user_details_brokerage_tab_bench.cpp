@@ -1,7 +1,8 @@
 // The Brk tab of the user details dialog as the UI thread pays for it, with one exchange of N
 // symbols: opening the exchange (the symbol rows arrive, the table takes them and places its
 // editors on the rows in view) and one keystroke in a symbol's rate field from the key through
-// the holder to the redraw. Each reports the longest UI-thread stall and the resident memory.
+// the holder to the redraw, and Apply over every symbol ticked. Each reports the longest UI-thread
+// stall and the resident memory.
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -158,6 +159,53 @@ void BM_UserBrokerageTabKeystroke(benchmark::State& state) {
     state.counters["editors"] = bench.tab->placedEditorCount();
 }
 BENCHMARK(BM_UserBrokerageTabKeystroke)->Arg(200)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Every symbol of the open exchange ticked, a bulk rate typed and Apply: the checks, the copy and
+// the save's state from the press to the tab's redraw after the read back.
+void BM_UserBrokerageTabApplyAll(benchmark::State& state) {
+    const int symbols = int(state.range(0));
+    BrokerageTabBench bench(symbols);
+    bench.probe.reset();
+    const double before = bench::residentMb();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.openExchange();
+        UiStallProbe::pumpUntil([&] { return bench.showsSymbols(symbols); });
+        QStringList ids;
+        for (const UserBrokerageSetting& row : bench.tab->bloc().loaded()->filteredSettings)
+            ids << row.id;
+        bench.tab->bloc().add(ToggleAllBrokerageRows{ids, true});
+        state.ResumeTiming();
+        bench.probe.begin();
+        bench.tab->bloc().add(ApplyBrokerageSettings{QStringLiteral("5"), std::nullopt});
+        // The fake save answers at once; the tab clears the outcome's message as it shows it.
+        const bool done = UiStallProbe::pumpUntil([&] {
+            const UserBrokerageLoaded* now = bench.tab->bloc().loaded();
+            return now && !now->isUpdating && now->selectedRowIds.isEmpty();
+        });
+        UiStallProbe::pumpUntil([] { return false; }, 20); // the redraws after the reply
+        bench.probe.end();
+        if (!done) {
+            const UserBrokerageLoaded* now = bench.tab->bloc().loaded();
+            const std::string why = now ? "selected " + std::to_string(now->selectedRowIds.size()) + " of " +
+                                              std::to_string(ids.size()) + ", " +
+                                              now->actionError.value_or(QStringLiteral("no error")).toStdString()
+                                        : std::string("not loaded");
+            state.SkipWithError(("the apply did not finish: " + why).c_str());
+            break;
+        }
+        state.PauseTiming();
+        bench.tab->bloc().add(ClearBrokerageActionMessage{});
+        bench.tab->bloc().add(CloseBrokerageExchangeDetail{});
+        UiStallProbe::pumpUntil([&] { return bench.tab->table()->model().rowCount() == 1; });
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = bench.probe.longestMs();
+    state.counters["stall_cpu_ms"] = bench.probe.longestCpuMs();
+    state.counters["rss_mb"] = bench::residentMb();
+    state.counters["rss_growth_mb"] = bench::residentMb() - before;
+}
+BENCHMARK(BM_UserBrokerageTabApplyAll)->Arg(200)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

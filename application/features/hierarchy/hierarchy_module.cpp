@@ -17,7 +17,18 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<UserHierarchyRepository>([&sl]() -> std::shared_ptr<UserHierarchyRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<UserHierarchyRepositoryImpl>(layer->apiType(), layer->api());
+            std::weak_ptr<HiveStorage> weak = sl.get<HiveStorage>();
+            // Reads in flight are shared only within one signed-in session.
+            auto repository =
+                std::make_shared<UserHierarchyRepositoryImpl>(layer->apiType(), layer->api(), [weak]() -> QString {
+                    std::shared_ptr<HiveStorage> hive = weak.lock();
+                    if (!hive)
+                        return QString();
+                    QString key = hive->read<QString>(QStringLiteral("brakenvale_profile_id")).value_or(QString());
+                    key += u'|';
+                    key += hive->read<QString>(QStringLiteral("brakenvale_user_name")).value_or(QString());
+                    return key;
+                });
             // The repository lives no longer than the request layer it talks through.
             return std::shared_ptr<UserHierarchyRepository>(repository, repository.get());
         });

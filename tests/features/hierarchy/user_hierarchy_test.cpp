@@ -160,6 +160,22 @@ TEST_F(HierarchyReadTest, TheTreeIsTheCallersSubtree) {
         server().captured(QStringLiteral("/api/v1/users/hierarchy/tree")).last().query.toString(QUrl::FullyEncoded),
         QStringLiteral("search=a+b&status=active"));
 
+    // Two screens asking for the same tree at once share one read; another session does not.
+    server().clearCaptured();
+    QString session = QStringLiteral("a");
+    UserHierarchyRepositoryImpl shared(layer().apiType(), layer().api(), [&session] { return session; });
+    auto first = shared.getUserHierarchyTree(QString(), QStringLiteral("active"));
+    auto second = shared.getUserHierarchyTree(QString(), QStringLiteral("active"));
+    session = QStringLiteral("b");
+    auto other = shared.getUserHierarchyTree(QString(), QStringLiteral("active"));
+    const auto firstRead = runTask(std::move(first));
+    const auto secondRead = runTask(std::move(second));
+    const auto otherRead = runTask(std::move(other));
+    ASSERT_TRUE(firstRead && secondRead && otherRead && firstRead->isOk() && secondRead->isOk());
+    EXPECT_EQ(secondRead->value().roots.size(), firstRead->value().roots.size());
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/users/hierarchy/tree")).size(), 2)
+        << "one read for the two callers of one session, one for the other session";
+
     server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"),
                     sandbox::SandboxReply::error(500, QStringLiteral("Broken")), 1);
     const auto failed = runTask(getTree(GetUserHierarchyParams{}));

@@ -26,16 +26,41 @@ std::optional<Failure> hierarchyReplyRefusal(const ApiResponse& reply) {
 
 } // namespace
 
+QCoro::Task<> UserHierarchyRepositoryImpl::runRead(QString key, QString url,
+                                                   std::shared_ptr<UserHierarchyFlight> flight) {
+    // Only the map of reads in flight is used after the wait: the repository may be gone.
+    std::weak_ptr<InFlight> reads = m_inFlight;
+    auto request = m_api.getApi(url);
+    const ApiResponse reply = co_await request;
+    if (std::optional<Failure> refusal = hierarchyReplyRefusal(reply)) {
+        flight->result = Result<UserHierarchyTreeResult>(*refusal);
+    } else {
+        auto mapping = mapHierarchyTreeOffThread(reply.data.toObject());
+        UserHierarchyTreeResult tree = co_await mapping;
+        flight->result = Result<UserHierarchyTreeResult>(std::move(tree));
+    }
+    if (std::shared_ptr<InFlight> open = reads.lock(); open && open->value(key) == flight)
+        open->remove(key);
+    Q_EMIT flight->finished();
+}
+
 QCoro::Task<Result<UserHierarchyTreeResult>> UserHierarchyRepositoryImpl::getUserHierarchyTree(QString searchQuery,
                                                                                                QString status) {
     const QString url = m_endpoints.usersHierarchyTree(HierarchyTreeOptions{searchQuery, status});
-    auto request = m_api.getApi(url);
-    ApiResponse reply = co_await request;
-    if (std::optional<Failure> refusal = hierarchyReplyRefusal(reply))
-        co_return *refusal;
-    auto mapping = mapHierarchyTreeOffThread(reply.data.toObject());
-    UserHierarchyTreeResult tree = co_await mapping;
-    co_return tree;
+    const QString key = m_sessionKey() + u'\x1f' + url;
+    std::shared_ptr<UserHierarchyFlight> flight = m_inFlight->value(key);
+    if (!flight) {
+        flight = std::make_shared<UserHierarchyFlight>();
+        m_inFlight->insert(key, flight);
+        [[maybe_unused]] auto reading = runRead(key, url, flight);
+    }
+    while (!flight->result) {
+        auto finished = qCoro(flight.get(), &UserHierarchyFlight::finished);
+        co_await finished;
+    }
+    // A copy: the other callers of the same read take theirs.
+    Result<UserHierarchyTreeResult> read = *flight->result;
+    co_return read;
 }
 
 } // namespace brakenvale

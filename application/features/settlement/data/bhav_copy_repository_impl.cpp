@@ -5,7 +5,9 @@
 #include "core/network/api_type.h"
 #include "features/settlement/data/bhav_copy_requests.h"
 
+#include <QCoroFuture>
 #include <QJsonObject>
+#include <QtConcurrent>
 
 #include <chrono>
 #include <vector>
@@ -16,7 +18,9 @@ BhavCopyRepositoryImpl::BhavCopyRepositoryImpl(ApiType& api, const Api& endpoint
     : m_api(api), m_endpoints(endpoints) {}
 
 QCoro::Task<Result<BhavCopyImportResult>> BhavCopyRepositoryImpl::importBhavCopy(ImportBhavCopyParams params) {
-    const Result<ApiFormData> form = bhavCopyUploadForm(params);
+    // The price file (up to 25 MB) is read and checked on a worker thread, not on the UI thread.
+    auto building = QtConcurrent::run([params] { return bhavCopyUploadForm(params); });
+    const Result<ApiFormData> form = co_await building;
     if (!form)
         co_return ServerFailure(form.failure().message());
     const std::optional<std::chrono::milliseconds> timeout = std::chrono::seconds(180);

@@ -6,10 +6,12 @@
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSet>
+#include <QtConcurrent>
 
 #include <chrono>
 #include <cmath>
@@ -427,16 +429,24 @@ QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::impor
     } else {
         if (path.trimmed().isEmpty())
             co_return ServerFailure(QStringLiteral("No file data to upload."));
-        const QFileInfo info(path);
-        if (info.size() > kImportByteCap)
-            co_return ServerFailure(tooLarge);
-        QFile input(path);
-        if (!input.open(QIODevice::ReadOnly))
-            co_return ServerFailure(QStringLiteral("Could not read ") + info.fileName() + QStringLiteral("."));
-        file.bytes = input.read(kImportByteCap + 1);
-        if (file.bytes.size() > kImportByteCap)
-            co_return ServerFailure(tooLarge);
-        file.fileName = info.fileName().isEmpty() ? fileName : info.fileName();
+        // A file of up to 50 MB is read on a worker thread, not on the UI thread.
+        auto reading = QtConcurrent::run([path, tooLarge]() -> Result<std::pair<QByteArray, QString>> {
+            const QFileInfo info(path);
+            if (info.size() > kImportByteCap)
+                return ServerFailure(tooLarge);
+            QFile input(path);
+            if (!input.open(QIODevice::ReadOnly))
+                return ServerFailure(QStringLiteral("Could not read ") + info.fileName() + QStringLiteral("."));
+            QByteArray read = input.read(kImportByteCap + 1);
+            if (read.size() > kImportByteCap)
+                return ServerFailure(tooLarge);
+            return std::pair<QByteArray, QString>(std::move(read), info.fileName());
+        });
+        Result<std::pair<QByteArray, QString>> read = co_await reading;
+        if (read.isFailure())
+            co_return read.failure();
+        file.bytes = std::move(read.value().first);
+        file.fileName = read.value().second.isEmpty() ? fileName : read.value().second;
     }
     file.contentType = SymbolWriteBodies::spreadsheetContentType(fileName.isEmpty() ? file.fileName : fileName);
     ApiFormData form;

@@ -4,6 +4,7 @@
 #include "features/users/domain/brokerage_rules.h"
 
 #include <QLocale>
+#include <QSet>
 
 namespace brakenvale {
 
@@ -688,23 +689,41 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
         const std::optional<double> turnover =
             bulkTurnover ? std::optional<double>(bulkTurnover->toDouble()) : std::nullopt;
         const std::optional<double> lot = bulkLot ? std::optional<double>(bulkLot->toDouble()) : std::nullopt;
+        const QSet<QString> selected(s.selectedRowIds.cbegin(), s.selectedRowIds.cend());
+        QList<UserBrokerageSetting> bulked;
         for (UserBrokerageSetting& row : s.allSettings)
-            if (s.selectedRowIds.contains(row.id))
+            if (selected.contains(row.id)) {
                 row = brkWithValues(row, turnover, lot);
+                bulked.append(row);
+            }
         s.filteredSettings = applyFilters(s);
         s.hasPendingEdits = true;
-        for (const QString& id : QStringList(s.selectedRowIds))
-            if (const UserBrokerageSetting* row = s.rowById(id))
-                s = syncRowStateForValue(s, *row);
+        // Moved in and out, so the state's sets change in place rather than being copied per row.
+        for (const UserBrokerageSetting& row : std::as_const(bulked))
+            s = syncRowStateForValue(std::move(s), row);
     }
     const QStringList ids = s.selectedRowIds;
     if (ids.isEmpty())
         co_return;
+    // The rows by id, looked up once per selected row instead of searched for.
+    const auto indexOf = [](const UserBrokerageLoaded& state) {
+        QHash<QString, qsizetype> at;
+        at.reserve(state.allSettings.size());
+        for (qsizetype i = 0; i < state.allSettings.size(); ++i)
+            at.insert(state.allSettings.at(i).id, i);
+        return at;
+    };
+    const auto rowIn = [](const UserBrokerageLoaded& state, const QHash<QString, qsizetype>& at,
+                          const QString& id) -> const UserBrokerageSetting* {
+        const auto found = at.constFind(id);
+        return found == at.constEnd() ? nullptr : &state.allSettings.at(*found);
+    };
+    const QHash<QString, qsizetype> sAt = indexOf(s);
 
     const bool turnoverSide = s.viewMode == brkTurnover() || s.viewMode == brkBoth();
     const bool lotSide = s.viewMode == brkLot() || s.viewMode == brkBoth();
     for (const QString& id : ids) {
-        const UserBrokerageSetting* row = s.rowById(id);
+        const UserBrokerageSetting* row = rowIn(s, sAt, id);
         if (!row)
             continue;
         std::optional<QString> message;
@@ -720,14 +739,15 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
         }
     }
     for (const QString& id : ids) {
-        const UserBrokerageSetting* row = s.rowById(id);
+        const UserBrokerageSetting* row = rowIn(s, sAt, id);
         if (!row || !s.isRowBelowParentMin(*row))
             continue;
         const std::optional<qint64> floor = s.parentMinForCurrentView(*row);
         QString mode = s.viewMode;
         if (!anyBulk && !s.isClientUserDetailsFlow()) {
-            const auto first = std::find_if(ids.cbegin(), ids.cend(), [&s](const QString& i) { return s.rowById(i); });
-            mode = s.applyViewModeForRow(*s.rowById(*first));
+            const auto first =
+                std::find_if(ids.cbegin(), ids.cend(), [&](const QString& i) { return rowIn(s, sAt, i) != nullptr; });
+            mode = s.applyViewModeForRow(*rowIn(s, sAt, *first));
         }
         for (const QString& refusedId : ids)
             s.notAppliedRowIdsByViewMode[mode].insert(refusedId);
@@ -749,7 +769,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     // The symbols of selected exchanges that the table holds none of yet, so the save sends all.
     QList<const UserBrokerageSetting*> exchangeRows;
     for (const QString& id : ids)
-        if (const UserBrokerageSetting* row = s.rowById(id); row && !row->isSymbolRow())
+        if (const UserBrokerageSetting* row = rowIn(s, sAt, id); row && !row->isSymbolRow())
             exchangeRows.append(row);
     QList<UserBrokerageSetting> selectedExchanges;
     for (const UserBrokerageSetting* row : exchangeRows)
@@ -781,9 +801,10 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
         if (!brkHasSymbolRows(marked.allSettings, exchangeId))
             marked.allSettings = brkMergeSymbolRows(marked.allSettings, exchangeId, rows);
     // Copy-down: every symbol of a selected exchange takes the exchange row's values.
+    const QHash<QString, qsizetype> markedAt = indexOf(marked);
     QHash<qint64, UserBrokerageSetting> byExchange;
     for (const UserBrokerageSetting& row : selectedExchanges)
-        if (const UserBrokerageSetting* now = marked.rowById(row.id))
+        if (const UserBrokerageSetting* now = rowIn(marked, markedAt, row.id))
             byExchange.insert(now->exchangeId, *now);
     for (UserBrokerageSetting& row : marked.allSettings)
         if (row.isSymbolRow() && byExchange.contains(row.exchangeId))
@@ -795,7 +816,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     const QString mode = marked.viewMode;
     QSet<qint64> exchangesOf;
     for (const QString& id : ids)
-        if (const UserBrokerageSetting* row = marked.rowById(id))
+        if (const UserBrokerageSetting* row = rowIn(marked, markedAt, id))
             exchangesOf.insert(row->exchangeId);
     if (!exchangesOf.isEmpty()) {
         const QStringList clear = mode == brkBoth()       ? QStringList{brkTurnover(), brkLot()}

@@ -174,6 +174,11 @@ UserBrokerageTab::~UserBrokerageTab() {
     m_bloc->close();
 }
 
+const std::vector<UserBrokerageTab::Look>& UserBrokerageTab::lookRows() const {
+    static const std::vector<Look> none;
+    return m_rows ? m_rows->rows() : none;
+}
+
 int UserBrokerageTab::placedEditorCount() const {
     return m_editors->count();
 }
@@ -261,7 +266,7 @@ void UserBrokerageTab::toggleAll() {
         return;
     QStringList ids;
     bool all = true;
-    for (const Look& look : m_looks)
+    for (const Look& look : lookRows())
         if (look.selectable) {
             ids << look.setting.id;
             all = all && look.selected;
@@ -388,12 +393,12 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
 
     if (newShape) {
         m_shape = shape;
-        m_looks.clear();
-        m_looks.reserve(std::size_t(shown.size()));
+        std::vector<Look> looks;
+        looks.reserve(std::size_t(shown.size()));
         m_indexOf.clear();
         for (const UserBrokerageSetting& row : shown) {
-            m_indexOf.insert(row.id, int(m_looks.size()));
-            m_looks.push_back(lookOf(state, row));
+            m_indexOf.insert(row.id, int(looks.size()));
+            looks.push_back(lookOf(state, row));
         }
         QList<ViewTableColumn> columns;
         ViewTableColumn tick{kBrkTick, QString(), 44};
@@ -402,7 +407,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
             HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
                               bool any = false;
                               bool all = true;
-                              for (const Look& look : m_looks)
+                              for (const Look& look : lookRows())
                                   if (look.selectable) {
                                       any = true;
                                       all = all && look.selected;
@@ -477,8 +482,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
                 return CellContent::textCell(look.type);
             return CellContent::textCell(QString());
         };
-        std::vector<Look> held = m_looks;
-        m_rows = std::make_shared<TableRows<Look>>(std::move(held), std::move(functions));
+        m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
         m_editors->clear();
         m_table->setColumns(columns);
         m_table->setRows(m_rows, ++m_generation);
@@ -488,7 +492,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
         QList<int> repaint;
         for (int i = 0; i < shown.size(); ++i) {
             const UserBrokerageSetting& row = shown.at(i);
-            Look& held = m_looks[std::size_t(i)];
+            const Look& held = m_rows->row(i);
             const bool selectionMoved = selected.contains(row.id) != selectionBefore.contains(row.id);
             if (sameInputs && !selectionMoved && held.setting == row)
                 continue;
@@ -496,8 +500,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
             next.sortTurnover = held.sortTurnover;
             next.sortLot = held.sortLot;
             const bool paints = !next.paintsLike(held);
-            held = next;
-            m_rows->replaceRow(i, next);
+            m_rows->replaceRow(i, std::move(next));
             if (paints)
                 repaint.append(i);
         }
@@ -523,7 +526,7 @@ QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& colu
     const auto at = m_indexOf.constFind(rowKey);
     if (!state || at == m_indexOf.constEnd())
         return nullptr;
-    const Look& look = m_looks[std::size_t(*at)];
+    const Look& look = m_rows->row(*at);
     const QString id = rowKey;
     if (columnId == kBrkTick) {
         auto* holder = new QWidget(parent);
@@ -564,7 +567,7 @@ void UserBrokerageTab::refreshEditor(const UserBrokerageLoaded& state, const QSt
     const auto at = m_indexOf.constFind(rowKey);
     if (at == m_indexOf.constEnd())
         return;
-    const Look& look = m_looks[std::size_t(*at)];
+    const Look& look = m_rows->row(*at);
     if (columnId == kBrkTick) {
         if (auto* check = editor->findChild<QCheckBox*>()) {
             check->setEnabled(look.selectable);

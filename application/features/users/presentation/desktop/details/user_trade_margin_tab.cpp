@@ -307,6 +307,11 @@ UserTradeMarginTab::~UserTradeMarginTab() {
     m_bloc->close();
 }
 
+const std::vector<UserTradeMarginTab::Look>& UserTradeMarginTab::lookRows() const {
+    static const std::vector<Look> none;
+    return m_rows ? m_rows->rows() : none;
+}
+
 int UserTradeMarginTab::placedEditorCount() const {
     return m_editors->count();
 }
@@ -534,11 +539,11 @@ UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginLoaded&
 }
 
 void UserTradeMarginTab::toggleAll() {
-    if (m_looks.empty())
+    if (lookRows().empty())
         return;
     QStringList ids;
     bool all = true;
-    for (const Look& look : m_looks) {
+    for (const Look& look : lookRows()) {
         ids << look.margin.id;
         all = all && look.selected;
     }
@@ -568,19 +573,19 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
 
     if (newShape) {
         m_shape = shape;
-        m_looks.clear();
-        m_looks.reserve(std::size_t(shown.size()));
+        std::vector<Look> looks;
+        looks.reserve(std::size_t(shown.size()));
         m_indexOf.clear();
         for (const UserTradeMargin& row : shown) {
-            m_indexOf.insert(row.id, int(m_looks.size()));
-            m_looks.push_back(lookOf(state, row));
+            m_indexOf.insert(row.id, int(looks.size()));
+            looks.push_back(lookOf(state, row));
         }
         QList<ViewTableColumn> columns;
         ViewTableColumn tick{kMarginTick, QString(), 44};
         tick.sortable = false;
         tick.headerContent = HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
-                                               bool all = !m_looks.empty();
-                                               for (const Look& look : m_looks)
+                                               bool all = !lookRows().empty();
+                                               for (const Look& look : lookRows())
                                                    all = all && look.selected;
                                                TableSelectionCheckbox::paint(painter, cell, all ? 1.0 : 0.0, dark);
                                            },
@@ -650,8 +655,7 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
             }
             return cell;
         };
-        std::vector<Look> held = m_looks;
-        m_rows = std::make_shared<TableRows<Look>>(std::move(held), std::move(functions));
+        m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
         m_editors->clear();
         m_table->setColumns(columns);
         m_table->setRows(m_rows, ++m_generation);
@@ -660,15 +664,14 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
         QList<int> repaint;
         for (int i = 0; i < shown.size(); ++i) {
             const UserTradeMargin& row = shown.at(i);
-            Look& held = m_looks[std::size_t(i)];
+            const Look& held = m_rows->row(i);
             const bool selectionMoved = selected.contains(row.id) != selectionBefore.contains(row.id);
             if (sameInputs && !selectionMoved && held.margin == row)
                 continue;
             Look next = lookOf(state, row);
             std::copy(std::begin(held.sortValues), std::end(held.sortValues), std::begin(next.sortValues));
             const bool paints = !next.paintsLike(held);
-            held = next;
-            m_rows->replaceRow(i, next);
+            m_rows->replaceRow(i, std::move(next));
             if (paints)
                 repaint.append(i);
         }
@@ -694,7 +697,7 @@ QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& co
     const auto at = m_indexOf.constFind(rowKey);
     if (at == m_indexOf.constEnd())
         return nullptr;
-    const Look& look = m_looks[std::size_t(*at)];
+    const Look& look = m_rows->row(*at);
     const QString id = rowKey;
     if (columnId == kMarginTick) {
         auto* holder = new QWidget(parent);
@@ -737,7 +740,7 @@ void UserTradeMarginTab::refreshEditor(const QString& rowKey, const QString& col
     const auto at = m_indexOf.constFind(rowKey);
     if (at == m_indexOf.constEnd())
         return;
-    const Look& look = m_looks[std::size_t(*at)];
+    const Look& look = m_rows->row(*at);
     if (columnId == kMarginTick) {
         if (auto* check = editor->findChild<QCheckBox*>(); check && check->isChecked() != look.selected)
             check->setChecked(look.selected);

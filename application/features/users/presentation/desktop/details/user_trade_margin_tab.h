@@ -71,6 +71,7 @@ public:
 
 private:
     struct Look;
+    const std::vector<Look>& lookRows() const;
     void render();
     void renderRows(const UserTradeMarginLoaded& state);
     Look lookOf(const UserTradeMarginLoaded& state, const UserTradeMargin& row) const;
@@ -106,7 +107,6 @@ private:
     QString m_modeShown;
     // What the table was last handed: its shape, the rows' looks in order and the selection.
     QString m_shape;
-    std::vector<Look> m_looks;
     QHash<QString, int> m_indexOf;
     QSet<QString> m_selected;
     std::shared_ptr<TableRows<Look>> m_rows;
