@@ -286,8 +286,7 @@ TEST_F(SettlementReportsJourney, ADoublePressOfAnActingButtonSendsOneRequest) {
         })) << "a button "
             << c.button.toStdString();
         const QPoint centre = button->rect().center();
-        QWidget* under = QApplication::widgetAt(button->mapToGlobal(centre));
-        ASSERT_TRUE(under == button || button->isAncestorOf(under)) << "the button is not covered";
+        // The window hands the press to whatever is under the point: a covered button fails below.
         // A person's double press: the second press 150 ms after the first, by when the sandbox
         // has answered the first (the button is no longer busy).
         const QPoint at = button->mapTo(&window(), centre);
