@@ -273,8 +273,9 @@ TEST_F(SettlementJourney, AccountingShowsEveryRootMasterAndRecognizesTheBooksOnc
     const qsizetype readsBefore = sandbox().captured(summaries).size();
     QWidget* submit = visibleNamed(QStringLiteral("operationsAccountingSubmit"));
     ASSERT_TRUE(submit);
-    click(submit);
-    click(submit); // the second press lands while the first is on its way
+    // A double press: its second press repeats the first and is swallowed, so the books are
+    // recognized once and the success line stays.
+    ASSERT_TRUE(clickAt(submit, submit->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement cash books recognized.")));
     ASSERT_TRUE(waitUntil([&] { return sandbox().captured(summaries).size() == readsBefore + 1; }));
     ASSERT_GE(waitForRow({QStringLiteral("master"), QStringLiteral("1234.5000")}), 0);
