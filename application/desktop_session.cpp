@@ -126,8 +126,10 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
     };
     for (FeatureModuleFactory factory : featureModules())
         mounted->modules.push_back(factory(mount));
-    for (const auto& module : mounted->modules)
+    for (const auto& module : mounted->modules) {
+        const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
         module->registerServices(sl);
+    }
     auto pages = std::make_shared<PageRegistry>();
     sl.registerInstance<PageRegistry>(pages);
     for (const auto& module : mounted->modules)

@@ -127,6 +127,7 @@ void registerRequestLayer(Engine& engine) {
             .handover = *services->handover,
             .reconnector = services->reconnector.get(),
             .isChartWindowEngine = isChartWindowEngine,
+            .sessionScopes = &sl,
         });
         return partOf(services, *services->layer);
     });
@@ -304,6 +305,9 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
             if (auto held = replies.lock())
                 held->clearAll();
         });
+        // The cleaner lives in this registry: the registry outlives every call of it.
+        ServiceRegistry* registry = &sl;
+        dependencies.endSessionScope = [registry] { registry->endSessionScope(); };
         return std::make_shared<SessionCacheCleaner>(std::move(dependencies));
     });
 
@@ -373,6 +377,16 @@ void InjectionContainer::registerSessionCacheClears(ServiceRegistry& registry, S
             owner, SignOutStep::streams, [sl] { return endLiveSession(sl); }, kLiveSessionEndLimit);
         hub->onAccountSwitched(
             owner, [sl] { return startLiveSession(sl); }, kLiveSessionEndLimit);
+    }
+    // A sign-in opens the session scope the sign-in's clearing began (the requests of a
+    // signed-in session are dropped once it has ended); a switch of environment ends the scope
+    // (what was built against the previous server goes with it).
+    ServiceRegistry* scopes = &registry;
+    hub->onSignedIn(owner, [scopes](const SignedInSession&) { scopes->openSessionScope(); });
+    if (registry.isRegistered<ApiEnvironmentState>()) {
+        std::shared_ptr<ApiEnvironmentState> environment = registry.get<ApiEnvironmentState>();
+        QObject::connect(environment.get(), &ApiEnvironmentState::currentChanged, owner,
+                         [scopes] { scopes->endSessionScope(); });
     }
     if (registry.isRegistered<SessionTriggerSettingsStore>()) {
         ServiceRegistry* sl = &registry;

@@ -1,5 +1,6 @@
 #include "host/single_instance_guard.h"
 
+#include "core/utils/lock_file_takeover.h"
 #include "host/host_logging.h"
 
 #include <QCryptographicHash>
@@ -56,9 +57,10 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim() {
         m_error = QStringLiteral("The data folder %1 could not be created").arg(m_folder);
         return Claim::unavailable;
     }
-    auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QLatin1String(kLockFileName)));
+    const QString lockPath = QDir(m_folder).filePath(QLatin1String(kLockFileName));
+    auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0); // stale only when the holder's process is gone
-    if (!lock->tryLock(0)) {
+    if (!tryLockTakingOverAbandoned(*lock, lockPath)) {
         if (lock->error() == QLockFile::LockFailedError)
             return Claim::alreadyRunning;
         m_error = QStringLiteral("The instance lock in %1 could not be taken (%2)")

@@ -27,7 +27,26 @@ bool audiencePasses(Audience audience, const SandboxAccount& caller) {
     return false;
 }
 
-QString audienceRefusal(Audience audience) {
+// The areas whose refusal the server words in its own way, by path.
+struct AreaRefusal {
+    const char* prefix;
+    const char* message;
+};
+constexpr AreaRefusal kAreaRefusals[] = {
+    {"/api/v1/surveillance/", "Surveillance is for administrators."},
+    {"/api/v1/admin/exchanges", "The Operations right is required."},
+    {"/api/v1/servers", "The Operations right is required."},
+    {"/api/v1/admin/inactivity-policies", "The Operations right is required."},
+    {"/api/v1/admin/binary/price-steer", "The Operations right is required."},
+    {"/api/v1/admin/backoffice-activity", "Back office activity is for administrators."},
+    {"/api/v1/admin/trades/import", "Only administrators may import trades."},
+    {"/api/v1/orders/{id}/reject", "Only administrators may reject trades."},
+};
+
+QString audienceRefusal(Audience audience, const QString& pattern) {
+    for (const AreaRefusal& area : kAreaRefusals)
+        if (pattern.startsWith(QLatin1String(area.prefix)))
+            return QString::fromLatin1(area.message);
     return audience == Audience::administrators ? QStringLiteral("Only administrators may do this.")
                                                 : QStringLiteral("Clients may not do this.");
 }
@@ -65,10 +84,18 @@ QList<int> namedUsers(const SandboxRequest& request) {
 
 // The trading routes answer a user outside the caller's reach as the order ticket words it.
 QString outsideTreeMessage(const QString& pattern) {
+    if (pattern == u"/api/v1/positions/net-summary")
+        return QStringLiteral("This user is outside your tree.");
     for (const char* trading :
          {"/api/v1/orders", "/api/v1/positions", "/api/v1/wallet/margin", "/api/v1/wallet/balance"})
         if (pattern.startsWith(QLatin1String(trading)))
             return QStringLiteral("You are not allowed to trade for this client.");
+    for (const char* money : {"/api/v1/accounting/", "/api/v1/wallet/"})
+        if (pattern.startsWith(QLatin1String(money)))
+            return QStringLiteral("Profile is outside your hierarchy.");
+    for (const char* report : {"/api/v1/reports/", "/api/v1/admin/profile-activity", "/api/v1/admin/trade-logs"})
+        if (pattern.startsWith(QLatin1String(report)))
+            return QStringLiteral("Profile outside your hierarchy");
     return QStringLiteral("This user is outside your hierarchy.");
 }
 
@@ -77,10 +104,10 @@ QString outsideTreeMessage(const QString& pattern) {
 const QList<AccessRule>& accessRules() {
     static const QList<AccessRule> rules = {
         {"POST", "/api/v1/accounting/settlement-books/recognize", Audience::administrators},
-        {"GET", "/api/v1/accounting/settlement-payments", Audience::backOffice},
-        {"POST", "/api/v1/accounting/settlement-payments", Audience::administrators},
-        {"PATCH", "/api/v1/accounting/settlement-payments/{id}", Audience::administrators},
-        {"GET", "/api/v1/accounting/settlement-summary/roots", Audience::administrators},
+        {"GET", "/api/v1/accounting/settlement-payments", Audience::signedIn},
+        {"POST", "/api/v1/accounting/settlement-payments", Audience::signedIn},
+        {"PATCH", "/api/v1/accounting/settlement-payments/{id}", Audience::signedIn},
+        {"GET", "/api/v1/accounting/settlement-summary/roots", Audience::backOffice},
         {"GET", "/api/v1/admin/activity-logs", Audience::backOffice},
         {"POST", "/api/v1/admin/announcements", Audience::administrators},
         {"GET", "/api/v1/admin/backoffice-activity", Audience::administrators},
@@ -111,12 +138,12 @@ const QList<AccessRule>& accessRules() {
         {"PUT", "/api/v1/admin/external-settings/trade-limits/bulk", Audience::administrators},
         {"GET", "/api/v1/admin/external-settings/vpn-restriction", Audience::administrators},
         {"PUT", "/api/v1/admin/external-settings/vpn-restriction", Audience::administrators},
-        {"GET", "/api/v1/admin/groups/overview", Audience::administrators},
-        {"GET", "/api/v1/admin/groups/{exchange}/groups", Audience::administrators},
+        {"GET", "/api/v1/admin/groups/overview", Audience::backOffice},
+        {"GET", "/api/v1/admin/groups/{exchange}/groups", Audience::backOffice},
         {"POST", "/api/v1/admin/groups/{exchange}/groups", Audience::administrators},
         {"DELETE", "/api/v1/admin/groups/{exchange}/groups/{group}", Audience::administrators},
         {"PUT", "/api/v1/admin/groups/{exchange}/groups/{group}", Audience::administrators},
-        {"GET", "/api/v1/admin/groups/{exchange}/groups/{group}/symbols", Audience::administrators},
+        {"GET", "/api/v1/admin/groups/{exchange}/groups/{group}/symbols", Audience::backOffice},
         {"POST", "/api/v1/admin/groups/{exchange}/groups/{group}/symbols/import-csv", Audience::administrators},
         {"PUT", "/api/v1/admin/groups/{exchange}/groups/{group}/symbols/{symbol}", Audience::administrators},
         {"GET", "/api/v1/admin/inactivity-policies", Audience::administrators},
@@ -155,16 +182,16 @@ const QList<AccessRule>& accessRules() {
         {"GET", "/api/v1/admin/symbol/{id}", Audience::signedIn},
         {"PUT", "/api/v1/admin/symbol/{id}", Audience::administrators},
         {"GET", "/api/v1/admin/trade-logs", Audience::backOffice},
-        {"GET", "/api/v1/admin/trade-settings/exchanges", Audience::administrators},
+        {"GET", "/api/v1/admin/trade-settings/exchanges", Audience::backOffice},
         {"PUT", "/api/v1/admin/trade-settings/exchanges/bulk", Audience::administrators},
         {"PUT", "/api/v1/admin/trade-settings/exchanges/{id}", Audience::administrators},
-        {"GET", "/api/v1/admin/trade-settings/exchanges/{id}/symbols", Audience::administrators},
+        {"GET", "/api/v1/admin/trade-settings/exchanges/{id}/symbols", Audience::backOffice},
         {"PUT", "/api/v1/admin/trade-settings/symbols/bulk", Audience::administrators},
         {"PUT", "/api/v1/admin/trade-settings/symbols/{id}", Audience::administrators},
         {"POST", "/api/v1/admin/trades/import", Audience::administrators},
-        {"GET", "/api/v1/admin/trading/export", Audience::administrators},
-        {"POST", "/api/v1/admin/user-spreads/{id}/import-csv", Audience::administrators, true, true},
-        {"GET", "/api/v1/admin/users", Audience::administrators},
+        {"GET", "/api/v1/admin/trading/export", Audience::backOffice},
+        {"POST", "/api/v1/admin/user-spreads/{id}/import-csv", Audience::backOffice, true, true},
+        {"GET", "/api/v1/admin/users", Audience::backOffice},
         {"PUT", "/api/v1/admin/users/{id}/status", Audience::backOffice, true, true},
         {"GET", "/api/v1/auth/active-sessions", Audience::signedIn},
         {"POST", "/api/v1/auth/change-password", Audience::signedIn},
@@ -204,6 +231,8 @@ const QList<AccessRule>& accessRules() {
         {"POST", "/api/v1/orders/{id}/cancel", Audience::signedIn},
         {"POST", "/api/v1/orders/{id}/reject", Audience::backOffice},
         {"GET", "/api/v1/positions", Audience::signedIn},
+        // What became of one of the caller's own acting requests (kept per account and key).
+        {"GET", "/api/v1/requests/{key}", Audience::signedIn},
         {"POST", "/api/v1/positions/close", Audience::signedIn},
         {"GET", "/api/v1/positions/net-summary", Audience::signedIn},
         {"POST", "/api/v1/positions/rollover", Audience::signedIn},
@@ -256,7 +285,7 @@ const QList<AccessRule>& accessRules() {
         {"POST", "/api/v1/user-create-drafts/{id}/validate", Audience::backOffice},
         {"GET", "/api/v1/user/list", Audience::backOffice},
         {"GET", "/api/v1/users", Audience::backOffice},
-        {"GET", "/api/v1/users/hierarchy/tree", Audience::backOffice},
+        {"GET", "/api/v1/users/hierarchy/tree", Audience::signedIn},
         {"GET", "/api/v1/users/me/brokerage-settings", Audience::signedIn},
         {"GET", "/api/v1/users/me/details", Audience::signedIn},
         {"GET", "/api/v1/users/me/margin-settings", Audience::signedIn},
@@ -293,6 +322,15 @@ const QList<AccessRule>& accessRules() {
         {"GET", "/uploads/servers/{name}", Audience::anyone},
     };
     return rules;
+}
+
+QStringList accessRefusalMessages() {
+    QStringList out{QStringLiteral("Unauthorized"), QStringLiteral("Only administrators may do this."),
+                    QStringLiteral("Clients may not do this."), QStringLiteral("You cannot change your own account.")};
+    for (const AreaRefusal& area : kAreaRefusals)
+        if (!out.contains(QLatin1String(area.message)))
+            out.append(QString::fromLatin1(area.message));
+    return out;
 }
 
 const AccessRule* accessRuleFor(const QString& method, const QString& pattern) {
@@ -340,7 +378,7 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
     if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     if (!audiencePasses(rule->audience, *caller))
-        return SandboxReply::error(403, audienceRefusal(rule->audience));
+        return SandboxReply::error(403, audienceRefusal(rule->audience, pattern));
 
     const UserDirectory* directory = userDirectory(server);
     if (!directory)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,8 @@ struct AccessRule {
 // The table of rights: one rule per route the sandbox serves.
 const QList<AccessRule>& accessRules();
 const AccessRule* accessRuleFor(const QString& method, const QString& pattern);
+// The texts of the policy's 401 and role refusals (each area's own wording included).
+QStringList accessRefusalMessages();
 
 // Whether `caller` may act on user `target`: itself, anyone below it, everyone for an
 // administrator, its own clients for a broker.

@@ -1,6 +1,7 @@
 #include "sandbox/account_stream_routes.h"
 
 #include "sandbox/account_stream.h"
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -33,27 +34,29 @@ void registerAccountStreamRoutes(SandboxServer& server) {
     SandboxServer* srv = &server;
     if (!TradingEngine::of(server))
         registerTradingEngine(server);
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"), [srv](const SandboxRequest& request) {
-        TradingEngine* engine = TradingEngine::of(*srv);
-        QJsonObject body = request.json();
-        // Scripts and tests that name no symbol trade the catalogue's first MCX symbol.
-        if (!body.contains(QLatin1String("symbol")) && !body.contains(QLatin1String("symbol_id")))
-            body.insert(QStringLiteral("symbol"), QStringLiteral("GOLD"));
-        const OrderCaller caller = orderCallerOf(request, *srv);
-        const std::optional<EngineOrderRequest> order = engineOrderRequestFromJson(body, caller.ownProfile);
-        if (!order)
-            return SandboxReply::error(422, QStringLiteral("Unknown order type."));
-        if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
-            return SandboxReply::error(403, *refusal);
-        if (!directoryUserActive(*srv, order->profileId))
-            return SandboxReply::error(403, QStringLiteral("This account is inactive."));
-        const EngineResult result = engine->place(*order);
-        if (!result.ok())
-            return SandboxReply::error(result.status, result.message);
-        return SandboxReply::ok(TradingEngine::orderRecord(*result.order), result.message);
-    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"),
+                    idempotent(server, [srv](const SandboxRequest& request) {
+                        TradingEngine* engine = TradingEngine::of(*srv);
+                        QJsonObject body = request.json();
+                        // Scripts and tests that name no symbol trade the catalogue's first MCX symbol.
+                        if (!body.contains(QLatin1String("symbol")) && !body.contains(QLatin1String("symbol_id")))
+                            body.insert(QStringLiteral("symbol"), QStringLiteral("GOLD"));
+                        const OrderCaller caller = orderCallerOf(request, *srv);
+                        const std::optional<EngineOrderRequest> order =
+                            engineOrderRequestFromJson(body, caller.ownProfile);
+                        if (!order)
+                            return SandboxReply::error(422, QStringLiteral("Unknown order type."));
+                        if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
+                            return SandboxReply::error(403, *refusal);
+                        if (!directoryUserActive(*srv, order->profileId))
+                            return SandboxReply::error(403, QStringLiteral("This account is inactive."));
+                        const EngineResult result = engine->place(*order);
+                        if (!result.ok())
+                            return SandboxReply::error(result.status, result.message);
+                        return SandboxReply::ok(TradingEngine::orderRecord(*result.order), result.message);
+                    }));
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/{id}/cancel"),
-                    [srv](const SandboxRequest& request) {
+                    idempotent(server, [srv](const SandboxRequest& request) {
                         const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
                         TradingEngine* engine = TradingEngine::of(*srv);
                         const std::optional<EngineOrder> existing = engine->order(id);
@@ -67,7 +70,7 @@ void registerAccountStreamRoutes(SandboxServer& server) {
                         if (!result.ok())
                             return SandboxReply::error(result.status, result.message);
                         return SandboxReply::ok(TradingEngine::orderRecord(*result.order), result.message);
-                    });
+                    }));
     // A credit transfer between two profiles.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/wallet/transfer"),
                     [srv](const SandboxRequest& request) {

@@ -1,7 +1,7 @@
 #include "sandbox/books_routes.h"
 
 #include "sandbox/access_policy.h"
-
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -319,11 +319,12 @@ void registerBooksOrderRoutes(SandboxServer& server) {
         return SandboxReply::ok(result.order ? booksOrderRecord(*result.order) : QJsonObject(), result.message);
     };
     server.addRoute(QStringLiteral("PATCH"), QStringLiteral("/api/v1/orders/{id}"),
-                    [touch](const SandboxRequest& request) { return touch(request, false); });
+                    idempotent(server, [touch](const SandboxRequest& request) { return touch(request, false); }));
     server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/api/v1/orders/{id}"),
-                    [touch](const SandboxRequest& request) { return touch(request, true); });
+                    idempotent(server, [touch](const SandboxRequest& request) { return touch(request, true); }));
     server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/orders/cancel/bulk"), [srv](const SandboxRequest& request) {
+        QStringLiteral("POST"), QStringLiteral("/api/v1/orders/cancel/bulk"),
+        idempotent(server, [srv](const SandboxRequest& request) {
             TradingEngine* engine = TradingEngine::of(*srv);
             if (!engine)
                 return booksNoEngine();
@@ -367,7 +368,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             return SandboxReply::ok(
                 QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
                 QStringLiteral("%1 of %2 orders cancelled").arg(cancelled).arg(ids.size()));
-        });
+        }));
 }
 
 void registerBooksPositionRoutes(SandboxServer& server) {
@@ -485,7 +486,8 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                              QJsonObject{{QStringLiteral("summary"), QJsonObject{{QStringLiteral("m2m_amt"), m2m}}}}}});
         });
     server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/positions/close"), [srv](const SandboxRequest& request) {
+        QStringLiteral("POST"), QStringLiteral("/api/v1/positions/close"),
+        idempotent(server, [srv](const SandboxRequest& request) {
             TradingEngine* engine = TradingEngine::of(*srv);
             if (!engine)
                 return booksNoEngine();
@@ -517,7 +519,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             return SandboxReply::ok(
                 QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
                 QStringLiteral("%1 of %2 positions closed").arg(closed).arg(ids.size()));
-        });
+        }));
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/positions/rollover"), [srv](const SandboxRequest& request) {
             TradingEngine* engine = TradingEngine::of(*srv);

@@ -8,11 +8,13 @@
 #include "sandbox/user_directory.h"
 #include "sandbox/wallet_routes.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 
 #include <cmath>
+#include <memory>
 
 namespace brakenvale::sandbox {
 namespace {
@@ -56,12 +58,13 @@ double ledgerCredit(const UserDirectory* directory, const WalletLedger* wallets,
     return user ? user->credit : 0;
 }
 
-double ledgerBrokerage(const DirectoryUser* user, const DirectoryUser* parent, const EngineOrder& order, double price) {
-    if (!user)
-        return 0;
-    const QJsonObject section = (user->sections.isEmpty() ? directoryDefaultSections(*user, parent) : user->sections)
-                                    .value(QLatin1String("brokerage_settings"))
-                                    .toObject();
+QJsonObject ledgerBrokerageSection(const DirectoryUser& user, const DirectoryUser* parent) {
+    return (user.sections.isEmpty() ? directoryDefaultSections(user, parent) : user.sections)
+        .value(QLatin1String("brokerage_settings"))
+        .toObject();
+}
+
+double ledgerBrokerage(const QJsonObject& section, const EngineOrder& order, double price) {
     const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId);
     if (!symbol)
         return 0;
@@ -100,10 +103,19 @@ void installLedger(SandboxServer& server) {
     rules.credit = [owner](int profileId) {
         return owner ? ledgerCredit(userDirectory(*owner), walletLedger(*owner), profileId) : 0.0;
     };
-    rules.brokerage = [owner](const EngineOrder& order, double price) {
+    // A user still on the default sections is charged their brokerage, made once.
+    auto defaults = std::make_shared<QHash<int, QJsonObject>>();
+    rules.brokerage = [owner, defaults](const EngineOrder& order, double price) {
         const UserDirectory* directory = owner ? userDirectory(*owner) : nullptr;
         const DirectoryUser* user = directory ? directory->byId(order.profileId) : nullptr;
-        return ledgerBrokerage(user, user ? directory->byId(user->parentId) : nullptr, order, price);
+        if (!user)
+            return 0.0;
+        if (!user->sections.isEmpty())
+            return ledgerBrokerage(ledgerBrokerageSection(*user, nullptr), order, price);
+        auto cached = defaults->constFind(user->id);
+        if (cached == defaults->constEnd())
+            cached = defaults->insert(user->id, ledgerBrokerageSection(*user, directory->byId(user->parentId)));
+        return ledgerBrokerage(*cached, order, price);
     };
     rules.closed = [owner, engine](const EngineOrder& order) -> std::optional<QString> {
         if (!owner)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -24,8 +25,10 @@ struct DirectoryUser;
 
 // The credit balance of a profile now.
 double ledgerCredit(const UserDirectory* directory, const WalletLedger* wallets, int profileId);
-// The brokerage of a fill of `order` at `price` for the user (none: the directory's defaults).
-double ledgerBrokerage(const DirectoryUser* user, const DirectoryUser* parent, const EngineOrder& order, double price);
+// A user's brokerage settings section: its own, else the defaults of its record and parent.
+QJsonObject ledgerBrokerageSection(const DirectoryUser& user, const DirectoryUser* parent);
+// The brokerage of a fill of `order` at `price` under a brokerage settings section.
+double ledgerBrokerage(const QJsonObject& section, const EngineOrder& order, double price);
 // Why the exchange takes no orders at `at` (a holiday's name), none while it trades.
 std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at);
 

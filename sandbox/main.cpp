@@ -1,6 +1,7 @@
 // brakenvale-sandbox: a local trading server for trying the client without a real one.
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_routes.h"
+#include "sandbox/large_seed.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_routes.h"
@@ -57,7 +58,12 @@ int main(int argc, char** argv) {
     QCommandLineOption newerOption(
         QStringLiteral("newer-release"),
         QStringLiteral("Publish a release newer than the client, so that it offers the update."));
+    QCommandLineOption seedOption(QStringLiteral("seed"),
+                                  QStringLiteral("The book to start with: \"standard\" (the default) or \"large\" "
+                                                 "(100,000 users, 5,000 symbols, a day of 50,000 trades)."),
+                                  QStringLiteral("book"), QStringLiteral("standard"));
     parser.addOption(portOption);
+    parser.addOption(seedOption);
     parser.addOption(envOption);
     parser.addOption(newerOption);
     parser.process(app);
@@ -67,6 +73,17 @@ int main(int argc, char** argv) {
     setCatalogueWizardExchanges(server, true); // people get every exchange of the wizard
     seedSymbolSettingsDesk(server);
     publishNewerRelease(server, parser.isSet(newerOption));
+    const QString seed = parser.value(seedOption).trimmed().toLower();
+    if (seed != u"standard" && seed != u"large") {
+        QTextStream(stderr) << "brakenvale-sandbox: unknown seed " << seed << " (standard or large)\n";
+        return 1;
+    }
+    if (seed == u"large") {
+        const LargeSeed large = seedLarge(server);
+        QTextStream(stdout) << "Large seed: " << large.users << " users, " << large.symbols << " symbols on "
+                            << large.exchange << ", " << large.creditMovements << " credit movements of lgmaster, "
+                            << large.trades << " trades today (sign in as lgadmin or lgmaster)\n";
+    }
     if (!server.start(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "brakenvale-sandbox: could not listen on 127.0.0.1\n";
         return 1;

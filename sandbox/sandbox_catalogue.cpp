@@ -3,6 +3,7 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/symbol_settings_routes.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 namespace brakenvale::sandbox {
@@ -101,16 +102,47 @@ QList<CatalogueExchange> catalogueListedExchanges(const SandboxServer& server) {
     return out;
 }
 
-const QList<CatalogueSymbol>& catalogueSymbols() {
-    static const QList<CatalogueSymbol> symbols = buildCatalogueSymbols();
+namespace {
+
+QList<CatalogueSymbol>& catalogueSymbolList() {
+    static QList<CatalogueSymbol> symbols = buildCatalogueSymbols();
     return symbols;
 }
 
+QHash<qint64, qsizetype>& catalogueSymbolIndex() {
+    static QHash<qint64, qsizetype> index = [] {
+        QHash<qint64, qsizetype> out;
+        const QList<CatalogueSymbol>& symbols = catalogueSymbolList();
+        for (qsizetype i = 0; i < symbols.size(); ++i)
+            out.insert(symbols.at(i).id, i);
+        return out;
+    }();
+    return index;
+}
+
+} // namespace
+
+const QList<CatalogueSymbol>& catalogueSymbols() {
+    return catalogueSymbolList();
+}
+
+int addCatalogueSymbols(const QList<CatalogueSymbol>& symbols) {
+    QList<CatalogueSymbol>& list = catalogueSymbolList();
+    QHash<qint64, qsizetype>& index = catalogueSymbolIndex();
+    int added = 0;
+    for (const CatalogueSymbol& symbol : symbols) {
+        if (symbol.id <= 0 || index.contains(symbol.id))
+            continue;
+        index.insert(symbol.id, list.size());
+        list.append(symbol);
+        ++added;
+    }
+    return added;
+}
+
 const CatalogueSymbol* catalogueSymbolById(qint64 id) {
-    for (const CatalogueSymbol& s : catalogueSymbols())
-        if (s.id == id)
-            return &s;
-    return nullptr;
+    const auto it = catalogueSymbolIndex().constFind(id);
+    return it == catalogueSymbolIndex().constEnd() ? nullptr : &catalogueSymbolList().at(*it);
 }
 
 const CatalogueSymbol* catalogueSymbolByName(const QString& symbol) {

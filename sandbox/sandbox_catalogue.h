@@ -41,6 +41,9 @@ const QList<CatalogueExchange>& catalogueExchanges();
 // MCX 120 (GOLD, SILVER, CRUDEOIL first), COMEX 120, BINARY 12. The named ones have ids 1-6;
 // the rest are "SYM<exchange>_<nnn>" with id exchange * 1000 + n.
 const QList<CatalogueSymbol>& catalogueSymbols();
+// Adds symbols after the catalogue's (a broker-sized seed's), for the rest of the process; ids
+// the catalogue holds already are left out. Returns how many were added.
+int addCatalogueSymbols(const QList<CatalogueSymbol>& symbols);
 const CatalogueSymbol* catalogueSymbolById(qint64 id);
 const CatalogueSymbol* catalogueSymbolByName(const QString& symbol);
 

@@ -17,6 +17,7 @@
 #include "sandbox/deals_routes.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/group_routes.h"
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_panel_routes.h"
@@ -48,6 +49,7 @@ namespace brakenvale::sandbox {
 void registerAllRoutes(SandboxServer& server) {
     installAccessPolicy(server);
     registerHealthRoutes(server);
+    registerIdempotencyRoutes(server);
     registerMarketStream(server);
     registerAccountStream(server);
     registerCatalogueRoutes(server);

@@ -90,7 +90,9 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
 
         QElapsedTimer took;
         took.start();
-        const SandboxReply reply = dispatch(request);
+        SandboxReply reply = dispatch(request);
+        if (m_replyDelay && reply.delayMs <= 0 && !reply.stall)
+            reply.delayMs = m_replyDelay(request);
         m_captured.append(request);
         Q_EMIT requestReceived(request);
         Q_EMIT answered(request, reply.status, took.elapsed());

@@ -96,6 +96,10 @@ public:
     void script(const QString& method, const QString& path, SandboxReply reply, int times = -1);
     void clearScripts();
 
+    // Every reply that carries no delay of its own comes this many milliseconds late (tests of
+    // late answers across a whole screen); no function: at once.
+    void setReplyDelay(std::function<int(const SandboxRequest&)> delay) { m_replyDelay = std::move(delay); }
+
     const QList<SandboxRequest>& captured() const { return m_captured; }
     QList<SandboxRequest> captured(const QString& path) const;
     void clearCaptured() { m_captured.clear(); }
@@ -136,6 +140,7 @@ private:
     void acceptSockets();
 
     std::unique_ptr<QHttpServer> m_http;
+    std::function<int(const SandboxRequest&)> m_replyDelay;
     quint16 m_port = 0;
     QList<Route> m_routes;
     QList<Script> m_scripts;

@@ -95,7 +95,8 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     double pnlSum = 0, brkSum = 0, interestSum = 0;
     for (int childId : directory->childrenOf(*profile)) {
         const DirectoryUser* child = directory->byId(childId);
-        if (!child || (child->role != u"MASTER" && child->role != u"CLIENT"))
+        // The super admin's direct downline is its admins; below them, masters and clients.
+        if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
             continue;
         const SrFigures f = srTreeWeek(*directory, *child, period->id);
         const double interest = srRound(f.pnl * 0.002);

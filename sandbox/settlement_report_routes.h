@@ -6,7 +6,7 @@ class SandboxServer;
 
 // The settlement reports over the settlement desk's periods:
 // - "/api/v1/reports/settlement/statement": one period's statement of the caller's direct
-//   masters and clients (or of "profile_id" inside the caller's tree; 403 outside it), from the
+//   admins, masters and clients (or of "profile_id" inside the caller's tree; 403 outside it), from the
 //   seeded week's fills of that period, with sharing percentages, the caller's own ("our") block
 //   and, below the root, the block of the level above ("admin"). A scheduled or unknown period
 //   answers 404.

@@ -1,6 +1,7 @@
 #include "sandbox/settlement_routes.h"
 
 #include "sandbox/bhav_copy_routes.h"
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
@@ -215,6 +216,10 @@ void registerSettlementRoutes(SandboxServer& server) {
     server.addRoute("GET", root + "/bhavcopy/readiness", [owner](const SandboxRequest& request) {
         SettlementDesk& desk = settlementDesk(*owner);
         const qint64 exchangeId = request.query.queryItemValue("exchange_id").toLongLong();
+        const auto& exchanges = catalogueExchanges();
+        if (std::none_of(exchanges.begin(), exchanges.end(),
+                         [exchangeId](const CatalogueExchange& e) { return e.id == exchangeId && !e.binary; }))
+            return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(exchangeId));
         const QJsonArray missing = settlementMissingJson(desk, exchangeId);
         const SettlementDesk::Period& open = desk.periods.last();
         return SandboxReply::ok(QJsonObject{{"exchange_id", exchangeId},
@@ -224,27 +229,33 @@ void registerSettlementRoutes(SandboxServer& server) {
                                             {"symbol_count", 10},
                                             {"missing_symbols", missing}});
     });
-    server.addRoute("POST", root + "/run-async", [owner](const SandboxRequest& request) {
-        SettlementDesk& desk = settlementDesk(*owner);
-        const QJsonObject body = request.json();
-        const qint64 periodId = body.value("settlement_period_id").toInteger();
-        for (SettlementDesk::Run* run : desk.runs) {
-            if (run->periodId == periodId && run->endedStatus != QLatin1String("FAILED"))
-                return SandboxReply::error(409, QStringLiteral("A settlement of this period is already queued."));
-        }
-        auto* run = new SettlementDesk::Run;
-        run->id = desk.nextRunId++;
-        run->periodId = periodId;
-        for (const QJsonValue& id : body.value("exchange_ids").toArray())
-            run->exchangeIds.append(id.toInteger());
-        run->clock.start();
-        run->createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        desk.runs.append(run);
-        ++desk.queuedCount;
-        SandboxReply reply = SandboxReply::ok(settlementRunJson(desk, *run), QStringLiteral("Settlement queued."));
-        reply.delayMs = desk.runAsyncDelayMs;
-        return reply;
-    });
+    server.addRoute(
+        "POST", root + "/run-async", idempotent(server, [owner](const SandboxRequest& request) {
+            SettlementDesk& desk = settlementDesk(*owner);
+            const QJsonObject body = request.json();
+            const qint64 periodId = body.value("settlement_period_id").toInteger();
+            const SettlementDesk::Period* period = desk.period(periodId);
+            if (!period)
+                return SandboxReply::error(404, QStringLiteral("Settlement period not found."));
+            if (period->status == QLatin1String("CLOSED"))
+                return SandboxReply::error(409, QStringLiteral("This settlement period is already settled."));
+            for (SettlementDesk::Run* run : desk.runs) {
+                if (run->periodId == periodId && run->endedStatus != QLatin1String("FAILED"))
+                    return SandboxReply::error(409, QStringLiteral("A settlement of this period is already queued."));
+            }
+            auto* run = new SettlementDesk::Run;
+            run->id = desk.nextRunId++;
+            run->periodId = periodId;
+            for (const QJsonValue& id : body.value("exchange_ids").toArray())
+                run->exchangeIds.append(id.toInteger());
+            run->clock.start();
+            run->createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+            desk.runs.append(run);
+            ++desk.queuedCount;
+            SandboxReply reply = SandboxReply::ok(settlementRunJson(desk, *run), QStringLiteral("Settlement queued."));
+            reply.delayMs = desk.runAsyncDelayMs;
+            return reply;
+        }));
     server.addRoute("GET", root + "/runs/{id}", [owner](const SandboxRequest& request) {
         SettlementDesk& desk = settlementDesk(*owner);
         const qint64 id = request.params.value("id").toLongLong();

@@ -522,9 +522,43 @@ void TradingEngine::matchPending() {
 
 void TradingEngine::fill(EngineOrder& o, double price) {
     const QDateTime now = this->now();
+    o.filledAt = now;
+    const EnginePosition moved = applyFill(o, price, true);
+    const EngineOrder filled = o;
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.filled"), orderRecord(filled));
+    publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
+    Q_EMIT orderChanged(filled);
+    Q_EMIT positionChanged(moved);
+    publishWallet(filled.profileId);
+}
+
+int TradingEngine::seedFilled(const QList<EngineOrder>& orders) {
+    int stored = 0;
+    for (EngineOrder o : orders) {
+        const CatalogueSymbol* symbol = engineFindSymbol(o.symbolId, o.symbol);
+        if (!symbol || o.quantity <= 0 || !o.filledAt.isValid())
+            continue;
+        o.id = ++m_nextOrderId;
+        o.symbolId = symbol->id;
+        o.symbol = symbol->symbol;
+        o.exchange = symbol->exchange;
+        o.lots = engineLotsOf(o.quantity, lotSizeOf(symbol->id));
+        if (!o.createdAt.isValid())
+            o.createdAt = o.filledAt;
+        m_orderIds.append(o.id);
+        EngineOrder& kept = m_orders.insert(o.id, o).value();
+        applyFill(kept, o.executionPrice, false);
+        ++stored;
+    }
+    return stored;
+}
+
+// The fill's position and wallet arithmetic, at the order's own fill time (charged by the rules,
+// or with the brokerage the order carries); publishes nothing.
+EnginePosition TradingEngine::applyFill(EngineOrder& o, double price, bool charge) {
+    const QDateTime now = o.filledAt;
     o.status = EngineOrderStatus::filled;
     o.executionPrice = price;
-    o.filledAt = now;
     o.updatedAt = now;
 
     const auto key = qMakePair(o.profileId, o.symbolId);
@@ -572,18 +606,12 @@ void TradingEngine::fill(EngineOrder& o, double price) {
     p.realisedPnl += realised;
     p.netLots = engineLotsOf(std::abs(p.netQuantity), p.lotSize) * (p.netQuantity < 0 ? -1 : 1);
     p.updatedAt = now;
-    o.brokerage = m_rules.brokerage ? m_rules.brokerage(o, price) : 0;
+    if (charge)
+        o.brokerage = m_rules.brokerage ? m_rules.brokerage(o, price) : 0;
     EngineWallet& money = walletOf(o.profileId);
     money.realisedPnl += realised;
     money.brokerage += o.brokerage;
-
-    const EngineOrder filled = o;
-    const EnginePosition moved = p;
-    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.filled"), orderRecord(filled));
-    publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
-    Q_EMIT orderChanged(filled);
-    Q_EMIT positionChanged(moved);
-    publishWallet(filled.profileId);
+    return p;
 }
 
 void TradingEngine::publishWallet(int profileId) {

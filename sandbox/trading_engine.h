@@ -174,6 +174,10 @@ public:
     // `count` market orders of the profile refused at once with `reason`, each announced as
     // "rejection.created" (a test's burst); their ids.
     QList<qint64> rejectBurst(int profileId, int count, const QString& reason);
+    // Books executed orders as they are (side, quantity, profile, symbol, execution price, fill
+    // time and brokerage), moving positions and wallets as fills do but announcing nothing: a
+    // seed's day of trades. Orders of unknown symbols or no quantity are left out; returns how many were kept.
+    int seedFilled(const QList<EngineOrder>& orders);
 
     // Fills every pending order that the current prices have reached. Runs after every round of
     // the market stream; tests call it after moving prices through a price source.
@@ -227,6 +231,7 @@ private:
     EngineResult reject(EngineOrder order, const QString& reason, int status);
     QDateTime now() const;
     void fill(EngineOrder& order, double price);
+    EnginePosition applyFill(EngineOrder& order, double price, bool charge);
     EngineWallet& walletOf(int profileId);
     void publishWallet(int profileId);
 

@@ -92,6 +92,11 @@ public:
     // Adds a user below `parentId` (id 0: the next free one) and returns its id; with a password
     // it signs in too.
     int add(DirectoryUser user, const QString& password = QString());
+    // Room for `count` users in all (a large seed's).
+    void reserve(qsizetype count) {
+        m_users.reserve(count);
+        m_at.reserve(count);
+    }
     // Creates a user who signs in with `password` from now on, under an id that neither this
     // directory nor the process's accounts hold yet; 0 (nothing added) when the user name is
     // taken (any case) or the password is empty.

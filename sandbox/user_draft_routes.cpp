@@ -476,15 +476,29 @@ void registerUserDraftRoutes(SandboxServer& server) {
             QJsonObject kept = payload.toObject();
             if (std::optional<SandboxReply> refused = draftTreeRefusal(*directory, call.caller->id, kept))
                 return *refused;
-            // The upline's shares go back with the personal details (where the wizard reads them
-            // before the sharing step) and with the sharing section.
-            if (key == u"profit_loss_sharing" || key == u"personal_details") {
-                const int named = draftInt(
-                    kept, key == u"personal_details" && draft->role == u"CLIENT" ? "master_id" : "parent_user_id");
+            if (key == u"personal_details" || key == u"profit_loss_sharing") {
+                // The upline's shares ride on the personal details (the wizard reads them there
+                // before the sharing step) and on the sharing section itself.
+                const char* parentKey =
+                    draft->role == u"CLIENT" && key == u"personal_details" ? "master_id" : "parent_user_id";
+                const int named = draftInt(kept, parentKey);
                 const DirectoryUser* parent =
                     directory->byId(named > 0 ? named : draftParentId(*draft, call.caller->id));
-                kept.insert(QStringLiteral("upper_pl_share_pct"), parent ? parent->plSharePct : 0);
-                kept.insert(QStringLiteral("upper_brokerage_share_pct"), parent ? parent->brokerageSharePct : 0);
+                const double upperPl = parent ? parent->plSharePct : 0;
+                const double upperBrokerage = parent ? parent->brokerageSharePct : 0;
+                if (key == u"profit_loss_sharing") {
+                    if (kept.value(QLatin1String("pl_share_pct")).toDouble() > 100 - upperPl)
+                        return SandboxReply::error(
+                            422, QStringLiteral("P/L sharing is too high. Our + upline must not exceed 100% (max %1%).")
+                                     .arg(100 - upperPl));
+                    if (kept.value(QLatin1String("brokerage_share_pct")).toDouble() > 100 - upperBrokerage)
+                        return SandboxReply::error(
+                            422, QStringLiteral(
+                                     "Brokerage sharing is too high. Our + upline must not exceed 100% (max %1%).")
+                                     .arg(100 - upperBrokerage));
+                }
+                kept.insert(QStringLiteral("upper_pl_share_pct"), upperPl);
+                kept.insert(QStringLiteral("upper_brokerage_share_pct"), upperBrokerage);
             }
             bool replaced = false;
             for (auto& entry : draft->sections)

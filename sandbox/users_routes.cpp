@@ -405,14 +405,21 @@ void registerUsersRoutes(SandboxServer& server) {
                 section.insert(QStringLiteral("validation_errors"),
                                QJsonObject{{"issues", QJsonArray{QStringLiteral("The payload must be an object.")}}});
             } else {
+                // The trigger settings' "status" switch is the account's active flag: off, the
+                // user neither signs in nor trades, and the lists show it In-Active.
+                if (key == u"trigger_settings") {
+                    const std::optional<bool> status = usersStatusTrigger(payload.toObject());
+                    if (status && *status != user->active) {
+                        if (std::optional<SandboxReply> refused =
+                                usersChangeRefusal(*directory, caller->id, request.params.value(QStringLiteral("id"))))
+                            return *refused;
+                        recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, *status,
+                                                request);
+                        user->active = *status;
+                    }
+                }
                 recordProfileSectionChange(server, *user, key, payload.toObject(), request);
                 user->sections.insert(key, payload.toObject());
-                // The "status" trigger is the user's activation: off, the user neither signs in
-                // nor trades, and the lists show it In-Active.
-                if (key == u"trigger_settings") {
-                    if (const std::optional<bool> status = usersStatusTrigger(payload.toObject()))
-                        user->active = *status;
-                }
                 if (key == u"brokerage_settings" && announcer)
                     TradingEngine::publish(*announcer, QStringLiteral("brokerage"), QStringLiteral("brokerage.updated"),
                                            usersBrokerageEvent(user->id, payload.toObject()));

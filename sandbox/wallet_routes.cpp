@@ -65,13 +65,14 @@ QString walletBook(const QJsonObject& body) {
 
 WalletLedger::WalletLedger(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("wallet_ledger"));
-    // The master's own credit, then the clients' (5 and 8 sit below the demo master).
-    book(kWalletAdminId, 3, 1'000'000, QStringLiteral("FUTURES"), QStringLiteral("Opening credit"),
+    // The master's own credit, then the clients' (5 and 8 sit below the demo master): enough for a
+    // client to hold a few lots at the feed's prices (a lot of GOLD takes some 3.5 lakh of margin).
+    book(kWalletAdminId, 3, 100'000'000, QStringLiteral("FUTURES"), QStringLiteral("Opening credit"),
          QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"), 15);
     book(kWalletAdminId, 3, 500'000, QStringLiteral("EQUITY"), QStringLiteral("Opening credit"),
          QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"), 15);
     for (qint64 client : {5, 8}) {
-        book(3, client, 50'000, QStringLiteral("FUTURES"), QStringLiteral("Weekly credit"),
+        book(3, client, 5'000'000, QStringLiteral("FUTURES"), QStringLiteral("Weekly credit"),
              QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"), 14);
         book(3, client, 20'000, QStringLiteral("EQUITY"), QStringLiteral("Equity credit"),
              QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"), 9);

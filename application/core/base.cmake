@@ -44,6 +44,8 @@ brakenvale_add_library(core_base
         utils/number_to_text.cpp
         utils/checked_number.h
         utils/checked_number.cpp
+        utils/lock_file_takeover.h
+        utils/lock_file_takeover.cpp
         utils/decimal_amount.h
         utils/decimal_amount.cpp
         utils/api_json_helpers.h

@@ -28,6 +28,8 @@ brakenvale_add_library(core_mobile_widgets
         widgets/common/animated_price_box.cpp
         widgets/common/plain_label.h
         widgets/common/plain_label.cpp
+        widgets/common/focus_return.h
+        widgets/common/focus_return.cpp
         widgets/common/labelled_field.h
         widgets/common/labelled_field.cpp
         widgets/common/success_dialog.h

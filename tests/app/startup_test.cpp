@@ -16,6 +16,7 @@
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QScreen>
@@ -239,6 +240,24 @@ TEST_F(StorageStartupTest, AMainBoxHeldByAnotherCopyEndsTheStartInsteadOfSigning
         << failure.toStdString();
     EXPECT_FALSE(engine.registry().isRegistered<HiveStorage>());
     EXPECT_EQ(otherCopy->read<QString>(QStringLiteral("brakenvale_device_id")), QStringLiteral("theirs"));
+}
+
+TEST_F(StorageStartupTest, LockFilesLeftEmptyByAKilledStartNeverStopTheNextOne) {
+    // A kill between the creation of a lock file and its write leaves it empty.
+    const QString hive = QDir(dir.path()).filePath(QStringLiteral("brakenvale/hive"));
+    ASSERT_TRUE(QDir().mkpath(hive));
+    for (const char* name : {"brakenvale_app_storage.lock", "brakenvale_app_storage_secondary.lock"}) {
+        QFile left(QDir(hive).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
+    engine.registry().registerInstance<ApiEnvironmentState>(std::make_shared<ApiEnvironmentState>());
+    GlobalDependencyInputs inputs;
+    inputs.envFilePath = dir.filePath(QStringLiteral("missing.env"));
+    inputs.storage = startup(std::make_shared<MemorySecureStorage>());
+    inputs.registerServices = [](Engine&) -> QCoro::Task<> { co_return; };
+    EXPECT_EQ(mainStartFailure(engine, inputs), QString());
+    ASSERT_TRUE(engine.registry().isRegistered<HiveStorage>());
+    EXPECT_TRUE(brakenvale::test::waitUntil([&] { return engine.registry().get<HiveStorage>()->hasBox(); }, 3s));
 }
 
 // A window engine's box is in memory: an unusable data folder does not stop it.

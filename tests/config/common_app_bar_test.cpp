@@ -109,8 +109,7 @@ TEST_F(RailFixture, MenuKeyboardWrapsAndEnterRunsOnlyAHighlightedEntry) {
     EXPECT_TRUE(entries.isEmpty());
     EXPECT_EQ(rail->openMenu(), menu); // Enter with nothing highlighted keeps it open
     QTest::keyClick(menu, Qt::Key_Up);
-    EXPECT_EQ(menu->highlightedIndex(), 3);
-    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->highlightedIndex(), 4) << "the first Up takes the last entry";
     QTest::keyClick(menu, Qt::Key_Down);
     EXPECT_EQ(menu->highlightedIndex(), 0); // 4 wraps to 0
     // Hovering a row and leaving the panel keeps that row; Enter runs it after closing.

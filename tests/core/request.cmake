@@ -8,5 +8,6 @@ brakenvale_add_test(core_request_test
         request/token_refresh_test.cpp
         request/auth_handler_test.cpp
         request/tls_test.cpp
+        request/acting_request_test.cpp
     DEPENDS core_request
 )

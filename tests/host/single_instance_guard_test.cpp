@@ -68,6 +68,18 @@ TEST(SingleInstanceGuardTest, TheFolderIsFreeOnceTheHolderEndsAndALeftoverSocket
     EXPECT_TRUE(raised);
 }
 
+TEST(SingleInstanceGuardTest, AnEmptyLockFileLeftByAKillNeverStopsTheNextStart) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    QFile left(QDir(folder).filePath(QStringLiteral("brakenvale.instance.lock")));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    SingleInstanceGuard next(folder);
+    ASSERT_EQ(next.claim(), Claim::primary) << next.error().toStdString();
+    SingleInstanceGuard later(folder);
+    EXPECT_EQ(later.claim(), Claim::alreadyRunning) << "the live holder keeps it";
+}
+
 TEST(SingleInstanceGuardTest, AnUnreachableInstanceOrAnUnusableFolderIsReportedPlainly) {
     QTemporaryDir dir;
     // The folder's place is taken by a file.

@@ -27,7 +27,8 @@ using namespace std::chrono_literals;
 
 // The tabs of a client's user details, in order.
 const QStringList kActivityReportClientTabs{
-    "Position",     "Trades",          "Pending Orders",  "Group Settings",       "Brk", "Credit", "Rejection Log",
+    "Position",     "Trades",          "Pending Orders",  "Group Settings",
+    "Brk",          "Equity",          "Credit",          "Rejection Log",
     "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
 
 class ActivityReportsJourney : public JourneyTest {
@@ -69,13 +70,19 @@ protected:
         if (!waitUntil(find))
             return ::testing::AssertionFailure() << "no row for " << userName.toStdString();
         auto* view = qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
-        EXPECT_TRUE(clickAt(view->viewport(), view->visualRect(view->model()->index(row, 0)).center()));
+        EXPECT_TRUE(clickIndex(view, view->model()->index(row, 0)));
         return waitForDialog(QStringLiteral("User Details"));
     }
     ::testing::AssertionResult detailsTab(const QString& text) {
-        auto* bar = qobject_cast<AppTabBar*>(
-            visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
-        return clickTabOf(bar, int(kActivityReportClientTabs.indexOf(text)));
+        const auto tabBar = [this] {
+            return qobject_cast<AppTabBar*>(
+                visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
+        };
+        // The Equity tab joins the row once the equity check has answered.
+        const int last = int(kActivityReportClientTabs.size()) - 1;
+        if (!waitUntil([&] { return tabBar() && tabBar()->tabRect(last).width() > 60; }))
+            return ::testing::AssertionFailure() << "no full tab row";
+        return clickTabOf(tabBar(), int(kActivityReportClientTabs.indexOf(text)));
     }
     ::testing::AssertionResult chooseMode(const QString& modes, int option) {
         auto* group = qobject_cast<AppRadioGroup*>(waitForNamed(modes));

@@ -139,7 +139,9 @@ TEST_F(AuditReportsJourney, AClientsOpenCreditHistoryShowsATransferAtTheTopWithi
     EXPECT_EQ(cell(tableOf(dialog), 0, QStringLiteral("COMMENT")), QStringLiteral("Top up"));
     EXPECT_EQ(tableRows(tableOf(dialog)).size(), 4) << "one row for the message's two deliveries";
     EXPECT_TRUE(waitUntil([&] { return words->text() != before; })) << words->text().toStdString();
-    EXPECT_EQ(words->text(), QStringLiteral("Sixty five thousand two hundred fifty"));
+    // 50 lakh and 20,000 received, 5,000 withdrawn, and the 250 just sent.
+    EXPECT_TRUE(waitUntil([&] { return words->text() == u"Fifty lakhs fifteen thousand two hundred fifty"; }))
+        << words->text().toStdString();
     // The dialog is a window of its own: it is drawn by itself, as it stands now.
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(dialog, QStringLiteral("journey_credit_history_dialog")));

@@ -183,6 +183,37 @@ TEST_F(ExchangeSettingsJourney, TimingSlotsAreEditedAndTheLastOneCannotBeDeleted
         auto* end = visibleNamedAs<QLineEdit>(QStringLiteral("exchangeSlotEndEdit"), topDialog());
         return end && end->text() == u"15:00";
     }));
+
+    // A slot is added: its card proposes the next sequence and goes once the slot is created.
+    const int kept = visibleNamedAs<QLineEdit>(QStringLiteral("exchangeSlotSequenceEdit"),
+                                               visibleNamed(QStringLiteral("exchangeSlotCard"), topDialog()))
+                         ->text()
+                         .toInt();
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Slot +"), topDialog()));
+    QWidget* fresh = waitForNamed(QStringLiteral("exchangeNewSlotCard"), topDialog());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("exchangeSlotSequenceEdit"), fresh)->text(),
+              QString::number(kept + 1));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotStartEdit"), QStringLiteral("18:00"), fresh));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotEndEdit"), QStringLiteral("20:30"), fresh));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotTradeStartEdit"), QStringLiteral("18:00"), fresh));
+    ASSERT_TRUE(clickButton(QStringLiteral("Save"), fresh));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Select at least one open day for the slot.")));
+    ASSERT_EQ(visibleCount(QStringLiteral("exchangeNewSlotCard")), 1) << "a refused slot keeps its card";
+    for (QCheckBox* day : fresh->findChildren<QCheckBox*>())
+        if (day->text() == u"Mon")
+            click(day);
+    ASSERT_TRUE(clickButton(QStringLiteral("Save"), fresh));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Session slot created.")));
+    ASSERT_TRUE(waitUntil([&] {
+        return visibleCount(QStringLiteral("exchangeSlotCard")) == 2 &&
+               visibleCount(QStringLiteral("exchangeNewSlotCard")) == 0;
+    })) << visibleCount(QStringLiteral("exchangeSlotCard"))
+        << " slot cards, " << visibleCount(QStringLiteral("exchangeNewSlotCard")) << " new ("
+        << topDialog()->findChildren<QWidget*>(QStringLiteral("exchangeSlotCard")).size() << " made)";
+    EXPECT_EQ(visibleCount(QStringLiteral("exchangeSlotDelete")), 2);
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_slots")));
     ASSERT_TRUE(closeTopDialog());
@@ -263,15 +294,15 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
     ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && tableRows(pageTable()).size() == 4; }));
     const QString today = QLocale::c().toString(QDate::currentDate(), QStringLiteral("MM/dd/yyyy"));
-    // Columns: exchange, name, date, start, end, actions.
+    // Columns: tick, exchange, name, date, start, end, actions.
     for (const QStringList& row : tableRows(pageTable())) {
-        EXPECT_EQ(row.value(1), QStringLiteral("Diwali"));
-        EXPECT_EQ(row.value(3), today + QStringLiteral(" 10:00"));
-        EXPECT_EQ(row.value(4), today + QStringLiteral(" 14:05"));
+        EXPECT_EQ(row.value(2), QStringLiteral("Diwali"));
+        EXPECT_EQ(row.value(4), today + QStringLiteral(" 10:00"));
+        EXPECT_EQ(row.value(5), today + QStringLiteral(" 14:05"));
     }
 
     const int mcx = findRow(pageTable(), {QStringLiteral("MCX")});
-    ASSERT_TRUE(clickCell(pageTable(), mcx, QStringLiteral("ACTIONS")));
+    ASSERT_TRUE(clickCell(pageTable(), mcx, QStringLiteral("ACTIONS"), Qt::LeftButton, 0.2));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Update Holiday")));
     EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("holidayEndTimeEdit"), topDialog())->text(),
               QStringLiteral("02:05"));
@@ -282,11 +313,80 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     ASSERT_TRUE(waitUntil(
         [&] { return dialogTitles().isEmpty() && findRow(pageTable(), {QStringLiteral("Deepavali")}) >= 0; }));
     const QStringList edited = tableRows(pageTable()).at(findRow(pageTable(), {QStringLiteral("Deepavali")}));
-    EXPECT_EQ(edited.value(0), QStringLiteral("MCX"));
-    EXPECT_EQ(edited.value(3), today + QStringLiteral(" 10:00"));
-    EXPECT_EQ(edited.value(4), today + QStringLiteral(" 14:05"));
+    EXPECT_EQ(edited.value(1), QStringLiteral("MCX"));
+    EXPECT_EQ(edited.value(4), today + QStringLiteral(" 10:00"));
+    EXPECT_EQ(edited.value(5), today + QStringLiteral(" 14:05"));
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_holidays")));
+}
+
+// A holiday entered by mistake is deleted; two ticked ones are renamed together and then deleted
+// together; the bar's exchange narrows the list.
+TEST_F(ExchangeSettingsJourney, HolidaysAreDeletedAndUpdatedOneByOneOrInBulk) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Holiday Settings"));
+    ASSERT_TRUE(waitForText(QStringLiteral("No data found")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Holiday")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Holiday")));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayNameEdit"), QStringLiteral("Holi"), topDialog()));
+    click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && tableRows(pageTable()).size() == 4; }));
+    const auto onServer = [&] { return int(sandbox::exchangeAdminDesk(server())->holidays.size()); };
+    ASSERT_EQ(onServer(), 4);
+
+    // One deleted through its row: the dialog names it, "Yes" removes it on the server.
+    const int mcx = findRow(pageTable(), {QStringLiteral("MCX")});
+    ASSERT_TRUE(clickCell(pageTable(), mcx, QStringLiteral("ACTIONS"), Qt::LeftButton, 0.8));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Delete Holiday")));
+    EXPECT_TRUE(showsText(QStringLiteral("Are you sure you want to delete this holiday?"), topDialog()));
+    EXPECT_TRUE(showsText(QStringLiteral("Holi"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Holiday deleted")));
+    ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 3; }));
+    EXPECT_LT(findRow(pageTable(), {QStringLiteral("MCX")}), 0);
+    EXPECT_EQ(onServer(), 3);
+
+    // Two ticked: renamed together.
+    const QStringList left{tableRows(pageTable()).at(0).value(1), tableRows(pageTable()).at(1).value(1)};
+    ASSERT_TRUE(clickCell(pageTable(), 0, QString()));
+    ASSERT_TRUE(clickCell(pageTable(), 1, QString()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Bulk Update")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Update Holiday")));
+    EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("holidayNameEdit"), topDialog())->text(),
+              QStringLiteral("Holi"));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayNameEdit"), QStringLiteral("Holika"), topDialog()));
+    click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Holidays updated.")));
+    ASSERT_TRUE(waitUntil([&] {
+        int renamed = 0;
+        for (const QStringList& row : tableRows(pageTable()))
+            renamed += row.value(2) == u"Holika" ? 1 : 0;
+        return renamed == 2;
+    }));
+    for (const QString& exchange : left)
+        EXPECT_GE(findRow(pageTable(), {exchange, QStringLiteral("Holika")}), 0) << exchange.toStdString();
+
+    // The bar's exchange narrows the list to its holidays.
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("holidayExchangeFilter")), left.at(0)));
+    ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 1; }));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("holidayExchangeFilter")), QStringLiteral("All")));
+    ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 3; }));
+
+    // The two renamed ones deleted together, after the question.
+    ASSERT_TRUE(tickAll());
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("Holi")}), QString()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Bulk Delete")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    EXPECT_TRUE(showsText(QStringLiteral("This action cannot be undone."), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Holidays deleted successfully")));
+    ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 1; }));
+    EXPECT_EQ(tableRows(pageTable()).at(0).value(2), QStringLiteral("Holi"));
+    EXPECT_EQ(onServer(), 1);
 }
 
 // The header checkbox ticks every exchange for one update, and unticks them all again.

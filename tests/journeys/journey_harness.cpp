@@ -309,6 +309,15 @@ QWidget* journeyWidgetAt(const QPoint& global) {
     return nullptr;
 }
 
+// Events the harness delivers straight from the journey (outside any event loop) may make a
+// widget `deleteLater` itself; Qt runs such a deletion only once control is back at the level
+// that asked for it, which the journeys' waits (an event loop one level in) never are. A window
+// that has dropped a card would keep showing it to every later wait: the deletions asked for
+// while the harness delivered are run before the journey looks again.
+void journeyRunDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Mouse events go to the window at a point: what a press there reaches is the widget under it.
 enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
 
@@ -385,6 +394,7 @@ enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
         QTest::mouseRelease(window, button, modifiers, inWindow);
         break;
     }
+    journeyRunDeferredDeletes();
     return ::testing::AssertionSuccess();
 }
 
@@ -552,6 +562,10 @@ void JourneyTest::endProgram() {
             return quiet.elapsed() >= 150;
         },
         3s);
+    // Nothing of a session that ended is left once its pages are closed and its calls are back.
+    if (m_host.host)
+        EXPECT_EQ(m_host.host->mainEngine().registry().endedSessionObjectNames().join(", ").toStdString(), "")
+            << "left of an ended session";
     m_root = nullptr;
     m_host.host.reset();
 }
@@ -586,6 +600,7 @@ QList<QWidget*> JourneyTest::visibleWindows() {
 void JourneyTest::settle() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+    journeyRunDeferredDeletes();
 }
 
 void JourneyTest::waitForStill() {
@@ -729,6 +744,7 @@ void JourneyTest::typeKeys(const QString& text) {
         const char latin = ch.toLatin1();
         const Qt::Key key = latin && ch.unicode() < 0x80 ? Qt::Key(QTest::asciiToKey(latin)) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, window, key, QString(ch), Qt::NoModifier);
+        journeyRunDeferredDeletes();
     }
 }
 
@@ -789,7 +805,9 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
     // The rail is made again for the role once the signed-in record arrives.
     if (!waitUntil([&] { return visibleNamed(QStringLiteral("nav_tab_view")) != nullptr; }, 10s))
         return ::testing::AssertionFailure() << "the rail's View tab did not show";
-    settle();
+    // A rail shown before the signed-in record is back is made again when it arrives: a person
+    // reaches for the rail once the window has stopped changing.
+    waitForStill();
     return ::testing::AssertionSuccess();
 }
 
@@ -1159,18 +1177,27 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
     if (c < 0)
         return ::testing::AssertionFailure()
                << "no column " << column.toStdString() << " in " << tableHeader(view).join(u'|').toStdString();
-    const QModelIndex index = view->model()->index(row, c);
+    return clickIndex(view, view->model()->index(row, c), xFraction, -1, button, doubleClick);
+}
+
+::testing::AssertionResult JourneyTest::clickIndex(QAbstractItemView* view, const QModelIndex& index, double xFraction,
+                                                   int xPixels, Qt::MouseButton button, bool doubleClick) {
+    if (!view || !index.isValid())
+        return ::testing::AssertionFailure() << "no such cell";
     scrollIntoView(view, index);
     const QRect cell = view->visualRect(index);
     if (cell.isEmpty())
         return ::testing::AssertionFailure() << "the cell is not on screen";
-    if (cell.right() > view->viewport()->width() || cell.left() < 0)
+    // The point clicked lies in the part of the cell the view shows (a row wider than the view
+    // is clicked where it shows).
+    const QPoint at(cell.left() + (xPixels >= 0 ? xPixels : int(cell.width() * xFraction)), cell.center().y());
+    const QRect shown = view->viewport()->rect();
+    if (at.x() < shown.left() || at.x() > shown.right())
         return ::testing::AssertionFailure() << "the wheel leaves the cell outside the table's view (x " << cell.x()
-                                             << ", width " << view->viewport()->width() << ")";
-    if (cell.top() < 0 || cell.bottom() > view->viewport()->height())
+                                             << ", width " << cell.width() << " in " << shown.width() << ")";
+    if (cell.top() < 0 || cell.bottom() > shown.height())
         return ::testing::AssertionFailure() << "the wheel leaves the row outside the table's view (y " << cell.y()
-                                             << ", height " << view->viewport()->height() << ")";
-    const QPoint at(cell.left() + int(cell.width() * xFraction), cell.center().y());
+                                             << ", height " << shown.height() << ")";
     return clickAt(view->viewport(), at, button, Qt::NoModifier, doubleClick);
 }
 

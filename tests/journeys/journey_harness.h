@@ -162,6 +162,12 @@ public:
                                                 Qt::MouseButton button = Qt::LeftButton, double xFraction = 0.5,
                                                 bool doubleClick = false);
 
+    // Clicks the cell at `index` of `view` once the wheel has brought it in: `xFraction` across
+    // it, or `xPixels` from its left edge when not negative (a tree row's arrow).
+    static ::testing::AssertionResult clickIndex(QAbstractItemView* view, const QModelIndex& index,
+                                                 double xFraction = 0.5, int xPixels = -1,
+                                                 Qt::MouseButton button = Qt::LeftButton, bool doubleClick = false);
+
     // Clicks a link cell's text (its place in the cell follows the column's alignment) until
     // `opened` holds.
     ::testing::AssertionResult clickLinkCell(QAbstractItemView* view, int row, const QString& column,

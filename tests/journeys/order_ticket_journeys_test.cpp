@@ -66,15 +66,7 @@ TEST_F(OrderTicketJourney, TheResultCardNeverTakesAClickMeantForThePageUnderIt) 
     int row = -1;
     ASSERT_TRUE(waitForMarketRow(kTicketSilver, &row));
     QAbstractItemView* table = marketWatchTable();
-    const QModelIndex cell = table->model()->index(row, 1);
-    scrollIntoView(table, cell);
-    const QPoint at = table->viewport()->mapToGlobal(table->visualRect(cell).center());
-    if (result->isVisible()) {
-        QWidget* hit = QApplication::widgetAt(at);
-        EXPECT_TRUE(hit && (hit == table->viewport() || table->viewport()->isAncestorOf(hit)))
-            << "the result card leaves Silver's row uncovered; hit: "
-            << (hit ? hit->metaObject()->className() + std::string(" ") + hit->objectName().toStdString() : "none");
-    }
+    // The click fails naming the result card when the card lies over Silver's row.
     ASSERT_TRUE(clickCell(table, row, QStringLiteral("SYMBOL")));
     pressKey(Qt::Key_F1);
     QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));

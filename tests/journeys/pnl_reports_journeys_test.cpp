@@ -14,8 +14,11 @@
 #include "core/session/session_hub.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
+#include "sandbox/wallet_routes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/saved_export_reader.h"
@@ -33,6 +36,14 @@ using namespace std::chrono_literals;
 
 class PnlReportsJourney : public JourneyTest {
 protected:
+    // A book client holds a few thousand rupees: its master credits it for a lot of GOLD's margin
+    // at the feed's prices.
+    void creditForALot(int clientId) {
+        sandbox::WalletLedger* wallets = sandbox::walletLedger(sandbox());
+        ASSERT_NE(wallets, nullptr);
+        wallets->book(2, clientId, 1'000'000, QStringLiteral("FUTURES"), QStringLiteral("Credit"),
+                      QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"));
+    }
     // The server's exports (an administrator's user-wise file) come through the same scripted
     // save dialog as the local ones.
     struct ServerExports {
@@ -229,15 +240,16 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
 }
 
 TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
-    // A trade of today in GOLD by a client of the master's tree.
+    // A trade of today in GOLD by a client of the master's tree, credited for its margin.
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
     ASSERT_NE(engine, nullptr);
+    creditForALot(2012);
     sandbox::EngineOrderRequest order;
     order.profileId = 2012;
     order.symbol = QStringLiteral("GOLD");
     order.lots = 1;
     const sandbox::EngineResult placed = engine->place(order);
-    ASSERT_TRUE(placed.order.has_value()) << placed.message.toStdString();
+    ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
 
     ASSERT_TRUE(signIn(QStringLiteral("rm1")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise P&L")}));
@@ -389,13 +401,14 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
 TEST_F(PnlReportsJourney, AClientPicksOneOfItsExchangesAndTheRowsFollow) {
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
     ASSERT_NE(engine, nullptr);
+    creditForALot(2012);
     for (const char* symbol : {"GOLD", "NIFTY"}) {
         sandbox::EngineOrderRequest order;
         order.profileId = 2012;
         order.symbol = QLatin1String(symbol);
         order.lots = 1;
         const sandbox::EngineResult placed = engine->place(order);
-        ASSERT_TRUE(placed.order.has_value()) << symbol << ": " << placed.message.toStdString();
+        ASSERT_TRUE(placed.ok()) << symbol << ": " << placed.message.toStdString();
     }
 
     ASSERT_TRUE(signIn(QStringLiteral("cl013")));
@@ -481,5 +494,36 @@ TEST_F(PnlReportsJourney, AnAdministratorWithoutShowPlLandsOnTheMarketWatch) {
     EXPECT_TRUE(marketWatchTable());
 }
 
+// One master's own report answered late is that master's only: the next master signed in on the
+// same window reads its own report, and the late answer, when it comes, shows nowhere.
+TEST_F(PnlReportsJourney, ALateReportOfOneMasterNeverReachesTheNextMaster) {
+    const auto reportOf = [](const sandbox::SandboxRequest& request, const char* user) {
+        const auto account = sandbox::SandboxAccounts::fromRequest(request);
+        return request.path.endsWith(QLatin1String("/reports/children/pnl")) && account &&
+               account->userName == QLatin1String(user);
+    };
+    sandbox().setReplyDelay(
+        [reportOf](const sandbox::SandboxRequest& request) { return reportOf(request, "rm1") ? 4000 : 0; });
+    const auto sent = [&](const char* user) {
+        int count = 0;
+        for (const sandbox::SandboxRequest& request : sandbox().captured())
+            count += reportOf(request, user);
+        return count;
+    };
+    ASSERT_TRUE(signIn(QStringLiteral("rm1")));
+    ASSERT_TRUE(waitUntil([&] { return sent("rm1") > 0; })) << "the our-net figure reads the report";
+    ASSERT_TRUE(signOut());
+
+    ASSERT_TRUE(signIn(QStringLiteral("rm2")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
+    EXPECT_GE(waitForRow({QStringLiteral("sm07 (M)")}), 0) << "the second master's own children";
+    EXPECT_GT(sent("rm2"), 0) << "the second master's report is read for it";
+    // The first master's answer comes meanwhile (4 s after it was asked).
+    waitUntil([] { return false; }, 4500ms);
+    settle();
+    EXPECT_EQ(findRow(pageTable(), {QStringLiteral("sm01 (M)")}), -1) << "the first master's child";
+    EXPECT_GE(findRow(pageTable(), {QStringLiteral("sm07 (M)")}), 0);
+    sandbox().setReplyDelay({});
+}
 } // namespace
 } // namespace brakenvale::test

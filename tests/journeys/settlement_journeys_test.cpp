@@ -15,6 +15,7 @@
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -152,13 +153,60 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     EXPECT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
 }
 
-TEST_F(SettlementJourney, AnAdministratorWhoMayNotSettleIsMovedToTheMarketWatch) {
-    sandbox::withholdUserDetailsTrigger(sandbox(), QStringLiteral("ADMIN"), QStringLiteral("can_do_settlement"));
+// A price file taken in on the Bhav Copy page lists its prices as the file wrote them, never as a
+// double's long expansion (22000.35, not 22000.349999999999).
+TEST_F(SettlementJourney, ImportedPricesReadAsTheFileWroteThem) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Bhav Copy")}));
+    QWidget* page = waitForNamed(QStringLiteral("bhavCopyPage"));
+    ASSERT_NE(page, nullptr);
+    const QByteArray csv = "symbol,exchange,close,open,high,low,volume\r\n"
+                           "NIFTY,NSE,22000.35,21950,22100,21900,120000\r\n"
+                           "RELIANCE,NSE,100.35,99,101,98,1000\r\n";
+    m_picker->bytes = csv;
+    waitUntil([] { return false; }, 300ms); // the panel settles its trade date after its first frame
+    ASSERT_TRUE(
+        chooseFromDropdown(waitForNamed(QStringLiteral("bhavCopyManualExchange"), page), QStringLiteral("NSE")));
+    click(waitForNamed(QStringLiteral("bhavCopyFile"), page));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* file = visibleNamedAs<AppFilePicker>(QStringLiteral("bhavCopyFile"), page);
+        return file && file->pickedFile() && file->pickedFile()->bytes == csv;
+    }));
+    click(waitForNamed(QStringLiteral("bhavCopyImport"), page));
+    ASSERT_TRUE(waitForText(QStringLiteral("Bhavcopy imported: 2 prices updated."), page, 15s));
+
+    ASSERT_TRUE(
+        chooseFromDropdown(waitForNamed(QStringLiteral("bhavCopyPricesExchange"), page), QStringLiteral("NSE")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("bhavCopyPricesSection"), page)));
+    const auto prices = [] {
+        QWidget* scope = visibleNamed(QStringLiteral("bhavCopyPricesDataTable"));
+        const QList<QAbstractItemView*> tables = scope ? visibleTables(scope) : QList<QAbstractItemView*>{};
+        return tables.isEmpty() ? nullptr : tables.first();
+    };
+    ASSERT_GE(waitForRowIn(prices, {QStringLiteral("NIFTY"), QStringLiteral("22000.35")}), 0)
+        << tableRows(prices()).value(0).join(u'|').toStdString();
+    EXPECT_GE(waitForRowIn(prices, {QStringLiteral("RELIANCE"), QStringLiteral("100.35")}), 0);
+    for (const QStringList& row : tableRows(prices()))
+        for (const QString& cell : row) {
+            bool number = false;
+            cell.toDouble(&number);
+            if (number)
+                EXPECT_LE(cell.size(), 9) << "no long expansion: " << cell.toStdString();
+        }
+}
+
+// Settling needs both the Operations frame's right and the right to settle.
+class SettlementRightsJourney : public SettlementJourney, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SettlementRightsJourney, AnAdministratorWithoutTheRightIsMovedToTheMarketWatch) {
+    sandbox::withholdUserDetailsTrigger(sandbox(), QStringLiteral("ADMIN"), QString::fromLatin1(GetParam()));
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     openRoute(QStringLiteral("/settlement-progress"));
     ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }, 10s)) << topRoute().toStdString();
     EXPECT_FALSE(visibleNamed(QStringLiteral("settlementStart")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rights, SettlementRightsJourney, ::testing::Values("can_do_settlement", "operation_allowed"));
 
 TEST_F(SettlementJourney, BillComparisonShowsTheLatestClosedPeriodWithItsMismatches) {
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
@@ -226,8 +274,8 @@ TEST_F(SettlementJourney, ARootMasterIsSharedWithANewThirdPartyAndItsShareChange
     ASSERT_TRUE(typeInto(share, QStringLiteral("20")));
     QWidget* update = visibleNamed(QStringLiteral("assignMasterUpdate"), assign);
     const int writes = sandbox::masterSharingWrites(sandbox());
-    click(update);
-    click(update);
+    // A double press: its second press is swallowed, so the share is saved once.
+    ASSERT_TRUE(clickAt(update, update->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     // The first assignment's toast may still be up: wait for the write itself, then for the toast.
     ASSERT_TRUE(waitUntil([&] { return sandbox::masterSharingWrites(sandbox()) > writes; }));
     ASSERT_TRUE(waitForToast(QStringLiteral("Master assignment saved.")));
@@ -315,5 +363,41 @@ TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheAccountin
     EXPECT_FALSE(visibleNamed(QStringLiteral("operationsAccountingSubmit")));
 }
 
+// A run queued and left open in the wizard belongs to that session: after a sign-out the next
+// session's wizard starts from its first step, with Run its own to press.
+TEST_F(SettlementJourney, ARunLeftOpenIsNotResumedAfterTheSessionEnds) {
+    sandbox::setSettlementRunPace(sandbox(), 500, 60000);
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
+    ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s));
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardSelectAll")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value(); }));
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardExchange-MCX")));
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 2."), wizard()));
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(waitForNamed(QStringLiteral("bhavCopyManualExchange"), wizard()));
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("MCX")).startsWith(u"Ready"); }));
+    ASSERT_TRUE(next());
+    ASSERT_TRUE(press(QStringLiteral("settlementRun")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Settlement QUEUED"), wizard()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Close"), wizard()));
+    ASSERT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
+
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
+    ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
+    EXPECT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s))
+        << "the wizard starts from its first step";
+    EXPECT_FALSE(visibleNamed(QStringLiteral("settlementRunProgress"), wizard())) << "the ended session's run";
+    ASSERT_TRUE(clickButton(QStringLiteral("Close"), wizard()));
+}
 } // namespace
 } // namespace brakenvale::test

@@ -179,9 +179,9 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
         return m_exports.opener.opened.contains(pdf) && m_exports.opener.opened.contains(sheetFile);
     })) << "both saved files opened";
 
-    // The bill's file goes with the session.
+    // The bill's file goes with the session (once the session's calls are back).
     ASSERT_TRUE(signOut());
-    EXPECT_FALSE(QFileInfo::exists(bill));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(bill); }));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(bill).absolutePath()));
 }
 

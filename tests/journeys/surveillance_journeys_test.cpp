@@ -68,11 +68,7 @@ protected:
         QAbstractItemView* view = pageTable();
         ASSERT_NE(view, nullptr);
         const QModelIndex index = view->model()->index(row, view->model()->columnCount() - 1);
-        scrollIntoView(view, index);
-        const QRect cell = view->visualRect(index);
-        EXPECT_TRUE(
-            clickAt(view->viewport(), QPoint(edit ? cell.left() + cell.width() / 4 : cell.right() - cell.width() / 4,
-                                             cell.center().y())));
+        EXPECT_TRUE(clickIndex(view, index, edit ? 0.25 : 0.75));
     }
 
     ScriptedTableExports m_exports;
@@ -193,7 +189,7 @@ TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {
     QWidget* xls = waitForNamed(QStringLiteral("export_xls"), trades);
     ASSERT_NE(xls, nullptr);
     ASSERT_TRUE(waitUntil([xls] { return xls->width() > 0 && xls->isVisible(); })) << "the pill unfolds";
-    settle();
+    waitForStill(); // the pill's unfolding: its buttons stop moving
     click(xls);
     const QString saved = m_exports.saveDialog.answer.value_or(QString());
     ASSERT_TRUE(waitUntil([this, saved] { return m_exports.saveDialog.calls > 0 && QFileInfo::exists(saved); }))
@@ -375,12 +371,10 @@ TEST_F(SurveillanceJourney, TradesUnderAnEditedSettingRaiseAHighFrequencyAlertIn
             10s))
             << "the ticket quotes the order";
         click(place);
-        QWidget* done = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (done = visibleNamed(QStringLiteral("order_success_dialog"))); }, 10s));
-        EXPECT_TRUE(clickAt(done, QPoint(4, 4)));
-        if (QWidget* close = visibleNamed(QStringLiteral("order_close_button")))
-            click(close);
-        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
+        // The fill closes the ticket (a refused order keeps it open); the result card goes by
+        // itself and takes no click.
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }))
+            << toastText().toStdString();
     }
 
     // Back in the section, the alert gathered meanwhile is behind the button and in the panel.

@@ -5,7 +5,9 @@
 #include "core/di/service_registry.h"
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/wallet_routes.h"
 
@@ -21,9 +23,9 @@ namespace brakenvale::test {
 namespace {
 
 // The tabs a master's session sees for one of its clients, in order.
-const QStringList kActivityClientTabs{
-    "Position",     "Trades",          "Pending Orders",  "Group Settings",       "Brk", "Credit", "Rejection Log",
-    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
+const QStringList kActivityClientTabs{"Position",     "Trades",          "Pending Orders",  "Group Settings",
+                                      "Brk",          "Equity",          "Credit",          "Rejection Log",
+                                      "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
 
 // The open-file dialog: answers with one CSV of trades, read into memory.
 class TradeCsvPicker final : public FilePickerDialog {
@@ -63,7 +65,7 @@ protected:
         if (!found)
             return ::testing::AssertionFailure() << "no row for " << userName.toStdString();
         QAbstractItemView* view = rows();
-        EXPECT_TRUE(clickAt(view->viewport(), view->visualRect(view->model()->index(row, 0)).center()));
+        EXPECT_TRUE(clickIndex(view, view->model()->index(row, 0)));
         return waitForDialog(QStringLiteral("User Details"));
     }
     // Clicks the tab at `index` of the dialog's tab row.
@@ -75,14 +77,19 @@ protected:
         EXPECT_TRUE(clickTabOf(bar, index));
     }
     ::testing::AssertionResult chooseTab(const QString& text) {
-        auto* bar = qobject_cast<AppTabBar*>(
-            visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
-        if (!bar)
-            return ::testing::AssertionFailure() << "no tab row";
+        const auto tabBar = [this] {
+            return qobject_cast<AppTabBar*>(
+                visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
+        };
         const qsizetype index = kActivityClientTabs.indexOf(text);
         if (index < 0)
             return ::testing::AssertionFailure() << "no tab " << text.toStdString();
-        return clickTabOf(bar, int(index));
+        // The Equity tab joins the row once the equity check has answered: the last place then
+        // holds a tab with a text.
+        const int last = int(kActivityClientTabs.size()) - 1;
+        if (!waitUntil([&] { return tabBar() && tabBar()->tabRect(last).width() > 60; }))
+            return ::testing::AssertionFailure() << "no full tab row";
+        return clickTabOf(tabBar(), int(index));
     }
     // Cancels the order of the open "Trade Details" through its "Cancel Order" question; holds
     // once the details closed after the cancel went through.
@@ -132,9 +139,13 @@ TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
         QString shot;
     };
     const QList<Case> cases{
-        {"Position", {"SYMBOL", "CMP", "M2M"}, "journey_user_activity_positions"},
-        {"Trades", {"ORDER TIME", "BUY/SELL", "DURATION"}, "journey_user_activity_trades"},
-        {"Pending Orders", {"TIME", "QTY", "STATUS"}, "journey_user_activity_pending_orders"},
+        {"Position",
+         {"EXCH", "SYMBOL", "BUY QTY", "SELL QTY", "NET QTY", "NET LOT", "NET A. P.", "CMP", "M2M AMT"},
+         "journey_user_activity_positions"},
+        {"Trades",
+         {"U. NAME", "P USER", "B/S", "COMMENT", "NET P.", "Order D/T", "Execution D/T", "R. PRICE"},
+         "journey_user_activity_trades"},
+        {"Pending Orders", {"TIME", "QTY", "CMP", "STATUS"}, "journey_user_activity_pending_orders"},
         {"Rejection Log", {"Order D/T", "REF. PRICE", "COMMENT"}, "journey_user_activity_rejection_log"},
     };
     const GalleryShots shots;
@@ -159,6 +170,147 @@ TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
                 << "a master may cancel his client's orders";
         EXPECT_TRUE(shots.save(&window(), c.shot));
     }
+}
+
+// A master filters each of a client's activity tabs from its bar: an exchange narrows the rows
+// at once and Reset brings them back; a range of days without trades empties the Trades tab on
+// View; the pending orders show their live market price.
+TEST_F(UserActivityJourney, MasterFiltersAClientsActivityTabs) {
+    sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    ASSERT_TRUE(trading.place(order).ok()) << "the client holds GOLD";
+    order.type = sandbox::EngineOrderType::limit;
+    order.price = 1;
+    ASSERT_TRUE(trading.place(order).ok()) << "and has a pending GOLD order";
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(details);
+    const auto table = [&] { return loadedActivityTable(); };
+    const auto rows = [&] { return table() ? table()->model()->rowCount() : -1; };
+    const auto filterBy = [&](const char* field, const char* value) -> ::testing::AssertionResult {
+        QWidget* bar = waitForNamed(QStringLiteral("activityFilterBar"), dialogTitled(QStringLiteral("User Details")));
+        if (!bar)
+            return ::testing::AssertionFailure() << "no filter bar";
+        QWidget* dropdown = nullptr;
+        if (!waitUntil([&] {
+                dropdown = visibleNamed(QStringLiteral("filter_") + QLatin1String(field), bar);
+                return dropdown != nullptr;
+            }))
+            return ::testing::AssertionFailure() << "no " << field;
+        return chooseFromDropdown(dropdown, QLatin1String(value));
+    };
+    const auto press = [&](const char* label) {
+        return clickButton(QLatin1String(label), visibleNamed(QStringLiteral("activityFilterBar"), details));
+    };
+
+    for (const char* tab : {"Trades", "Position", "Pending Orders"}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(chooseTab(QLatin1String(tab)));
+        ASSERT_GE(waitForRowIn(table, {QStringLiteral("GOLD")}), 0) << "the client's GOLD row";
+        ASSERT_TRUE(filterBy("exchange", "NSE"));
+        EXPECT_TRUE(waitUntil([&] { return rows() == 0; })) << "no GOLD on NSE: " << rows();
+        ASSERT_TRUE(press("Reset"));
+        EXPECT_GE(waitForRowIn(table, {QStringLiteral("GOLD")}), 0) << "Reset brings the rows back";
+        if (QLatin1String(tab) == QLatin1String("Pending Orders")) {
+            // The order's market price follows the live quotes of its symbol.
+            const int row = waitForRowIn(table, {QStringLiteral("GOLD")});
+            const int cmp = int(tableHeader(table()).indexOf(QStringLiteral("CMP")));
+            ASSERT_GE(cmp, 0);
+            EXPECT_TRUE(waitUntil([&] {
+                const QString text = tableRows(table()).value(row).value(cmp);
+                return !text.isEmpty() && text != u"-";
+            })) << "the CMP cell shows a price";
+        }
+    }
+
+    // The rejection log: a refused order of the client is listed and leaves under another exchange.
+    trading.rejectBurst(5, 1, QStringLiteral("Journey refusal"));
+    const QString refusedOn = sandbox::catalogueSymbols().value(0).exchange;
+    ASSERT_TRUE(chooseTab(QStringLiteral("Rejection Log")));
+    ASSERT_GE(waitForRowIn(table, {QStringLiteral("Journey refusal")}), 0) << "the refused order is listed";
+    ASSERT_TRUE(filterBy("exchange", refusedOn == u"MCX" ? "NSE" : "MCX"));
+    EXPECT_TRUE(waitUntil([&] { return rows() == 0; })) << "refused on " << refusedOn.toStdString();
+    ASSERT_TRUE(press("Reset"));
+    EXPECT_GE(waitForRowIn(table, {QStringLiteral("Journey refusal")}), 0) << "Reset brings it back";
+
+    // A range of days without trades: yesterday alone, picked in the range's calendar.
+    const QDate today = QDate::currentDate();
+    if (today.day() > 1) {
+        ASSERT_TRUE(chooseTab(QStringLiteral("Trades")));
+        ASSERT_GE(waitForRowIn(table, {QStringLiteral("GOLD")}), 0);
+        QWidget* dates = waitForNamed(QStringLiteral("filter_dates"), details);
+        ASSERT_TRUE(dates);
+        const QString day = QStringLiteral("date_range_day_") + today.addDays(-1).toString(Qt::ISODate);
+        click(dates);
+        QWidget* yesterday = waitForNamed(day);
+        ASSERT_TRUE(yesterday);
+        click(yesterday);
+        settle();
+        click(waitForNamed(day));
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(day); })) << "the calendar closes on the second day";
+        // The picked range reaches the bar once the calendar has gone; View reads it.
+        const QString shown = today.addDays(-1).toString(QStringLiteral("dd-MM-yy"));
+        auto* picker = qobject_cast<DateRangePickerButton*>(dates);
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(waitUntil([&] { return picker->valueText() == shown + QStringLiteral(" - ") + shown; }))
+            << picker->valueText().toStdString();
+        ASSERT_TRUE(press("View"));
+        EXPECT_TRUE(waitUntil([&] { return rows() == 0; })) << "yesterday holds no trade: " << rows();
+        ASSERT_TRUE(press("Reset"));
+        EXPECT_GE(waitForRowIn(table, {QStringLiteral("GOLD")}), 0) << "Reset reads today again";
+    }
+}
+
+// A master squares off a client's position and rolls over another from the client's Position
+// tab; the tab reads the positions again after each.
+TEST_F(UserActivityJourney, MasterSquaresOffAndRollsOverAClientsPositionsFromHisDetails) {
+    sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    ASSERT_TRUE(trading.place(order).ok()) << "the client holds GOLD";
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(chooseTab(QStringLiteral("Position")));
+    const auto table = [&] { return loadedActivityTable(); };
+    ASSERT_GE(waitForRowIn(table, {QStringLiteral("GOLD")}), 0);
+
+    // Roll over first (the position stays open), then square it off.
+    ASSERT_TRUE(clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("activityFilterBar"), details)));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Roll Over"))) << dialogTitles().join(u',').toStdString();
+    ASSERT_TRUE(waitForRowIn([&] { return visibleTables(dialogTitled(QStringLiteral("Roll Over"))).value(0); },
+                             {QStringLiteral("GOLD")}) >= 0)
+        << "the client's open position is offered";
+    ASSERT_TRUE(clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("positionActionSubmit"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
+    EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully."))) << toastText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitled(QStringLiteral("Roll Over")); }));
+    if (QWidget* success = dialogTitled(QStringLiteral("Success")))
+        clickButton(QStringLiteral("OK"), success);
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("activityFilterBar"), details)));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Square Off"))) << dialogTitles().join(u',').toStdString();
+    ASSERT_TRUE(waitForRowIn([&] { return visibleTables(dialogTitled(QStringLiteral("Square Off"))).value(0); },
+                             {QStringLiteral("GOLD")}) >= 0);
+    ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("positionActionSubmit"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
+    EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully."))) << toastText().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        for (const sandbox::EnginePosition& p : trading.positions(5))
+            if (p.symbol == u"GOLD" && p.isOpen())
+                return false;
+        return true;
+    })) << "the server closed the client's GOLD";
 }
 
 // A master reaches a client's pending order from his position on the Position tab, cancels it
@@ -307,8 +459,9 @@ TEST_F(UserActivityJourney, MasterCreditsAndDebitsAClientOnceEachAndTheBookFollo
         ASSERT_TRUE(typeInto(QStringLiteral("creditAmount"), QString::fromLatin1(e.amount), details));
         ASSERT_TRUE(typeInto(QStringLiteral("creditComment"), QString::fromLatin1(e.comment), details));
         QWidget* save = visibleNamed(QStringLiteral("creditSave"), details);
-        click(save);
-        click(save);
+        ASSERT_TRUE(save);
+        // A double press: its second press is swallowed while the first is on its way.
+        ASSERT_TRUE(clickAt(save, save->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
         ASSERT_TRUE(waitForToast(QString::fromLatin1(e.toast)));
         EXPECT_TRUE(waitUntil([&] { return shownBalance() == e.balanceAfter; })) << balance->text().toStdString();
         EXPECT_GE(waitForRowIn(credits, {QString::fromLatin1(e.comment)}), 0);
@@ -352,8 +505,10 @@ TEST_F(UserActivityJourney, AdministratorRecordsAndCorrectsARootMastersPayment) 
     ASSERT_TRUE(typeInto(QStringLiteral("accountingAmount"), QStringLiteral("250"), details));
     ASSERT_TRUE(typeInto(QStringLiteral("accountingComment"), QStringLiteral("cash in"), details));
     QWidget* save = visibleNamed(QStringLiteral("accountingSave"), details);
-    click(save);
-    click(save);
+    ASSERT_TRUE(save);
+    // A double press: its second press finds Save busy and is swallowed (two presses apart would
+    // find the form cleared and be told to enter an amount), so the payment is recorded once.
+    ASSERT_TRUE(clickAt(save, save->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     ASSERT_TRUE(waitForToast(QStringLiteral("Settlement payment")));
     const QString afterCredit = (*start + DecimalAmount::fromInteger(250)).toFixed(4);
     EXPECT_TRUE(waitUntil([&] { return balance->text() == afterCredit; }))

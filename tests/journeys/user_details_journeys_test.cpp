@@ -38,10 +38,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The tabs a master's session sees for one of its clients, in order.
-const QStringList kClientTabs{
-    "Position",     "Trades",          "Pending Orders",  "Group Settings",       "Brk", "Credit", "Rejection Log",
-    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
+// The tabs a master's session sees for one of its clients, in order (every user of the sandbox
+// may trade on NSE, an equity exchange, so the Equity tab follows Brk once the check answers).
+const QStringList kClientTabs{"Position",     "Trades",          "Pending Orders",  "Group Settings",
+                              "Brk",          "Equity",          "Credit",          "Rejection Log",
+                              "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
 
 class UserDetailsJourney : public JourneyTest {
 protected:
@@ -116,8 +117,7 @@ protected:
                    << "no row for " << userName.toStdString() << " in " << all.join(u'|').toStdString();
         }
         QAbstractItemView* view = searchRows();
-        const QRect rect = view->visualRect(view->model()->index(row, 0));
-        EXPECT_TRUE(clickAt(view->viewport(), rect.center()));
+        EXPECT_TRUE(clickIndex(view, view->model()->index(row, 0)));
         return waitForDialog(QStringLiteral("User Details"));
     }
     AppTabBar* tabBar() const {
@@ -126,13 +126,15 @@ protected:
     }
     // Clicks the tab at `text`'s place in the tabs this dialog is known to show.
     ::testing::AssertionResult clickTab(const QStringList& tabs, const QString& text) {
-        AppTabBar* bar = tabBar();
-        if (!bar)
-            return ::testing::AssertionFailure() << "no tab row";
         const qsizetype index = tabs.indexOf(text);
         if (index < 0)
             return ::testing::AssertionFailure() << "no tab " << text.toStdString();
-        EXPECT_TRUE(clickTabOf(bar, int(index)));
+        // The row is drawn again with the Equity tab once the equity check has answered: its last
+        // place then holds a tab with a text (an empty place is only the padding wide).
+        if (!waitUntil([&] { return tabBar() && tabBar()->tabRect(int(tabs.size()) - 1).width() > 60; }))
+            return ::testing::AssertionFailure() << "the tab row never shows " << tabs.join(u',').toStdString();
+        if (auto clicked = clickTabOf(tabBar(), int(index)); !clicked)
+            return clicked;
         return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult closeDialog(const QString& title) {
@@ -378,6 +380,13 @@ TEST_F(UserDetailsJourney, MarketWatchPickerOpensTheUsersDetails) {
     ASSERT_TRUE(chooseFromDropdown(picker, QStringLiteral("client")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("User Details")));
     ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+
+    // Its Action opens the user's access switches, its Edit the user's edit wizard.
+    ASSERT_TRUE(clickButton(QStringLiteral("Action"), dialogTitled(QStringLiteral("User Details"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Update Access (client)"))) << dialogTitles().join(u',').toStdString();
+    ASSERT_TRUE(closeDialog(QStringLiteral("Update Access (client)")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Edit"), dialogTitled(QStringLiteral("User Details"))));
+    EXPECT_TRUE(waitForNamed(QStringLiteral("user_form_wizard"))) << dialogTitles().join(u',').toStdString();
 }
 
 // A client allowed on an equity exchange gets the Equity tab after Brk once the check answers;
@@ -385,16 +394,10 @@ TEST_F(UserDetailsJourney, MarketWatchPickerOpensTheUsersDetails) {
 TEST_F(UserDetailsJourney, MasterSavesAnEquityClientsRatesAndReadsThemBack) {
     seedTree();
     ASSERT_TRUE(signIn(QStringLiteral("master")));
-    QStringList withEquity = kClientTabs;
-    withEquity.insert(withEquity.indexOf(QStringLiteral("Brk")) + 1, QStringLiteral("Equity"));
+    const QStringList withEquity = kClientTabs;
     const auto openEquity = [&]() -> ::testing::AssertionResult {
         if (auto opened = openFromSearch(QStringLiteral("Equity Client")); !opened)
             return opened;
-        // The tab row is drawn again with one tab more once the equity check has answered: its
-        // last place then holds a tab with a text (an empty place is only the padding wide).
-        const int last = int(withEquity.size()) - 1;
-        if (!waitUntil([&] { return tabBar() && tabBar()->tabRect(last).width() > 60; }))
-            return ::testing::AssertionFailure() << "the Equity tab never comes";
         if (auto clicked = clickTab(withEquity, QStringLiteral("Equity")); !clicked)
             return clicked;
         return waitForNamed(QStringLiteral("user_equity_tab")) ? ::testing::AssertionSuccess()
@@ -603,9 +606,9 @@ TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
 
 // The tabs of a master's details, as an administrator or a master sees them.
 const QStringList kMasterTabs{
-    "Position",        "Trades",          "Pending Orders",        "Group Settings",  "Brk",
-    "Credit",          "User List",       "Rejection Log",         "Sharing Details", "Trade Margin",
-    "Change Password", "INT. Square off", "Ex. Wise Position Lmt", "Accounting"};
+    "Position",     "Trades",          "Pending Orders",  "Group Settings",        "Brk",
+    "Equity",       "Credit",          "User List",       "Rejection Log",         "Sharing Details",
+    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt", "Accounting"};
 
 struct DetailsMatrixRow {
     const char* session;
@@ -720,6 +723,90 @@ TEST_P(UserDetailsSettingsMatrixJourney, EverySettingsTabSavesAndReadsBack) {
     ASSERT_TRUE(clickTab(tabs, QStringLiteral("Group Settings")));
     ASSERT_TRUE(viewGroup());
     EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11"), QStringLiteral("33")}), 0);
+}
+
+// An administrator opens a master's User List: the master's row is not marked as the signed-in
+// user, and a user picked in the tree opens details whose Action and Edit work.
+TEST_F(UserDetailsJourney, AnAdministratorWalksAMastersUserListToAUsersActions) {
+    seedTree();
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("master")));
+    ASSERT_TRUE(clickTab(kMasterTabs, QStringLiteral("User List")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("master's User list")));
+    QWidget* list = dialogTitled(QStringLiteral("master's User list"));
+    const auto tree = [&] {
+        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("user_tree_list"), list));
+    };
+    const auto rowOf = [&](const QString& userName) {
+        QAbstractItemView* view = tree();
+        for (int r = 0; view && r < view->model()->rowCount(); ++r)
+            if (view->model()->index(r, 0).data().toString().contains(userName, Qt::CaseInsensitive))
+                return r;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; }));
+    // The master's row opens by its arrow at the row's start.
+    if (tree()->model()->rowCount() == 1) {
+        ASSERT_TRUE(clickIndex(tree(), tree()->model()->index(0, 0), 0, 8));
+    }
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Equity Client")) >= 0; }))
+        << tree()->model()->index(0, 0).data().toString().toStdString();
+    const QString masterRow = tree()->model()->index(0, 0).data().toString();
+    EXPECT_FALSE(masterRow.contains(QStringLiteral("(You)"))) << masterRow.toStdString();
+
+    QAbstractItemView* view = tree();
+    ASSERT_TRUE(clickIndex(view, view->model()->index(rowOf(QStringLiteral("Equity Client")), 0)));
+    ASSERT_TRUE(waitUntil([&] {
+        return dialogTitles().count(QStringLiteral("User Details")) == 2 && topDialog() &&
+               topDialog()->findChild<QWidget*>(QStringLiteral("user_details_content"));
+    })) << dialogTitles().join(u',').toStdString();
+    QWidget* picked = topDialog();
+    ASSERT_TRUE(clickButton(QStringLiteral("Action"), picked));
+    EXPECT_TRUE(waitForDialog(QStringLiteral("Update Access (eqclient)"))) << dialogTitles().join(u',').toStdString();
+}
+
+// A master opens its sub-master's User List and, from a client in that tree, the client's details
+// whose Edit opens the client's edit wizard.
+TEST_F(UserDetailsJourney, AMasterWalksItsSubMastersUserListToAUsersEdit) {
+    const int subMaster = seedTree().subMasterId;
+    ASSERT_GT(subMaster, 0);
+    sandbox::DirectoryUser client;
+    client.userName = QStringLiteral("subclient");
+    client.firstName = QStringLiteral("Sub");
+    client.lastName = QStringLiteral("Client");
+    client.role = QStringLiteral("CLIENT");
+    client.parentId = subMaster;
+    client.credit = 1000;
+    ASSERT_GT(sandbox::userDirectory(sandbox())->add(client, QStringLiteral("Pass#123")), 0);
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("submaster")));
+    ASSERT_TRUE(clickTab(kMasterTabs, QStringLiteral("User List")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("submaster's User list")));
+    QWidget* list = dialogTitled(QStringLiteral("submaster's User list"));
+    const auto tree = [&] {
+        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("user_tree_list"), list));
+    };
+    const auto rowOf = [&](const QString& text) {
+        QAbstractItemView* view = tree();
+        for (int r = 0; view && r < view->model()->rowCount(); ++r)
+            if (view->model()->index(r, 0).data().toString().contains(text, Qt::CaseInsensitive))
+                return r;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; }));
+    if (tree()->model()->rowCount() == 1) {
+        ASSERT_TRUE(clickIndex(tree(), tree()->model()->index(0, 0), 0, 8));
+    }
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Sub Client")) >= 0; }));
+    EXPECT_FALSE(tree()->model()->index(0, 0).data().toString().contains(QStringLiteral("(You)")))
+        << "the sub-master is not the signed-in master";
+    QAbstractItemView* view = tree();
+    ASSERT_TRUE(clickIndex(view, view->model()->index(rowOf(QStringLiteral("Sub Client")), 0)));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().count(QStringLiteral("User Details")) == 2; }))
+        << dialogTitles().join(u',').toStdString();
+    ASSERT_TRUE(clickButton(QStringLiteral("Edit"), topDialog()));
+    EXPECT_TRUE(waitForNamed(QStringLiteral("user_form_wizard"))) << dialogTitles().join(u',').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionsAndUsers, UserDetailsSettingsMatrixJourney,

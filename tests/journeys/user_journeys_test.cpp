@@ -51,6 +51,8 @@ protected:
 TEST_F(UserJourney, AdministratorSearchesItsDownline) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openSearchUser());
+    // The whole first answer is in: every read the dialog started has been answered.
+    waitForStill();
     const QStringList first = labels(searchRows());
     EXPECT_TRUE(first.filter(QStringLiteral("SM - (master)")).size() +
                     first.filter(QStringLiteral("Main M - (master)")).size() ==

@@ -15,6 +15,8 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,17 @@ protected:
         if (!waitForNamed(QStringLiteral("user_form_wizard")))
             return ::testing::AssertionFailure() << "no wizard";
         return ::testing::AssertionSuccess();
+    }
+    // The same, tried again while the session's trigger settings (which offer the menu entry to
+    // an administrator) are still on their way after the sign-in.
+    ::testing::AssertionResult openWizardOnceOffered(const QString& kind) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (openWizard(kind))
+                return ::testing::AssertionSuccess();
+            pressKey(Qt::Key_Escape);
+            waitForStill();
+        }
+        return ::testing::AssertionFailure() << "no " << kind.toStdString() << " wizard";
     }
     QAbstractButton* primary() const {
         return qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("wizard_next")));
@@ -138,6 +151,10 @@ TEST_F(UserWizardJourney, AMinimisedWizardCountsDownComesBackAndEscapeDiscardsIt
     ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Create User")}));
     ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty(); }));
     EXPECT_EQ(tiles(), QStringList({"Master", "Client", "Master's Client", "Broker"}));
+    // The tile reads as written: its "&" is no shortcut mark.
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(tile(QStringLiteral("Master")));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text(QAccessible::Name), QStringLiteral("Master\nManages clients & masters"));
     click(tile(QStringLiteral("Master")));
     click(visibleNamed(QStringLiteral("user_type_create")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
@@ -366,6 +383,47 @@ TEST_F(UserWizardJourney, UpdateAccessFlipsSwitchesAndASecondLookShowsThemStored
     shot(QStringLiteral("update_access_second_look"));
 }
 
+// In-Active User narrowed to one username lists that user; its access switch "Status" turned off
+// deactivates it on the server, and the In-Active list then holds it.
+TEST_F(UserWizardJourney, OneUsersListAndItsStatusSwitchTurnedOff) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}));
+    QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("inactive_user_table"), page));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active")));
+    ASSERT_TRUE(waitUntil([&] {
+        return chooseFromDropdown(visibleNamed(QStringLiteral("filter_user"), page), QStringLiteral("client"));
+    }));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), page));
+    const auto names = [&] {
+        QStringList out;
+        if (pageTable())
+            for (const QStringList& row : tableRows(pageTable()))
+                out << row.value(0);
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return names() == QStringList{QStringLiteral("client")}; }))
+        << names().join(u',').toStdString()
+        << (showsText(QStringLiteral("No active users found"), page) ? " (none)" : "");
+
+    ASSERT_TRUE(clickLinkCell(pageTable(), 0, QStringLiteral("USER NAME"),
+                              [&] { return showsText(QStringLiteral("Action")); }));
+    ASSERT_TRUE(clickButton(QStringLiteral("Action")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Update Access (client)")));
+    auto* status = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("update_access_switch_status")));
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(waitUntil([&] { return status->value(); })) << "an active user's status is on";
+    click(status);
+    ASSERT_TRUE(waitForToast(QStringLiteral("Access settings updated successfully"))) << toastText().toStdString();
+    const sandbox::DirectoryUser* client = nullptr;
+    for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
+        if (u.userName == u"client")
+            client = &u;
+    ASSERT_TRUE(client);
+    EXPECT_FALSE(client->active) << "the server deactivated the user";
+}
+
 // The open-file dialog of the spread step: answers with a small CSV written to the test's folder.
 class SpreadCsvFilePicker final : public FilePickerDialog {
 public:
@@ -388,6 +446,8 @@ protected:
 
     QString wizardMessage() const {
         QWidget* message = visibleNamed(QStringLiteral("wizard_message"));
+        if (message && !message->accessibleName().isEmpty())
+            return message->accessibleName();
         QStringList texts;
         if (message)
             for (QLabel* label : message->findChildren<QLabel*>())
@@ -432,6 +492,15 @@ protected:
             30s);
         if (!reached)
             return ::testing::AssertionFailure() << "no " << label.toStdString() << ": " << where();
+        return ::testing::AssertionSuccess();
+    }
+    // The personal step's name, username and both passwords.
+    ::testing::AssertionResult typeIdentity(const QString& name, const QString& username) {
+        for (const auto& [field, text] : {std::pair{"name_input", name}, std::pair{"username_input", username},
+                                          std::pair{"password_input", QStringLiteral("Pass#123")},
+                                          std::pair{"confirmPassword_input", QStringLiteral("Pass#123")}})
+            if (auto typed = typeInto(QLatin1String(field), text); !typed)
+                return typed;
         return ::testing::AssertionSuccess();
     }
     static bool ticked(const QString& objectName) {
@@ -660,15 +729,7 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     }
     m_picker->path = csv;
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
-    bool opened = false;
-    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
-        opened = bool(openWizard(QStringLiteral("Master")));
-        if (!opened) {
-            pressKey(Qt::Key_Escape);
-            waitForStill();
-        }
-    }
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(openWizardOnceOffered(QStringLiteral("Master")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
     static int runs = 0;
     const QString username = QStringLiteral("journeymaster%1").arg(++runs);
@@ -869,6 +930,133 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
         seven = seven || (e[u"exchange_id"].toInt() == 2 && e[u"profit_square_off"].toInt() == 7);
     EXPECT_TRUE(seven)
         << QJsonDocument(created->sections.value(u"exchange_settings").toObject()).toJson().toStdString();
+}
+
+// A master whose own P&L share is 40 % creates a Master: once the personal details are saved the
+// sharing step knows the upline's share, refuses more than the 60 % left and takes 60.
+TEST_F(UserWizardTradingJourney, AMasterCreatingAMasterIsRefusedASharePastWhatItsUplineLeaves) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Master")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeyshare%1").arg(++runs);
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Share"), username));
+    // The new master's seats, out of what the master rents.
+    ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input"))) << where();
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("0")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("0")));
+    // Before the upline is known, 100 is taken as typed.
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("100")));
+    shot(QStringLiteral("share_personal"));
+    const auto maxHint = [&] {
+        auto* label = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("plSharing_max")));
+        return label ? label->text() : QString();
+    };
+    // Next saves the personal details; the upline's share then bounds the step.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (maxHint() == u"Max: 60%")
+                return true;
+            if (primaryReady() && !wizardMessage().contains(QStringLiteral("too high")))
+                click(primary());
+            settle();
+            return wizardMessage().contains(QStringLiteral("too high")) && maxHint() == u"Max: 60%";
+        },
+        20s))
+        << where() << " hint " << maxHint().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        if (wizardMessage().contains(QStringLiteral("too high")))
+            return true;
+        if (primaryReady())
+            click(primary());
+        settle();
+        return false;
+    })) << where()
+        << [&] {
+               shot(QStringLiteral("share_refused"));
+               return "";
+           }();
+    EXPECT_EQ(wizardMessage(), QStringLiteral("P/L sharing is too high. Our + upline must not exceed 100% (max 60%)."));
+    EXPECT_TRUE(stepperState().startsWith(QStringLiteral("Personal & P&L Sharing* "))) << where();
+
+    // 61 is refused as it is typed; 60 goes through.
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("61")));
+    auto* share = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("plSharing_input")));
+    ASSERT_TRUE(share);
+    EXPECT_NE(share->text(), QStringLiteral("61"));
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("60")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
+}
+
+// A master creates a client with a cut-off, two devices and a remark: the review shows each
+// under its label, and the remark reaches the server.
+TEST_F(UserWizardTradingJourney, TheReviewOfAClientShowsWhatWasSavedUnderItsLabels) {
+    ASSERT_NO_FATAL_FAILURE(allowTheMasterOnMcx());
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Client")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeyreview%1").arg(++runs);
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Review"), username));
+    ASSERT_TRUE(typeInto(QStringLiteral("cutOff_input"), QStringLiteral("60")));
+    if (QWidget* choice = visibleNamed(QStringLiteral("allowedDevice_choice")))
+        ASSERT_TRUE(chooseFromDropdown(choice, QStringLiteral("2")));
+    else
+        ASSERT_TRUE(typeInto(QStringLiteral("allowedDevice_input"), QStringLiteral("2")));
+    ASSERT_TRUE(typeInto(QStringLiteral("remark_input"), QStringLiteral("DeskSeven")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
+    ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
+    ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
+    QWidget* summary = waitForNamed(QStringLiteral("profileSummary"), nullptr, 15s);
+    ASSERT_TRUE(summary) << where();
+    for (const char* text :
+         {"Name", "Journey Review", "Allowed Device for login", "Cut Off (%)", "60", "Remark", "DeskSeven"})
+        EXPECT_TRUE(showsText(QLatin1String(text), summary)) << text;
+    shot(QStringLiteral("client_review"));
+    click(primary());
+    ASSERT_TRUE(waitForNamed(QStringLiteral("success_title"), nullptr, 20s)) << where();
+    const sandbox::DirectoryUser* created = directoryUser(username);
+    ASSERT_TRUE(created);
+    const QJsonObject personal = created->sections.value(u"personal_details").toObject();
+    EXPECT_EQ(personal.value(u"remark").toString(), QStringLiteral("DeskSeven"))
+        << QJsonDocument(personal).toJson().toStdString();
+    EXPECT_EQ(personal.value(u"allow_device").toInt(), 2);
+}
+
+// An administrator creates a Master allowed on NSE alone: the brokerage table has no row, so the
+// equity step below it is on screen at once; ticking NSE leaves its Apply where it was.
+TEST_F(UserWizardTradingJourney, AnNseOnlyMastersEquityStepIsInReachAndItsApplyStays) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openWizardOnceOffered(QStringLiteral("Master")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeynse%1").arg(++runs);
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Nse"), username));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("server_choice")), QStringLiteral("Sandbox Backup")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("5")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("20")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
+    ASSERT_TRUE(allowOnly({QStringLiteral("1")}));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Spread")));
+    QWidget* equity = waitForNamed(QStringLiteral("equitySettingStep"), nullptr, 15s);
+    ASSERT_TRUE(equity) << where();
+    QWidget* tick = waitForNamed(QStringLiteral("equityTick_NSE"), equity, 15s);
+    ASSERT_TRUE(tick) << where();
+    settle();
+    // On screen without scrolling: inside the window, and what the window shows there is the tick.
+    const QPoint centre = tick->mapTo(&window(), tick->rect().center());
+    EXPECT_TRUE(window().rect().contains(centre)) << centre.x() << "," << centre.y();
+    QWidget* shown = QApplication::widgetAt(tick->mapToGlobal(tick->rect().center()));
+    EXPECT_TRUE(shown && (shown == tick || tick->isAncestorOf(shown)))
+        << "the tick is what shows there, not " << (shown ? shown->objectName().toStdString() : "nothing");
+    QWidget* apply = visibleNamed(QStringLiteral("equityApply"), equity);
+    ASSERT_TRUE(apply);
+    const QPoint before = apply->mapTo(&window(), QPoint());
+    click(tick);
+    ASSERT_TRUE(waitUntil([&] { return ticked(QStringLiteral("equityTick_NSE")); }));
+    settle();
+    EXPECT_EQ(apply->mapTo(&window(), QPoint()), before) << "the Apply button stays where it was";
 }
 
 // A master creates a Master's Client under one of its sub-masters, without a broker: it is

@@ -43,13 +43,18 @@ QCoro::Task<Answer> accessSend(QNetworkAccessManager& nam, QString method, QUrl 
                      QJsonDocument::fromJson(reply->readAll()).object()};
 }
 
-// The refusals the router's policy answers with, as opposed to a handler's own.
+// The refusals the router's policy answers with. Its area texts ("The Operations right is
+// required.") are also the handlers' own for their finer rules, so that a caller the policy lets
+// through may still meet them: only the policy's own texts and a 401 count as its refusal then.
 bool isPolicyRefusal(const Answer& answer) {
     if (answer.status == 401)
         return true;
-    static const QStringList policy{"Only administrators may do this.", "Clients may not do this.",
-                                    "You cannot change your own account."};
-    return answer.status == 403 && policy.contains(answer.message());
+    return answer.status == 403 && sandbox::accessRefusalMessages().contains(answer.message());
+}
+bool isLetThrough(const Answer& answer) {
+    static const QStringList generic{"Only administrators may do this.", "Clients may not do this.",
+                                     "You cannot change your own account."};
+    return answer.status != 401 && !(answer.status == 403 && generic.contains(answer.message()));
 }
 
 class AccessPolicyTest : public SandboxFixture {
@@ -122,7 +127,7 @@ TEST_F(AccessPolicyTest, EveryRouteHasItsRightsAndTheRouterAppliesThemBeforeTheH
                 EXPECT_TRUE(isPolicyRefusal(answer)) << answer.message().toStdString();
                 EXPECT_FALSE(answer.body.value("success").toBool(true));
             } else if (rule->audience != Audience::anyone) { // sign-in's own routes answer 401 themselves
-                EXPECT_FALSE(isPolicyRefusal(answer)) << answer.status << ' ' << answer.message().toStdString();
+                EXPECT_TRUE(isLetThrough(answer)) << answer.status << ' ' << answer.message().toStdString();
             } else {
                 EXPECT_NE(answer.status, 403) << answer.message().toStdString();
             }
@@ -149,7 +154,7 @@ TEST_F(AccessPolicyTest, RightsOfTheRoutesThatChangeMoneyMarketsAndUsers) {
         {"GET", "/api/v1/wallet/balance", signedIn},
         {"GET", "/api/v1/users/me/details", signedIn},
         {"GET", "/api/v1/users", backOffice},
-        {"GET", "/api/v1/users/hierarchy/tree", backOffice},
+        {"GET", "/api/v1/users/hierarchy/tree", signedIn}, // a client's tree is itself
         {"POST", "/api/v1/user-create-drafts", backOffice},
         {"POST", "/api/v1/wallet/transfer-credit", backOffice},
         {"GET", "/api/v1/reports/children/pnl", backOffice},
@@ -167,7 +172,7 @@ TEST_F(AccessPolicyTest, RightsOfTheRoutesThatChangeMoneyMarketsAndUsers) {
         {"POST", "/api/v1/admin/groups/1/groups", administrators},
         {"POST", "/api/v1/root-introducers", administrators},
         {"POST", "/api/v1/admin/exchanges/1/holidays", administrators},
-        {"GET", "/api/v1/admin/users", administrators},
+        {"GET", "/api/v1/admin/users", backOffice}, // the back office's user filters; its own users
         {"POST", "/api/v1/servers", administrators},
         {"GET", "/api/v1/surveillance/alerts", administrators},
     };
@@ -179,7 +184,7 @@ TEST_F(AccessPolicyTest, RightsOfTheRoutesThatChangeMoneyMarketsAndUsers) {
             const Answer answer =
                 call(QString::fromLatin1(right.method), QString::fromLatin1(right.path), QString::fromLatin1(user));
             if (right.allowed & who)
-                EXPECT_FALSE(isPolicyRefusal(answer)) << answer.status << ' ' << answer.message().toStdString();
+                EXPECT_TRUE(isLetThrough(answer)) << answer.status << ' ' << answer.message().toStdString();
             else
                 EXPECT_EQ(answer.status, *user ? 403 : 401) << answer.message().toStdString();
         }

@@ -68,8 +68,8 @@ protected:
 };
 
 TEST_F(SandboxLedgerTest, TheWalletIsTheUsersCreditMovedByFillsBrokerageAndCredits) {
-    // The client's credit: 50,000 from its master, 5,000 withdrawn.
-    EXPECT_EQ(amount(wallet().value("credit_balance")), 45'000);
+    // The client's credit: 50 lakh from its master, 5,000 withdrawn.
+    EXPECT_EQ(amount(wallet().value("credit_balance")), 4'995'000);
 
     ASSERT_EQ(trade("BUY").status, 200); // 100 GOLD at the ask 1001
     bid = 1050;
@@ -92,16 +92,16 @@ TEST_F(SandboxLedgerTest, TheWalletIsTheUsersCreditMovedByFillsBrokerageAndCredi
     const double realised = sold - bought; // 4,900
     EXPECT_EQ(realised, 4'900);
     const QJsonObject after = wallet();
-    EXPECT_EQ(amount(after.value("credit_balance")), 45'000);
+    EXPECT_EQ(amount(after.value("credit_balance")), 4'995'000);
     const QJsonObject balance = call("GET", "/api/v1/wallet/balance", "client").data();
-    EXPECT_DOUBLE_EQ(amount(balance.value("equity")), 45'000 + realised - brokerage);
+    EXPECT_DOUBLE_EQ(amount(balance.value("equity")), 4'995'000 + realised - brokerage);
 
     // A credit from the master moves the same wallet.
     ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
                    {{"to_profile_id", 5}, {"amount", "1000"}, {"idempotency_key", "ledger-1"}})
                   .status,
               200);
-    EXPECT_EQ(amount(wallet().value("credit_balance")), 46'000);
+    EXPECT_EQ(amount(wallet().value("credit_balance")), 4'996'000);
 }
 
 TEST_F(SandboxLedgerTest, BrokerageFollowsTheUsersSettings) {

@@ -80,9 +80,11 @@ TEST_F(SandboxUserRoutesTest, TheUplinesShareComesWithThePersonalDetailsAndCapsO
         const UsersAnswer sharing =
             call("PATCH", base + "profit_loss_sharing", "master",
                  {{"payload", QJsonObject{{"pl_share_pct", share}, {"brokerage_share_pct", 10}}}});
-        ASSERT_EQ(sharing.status, 200);
-        EXPECT_EQ(sectionOf(sharing.data().value("draft").toObject(), "profit_loss_sharing").value("is_valid").toBool(),
-                  valid);
+        // A share past what the upline leaves is refused outright.
+        ASSERT_EQ(sharing.status, valid ? 200 : 422);
+        if (valid)
+            EXPECT_TRUE(
+                sectionOf(sharing.data().value("draft").toObject(), "profit_loss_sharing").value("is_valid").toBool());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -13,35 +14,47 @@ namespace brakenvale::test {
 
 // Runs the event loop until `task` completes or `limit` passes. Returns the task's value
 // (or true for Task<void>), or nothing on time-out; an exception the task raised is raised
-// again here. Tests only: application code never spins a nested loop.
+// again here. Tests only: application code never spins a nested loop. On time-out the task is
+// still suspended and may resume later: what it resumes into (the task itself and where its
+// result goes) is shared with it, never this function's frame.
 template <class T>
 auto runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     using Out = std::conditional_t<std::is_void_v<T>, bool, T>;
-    std::optional<Out> out;
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr raised;
-    auto wrapper = [&]() -> QCoro::Task<> {
+    struct Run {
+        explicit Run(QCoro::Task<T> t) : task(std::move(t)) {}
+        QCoro::Task<T> task;
+        std::optional<Out> out;
+        bool done = false;
+        std::exception_ptr raised;
+        QEventLoop* loop = nullptr;
+    };
+    auto run = std::make_shared<Run>(std::move(task));
+    auto wrapper = [](std::shared_ptr<Run> state) -> QCoro::Task<> {
         try {
             if constexpr (std::is_void_v<T>) {
-                co_await task;
-                out = true;
+                co_await state->task;
+                state->out = true;
             } else {
-                out = co_await task;
+                state->out = co_await state->task;
             }
         } catch (...) {
-            raised = std::current_exception();
+            state->raised = std::current_exception();
         }
-        done = true;
-        loop.quit();
+        state->done = true;
+        if (state->loop)
+            state->loop->quit();
     };
-    auto running = wrapper();
-    if (!done) {
+    auto running = wrapper(run);
+    if (!run->done) {
+        QEventLoop loop;
+        run->loop = &loop;
         QTimer::singleShot(limit, &loop, &QEventLoop::quit);
         loop.exec();
+        run->loop = nullptr;
     }
-    if (raised)
-        std::rethrow_exception(raised);
+    if (run->raised)
+        std::rethrow_exception(run->raised);
+    std::optional<Out> out = run->done ? std::move(run->out) : std::nullopt;
     return out;
 }
 

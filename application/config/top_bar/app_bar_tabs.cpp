@@ -70,8 +70,8 @@ QList<MenuItemData> AppBarTabs::viewItems(const QString& role, const ShellGates&
     const auto intraday = page("Intraday History", "/intraday-history");
     const auto quantity = page("Script Quantity", "/script-quantity");
     const auto master = tool("Script Master", Tool::scriptMaster);
-    const auto margin = tool("Trade Margin", Tool::tradeMargin);
-    const auto brokerage = tool("Brokerage", Tool::brokerage);
+    const auto margin = page("Trade Margin", "/trade-margin");
+    const auto brokerage = page("Brokerage", "/brokerage");
     if (variant == QLatin1String("Client"))
         return {trades, deals, pending, net, rejection, intraday, quantity, margin, brokerage};
     if (variant == QLatin1String("Master"))

@@ -1,5 +1,8 @@
 #include "core/export/qt_save_file_dialog.h"
 
+#include "core/widgets/common/focus_return.h"
+
+#include <QApplication>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
@@ -24,8 +27,11 @@ QCoro::Task<std::optional<QString>> QtSaveFileDialog::chooseSavePath(QString dia
     dialog->setDirectory(folder);
     dialog->selectFile(suggestedName);
     dialog->setWindowModality(Qt::WindowModal); // the main window is locked while it is open
+    // The keys go back where they were (an in-window dialog's field, so that Escape closes it).
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     dialog->open();
     const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
+    restoreFocusAfterFileDialog(focused);
     if (!dialog)
         co_return std::nullopt;
     const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();

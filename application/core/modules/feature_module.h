@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/di/session_scope.h"
+
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,11 @@ class FeatureModule {
 public:
     virtual ~FeatureModule() = default;
 
+    // The scope the module's lazy singletons and factories are registered in. A module whose
+    // services hold a signed-in user's data or requests says `session`: they are built afresh in
+    // every session and go with it, so nothing has to be cleared at sign-out (what it keeps for
+    // the engine it registers with `registerApplicationLazySingleton`).
+    virtual ServiceScope servicesScope() const { return ServiceScope::application; }
     virtual void registerServices(ServiceRegistry& services) { (void)services; }
     virtual void registerPages(PageRegistry& pages) { (void)pages; }
     virtual void registerTools(ToolRegistry& tools) { (void)tools; }

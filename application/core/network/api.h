@@ -248,6 +248,8 @@ public:
 
     // Orders, deals, positions, wallet, market data, binary trading and administrators' trades.
     QString orders() const;
+    // What became of the request that carried this idempotency key.
+    QString requestOutcome(const QString& idempotencyKey) const;
     QString ordersList(const OrdersListQuery& query) const;
     QString orderUpdate(qint64 orderId) const;
     QString orderReject(qint64 orderId) const;

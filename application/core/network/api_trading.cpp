@@ -56,6 +56,10 @@ QString joinEncoded(const QStringList& items) {
 
 QString Api::orders() const { return at(QStringLiteral("/orders/")); }
 
+QString Api::requestOutcome(const QString& idempotencyKey) const {
+    return at(QStringLiteral("/requests/") + UrlEncoding::pathEncode(idempotencyKey));
+}
+
 QString Api::ordersList(const OrdersListQuery& q) const {
     QueryBuilder query;
     query.number("pageNumber", q.page)

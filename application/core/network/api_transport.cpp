@@ -13,6 +13,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <cstring>
+
 namespace brakenvale {
 
 namespace {
@@ -50,6 +52,36 @@ QHttpMultiPart* buildMultipart(const ApiFormData& form) {
     }
     return multipart;
 }
+
+// A request body that can be read once and never rewound. Qt's HTTP stack sends a request again
+// on a fresh connection when the first closed without an answer, rewinding the body first; a
+// request that acts must not be carried out twice, so its body refuses the rewind and the reply
+// ends with ContentReSendError instead.
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_read >= m_bytes.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        const qint64 n = std::min<qint64>(size, m_bytes.size() - m_read);
+        if (n <= 0)
+            return m_read >= m_bytes.size() ? -1 : 0;
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
 
 // A made-up response: status and data, and a request that holds only the URL.
 ApiResponse madeUp(const QString& url, int status, QJsonValue data) {
@@ -103,9 +135,16 @@ TransportFailureText ApiTransport::failureText(QNetworkReply::NetworkError code,
         return {connection, ApiFailureLabel::connectionError, true};
     case E::SslHandshakeFailedError:
         return {tls, ApiFailureLabel::tlsHandshake, true};
+    case E::ContentReSendError:
+        // The connection closed before an answer and the request may not be sent twice.
+        return {connection, ApiFailureLabel::connectionError, true};
     default:
         return {kUnknownClientError, ApiFailureLabel::error, false};
     }
+}
+
+bool ApiTransport::actsOnServer(const QString& method) {
+    return method != u"GET" && method != u"HEAD" && method != u"OPTIONS";
 }
 
 QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
@@ -134,6 +173,14 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         QHttpMultiPart* multipart = buildMultipart(*form);
         raw = m_network->sendCustomRequest(request, verb, multipart);
         multipart->setParent(raw);
+    } else if (actsOnServer(attempt.method)) {
+        const auto* json = std::get_if<QJsonValue>(&attempt.body);
+        QByteArray bytes = json ? bodyBytes(*json) : QByteArray();
+        request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* body = new OneShotBody(std::move(bytes), nullptr);
+        raw = m_network->sendCustomRequest(request, verb, body);
+        body->setParent(raw);
     } else if (const auto* json = std::get_if<QJsonValue>(&attempt.body)) {
         raw = m_network->sendCustomRequest(request, verb, bodyBytes(*json));
     } else {

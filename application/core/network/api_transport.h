@@ -68,6 +68,10 @@ public:
 
     QCoro::Task<TransportOutcome> send(Attempt attempt) const;
 
+    // A request whose method may change what the server holds: it is sent once and never again
+    // by the transport, whatever becomes of its connection.
+    static bool actsOnServer(const QString& method);
+
     // Qt's error kinds mapped onto the layer's transport messages.
     static TransportFailureText failureText(QNetworkReply::NetworkError code, const QString& errorString);
 

@@ -1,12 +1,16 @@
 #include "core/network/api_type.h"
 
+#include "core/di/session_scope.h"
 #include "core/network/api_diagnostics.h"
 #include "core/network/auth_handler.h"
 #include "core/network/request_headers.h"
 #include "core/network/token_refresh_service.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QJsonObject>
 #include <QPointer>
+#include <QUuid>
 
 namespace brakenvale {
 
@@ -24,9 +28,9 @@ ApiResponse cancelledResponse(const QString& url) {
 } // namespace
 
 ApiType::ApiType(ApiTransport transport, HeaderType& headers, TokenRefreshService& tokenRefresh,
-                 AuthHandler& authHandler, QObject* parent)
+                 AuthHandler& authHandler, QObject* parent, RequestOutcomeUrl requestOutcomeUrl)
     : QObject(parent), m_transport(std::move(transport)), m_headers(headers), m_tokenRefresh(tokenRefresh),
-      m_authHandler(authHandler) {}
+      m_authHandler(authHandler), m_requestOutcomeUrl(std::move(requestOutcomeUrl)) {}
 
 QCoro::Task<ApiResponse> ApiType::getApi(QString url, ApiCallFlags flags) {
     return send(Call{QStringLiteral("GET"), std::move(url), {}, {}, false, flags, {}});
@@ -105,6 +109,39 @@ QCoro::Task<TransportOutcome> ApiType::attempt(Call call, ApiHeaders headers, Ap
     co_return outcome;
 }
 
+QCoro::Task<TransportOutcome> ApiType::settleLostAnswer(Call call, ApiHeaders sent, TransportOutcome lost) {
+    // A refused connection or a failed handshake sent nothing; a cancelled call has no one to tell.
+    const bool sentNothing = lost.label == ApiFailureLabel::connectionRefused ||
+                             lost.label == ApiFailureLabel::tlsHandshake || lost.label == ApiFailureLabel::cancelled;
+    const std::optional<QString> key = sent.value(kIdempotencyKeyHeader);
+    if (lost.answered() || sentNothing || !key || !m_requestOutcomeUrl)
+        co_return lost;
+    ApiTransport::Attempt ask;
+    ask.method = QStringLiteral("GET");
+    ask.url = m_requestOutcomeUrl(*key);
+    ask.headers = sent;
+    ask.headers.remove(kIdempotencyKeyHeader);
+    ask.transferTimeout = m_transport.config().transferTimeout;
+    ask.overallTimeout = m_transport.config().overallTimeout;
+    const TransportOutcome asked = co_await m_transport.send(std::move(ask));
+    ApiDiagnostics::debugApiOutcome(m_requestOutcomeUrl(*key), asked.elapsedMs, QStringLiteral("GET"),
+                                    asked.answered() ? asked.response.status() : 0);
+    const QJsonObject kept = asked.response.data.toObject().value(QLatin1String("data")).toObject();
+    const std::optional<qint64> status = checkedExactWholeNumber(kept.value(QLatin1String("status")).toDouble(-1));
+    if (asked.answered() && asked.response.status() == 200 && status && *status >= 100 && *status <= 599) {
+        TransportOutcome found;
+        found.response.statusCode = int(*status);
+        found.response.data = kept.value(QLatin1String("body"));
+        found.response.request = ApiRequestOptions{call.method, call.url, sent, call.body};
+        found.elapsedMs = lost.elapsedMs + asked.elapsedMs;
+        co_return found;
+    }
+    const bool neverArrived = asked.answered() && asked.response.status() == 404;
+    lost.response.data =
+        QJsonObject{{QStringLiteral("error"), neverArrived ? kNothingDoneMessage : kOutcomeUnknownMessage}};
+    co_return lost;
+}
+
 QCoro::Task<> ApiType::unauthorizedEnd(bool skip) {
     if (skip || m_authHandler.sessionEndRunning())
         co_return;
@@ -113,24 +150,40 @@ QCoro::Task<> ApiType::unauthorizedEnd(bool skip) {
 
 QCoro::Task<ApiResponse> ApiType::send(Call call) {
     QPointer<ApiType> self(this);
+    const SessionCallTicket ticket = m_scopes ? m_scopes->beginCall() : SessionCallTicket();
     ApiHeaders headers = co_await m_headers.header(call.flags.disableAuthToken, call.flags.skipTokenRefresh);
     if (!self)
+        co_return cancelledResponse(call.url);
+    if (ticket.ended())
         co_return cancelledResponse(call.url);
     if (call.multipart) {
         headers.remove(QStringLiteral("content-type"));
         headers.remove(QStringLiteral("accept"));
     } else {
         headers.overlay(call.header);
+        if (ApiTransport::actsOnServer(call.method) && !headers.contains(kIdempotencyKeyHeader))
+            headers.set(kIdempotencyKeyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces));
     }
 
     TransportOutcome first = co_await attempt(call, headers, ApiTransport::BodyMode::text);
     if (!self)
         co_return first.response;
+    if (ticket.ended())
+        co_return cancelledResponse(call.url);
+    if (!first.answered()) {
+        first = co_await settleLostAnswer(call, headers, std::move(first));
+        if (!self)
+            co_return first.response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
+    }
     if (first.answered() && first.response.status() == 401) {
         const bool refreshed = tokenChangedSince(first.response.request.headers) ||
                                co_await m_tokenRefresh.refreshAccessToken();
         if (!self)
             co_return first.response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
         if (!refreshed) {
             co_await unauthorizedEnd(call.flags.skipUnauthorizedLogout);
             co_return first.response;
@@ -138,10 +191,21 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
         const ApiHeaders fresh = co_await m_headers.header(false, true);
         if (!self)
             co_return first.response;
-        TransportOutcome retry =
-            co_await attempt(call, mergeAfterRefresh(first.response.request.headers, fresh), ApiTransport::BodyMode::text);
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
+        const ApiHeaders retryHeaders = mergeAfterRefresh(first.response.request.headers, fresh);
+        TransportOutcome retry = co_await attempt(call, retryHeaders, ApiTransport::BodyMode::text);
         if (!self)
             co_return retry.response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
+        if (!retry.answered()) {
+            retry = co_await settleLostAnswer(call, retryHeaders, std::move(retry));
+            if (!self)
+                co_return retry.response;
+            if (ticket.ended())
+                co_return cancelledResponse(call.url);
+        }
         if (retry.answered() && retry.response.status() == 401) {
             co_await unauthorizedEnd(call.flags.skipUnauthorizedLogout);
             co_return retry.response;
@@ -157,19 +221,26 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
 
 QCoro::Task<ApiResponse> ApiType::getBytesApi(QString url) {
     QPointer<ApiType> self(this);
+    const SessionCallTicket ticket = m_scopes ? m_scopes->beginCall() : SessionCallTicket();
     Call call{QStringLiteral("GET"), std::move(url), {}, {}, false, {}, {}};
     const ApiHeaders headers = co_await m_headers.header();
     if (!self)
         co_return cancelledResponse(call.url);
+    if (ticket.ended())
+        co_return cancelledResponse(call.url);
     TransportOutcome first = co_await attempt(call, headers, ApiTransport::BodyMode::bytes);
     if (!self)
         co_return first.response;
+    if (ticket.ended())
+        co_return cancelledResponse(call.url);
     ApiResponse response = first.response;
     if (first.answered() && response.status() == 401) {
         const bool refreshed = tokenChangedSince(first.response.request.headers) ||
                                co_await m_tokenRefresh.refreshAccessToken();
         if (!self)
             co_return response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
         if (!refreshed) {
             co_await unauthorizedEnd(false);
             co_return response;
@@ -177,10 +248,14 @@ QCoro::Task<ApiResponse> ApiType::getBytesApi(QString url) {
         const ApiHeaders fresh = co_await m_headers.header(false, true);
         if (!self)
             co_return response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
         TransportOutcome retry =
             co_await attempt(call, mergeAfterRefresh(response.request.headers, fresh), ApiTransport::BodyMode::bytes);
         if (!self)
             co_return retry.response;
+        if (ticket.ended())
+            co_return cancelledResponse(call.url);
         first = std::move(retry);
         response = first.response;
         // A 401 on the repeated download is returned without ending the session.

@@ -8,12 +8,14 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace brakenvale {
 
 class AuthHandler;
 class HeaderType;
+class SessionScopeSource;
 class TokenRefreshService;
 
 // The flags of one call.
@@ -28,14 +30,28 @@ struct ApiCallFlags {
 
 // The one door to the trading server's REST interface. Every call adds the standard headers and
 // the bearer token, keeps the token fresh, refreshes once and retries once on a 401, ends the
-// session on a 410, logs its outcome, and resolves to a response: it never throws. Time-outs,
+// session on a 410, logs its outcome, and resolves to a response: it never throws. A call that
+// acts (any method but GET, HEAD and OPTIONS) carries an idempotency key and is sent once; when
+// its answer is lost, the layer asks the server what became of the key and answers with the
+// reply the server kept, or says that nothing was done, or that it is not known. Time-outs,
 // refusals, TLS failures and cancellation come back as status 0 with the message under "error".
 // One per engine, over the engine's QNetworkAccessManager, on its UI thread.
 class ApiType : public QObject {
     Q_OBJECT
 public:
+    // The address that answers what became of the request with a given idempotency key.
+    using RequestOutcomeUrl = std::function<QString(const QString& idempotencyKey)>;
+
+    // A request that acts carries this header: one key per call, kept on its retry.
+    static constexpr QLatin1StringView kIdempotencyKeyHeader{"Idempotency-Key"};
+    static constexpr QLatin1StringView kNothingDoneMessage{
+        "No answer came from the server, and the request never reached it: nothing was done."};
+    static constexpr QLatin1StringView kOutcomeUnknownMessage{
+        "No answer came from the server, and whether the request was carried out is not known. Check before "
+        "trying again."};
+
     ApiType(ApiTransport transport, HeaderType& headers, TokenRefreshService& tokenRefresh, AuthHandler& authHandler,
-            QObject* parent = nullptr);
+            QObject* parent = nullptr, RequestOutcomeUrl requestOutcomeUrl = {});
 
     QCoro::Task<ApiResponse> getApi(QString url, ApiCallFlags flags = {});
     QCoro::Task<ApiResponse> postApi(QString url, ApiBody body = {}, ApiHeaders header = {}, ApiCallFlags flags = {});
@@ -62,6 +78,11 @@ public:
 
     const ApiTransport& transport() const { return m_transport; }
 
+    // The session scopes calls belong to: a call holds the scope it began in, and its reply is
+    // dropped (as a cancelled call) when that signed-in session has ended meanwhile, so nothing
+    // of it reaches the next session, a 401 or 410 of it included.
+    void setSessionScopes(SessionScopeSource* scopes) { m_scopes = scopes; }
+
 private:
     struct Call {
         QString method;
@@ -75,6 +96,7 @@ private:
 
     QCoro::Task<ApiResponse> send(Call call);
     QCoro::Task<TransportOutcome> attempt(Call call, ApiHeaders headers, ApiTransport::BodyMode mode);
+    QCoro::Task<TransportOutcome> settleLostAnswer(Call call, ApiHeaders sent, TransportOutcome lost);
     QCoro::Task<> unauthorizedEnd(bool skip);
     bool tokenChangedSince(const ApiHeaders& sent) const;
     static ApiHeaders mergeAfterRefresh(const ApiHeaders& sent, const ApiHeaders& fresh);
@@ -83,6 +105,8 @@ private:
     HeaderType& m_headers;
     TokenRefreshService& m_tokenRefresh;
     AuthHandler& m_authHandler;
+    RequestOutcomeUrl m_requestOutcomeUrl;
+    SessionScopeSource* m_scopes = nullptr;
 };
 
 } // namespace brakenvale

@@ -11,8 +11,11 @@ RequestLayer::RequestLayer(Dependencies deps, QObject* parent)
                                                            deps.reconnector, deps.isChartWindowEngine, deps.clock);
     m_authHandler->setCancelScheduledRefresh([refresh = m_tokenRefresh.get()] { refresh->cancelScheduledRefresh(); });
     m_headers = std::make_unique<HeaderType>(deps.store, *m_tokenRefresh, *m_authHandler);
-    m_apiType = std::make_unique<ApiType>(ApiTransport(m_network, deps.config), *m_headers, *m_tokenRefresh,
-                                          *m_authHandler);
+    const Api* endpoints = &m_api;
+    m_apiType =
+        std::make_unique<ApiType>(ApiTransport(m_network, deps.config), *m_headers, *m_tokenRefresh, *m_authHandler,
+                                  nullptr, [endpoints](const QString& key) { return endpoints->requestOutcome(key); });
+    m_apiType->setSessionScopes(deps.sessionScopes);
     m_deviceIdentity = std::make_unique<DeviceIdentity>(
         &deps.store, deps.platform ? std::move(deps.platform) : std::make_unique<SystemDevicePlatform>(), deps.clock);
 }

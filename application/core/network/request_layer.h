@@ -40,6 +40,8 @@ public:
         NetworkConfig config = {};
         std::function<QDateTime()> clock = {};
         std::unique_ptr<DevicePlatform> platform = {};
+        // The engine registry's session scopes, which the calls hold (none: nothing is scoped).
+        SessionScopeSource* sessionScopes = nullptr;
     };
 
     explicit RequestLayer(Dependencies dependencies, QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/auth_handler.h"
 #include "core/network/request_headers.h"
+#include "core/utils/checked_number.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>
@@ -30,7 +31,7 @@ QString trimmedText(const QJsonValue& value) { return value.isString() ? value.t
 // A whole number from a number or a text that parses as one.
 std::optional<qint64> wholeNumber(const QJsonValue& value) {
     if (value.isDouble())
-        return qint64(std::llround(value.toDouble()));
+        return checkedRoundedNumber(value.toDouble());
     if (value.isString()) {
         bool ok = false;
         const qint64 number = value.toString().trimmed().toLongLong(&ok);

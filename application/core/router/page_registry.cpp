@@ -34,6 +34,12 @@ bool PageRegistry::has(const QString& routeName) const {
     return m_pages.contains(routeName) || m_bodies.contains(routeName);
 }
 
+QStringList PageRegistry::routeNames() const {
+    QStringList names = m_pages.keys() + m_bodies.keys();
+    names.sort();
+    return names;
+}
+
 QWidget* PageRegistry::build(const PageRequest& request) const {
     QWidget* page = nullptr;
     if (const auto whole = m_pages.constFind(request.routeName); whole != m_pages.cend()) {

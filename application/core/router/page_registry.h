@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -46,6 +47,8 @@ public:
 
     // Whether the route has a page or a body of its own.
     bool has(const QString& routeName) const;
+    // The routes with a page or a body of their own, sorted.
+    QStringList routeNames() const;
     // The page for the request, with its decorators run; null when nothing is registered.
     QWidget* build(const PageRequest& request) const;
 

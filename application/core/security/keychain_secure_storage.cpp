@@ -15,8 +15,6 @@ namespace brakenvale {
 namespace {
 
 constexpr auto kProbeEntry = "brakenvale/availability_probe";
-// A Secret Service that does not answer within this time is treated as unreachable.
-constexpr std::chrono::seconds kJobTimeout(15);
 
 struct JobDeleter {
     void operator()(QKeychain::Job* job) const { job->deleteLater(); }
@@ -32,11 +30,20 @@ std::unique_ptr<J, JobDeleter> makeJob(const QString& name) {
 }
 
 // Runs the job and waits for it; false when it did not finish in time.
-QCoro::Task<bool> run(QKeychain::Job* job) {
-    auto finished = qCoro(job, &QKeychain::Job::finished, kJobTimeout);
+QCoro::Task<bool> run(QKeychain::Job* job, std::chrono::milliseconds timeout) {
+    auto finished = qCoro(job, &QKeychain::Job::finished, timeout);
     job->start();
     const auto outcome = co_await std::move(finished);
     co_return outcome.has_value();
+}
+
+// A job that did not answer in time is still running in the store's library, which calls back
+// into it once the store answers (an unlock prompt answered late): it must outlive that answer,
+// so it goes when it finishes instead of now.
+template <class J>
+void abandon(std::unique_ptr<J, JobDeleter>& job) {
+    J* running = job.release();
+    QObject::connect(running, &QKeychain::Job::finished, running, &QObject::deleteLater);
 }
 
 // Errors that mean there is no platform store to talk to, as opposed to one entry failing.
@@ -50,7 +57,10 @@ Failure jobFailure(const QString& what, const QKeychain::Job& job) {
 
 } // namespace
 
-KeychainSecureStorage::KeychainSecureStorage(QObject* parent) : QObject(parent) {}
+KeychainSecureStorage::KeychainSecureStorage(QObject* parent) : KeychainSecureStorage(Timeouts{}, parent) {}
+
+KeychainSecureStorage::KeychainSecureStorage(Timeouts timeouts, QObject* parent)
+    : QObject(parent), m_timeouts(timeouts) {}
 
 void KeychainSecureStorage::switchToMemory(const QString& reason) {
     if (m_memoryOnly)
@@ -65,7 +75,9 @@ QCoro::Task<Result<Unit>> KeychainSecureStorage::init() {
         co_return Unit{};
     QPointer<KeychainSecureStorage> self(this);
     auto job = makeJob<QKeychain::ReadPasswordJob>(QString::fromLatin1(kProbeEntry));
-    const bool finished = co_await run(job.get());
+    const bool finished = co_await run(job.get(), m_timeouts.probe);
+    if (!finished)
+        abandon(job);
     if (!self)
         co_return CacheFailure(QStringLiteral("Credential store closed"));
     if (!finished)
@@ -88,7 +100,9 @@ QCoro::Task<Result<std::optional<QString>>> KeychainSecureStorage::read(QString 
         co_return it == m_memory.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
     auto job = makeJob<QKeychain::ReadPasswordJob>(name);
-    const bool finished = co_await run(job.get());
+    const bool finished = co_await run(job.get(), m_timeouts.entry);
+    if (!finished)
+        abandon(job);
     if (!self)
         co_return CacheFailure(QStringLiteral("Credential store closed"));
     if (!finished)
@@ -109,7 +123,9 @@ QCoro::Task<Result<Unit>> KeychainSecureStorage::write(QString name, QString val
     if (!m_memoryOnly) {
         auto job = makeJob<QKeychain::WritePasswordJob>(name);
         job->setTextData(value);
-        const bool finished = co_await run(job.get());
+        const bool finished = co_await run(job.get(), m_timeouts.entry);
+        if (!finished)
+            abandon(job);
         if (!self)
             co_return CacheFailure(QStringLiteral("Credential store closed"));
         if (!finished)
@@ -134,7 +150,9 @@ QCoro::Task<Result<Unit>> KeychainSecureStorage::remove(QString name) {
     if (m_memoryOnly)
         co_return Unit{};
     auto job = makeJob<QKeychain::DeletePasswordJob>(name);
-    const bool finished = co_await run(job.get());
+    const bool finished = co_await run(job.get(), m_timeouts.entry);
+    if (!finished)
+        abandon(job);
     if (!self)
         co_return CacheFailure(QStringLiteral("Credential store closed"));
     if (!finished)

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QObject>
 
+#include <chrono>
+
 namespace brakenvale {
 
 // The platform's protected credential store through QtKeychain (Secret Service on Linux,
@@ -19,7 +21,15 @@ class KeychainSecureStorage : public QObject, public SecureStorage {
 public:
     static constexpr auto kService = "com.brakenvale.trade";
 
+    // How long a Secret Service may take to answer: the first probe (no answer means no store
+    // for this session) and each entry's read, write or delete (no answer fails that call).
+    struct Timeouts {
+        std::chrono::milliseconds probe = std::chrono::seconds(15);
+        std::chrono::milliseconds entry = std::chrono::seconds(15);
+    };
+
     explicit KeychainSecureStorage(QObject* parent = nullptr);
+    KeychainSecureStorage(Timeouts timeouts, QObject* parent = nullptr);
 
     QCoro::Task<Result<Unit>> init() override;
     QCoro::Task<Result<std::optional<QString>>> read(QString name) override;
@@ -32,6 +42,7 @@ public:
 private:
     void switchToMemory(const QString& reason);
 
+    Timeouts m_timeouts;
     bool m_initialized = false;
     bool m_memoryOnly = false;
     QHash<QString, QString> m_memory;

@@ -144,6 +144,10 @@ QCoro::Task<> SessionCacheCleaner::clearAll(QSet<QString> preserveKeys) {
         running.push_back(guarded(QStringLiteral("registered cache"), start(hook)));
     for (auto& task : running)
         co_await std::move(task);
+    if (!self)
+        co_return;
+    if (m_deps.endSessionScope)
+        m_deps.endSessionScope();
     qCInfo(lcSession) << "SessionCacheCleaner: session and API caches cleared";
 }
 
@@ -158,8 +162,11 @@ QCoro::Task<> SessionCacheCleaner::discardPersistedAuthOnLaunch() {
 QCoro::Task<> SessionCacheCleaner::clearChartEngineSession() {
     QPointer<SessionCacheCleaner> self(this);
     co_await guarded(QStringLiteral("chart engine session keys"), clearHiveSessionKeys({}));
-    if (self)
-        clearGlobalMemoryStores();
+    if (!self)
+        co_return;
+    clearGlobalMemoryStores();
+    if (m_deps.endSessionScope)
+        m_deps.endSessionScope();
 }
 
 } // namespace brakenvale

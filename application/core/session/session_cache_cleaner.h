@@ -31,12 +31,17 @@ struct SessionCacheCleanerDependencies {
     QList<SessionClearHook> dedicatedBoxClears;
     // The in-memory stores cleared with every session; these do not fail.
     QList<std::function<void()>> memoryStoreClears;
+    // Ends the registry's session scope: every session service built in it goes (once the
+    // requests begun in it are back) and the next one is built afresh. Runs last in every
+    // clearing, so nothing a clear step reads is gone before it ran.
+    std::function<void()> endSessionScope;
 };
 
 // Removes everything that belongs to one signed-in session when a session starts, ends or is
 // discarded, keeping the device and preference keys of the keep set and each user's own
 // watchlist keys. Also runs the clear hooks of the per-session caches that the registry set-up
-// registers (in their order). One per engine; no operation fails to its caller.
+// registers (in their order), then ends the registry's session scope, which takes every session
+// service with it. One per engine; no operation fails to its caller.
 class SessionCacheCleaner : public QObject {
     Q_OBJECT
 public:

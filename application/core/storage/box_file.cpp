@@ -2,6 +2,7 @@
 
 #include "core/storage/storage_logging.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/lock_file_takeover.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -287,7 +288,7 @@ Result<std::shared_ptr<BoxFile>> BoxFile::open(const QString& folder, const QStr
     auto lock = std::make_unique<QLockFile>(lockPath(folder, name));
     // Stale only when the holder's process is gone: a slow live instance is never taken over.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    if (!tryLockTakingOverAbandoned(*lock, lockPath(folder, name))) {
         if (lock->error() == QLockFile::LockFailedError) {
             if (lockedByOther)
                 *lockedByOther = true;

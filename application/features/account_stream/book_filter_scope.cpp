@@ -19,6 +19,24 @@ QCoro::Task<std::optional<qint64>> scopeExchangeId(std::weak_ptr<ExchangeSymbolF
     co_return id.isOk() ? id.value() : std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> scopeExchangeName(std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> weak,
+                                                      qint64 id) {
+    std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = weak.lock();
+    if (!source)
+        co_return std::nullopt;
+    auto reading = source->exchangeNameForId(id);
+    co_return co_await reading;
+}
+
+QCoro::Task<Result<bool>> scopeIsEquity(std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> weak, QString name) {
+    std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = weak.lock();
+    if (!source)
+        co_return false;
+    auto reading = source->isEquityExchange(std::move(name));
+    Result<bool> out = co_await reading;
+    co_return out;
+}
+
 QCoro::Task<Result<QStringList>> scopeExchanges(std::weak_ptr<ScopedExchangeSymbolFilterService> weakService,
                                                 std::weak_ptr<ExchangeSymbolFilterSession> weakSession) {
     std::shared_ptr<ScopedExchangeSymbolFilterService> service = weakService.lock();
@@ -76,6 +94,8 @@ BookFilterScope bookFilterScopeOf(ServiceRegistry& sl) {
     if (sl.isRegistered<ExchangeSymbolFilterRemoteDataSource>()) {
         std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
         scope.exchangeId = [source](QString name) { return scopeExchangeId(source, std::move(name)); };
+        scope.exchangeNameForId = [source](qint64 id) { return scopeExchangeName(source, id); };
+        scope.isEquityExchange = [source](QString name) { return scopeIsEquity(source, std::move(name)); };
     }
     if (sl.isRegistered<ScopedExchangeSymbolFilterService>()) {
         std::weak_ptr<ScopedExchangeSymbolFilterService> service = sl.get<ScopedExchangeSymbolFilterService>();

@@ -19,12 +19,15 @@ class ServiceRegistry;
 
 // What another feature's lists read of the shared filters of the engine, without their types:
 // the profile of the user chosen in the shared user filter, the id of an exchange by name, and
-// the exchanges and symbols the signed-in user may filter by. Each is empty when the service
-// behind it is not registered.
+// the exchanges and symbols the signed-in user may filter by, an exchange's name by id and whether
+// an exchange (by name) is of the equity market. Each is empty when the service behind it is not
+// registered.
 struct BookFilterScope {
     std::function<std::optional<qint64>()> chosenProfileId{};
     std::function<std::optional<QString>()> chosenUserName{};
     std::function<QCoro::Task<std::optional<qint64>>(QString)> exchangeId{};
+    std::function<QCoro::Task<std::optional<QString>>(qint64)> exchangeNameForId{};
+    std::function<QCoro::Task<Result<bool>>(QString)> isEquityExchange{};
     std::function<QCoro::Task<Result<QStringList>>()> exchanges{};
     std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString)> symbols{};
 };

@@ -24,6 +24,9 @@ class DealsModule final : public FeatureModule {
 public:
     explicit DealsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The deals reader follows the signed-in user's filter: each session builds its own.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<DealsRepository>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();

@@ -31,6 +31,9 @@ class ExchangeSettingsModule final : public FeatureModule {
 public:
     explicit ExchangeSettingsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The exchange settings reader and its holders are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         // Each opening gets a fresh state holder, owned and closed by the page, which starts with

@@ -50,10 +50,28 @@ QCoro::Task<void> exportLoginHistory(QPointer<LoginHistoryPage> page, TableExpor
     co_await exporting;
 }
 
+QCoro::Task<void> exportIntradayHistory(QPointer<IntradayHistoryPage> page, TableExportService::Format format) {
+    if (!page)
+        co_return;
+    auto exporting = page->exportCandles(format);
+    co_await exporting;
+}
+
+QCoro::Task<void> exportRejectionLog(QPointer<RejectionLogPage> page, TableExportService::Format format) {
+    if (!page || !page->screen())
+        co_return;
+    auto exporting = page->screen()->exportAs(format);
+    co_await exporting;
+}
+
 class HistoriesModule final : public FeatureModule {
 public:
     explicit HistoriesModule(const ModuleMount& mount)
         : m_sl(mount.services), m_hub(mount.session), m_navigator(mount.navigator) {}
+
+    // The days collected and the readers of the histories are the signed-in user's: each
+    // session builds its own.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
 
     void registerServices(ServiceRegistry& sl) override {
         // The intraday days collected this session, and their reader.
@@ -143,16 +161,11 @@ public:
                 *holder = page;
                 return page;
             };
+            fields.onExportPdf = [holder] { return exportIntradayHistory(*holder, TableExportService::Format::pdf); };
+            fields.onExportExcel = [holder] {
+                return exportIntradayHistory(*holder, TableExportService::Format::xlsx);
+            };
             return new GatedSectionFrame(std::move(fields), frame, request.parent);
-        });
-    }
-
-    void subscribeSession(SessionHub& hub) override {
-        ServiceRegistry* sl = &m_sl;
-        // The collected days belong to the session that read them.
-        hub.onSigningOut(&m_owner, SignOutStep::intradayCandleCache, [sl] {
-            if (sl->isRegistered<IntradayCandleCache>())
-                sl->get<IntradayCandleCache>()->clear();
         });
     }
 
@@ -171,6 +184,8 @@ public:
                 *holder = page;
                 return page;
             };
+            fields.onExportPdf = [holder] { return exportRejectionLog(*holder, TableExportService::Format::pdf); };
+            fields.onExportExcel = [holder] { return exportRejectionLog(*holder, TableExportService::Format::xlsx); };
             return new GatedSectionFrame(std::move(fields), frame, request.parent);
         });
     }
@@ -245,8 +260,6 @@ private:
     ServiceRegistry& m_sl;
     SessionHub& m_hub;
     Navigator* m_navigator;
-    // The session subscriptions end with the module.
-    QObject m_owner;
 };
 
 } // namespace

@@ -447,9 +447,17 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         };
         if (sl.isRegistered<UserDetailsDialogOpener>()) {
             std::weak_ptr<UserDetailsDialogOpener> details = sl.get<UserDetailsDialogOpener>();
-            users.openUserDetails = [details](QWidget* at, const User& user, std::function<void()>) {
+            std::weak_ptr<UserUpdateAccessOpener> access;
+            if (sl.isRegistered<UserUpdateAccessOpener>())
+                access = sl.get<UserUpdateAccessOpener>();
+            std::weak_ptr<UserEditFlowOpener> edit;
+            if (sl.isRegistered<UserEditFlowOpener>())
+                edit = sl.get<UserEditFlowOpener>();
+            // The details' Action and Edit reload the picker's users once they saved.
+            users.openUserDetails = [details, access, edit](QWidget* at, const User& user,
+                                                            std::function<void()> reload) {
                 if (std::shared_ptr<UserDetailsDialogOpener> opener = details.lock())
-                    opener->open(at, user, false, {});
+                    opener->open(at, user, false, userDetailsDialogActions(at, user, access, edit, std::move(reload)));
             };
         }
         context.users = std::move(users);

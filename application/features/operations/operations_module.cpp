@@ -140,6 +140,10 @@ class OperationsModule final : public FeatureModule {
 public:
     explicit OperationsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The administration's readers (servers, settings, messages, rules, price steering) and
+    // their holders are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         // A fresh holder per opening, owned by the page; the frame builds the page only for a

@@ -92,6 +92,10 @@ class PnlReportsModule final : public FeatureModule {
 public:
     explicit PnlReportsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The reports' readers (with their shared requests in flight) and the default report are
+    // the signed-in user's: each session builds its own.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         ServiceRegistry* registry = &sl;
         sl.registerLazySingleton<ProfitAndLossReportRemoteDataSource>([registry] {
@@ -331,18 +335,11 @@ public:
 
     void subscribeSession(SessionHub& hub) override {
         ServiceRegistry* sl = &m_sl;
-        // The default report belongs to one session: forgotten at every sign-in, switch and
-        // sign-out, and read again at once for a master (whose figure may be on screen already).
-        const auto reset = [sl] {
-            if (sl->isRegistered<DefaultOurNetSource>())
-                sl->get<DefaultOurNetSource>()->reset();
-        };
-        hub.onSignedIn(&m_owner, [sl, reset](const SignedInSession& session) {
-            reset();
+        // A master's default report is read at once (its figure may be on screen already).
+        hub.onSignedIn(&m_owner, [sl](const SignedInSession& session) {
             if (UserRoles::isMasterSessionRole(session.role) && sl->isRegistered<DefaultOurNetSource>())
                 sl->get<DefaultOurNetSource>()->ensureLoaded();
         });
-        hub.onSignedOut(&m_owner, reset);
     }
 
     // What the screens read, from the engine's services (each one optional).

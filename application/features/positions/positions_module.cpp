@@ -19,11 +19,13 @@
 #include "features/positions/domain/net_position_dialog_opener.h"
 #include "features/positions/domain/net_position_source.h"
 #include "features/positions/domain/open_position_dialog_opener.h"
+#include "features/positions/domain/position_actions_opener.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/positions/presentation/net_position_dialog.h"
 #include "features/positions/presentation/net_position_live_keys.h"
 #include "features/positions/presentation/open_position_dialog.h"
+#include "features/positions/presentation/position_action_dialogs.h"
 #include "features/positions/presentation/position_summary_bloc.h"
 #include "features/positions/presentation/positions_list_bloc.h"
 #include "features/positions/presentation/session_net_position_source.h"
@@ -198,6 +200,48 @@ private:
     ServiceRegistry& m_sl;
 };
 
+// A request of the dialog that runs `done` once it went through.
+template <class R>
+QCoro::Task<Result<R>> positionActionThen(QCoro::Task<Result<R>> request, std::function<void()> done) {
+    Result<R> result = co_await request;
+    if (result && done)
+        done();
+    co_return result;
+}
+
+class PositionsActionsOpener final : public PositionActionsOpener {
+public:
+    explicit PositionsActionsOpener(ServiceRegistry& sl) : m_sl(sl) {}
+
+    void open(QWidget* context, bool rollOver, qint64 profileId, std::function<void()> done) override {
+        if (!context || profileId < 1)
+            return;
+        auto books = std::make_shared<const NetPositionBookContext>(netPositionBookContextOf(m_sl));
+        PositionsRemoteDataSourceImpl* positions = books->positions;
+        if (!positions)
+            return;
+        PositionActionHost host;
+        host.context = books;
+        host.closePositions = [positions, done](QList<qint64> ids) {
+            return positionActionThen(positions->closePositions(std::move(ids), std::nullopt), done);
+        };
+        host.rolloverPositions = [positions, done](QList<qint64> ids) {
+            return positionActionThen(positions->rolloverPositions(std::move(ids)), done);
+        };
+        std::shared_ptr<PositionQuoteSource> quotes =
+            m_sl.isRegistered<PositionQuoteSource>() ? m_sl.get<PositionQuoteSource>() : nullptr;
+        if (quotes)
+            host.followPrices = [quotes](QObject* receiver, std::function<void()> changed) {
+                QObject::connect(quotes.get(), &PositionQuoteSource::quotesChanged, receiver, std::move(changed));
+            };
+        host.successContext = context;
+        PositionActionDialogs::openForUser(context, std::move(host), rollOver, profileId);
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
 class PositionsModule final : public FeatureModule {
 public:
     explicit PositionsModule(const ModuleMount& mount)
@@ -237,6 +281,8 @@ public:
             [registry] { return std::make_shared<PositionsM2mDialogOpener>(*registry); });
         sl.registerLazySingleton<OpenPositionDialogOpener>(
             [registry] { return std::make_shared<PositionsOpenPositionOpener>(*registry); });
+        sl.registerLazySingleton<PositionActionsOpener>(
+            [registry] { return std::make_shared<PositionsActionsOpener>(*registry); });
         // The phone layout's positions list and totals: a new holder each time one is asked for.
         sl.registerFactory<PositionsListBloc>([registry] {
             std::shared_ptr<PositionsRemoteDataSourceImpl> positions = registry->get<PositionsRemoteDataSourceImpl>();

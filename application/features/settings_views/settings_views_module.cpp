@@ -91,6 +91,10 @@ class SettingsViewsModule final : public FeatureModule {
 public:
     explicit SettingsViewsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The settings' readers with their caches, and the dialogs' holders, are one session's:
+    // each session builds its own, so no cache has to be emptied at sign-out.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<ScriptMasterRepository>())
             return;
@@ -303,20 +307,6 @@ public:
         });
     }
 
-    void subscribeSession(SessionHub& hub) override {
-        ServiceRegistry* sl = &m_sl;
-        const auto clear = [sl] {
-            if (sl->isRegistered<ScriptQuantityRepository>() && sl->isRegistered<RequestLayer>())
-                sl->get<ScriptQuantityRepository>()->clearSessionCache();
-        };
-        hub.onSignedIn(&m_owner, [clear](const SignedInSession&) { clear(); });
-        hub.onSigningOut(&m_owner, SignOutStep::scriptQuantityCache, clear);
-        hub.onSigningOut(&m_owner, SignOutStep::tradeMarginCache, [sl] {
-            if (sl->isRegistered<BrokerageMarginRepository>() && sl->isRegistered<RequestLayer>())
-                sl->get<BrokerageMarginRepository>()->clearSessionCache();
-        });
-    }
-
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         pages.registerBody(QStringLiteral("/broker-list"), [sl](const PageRequest& request) -> QWidget* {
@@ -439,8 +429,6 @@ private:
     }
 
     ServiceRegistry& m_sl;
-    // The session subscriptions end with the module.
-    QObject m_owner;
 };
 
 } // namespace

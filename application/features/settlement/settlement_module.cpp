@@ -34,6 +34,10 @@ class SettlementModule final : public FeatureModule {
 public:
     explicit SettlementModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The run tracker, the repositories and their use cases are one signed-in user's: each
+    // session builds its own, so a run left open is never resumed for the next user.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         // Each opening gets its own price-file state holder, which the page closes; the frame
@@ -46,14 +50,16 @@ public:
                 },
                 sectionFrameServices(*sl), request.parent);
         });
-        // A super administrator, or an administrator whose session may settle; any other session
-        // is moved to the market watch.
+        // Inside the Operations frame (a super administrator, or an administrator allowed
+        // operations) and only for a session that may settle; any other session is moved to the
+        // market watch.
         pages.registerBody(QStringLiteral("/settlement-progress"), [sl](const PageRequest& request) -> QWidget* {
             GatedSectionFrame::Fields fields;
             fields.section = AppSection::operations;
             fields.title = QStringLiteral("Settlement Progress");
             fields.access = [](const SectionSessionView& session) {
-                return session.signedIn && session.triggers.showSettlementProgressMenuItem(session.role);
+                return OperationsPageWrapper::mayOpen(session) &&
+                       session.triggers.showSettlementProgressMenuItem(session.role);
             };
             fields.body = [sl](QWidget* parent) -> QWidget* {
                 auto newWizard = [sl] { return sl->get<SettlementWizardBloc>(); };
@@ -146,7 +152,8 @@ private:
         registerSettlementUseCase<GetSettlementRunStatusUseCase>(sl);
         registerSettlementUseCase<OpenSettlementPeriodUseCase>(sl);
         registerSettlementUseCase<GetSettlementDataUseCase>(sl);
-        // One tracker per session: a wizard opened again resumes the run the last one queued.
+        // One tracker per session (the module's scope): a wizard opened again resumes the run the
+        // last one queued, in that session only.
         sl.registerLazySingleton<SettlementRunTracker>([] { return std::make_shared<SettlementRunTracker>(); });
         // A new wizard state holder each time the dialog opens.
         sl.registerFactory<SettlementWizardBloc>([&sl] {

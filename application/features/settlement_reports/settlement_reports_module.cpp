@@ -89,6 +89,10 @@ class SettlementReportsModule final : public FeatureModule {
 public:
     explicit SettlementReportsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The statements' readers and the session's bill folder are the signed-in user's: each
+    // session builds its own (the folder goes with it).
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         ServiceRegistry* registry = &sl;
         sl.registerLazySingleton<SettlementReportRemoteDataSource>([registry] {
@@ -164,10 +168,10 @@ public:
         sl.registerLazySingleton<DownloadSettlementBill>([registry] {
             return std::make_shared<DownloadSettlementBill>(registry->get<SettlementBillRemoteDataSource>());
         });
-        // The session's private bill folder: emptied at every sign-in and sign-out, removed at exit.
+        // The session's private bill folder, removed with the session.
         sl.registerLazySingleton<SettlementBillFiles>([] { return std::make_shared<SettlementBillFiles>(); });
         if (!sl.isRegistered<FileOpener>())
-            sl.registerLazySingleton<FileOpener>(
+            sl.registerApplicationLazySingleton<FileOpener>(
                 []() -> std::shared_ptr<FileOpener> { return std::make_shared<DesktopFileOpener>(); });
         sl.registerFactory<BillGenerateBloc>([registry] {
             std::shared_ptr<ExportFileSaver> saver = registeredOr<ExportFileSaver>(*registry);
@@ -201,16 +205,6 @@ public:
         if (std::shared_ptr<FileOpener> opener = registeredOr<FileOpener>(sl))
             out.opener = opener.get();
         return out;
-    }
-
-    void subscribeSession(SessionHub& hub) override {
-        ServiceRegistry* sl = &m_sl;
-        const auto clear = [sl] {
-            if (sl->isRegistered<SettlementBillFiles>())
-                sl->get<SettlementBillFiles>()->clear();
-        };
-        hub.onSignedIn(&m_owner, [clear](const SignedInSession&) { clear(); });
-        hub.onSignedOut(&m_owner, clear);
     }
 
     void registerPages(PageRegistry& pages) override {
@@ -286,7 +280,6 @@ private:
     }
 
     ServiceRegistry& m_sl;
-    QObject m_owner;
 };
 
 } // namespace

@@ -32,6 +32,9 @@ class ToolsModule final : public FeatureModule {
 public:
     explicit ToolsModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
 
+    // The market timing and volume readers and holders are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<TotalVolumeRepository>())
             return;
@@ -119,8 +122,8 @@ public:
         }
     }
 
-    // The session's own holder keeps the exchanges open now: read at sign-in, then replaced by
-    // each market status message, emptied at sign-out.
+    // The session's own holder keeps the exchanges open now: made and read at sign-in, then
+    // replaced by each market status message, let go of at sign-out.
     void subscribeSession(SessionHub& session) override {
         ServiceRegistry* sl = &m_sl;
         QObject* owner = m_root;
@@ -128,14 +131,10 @@ public:
             return;
         auto held = std::make_shared<std::shared_ptr<MarketTimingBloc>>();
         session.onSignedIn(owner, [sl, held](const SignedInSession&) {
-            if (!*held)
-                *held = sl->get<MarketTimingBloc>();
+            *held = sl->get<MarketTimingBloc>();
             (*held)->add(LoadOpenExchangesEvent{});
         });
-        session.onSignedOut(owner, [held] {
-            if (*held)
-                (*held)->add(ResetOpenExchangesSessionEvent{});
-        });
+        session.onSignedOut(owner, [held] { held->reset(); });
     }
 
 private:

@@ -40,6 +40,9 @@ class TradeSettingsModule final : public FeatureModule {
 public:
     explicit TradeSettingsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The trade settings, groups and exchange allowances read are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         // Each opening gets a fresh state holder, owned and closed by the page; the frame builds

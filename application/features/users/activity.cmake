@@ -38,6 +38,15 @@ brakenvale_add_library(feature_users_activity_screens
     SOURCES
         presentation/desktop/user_activity_tabs.h
         presentation/desktop/user_activity_tabs.cpp
+        presentation/desktop/activity/user_activity_tab_frame.h
+        presentation/desktop/activity/user_activity_tab_frame.cpp
+        presentation/desktop/activity/user_trades_tab.cpp
+        presentation/desktop/activity/user_pending_orders_tab.cpp
+        presentation/desktop/activity/user_rejection_log_tab.cpp
+        presentation/desktop/activity/user_positions_tab.cpp
+        presentation/desktop/activity/user_trade_upload_dialog.cpp
+        presentation/desktop/activity/user_accounting_tab.cpp
+        presentation/desktop/activity/user_credit_tab.cpp
         presentation/desktop/user_details_table_export.h
         presentation/desktop/user_details_table_export.cpp
     DEPENDS feature_users_activity feature_order_books feature_positions core_table core_widgets core_themes core_base

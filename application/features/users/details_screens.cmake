@@ -33,9 +33,12 @@ brakenvale_add_feature_module(feature_user_details_screens
         user_details_module.cpp
         user_trades_export_wiring.h
         user_trades_export_wiring.cpp
+        user_details_equity_wiring.h
+        user_details_equity_wiring.cpp
     DEPENDS feature_user_details_screens feature_users_activity_screens feature_users_activity feature_account_stream feature_account_stream_module feature_positions feature_trading_chart feature_users_screens feature_users_settings_tabs feature_users feature_auth config core_shell
 )
 
-# The trades export reads the account stream's filter scope, whose records share a name with the
-# users feature's trade settings record: compiled on its own.
-set_source_files_properties(user_trades_export_wiring.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The trades export and the equity check read the account stream's filter scope, whose records
+# share a name with the users feature's trade settings record: compiled on their own.
+set_source_files_properties(user_trades_export_wiring.cpp user_details_equity_wiring.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

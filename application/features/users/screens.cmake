@@ -13,6 +13,7 @@ brakenvale_add_library(feature_users_screens
         presentation/user_tree_rows.h
         presentation/user_tree_rows.cpp
         domain/user_dialog_openers.h
+        domain/user_dialog_openers.cpp
         presentation/desktop/user_busy_spinner.h
         presentation/desktop/user_busy_spinner.cpp
         presentation/desktop/user_tree_view.h

@@ -15,6 +15,8 @@
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/order_books/domain/pending_order_details_opener.h"
 #include "features/orders/domain/orders_repository.h"
+#include "features/positions/domain/open_position_dialog_opener.h"
+#include "features/positions/domain/position_actions_opener.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
 #include "features/users/data/user_details_remote_data_source.h"
@@ -38,6 +40,7 @@
 #include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
+#include "features/users/user_details_equity_wiring.h"
 #include "features/users/user_trades_export_wiring.h"
 
 namespace brakenvale {
@@ -116,6 +119,10 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
             s.credit = [registry] { return registry->get<UserCreditBloc>(); };
         if (registry->isRegistered<PositionQuoteSource>())
             s.quotes = registry->get<PositionQuoteSource>().get();
+        if (registry->isRegistered<OpenPositionDialogOpener>())
+            s.openPositions = registry->get<OpenPositionDialogOpener>().get();
+        if (registry->isRegistered<PositionActionsOpener>())
+            s.positionActions = registry->get<PositionActionsOpener>().get();
         if (registry->isRegistered<LiveQuoteHolds>()) {
             std::weak_ptr<LiveQuoteHolds> holds = registry->get<LiveQuoteHolds>();
             s.holdQuotes = [holds](const QStringList& symbols) {
@@ -245,9 +252,7 @@ private:
         auto d = std::make_shared<UserDetailsDialogDeps>();
         d->details = sl.get<UserDetailsRepository>();
         d->equity.details = d->details;
-        // The equity check reads the names of the user's own exchange permissions; the filter
-        // lists' lookups by id stay unwired until the account stream offers them through its
-        // domain.
+        wireUserDetailsEquityExchanges(sl, d->equity);
         if (sl.isRegistered<UserDetailsRemoteDataSource>()) {
             std::weak_ptr<UserDetailsRemoteDataSource> source = sl.get<UserDetailsRemoteDataSource>();
             d->caches.preloadDetails = [source](const QString& userId) {
@@ -299,9 +304,20 @@ private:
                                                             : nullptr,
                                                         registry->get<SessionUserScope>());
             };
-            hierarchy.openDetails = [opener](QWidget* at, const User& picked, UserDetailsDialogActions pickedActions) {
+            std::weak_ptr<UserUpdateAccessOpener> access;
+            if (registry->isRegistered<UserUpdateAccessOpener>())
+                access = registry->get<UserUpdateAccessOpener>();
+            std::weak_ptr<UserEditFlowOpener> edit;
+            if (registry->isRegistered<UserEditFlowOpener>())
+                edit = registry->get<UserEditFlowOpener>();
+            hierarchy.openDetails = [opener, access, edit](QWidget* at, const User& picked) {
                 if (std::shared_ptr<UserDetailsDialogOpener> o = opener.lock())
-                    o->open(at, picked, false, std::move(pickedActions));
+                    o->open(at, picked, false, userDetailsDialogActions(at, picked, access, edit));
+            };
+            std::weak_ptr<SessionUserScope> scope = registry->get<SessionUserScope>();
+            hierarchy.isSignedInUser = [scope](const User& user) {
+                std::shared_ptr<SessionUserScope> s = scope.lock();
+                return s && s->matchesUser(user);
             };
             UserHierarchyDialog::show(context, std::move(hierarchy), user, std::move(actions));
         };

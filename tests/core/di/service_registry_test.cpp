@@ -1,6 +1,8 @@
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -101,6 +103,114 @@ TEST(ServiceRegistry, UnregisterAndResetRemoveRegistrations) {
     registry.reset();
     EXPECT_EQ(registry.size(), 0u);
     EXPECT_THROW(registry.get<Counter>(), RegistryError);
+}
+
+// A session's own data, and what one is built from.
+struct SessionCache {
+    QStringList rows;
+};
+struct SessionSource {
+    explicit SessionSource(std::shared_ptr<SessionCache> cache) : cache(std::move(cache)) {}
+    std::shared_ptr<SessionCache> cache;
+};
+struct EngineWide {
+    std::shared_ptr<SessionSource> source;
+};
+
+void registerSession(ServiceRegistry& registry) {
+    registry.registerSessionLazySingleton<SessionCache>([] { return std::make_shared<SessionCache>(); });
+    registry.registerSessionLazySingleton<SessionSource>(
+        [&registry] { return std::make_shared<SessionSource>(registry.get<SessionCache>()); });
+    registry.registerSessionFactory<Screen>([] { return std::make_shared<Screen>(QStringLiteral("page"), nullptr); });
+}
+
+// A session service is one per session scope: the same object while the scope lasts, a new one
+// after it ended, and the ended scope's objects go unless somebody still holds them, which the
+// live count says by name.
+TEST(ServiceRegistry, SessionServicesAreOnePerScopeAndGoWithIt) {
+    ServiceRegistry registry;
+    registerSession(registry);
+    EXPECT_EQ(registry.scopeOf<SessionSource>(), ServiceScope::session);
+    EXPECT_EQ(registry.liveSessionObjects(), 0) << "registering builds nothing";
+
+    std::weak_ptr<SessionSource> first = registry.get<SessionSource>();
+    EXPECT_EQ(registry.get<SessionSource>(), first.lock());
+    registry.get<SessionCache>()->rows << QStringLiteral("user A's row");
+    EXPECT_EQ(registry.liveSessionObjects(), 2);
+
+    const quint64 scope = registry.sessionScopeId();
+    registry.endSessionScope();
+    EXPECT_NE(registry.sessionScopeId(), scope);
+    EXPECT_FALSE(first.expired()) << "let go of from the event loop";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first.expired()) << "nothing held it: it went with its scope";
+    EXPECT_EQ(registry.liveSessionObjects(), 0);
+    EXPECT_TRUE(registry.get<SessionCache>()->rows.isEmpty()) << "the next session starts empty";
+
+    // A page of the session (a factory's product) and what it holds are counted until it goes.
+    std::shared_ptr<Screen> page = registry.get<Screen>();
+    std::shared_ptr<SessionSource> kept = registry.get<SessionSource>();
+    registry.endSessionScope();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(registry.liveSessionObjectNames().join(QStringLiteral(", ")).toStdString(),
+              "brakenvale::(anonymous namespace)::Screen, brakenvale::(anonymous namespace)::SessionCache, "
+              "brakenvale::(anonymous namespace)::SessionSource");
+    EXPECT_NE(registry.get<SessionSource>(), kept);
+    page.reset();
+    kept.reset();
+    registry.endSessionScope();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(registry.liveSessionObjects(), 0);
+    EXPECT_TRUE(registry.scopeViolations().isEmpty());
+}
+
+// What an ended scope built stays whole while a call begun in it is out, and goes from the event
+// loop once it is back; only a signed-in session's call says its reply is to be dropped.
+TEST(ServiceRegistry, AnEndedScopeWaitsForItsCallsAndOnlyASignedInOnesRepliesAreDropped) {
+    ServiceRegistry registry;
+    registerSession(registry);
+    std::weak_ptr<SessionSource> before = registry.get<SessionSource>();
+    {
+        SessionCallTicket signedOutCall = registry.beginCall();
+        registry.endSessionScope();
+        EXPECT_FALSE(signedOutCall.ended()) << "no signed-in session: nothing to keep apart";
+        EXPECT_FALSE(before.expired());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(before.expired());
+
+    registry.openSessionScope();
+    std::weak_ptr<SessionSource> sessionA = registry.get<SessionSource>();
+    std::optional<SessionCallTicket> call(registry.beginCall());
+    registry.endSessionScope();
+    EXPECT_TRUE(call->ended()) << "the reply of A's call is dropped";
+    EXPECT_FALSE(sessionA.expired()) << "the caller resumes into what it started from";
+    EXPECT_EQ(registry.heldEndedScopes(), 1);
+    SessionCallTicket sessionB = registry.beginCall();
+    EXPECT_FALSE(sessionB.ended());
+    call.reset();
+    EXPECT_FALSE(sessionA.expired()) << "let go of from the event loop, not inside the call's return";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sessionA.expired());
+    EXPECT_EQ(registry.heldEndedScopes(), 0);
+}
+
+// An engine-long object built from a session service would keep one user's data for the next.
+TEST(ServiceRegistry, AnApplicationSingletonBuiltFromASessionServiceIsReported) {
+    ServiceRegistry registry;
+    registerSession(registry);
+    registry.registerLazySingleton<EngineWide>(
+        [&registry] { return std::make_shared<EngineWide>(EngineWide{registry.get<SessionSource>()}); });
+    registry.registerFactory<Counter>([&registry] {
+        registry.get<SessionSource>();
+        return std::make_shared<Counter>();
+    });
+    registry.get<Counter>();
+    EXPECT_TRUE(registry.scopeViolations().isEmpty()) << "a factory's product is its requester's";
+    registry.get<EngineWide>();
+    ASSERT_EQ(registry.scopeViolations().size(), 1);
+    EXPECT_EQ(registry.scopeViolations().first().toStdString(),
+              "brakenvale::(anonymous namespace)::EngineWide <- brakenvale::(anonymous namespace)::SessionSource");
 }
 
 TEST(ServiceRegistry, EnginesHaveRegistriesOfTheirOwn) {

@@ -5,6 +5,7 @@
 
 #include "tests/support/run_task.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -47,7 +48,12 @@ TEST(QtSaveFileDialog, SaveGivesTheTypedPathAndEscapeIsACancel) {
         QTemporaryDir folder;
         QWidget window;
         window.resize(900, 700);
+        // A field of an in-window dialog has the keys before the export asks where to save.
+        auto* field = new QLineEdit(&window);
         window.show();
+        window.activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
         QtSaveFileDialog chooser(&window);
         std::optional<std::optional<QString>> answer;
         auto asking = [&]() -> QCoro::Task<> {
@@ -80,6 +86,8 @@ TEST(QtSaveFileDialog, SaveGivesTheTypedPathAndEscapeIsACancel) {
         else
             EXPECT_FALSE(answer->has_value());
         EXPECT_TRUE(waitUntil([&] { return !dialog; })) << "the dialog is gone once answered";
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }))
+            << "the keys go back to where they were, so that Escape reaches the in-window dialog";
     }
     QDir::setCurrent(before);
 }

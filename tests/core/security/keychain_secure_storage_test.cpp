@@ -52,5 +52,44 @@ TEST(KeychainSecureStorage, TokenWrittenThroughTheStoreIsInTheKeyringNotInTheFil
     EXPECT_FALSE(gone->value().has_value());
 }
 
+// A store that answers after the client stopped waiting (an unlock prompt answered late): the
+// write reports its time-out, and the late answer lands without harm once it comes.
+TEST(KeychainSecureStorage, AnAnswerAfterTheTimeOutIsHarmless) {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no D-Bus session bus: run through scripts/test for the keyring integration test";
+    auto patient = std::make_shared<KeychainSecureStorage>();
+    ASSERT_TRUE(test::runTask(patient->init(), std::chrono::seconds(30)));
+    ASSERT_FALSE(patient->isMemoryOnly()) << "the session's Secret Service did not answer";
+
+    // Every entry's answer comes after this store's wait has ended.
+    auto hasty = std::make_shared<KeychainSecureStorage>(
+        KeychainSecureStorage::Timeouts{.probe = std::chrono::seconds(30), .entry = std::chrono::milliseconds(0)});
+    ASSERT_TRUE(test::runTask(hasty->init(), std::chrono::seconds(30)));
+    ASSERT_FALSE(hasty->isMemoryOnly());
+    const QString name = QStringLiteral("late-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    for (const char* value : {"first", "second"}) {
+        SCOPED_TRACE(value);
+        const auto written = test::runTask(hasty->write(name, QString::fromLatin1(value)), std::chrono::seconds(30));
+        ASSERT_TRUE(written.has_value());
+        if (written->isOk())
+            continue; // the keyring beat the zero wait: nothing came late this time
+        EXPECT_EQ(written->failure().message(), QStringLiteral("Credential store write timed out"));
+        // The late answer arrives before a later read's answer on the same connection.
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto stored = test::runTask(patient->read(name), std::chrono::seconds(30));
+            return stored && stored->isOk() && stored->value() == QString::fromLatin1(value);
+        }));
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(test::runTask(patient->remove(name), std::chrono::seconds(30)));
+
+    // A probe answered late: the store keeps secrets in memory, and the answer lands harmlessly.
+    auto unprobed =
+        std::make_shared<KeychainSecureStorage>(KeychainSecureStorage::Timeouts{.probe = std::chrono::milliseconds(0)});
+    ASSERT_TRUE(test::runTask(unprobed->init(), std::chrono::seconds(30)));
+    EXPECT_TRUE(test::runTask(patient->read(name), std::chrono::seconds(30)));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
 } // namespace
 } // namespace brakenvale

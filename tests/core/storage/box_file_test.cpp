@@ -309,5 +309,26 @@ TEST_F(BoxFileTest, LiveHolderKeepsTheBoxAndDeadHoldersLockIsTaken) {
     EXPECT_TRUE(reopened->value(QStringLiteral("kept")));
 }
 
+TEST_F(BoxFileTest, ALockFileLeftEmptyOrTornByAKillIsTakenOverButNeverALiveOnes) {
+    // A kill between the lock file's creation and its write leaves it empty or cut short; no
+    // process holds it, so the next start takes it.
+    const QString lock = BoxFile::lockPath(m_dir.path(), QStringLiteral("box"));
+    for (const QByteArray& left : {QByteArray(), QByteArray("12"), QByteArray("999999\nbrakenvale\nhost")}) {
+        SCOPED_TRACE(left.toStdString());
+        {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(left);
+        }
+        auto box = open();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->put(QStringLiteral("written"), true));
+        // Held by a live owner (this process), it is not taken over.
+        bool locked = false;
+        EXPECT_FALSE(BoxFile::open(m_dir.path(), QStringLiteral("box"), &locked));
+        EXPECT_TRUE(locked);
+    }
+}
+
 } // namespace
 } // namespace brakenvale

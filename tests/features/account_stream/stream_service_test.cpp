@@ -30,10 +30,23 @@ QJsonObject streamMap(const char* text) {
 
 class OrdersStreamServiceTest : public test::SandboxFixture {
 protected:
+    static inline const QString kToken = QStringLiteral("sandbox-token-admin");
     void SetUp() override {
         SandboxFixture::SetUp();
-        connection = test::makeService(QStringLiteral("stream"),
-                                       test::streamUrl(server(), sandbox::SandboxServer::kAccountStreamPath));
+        // The administrator's stream, which hears every user's events (a socket without a token
+        // hears none).
+        WsServiceOptions options;
+        options.timings = test::fastTimings();
+        options.random = test::seededRandom();
+        const QUrl url = test::streamUrl(server(), sandbox::SandboxServer::kAccountStreamPath);
+        connection = std::make_unique<WSService>(
+            QStringLiteral("stream"), [url] { return url; },
+            []() -> QCoro::Task<WsHeaders> {
+                WsHeaders headers = co_await test::standardHeaders();
+                headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + kToken);
+                co_return headers;
+            },
+            options);
         service = std::make_unique<OrdersStreamService>(OrdersStreamService::Dependencies{
             .connection = *connection, .pages = pages, .supportChat = &chat, .isSignedIn = [this] {
                 return signedIn;
@@ -105,6 +118,7 @@ TEST_F(OrdersStreamServiceTest, PlacedOrderArrivesTypedOnTheRightSignalsRegistry
     QNetworkAccessManager http;
     QNetworkRequest request(QUrl(baseUrl().toString() + QStringLiteral("/api/v1/orders")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer " + kToken.toLatin1());
     QNetworkReply* reply = http.post(request, QByteArray(R"({"symbol":"GOLD","order_type":"MARKET","lots":1})"));
     ASSERT_TRUE(waitUntil([&] { return wallets.count() == 1; }));
     reply->deleteLater();
@@ -133,6 +147,7 @@ TEST_F(OrdersStreamServiceTest, SandboxActionsArriveOnTheirSignals) {
     auto post = [&](const QString& path, const QByteArray& body) {
         QNetworkRequest request(QUrl(baseUrl().toString() + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + kToken.toLatin1());
         QNetworkReply* reply = http.post(request, body);
         waitUntil([reply] { return reply->isFinished(); });
         const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();

@@ -102,11 +102,10 @@ TEST_F(DashboardRequestTest, ReportsAreScopedToTheCaller) {
     const auto admin = runTask(repository->getSymbolReport(std::nullopt, std::nullopt, 15));
     ASSERT_TRUE(admin && admin->isOk());
     EXPECT_FALSE(admin->value().isEmpty());
-    // A profile outside the caller's hierarchy shows nothing.
+    // A profile outside the caller's hierarchy is refused.
     signIn(QStringLiteral("sandbox-token-client"));
     const auto other = runTask(repository->getSymbolReport(std::nullopt, 6, 15));
-    ASSERT_TRUE(other && other->isOk());
-    EXPECT_TRUE(other->value().isEmpty());
+    ASSERT_TRUE(other && other->isFailure());
     const auto own = runTask(repository->getOrderStatusSummary(std::nullopt, QStringLiteral("month"), std::nullopt));
     ASSERT_TRUE(own && own->isOk());
     EXPECT_EQ(own->value().buckets.size(), 6);

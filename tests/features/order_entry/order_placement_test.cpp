@@ -2,6 +2,7 @@
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <QJsonDocument>
 
@@ -46,7 +47,7 @@ protected:
 };
 
 TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
-    signIn(QStringLiteral("sandbox-token-broker"));
+    signIn(QStringLiteral("sandbox-token-master")); // the demo client is in the master's downline
     const Result<PlacedOrder> placed = place(
         {.symbol = "GOLD", .isSell = false, .orderType = " limit ", .volume = 150, .price = 999.5, .profileId = 5});
     ASSERT_TRUE(placed.isOk()) << placed.failure().message().toStdString();
@@ -61,7 +62,7 @@ TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
     EXPECT_EQ(body.value("profile_id").toInt(), 5);
     EXPECT_EQ(sent.first().header("X-Device-Id"), "device-7");
     EXPECT_EQ(sent.first().header("X-Device-Type"), "windows");
-    EXPECT_EQ(sent.first().header("Authorization"), "Bearer sandbox-token-broker");
+    EXPECT_EQ(sent.first().header("Authorization"), "Bearer sandbox-token-master");
     // The ask of 1001 is above the limit: it rests.
     EXPECT_EQ(placed.value().status, "PENDING");
     EXPECT_EQ(placed.value().lots, "150");
@@ -108,6 +109,30 @@ TEST_F(OrderPlacementTest, RefusalsAndChecksReachThePersonAsMessages) {
               "Order response is missing payload.");
 }
 
+TEST_F(OrderPlacementTest, ALostAnswerSaysWhatBecameOfTheOrderAndBooksItOnce) {
+    signIn(QStringLiteral("sandbox-token-client"));
+    ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+
+    // The answer is lost after the order was booked: the order is placed, and said so.
+    proxy.dropAnswers("POST", "/api/v1/orders");
+    const Result<PlacedOrder> placed = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1});
+    ASSERT_TRUE(placed.isOk()) << placed.failure().message().toStdString();
+    EXPECT_EQ(placed.value().symbol, "GOLD");
+    EXPECT_EQ(engine->orders().size(), 1);
+    EXPECT_EQ(proxy.requestsTo("POST", "/api/v1/orders"), 1);
+
+    // The order is lost on its way: nothing was booked, and that is what the ticket says.
+    proxy.loseRequests("POST", "/api/v1/orders");
+    const Result<PlacedOrder> lost = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1});
+    ASSERT_TRUE(lost.isFailure());
+    EXPECT_EQ(lost.failure().message(), ApiType::kNothingDoneMessage);
+    EXPECT_EQ(engine->orders().size(), 1);
+    endRequestsInFlight();
+}
+
 TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
     signIn(QStringLiteral("sandbox-token-client"));
     ASSERT_TRUE(place({.symbol = "GOLD", .orderType = "MARKET", .volume = 100}).isOk()); // 100 at the ask 1001
@@ -127,7 +152,10 @@ TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
     const auto balance = runTask(wallet->getWalletBalance());
     ASSERT_TRUE(balance && balance->isOk());
     EXPECT_EQ(balance->value().profileId, 5);
-    EXPECT_DOUBLE_EQ(balance->value().equity, sandbox::TradingEngine::kStartingCredit - 100);
+    // Equity by hand: the client's credit, less the 100 the fill at the ask is marked below it at
+    // the bid, less the fill's brokerage.
+    const sandbox::EngineWallet held = sandbox::TradingEngine::of(server())->wallet(5);
+    EXPECT_DOUBLE_EQ(balance->value().equity, held.creditBalance - 100 - held.brokerage);
     const auto invalid = runTask(wallet->getSymbolTradeContext(0));
     EXPECT_EQ(invalid->failure().message(), "Invalid symbol id.");
     const auto missing = runTask(wallet->getSymbolTradeContext(424242));

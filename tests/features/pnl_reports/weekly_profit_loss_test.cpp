@@ -53,6 +53,17 @@ TEST(WeeklyProfitLossRecords, ReaderRulesAndFailures) {
     EXPECT_EQ(ok.value().records.size(), 1);
     EXPECT_EQ(ok.value().totalRecordCount, 1);
     EXPECT_FALSE(ok.value().hasNextPage) << "only the JSON value true";
+
+    // A count written as a text no integer holds takes its fallback (a fuzz input once cast it).
+    const Result<WeeklyProfitLossPage> hostile = WeeklyProfitLossRules::readReply(
+        200, weeklyJson(R"({"data":{"records":[],"totalRecordCount":"1.11111e+23","pageNumber":"-1e21"}})"));
+    ASSERT_TRUE(hostile.isOk());
+    EXPECT_EQ(hostile.value().totalRecordCount, 0);
+    EXPECT_EQ(hostile.value().pageNumber, 1);
+    EXPECT_EQ(WeeklyProfitLossRules::readReply(200, weeklyJson(R"({"data":{"records":[],"totalRecordCount":"12.9"}})"))
+                  .value()
+                  .totalRecordCount,
+              12);
 }
 
 QCoro::Task<Result<WeeklyProfitLossPage>> weeklyReply(WeeklyProfitLossPage page) {

@@ -52,6 +52,23 @@ TEST(BhavCopyRecords, PricePageDefaults) {
     EXPECT_TRUE(BhavCopyPricesResult::fromJson(bhavJson(R"({"totalRecordCount": "40"})")).isFailure());
 }
 
+// Prices read as the file wrote them, never as a double's 17-digit expansion.
+TEST(BhavCopyRecords, PricesAsReceived) {
+    const auto page = BhavCopyPricesResult::fromJson(bhavJson(
+        R"({"records": [{"symbolName": "GOLD", "ltp": 22000.35, "bid": 100.35, "ask": 0.1},
+                        {"symbolName": "SILVER", "ltp": 72000, "bid": "71999.50", "ask": -0.3}]})"));
+    ASSERT_TRUE(page.isOk());
+    ASSERT_EQ(page.value().records.size(), 2);
+    const BhavCopyPrice& gold = page.value().records[0];
+    EXPECT_EQ(gold.ltp, QStringLiteral("22000.35"));
+    EXPECT_EQ(gold.bid, QStringLiteral("100.35"));
+    EXPECT_EQ(gold.ask, QStringLiteral("0.1"));
+    const BhavCopyPrice& silver = page.value().records[1];
+    EXPECT_EQ(silver.ltp, QStringLiteral("72000"));
+    EXPECT_EQ(silver.bid, QStringLiteral("71999.50"));
+    EXPECT_EQ(silver.ask, QStringLiteral("-0.3"));
+}
+
 TEST(BhavCopyRules, ExchangeAndContentType) {
     EXPECT_EQ(normalizeBhavCopyExchange(QStringLiteral("  'NSE' ")), QStringLiteral("NSE"));
     EXPECT_EQ(normalizeBhavCopyExchange(QStringLiteral("\"'\"")), QString());

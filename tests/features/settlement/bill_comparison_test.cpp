@@ -68,6 +68,23 @@ TEST(BillComparisonReaders, ReplyJudging) {
     EXPECT_EQ(page.value().pageNumber, 3);
     EXPECT_EQ(page.value().pageSize, 100);
     EXPECT_FALSE(page.value().hasNextPage);
+
+    // Numbers no integer holds take the fallbacks; a real is cut toward zero.
+    for (const char* number : {"-1e21", "-3.07e20", "9.3e18", "1.7e308", "-1.7e308"}) {
+        SCOPED_TRACE(number);
+        const QByteArray body = QByteArray(R"({"success": true, "data": {"records": [{"profile_id": )") + number +
+                                R"(}], "total_record_count": )" + number + R"(, "pageNumber": )" + number +
+                                R"(, "pageSize": )" + number + "}}";
+        const Result<BillComparisonPageData> hostile = readBillComparisonReply(billJson(body.constData()), 3);
+        ASSERT_TRUE(hostile.isOk());
+        EXPECT_EQ(hostile.value().rows.value(0).profileId, 0);
+        EXPECT_EQ(hostile.value().totalRecordCount, 0);
+        EXPECT_EQ(hostile.value().pageNumber, 3);
+        EXPECT_EQ(hostile.value().pageSize, 100);
+    }
+    const Result<BillComparisonPageData> real =
+        readBillComparisonReply(billJson(R"({"success": true, "data": {"records": [{"profile_id": 7.9}]}})"), 1);
+    EXPECT_EQ(real.value().rows.value(0).profileId, 7);
 }
 
 class BillFakeRepository : public BillComparisonRepository {

@@ -35,8 +35,12 @@ TEST(NextPeriodStart, DefaultAfterPeriodEnd) {
     for (const Case& c :
          {Case{"2025-01-31", wallAt(2025, 2, 1, 0, 1)}, Case{" 2024-12-31T18:30:00Z ", wallAt(2025, 1, 1, 0, 1)},
           Case{"2024-12-31T23:30:00+05:30", wallAt(2025, 1, 1, 0, 1)},
-          Case{"2024-12-31T23:30:00", wallAt(2025, 1, 1, 0, 1)}, Case{"", wallAt(2025, 1, 13, 5, 30)},
-          Case{"last friday", wallAt(2025, 1, 13, 5, 30)}})
+          Case{"2024-12-31T23:30:00", wallAt(2025, 1, 1, 0, 1)},
+          // An offset that crosses midnight: the end counts by its UTC date, not the written one.
+          Case{"2025-01-01T02:00:00+05:30", wallAt(2025, 1, 1, 0, 1)},
+          Case{"2024-12-31T20:00:00-05:00", wallAt(2025, 1, 2, 0, 1)},
+          Case{"2025-01-31T23:59:59.999Z", wallAt(2025, 2, 1, 0, 1)}, Case{"2025-02-30", wallAt(2025, 1, 13, 5, 30)},
+          Case{"", wallAt(2025, 1, 13, 5, 30)}, Case{"last friday", wallAt(2025, 1, 13, 5, 30)}})
         EXPECT_EQ(defaultAfterPeriodEnd(QString::fromLatin1(c.end), now), c.start) << c.end;
 }
 

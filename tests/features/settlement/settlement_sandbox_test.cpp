@@ -111,19 +111,16 @@ TEST_F(SettlementSandboxTest, MissingPricesShowInReadinessAndFailTheRun) {
               QStringLiteral("Closing prices are missing.\nMissing symbols: GOLDM (no closing price)"));
 }
 
-TEST_F(SettlementSandboxTest, AQueueTimeOutThenAConfirmedRerunSettlesThePeriodOnce) {
+TEST_F(SettlementSandboxTest, AQueueAnswerTooLateIsAskedForAndItsRunFollowedNotQueuedAgain) {
     sandbox::setSettlementRunAsyncDelay(server(), 6000); // beyond the client's overall time-out
     openWizard();
     bloc->add(RunSettlementEvent{});
-    ASSERT_TRUE(waitUntil([this] { return bloc->state().runQueueTimedOut; }, std::chrono::seconds(15)));
-    EXPECT_FALSE(bloc->state().isRunning);
+    // The server queued the run; the client asks what became of its request and follows that run.
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().settlementRunId.has_value(); }, std::chrono::seconds(15)));
+    EXPECT_FALSE(bloc->state().runQueueTimedOut);
     EXPECT_FALSE(bloc->state().runError.has_value());
-
-    sandbox::setSettlementRunAsyncDelay(server(), 0);
-    bloc->add(RunSettlementEvent{}); // not confirmed: nothing is sent
-    bloc->add(RunSettlementEvent{true});
-    ASSERT_TRUE(waitUntil([this] { return bloc->state().runError.has_value(); }));
-    EXPECT_EQ(*bloc->state().runError, QStringLiteral("A settlement of this period is already queued."));
+    EXPECT_EQ(sandbox::settlementRunsQueued(server()), 1);
+    ASSERT_TRUE(waitUntil([this] { return !bloc->state().isRunning; }, std::chrono::seconds(15)));
     EXPECT_EQ(sandbox::settlementRunsQueued(server()), 1);
 }
 

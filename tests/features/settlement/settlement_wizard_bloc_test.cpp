@@ -1,8 +1,10 @@
+#include "core/network/api_type.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <deque>
 #include <functional>
@@ -29,6 +31,9 @@ public:
         QList<SettlementExchangeOption>{{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}};
     Result<SettlementHaltResult> halt = SettlementHaltResult{6, {1, 2}, {1, 2}, 3, 0};
     std::function<milliseconds(qint64)> readinessDelay = [](qint64) { return milliseconds(0); };
+    // Days whose readiness answers wait until the test lets them go.
+    QSet<QString> heldDays;
+    int readinessAnswered = 0;
     Result<SettlementAsyncRun> queued = SettlementAsyncRun{};
     milliseconds writeDelay{0};
     std::deque<Result<SettlementAsyncRun>> polls; // the last one repeats
@@ -54,6 +59,9 @@ public:
         readinessAsked.append(params);
         const milliseconds delay = readinessDelay(params.exchangeId);
         co_await QCoro::sleepFor(delay);
+        while (heldDays.contains(params.date))
+            co_await QCoro::sleepFor(milliseconds(1));
+        ++readinessAnswered;
         SettlementBhavcopyReadiness answer;
         answer.exchangeId = params.exchangeId;
         answer.settlementPeriodStart = params.date;
@@ -234,6 +242,34 @@ TEST_F(SettlementWizardBlocTest, ReadinessRepliesInAnyOrderLoseNoEntry) {
     }
 }
 
+// A slow "check all" for the old day and a re-check of one exchange for a new day overlap; the
+// old answer lands last and must not replace the newer one.
+TEST_F(SettlementWizardBlocTest, TheNewestReadinessCheckOfAnExchangeWins) {
+    const QString oldDay = QStringLiteral("2025-01-10"), newDay = QStringLiteral("2025-01-09");
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        auto bloc = loadedBloc();
+        repo->heldDays = {oldDay, newDay};
+        const int answeredBefore = repo->readinessAnswered;
+        bloc->add(CheckAllSettlementReadinessEvent{});
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().isCheckingReadiness; }));
+        bloc->add(SetExchangeReadinessDateEvent{2, QDateTime(QDate(2025, 1, 9), QTime(15, 0))});
+        ASSERT_TRUE(test::waitUntil([&] { return repo->readinessAsked.last().date == newDay; }));
+
+        repo->heldDays.remove(newDay);
+        ASSERT_TRUE(test::waitUntil([&] { return repo->readinessAnswered == answeredBefore + 1; }));
+        repo->heldDays.remove(oldDay);
+        ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isCheckingReadiness; }));
+        EXPECT_EQ(repo->readinessAnswered, answeredBefore + 3);
+
+        const auto& entries = bloc->state().readinessByExchangeId;
+        ASSERT_TRUE(entries.value(2).readiness.has_value());
+        EXPECT_EQ(entries.value(2).readiness->settlementPeriodStart, newDay) << "the older answer overwrote the newer";
+        ASSERT_TRUE(entries.value(1).readiness.has_value());
+        EXPECT_EQ(entries.value(1).readiness->settlementPeriodStart, oldDay);
+    }
+}
+
 TEST_F(SettlementWizardBlocTest, RunNeedsAFutureStartAndEndsByTheRunsOutcome) {
     auto bloc = loadedBloc();
     bloc->add(SetNextPeriodStartEvent{QDateTime(QDate(2025, 1, 8), QTime(17, 30), Qt::UTC)}); // 12:00 UTC exactly
@@ -318,7 +354,8 @@ TEST_F(SettlementWizardBlocTest, ARunThatSettledThePeriodIsNotQueuedAgain) {
 
 TEST_F(SettlementWizardBlocTest, AQueueTimeOutAsksBeforeQueuingAgain) {
     auto bloc = loadedBloc();
-    for (const char* message : {"Request timed out. Check your connection and try again.", "Bad gateway (524)"}) {
+    for (const char* message : {"Request timed out. Check your connection and try again.", "Bad gateway (524)",
+                                ApiType::kOutcomeUnknownMessage.data()}) {
         repo->queued = ServerFailure(QString::fromLatin1(message));
         const int before = repo->runCalls;
         bloc->add(RunSettlementEvent{true});

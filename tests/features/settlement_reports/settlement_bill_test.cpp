@@ -193,11 +193,11 @@ TEST(SettlementBillPanel, TheBillIsAPrivateFileOpenedOncePerNewBillAndGoneAfterC
     ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 3; }));
     EXPECT_NE(opener.opened.last(), path);
     EXPECT_EQ(second->filePath(), opener.opened.last());
-    // The opener fails: the error shows, the heading moves on.
+    // The opener fails: the error shows, and the heading no longer says the bill was opened.
     opener.fail = true;
     second->openBill(true);
     EXPECT_EQ(second->error()->text(), QStringLiteral("no program"));
-    EXPECT_EQ(second->heading()->text(), QStringLiteral("Settlement bill opened in your browser."));
+    EXPECT_EQ(second->heading()->text(), QStringLiteral("Settlement bill is ready."));
     files->clear();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(folder.absoluteFilePath()));

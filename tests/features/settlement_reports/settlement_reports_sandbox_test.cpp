@@ -5,6 +5,8 @@
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -45,6 +47,25 @@ TEST_F(SettlementReportsSandboxTest, TheStatementIsScopedByTheTreeAndCarriesItsB
     const auto unknown = test::runTask(source.getSettlementReport(std::nullopt, 999999));
     ASSERT_TRUE(unknown && unknown->isFailure());
     EXPECT_EQ(unknown->failure().message(), QStringLiteral("Settlement period not found."));
+}
+
+// The super admin's own downline is its admins: their statement rows carry the figures of the
+// trees below them.
+TEST_F(SettlementReportsSandboxTest, TheSuperAdminsStatementListsItsAdmins) {
+    signIn(QStringLiteral("sandbox-token-superadmin"));
+    SettlementReportRemoteDataSource source(api(), layer().api());
+    const auto whole = test::runTask(source.getSettlementReport(std::nullopt, closed));
+    ASSERT_TRUE(whole && whole->isOk()) << (whole ? whole->failure().message().toStdString() : "time-out");
+    QStringList names;
+    double moved = 0;
+    for (const QList<SettlementEntry>& side : {whole->value().profitRows, whole->value().lossRows}) {
+        for (const SettlementEntry& e : side) {
+            names << e.headerDisplayLabel();
+            moved += std::abs(e.pnl) + std::abs(e.brokerage);
+        }
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("admin [ADMIN]"))) << names.join(", ").toStdString();
+    EXPECT_GT(moved, 0) << "the week's fills below the admins";
 }
 
 TEST_F(SettlementReportsSandboxTest, BillsComeInThreeFormatsAndAPeriodWithoutBillsSaysSo) {

@@ -110,6 +110,21 @@ TEST(SettlementStatementRecords, ReplyFailuresSayWhatWentWrong) {
               "Failed to fetch settlement statement.");
     EXPECT_EQ(outcome(QJsonValue(QStringLiteral("<html>"))), "API must return a JSON object (got string).");
     EXPECT_EQ(outcome(statementJson(R"({"success": true, "data": {}})")), "ok");
+
+    // Amounts beyond what adds up exactly are refused, never counted as 0 or held at the edge.
+    const std::string tooLarge =
+        "The settlement statement holds an amount too large to add up exactly, so it is not shown.";
+    EXPECT_EQ(
+        outcome(statementJson(R"({"success": true, "data": {"profit": {"rows": [{"total": 2e26}, {"total": 1}]}}})")),
+        tooLarge);
+    EXPECT_EQ(
+        outcome(statementJson(R"({"success": true, "data": {"loss": {"rows": [{"pnl": -6e25}, {"pnl": -6e25}]}}})")),
+        tooLarge);
+    EXPECT_EQ(outcome(statementJson(R"({"success": true, "data": {"our": {"pnl": 1e300}}})")), tooLarge);
+    const Result<SettlementReport> large = readSettlementStatementReply(
+        statementJson(R"({"success": true, "data": {"profit": {"rows": [{"total": 4e25}, {"total": 1}]}}})"));
+    ASSERT_TRUE(large.isOk());
+    EXPECT_EQ(large.value().profitTotals.total, 4e25 + 1);
 }
 
 class SettlementReportBlocTest : public ::testing::Test {

@@ -88,6 +88,12 @@ TEST(SupportMessageRecord, MentionsAndSocketIds) {
     EXPECT_TRUE(live.isSentByCurrentUser);
     EXPECT_EQ(live.type, SupportMessageType::image);
     EXPECT_EQ(live.senderName, u"Desk");
+
+    // Ids no integer holds are none, never a cast.
+    const SupportMessageEntity hostile = SupportMessageEntity::fromApiJson(
+        obj(R"({"sender_id":1e300,"mentions":[{"profile_id":-1e21}],"attachment":{"byte_size":9.3e18}})"), 0);
+    EXPECT_FALSE(hostile.senderId);
+    EXPECT_TRUE(hostile.mentions.isEmpty());
 }
 
 TEST(SupportConversationRecord, InboxAndContactRows) {

@@ -68,6 +68,23 @@ TEST(SurveillanceSettingRules, AnEmptyIntegerIsRefusedAndPayloadsCarryTheirKinds
                                           {"timeFrameSeconds", 30}}));
 }
 
+TEST(SurveillanceSettingRules, NumbersNoIntegerHoldsReadAsTheirFallbacks) {
+    for (const double number : {-2e21, 9.3e18, 1.7e308, -1.7e308}) {
+        SCOPED_TRACE(number);
+        const SurveillanceSetting setting = SurveillanceSetting::fromJson({{"id", number},
+                                                                           {"tradeFrequencyLimit", number},
+                                                                           {"timeFrameSeconds", number},
+                                                                           {"exchangeTimeGapSeconds", number}});
+        EXPECT_EQ(setting.id, 0);
+        EXPECT_EQ(setting.tradeFrequencyLimit, 0);
+        EXPECT_EQ(setting.timeFrameSeconds, 0);
+        EXPECT_EQ(setting.exchangeTimeGapSeconds, 0);
+        EXPECT_EQ(SurveillanceSettingList::fromJson({{"count", number}}).count, 0);
+    }
+    EXPECT_EQ(SurveillanceSetting::fromJson({{"id", 41.7}}).id, 41);
+    EXPECT_EQ(SurveillanceSettingList::fromJson({{"count", 12.0}}).count, 12);
+}
+
 TEST(SurveillanceSettingRules, AnEditSurvivesANewListUnlessItsOwnSaveChangedIt) {
     const QList<SurveillanceSettingValueColumn> columns = surveillanceSettingsTabs().at(0).columns;
     QHash<qint64, SurveillanceEditableRow> rows;

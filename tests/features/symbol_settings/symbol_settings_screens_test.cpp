@@ -337,6 +337,25 @@ TEST_F(SymbolSettingsScreens, AnImportTakesOnlyAnExcelWorkbookForTheChosenExchan
     }
     EXPECT_TRUE(source->imports.isEmpty());
 
+    // A chosen workbook is cleared with its name and the error; then nothing is chosen.
+    picker.name = QStringLiteral("WRONG.XLSX");
+    QTest::mouseClick(browse, Qt::LeftButton);
+    screenSettle();
+    auto* chosen = dialog->findChild<QLabel*>(QStringLiteral("symbolImportFileName"));
+    auto* clear = dialog->findChild<QAbstractButton*>(QStringLiteral("symbolImportClear"));
+    ASSERT_TRUE(chosen && clear);
+    EXPECT_TRUE(chosen->isVisible());
+    EXPECT_EQ(chosen->text(), QStringLiteral("WRONG.XLSX"));
+    EXPECT_EQ(clear->toolTip(), QStringLiteral("Clear"));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    screenSettle();
+    EXPECT_FALSE(chosen->isVisible());
+    QTest::mouseClick(send, Qt::LeftButton);
+    screenSettle();
+    EXPECT_EQ(error->text(), QStringLiteral("Select an Excel file (.xlsx or .xls)."))
+        << "nothing is chosen after Clear";
+    EXPECT_TRUE(source->imports.isEmpty());
+
     picker.name = QStringLiteral("SYMBOLS.XLSX");
     QTest::mouseClick(browse, Qt::LeftButton);
     screenSettle();
@@ -348,6 +367,19 @@ TEST_F(SymbolSettingsScreens, AnImportTakesOnlyAnExcelWorkbookForTheChosenExchan
     EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
     EXPECT_EQ(SymbolImportDialog::successText({QStringLiteral("Imported"), 3, 5}),
               QStringLiteral("Imported Created: 3, updated: 5"));
+
+    // "Cancel" closes the dialog and sends nothing.
+    QTest::mouseClick(importButton, Qt::LeftButton);
+    screenSettle();
+    ASSERT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    auto* cancel = CommonDialog::openDialogs(window.get())
+                       .first()
+                       ->findChild<QAbstractButton*>(QStringLiteral("symbolImportCancel"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    screenSettle();
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
+    EXPECT_EQ(source->imports.size(), 1);
 }
 
 // Two rows of the asked exchange and one whose name differs in case alone; remembers updates.

@@ -56,6 +56,7 @@ UserFormState filledDraftState() {
     s.selectedExchangeSetting = "NSE";
     s.selectedBrokerageExchange = "MCX";
     s.draftId = "d-17";
+    s.rentalPendingProfileId = "41";
     s.currentDraftStep = "exchange_allow";
     s.parentUserId = "3";
     s.sessionActorProfileId = "2";
@@ -131,7 +132,7 @@ TEST(CreateUserDraftOfflineCodecTest, RoundTripKeepsTheInputAndNeverWritesPasswo
     state.error = "shown";
 
     const QCborMap form = CreateUserDraftOfflineCodec::encode(state);
-    EXPECT_EQ(form.size(), 82);
+    EXPECT_EQ(form.size(), 83);
     for (const char* key : {"password", "confirmPassword", "investorPassword", "confirmInvestorPassword"})
         EXPECT_FALSE(form.contains(QLatin1String(key))) << key;
     EXPECT_FALSE(QCborValue(form).toCbor().contains("secret-")) << "no password in the stored bytes";

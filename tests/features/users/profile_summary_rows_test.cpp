@@ -98,23 +98,42 @@ TEST(ProfileSummaryRowsTest, SectionsFollowTheKindAndTheSource) {
     UserFormState admin = summaryState("Admin");
     admin.name = QStringLiteral("Asha");
     admin.password = QStringLiteral("secret");
+    // Each line is a row of labelled boxes, under the form's own field names.
+    const auto lines = [](const SummarySection& section) {
+        QList<QList<QStringList>> out;
+        for (const SummaryBlock& block : section.blocks) {
+            EXPECT_EQ(block.kind, SummaryBlock::Kind::labelledBoxes);
+            out << block.rows;
+        }
+        return out;
+    };
     const SummarySection local = ProfileSummaryRows::personalDetails(admin);
-    ASSERT_EQ(local.blocks.size(), 1);
-    EXPECT_EQ(local.blocks[0].rows, (QList<QStringList>{{"Asha", "-"}, {mark, "-"}, {"-"}}))
+    EXPECT_EQ(lines(local), (QList<QList<QStringList>>{{{"Name", "Asha"}, {"Username", "-"}},
+                                                       {{"Password", mark}, {"Confirm Password", "-"}},
+                                                       {{"Allowed Device for login", "-"}}}))
         << "an empty password shows a dash";
     UserFormState drafted = summaryState("Client", true);
     drafted.username = QStringLiteral("localname");
     drafted.investorPasswordEnabled = true;
     drafted.investorPassword = QStringLiteral("  ");
-    addDraftSection(drafted, "personal_details", QJsonObject{{"name", "Ravi"}, {"credit", 5000}, {"leverage", ""}});
+    // A client's section carries its devices as "allow_device", its cut-off and remark too.
+    addDraftSection(drafted, "personal_details",
+                    QJsonObject{{"name", "Ravi"},
+                                {"credit", 5000},
+                                {"leverage", ""},
+                                {"allow_device", 2},
+                                {"cutoff_pct", 60},
+                                {"remark", "Desk seven"}});
     const SummarySection fromDraft = ProfileSummaryRows::personalDetails(drafted);
-    EXPECT_EQ(fromDraft.blocks[0].rows.at(0), (QStringList{"Ravi", "localname"}))
-        << "a missing username is the typed one";
-    EXPECT_EQ(fromDraft.blocks[0].rows.at(1), QStringList{mark});
-    EXPECT_EQ(fromDraft.blocks[0].rows.at(2), (QStringList{"5000", "-"}));
-    EXPECT_EQ(fromDraft.blocks.size(), 1) << "a blank investor password shows no box";
+    EXPECT_EQ(lines(fromDraft), (QList<QList<QStringList>>{{{"Name", "Ravi"}, {"Username", "localname"}},
+                                                           {{"Password", mark}},
+                                                           {{"Credit", "5000"}, {"Leverage", "-"}},
+                                                           {{"Cut Off (%)", "60"}, {"Allowed Device for login", "2"}},
+                                                           {{"Remark", "Desk seven"}}}))
+        << "a missing username is the typed one; a blank investor password shows no box";
     drafted.investorPassword = QStringLiteral("inv");
-    EXPECT_EQ(ProfileSummaryRows::personalDetails(drafted).blocks.size(), 2);
+    EXPECT_EQ(ProfileSummaryRows::personalDetails(drafted).blocks.last().rows,
+              (QList<QStringList>{{"Investor Password", mark}}));
 
     // A Master's shown sharing is the downline's share; a client's as typed.
     UserFormState master = summaryState("Master");

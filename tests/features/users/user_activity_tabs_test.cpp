@@ -406,6 +406,44 @@ TEST_F(UserActivityTabsTest, PositionsFollowTheQuotesInTheFooterAndReleaseTheirS
     EXPECT_EQ(released, held) << "the quotes are let go with the tab";
 }
 
+// The Pending Orders tab shows each order's market price from the live quotes (a buy at the ask),
+// follows them, holds the orders' symbols while it lists them and lets go of them when it closes.
+TEST_F(UserActivityTabsTest, PendingOrdersShowTheirLiveMarketPriceAndReleaseTheirSymbols) {
+    UserPendingOrder order = pendingRow("7");
+    order.exchange = QStringLiteral("NSE");
+    order.symbolCode = QStringLiteral("RELIANCE");
+    order.type = QStringLiteral("BUY - LIMIT");
+    order.lot = QStringLiteral("1");
+    order.price = 70;
+    repository->pending = {order};
+    SetQuotes quotes;
+    quotes.set(QStringLiteral("RELIANCE"), 74.95);
+    QStringList held;
+    QStringList released;
+    UserActivityTabServices s = services();
+    s.quotes = &quotes;
+    s.holdQuotes = [&](const QStringList& symbols) { held << symbols; };
+    s.releaseQuotes = [&](const QStringList& symbols) { released << symbols; };
+    std::unique_ptr<QWidget> tab(createUserActivityTab(UserActivityTab::pendingOrders, user, s));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(waitUntil([&] { return countOf(*tab) == u"RECORD 1"; }));
+    auto* view = tab->findChild<ViewDataTable*>(QStringLiteral("activityTabTable"))->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(view);
+    int cmp = -1;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (view->model()->headerData(c, Qt::Horizontal).toString() == u"CMP")
+            cmp = c;
+    ASSERT_GE(cmp, 0) << "a CMP column";
+    EXPECT_EQ(view->model()->index(0, cmp).data().toString(), QStringLiteral("74.95"));
+    quotes.set(QStringLiteral("RELIANCE"), 80);
+    EXPECT_EQ(view->model()->index(0, cmp).data().toString(), QStringLiteral("80.00")) << "it follows the quotes";
+
+    EXPECT_EQ(held, QStringList{"RELIANCE"});
+    EXPECT_TRUE(released.isEmpty());
+    tab.reset();
+    EXPECT_EQ(released, held) << "the quotes are let go with the tab";
+}
+
 // A right-click or a double-click on a position row reaches the viewed user's pending orders of
 // its exchange and symbol: none gives a toast, one opens its details at once, two are listed in a
 // picker in the tab's order, and picking one closes the picker before its details open. A change
@@ -457,14 +495,15 @@ TEST_F(UserActivityTabsTest, APositionRowReachesItsPendingOrders) {
     auto* table = tab->findChild<ViewDataTable*>(QStringLiteral("activityTabTable"));
     auto* view = table->findChild<QAbstractItemView*>();
     ASSERT_TRUE(view);
+    // The symbol is the second column, after the exchange.
     const auto rowOf = [&](const char* symbol) {
         for (int r = 0; r < view->model()->rowCount(); ++r)
-            if (view->model()->index(r, 0).data().toString() == QLatin1String(symbol))
+            if (view->model()->index(r, 1).data().toString() == QLatin1String(symbol))
                 return r;
         return -1;
     };
     const auto pointOf = [&](const char* symbol) {
-        return view->visualRect(view->model()->index(rowOf(symbol), 0)).center();
+        return view->visualRect(view->model()->index(rowOf(symbol), 1)).center();
     };
 
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, pointOf("CRUDE"));

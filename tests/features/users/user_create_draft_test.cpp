@@ -10,6 +10,7 @@
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/domain/user_create_draft_repository.h"
+#include "features/users/domain/user_form_sharing_rules.h"
 #include "features/users/users_module.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -267,6 +268,7 @@ TEST(UserCreateDraftBodies, EachSectionWritesItsPayload) {
     master.clientQuota = 0;
     master.equityCredit = QStringLiteral("50");
     master.equityLeverage = QStringLiteral("1:0");
+    master.remark = QStringLiteral(" VIP desk ");
 
     PersonalDetailsSectionRequest plainMaster;
     plainMaster.investorPassword = QStringLiteral("   ");
@@ -286,6 +288,7 @@ TEST(UserCreateDraftBodies, EachSectionWritesItsPayload) {
     ClientPersonalDetailsSectionRequest namedClient = client;
     namedClient.username = QStringLiteral(" cl1 ");
     namedClient.cutoffPct = QStringLiteral("90");
+    namedClient.remark = QStringLiteral("Desk seven");
 
     BrokerageSettingsExchangePayload lot{1, QStringLiteral("LOT_WISE"), std::nullopt, 10, 20, std::nullopt, 5, {}};
     BrokerageSettingsExchangePayload both{2, QStringLiteral("Both"), QStringLiteral("TURNOVER_WISE"), 10, 20, {}, {},
@@ -317,7 +320,7 @@ TEST(UserCreateDraftBodies, EachSectionWritesItsPayload) {
          R"({"payload":{"server_id":2,"parent_user_id":110,"parent_role":"ADMIN","username":"rm9",
              "password":" pa ss ","investor_password":"inv","name":"Ravi","mobile_no":"98","credit":100000,
              "leverage":200,"credit_limit_per_client":2500.5,"equity_credit_limit_per_client":12,
-             "max_login_devices":3,"master_quota":4,"client_quota":0,"equity_credit":50}})"},
+             "max_login_devices":3,"master_quota":4,"client_quota":0,"equity_credit":50,"remark":"VIP desk"}})"},
         {"a master without equity fields or investor password", plainMaster.toJson(),
          R"({"payload":{"server_id":0,"parent_user_id":0,"parent_role":"ADMIN","username":"","password":"",
              "name":"","mobile_no":"","credit":0,"leverage":0,"credit_limit_per_client":0,"max_login_devices":0}})"},
@@ -328,7 +331,8 @@ TEST(UserCreateDraftBodies, EachSectionWritesItsPayload) {
              "cutoff_pct":0,"leverage":0,"allow_device":2,"equity_leverage":3}})"},
         {"a client with a user name", namedClient.toJson(),
          R"({"payload":{"server_id":1,"master_id":110,"password":"pw","name":"Asha","mobile_no":"","credit":2500.5,
-             "cutoff_pct":90,"leverage":0,"allow_device":2,"equity_leverage":3,"username":"cl1"}})"},
+             "cutoff_pct":90,"leverage":0,"allow_device":2,"equity_leverage":3,"remark":"Desk seven",
+             "username":"cl1"}})"},
         {"sharing with a blank share", ProfitLossSharingSectionRequest{3, "", "12.5"}.toJson(),
          R"({"payload":{"parent_user_id":3,"pl_share_pct":0,"brokerage_share_pct":12.5}})"},
         {"exchange allow", ExchangeAllowSectionRequest{{{"5", true, {{"3"}, {"x"}}}, {"NSE", true, {}}}}.toJson(),
@@ -539,12 +543,19 @@ TEST_F(UserCreateDraftSandboxTest, MasterAndClientDraftsListTheirMissingSections
     ASSERT_TRUE(echoed);
     EXPECT_EQ(echoed->value(u"username").toString(), QStringLiteral("draftmaster"));
     EXPECT_FALSE(echoed->contains(u"password") || echoed->contains(u"investor_password")) << "never echoed";
+    // The wizard learns the upline's shares from the personal details, before the sharing step.
+    EXPECT_EQ(UserFormSharingRules::upperSharePercentsFromDraft(saved.value()), (std::pair<double, double>{50, 20}));
     const auto sent =
         server().captured(QStringLiteral("/api/v1/user-create-drafts/%1/sections/personal_details").arg(master.id));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].method, QStringLiteral("PATCH"));
     EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object(), personal.toJson());
 
+    const Result<UserCreateDraft> tooMuch =
+        save<SaveUserCreateDraftProfitLossSharing>(master, ProfitLossSharingSectionRequest{110, "51", "10"});
+    ASSERT_TRUE(tooMuch.isFailure()) << "our 51 and the upline's 50 pass 100";
+    EXPECT_TRUE(tooMuch.failure().message().contains(QStringLiteral("max 50%")))
+        << tooMuch.failure().message().toStdString();
     const Result<UserCreateDraft> shared =
         save<SaveUserCreateDraftProfitLossSharing>(master, ProfitLossSharingSectionRequest{110, "30", "10"});
     ASSERT_TRUE(shared.isOk());

@@ -71,10 +71,10 @@ TEST_F(UserCreditSandboxTest, AClientsLedgerIsReadNewestFirstWithItsBooksAndTota
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.at(0).type, QStringLiteral("Debit"));
     EXPECT_EQ(rows.at(0).amount, walletAmount(5'000));
-    EXPECT_EQ(rows.at(0).balance, walletAmount(45'000));
+    EXPECT_EQ(rows.at(0).balance, walletAmount(4'995'000));
     EXPECT_EQ(rows.at(1).creditBook, QStringLiteral("EQUITY"));
     EXPECT_EQ(rows.at(2).type, QStringLiteral("Credit"));
-    EXPECT_EQ(read.value().summary.totalReceived, walletAmount(70'000));
+    EXPECT_EQ(read.value().summary.totalReceived, walletAmount(5'020'000));
     EXPECT_EQ(read.value().summary.totalWithdrawn, walletAmount(5'000));
 }
 
@@ -87,7 +87,7 @@ TEST_F(UserCreditSandboxTest, ACreditAndADebitMoveBothBalancesOnce) {
     EXPECT_EQ(ledger().balanceOf(5, QStringLiteral("EQUITY")), 21'000);
     EXPECT_EQ(ledger().balanceOf(3, QStringLiteral("EQUITY")), masterBefore - 1'000);
 
-    const Result<QString> debited = submit(entry(UserCreditActionType::debit, 45'000, "take back"));
+    const Result<QString> debited = submit(entry(UserCreditActionType::debit, 4'995'000, "take back"));
     ASSERT_TRUE(debited.isOk()) << debited.failure().message().toStdString();
     EXPECT_EQ(ledger().balanceOf(5, QStringLiteral("FUTURES")), 0);
 
@@ -133,7 +133,7 @@ TEST_F(UserCreditSandboxTest, ATransferAnsweredLateIsFoundByTheReReadAndNotBooke
     const Result<QString> retried = submit(late);
     ASSERT_TRUE(retried.isOk()) << retried.failure().message().toStdString();
     EXPECT_EQ(ledger().countWithNote(QStringLiteral("late answer")), 1);
-    EXPECT_EQ(ledger().balanceOf(5, QStringLiteral("FUTURES")), 45'700);
+    EXPECT_EQ(ledger().balanceOf(5, QStringLiteral("FUTURES")), 4'995'700);
     // A new entry with the same figures is a new booking.
     ASSERT_TRUE(submit(entry(UserCreditActionType::credit, 700, "late answer")).isOk());
     EXPECT_EQ(ledger().countWithNote(QStringLiteral("late answer")), 2);
@@ -144,7 +144,7 @@ TEST_F(UserCreditSandboxTest, ADoubleSaveBooksEachEntryOnce) {
     auto bloc = makeBloc();
     bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, true});
     ASSERT_TRUE(waitUntil([&] { return loadedOf(*bloc) != nullptr; }));
-    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(45'000));
+    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(4'995'000));
     EXPECT_EQ(loadedOf(*bloc)->equityBalance, walletAmount(20'000));
 
     constexpr int kRounds = 200;
@@ -161,7 +161,7 @@ TEST_F(UserCreditSandboxTest, ADoubleSaveBooksEachEntryOnce) {
     }
     EXPECT_EQ(writesTo("transfer-credit") + writesTo("withdraw-client-credit"), kRounds);
     EXPECT_EQ(ledger().countWithNote(QStringLiteral("double click")), kRounds);
-    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(45'000));
+    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(4'995'000));
 }
 
 TEST_F(UserCreditSandboxTest, AnEntryAnsweredLateIsShownFromTheLedgerAndSentAgainUnderItsKey) {
@@ -183,7 +183,7 @@ TEST_F(UserCreditSandboxTest, AnEntryAnsweredLateIsShownFromTheLedgerAndSentAgai
     EXPECT_EQ(loadedOf(*bloc)->feedbackTone, UserCreditFeedbackTone::error);
     ASSERT_FALSE(loadedOf(*bloc)->transactions.isEmpty());
     EXPECT_EQ(loadedOf(*bloc)->transactions.first().comment, QStringLiteral("late answer"));
-    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(45'700));
+    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(4'995'700));
 
     // The person presses Save again on the same entry: it is answered, and booked once.
     bloc->add(ClearUserCreditFeedback{});
@@ -191,7 +191,7 @@ TEST_F(UserCreditSandboxTest, AnEntryAnsweredLateIsShownFromTheLedgerAndSentAgai
     ASSERT_TRUE(
         waitUntil([&] { return loadedOf(*bloc) && loadedOf(*bloc)->feedbackTone == UserCreditFeedbackTone::success; }));
     EXPECT_EQ(ledger().countWithNote(QStringLiteral("late answer")), 1);
-    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(45'700));
+    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(4'995'700));
 
     // A new entry with the same figures, once answered, is a booking of its own.
     bloc->add(ClearUserCreditFeedback{});

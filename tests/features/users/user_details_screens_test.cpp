@@ -563,7 +563,7 @@ TEST(UserHierarchyDialogTest, TreeStartsAtTheMasterAndOpensOthersDetails) {
     QStringList opened;
     UserHierarchyDialogDeps deps;
     deps.makeBloc = [get, scope] { return std::make_unique<SearchUserBloc>(get, nullptr, scope); };
-    deps.openDetails = [&](QWidget*, const User& user, UserDetailsDialogActions) { opened << user.userName; };
+    deps.openDetails = [&](QWidget*, const User& user) { opened << user.userName; };
     const User m1 = fixtureUser("1", "m1", "Master");
     CommonDialog* dialog = UserHierarchyDialog::show(window.get(), deps, m1, {});
     ASSERT_NE(dialog, nullptr);
@@ -573,6 +573,8 @@ TEST(UserHierarchyDialogTest, TreeStartsAtTheMasterAndOpensOthersDetails) {
     ASSERT_TRUE(waitUntil([&] { return content->tree()->isVisible() && content->tree()->model().rowCount() > 0; }));
     UserTreeView* tree = content->tree();
     EXPECT_EQ(tree->model().row(0).node->user.userName, QStringLiteral("m1"));
+    EXPECT_FALSE(tree->model().data(tree->model().index(0), Qt::DisplayRole).toString().contains(u"(You)"))
+        << "an administrator looking at a master's list is not that master";
     const QRect own = tree->list().visualRect(tree->model().index(0));
     QTest::mouseClick(tree->list().viewport(), Qt::LeftButton, {}, own.center());
     EXPECT_TRUE(opened.isEmpty()) << "the master's own row is not clickable";

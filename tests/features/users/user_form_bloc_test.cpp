@@ -507,6 +507,18 @@ TEST(UserFormBloc, ARentalSwitchThatFailedIsRetriedWithoutSubmittingAgain) {
     EXPECT_FALSE(h.state().isSuccess);
     EXPECT_FALSE(h.state().isSubmitting);
 
+    // The wizard restored from its offline copy (a new holder over the kept state) retries the
+    // switch alone: the user exists, a second submit would be refused.
+    UserFormHarness restored(h.state(), [](UserFormFakes& f) {
+        f.submitted.isValid = true;
+        f.submitted.createdProfileId = 99;
+    });
+    restored.bloc->add(SubmitFormEvent{});
+    restored.settle();
+    EXPECT_EQ(restored.fakes.log, (QStringList{"rental(41,5,3)", "clearCache(d1)"}));
+    EXPECT_TRUE(restored.state().isSuccess);
+    EXPECT_FALSE(restored.state().rentalPendingProfileId);
+
     h.fakes.rentalFailure.reset();
     h.bloc->add(SubmitFormEvent{});
     h.settle();

@@ -166,6 +166,24 @@ TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissin
     EXPECT_EQ(missingSections(client.state()), (QStringList{"brokerage_settings", "client_broker_fees"}));
 }
 
+// The upline's shares travel back with the saved personal details, where the wizard reads them:
+// a sub-master of the root master rm1 (50 %) may take at most the other 50 %.
+TEST_F(UserFormSandboxTest, ASubMastersWizardKnowsItsUplinesShareAfterThePersonalDetails) {
+    signIn(QStringLiteral("sandbox-token-rm1"));
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                 QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                 QStringLiteral("Main"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return startDone(bloc.state()); }));
+    EXPECT_EQ(bloc.state().upperPlSharePct, 0) << "not known before the draft answers";
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("0")});
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("0")});
+    walkTo(bloc, "uplinesubmaster", 1);
+    EXPECT_EQ(bloc.state().upperPlSharePct, 50);
+    EXPECT_EQ(bloc.state().upperBrokerageSharePct, 20);
+}
+
 // A main master's edit: only the personal details change; Next writes its seats and the details,
 // and the edit is done.
 TEST_F(UserFormSandboxTest, AMastersEditWithOnlyPersonalDetailsSaves) {

@@ -28,6 +28,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkRequest>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -201,7 +202,10 @@ TEST_F(UserSettingsTabsSandboxTest, AnotherSessionsQuantityWriteReachesTheOpenRo
     });
     QUrl socketUrl = server().socketUrl();
     socketUrl.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
-    listener.open(socketUrl);
+    // The master's own stream: a socket without a token hears no user's events.
+    QNetworkRequest opening(socketUrl);
+    opening.setRawHeader("Authorization", "Bearer sandbox-token-master");
+    listener.open(opening);
     ASSERT_TRUE(waitUntil([&] { return subscribed; }));
 
     auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer().apiType(), layer().api(), details);
@@ -358,7 +362,10 @@ TEST_F(UserSettingsTabsSandboxTest, ABurstOfBrokerageEventsChangesTheOpenRowsOnc
     });
     QUrl socketUrl = server().socketUrl();
     socketUrl.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
-    listener.open(socketUrl);
+    // The master's own stream: a socket without a token hears no user's events.
+    QNetworkRequest opening(socketUrl);
+    opening.setRawHeader("Authorization", "Bearer sandbox-token-master");
+    listener.open(opening);
     ASSERT_TRUE(waitUntil([&] { return subscribed; }));
 
     auto adminSettings = std::make_shared<trade_settings::GetTradeSettings>(

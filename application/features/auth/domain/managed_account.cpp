@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <cmath>
@@ -32,9 +33,10 @@ std::optional<QString> optionalAccountText(const QJsonObject& map, const char* k
 
 qint64 requiredInteger(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
-    if (!value.isDouble() || value.toDouble() != std::trunc(value.toDouble()))
+    const std::optional<qint64> whole = value.isDouble() ? checkedExactWholeNumber(value.toDouble()) : std::nullopt;
+    if (!whole)
         accountTypeError(key, "an integer", value);
-    return qint64(value.toDouble());
+    return *whole;
 }
 
 } // namespace

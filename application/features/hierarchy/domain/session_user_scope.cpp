@@ -1,5 +1,7 @@
 #include "features/hierarchy/domain/session_user_scope.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -28,8 +30,10 @@ std::optional<QString> userDataText(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
     if (value.isString())
         return value.toString();
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
+    if (value.isDouble()) {
+        const std::optional<qint64> whole = checkedWholeNumber(value.toDouble());
+        return whole ? std::optional<QString>(QString::number(*whole)) : std::nullopt;
+    }
     return std::nullopt;
 }
 

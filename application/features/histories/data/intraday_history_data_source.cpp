@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 
 #include <QJsonArray>
@@ -36,7 +37,7 @@ double lenientDouble(const QJsonValue& value) {
 
 std::optional<int> lenientInt(const QJsonValue& value) {
     if (value.isDouble())
-        return int(value.toDouble());
+        return checkedWholeInt(value.toDouble());
     bool ok = false;
     const int parsed = value.toString().trimmed().toInt(&ok);
     return ok ? std::optional<int>(parsed) : std::nullopt;
@@ -184,10 +185,11 @@ Result<IntradayTicksPage> readIntradayTicks(const QJsonObject& root, int request
     if (pagination.isObject()) {
         const QJsonObject p = pagination.toObject();
         if (p.value(u"totalRecords").isDouble())
-            out.total = int(p.value(u"totalRecords").toDouble());
+            out.total = checkedWholeInt(p.value(u"totalRecords").toDouble()).value_or(out.total);
         if (p.value(u"page").isDouble())
-            out.page = int(p.value(u"page").toDouble());
-        const int pages = p.value(u"totalPages").isDouble() ? int(p.value(u"totalPages").toDouble()) : 1;
+            out.page = checkedWholeInt(p.value(u"page").toDouble()).value_or(out.page);
+        const int pages =
+            p.value(u"totalPages").isDouble() ? checkedWholeInt(p.value(u"totalPages").toDouble()).value_or(1) : 1;
         out.hasMore = out.page < pages;
     }
     return out;

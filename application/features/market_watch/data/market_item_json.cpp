@@ -1,5 +1,6 @@
 #include "features/market_watch/data/market_item_json.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/url_opener.h"
 
 #include <QDateTime>
@@ -154,9 +155,10 @@ std::optional<MarketItem> fromJson(const QJsonObject& json) {
     for (const IntField& f : {IntField{"buyQty", &MarketItem::buyQty}, IntField{"sellQty", &MarketItem::sellQty},
                               IntField{"tbq", &MarketItem::tbq}, IntField{"tsq", &MarketItem::tsq}}) {
         const QJsonValue v = json.value(QLatin1String(f.key));
-        if (!v.isDouble() || v.toDouble() != std::trunc(v.toDouble()))
+        const std::optional<qint64> whole = v.isDouble() ? checkedExactWholeNumber(v.toDouble()) : std::nullopt;
+        if (!whole)
             return std::nullopt;
-        item.*(f.field) = qint64(v.toDouble());
+        item.*(f.field) = *whole;
     }
     struct RealField {
         const char* key;

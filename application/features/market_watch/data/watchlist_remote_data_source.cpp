@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/url_opener.h"
@@ -154,8 +155,8 @@ Result<WlsPage> wlsReadSymbolPage(const ApiResponse& reply, int pageNumber) {
     }
     const QJsonValue total = wlsFirst(paging, {"totalPageCount", "total_page_count"});
     std::optional<qint64> totalPages;
-    if (total.isDouble() && total.toDouble() == std::trunc(total.toDouble()))
-        totalPages = qint64(total.toDouble());
+    if (total.isDouble())
+        totalPages = checkedExactWholeNumber(total.toDouble());
     else if (total.isString()) {
         bool ok = false;
         const qint64 n = total.toString().trimmed().toLongLong(&ok);

@@ -1,5 +1,6 @@
 #include "features/operations/domain/rule_record.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 namespace brakenvale::operations {
@@ -27,7 +28,7 @@ RuleEntity ruleFromJson(const QJsonObject& json) {
     rule.language = normalizeRuleLanguage(jsonScalarText(language));
     const QJsonValue sequence = json.value(QLatin1String("sequence"));
     if (sequence.isDouble()) {
-        rule.sequence = qint64(sequence.toDouble());
+        rule.sequence = checkedWholeNumber(sequence.toDouble()).value_or(rule.sequence);
     } else {
         bool ok = false;
         const qint64 parsed = jsonScalarText(sequence).trimmed().toLongLong(&ok);

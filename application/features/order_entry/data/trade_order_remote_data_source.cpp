@@ -144,7 +144,10 @@ QCoro::Task<Result<PlacedOrder>> TradeOrderRemoteDataSourceImpl::placeOrder(Plac
             co_return Failure(CacheFailure(QStringLiteral("Order response is missing payload.")));
         co_return placedOrderFromJson(data.toObject());
     }
-    const std::optional<QString> message = reply.status() == 0 ? std::nullopt : ApiJsonHelpers::apiMessage(map);
+    // No answer: the request layer's message says whether the order reached the server.
+    if (reply.status() == 0)
+        co_return Failure(CacheFailure(ApiType::networkFailureMessageFromResponse(reply)));
+    const std::optional<QString> message = ApiJsonHelpers::apiMessage(map);
     co_return Failure(CacheFailure(message.value_or(QStringLiteral("Failed to place order."))));
 }
 

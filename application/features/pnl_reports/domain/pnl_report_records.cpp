@@ -1,5 +1,6 @@
 #include "features/pnl_reports/domain/pnl_report_records.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -20,16 +21,16 @@ double pnlReportDouble(const QJsonValue& value) {
 }
 
 qint64 pnlReportInt(const QJsonValue& value, qint64 fallback) {
-    if (value.isDouble() && std::isfinite(value.toDouble()))
-        return qint64(value.toDouble());
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(fallback);
     if (value.isString()) {
         bool ok = false;
         const qint64 v = value.toString().trimmed().toLongLong(&ok);
         if (ok)
             return v;
         const double d = value.toString().trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return qint64(d);
+        if (ok)
+            return checkedWholeNumber(d).value_or(fallback);
     }
     return fallback;
 }

@@ -1,5 +1,6 @@
 #include "features/pnl_reports/domain/symbol_wise_position_report.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/pnl_reports/domain/pnl_report_records.h"
 #include "features/pnl_reports/domain/position_summary_reports.h"
@@ -33,8 +34,8 @@ QString swpText(const QJsonObject& map, std::initializer_list<const char*> keys)
 
 // An integer as it is, another number truncated, numeric text parsed; else none.
 std::optional<qint64> swpOptionalInt(const QJsonValue& v) {
-    if (v.isDouble() && std::isfinite(v.toDouble()))
-        return qint64(v.toDouble());
+    if (v.isDouble())
+        return checkedWholeNumber(v.toDouble());
     if (v.isString()) {
         bool ok = false;
         const QString t = v.toString().trimmed();

@@ -88,7 +88,8 @@ QList<ProfitAndLossOpenPosition> ProfitAndLossOpenPosition::parseList(const QJso
             continue;
         const QJsonObject m = element.toObject();
         ProfitAndLossOpenPosition p;
-        p.positionId = bookjson::integerOf(m.value(QLatin1String("position_id")));
+        // A real is cut toward zero, as the profile's id beside it is.
+        p.positionId = bookjson::optionalIntegerOf(m.value(QLatin1String("position_id"))).value_or(0);
         // Names are compared and shown trimmed; the symbol and side stay as sent.
         p.username = positionText(m, "username").trimmed();
         p.parentUsername = positionText(m, "parent_username").trimmed();

@@ -95,8 +95,8 @@ SortValue positionActionSortValue(const NetPosition& r, const QString& id, const
 // held while it shows them.
 class PositionActionContent final : public QWidget {
 public:
-    PositionActionContent(NetPositionBook* book, PositionActionType action, std::function<void()> close)
-        : m_book(book), m_action(action), m_close(std::move(close)) {
+    PositionActionContent(PositionActionHost host, PositionActionType action, std::function<void()> close)
+        : m_host(std::move(host)), m_action(action), m_close(std::move(close)) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(16, 8, 16, 12);
         column->setSpacing(8);
@@ -124,23 +124,15 @@ public:
         connect(m_submit, &QPushButton::clicked, this, [this] { confirm(); });
 
         PositionActionsBloc::Deps deps;
-        QPointer<NetPositionBook> owner(book);
-        deps.closePositions = [owner](QList<qint64> ids) -> QCoro::Task<Result<BulkClosePositionsResult>> {
-            if (!owner)
-                return positionActionGone<BulkClosePositionsResult>();
-            return owner->squareOff(std::move(ids));
-        };
-        deps.rolloverPositions = [owner](QList<qint64> ids) -> QCoro::Task<Result<BulkRolloverPositionsResult>> {
-            if (!owner)
-                return positionActionGone<BulkRolloverPositionsResult>();
-            return owner->rollOver(std::move(ids));
-        };
+        deps.closePositions = m_host.closePositions;
+        deps.rolloverPositions = m_host.rolloverPositions;
         m_bloc = new PositionActionsBloc(std::move(deps), this);
         connect(m_bloc, &StateHolder::stateChanged, this, [this] { render(); });
-        connect(book, &NetPositionBook::livePricesChanged, this, [this] {
-            if (m_table->model().rows())
-                m_table->model().refreshAllRows();
-        });
+        if (m_host.followPrices)
+            m_host.followPrices(this, [this] {
+                if (m_table->model().rows())
+                    m_table->model().refreshAllRows();
+            });
         showNote(QString());
     }
     ~PositionActionContent() override { releaseQuotes(); }
@@ -164,7 +156,7 @@ public:
         TableRows<NetPosition>::Functions fn;
         fn.rowKey = [](const NetPosition& r) { return r.id; };
         QPointer<PositionActionContent> self(this);
-        const NetPositionBookContext& context = m_book->context();
+        const NetPositionBookContext& context = *m_host.context;
         std::function<PositionQuoteBook()> quotes = context.quotes;
         const bool spread = context.spreadAware();
         const PositionActionType action = m_action;
@@ -194,11 +186,6 @@ public:
     }
 
 private:
-    template <class R>
-    static QCoro::Task<Result<R>> positionActionGone() {
-        co_return Failure(ServerFailure(QStringLiteral("The positions screen was closed.")));
-    }
-
     QList<ViewTableColumn> columns() {
         ViewTableColumn select{.id = "select", .label = "", .width = 56, .sortable = false};
         select.alignment = Qt::AlignCenter;
@@ -236,7 +223,7 @@ private:
         case PositionActionsState::Phase::success: {
             if (s.successCount <= 0)
                 break;
-            QPointer<NetPositionBook> book(m_book);
+            QPointer<QWidget> book(m_host.successContext);
             const int count = s.successCount;
             std::function<void()> close = m_close;
             // Closing destroys this content: nothing of it is used afterwards.
@@ -269,12 +256,12 @@ private:
 
     void holdQuotes(const QList<NetPosition>& rows) {
         releaseQuotes();
-        if (!m_book || !m_book->context().holdQuotes)
+        if (!m_host.context || !m_host.context->holdQuotes)
             return;
         m_held = netPositionQuoteSymbols(rows);
         if (!m_held.isEmpty())
-            m_book->context().holdQuotes(m_held);
-        m_release = m_book->context().releaseQuotes;
+            m_host.context->holdQuotes(m_held);
+        m_release = m_host.context->releaseQuotes;
     }
     void releaseQuotes() {
         if (!m_held.isEmpty() && m_release)
@@ -282,7 +269,7 @@ private:
         m_held.clear();
     }
 
-    QPointer<NetPositionBook> m_book;
+    PositionActionHost m_host;
     PositionActionType m_action;
     std::function<void()> m_close;
     PositionActionsBloc* m_bloc = nullptr;
@@ -310,14 +297,43 @@ QCoro::Task<> loadPositionActionRows(PositionsRemoteDataSourceImpl* positions, q
     content->takePositions(rows.value());
 }
 
-CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver, std::optional<qint64> profileId) {
+template <class R>
+QCoro::Task<Result<R>> positionActionGone() {
+    co_return Failure(ServerFailure(QStringLiteral("The positions screen was closed.")));
+}
+
+// The book's own host: its requests (which read the book again), its live prices and holds.
+PositionActionHost bookActionHost(NetPositionBook* book) {
+    PositionActionHost host;
+    host.context = std::make_shared<const NetPositionBookContext>(book->context());
+    QPointer<NetPositionBook> owner(book);
+    host.closePositions = [owner](QList<qint64> ids) -> QCoro::Task<Result<BulkClosePositionsResult>> {
+        if (!owner)
+            return positionActionGone<BulkClosePositionsResult>();
+        return owner->squareOff(std::move(ids));
+    };
+    host.rolloverPositions = [owner](QList<qint64> ids) -> QCoro::Task<Result<BulkRolloverPositionsResult>> {
+        if (!owner)
+            return positionActionGone<BulkRolloverPositionsResult>();
+        return owner->rollOver(std::move(ids));
+    };
+    host.followPrices = [owner](QObject* receiver, std::function<void()> changed) {
+        if (owner)
+            QObject::connect(owner.data(), &NetPositionBook::livePricesChanged, receiver, std::move(changed));
+    };
+    host.successContext = book;
+    return host;
+}
+
+CommonDialog* openPositionActionOver(QWidget* at, PositionActionHost host, bool rollOver,
+                                     std::optional<qint64> profileId, std::function<QList<NetPosition>()> shown) {
     const PositionActionType action = rollOver ? PositionActionType::rollover : PositionActionType::squareOff;
     auto self = std::make_shared<QPointer<CommonDialog>>();
-    auto* content = new PositionActionContent(book, action, [self] {
+    PositionsRemoteDataSourceImpl* positions = host.context ? host.context->positions : nullptr;
+    auto* content = new PositionActionContent(std::move(host), action, [self] {
         if (*self)
             CommonDialog::closeDialogs({*self});
     });
-    PositionsRemoteDataSourceImpl* positions = book->context().positions;
     const bool read = profileId && positions;
     CommonDialogOptions options;
     options.title = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off");
@@ -329,8 +345,8 @@ CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver, std::opti
     options.duplicateKey =
         rollOver ? QStringLiteral("position_action_rollover") : QStringLiteral("position_action_squareOff");
     options.preventDuplicate = true;
-    const QList<CommonDialog*> before = CommonDialog::openDialogs(book);
-    *self = CommonDialog::show(book, std::move(options));
+    const QList<CommonDialog*> before = CommonDialog::openDialogs(at);
+    *self = CommonDialog::show(at, std::move(options));
     // A second opening brings the open dialog forward and keeps its content: no second read.
     if (!*self || before.contains(self->data()))
         return *self;
@@ -339,9 +355,15 @@ CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver, std::opti
         [[maybe_unused]] auto reading =
             loadPositionActionRows(positions, *profileId, QPointer<PositionActionContent>(content));
     } else {
-        content->takePositions(book->shownPositions());
+        content->takePositions(shown ? shown() : QList<NetPosition>());
     }
     return *self;
+}
+
+CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver, std::optional<qint64> profileId) {
+    QPointer<NetPositionBook> owner(book);
+    return openPositionActionOver(book, bookActionHost(book), rollOver, profileId,
+                                  [owner] { return owner ? owner->shownPositions() : QList<NetPosition>(); });
 }
 
 } // namespace
@@ -501,6 +523,13 @@ QList<qint64> positionIdsOf(const NetPosition& row) {
             ids << own;
     }
     return ids;
+}
+
+CommonDialog* PositionActionDialogs::openForUser(QWidget* context, PositionActionHost host, bool rollOver,
+                                                 qint64 profileId) {
+    if (!context || !host.context)
+        return nullptr;
+    return openPositionActionOver(context, std::move(host), rollOver, profileId, {});
 }
 
 CommonDialog* PositionActionDialogs::openSquareOff(NetPositionBook* book, std::optional<qint64> profileId) {

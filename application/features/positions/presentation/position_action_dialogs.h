@@ -6,10 +6,13 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
@@ -78,6 +81,20 @@ private:
 QList<ViewTableColumn> squareOffPositionColumns();
 QList<ViewTableColumn> rolloverPositionColumns();
 
+struct NetPositionBookContext;
+
+// What a square-off or roll-over dialog works over: the requests (each reads its screen again
+// once done), the quotes, holds and reads of `context`, the live price changes it follows and
+// where its success is told. The net positions book gives its own; another screen gives one over
+// the same services.
+struct PositionActionHost {
+    std::shared_ptr<const NetPositionBookContext> context;
+    std::function<QCoro::Task<Result<BulkClosePositionsResult>>(QList<qint64>)> closePositions{};
+    std::function<QCoro::Task<Result<BulkRolloverPositionsResult>>(QList<qint64>)> rolloverPositions{};
+    std::function<void(QObject* receiver, std::function<void()> changed)> followPrices{};
+    QPointer<QWidget> successContext;
+};
+
 // The "Square Off" (980 wide) and "Roll Over" (650 wide) dialogs: the record count, a table of
 // the positions with a check box per row and one for all in the header, all chosen at first,
 // and the action's button, which asks first ("Square off Selected Positions" or "Roll over
@@ -89,6 +106,8 @@ QList<ViewTableColumn> rolloverPositionColumns();
 class PositionActionDialogs {
 public:
     static CommonDialog* openSquareOff(NetPositionBook* book, std::optional<qint64> profileId = std::nullopt);
+    // Either dialog over one user's open positions, outside the net positions book.
+    static CommonDialog* openForUser(QWidget* context, PositionActionHost host, bool rollOver, qint64 profileId);
     static CommonDialog* openRollOver(NetPositionBook* book, std::optional<qint64> profileId = std::nullopt);
     // The staff's "Select User" picker before either action (key "select_user_" and the
     // action): choosing a user closes it and, while the book is still there, opens the action's

@@ -5,6 +5,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,8 +20,8 @@ namespace {
 // number, else the default.
 int smrPagingInt(const QJsonObject& data, const char* key, int fallback) {
     const QJsonValue value = data.value(QLatin1String(key));
-    if (value.isDouble() && value.toDouble() == double(qint64(value.toDouble())))
-        return int(value.toDouble());
+    if (value.isDouble())
+        return checkedWholeInt(value.toDouble()).value_or(fallback);
     bool ok = false;
     const QString text =
         value.isString() ? value.toString() : (value.isDouble() ? QString::number(value.toDouble()) : QString());

@@ -1,6 +1,7 @@
 #include "features/settings_views/domain/brokerage_margin.h"
 
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/trade_settings/domain/trade_setting.h"
 
@@ -20,7 +21,7 @@ bool bmPresent(const QJsonValue& value) {
 
 qint64 bmInt(const QJsonValue& value) {
     if (value.isDouble())
-        return qint64(std::trunc(value.toDouble()));
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     bool ok = false;
     const qint64 parsed = jsonScalarText(value).trimmed().toLongLong(&ok);
     return ok ? parsed : 0;

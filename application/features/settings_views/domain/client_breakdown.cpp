@@ -1,6 +1,7 @@
 #include "features/settings_views/domain/client_breakdown.h"
 
 #include "core/export/table_export_service.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -168,8 +169,9 @@ Result<ClientBreakdown> readClientBreakdownReply(std::optional<int> status, cons
     ClientBreakdown breakdown;
     breakdown.brokerId = QString::number(brokerId);
     const QJsonValue broker = detail.value(QLatin1String("broker_profile_id"));
-    if (broker.isDouble() && broker.toDouble() == double(qint64(broker.toDouble())))
-        breakdown.brokerId = QString::number(qint64(broker.toDouble()));
+    if (const std::optional<qint64> whole =
+            broker.isDouble() ? checkedExactWholeNumber(broker.toDouble()) : std::nullopt)
+        breakdown.brokerId = QString::number(*whole);
     else if (bool ok = false; broker.isString()) {
         const qint64 parsed = broker.toString().trimmed().toLongLong(&ok);
         if (ok)

@@ -1,5 +1,6 @@
 #include "features/settlement/data/bhav_copy_requests.h"
 
+#include "core/utils/json_readers.h"
 #include "features/settlement/data/settlement_progress_repository_impl.h"
 
 #include <QFile>
@@ -8,16 +9,6 @@
 namespace brakenvale {
 
 namespace {
-
-QString bhavReplyText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
 
 QString bhavJsonTypeName(const QJsonValue& value) {
     switch (value.type()) {
@@ -54,7 +45,7 @@ Result<QJsonObject> bhavJudgedBody(const ApiResponse& reply, const QString& fall
     }
     const QJsonObject body = reply.data.toObject();
     if (body.value(QLatin1String("success")) == QJsonValue(false)) {
-        const QString message = bhavReplyText(body.value(QLatin1String("message")));
+        const QString message = jsonScalarText(body.value(QLatin1String("message")));
         return ServerFailure(message.isEmpty() ? fallback : message);
     }
     return body;
@@ -122,7 +113,7 @@ Result<BhavCopyImportResult> readBhavCopyImportReply(const ApiResponse& reply) {
                                                       QStringLiteral("Bhavcopy import failed (%1)."));
     if (!judged)
         return judged.failure();
-    const QString message = bhavReplyText(judged.value().value(QLatin1String("message"))).trimmed();
+    const QString message = jsonScalarText(judged.value().value(QLatin1String("message"))).trimmed();
     return bhavRead(judged.value(), BhavCopyImportResult::fromJson(bhavData(judged.value()), message));
 }
 
@@ -134,7 +125,7 @@ Result<BhavCopyUpdateResult> readBhavCopyUpdateReply(const ApiResponse& reply) {
                                                       QStringLiteral("Bhavcopy update failed (%1)."));
     if (!judged)
         return judged.failure();
-    const QString message = bhavReplyText(judged.value().value(QLatin1String("message"))).trimmed();
+    const QString message = jsonScalarText(judged.value().value(QLatin1String("message"))).trimmed();
     return bhavRead(judged.value(), BhavCopyUpdateResult::fromJson(bhavData(judged.value()), message));
 }
 
@@ -161,14 +152,14 @@ Result<QList<BhavCopySampleRow>> readBhavCopySampleReply(const ApiResponse& repl
         csv = reply.data.toString();
     } else if (reply.data.isObject()) {
         // A server that wraps the file in its envelope sends the CSV text as the message.
-        const QString message = bhavReplyText(reply.data.toObject().value(QLatin1String("message")));
+        const QString message = jsonScalarText(reply.data.toObject().value(QLatin1String("message")));
         if (!message.contains(QLatin1Char(','))) {
             const QString error = settlementApiErrorMessage(reply.data);
             return ServerFailure(error.isEmpty() ? QStringLiteral("Unexpected sample response.") : error);
         }
         csv = message;
     } else {
-        csv = bhavReplyText(reply.data);
+        csv = jsonScalarText(reply.data);
     }
     if (csv.trimmed().isEmpty())
         return ServerFailure(QStringLiteral("Sample file is empty."));

@@ -3,6 +3,7 @@
 #include "core/errors/api_parser.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/json_readers.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 
@@ -14,16 +15,6 @@
 namespace brakenvale {
 
 namespace {
-
-QString settlementValueText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
 
 // The reply's body once its status, shape and "success" have been judged.
 Result<QJsonObject> settlementJudgedBody(const ApiResponse& reply, QLatin1String what) {
@@ -40,7 +31,7 @@ Result<QJsonObject> settlementJudgedBody(const ApiResponse& reply, QLatin1String
     }
     const QJsonObject body = reply.data.toObject();
     if (body.value(QLatin1String("success")) == QJsonValue(false)) {
-        const QString message = settlementValueText(body.value(QLatin1String("message")));
+        const QString message = jsonScalarText(body.value(QLatin1String("message")));
         return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to %1.").arg(what) : message);
     }
     return body;
@@ -73,9 +64,8 @@ Result<SettlementAsyncRun> settlementRunReply(const ApiResponse& reply, QLatin1S
     if (!judged)
         return judged.failure();
     const QJsonObject& body = judged.value();
-    return settlementRead(body,
-                          SettlementAsyncRun::fromJson(settlementDataObject(body),
-                                                       settlementValueText(body.value(QLatin1String("message")))));
+    return settlementRead(body, SettlementAsyncRun::fromJson(settlementDataObject(body),
+                                                             jsonScalarText(body.value(QLatin1String("message")))));
 }
 
 } // namespace
@@ -84,7 +74,7 @@ QString settlementApiErrorMessage(const QJsonValue& body) {
     if (body.isObject()) {
         const QJsonObject object = body.toObject();
         for (const char* key : {"message", "error"}) {
-            const QString text = settlementValueText(object.value(QLatin1String(key))).trimmed();
+            const QString text = jsonScalarText(object.value(QLatin1String(key))).trimmed();
             if (!text.isEmpty())
                 return text;
         }

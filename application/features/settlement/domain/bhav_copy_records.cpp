@@ -1,6 +1,7 @@
 #include "features/settlement/domain/bhav_copy_records.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -27,22 +28,6 @@ qint64 bhavCopyCount(const QJsonObject& json, const char* key) {
     return *whole;
 }
 
-QString bhavCopyText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const std::optional<qint64> whole = checkedExactWholeNumber(value.toDouble());
-        return whole ? QString::number(*whole) : QString::number(value.toDouble(), 'g', 17);
-    }
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
-
-QString bhavCopyText(const QJsonObject& json, const char* key) {
-    return bhavCopyText(json.value(QLatin1String(key)));
-}
-
 template <class Read>
 auto bhavCopyGuarded(Read read) -> Result<decltype(read())> {
     try {
@@ -66,7 +51,7 @@ Result<BhavCopyImportResult> BhavCopyImportResult::fromJson(const QJsonObject& d
         const QJsonValue unmatched = data.value(QLatin1String("unmatched"));
         if (unmatched.isArray()) {
             for (const QJsonValue& name : unmatched.toArray()) {
-                const QString text = bhavCopyText(name);
+                const QString text = jsonScalarText(name);
                 if (!text.isEmpty())
                     out.unmatched.append(text);
             }
@@ -87,17 +72,19 @@ Result<BhavCopyUpdateResult> BhavCopyUpdateResult::fromJson(const QJsonObject& d
         BhavCopyUpdateResult out;
         if (!message.isEmpty())
             out.message = message;
-        out.tradeDate = bhavCopyText(data, "trade_date");
+        out.tradeDate = jsonScalarText(data.value(QLatin1String("trade_date")));
         const QJsonValue results = data.value(QLatin1String("results"));
         if (results.isArray()) {
             for (const QJsonValue& element : results.toArray()) {
                 if (!element.isObject())
                     continue;
                 const QJsonObject s = element.toObject();
-                out.results.append({bhavCopyText(s, "exchange"), s.value(QLatin1String("ok")) == QJsonValue(true),
+                out.results.append({jsonScalarText(s.value(QLatin1String("exchange"))),
+                                    s.value(QLatin1String("ok")) == QJsonValue(true),
                                     bhavCopyCount(s, "prices_applied"), bhavCopyCount(s, "rows_mapped"),
                                     bhavCopyCount(s, "rows_parsed"), bhavCopyCount(s, "skipped_no_price"),
-                                    bhavCopyText(s, "error"), bhavCopyText(s, "trade_date")});
+                                    jsonScalarText(s.value(QLatin1String("error"))),
+                                    jsonScalarText(s.value(QLatin1String("trade_date")))});
             }
         }
         return out;
@@ -123,9 +110,12 @@ Result<BhavCopyPricesResult> BhavCopyPricesResult::fromJson(const QJsonObject& d
                 if (!element.isObject())
                     continue;
                 const QJsonObject p = element.toObject();
-                out.records.append({bhavCopyText(p, "symbolName"), bhavCopyText(p, "symbolTitle"),
-                                    bhavCopyText(p, "exchange"), bhavCopyText(p, "date"), bhavCopyText(p, "ltp"),
-                                    bhavCopyText(p, "bid"), bhavCopyText(p, "ask")});
+                out.records.append(
+                    {jsonScalarText(p.value(QLatin1String("symbolName"))),
+                     jsonScalarText(p.value(QLatin1String("symbolTitle"))),
+                     jsonScalarText(p.value(QLatin1String("exchange"))), jsonScalarText(p.value(QLatin1String("date"))),
+                     jsonScalarText(p.value(QLatin1String("ltp"))), jsonScalarText(p.value(QLatin1String("bid"))),
+                     jsonScalarText(p.value(QLatin1String("ask")))});
             }
         }
         auto present = [&](const char* key) {

@@ -1,5 +1,8 @@
 #include "features/settlement/domain/bill_comparison_records.h"
 
+#include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
+
 #include <QJsonArray>
 #include <QLoggingCategory>
 
@@ -42,10 +45,7 @@ QString billText(const QJsonObject& map, const char* first, const char* second) 
         if (!key)
             continue;
         const QJsonValue value = map.value(QLatin1String(key));
-        QString text = value.isString()   ? value.toString()
-                       : value.isDouble() ? QString::number(value.toDouble(), 'g', 17)
-                                          : QString();
-        text = text.trimmed();
+        const QString text = jsonScalarText(value).trimmed();
         if (!text.isEmpty())
             return text;
     }
@@ -54,7 +54,7 @@ QString billText(const QJsonObject& map, const char* first, const char* second) 
 
 qint64 billInteger(const QJsonValue& value, qint64 fallback) {
     if (value.isDouble())
-        return qint64(value.toDouble());
+        return checkedWholeNumber(value.toDouble()).value_or(fallback);
     bool ok = false;
     const qint64 parsed = value.toVariant().toString().trimmed().toLongLong(&ok);
     return ok ? parsed : fallback;
@@ -71,9 +71,7 @@ BillComparisonEntry BillComparisonEntry::fromJson(const QJsonObject& map) {
     BillComparisonEntry e;
     e.profileId = billInteger(billValue(map, "profile_id", "profileId"), 0);
     const QJsonValue user = map.value(QLatin1String("username"));
-    e.username = user.isString()   ? user.toString()
-                 : user.isDouble() ? QString::number(user.toDouble(), 'g', 17)
-                                   : QString();
+    e.username = user.isString() ? user.toString() : user.isDouble() ? jsonScalarText(user) : QString();
     e.parentUsername = billText(map, "parent_username", "parentUsername");
     e.rootMasterUsername = billText(map, "root_master_username", "rootMasterUsername");
     e.billTotal = billAmount(map, "bill_total", "billTotal").amount;

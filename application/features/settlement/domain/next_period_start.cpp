@@ -15,6 +15,12 @@ QDateTime nextPeriodWall(QDate date, int hour, int minute, int second = 0) {
     return QDateTime(date, QTime(hour, minute, second), Qt::UTC);
 }
 
+// "2025-01-31" and nothing more.
+bool isPlainDate(const QString& text) {
+    static const QRegularExpression plainDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return plainDate.match(text).hasMatch();
+}
+
 } // namespace
 
 QDateTime istWallFromUtc(const QDateTime& instant) {
@@ -56,13 +62,14 @@ QDateTime upcomingMondayIstWallClock(const QDateTime& now) {
 QDateTime defaultAfterPeriodEnd(const QString& periodEnd, const QDateTime& now) {
     const QString text = periodEnd.trimmed();
     QDate day;
-    if (!text.isEmpty()) {
+    // Only a bare date reads as a date: Qt's ISO date reader also takes a whole date-time and
+    // answers with the written date, which is a day off once the offset crosses midnight.
+    if (isPlainDate(text)) {
         day = QDate::fromString(text, Qt::ISODate);
-        if (!day.isValid()) {
-            const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (parsed.isValid())
-                day = parsed.timeSpec() == Qt::LocalTime ? parsed.date() : parsed.toUTC().date();
-        }
+    } else if (!text.isEmpty()) {
+        const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (parsed.isValid())
+            day = parsed.timeSpec() == Qt::LocalTime ? parsed.date() : parsed.toUTC().date();
     }
     if (!day.isValid())
         return upcomingMondayIstWallClock(now);
@@ -110,8 +117,7 @@ QString formatApiInstantAsIst(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("-");
-    static const QRegularExpression plainDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (plainDate.match(trimmed).hasMatch())
+    if (isPlainDate(trimmed))
         return trimmed;
     const QDateTime parsed = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
     if (!parsed.isValid())

@@ -1,9 +1,9 @@
 #include "features/settlement/domain/settlement_records.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonValue>
 
 namespace brakenvale {
@@ -37,30 +37,6 @@ std::optional<qint64> settlementOptionalInteger(const QJsonObject& json, QLatin1
     if (value.isNull() || value.isUndefined())
         return std::nullopt;
     return settlementInteger(json, key);
-}
-
-QString settlementText(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        const std::optional<qint64> whole = checkedExactWholeNumber(number);
-        return whole ? QString::number(*whole) : QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    default:
-        return {};
-    }
-}
-
-QString settlementText(const QJsonObject& json, QLatin1String key) {
-    return settlementText(json.value(key));
 }
 
 bool settlementFlag(const QJsonObject& json, QLatin1String key) {
@@ -112,13 +88,15 @@ QString settlementStatusKey(const QString& status) {
 
 SettlementPeriod readPeriodFields(const QJsonObject& json) {
     return {settlementInteger(json, QLatin1String("settlement_period_id")),
-            settlementText(json, QLatin1String("period_start")), settlementText(json, QLatin1String("period_end")),
-            settlementText(json, QLatin1String("status"))};
+            stringIdFromJson(json.value(QLatin1String("period_start"))),
+            stringIdFromJson(json.value(QLatin1String("period_end"))),
+            stringIdFromJson(json.value(QLatin1String("status")))};
 }
 
 SettlementMissingSymbol readMissingSymbolFields(const QJsonObject& json) {
     return {settlementInteger(json, QLatin1String("exchange_id")), settlementInteger(json, QLatin1String("symbol_id")),
-            settlementText(json, QLatin1String("symbol")), settlementText(json, QLatin1String("reason"))};
+            stringIdFromJson(json.value(QLatin1String("symbol"))),
+            stringIdFromJson(json.value(QLatin1String("reason")))};
 }
 
 QList<SettlementMissingSymbol> readMissingSymbolList(const QJsonValue& value) {
@@ -129,9 +107,9 @@ SettlementRunResult readRunResultFields(const QJsonObject& json) {
     SettlementRunResult out;
     out.settlementPeriodId = settlementInteger(json, QLatin1String("settlement_period_id"));
     out.newSettlementPeriodId = settlementOptionalInteger(json, QLatin1String("new_settlement_period_id"));
-    out.newPeriodStatus = settlementText(json, QLatin1String("new_period_status"));
-    out.nextPeriodStart = settlementText(json, QLatin1String("next_period_start"));
-    out.nextPeriodOpenAt = settlementText(json, QLatin1String("next_period_open_at"));
+    out.newPeriodStatus = stringIdFromJson(json.value(QLatin1String("new_period_status")));
+    out.nextPeriodStart = stringIdFromJson(json.value(QLatin1String("next_period_start")));
+    out.nextPeriodOpenAt = stringIdFromJson(json.value(QLatin1String("next_period_open_at")));
     out.billsIssued = settlementInteger(json, QLatin1String("bills_issued"));
     out.dryRun = settlementFlag(json, QLatin1String("dry_run"));
     out.gateReady = settlementFlag(json, QLatin1String("gate_ready"));
@@ -143,7 +121,7 @@ SettlementRunResult readRunResultFields(const QJsonObject& json) {
 
 SettlementRestoredExchange readRestoredFields(const QJsonObject& json) {
     return {settlementInteger(json, QLatin1String("exchange_id")), settlementInteger(json, QLatin1String("halt_id")),
-            settlementText(json, QLatin1String("restored_status"))};
+            stringIdFromJson(json.value(QLatin1String("restored_status")))};
 }
 
 } // namespace
@@ -204,7 +182,7 @@ Result<SettlementBhavcopyReadiness> SettlementBhavcopyReadiness::fromJson(const 
     return settlementGuarded([&] {
         return SettlementBhavcopyReadiness{settlementInteger(json, QLatin1String("exchange_id")),
                                            settlementInteger(json, QLatin1String("settlement_period_id")),
-                                           settlementText(json, QLatin1String("settlement_period_start")),
+                                           stringIdFromJson(json.value(QLatin1String("settlement_period_start"))),
                                            settlementFlag(json, QLatin1String("ready")),
                                            settlementInteger(json, QLatin1String("symbol_count")),
                                            readMissingSymbolList(json.value(QLatin1String("missing_symbols")))};
@@ -254,19 +232,19 @@ Result<SettlementAsyncRun> SettlementAsyncRun::fromJson(const QJsonObject& data,
         out.runId = settlementInteger(data, QLatin1String("run_id"));
         out.settlementPeriodId = settlementInteger(data, QLatin1String("settlement_period_id"));
         const QJsonValue status = data.value(QLatin1String("status"));
-        out.status = settlementRunStatusFromApi(settlementText(status));
+        out.status = settlementRunStatusFromApi(stringIdFromJson(status));
         out.durationMs = settlementInteger(data, QLatin1String("duration_ms"));
-        out.createdAt = settlementText(data, QLatin1String("created_at"));
-        out.startedAt = settlementText(data, QLatin1String("started_at"));
-        out.heartbeatAt = settlementText(data, QLatin1String("heartbeat_at"));
-        out.completedAt = settlementText(data, QLatin1String("completed_at"));
+        out.createdAt = stringIdFromJson(data.value(QLatin1String("created_at")));
+        out.startedAt = stringIdFromJson(data.value(QLatin1String("started_at")));
+        out.heartbeatAt = stringIdFromJson(data.value(QLatin1String("heartbeat_at")));
+        out.completedAt = stringIdFromJson(data.value(QLatin1String("completed_at")));
         out.message = message;
         const QJsonValue resultValue = data.value(QLatin1String("result"));
         const QJsonObject result = resultValue.isObject() ? resultValue.toObject() : QJsonObject();
         const QJsonValue errorMessage = data.value(QLatin1String("error_message"));
         out.errorMessage = (errorMessage.isNull() || errorMessage.isUndefined())
-                               ? settlementText(result, QLatin1String("message"))
-                               : settlementText(errorMessage);
+                               ? stringIdFromJson(result.value(QLatin1String("message")))
+                               : stringIdFromJson(errorMessage);
         out.missingSymbols = readMissingSymbolList(result.value(QLatin1String("missing_symbols")));
         if (result.contains(QLatin1String("settlement_period_id")) || result.contains(QLatin1String("bills_issued")) ||
             result.contains(QLatin1String("new_settlement_period_id")))
@@ -283,9 +261,9 @@ Result<SettlementPeriodOpenResult> SettlementPeriodOpenResult::fromJson(const QJ
     return settlementGuarded([&] {
         SettlementPeriodOpenResult out;
         out.settlementPeriodId = settlementInteger(json, QLatin1String("settlement_period_id"));
-        out.status = settlementText(json, QLatin1String("status"));
-        out.periodStart = settlementText(json, QLatin1String("period_start"));
-        out.periodEnd = settlementText(json, QLatin1String("period_end"));
+        out.status = stringIdFromJson(json.value(QLatin1String("status")));
+        out.periodStart = stringIdFromJson(json.value(QLatin1String("period_start")));
+        out.periodEnd = stringIdFromJson(json.value(QLatin1String("period_end")));
         out.carryExecuted = settlementInteger(json, QLatin1String("carry_executed"));
         out.carryFailed = settlementInteger(json, QLatin1String("carry_failed"));
         out.liftedExchangeIds = settlementIntegerList(json, QLatin1String("lifted_exchange_ids"));

@@ -4,6 +4,8 @@
 #include "features/settlement/domain/settlement_progress_repository.h"
 #include "features/settlement/presentation/settlement_wizard_state.h"
 
+#include <QHash>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -116,6 +118,7 @@ private:
     void track(qint64 runId, const QString& status, bool ended);
 
     SettlementWizardDeps m_deps;
+    QHash<qint64, quint64> m_readinessGeneration; // per exchange: the check whose answer counts
 };
 
 } // namespace brakenvale

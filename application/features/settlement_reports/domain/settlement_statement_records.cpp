@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 
@@ -19,20 +20,6 @@ QJsonValue settlementFirst(const QJsonObject& json, std::initializer_list<const 
             return v;
     }
     return QJsonValue();
-}
-
-QString settlementText(const QJsonValue& v) {
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
 }
 
 QList<SettlementEntry> settlementRows(const QJsonValue& rows) {
@@ -63,7 +50,7 @@ SettlementEntry settlementNamedRow(QString profileId, QString username, double p
 void settlementInsertAdmin(SettlementReport& report, const QJsonObject& admin) {
     const QJsonValue parent = admin.value(QLatin1String("parent_profile_id"));
     SettlementEntry row = settlementNamedRow(
-        parent.isUndefined() || parent.isNull() ? QStringLiteral("admin") : settlementText(parent),
+        parent.isUndefined() || parent.isNull() ? QStringLiteral("admin") : jsonScalarText(parent),
         QStringLiteral("admin"), settlementReal(admin.value(QLatin1String("pnl"))),
         settlementReal(admin.value(QLatin1String("brokerage"))), settlementReal(admin.value(QLatin1String("interest"))),
         settlementReal(admin.value(QLatin1String("total"))));
@@ -97,6 +84,29 @@ DecimalAmount settlementExact(double v) {
     return DecimalAmount::fromReal(v).value_or(DecimalAmount());
 }
 
+// `sum` plus `value`, or none when the value or the sum is beyond the exact range.
+std::optional<DecimalAmount> settlementAdd(std::optional<DecimalAmount> sum, double value) {
+    const std::optional<DecimalAmount> amount = DecimalAmount::fromReal(value);
+    return sum && amount ? sum->plus(*amount) : std::nullopt;
+}
+
+// The totals of `rows`, or none when an amount or a sum is beyond the exact range.
+std::optional<SettlementTotalModel> settlementExactTotals(const QList<SettlementEntry>& rows) {
+    std::optional<DecimalAmount> pnl{DecimalAmount()}, brokerage{DecimalAmount()}, interest{DecimalAmount()},
+        fee{DecimalAmount()}, total{DecimalAmount()};
+    for (const SettlementEntry& r : rows) {
+        pnl = settlementAdd(pnl, r.pnl);
+        brokerage = settlementAdd(brokerage, r.brokerage);
+        interest = settlementAdd(interest, r.interest);
+        fee = settlementAdd(fee, r.brokerFee);
+        total = settlementAdd(total, r.total);
+        if (!pnl || !brokerage || !interest || !fee || !total)
+            return std::nullopt;
+    }
+    return SettlementTotalModel{pnl->toDouble(), brokerage->toDouble(), interest->toDouble(), fee->toDouble(),
+                                total->toDouble()};
+}
+
 } // namespace
 
 double settlementReal(const QJsonValue& value) {
@@ -124,9 +134,9 @@ QString settlementDisplayRole(const QString& role) {
 
 SettlementEntry SettlementEntry::fromApiJson(const QJsonObject& json) {
     SettlementEntry e;
-    e.profileId = settlementText(settlementFirst(json, {"profile_id", "userId"}));
-    e.username = settlementText(json.value(QLatin1String("username")));
-    e.userType = settlementDisplayRole(settlementText(settlementFirst(json, {"role", "userType"})));
+    e.profileId = jsonScalarText(settlementFirst(json, {"profile_id", "userId"}));
+    e.username = jsonScalarText(json.value(QLatin1String("username")));
+    e.userType = settlementDisplayRole(jsonScalarText(settlementFirst(json, {"role", "userType"})));
     e.pnl = settlementReal(json.value(QLatin1String("pnl")));
     e.brokerage = settlementReal(json.value(QLatin1String("brokerage")));
     e.interest = settlementReal(json.value(QLatin1String("interest")));
@@ -166,15 +176,8 @@ QString SettlementEntry::displayUsername(bool parenthesis, bool header) const {
 }
 
 SettlementTotalModel SettlementTotalModel::fromRows(const QList<SettlementEntry>& rows) {
-    DecimalAmount pnl, brokerage, interest, fee, total;
-    for (const SettlementEntry& r : rows) {
-        pnl += settlementExact(r.pnl);
-        brokerage += settlementExact(r.brokerage);
-        interest += settlementExact(r.interest);
-        fee += settlementExact(r.brokerFee);
-        total += settlementExact(r.total);
-    }
-    return {pnl.toDouble(), brokerage.toDouble(), interest.toDouble(), fee.toDouble(), total.toDouble()};
+    // Rows with an amount beyond the exact range are refused by the reader before they get here.
+    return settlementExactTotals(rows).value_or(SettlementTotalModel{});
 }
 
 SettlementReport SettlementReport::fromApiData(const QJsonObject& data) {
@@ -225,7 +228,13 @@ Result<SettlementReport> readSettlementStatementReply(const QJsonValue& body) {
         const QJsonValue data = root.value(QLatin1String("data"));
         if (!data.isObject())
             return ServerFailure(QStringLiteral("Settlement statement response is missing payload."));
-        return SettlementReport::fromApiData(data.toObject());
+        SettlementReport report = SettlementReport::fromApiData(data.toObject());
+        const bool exact = settlementExactTotals(report.profitRows) && settlementExactTotals(report.lossRows) &&
+                           settlementAdd(settlementAdd(DecimalAmount(), report.ourPnl), std::fabs(report.ourBrokerage));
+        if (!exact)
+            return ServerFailure(QStringLiteral("The settlement statement holds an amount too large to add up exactly, "
+                                                "so it is not shown."));
+        return report;
     }
     return ServerFailure(
         ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch settlement statement.")));

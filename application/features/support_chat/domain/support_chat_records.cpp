@@ -1,5 +1,6 @@
 #include "features/support_chat/domain/support_chat_records.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QFileInfo>
@@ -40,12 +41,8 @@ std::optional<QString> nullableTrimmed(const QJsonValue& value) {
 }
 
 std::optional<qint64> nullableInt(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number))
-            return std::nullopt;
-        return qint64(std::trunc(number));
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble());
     if (value.isString()) {
         bool ok = false;
         const qint64 parsed = value.toString().trimmed().toLongLong(&ok);

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/surveillance/data/surveillance_alert_remote_data_source.h"
 #include "features/surveillance/domain/surveillance_alert.h"
@@ -31,7 +32,7 @@ qint64 countUnderData(const QJsonObject& body, const char* key, qint64 fallback)
     const QJsonValue count = data.toObject().value(QLatin1String(key));
     if (!count.isDouble())
         return fallback;
-    return qint64(std::trunc(count.toDouble()));
+    return checkedWholeNumber(count.toDouble()).value_or(fallback);
 }
 
 QString messageOr(const QJsonObject& body, const QString& fallback) {

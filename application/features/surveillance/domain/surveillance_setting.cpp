@@ -1,5 +1,6 @@
 #include "features/surveillance/domain/surveillance_setting.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/surveillance/domain/surveillance_alert.h"
 
@@ -13,10 +14,8 @@ namespace {
 
 // An integer as it is, a real truncated toward zero, a text parsed, else 0.
 qint64 settingWhole(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        return std::isfinite(d) && std::fabs(d) < 9.0e18 ? qint64(std::trunc(d)) : 0;
-    }
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     bool ok = false;
     const qint64 parsed = jsonScalarText(value).toLongLong(&ok);
     return ok ? parsed : 0;
@@ -75,7 +74,7 @@ SurveillanceSettingList SurveillanceSettingList::fromJson(const QJsonObject& dat
     list.scope = jsonScalarText(data.value(QLatin1String("scope")));
     const QJsonValue count = data.value(QLatin1String("count"));
     list.count = settings.isArray() ? list.settings.size()
-                 : count.isDouble() ? qint64(std::trunc(count.toDouble()))
+                 : count.isDouble() ? checkedWholeNumber(count.toDouble()).value_or(list.settings.size())
                                     : list.settings.size();
     return list;
 }

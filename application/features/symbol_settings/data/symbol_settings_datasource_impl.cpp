@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
@@ -106,9 +107,9 @@ std::optional<qint64> ssdImportCount(const QJsonObject& data, const char* key) {
     const QJsonValue value = data.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull())
         return 0;
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+    if (!value.isDouble())
         return std::nullopt;
-    return qint64(std::trunc(value.toDouble()));
+    return checkedWholeNumber(value.toDouble());
 }
 
 } // namespace
@@ -388,8 +389,9 @@ SymbolSettingsDatasourceImpl::fetchRolloverMappingsPage(int pageNumber) {
                                  ? map.value(QLatin1String("totalRecordCount"))
                                  : map.value(QLatin1String("total_record_count"));
     if (total.isDouble() || total.isString()) {
-        bool ok = total.isDouble();
-        const qint64 count = total.isDouble() ? qint64(total.toDouble()) : total.toString().trimmed().toLongLong(&ok);
+        bool ok = total.isDouble() && checkedWholeNumber(total.toDouble());
+        const qint64 count = total.isDouble() ? checkedWholeNumber(total.toDouble()).value_or(0)
+                                              : total.toString().trimmed().toLongLong(&ok);
         if (ok)
             page.totalRecordCount = int(count);
     }

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/market_watch/domain/exchange_rules.h"
 
@@ -132,8 +133,8 @@ QCoro::Task<Result<QStringList>> MarketTimingRepositoryImpl::getCurrentlyOpenExc
             ++count;
             const QJsonValue id = record.value(QLatin1String("id"));
             QString key = QStringLiteral("#") + name;
-            if (id.isDouble())
-                key = QString::number(qint64(id.toDouble()));
+            if (const std::optional<qint64> whole = id.isDouble() ? checkedWholeNumber(id.toDouble()) : std::nullopt)
+                key = QString::number(*whole);
             if (seen.contains(key))
                 continue;
             seen.insert(key);

@@ -1,5 +1,6 @@
 #include "features/trade_settings/data/group_model.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/trade_settings/data/trade_setting_model.h"
 
@@ -83,8 +84,8 @@ std::optional<Group> GroupModel::fromOverviewExchangeItem(const QJsonObject& ite
     out.groupName = names.join(QStringLiteral(" | "));
     const QJsonValue count = item.value(QLatin1String("group_count"));
     qint64 counted = 0;
-    if (count.isDouble() && count.toDouble() == std::trunc(count.toDouble()) && std::fabs(count.toDouble()) < 9e15)
-        counted = qint64(count.toDouble());
+    if (count.isDouble())
+        counted = checkedExactWholeNumber(count.toDouble()).value_or(0);
     else if (count.isString())
         counted = count.toString().toLongLong();
     out.count = paddedCount(counted);

@@ -1,6 +1,7 @@
 #include "features/trading_chart/data/chart_bar_readers.h"
 
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/number_format.h"
 
 #include <QDateTime>
@@ -98,7 +99,7 @@ void sortAndCollapse(OhlcCandles& candles) {
 // Decimal places of the resolve reply: a number truncated, a text parsed (2 when it does not).
 int precisionOf(const QJsonValue& v) {
     if (v.isDouble())
-        return int(std::clamp(std::trunc(v.toDouble()), -1e6, 1e6));
+        return int(std::clamp<qint64>(checkedWholeNumber(v.toDouble()).value_or(2), -1'000'000, 1'000'000));
     bool ok = false;
     const int parsed = v.toVariant().toString().trimmed().toInt(&ok);
     return ok ? parsed : 2;
@@ -333,7 +334,7 @@ ResolvedChartSymbol resolvedFromJson(const QJsonObject& json, const QString& req
     r.symbol = name.isEmpty() ? requested : name;
     const QJsonValue scale = json.value(QStringLiteral("pricescale"));
     if (scale.isDouble() && scale.toDouble() > 0) {
-        r.priceScale = qint64(std::llround(std::min(scale.toDouble(), 1e15)));
+        r.priceScale = checkedRoundedNumber(std::min(scale.toDouble(), 1e15)).value_or(1);
     } else {
         const QJsonValue precision = firstPresent(json, {"price_precision", "pricePrecision"});
         if (precision.isUndefined() && !json.contains(QStringLiteral("price_precision")) &&

@@ -1,4 +1,5 @@
 #include "features/trading_chart/domain/chart_candle_cache.h"
+#include "core/utils/checked_number.h"
 #include "features/trading_chart/domain/trading_chart_state.h"
 
 #include "core/storage/box_file.h"
@@ -145,7 +146,7 @@ QCoro::Task<std::optional<OhlcCandles>> ChartCandleCache::get(QString symbol, qi
     const QJsonValue fetchedAt = root.value(QStringLiteral("fetchedAt"));
     if (!fetchedAt.isDouble())
         co_return std::nullopt;
-    const qint64 fetchedAtMs = qint64(fetchedAt.toDouble());
+    const qint64 fetchedAtMs = checkedWholeNumber(fetchedAt.toDouble()).value_or(0);
     if (nowMs() - fetchedAtMs > kTtlMs) {
         const Result<Unit> removed = m_box->remove(QCborValue(key));
         Q_UNUSED(removed)
@@ -161,10 +162,11 @@ QCoro::Task<std::optional<OhlcCandles>> ChartCandleCache::get(QString symbol, qi
             continue;
         const QJsonObject o = item.toObject();
         const QJsonValue t = o.value(QStringLiteral("t"));
-        if (!t.isDouble())
+        const std::optional<qint64> timeMs = t.isDouble() ? checkedWholeNumber(t.toDouble()) : std::nullopt;
+        if (!timeMs)
             continue;
         OhlcCandle c;
-        c.timeMs = qint64(t.toDouble());
+        c.timeMs = *timeMs;
         if (!cacheCandleNumber(o, "o", c.open, error) || !cacheCandleNumber(o, "h", c.high, error) ||
             !cacheCandleNumber(o, "l", c.low, error) || !cacheCandleNumber(o, "c", c.close, error) ||
             !cacheCandleNumber(o, "v", c.volume, error)) {

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "features/hierarchy/user_records.h"
 
 #include <QCoroSignal>
@@ -308,9 +309,10 @@ UserDetailsRemoteDataSource::importSpreadSettingsCsv(QString exchangeName, QStri
         saved = data.value(QLatin1String("savedCount"));
     if (saved.isUndefined() || saved.isNull())
         co_return UserDetailsSpreadSettingsImportResult{0};
-    if (!saved.isDouble() || !std::isfinite(saved.toDouble()))
+    const std::optional<qint64> savedCount = saved.isDouble() ? checkedWholeNumber(saved.toDouble()) : std::nullopt;
+    if (!savedCount)
         co_return ServerFailure(QStringLiteral("The spread import's saved count is not a number."));
-    co_return UserDetailsSpreadSettingsImportResult{qint64(std::trunc(saved.toDouble()))};
+    co_return UserDetailsSpreadSettingsImportResult{*savedCount};
 }
 
 } // namespace brakenvale

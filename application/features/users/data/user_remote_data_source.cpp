@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/user_roles.h"
 #include "features/hierarchy/user_records.h"
 
@@ -55,8 +56,8 @@ bool userListPageHasNext(const QJsonObject& body, int page, int pageSize, qsizet
         if (total.isUndefined() || total.isNull())
             total = map.value(QLatin1String("total_page_count"));
         std::optional<qint64> pages;
-        if (total.isDouble() && total.toDouble() == std::trunc(total.toDouble()))
-            pages = qint64(total.toDouble());
+        if (total.isDouble())
+            pages = checkedExactWholeNumber(total.toDouble());
         else if (total.isString()) {
             bool ok = false;
             const qint64 parsed = total.toString().trimmed().toLongLong(&ok);

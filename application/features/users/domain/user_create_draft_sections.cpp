@@ -139,6 +139,8 @@ QJsonObject PersonalDetailsSectionRequest::toJson() const {
     putDraftOptional(p, "master_quota", masterQuota);
     putDraftOptional(p, "client_quota", clientQuota);
     putDraftEquity(p, equityCredit, equityLeverage);
+    if (!remark.trimmed().isEmpty())
+        p.insert(QLatin1String("remark"), remark.trimmed());
     return draftSectionBody(p);
 }
 
@@ -161,6 +163,8 @@ QJsonObject ClientPersonalDetailsSectionRequest::toJson() const {
     p.insert(QLatin1String("leverage"), parseLeverageValue(leverage));
     p.insert(QLatin1String("allow_device"), allowDevice);
     putDraftEquity(p, equityCredit, equityLeverage);
+    if (!remark.trimmed().isEmpty())
+        p.insert(QLatin1String("remark"), remark.trimmed());
     if (!username.trimmed().isEmpty())
         p.insert(QLatin1String("username"), username.trimmed());
     return draftSectionBody(p);

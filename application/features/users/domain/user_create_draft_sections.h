@@ -46,6 +46,7 @@ struct PersonalDetailsSectionRequest {
     std::optional<qint64> clientQuota;
     std::optional<QString> equityCredit;   // sent only when it is a number
     std::optional<QString> equityLeverage; // sent only when its value is above 0
+    QString remark;                        // sent trimmed, and only when not blank
     QJsonObject toJson() const;
     bool operator==(const PersonalDetailsSectionRequest&) const = default;
 };
@@ -75,6 +76,7 @@ struct ClientPersonalDetailsSectionRequest {
     qint64 allowDevice = 0;
     std::optional<QString> equityCredit;
     std::optional<QString> equityLeverage;
+    QString remark;   // sent trimmed, and only when not blank
     QString username; // sent trimmed, last, and only when not blank
     QJsonObject toJson() const;
     bool operator==(const ClientPersonalDetailsSectionRequest&) const = default;

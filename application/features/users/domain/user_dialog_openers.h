@@ -3,6 +3,7 @@
 #include "features/hierarchy/domain/user_hierarchy.h"
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -43,5 +44,13 @@ struct UserDialogOpeners {
     UserUpdateAccessOpener* updateAccess = nullptr;
     UserEditFlowOpener* edit = nullptr;
 };
+
+// The details dialog's "Action" (the access dialog) and "Edit" (the edit wizard) for `user`, opened
+// over `context` through the openers that are still there; `onDone` runs after a saved change.
+// Each is left out when its opener is missing, and does nothing once `context` is gone.
+UserDetailsDialogActions userDetailsDialogActions(QWidget* context, const User& user,
+                                                  std::weak_ptr<UserUpdateAccessOpener> access,
+                                                  std::weak_ptr<UserEditFlowOpener> edit,
+                                                  std::function<void()> onDone = {});
 
 } // namespace brakenvale

@@ -102,6 +102,9 @@ struct UserFormState {
     bool isLoadingLeverageOptions = false;
     bool isSavingSection = false;
     std::optional<QString> draftId;
+    // The user a submit created whose rental switch is still to be turned on: a retry, also after
+    // the wizard was restored from its offline copy, switches it on and never submits again.
+    std::optional<QString> rentalPendingProfileId;
     std::optional<QString> currentDraftStep;
     std::optional<UserCreateDraft> draftPreview;
     bool isValidatingDraft = false;

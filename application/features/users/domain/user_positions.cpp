@@ -1,5 +1,6 @@
 #include "features/users/domain/user_positions.h"
 
+#include "core/utils/checked_number.h"
 #include "features/orders/domain/book_json.h"
 
 #include <QHash>
@@ -16,7 +17,7 @@ using bookjson::amountOf;
 
 qint64 importWholeNumber(const QJsonValue& value) {
     if (value.isDouble())
-        return static_cast<qint64>(std::trunc(value.toDouble()));
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     return bookjson::integerOf(value, 0);
 }
 

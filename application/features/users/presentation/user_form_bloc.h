@@ -183,8 +183,6 @@ private:
 
     UserFormServices m_services;
     std::shared_ptr<UserFormTradingHandlers> m_trading;
-    // A user the submit created whose rental switch is still to be turned on.
-    std::optional<QString> m_rentalPendingProfileId;
     // The last parent-limits and master-list loads; a reply of an earlier one is dropped.
     quint64 m_parentLimitsLoad = 0;
     quint64 m_masterListLoad = 0;

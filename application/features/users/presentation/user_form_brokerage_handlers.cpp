@@ -1,3 +1,4 @@
+#include "core/utils/checked_number.h"
 #include "core/utils/input_formatters.h"
 #include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/brokerage_rules.h"
@@ -128,9 +129,10 @@ std::optional<QString> brkJsonAmount(const QJsonValue& value) {
 
 std::optional<qint64> brkJsonId(const QJsonValue& value) {
     bool ok = false;
-    const qint64 id = value.isDouble() ? qint64(value.toDouble()) : value.toString().trimmed().toLongLong(&ok);
+    const qint64 id = value.isDouble() ? checkedExactWholeNumber(value.toDouble()).value_or(0)
+                                       : value.toString().trimmed().toLongLong(&ok);
     if (value.isDouble())
-        ok = std::floor(value.toDouble()) == value.toDouble();
+        ok = checkedExactWholeNumber(value.toDouble()).has_value();
     return ok && id >= 1 ? std::optional<qint64>(id) : std::nullopt;
 }
 

@@ -74,6 +74,8 @@ QJsonObject formPersonalDetailsUpdate(const UserFormState& s) {
                 {"leverage", parseLeverageValue(s.leverage)},
                 {"allow_device", formIdNumber(s.allowedDevice)}};
     }
+    if (s.userType != kAdmin && !s.remark.trimmed().isEmpty())
+        body.insert(QStringLiteral("remark"), s.remark.trimmed());
     return body;
 }
 
@@ -121,6 +123,7 @@ PersonalDetailsSectionRequest userFormPersonalDetailsRequest(const UserFormState
     r.maxLoginDevices = formIdNumber(s.allowedDevice);
     r.masterQuota = RentalQuotaRules::attachMasterQuota(s.rentalQuota);
     r.clientQuota = RentalQuotaRules::attachClientQuota(s.rentalQuota);
+    r.remark = s.remark;
     return r;
 }
 
@@ -136,6 +139,7 @@ ClientPersonalDetailsSectionRequest userFormClientPersonalDetailsRequest(const U
     r.cutoffPct = s.cutOff.trimmed();
     r.leverage = s.leverage;
     r.allowDevice = formIdNumber(s.allowedDevice);
+    r.remark = s.remark;
     r.username = s.username.trimmed();
     return r;
 }

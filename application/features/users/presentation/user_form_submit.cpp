@@ -258,9 +258,9 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
 
     std::optional<UserCreateDraft> submitted;
     QString profileId;
-    if (m_rentalPendingProfileId) {
+    if (!isBlank(state.rentalPendingProfileId)) {
         // The user exists already; only its rental switch is left to do.
-        profileId = *m_rentalPendingProfileId;
+        profileId = *state.rentalPendingProfileId;
     } else {
         Result<UserCreateDraft> result = co_await call<UserCreateDraft>(m_services.submitUserCreateDraft, draftId);
         if (!emit.isActive())
@@ -296,13 +296,13 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
     if (!emit.isActive())
         co_return;
     if (rentalProblem) {
-        m_rentalPendingProfileId = profileId;
         const QString text = ApiErrorMessage::userFacing(
             rentalProblem->trimmed().isEmpty() ? kSomethingWentWrong : *rentalProblem, kSomethingWentWrong);
         emit.update([&](const UserFormState& s) {
             return s.copyWith([&](UserFormState& n) {
                 n.isSubmitting = false;
                 n.error = text;
+                n.rentalPendingProfileId = profileId;
                 if (submitted) {
                     n.draftPreview = submitted;
                     n.currentDraftStep = submitted->currentStep;
@@ -311,7 +311,6 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
         });
         co_return;
     }
-    m_rentalPendingProfileId.reset();
     if (m_services.clearUserFormExchangeCache) {
         co_await m_services.clearUserFormExchangeCache(draftId);
         if (!emit.isActive())
@@ -321,6 +320,7 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
         return s.copyWith([&](UserFormState& n) {
             n.isSubmitting = false;
             n.isSuccess = true;
+            n.rentalPendingProfileId.reset();
             if (submitted) {
                 n.draftPreview = submitted;
                 n.currentDraftStep = submitted->currentStep;

@@ -708,8 +708,12 @@ void AppDropdown::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_options.label) {
+        // Without a colour of its own the label takes the theme's text colour: the page, the
+        // cards and the report frame's filter card are all of the theme's side (white only on a
+        // field forced dark).
+        const QColor fallback = m_options.forceDark ? wt::white() : themeColor(ColorRole::primaryText, isDark);
         const QColor ink =
-            m_options.labelRole ? themeColor(*m_options.labelRole, isDark) : m_options.labelColor.value_or(wt::white());
+            m_options.labelRole ? themeColor(*m_options.labelRole, isDark) : m_options.labelColor.value_or(fallback);
         const auto style = wt::openSans({.color = ink, .fontSize = 12, .fontWeight = 400});
         p.setFont(style.font);
         p.setPen(style.color);

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -129,8 +130,7 @@ void AppToast::showNow(QWidget* context, ToastOptions options) {
                                       .duration = ctx->toastDuration},
                                      window);
     card->setObjectName(QStringLiteral("app_toast"));
-    card->setFixedWidth(qRound(width));
-    card->adjustSize();
+    card->fitToWidth(qRound(width));
     const int left = margin.left() > 0 ? margin.left() : 16;
     const int right = margin.right() > 0 ? margin.right() : 16;
     if (top) {
@@ -171,22 +171,42 @@ QWidget* AppToast::current(QWidget* context) { return WindowContext::of(context)
 
 ModernToastCard::ModernToastCard(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    const int h = heightForWidth(560);
+    setMinimumHeight(h);
+    resize(width(), h);
+}
+
+namespace {
+
+// The text column of a toast card `width` wide: right of the badge, left of the close icon.
+double toastTextWidth(int width) {
+    return std::max(40.0, width - (14.0 + 34 + 12) - (8.0 + 26 + 4));
+}
+
+} // namespace
+
+int ModernToastCard::heightForWidth(int width) const {
     const auto titleStyle = wt::openSans({.fontSize = 13.5, .fontWeight = 700});
     const auto msgStyle = wt::openSans({.fontSize = 12});
-    const int textWidth = std::max(40, 560 - 104);
+    const QRectF room(0, 0, toastTextWidth(width), 1e6);
     int h = 3 + 10 + 12;
-    const int titleH = QFontMetrics(titleStyle.font).height() * (m_options.title.length() > 48 ? 2 : 1);
-    h += titleH;
+    h += qCeil(QFontMetricsF(titleStyle.font).boundingRect(room, Qt::TextWordWrap, m_options.title).height());
     if (!m_options.message.trimmed().isEmpty()) {
-        const QRect r = QFontMetrics(msgStyle.font).boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap,
-                                                                m_options.message);
-        h += 3 + std::min(r.height(), QFontMetrics(msgStyle.font).lineSpacing() * 4);
+        const QFontMetricsF fm(msgStyle.font);
+        h += 3 + qCeil(std::min(fm.boundingRect(room, Qt::TextWordWrap, m_options.message).height(),
+                                fm.lineSpacing() * 10));
     }
     h = std::max(h, 3 + 10 + 34 + 12);
     if (m_options.duration.count() > 0)
         h += 4;
+    return h;
+}
+
+void ModernToastCard::fitToWidth(int width) {
+    setFixedWidth(width);
+    const int h = heightForWidth(width);
     setMinimumHeight(h);
-    resize(width(), h);
+    resize(width, h);
 }
 
 QRectF ModernToastCard::closeRect() const { return {width() - 8.0 - 26, 3 + 10.0, 26, 26}; }
@@ -235,8 +255,7 @@ void ModernToastCard::paintEvent(QPaintEvent*) {
     const auto titleStyle = wt::openSans({.color = titleColor, .fontSize = 13.5, .fontWeight = 700});
     p.setFont(titleStyle.font);
     p.setPen(titleStyle.color);
-    const QFontMetricsF tfm(titleStyle.font);
-    const QRectF titleRect(textLeft, 3 + 10, textRight - textLeft, tfm.height() * 2);
+    const QRectF titleRect(textLeft, 3 + 10, textRight - textLeft, height());
     const QRectF titleUsed = p.boundingRect(titleRect, Qt::TextWordWrap, m_options.title);
     p.drawText(titleRect, Qt::TextWordWrap, m_options.title);
     if (!m_options.message.trimmed().isEmpty()) {

@@ -67,6 +67,12 @@ public:
     explicit ModernToastCard(Options options, QWidget* parent = nullptr);
 
     const Options& options() const { return m_options; }
+    // The height that shows the whole title and message at `width`, wrapped (at most ten lines
+    // of message).
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
+    // Takes `width` and the height that shows all of its text.
+    void fitToWidth(int width);
 
 Q_SIGNALS:
     void closeRequested();

@@ -6,9 +6,13 @@
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace brakenvale {
 
@@ -38,7 +42,12 @@ double CustomActionButton::paintOpacity() const {
 }
 
 QSize CustomActionButton::sizeHint() const {
-    return {m_options.width ? qRound(*m_options.width) : 118, qRound(m_options.height)};
+    if (m_options.width)
+        return {qRound(*m_options.width), qRound(m_options.height)};
+    // Without a set width the whole label fits ("Update Investigation" is never clipped).
+    const QFontMetricsF metrics(wt::openSans({.fontSize = m_options.fontSize, .fontWeight = 700}).font);
+    const double label = std::max(metrics.horizontalAdvance(text()), metrics.horizontalAdvance(displayText()));
+    return {std::max(118, qCeil(label) + 32), qRound(m_options.height)};
 }
 
 void CustomActionButton::paintEvent(QPaintEvent*) {
@@ -88,7 +97,11 @@ CustomOutlinedActionButton::CustomOutlinedActionButton(Options options, QWidget*
 }
 
 QSize CustomOutlinedActionButton::sizeHint() const {
-    return {m_options.width ? qRound(*m_options.width) : 118, qRound(m_options.height)};
+    if (m_options.width)
+        return {qRound(*m_options.width), qRound(m_options.height)};
+    const QFontMetricsF metrics(wt::openSans({.fontSize = m_options.fontSize, .fontWeight = 700}).font);
+    const double label = std::max(metrics.horizontalAdvance(text()), metrics.horizontalAdvance(displayText()));
+    return {std::max(118, qCeil(label) + 32), qRound(m_options.height)};
 }
 
 void CustomOutlinedActionButton::paintEvent(QPaintEvent*) {

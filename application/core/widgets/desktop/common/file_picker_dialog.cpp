@@ -1,5 +1,8 @@
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 
+#include "core/widgets/common/focus_return.h"
+
+#include <QApplication>
 #include <QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
@@ -17,17 +20,24 @@ QCoro::Task<Result<std::optional<PickedFile>>> QtFilePickerDialog::pickOne(QWidg
     QStringList patterns;
     for (const QString& extension : extensions)
         patterns.append(QStringLiteral("*.") + extension);
+    // Not deleted on close: its deletion would be posted ahead of the queued answer below,
+    // which then never arrives. It goes once the answer is read.
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("Files (%1)").arg(patterns.join(QLatin1Char(' '))));
     dialog->setWindowModality(lockWindow ? Qt::WindowModal : Qt::NonModal);
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     dialog->open();
     auto finished = qCoro(dialog.data(), &QFileDialog::finished);
     const int outcome = co_await std::move(finished);
-    if (!dialog || outcome != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    restoreFocusAfterFileDialog(focused);
+    if (!dialog)
         co_return std::optional<PickedFile>();
-    const QString path = dialog->selectedFiles().first();
+    const QStringList chosen = outcome == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    if (chosen.isEmpty())
+        co_return std::optional<PickedFile>();
+    const QString path = chosen.first();
     const QFileInfo info(path);
     PickedFile file{.name = info.fileName(), .path = path, .size = info.size()};
     if (file.size > kMaxFileBytes)

@@ -27,6 +27,8 @@ public:
         if (trimmed == m_text)
             return;
         m_text = trimmed;
+        // The text is painted: assistive technology reads it from here.
+        setAccessibleName(m_text);
         updateGeometry();
         update();
     }

@@ -86,12 +86,12 @@ QString CellContent::displayText() const {
 
 bool CellContent::operator==(const CellContent& o) const {
     return kind == o.kind && text == o.text && (number == o.number || (std::isnan(number) && std::isnan(o.number))) &&
-           decimals == o.decimals && colorBySign == o.colorBySign && dateTime == o.dateTime && color == o.color &&
-           fontWeight == o.fontWeight && fontSize == o.fontSize && alignment == o.alignment && padding == o.padding &&
-           forceDark == o.forceDark && centered == o.centered && rightAligned == o.rightAligned &&
-           startAligned == o.startAligned && icon.cacheKey() == o.icon.cacheKey() && iconSize == o.iconSize &&
-           bool(onTap) == bool(o.onTap) && bool(onTapAt) == bool(o.onTapAt) && bool(paint) == bool(o.paint) &&
-           look == o.look;
+           decimals == o.decimals && colorBySign == o.colorBySign && sideTone == o.sideTone && dateTime == o.dateTime &&
+           color == o.color && fontWeight == o.fontWeight && fontSize == o.fontSize && alignment == o.alignment &&
+           padding == o.padding && forceDark == o.forceDark && centered == o.centered &&
+           rightAligned == o.rightAligned && startAligned == o.startAligned && icon.cacheKey() == o.icon.cacheKey() &&
+           iconSize == o.iconSize && bool(onTap) == bool(o.onTap) && bool(onTapAt) == bool(o.onTapAt) &&
+           bool(paint) == bool(o.paint) && look == o.look;
 }
 
 QString numberCellText(double value, std::optional<int> decimals, const QString& readyText) {

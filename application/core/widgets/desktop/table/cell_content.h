@@ -21,6 +21,8 @@ struct CellContent {
     double number = 0;
     std::optional<int> decimals;
     bool colorBySign = false;
+    // A text or number in the theme's buy (true) or sell (false) tone, in place of `color`.
+    std::optional<bool> sideTone;
     QDateTime dateTime;
     std::optional<QColor> color;
     std::optional<int> fontWeight;

@@ -518,6 +518,19 @@ void ViewDataTable::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Up:
         moveSelection(-1);
         return;
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp: {
+        // A page is the rows the viewport shows whole (at least one).
+        const int page = std::max(1, int(m_view->viewport()->height() / std::max(1.0, m_options.rowHeight)));
+        moveSelection(e->key() == Qt::Key_PageDown ? page : -page);
+        return;
+    }
+    case Qt::Key_End: // with or without Ctrl: the last row held
+        moveSelection(m_model->rowCount());
+        return;
+    case Qt::Key_Home:
+        moveSelection(-m_model->rowCount());
+        return;
     case Qt::Key_Right:
         scrollHorizontal(int(table_paging::kHorizontalKeyStep));
         return;

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/table/view_table_delegate.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
@@ -63,6 +64,8 @@ Drawn describe(const CellContent& cell, const ViewTableColumn& column, bool dark
         d.align = cell.alignment.value_or(cell.centered ? Qt::Alignment(Qt::AlignCenter) : fallback);
         break;
     }
+    if (cell.sideTone && cell.kind != CellContent::Kind::buySell)
+        d.color = ThemePalette(dark).role(*cell.sideTone ? VisualRole::accentText : VisualRole::negativeText);
     d.align = horizontal(d.align) | Qt::AlignVCenter;
     return d;
 }

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace brakenvale::exchange_settings {
@@ -45,14 +46,17 @@ QList<ExchangeSessionSlot> eedShownSlots(const ExchangeSettingsState& s, qint64 
 }
 
 // One slot's card: its times, remark, sequence and days, "Update" and, while more than one slot
-// shows, "Delete".
-QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const ExchangeSessionSlot& slot, bool deletable,
-                     QWidget* parent) {
+// shows, "Delete". Without a slot it is the new slot's card, starting empty at `nextSequence`,
+// whose "Save" adds the slot.
+QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const std::optional<ExchangeSessionSlot>& slot,
+                     bool deletable, int nextSequence, QWidget* parent) {
+    const bool isNew = !slot.has_value();
     auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("exchangeSlotCard"));
+    card->setObjectName(isNew ? QStringLiteral("exchangeNewSlotCard") : QStringLiteral("exchangeSlotCard"));
     auto* column = new QVBoxLayout(card);
     auto* fields = new QHBoxLayout;
-    auto input = std::make_shared<ExchangeSessionSlotInput>(ExchangeSessionSlotInput::fromSlot(slot));
+    auto input = std::make_shared<ExchangeSessionSlotInput>(isNew ? ExchangeSessionSlotInput::empty(nextSequence)
+                                                                  : ExchangeSessionSlotInput::fromSlot(*slot));
     QLineEdit* start = eedField(QStringLiteral("exchangeSlotStart"), QStringLiteral("Start Time"), 100, card, fields);
     QLineEdit* end = eedField(QStringLiteral("exchangeSlotEnd"), QStringLiteral("End Time"), 100, card, fields);
     QLineEdit* trade =
@@ -86,13 +90,21 @@ QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const Exchan
         });
         days->addWidget(day);
     }
-    auto* update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 100, .height = 35}, card);
+    auto* update = new CustomActionButton({.text = isNew ? QStringLiteral("Save") : QStringLiteral("Update"),
+                                           .width = 100,
+                                           .height = 35,
+                                           .loadingText = isNew ? QStringLiteral("Saving...") : QString()},
+                                          card);
+    update->setObjectName(isNew ? QStringLiteral("exchangeSlotSave") : QStringLiteral("exchangeSlotUpdate"));
     days->addWidget(update);
     QPointer<ExchangeSettingsBloc> holder(bloc);
-    const qint64 slotId = slot.id;
+    const qint64 slotId = isNew ? 0 : slot->id;
     QObject::connect(update, &QAbstractButton::clicked, card,
-                     [card, holder, exchangeId, slotId, input, start, end, trade, remark, sequence] {
-                         if (!holder || holder->state().sessionSlotUpdatingId == slotId)
+                     [card, holder, exchangeId, slotId, isNew, input, start, end, trade, remark, sequence] {
+                         if (!holder)
+                             return;
+                         if (isNew ? holder->state().sessionSlotCreating
+                                   : holder->state().sessionSlotUpdatingId == slotId)
                              return;
                          ExchangeSessionSlotInput value = *input;
                          value.startTime = start->text();
@@ -103,11 +115,21 @@ QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const Exchan
                          const int typed = sequence->text().trimmed().toInt(&number);
                          if (number)
                              value.sequence = typed;
+                         if (isNew) {
+                             ConfirmActionDialog::confirmSave(card, [holder, exchangeId, value] {
+                                 if (holder)
+                                     holder->add(CreateExchangeSessionSlotEvent{exchangeId, value});
+                             });
+                             return;
+                         }
                          ConfirmActionDialog::confirmUpdate(card, [holder, exchangeId, slotId, value] {
                              if (holder)
                                  holder->add(UpdateExchangeSessionSlotEvent{exchangeId, slotId, value});
                          });
                      });
+    if (isNew)
+        QObject::connect(bloc, &StateHolder::stateChanged, update,
+                         [bloc, update] { update->setLoading(bloc->state().sessionSlotCreating); });
     if (deletable) {
         auto* remove = new CustomOutlinedActionButton({.text = QStringLiteral("Delete"), .width = 90}, card);
         remove->setToolTip(QStringLiteral("Delete"));
@@ -129,7 +151,14 @@ QWidget* exchangeSessionSlotsSection(ExchangeSettingsBloc* bloc, qint64 exchange
     auto* body = new QWidget(parent);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new QLabel(QStringLiteral("Timing Slots"), body));
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("Timing Slots"), body));
+    header->addStretch(1);
+    auto* addSlot = new CustomActionButton({.text = QStringLiteral("Add Slot +"), .width = 120, .height = 35}, body);
+    addSlot->setObjectName(QStringLiteral("market_timing_add_slot"));
+    addSlot->setAccessibleName(QStringLiteral("Add Slot"));
+    header->addWidget(addSlot);
+    column->addLayout(header);
     column->addWidget(
         new QLabel(QStringLiteral("Times are in IST and shown in 24-hour format (e.g. 10:25 \u2013 20:40)."), body));
     auto* scroll = new QScrollArea(body);
@@ -151,16 +180,27 @@ QWidget* exchangeSessionSlotsSection(ExchangeSettingsBloc* bloc, qint64 exchange
         QList<ExchangeSessionSlot> slots;
         std::optional<qint64> deleting;
         bool loading = false;
+        bool newSlot = false;
+        bool operator==(const Shown&) const = default;
     };
     auto shown = std::make_shared<Shown>();
-    auto renderSlots = [bloc, id, list, cards, shown] {
+    // "Add Slot +" shows the new slot's card until a slot is created.
+    auto newSlotShown = std::make_shared<bool>(false);
+    auto wasCreating = std::make_shared<bool>(bloc->state().sessionSlotCreating);
+    auto renderSlots = [bloc, id, list, cards, shown, newSlotShown, wasCreating] {
         const ExchangeSettingsState& s = bloc->state();
+        const bool created = *wasCreating && !s.sessionSlotCreating &&
+                             s.successMessage == QStringLiteral("Session slot created.") &&
+                             s.sessionSlotsExchangeId == id;
+        *wasCreating = s.sessionSlotCreating;
+        if (created)
+            *newSlotShown = false;
         const QList<ExchangeSessionSlot> slots = eedShownSlots(s, id);
         const bool loading = s.sessionSlotsExchangeId == id && s.sessionSlotsLoading;
-        if (shown->rendered && shown->slots == slots && shown->deleting == s.sessionSlotDeletingId &&
-            shown->loading == (loading && slots.isEmpty()))
+        const Shown now{true, slots, s.sessionSlotDeletingId, loading && slots.isEmpty(), *newSlotShown};
+        if (*shown == now)
             return;
-        *shown = Shown{true, slots, s.sessionSlotDeletingId, loading && slots.isEmpty()};
+        *shown = now;
         while (QLayoutItem* item = cards->takeAt(0)) {
             if (QWidget* w = item->widget())
                 w->deleteLater();
@@ -170,11 +210,23 @@ QWidget* exchangeSessionSlotsSection(ExchangeSettingsBloc* bloc, qint64 exchange
             cards->addWidget(
                 new QLabel(loading ? QStringLiteral("Loading...") : QStringLiteral("No extra slots yet."), list));
         }
-        for (const ExchangeSessionSlot& slot : slots)
-            cards->addWidget(eedSlotCard(bloc, id, slot, slots.size() > 1 && s.sessionSlotDeletingId != slot.id, list));
+        int highest = 0;
+        for (const ExchangeSessionSlot& slot : slots) {
+            highest = std::max(highest, slot.sequence);
+            cards->addWidget(
+                eedSlotCard(bloc, id, slot, slots.size() > 1 && s.sessionSlotDeletingId != slot.id, 0, list));
+        }
+        if (*newSlotShown)
+            cards->addWidget(eedSlotCard(bloc, id, std::nullopt, false, highest + 1, list));
         cards->addStretch(1);
     };
     QObject::connect(bloc, &StateHolder::stateChanged, body, renderSlots);
+    QObject::connect(addSlot, &QAbstractButton::clicked, body, [newSlotShown, renderSlots] {
+        if (*newSlotShown)
+            return;
+        *newSlotShown = true;
+        renderSlots();
+    });
     renderSlots();
     bloc->add(LoadExchangeSessionSlotsEvent{id});
     return body;

@@ -11,10 +11,14 @@
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -107,18 +111,36 @@ std::optional<QTime> holidayClockTime(const QString& text, const QString& half) 
     return QTime(hour % 12 + (h == u"PM" ? 12 : 0), minute);
 }
 
-void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc,
-                               const std::optional<ExchangeHoliday>& holiday) {
+QString holidayDateText(const ExchangeHoliday& holiday) {
+    if (holiday.holidayDate.trimmed().isEmpty())
+        return QStringLiteral("-");
+    const QDate d = QDate::fromString(holiday.holidayDate.left(10), Qt::ISODate);
+    return d.isValid() ? QLocale::c().toString(d, QStringLiteral("MM/dd/yyyy")) : holiday.holidayDate;
+}
+
+QString holidayWallClockText(const QDateTime& at) {
+    return at.isValid() ? QLocale::c().toString(at.toOffsetFromUtc(holiday_time::kIndiaOffsetSeconds),
+                                                QStringLiteral("MM/dd/yyyy HH:mm"))
+                        : QStringLiteral("-");
+}
+
+void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, HolidayDialogInputs inputs) {
     if (!bloc)
         return;
     QPointer<ExchangeSettingsBloc> holder(bloc);
-    const bool change = holiday.has_value();
+    const std::optional<ExchangeHoliday> holiday = inputs.initialHoliday;
+    const bool change = !inputs.holidayIds.isEmpty() || holiday.has_value();
+    const bool bulk = inputs.holidayIds.size() >= 2;
+    QList<qint64> holidayIds = inputs.holidayIds;
+    if (holidayIds.isEmpty() && holiday)
+        holidayIds = {holiday->id};
     CommonDialogOptions dialog;
     dialog.title = change ? QStringLiteral("Update Holiday") : QStringLiteral("Add Holiday");
     dialog.width = 620;
     dialog.showButtons = false;
     dialog.duplicateKey = QStringLiteral("exchangeHoliday");
-    dialog.contentBuilder = [holder, holiday, change](std::function<void()> close) -> QWidget* {
+    dialog.contentBuilder = [holder, holiday, change, bulk, holidayIds,
+                             inputs](std::function<void()> close) -> QWidget* {
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
         if (!holder)
@@ -126,11 +148,28 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc,
         ExchangeSettingsBloc* bloc = holder.data();
         const QList<ExchangeSettingApiRecord> records = bloc->state().exchangeRecords;
         column->addWidget(new QLabel(QStringLiteral("EXCHANGE NAME"), body));
-        auto label = std::make_shared<QString>(change ? holiday->exchangeName : QStringLiteral("ALL"));
+        QString startLabel = QStringLiteral("ALL");
+        if (bulk) {
+            startLabel = QStringLiteral("ALL");
+        } else if (change && holiday) {
+            startLabel = holiday->exchangeName;
+            if (startLabel.trimmed().isEmpty())
+                for (const ExchangeSettingApiRecord& r : records)
+                    if (r.id == holiday->exchangeId)
+                        startLabel = r.name;
+        } else if (inputs.initialExchangeName && !inputs.initialExchangeName->trimmed().isEmpty()) {
+            startLabel = *inputs.initialExchangeName;
+        } else if (inputs.initialExchangeId && *inputs.initialExchangeId >= 1) {
+            for (const ExchangeSettingApiRecord& r : records)
+                if (r.id == *inputs.initialExchangeId)
+                    startLabel = r.name;
+        }
+        auto label = std::make_shared<QString>(startLabel);
         if (change) {
             CustomInputField::Options options;
             options.fillWidth = true;
             auto* shown = new CustomInputField(options, body);
+            shown->setObjectName(QStringLiteral("holidayExchangeName"));
             shown->lineEdit()->setText(*label);
             shown->lineEdit()->setReadOnly(true);
             column->addWidget(shown);
@@ -142,7 +181,10 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc,
                     names.append(name);
             }
             auto* exchange =
-                new AppDropdown({.hint = QStringLiteral("Select Exchange"), .value = *label, .items = names}, body);
+                new AppDropdown({.hint = QStringLiteral("Select Exchange"),
+                                 .value = names.contains(*label) ? std::optional<QString>(*label) : std::nullopt,
+                                 .items = names},
+                                body);
             exchange->setObjectName(QStringLiteral("holidayExchange"));
             QObject::connect(exchange, &AppDropdown::changed, exchange, [exchange, label](const QString& chosen) {
                 if (chosen.isEmpty())
@@ -156,17 +198,17 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc,
         auto* nameRow = new QHBoxLayout;
         QLineEdit* name = ehdField(QStringLiteral("holidayName"), QStringLiteral("Enter holiday name"), body, nameRow);
         bindInputFormatters(name, ExchangeSettingsInputFormatters::holidayName());
-        if (change)
+        if (change && holiday)
             name->setText(holiday->name);
         column->addLayout(nameRow);
         const HolidayBlock start =
             ehdBlock(QStringLiteral("holidayStart"), QStringLiteral("Holiday Start Date & Time"),
                      QStringLiteral("Enter Start Time in IST."), QStringLiteral("Start Time"),
-                     change ? std::optional<QDateTime>(holiday->startAtIst) : std::nullopt, body, column);
+                     change && holiday ? std::optional<QDateTime>(holiday->startAtIst) : std::nullopt, body, column);
         const HolidayBlock end =
             ehdBlock(QStringLiteral("holidayEnd"), QStringLiteral("Holiday End Date & Time"),
                      QStringLiteral("Enter End Time in IST."), QStringLiteral("End Time"),
-                     change ? std::optional<QDateTime>(holiday->endAtIst) : std::nullopt, body, column);
+                     change && holiday ? std::optional<QDateTime>(holiday->endAtIst) : std::nullopt, body, column);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
         auto* save = new CustomActionButton({.text = QStringLiteral("Save"), .width = 120}, body);
@@ -175,7 +217,8 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc,
         column->addLayout(buttons);
 
         QObject::connect(
-            save, &QAbstractButton::clicked, body, [body, holder, holiday, change, label, name, start, end, records] {
+            save, &QAbstractButton::clicked, body,
+            [body, holder, holidayIds, change, label, name, start, end, records] {
                 if (!holder || holder->state().holidaySubmitting)
                     return;
                 const auto warn = [body](const QString& text) {
@@ -196,24 +239,39 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc,
                     warn(QStringLiteral("Enter holiday name"));
                     return;
                 }
+                static const QRegularExpression lettersOnly(QStringLiteral("^[A-Za-z ]+$"));
+                if (!lettersOnly.match(trimmed).hasMatch()) {
+                    warn(QStringLiteral("Holiday name must contain letters only (no numbers or symbols)."));
+                    return;
+                }
+                if (!start.date->selectedDate()) {
+                    warn(QStringLiteral("Select holiday start date."));
+                    return;
+                }
+                if (!end.date->selectedDate()) {
+                    warn(QStringLiteral("Select holiday end date."));
+                    return;
+                }
                 const std::optional<QDateTime> from = start.value();
                 if (!from) {
-                    warn(QStringLiteral("Enter a valid start date and time."));
+                    warn(QStringLiteral("Enter a valid start time between 01:00 and 12:59 with AM or PM."));
                     return;
                 }
                 const std::optional<QDateTime> to = end.value();
                 if (!to) {
-                    warn(QStringLiteral("Enter a valid end date and time."));
+                    warn(QStringLiteral("Enter a valid end time between 01:00 and 12:59 with AM or PM."));
                     return;
                 }
                 if (*to < *from) {
-                    warn(QStringLiteral("End time must be after the start time."));
+                    warn(QStringLiteral("Holiday end date and time cannot be before start date and time."));
                     return;
                 }
                 if (change) {
-                    ConfirmActionDialog::confirmUpdate(body, [holder, id = holiday->id, trimmed, from, to] {
+                    if (holidayIds.isEmpty())
+                        return;
+                    ConfirmActionDialog::confirmUpdate(body, [holder, holidayIds, trimmed, from, to] {
                         if (holder)
-                            holder->add(UpdateExchangeHolidayEvent{{id}, trimmed, *from, *to});
+                            holder->add(UpdateExchangeHolidayEvent{holidayIds, trimmed, *from, *to});
                     });
                     return;
                 }
@@ -234,6 +292,69 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc,
             *wasSubmitting = s.holidaySubmitting;
             if (settled && !s.errorMessage && s.successMessage)
                 close();
+        });
+        return body;
+    };
+    CommonDialog::show(context, std::move(dialog));
+}
+
+void openDeleteHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, const ExchangeHoliday& holiday) {
+    if (!bloc)
+        return;
+    QPointer<ExchangeSettingsBloc> holder(bloc);
+    CommonDialogOptions dialog;
+    dialog.title = QStringLiteral("Delete Holiday");
+    dialog.width = 500;
+    dialog.showButtons = false;
+    dialog.scrollable = false;
+    dialog.duplicateKey = QStringLiteral("exchangeHolidayDelete");
+    dialog.contentBuilder = [holder, holiday](std::function<void()> close) -> QWidget* {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* question = new QLabel(QStringLiteral("Are you sure you want to delete this holiday?"), body);
+        question->setAlignment(Qt::AlignCenter);
+        QFont large = question->font();
+        large.setPointSizeF(large.pointSizeF() * 1.2);
+        question->setFont(large);
+        column->addWidget(question);
+        auto* warning = new QLabel(QStringLiteral("This action cannot be undone."), body);
+        warning->setAlignment(Qt::AlignCenter);
+        column->addWidget(warning);
+        auto* details = new QFrame(body);
+        details->setObjectName(QStringLiteral("holidayDeleteDetails"));
+        details->setFrameShape(QFrame::StyledPanel);
+        auto* grid = new QGridLayout(details);
+        const auto orDash = [](const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; };
+        const QList<QPair<QString, QString>> rows{
+            {QStringLiteral("EXCHANGE NAME"), orDash(holiday.exchangeName)},
+            {QStringLiteral("Holiday Name"), orDash(holiday.name)},
+            {QStringLiteral("HOLIDAY DATE"), holidayDateText(holiday)},
+            {QStringLiteral("Holiday Start Date & Time"), holidayWallClockText(holiday.startAtIst)},
+            {QStringLiteral("Holiday End Date & Time"), holidayWallClockText(holiday.endAtIst)}};
+        for (int i = 0; i < rows.size(); ++i) {
+            auto* key = new QLabel(rows[i].first, details);
+            auto* value = new QLabel(rows[i].second, details);
+            value->setTextFormat(Qt::PlainText);
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(key, i, 0);
+            grid->addWidget(value, i, 1);
+        }
+        column->addWidget(details);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* no = new CustomOutlinedActionButton({.text = QStringLiteral("No"), .width = 200, .height = 40}, body);
+        no->setObjectName(QStringLiteral("holidayDeleteNo"));
+        auto* yes = new CustomActionButton({.text = QStringLiteral("Yes"), .width = 200, .height = 40}, body);
+        yes->setObjectName(QStringLiteral("holidayDeleteYes"));
+        buttons->addWidget(no);
+        buttons->addWidget(yes);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+        QObject::connect(no, &QAbstractButton::clicked, body, [close] { close(); });
+        QObject::connect(yes, &QAbstractButton::clicked, body, [close, holder, id = holiday.id] {
+            close();
+            if (holder)
+                holder->add(DeleteExchangeHolidayEvent{{id}});
         });
         return body;
     };

@@ -38,6 +38,7 @@ namespace brakenvale::exchange_settings {
 
 class ExchangeScheduleForm;
 class ExchangeSequenceCards;
+class HolidaySettingsTab;
 class ExchangeSettingsBloc;
 struct DefaultSymbol;
 struct ExchangeSettingApiRecord;
@@ -81,6 +82,13 @@ public:
     ViewDataTable* table() const { return m_table; }
 
 private:
+    // Each tab's bar over the table, made once; each tab's rules live in a file of its own.
+    QWidget* buildAddExchangeBar();
+    QWidget* buildAddSymbolBar();
+    QWidget* buildSwitchBar(int tab);
+    QWidget* buildSequenceBar();
+    QWidget* buildDefaultSymbolBar();
+    QWidget* buildMarketTimingBar();
     void changeTab(Tab tab);
     bool isSwitchTab() const { return m_tab >= highLowTab && m_tab <= allowTradeTab; }
     void render();
@@ -89,7 +97,6 @@ private:
     void openDelete(const ExchangeSettingApiRecord& record);
     void submitSwitches();
     void toggleSelected(qint64 id);
-    void renderHolidays();
     void renderSequence();
     void dropExchange(int oldIndex, int newIndex);
     void renderDefaultSymbols();
@@ -223,6 +230,7 @@ private:
     QLabel* m_addSymbolCount = nullptr;
     QLabel* m_detailTitle = nullptr;
     ExchangeSequenceCards* m_sequenceCards = nullptr;
+    HolidaySettingsTab* m_holidays = nullptr;
     QLabel* m_placeholder = nullptr;
     ViewDataTable* m_table = nullptr;
 };

@@ -260,10 +260,12 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
     t.rows.cellBuilder = [](const IntradayTick& r, const ViewTableColumn& column) -> CellContent {
         if (column.id == u"timestamp")
             return CellContent::dateTimeCell(r.time.toLocalTime());
-        if (column.id == u"bid") // BUY is the bid, SELL the ask, as the server sent them
-            return CellContent::textCell(r.bid);
-        if (column.id == u"ask")
-            return CellContent::textCell(r.ask);
+        // BUY is the bid, SELL the ask, as the server sent them, each in its side's tone.
+        if (column.id == u"bid" || column.id == u"ask") {
+            CellContent cell = CellContent::textCell(column.id == u"bid" ? r.bid : r.ask);
+            cell.sideTone = column.id == u"bid";
+            return cell;
+        }
         if (column.id == u"ltp")
             return CellContent::textCell(r.last);
         if (column.id == u"volume")

@@ -2,6 +2,7 @@
 
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/screens/report_screen.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/book_filter_options.h"
@@ -277,25 +278,34 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
             m_bloc->setActiveSessionsTotal(m_sessions->rows() ? m_sessions->rows()->size() : 0);
     });
 
-    for (ListScreenCore* screen : {static_cast<ListScreenCore*>(m_history), static_cast<ListScreenCore*>(m_sessions)})
-        if (ScreenFilterBar* bar = screen->filterBar(); bar && m_context.filterOptions)
+    for (ListScreenCore* screen : {static_cast<ListScreenCore*>(m_history), static_cast<ListScreenCore*>(m_sessions)}) {
+        ScreenFilterBar* bar = screen->filterBar();
+        if (!bar)
+            continue;
+        if (m_context.filterOptions)
             m_context.filterOptions->attach(bar);
+        // A user picked (by mouse, or Down and Enter) applies at once, as "View" does.
+        connect(bar, &ScreenFilterBar::edited, screen, [screen] { screen->view(); });
+    }
 
     // The tab header: two chips and, on the sessions tab, "Logout All".
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 16, 0);
     m_historyChip = tabChip(QStringLiteral("Login History"), QStringLiteral("login_history_tab"), this);
     m_sessionsChip = tabChip(sessionsChipText(0), QStringLiteral("active_sessions_tab"), this);
-    m_logoutAll = new QPushButton(QStringLiteral("Logout All"), this);
+    m_logoutAll = new CustomActionButton({.text = QStringLiteral("Logout All"),
+                                          .width = 120,
+                                          .height = 35,
+                                          .loadingText = QStringLiteral("Logging out...")},
+                                         this);
     m_logoutAll->setObjectName(QStringLiteral("logout_all_sessions"));
-    m_logoutAll->setFixedSize(120, 35);
     header->addWidget(m_historyChip);
     header->addWidget(m_sessionsChip);
     header->addStretch(1);
     header->addWidget(m_logoutAll);
     connect(m_historyChip, &QPushButton::clicked, this, [this] { showTab(SessionTab::loginHistory); });
     connect(m_sessionsChip, &QPushButton::clicked, this, [this] { showTab(SessionTab::activeSessions); });
-    connect(m_logoutAll, &QPushButton::clicked, this, [this] { confirmLogoutAll(); });
+    connect(m_logoutAll, &QAbstractButton::clicked, this, [this] { confirmLogoutAll(); });
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_history);
@@ -338,8 +348,7 @@ void LoginHistoryPage::stateChanged() {
     m_sessionsChip->setChecked(sessions);
     m_sessionsChip->setText(sessionsChipText(s.activeSessionsTotal));
     m_logoutAll->setVisible(sessions);
-    m_logoutAll->setEnabled(!s.loggingOutAll);
-    m_logoutAll->setText(s.loggingOutAll ? QStringLiteral("Logging out...") : QStringLiteral("Logout All"));
+    m_logoutAll->setLoading(s.loggingOutAll);
     if (m_sessions->table())
         m_sessions->table()->model().refreshAllRows(); // the row of a logout under way
 }
@@ -374,14 +383,14 @@ void LoginHistoryPage::confirmLogoutAll() {
             column->addWidget(label);
         }
         auto* buttons = new QHBoxLayout;
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), body);
-        auto* confirm = new QPushButton(QStringLiteral("Logout All"), body);
+        auto* cancel = new CustomOutlinedActionButton({.text = QStringLiteral("Cancel"), .width = 120}, body);
+        auto* confirm = new CustomActionButton({.text = QStringLiteral("Logout All"), .width = 120}, body);
         confirm->setObjectName(QStringLiteral("confirm_logout_all"));
         buttons->addWidget(cancel);
         buttons->addWidget(confirm);
         column->addLayout(buttons);
-        QObject::connect(cancel, &QPushButton::clicked, body, [close] { close(); });
-        QObject::connect(confirm, &QPushButton::clicked, body, [self, close] {
+        QObject::connect(cancel, &QAbstractButton::clicked, body, [close] { close(); });
+        QObject::connect(confirm, &QAbstractButton::clicked, body, [self, close] {
             close();
             if (self)
                 self->m_bloc->logoutAll(self->heldSessions());

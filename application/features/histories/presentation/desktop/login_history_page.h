@@ -17,6 +17,7 @@ class QStackedWidget;
 
 namespace brakenvale {
 
+class CustomActionButton;
 class BookFilterOptions;
 class LoginHistoryRemoteSource;
 
@@ -70,7 +71,7 @@ private:
     LoginHistoryBloc* m_bloc = nullptr;
     QPushButton* m_historyChip = nullptr;
     QPushButton* m_sessionsChip = nullptr;
-    QPushButton* m_logoutAll = nullptr;
+    CustomActionButton* m_logoutAll = nullptr;
     QStackedWidget* m_stack = nullptr;
     ListScreen<LoginHistoryEntry>* m_history = nullptr;
     ListScreen<ActiveSessionEntry>* m_sessions = nullptr;

@@ -318,7 +318,7 @@ void ServerPage::renderRows(bool newList) {
             const ThemePalette palette = ThemePalette::of(self);
             const QColor tile = palette.role(VisualRole::surfaceRaised);
             const QColor ink = palette.role(VisualRole::mutedText);
-            return CellContent::customCell(
+            CellContent cell = CellContent::customCell(
                 [image, loading, letter, tile, ink](QPainter& p, const QRectF& rect, bool) {
                     const QRectF box(rect.center().x() - 18, rect.center().y() - 18, 36, 36);
                     p.setRenderHint(QPainter::Antialiasing);
@@ -339,6 +339,10 @@ void ServerPage::renderRows(bool newList) {
                     p.drawText(box, Qt::AlignCenter, loading ? QStringLiteral("Loading...") : letter);
                 },
                 *url);
+            // The same address loading, drawn or failed paints differently: the table repaints
+            // the cell once the image arrives.
+            cell.look = image ? quint64(image->cacheKey()) | 4 : loading ? 1 : 2;
+            return cell;
         }
         return CellContent::textCell(QString());
     };

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -37,11 +38,11 @@ SettlementMasterSharingPage::SettlementMasterSharingPage(std::shared_ptr<Settlem
     m_user->setObjectName(QStringLiteral("masterSharingUser"));
     connect(m_user, &AppDropdown::changed, this, [this](const QString& label) { onUserSelected(label); });
     header->addWidget(m_user, 0, Qt::AlignBottom);
-    m_addThirdParty = new QPushButton(QStringLiteral("Add Third Party"), this);
+    m_addThirdParty =
+        new CustomActionButton({.text = QStringLiteral("Add Third Party"), .width = 150, .height = 35}, this);
     m_addThirdParty->setObjectName(QStringLiteral("masterSharingAddThirdParty"));
-    m_addThirdParty->setFixedHeight(35);
     QPointer<SettlementMasterSharingPage> self(this);
-    connect(m_addThirdParty, &QPushButton::clicked, this, [this, self] {
+    connect(m_addThirdParty, &QAbstractButton::clicked, this, [this, self] {
         AddThirdPartyDialog::show(
             this,
             [self](const RootIntroducer& created) {

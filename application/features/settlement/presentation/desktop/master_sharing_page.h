@@ -8,10 +8,10 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
 
 namespace brakenvale {
 
+class CustomActionButton;
 class AppDropdown;
 class ViewDataTable;
 class ViewRecordCount;
@@ -36,7 +36,7 @@ private:
     std::optional<QString> m_selectedLabel;
     SettlementMasterSharingState m_previous;
     AppDropdown* m_user = nullptr;
-    QPushButton* m_addThirdParty = nullptr;
+    CustomActionButton* m_addThirdParty = nullptr;
     ViewRecordCount* m_count = nullptr;
     QLabel* m_message = nullptr;
     ViewDataTable* m_table = nullptr;

@@ -3,10 +3,13 @@
 #include "core/export/export_file_saver.h"
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/common/app_loading_text.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/account_stream/user_filter_controls.h"
@@ -15,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -38,6 +42,23 @@ QLabel* billCentred(const QString& text, QWidget* parent) {
     return label;
 }
 
+// The bill's mark over the panel: the icon font's receipt, in the theme's accent.
+class BillMark final : public QWidget {
+public:
+    explicit BillMark(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("bill_panel_icon"));
+        setFixedHeight(56);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        SvgIcon::paintGlyph(p, QRectF(rect()), QStringLiteral("receipt"), 48,
+                            ThemePalette::of(this).role(VisualRole::accent));
+    }
+};
+
 } // namespace
 
 BillHtmlPanel::BillHtmlPanel(QString html, std::shared_ptr<SettlementBillFiles> files, FileOpener* opener,
@@ -46,10 +67,7 @@ BillHtmlPanel::BillHtmlPanel(QString html, std::shared_ptr<SettlementBillFiles> 
     setObjectName(QStringLiteral("bill_html_panel"));
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
-    auto* icon = billCentred(QStringLiteral("🧾"), this);
-    icon->setFont(widget_tokens::openSans({.fontSize = 40}).font);
-    billTextColor(icon, ColorRole::accent);
-    column->addWidget(icon);
+    column->addWidget(new BillMark(this));
     m_heading = billCentred(QString(), this);
     m_heading->setObjectName(QStringLiteral("bill_panel_heading"));
     m_heading->setFont(widget_tokens::openSans({.fontSize = 16, .fontWeight = 700}).font);
@@ -63,7 +81,8 @@ BillHtmlPanel::BillHtmlPanel(QString html, std::shared_ptr<SettlementBillFiles> 
     m_error->setObjectName(QStringLiteral("bill_panel_error"));
     billTextColor(m_error, ColorRole::negative);
     column->addWidget(m_error);
-    auto* button = new QPushButton(QStringLiteral("Open in Browser"), this);
+    auto* button = new CustomActionButton(
+        {.text = QStringLiteral("Open in Browser"), .width = 160, .loadingText = QStringLiteral("Opening…")}, this);
     button->setObjectName(QStringLiteral("bill_open_in_browser"));
     m_button = button;
     auto* row = new QHBoxLayout;
@@ -72,7 +91,7 @@ BillHtmlPanel::BillHtmlPanel(QString html, std::shared_ptr<SettlementBillFiles> 
     row->addStretch(1);
     column->addLayout(row);
     column->addStretch(1);
-    connect(button, &QPushButton::clicked, this, [this] { openBill(true); });
+    connect(button, &QAbstractButton::clicked, this, [this] { openBill(true); });
     render();
     QPointer<BillHtmlPanel> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -111,13 +130,14 @@ void BillHtmlPanel::openBill(bool byButton) {
 }
 
 void BillHtmlPanel::render() {
-    m_heading->setText(m_opening     ? QStringLiteral("Opening settlement bill…")
-                       : m_attempted ? QStringLiteral("Settlement bill opened in your browser.")
-                                     : QStringLiteral("Settlement bill is ready."));
+    // "Opened" only when the browser took it: a failed open says why below, under "ready".
+    m_heading->setText(m_opening ? QStringLiteral("Opening settlement bill…")
+                       : m_attempted && m_errorText.isEmpty()
+                           ? QStringLiteral("Settlement bill opened in your browser.")
+                           : QStringLiteral("Settlement bill is ready."));
     m_error->setText(m_errorText);
     m_error->setVisible(!m_errorText.isEmpty());
-    m_button->setText(m_opening ? QStringLiteral("Opening…") : QStringLiteral("Open in Browser"));
-    m_button->setEnabled(!m_opening);
+    m_button->setLoading(m_opening);
 }
 
 BillGeneratePage::Group BillGeneratePage::groupOf(const BillSessionView& session) {

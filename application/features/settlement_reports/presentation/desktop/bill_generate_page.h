@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-class QAbstractButton;
 class QLabel;
 class QStackedWidget;
 
@@ -15,6 +14,7 @@ namespace brakenvale {
 
 class AppDropdown;
 class BillGenerateBloc;
+class CustomActionButton;
 class FileOpener;
 class SettlementBillFiles;
 class ViewResetButtons;
@@ -62,7 +62,7 @@ private:
     bool m_attempted = false;
     QLabel* m_heading = nullptr;
     QLabel* m_error = nullptr;
-    QAbstractButton* m_button = nullptr;
+    CustomActionButton* m_button = nullptr;
 };
 
 // "Bill Generate": the period, (administrators) the user type and username, (masters) the

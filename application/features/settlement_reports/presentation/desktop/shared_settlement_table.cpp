@@ -199,14 +199,6 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     m_footer = new QWidget(this);
     m_footer->setObjectName(QStringLiteral("settlement_card_footer"));
     m_footer->setAutoFillBackground(true);
-    QPalette footerPalette = m_footer->palette();
-    const QColor panel = themeColor(ColorRole::cardSurface, dark);
-    const QColor tint = withOpacity(side, dark ? 0.08 : 0.05);
-    const double a = tint.alphaF();
-    footerPalette.setColor(QPalette::Window, QColor::fromRgbF(panel.redF() * (1 - a) + tint.redF() * a,
-                                                              panel.greenF() * (1 - a) + tint.greenF() * a,
-                                                              panel.blueF() * (1 - a) + tint.blueF() * a));
-    m_footer->setPalette(footerPalette);
     m_footer->setMinimumHeight(36);
     auto* footerRow = new QHBoxLayout(m_footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
@@ -357,6 +349,16 @@ void SharedSettlementTable::rebuildFooter() {
     row->setContentsMargins(0, 0, barWidth, 0);
     const bool dark = AppColors::isDarkMode(this);
     const QColor side = themeColor(m_config.profitSide ? ColorRole::accent : ColorRole::negative, dark);
+    // The footer's panel follows the theme its texts are coloured for, so "TOTAL" and the sums
+    // always read on it (a card made before its window's theme was known kept a light panel).
+    QPalette footerPalette = m_footer->palette();
+    const QColor panel = themeColor(ColorRole::cardSurface, dark);
+    const QColor tint = withOpacity(side, dark ? 0.08 : 0.05);
+    const double a = tint.alphaF();
+    footerPalette.setColor(QPalette::Window, QColor::fromRgbF(panel.redF() * (1 - a) + tint.redF() * a,
+                                                              panel.greenF() * (1 - a) + tint.greenF() * a,
+                                                              panel.blueF() * (1 - a) + tint.blueF() * a));
+    m_footer->setPalette(footerPalette);
     for (const ViewTableColumn& c : std::as_const(m_columns)) {
         auto* cell = new QLabel(m_footer);
         cell->setProperty("column", c.id);

@@ -3,10 +3,12 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/common/svg_icon.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 
 #include "core/themes/theme_palette.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -89,6 +91,27 @@ private:
     bool m_dragging = false;
 };
 
+// The chosen file's clear control: a close glyph, "Clear" for readers and as its tooltip.
+class SidClearButton final : public QAbstractButton {
+public:
+    explicit SidClearButton(QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("symbolImportClear"));
+        setFixedSize(24, 24);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Clear"));
+        setAccessibleName(QStringLiteral("Clear"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ThemePalette palette = ThemePalette::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        SvgIcon::paintGlyph(p, QRectF(rect()), QStringLiteral("close"), 16,
+                            palette.role(isEnabled() ? VisualRole::text : VisualRole::muted));
+    }
+};
+
 } // namespace
 
 std::optional<QString> SymbolImportDialog::firstDroppedExcelFile(const QStringList& droppedPaths) {
@@ -152,9 +175,18 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
         column->addWidget(heading);
         auto* zone = new SidDropZone(body);
         column->addWidget(zone);
-        auto* fileName = new QLabel(body);
+        auto* fileRow = new QWidget(body);
+        fileRow->setObjectName(QStringLiteral("symbolImportChosen"));
+        auto* fileLine = new QHBoxLayout(fileRow);
+        fileLine->setContentsMargins(0, 0, 0, 0);
+        auto* fileName = new QLabel(fileRow);
         fileName->setObjectName(QStringLiteral("symbolImportFileName"));
-        fileName->setVisible(false);
+        fileName->setTextFormat(Qt::PlainText);
+        fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* clear = new SidClearButton(fileRow);
+        fileLine->addWidget(fileName, 1);
+        fileLine->addWidget(clear);
+        fileRow->setVisible(false);
         auto* error = new QLabel(body);
         error->setObjectName(QStringLiteral("symbolImportError"));
         error->setWordWrap(true);
@@ -162,12 +194,15 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
         auto* row = new QHBoxLayout;
         auto* browse = new CustomActionButton({.text = QStringLiteral("Browse\u2026"), .width = 120}, body);
         browse->setObjectName(QStringLiteral("symbolImportBrowse"));
+        auto* cancel = new CustomOutlinedActionButton({.text = QStringLiteral("Cancel"), .width = 120}, body);
+        cancel->setObjectName(QStringLiteral("symbolImportCancel"));
         auto* import = new CustomActionButton({.text = QStringLiteral("Import"), .width = 120}, body);
         import->setObjectName(QStringLiteral("symbolImportSend"));
         row->addWidget(browse);
         row->addStretch(1);
+        row->addWidget(cancel);
         row->addWidget(import);
-        column->addWidget(fileName);
+        column->addWidget(fileRow);
         column->addWidget(error);
         column->addLayout(row);
 
@@ -179,7 +214,7 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
         zone->accepting = [choice] { return !choice->busy; };
         // A drop names a file on disk: it is sent from its path, read (and size-checked) only
         // when the import starts.
-        zone->onDropped = [choice, fileName, showError](const QStringList& paths) {
+        zone->onDropped = [choice, fileName, fileRow, showError](const QStringList& paths) {
             showError(QString());
             const std::optional<QString> found = firstDroppedExcelFile(paths);
             if (!found) {
@@ -196,38 +231,50 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
             choice->file->path = info.filePath();
             choice->file->size = info.size();
             fileName->setText(choice->file->name);
-            fileName->setVisible(true);
+            fileRow->setVisible(true);
         };
-        QObject::connect(browse, &QAbstractButton::clicked, body, [choice, picker, browse, fileName, showError] {
-            if (!picker || choice->busy)
+        // "Clear" forgets the chosen file and the error; not while the file is being sent.
+        QObject::connect(clear, &QAbstractButton::clicked, body, [choice, fileName, fileRow, showError] {
+            if (choice->busy)
                 return;
+            choice->file.reset();
+            fileName->clear();
+            fileRow->setVisible(false);
             showError(QString());
-            auto run = [](FilePickerDialog* dialogs, std::shared_ptr<SidChoice> chosen, QPointer<QWidget> owner,
-                          QPointer<QLabel> name, std::function<void(const QString&)> say,
-                          QStringList extensions) -> QCoro::Task<> {
-                const Result<std::optional<PickedFile>> picked =
-                    co_await dialogs->pickOne(owner, extensions, true, true);
-                if (!owner || !name)
-                    co_return;
-                if (picked.isFailure()) {
-                    say(picked.failure().message());
-                    co_return;
-                }
-                if (!picked.value())
-                    co_return; // cancelled: nothing changes
-                if (!isExcelFileName(picked.value()->name)) {
-                    say(kSidNotExcel);
-                    co_return;
-                }
-                chosen->file = picked.value();
-                name->setText(chosen->file->name);
-                name->setVisible(true);
-            };
-            run(picker, choice, QPointer<QWidget>(browse), QPointer<QLabel>(fileName), showError,
-                {QStringLiteral("xlsx"), QStringLiteral("xls")});
         });
+        QObject::connect(cancel, &QAbstractButton::clicked, body, [close] { close(); });
         QObject::connect(
-            import, &QAbstractButton::clicked, body, [choice, source, exchange, close, onImported, import, showError] {
+            browse, &QAbstractButton::clicked, body, [choice, picker, browse, fileName, fileRow, showError] {
+                if (!picker || choice->busy)
+                    return;
+                showError(QString());
+                auto run = [](FilePickerDialog* dialogs, std::shared_ptr<SidChoice> chosen, QPointer<QWidget> owner,
+                              QPointer<QLabel> name, QPointer<QWidget> row, std::function<void(const QString&)> say,
+                              QStringList extensions) -> QCoro::Task<> {
+                    const Result<std::optional<PickedFile>> picked =
+                        co_await dialogs->pickOne(owner, extensions, true, true);
+                    if (!owner || !name || !row)
+                        co_return;
+                    if (picked.isFailure()) {
+                        say(picked.failure().message());
+                        co_return;
+                    }
+                    if (!picked.value())
+                        co_return; // cancelled: nothing changes
+                    if (!isExcelFileName(picked.value()->name)) {
+                        say(kSidNotExcel);
+                        co_return;
+                    }
+                    chosen->file = picked.value();
+                    name->setText(chosen->file->name);
+                    row->setVisible(true);
+                };
+                run(picker, choice, QPointer<QWidget>(browse), QPointer<QLabel>(fileName), QPointer<QWidget>(fileRow),
+                    showError, {QStringLiteral("xlsx"), QStringLiteral("xls")});
+            });
+        QObject::connect(
+            import, &QAbstractButton::clicked, body,
+            [choice, source, exchange, close, onImported, import, browse, cancel, clear, showError] {
                 if (choice->busy)
                     return;
                 const bool ready =
@@ -239,17 +286,24 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
                 }
                 showError(QString());
                 choice->busy = true;
-                import->setLoading(true);
+                const auto busyLook = [import, browse, cancel, clear](bool busy) {
+                    for (ActionButtonBase* button :
+                         {static_cast<ActionButtonBase*>(import), static_cast<ActionButtonBase*>(browse),
+                          static_cast<ActionButtonBase*>(cancel)})
+                        button->setLoading(busy);
+                    clear->setEnabled(!busy);
+                };
+                busyLook(true);
                 auto run = [](std::shared_ptr<SymbolMasterSource> master, QString name, PickedFile file,
                               std::shared_ptr<SidChoice> chosen, QPointer<CustomActionButton> button,
-                              std::function<void()> closeDialog, OnImported done,
+                              std::function<void(bool)> look, std::function<void()> closeDialog, OnImported done,
                               std::function<void(const QString&)> say) -> QCoro::Task<> {
                     const Result<SymbolExcelImportResult> sent = co_await master->importSymbolsFromExcel(
                         name, file.bytes.value_or(QByteArray()), file.path, file.name);
                     if (!button)
                         co_return;
                     chosen->busy = false;
-                    button->setLoading(false);
+                    look(false);
                     if (sent.isFailure()) {
                         say(kSidExceptionPrefix + sent.failure().message());
                         co_return;
@@ -259,8 +313,8 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
                     if (done)
                         done(result);
                 };
-                run(source, exchange, *choice->file, choice, QPointer<CustomActionButton>(import), close, onImported,
-                    showError);
+                run(source, exchange, *choice->file, choice, QPointer<CustomActionButton>(import), busyLook, close,
+                    onImported, showError);
             });
         return body;
     };

@@ -105,7 +105,10 @@ void UserTypeSelection::rebuild() {
     for (int i = 0; i < m_choices.kinds.size(); ++i) {
         const QString kind = m_choices.kinds[i];
         const QString subtitle = userTypeSubtitle(kind);
-        auto* tile = new QPushButton(subtitle.isEmpty() ? kind : kind + QLatin1Char('\n') + subtitle, this);
+        QString text = subtitle.isEmpty() ? kind : kind + QLatin1Char('\n') + subtitle;
+        // A button reads "&" as the mark of its shortcut letter; the tile shows it as written.
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* tile = new QPushButton(text, this);
         tile->setObjectName(QStringLiteral("user_type_tile"));
         tile->setProperty("kind", kind);
         tile->setCheckable(true);

@@ -1,6 +1,7 @@
 #include "features/users/presentation/desktop/profile_summary_rows.h"
 
 #include "core/session/trigger_setting_key_util.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/input_formatters.h"
 #include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/brokerage_rules.h"
@@ -44,16 +45,6 @@ QString summaryIdText(const QJsonValue& value) {
     if (value.isDouble())
         return summaryNumberText(value.toDouble());
     return value.isString() ? value.toString().trimmed() : QString();
-}
-
-SummaryBlock summaryFieldRows(QList<QStringList> rows) {
-    for (QStringList& row : rows)
-        for (QString& text : row)
-            text = summaryDash(text);
-    SummaryBlock block;
-    block.kind = Kind::fieldRows;
-    block.rows = std::move(rows);
-    return block;
 }
 
 SummaryBlock summaryNote(const QString& text) {
@@ -187,9 +178,9 @@ QString ProfileSummaryRows::triggerLabel(const UserFormState& state, const QStri
         return own;
     const QJsonValue idValue = entry.value(u"definition_id");
     bool idOk = false;
-    const qint64 definitionId =
-        idValue.isDouble() ? qint64(idValue.toDouble()) : idValue.toString().trimmed().toLongLong(&idOk);
-    idOk = idOk || (idValue.isDouble() && idValue.toDouble() == double(definitionId));
+    const qint64 definitionId = idValue.isDouble() ? checkedExactWholeNumber(idValue.toDouble()).value_or(0)
+                                                   : idValue.toString().trimmed().toLongLong(&idOk);
+    idOk = idOk || (idValue.isDouble() && checkedExactWholeNumber(idValue.toDouble()));
     for (const TriggerSettingDefinition& d : state.adminTriggerDefinitions) {
         const bool byId = idOk && definitionId >= 1 && d.id == definitionId;
         const bool byKey =
@@ -232,47 +223,68 @@ SummarySection ProfileSummaryRows::personalDetails(const UserFormState& state) {
     SummarySection section{QStringLiteral("Personal Details"), {}};
     const bool equity = showEquityPersonalDetails(state);
     const QString mark = QString::fromUtf8(kPasswordMark);
-    QList<QStringList> rows;
+    using Field = std::pair<const char*, QString>;
+    // One line of labelled boxes; the labels are the form's own field names.
+    const auto line = [&](std::initializer_list<Field> fields) {
+        SummaryBlock block;
+        block.kind = Kind::labelledBoxes;
+        for (const auto& [label, value] : fields)
+            block.rows.append({QLatin1String(label), summaryDash(value)});
+        section.blocks.append(block);
+    };
     if (draftMode(state)) {
         const QJsonObject p = summaryPayload(state, "personal_details");
         const auto v = [&](const char* key) { return fieldValue(p.value(QLatin1String(key))); };
+        // A client's section carries its device count as "allow_device".
+        const auto devices = [&] {
+            const QString max = v("max_login_devices");
+            return max == u"-" ? v("allow_device") : max;
+        };
         if (state.userType == u"Admin") {
-            rows = {{v("name"), v("username")}, {mark, v("max_login_devices")}};
+            line({{"Name", v("name")}, {"Username", v("username")}});
+            line({{"Password", mark}, {"Allowed Device for login", devices()}});
         } else if (state.userType == u"Master") {
-            rows = {{v("name"), v("username")}, {mark}, {v("credit"), v("leverage")}};
+            line({{"Name", v("name")}, {"Username", v("username")}});
+            line({{"Password", mark}});
+            line({{"Credit", v("credit")}, {"Leverage", v("leverage")}});
             if (equity)
-                rows.append({v("equity_credit"), v("equity_leverage")});
-            rows.append(equity ? QStringList{v("credit_limit_per_client"), v("equity_credit_limit_per_client")}
-                               : QStringList{v("credit_limit_per_client")});
-            rows.append({v("max_login_devices")});
+                line({{"Equity Credit", v("equity_credit")}, {"Equity Leverage", v("equity_leverage")}});
+            if (equity)
+                line({{"Credit Limit Per Client", v("credit_limit_per_client")},
+                      {"Equity Credit Limit Per Client", v("equity_credit_limit_per_client")}});
+            else
+                line({{"Credit Limit Per Client", v("credit_limit_per_client")}});
+            line({{"Allowed Device for login", devices()}, {"Remark", v("remark")}});
         } else {
             QString username = v("username");
             if (username == u"-")
                 username = summaryDash(state.username);
-            rows = {{v("name"), username}, {mark}, {v("credit"), v("leverage")}};
+            line({{"Name", v("name")}, {"Username", username}});
+            line({{"Password", mark}});
+            line({{"Credit", v("credit")}, {"Leverage", v("leverage")}});
             if (equity)
-                rows.append({v("equity_credit"), v("equity_leverage")});
-            rows.append({v("credit_limit_per_client"), v("max_login_devices")});
+                line({{"Equity Credit", v("equity_credit")}, {"Equity Leverage", v("equity_leverage")}});
+            line({{"Cut Off (%)", v("cutoff_pct")}, {"Allowed Device for login", devices()}});
+            line({{"Remark", v("remark")}});
         }
     } else {
         if (state.userType == u"Master's Client" && state.isEditMode)
-            rows.append({summaryMasterName(state), state.selectedServer.value_or(QString())});
-        rows.append({state.name, state.username});
-        rows.append({passwordMark(state.password), passwordMark(state.confirmPassword)});
+            line({{"Master", summaryMasterName(state)}, {"Server", state.selectedServer.value_or(QString())}});
+        line({{"Name", state.name}, {"Username", state.username}});
+        line({{"Password", passwordMark(state.password)}, {"Confirm Password", passwordMark(state.confirmPassword)}});
         if (state.userType == u"Admin") {
-            rows.append({state.allowedDevice});
+            line({{"Allowed Device for login", state.allowedDevice}});
         } else {
-            rows.append({state.credit});
-            rows.append({state.cutOff, state.leverage.value_or(QString())});
+            line({{"Credit", state.credit}, {"Allowed Device for login", state.allowedDevice}});
+            line({{"Cut Off (%)", state.cutOff}, {"Leverage", state.leverage.value_or(QString())}});
             if (equity) {
-                rows.append({state.equityCredit, state.equityLeverage});
+                line({{"Equity Credit", state.equityCredit}, {"Equity Leverage", state.equityLeverage}});
                 if (state.userType == u"Master")
-                    rows.append({state.equityCreditLimit});
+                    line({{"Equity Credit Limit Per Client", state.equityCreditLimit}});
             }
-            rows.append({state.creditLimit, state.remark});
+            line({{"Credit Limit Per Client", state.creditLimit}, {"Remark", state.remark}});
         }
     }
-    section.blocks.append(summaryFieldRows(rows));
     if (state.hasActiveInvestorPassword()) {
         SummaryBlock investor;
         investor.kind = Kind::labelledBoxes;

@@ -21,6 +21,8 @@ namespace brakenvale {
 class AccountStreamBroadcasts;
 class CommonDialog;
 class FilePickerDialog;
+class OpenPositionDialogOpener;
+class PositionActionsOpener;
 class OrdersStreamPageRegistry;
 class PositionQuoteSource;
 class UserAccountingBloc;
@@ -93,6 +95,11 @@ struct UserActivityTabServices {
     using PendingOrderOpener = std::function<void(QWidget* context, const UserPendingOrder& order,
                                                   const UserDetailsStreamUser& user, std::function<void()> done)>;
     PendingOrderOpener openPendingOrder;
+    // The open positions behind a summary row of the Position tab (its net quantity is then a
+    // link); none: no drill-down.
+    OpenPositionDialogOpener* openPositions = nullptr;
+    // A client's "Square Off" and "Roll Over" on the Position tab; none: neither is offered.
+    PositionActionsOpener* positionActions = nullptr;
 };
 
 // One activity tab of the viewed user, standalone, for the user details dialog to place. The tab

@@ -178,7 +178,7 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
     m_table = new ViewDataTable(options, tableHost);
     m_table->setObjectName(QStringLiteral("brokerageTable"));
     m_tableStack->addWidget(m_table);
-    tableHost->setFixedHeight(640);
+    tableHost->setFixedHeight(userFormTableHeight(0, 52, 640));
     column->addWidget(tableHost);
     m_editors =
         new TableCellEditors(*m_table, {QStringLiteral("checkbox"), QStringLiteral("amount"), QStringLiteral("lot")},
@@ -409,9 +409,10 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
                    : (m_bulkMode == kBrkStepLot ? QStringLiteral("Lot amount") : QStringLiteral("Turnover Amount")));
 
     m_tableStack->setCurrentIndex(state.isLoadingBrokerageSymbols ? 0 : 1);
-    m_tableStack->parentWidget()->setFixedHeight(open ? 600 : 640);
 
     const QStringList rows = rowsFor(state);
+    m_tableStack->parentWidget()->setFixedHeight(userFormTableHeight(
+        int(rows.size()) + (state.isLoadingMoreBrokerageTradeSettings ? 1 : 0), 52, open ? 600 : 640));
     m_recordCount->setText(QStringLiteral("%1 %2")
                                .arg(rows.size())
                                .arg(rows.size() == 1 ? QStringLiteral("record") : QStringLiteral("records")));

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -167,7 +168,11 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
         bulkLine->addWidget(field);
         m_bulk.insert(key, field);
     }
-    header->addWidget(m_bulkHost);
+    // The bulk fields and the hint share one place, so that ticking a row (which shows the
+    // fields instead of the hint) moves nothing on the line.
+    m_bulkOrHint = new QStackedWidget(page);
+    m_bulkOrHint->addWidget(m_bulkHost);
+    header->addWidget(m_bulkOrHint, 1);
     m_apply = new CustomActionButton({.text = QStringLiteral("Apply"), .width = 90, .height = 36}, page);
     m_apply->setObjectName(QStringLiteral("equityApply"));
     connect(m_apply, &QAbstractButton::clicked, this, [this] { apply(); });
@@ -175,11 +180,11 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
     m_recordCount = new QLabel(page);
     m_recordCount->setObjectName(QStringLiteral("equityRecordCount"));
     header->addWidget(m_recordCount);
-    m_hint = new QLabel(page);
+    m_hint = new QLabel(m_bulkOrHint);
     m_hint->setObjectName(QStringLiteral("equityHint"));
-    m_hint->setMinimumWidth(40);
+    m_hint->setWordWrap(true);
     m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    header->addWidget(m_hint, 1);
+    m_bulkOrHint->addWidget(m_hint);
     CustomInputFieldOptions searchOptions;
     searchOptions.hint = QStringLiteral("Search");
     searchOptions.width = 180;
@@ -207,8 +212,8 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
     m_tableStack->addWidget(m_table);
     m_emptyLabel = makeCentredLabel(QString(), tableHost);
     m_tableStack->addWidget(m_emptyLabel);
-    tableHost->setMinimumHeight(480);
-    column->addWidget(tableHost, 1);
+    tableHost->setFixedHeight(userFormTableHeight(0, 56, 480));
+    column->addWidget(tableHost);
     QStringList editorColumns{QStringLiteral("checkbox")};
     editorColumns += EqGetters::fieldKeys();
     m_editors = new TableCellEditors(*m_table, editorColumns,
@@ -325,12 +330,12 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
     const QStringList rows = rowsFor(state);
     m_rowKeys = rows;
     const bool ticked = EqGetters::hasEquityTableSelection(state);
-    m_bulkHost->setVisible(ticked);
-    m_hint->setVisible(!ticked);
+    m_bulkOrHint->setCurrentWidget(ticked ? m_bulkHost : static_cast<QWidget*>(m_hint));
     m_hint->setText(
         open ? QStringLiteral("Select symbols and Apply. Empty symbol fields inherit the exchange value.")
              : QStringLiteral("Select exchanges and Apply. Turnover-wise only; empty interest means inherit."));
     m_recordCount->setText(QStringLiteral("RECORD : %1").arg(rows.size()));
+    m_tableStack->parentWidget()->setFixedHeight(userFormTableHeight(int(rows.size()), 56, 480));
 
     if (state.isLoadingBrokerageSymbols) {
         m_tableStack->setCurrentIndex(0);

@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class QStackedLayout;
+class QStackedWidget;
 
 namespace brakenvale {
 
@@ -67,6 +68,7 @@ private:
 
     QStackedLayout* m_pageStack = nullptr;
     QPushButton* m_detailBack = nullptr;
+    QStackedWidget* m_bulkOrHint = nullptr;
     QWidget* m_bulkHost = nullptr;
     QHash<QString, CustomInputField*> m_bulk;
     CustomActionButton* m_apply = nullptr;

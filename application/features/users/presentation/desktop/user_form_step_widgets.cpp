@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include <cmath>
 
@@ -197,6 +198,13 @@ QWidget* makeUserFormPanel(QWidget* parent) {
     panel->setStyleSheet(QStringLiteral("QFrame#userFormStepPanel { border: 1px solid %1; border-radius: 12px; }")
                              .arg(palette.role(VisualRole::border).name(QColor::HexArgb)));
     return panel;
+}
+
+int userFormTableHeight(int rows, int rowHeight, int most) {
+    // The header (two lines at most), the footer and the frame.
+    constexpr int kChrome = 96;
+    constexpr int kLeast = 200;
+    return std::clamp(kChrome + std::max(rows, 0) * rowHeight, kLeast, std::max(most, kLeast));
 }
 
 UserFormStepView::UserFormStepView(UserFormBloc& bloc, QWidget* parent)

@@ -128,6 +128,9 @@ QLabel* makeUserFormLabel(const QString& text, QWidget* parent);
 QLabel* makeUserFormHintLine(QWidget* parent);
 // The bordered panel of a step.
 QWidget* makeUserFormPanel(QWidget* parent);
+// The height of a step's table of `rows` rows: as tall as its rows (room for its empty message
+// when there are none), at most `most`, so that the steps below it on the page stay in reach.
+int userFormTableHeight(int rows, int rowHeight, int most);
 
 // The base of the step views: it follows the state holder and hands each new state to
 // `render` with the one before, so that a view compares only the fields it shows.

@@ -64,10 +64,11 @@ void paintUserRoleIcon(QPainter& p, const QRectF& box, bool group, const QColor&
 
 UserTreeModel::UserTreeModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void UserTreeModel::setNodes(QList<UserHierarchyNode> nodes, std::optional<User> ownUser) {
+void UserTreeModel::setNodes(QList<UserHierarchyNode> nodes, std::optional<User> ownUser, bool ownIsSignedIn) {
     beginResetModel();
     m_nodes = std::move(nodes);
     m_ownUser = std::move(ownUser);
+    m_ownIsSignedIn = ownIsSignedIn;
     m_rows = UserTreeRows::flattenVisible(std::as_const(m_nodes));
     endResetModel();
 }
@@ -87,7 +88,7 @@ QVariant UserTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case LabelRole:
-        return r.node->rowLabel(isOwnUser(index.row()));
+        return r.node->rowLabel(m_ownIsSignedIn && isOwnUser(index.row()));
     case DepthRole:
         return r.depth;
     case ExpandableRole:
@@ -165,10 +166,10 @@ UserTreeView::UserTreeView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_list);
 }
 
-void UserTreeView::setNodes(QList<UserHierarchyNode> nodes, std::optional<User> ownUser) {
+void UserTreeView::setNodes(QList<UserHierarchyNode> nodes, std::optional<User> ownUser, bool ownIsSignedIn) {
     // The scroll position is kept across new nodes (a toggle rebuilds the rows).
     const int scroll = m_list->verticalScrollBar()->value();
-    m_model->setNodes(std::move(nodes), std::move(ownUser));
+    m_model->setNodes(std::move(nodes), std::move(ownUser), ownIsSignedIn);
     m_list->verticalScrollBar()->setValue(scroll);
 }
 

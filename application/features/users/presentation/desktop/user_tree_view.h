@@ -22,8 +22,10 @@ public:
 
     explicit UserTreeModel(QObject* parent = nullptr);
 
-    // A new forest and the tree's own user (drawn grey, never opened).
-    void setNodes(QList<UserHierarchyNode> nodes, std::optional<User> ownUser = std::nullopt);
+    // A new forest and the tree's own user (drawn grey, never opened), marked "(You)" when
+    // `ownIsSignedIn`.
+    void setNodes(QList<UserHierarchyNode> nodes, std::optional<User> ownUser = std::nullopt,
+                  bool ownIsSignedIn = true);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -36,6 +38,7 @@ private:
     QList<UserHierarchyNode> m_nodes;
     std::vector<UserTreeFlatRow> m_rows;
     std::optional<User> m_ownUser;
+    bool m_ownIsSignedIn = true;
 };
 
 // Paints one tree row: the dashed connectors, the expand arrow, the role icon and the label.
@@ -58,7 +61,8 @@ class UserTreeView final : public QWidget {
 public:
     explicit UserTreeView(QWidget* parent = nullptr);
 
-    void setNodes(QList<UserHierarchyNode> nodes, std::optional<User> ownUser = std::nullopt);
+    void setNodes(QList<UserHierarchyNode> nodes, std::optional<User> ownUser = std::nullopt,
+                  bool ownIsSignedIn = true);
     UserTreeModel& model() { return *m_model; }
     QListView& list() { return *m_list; }
 

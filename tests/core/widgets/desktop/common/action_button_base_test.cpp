@@ -1,7 +1,9 @@
 #include "core/widgets/desktop/common/action_button_base.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "tests/support/run_task.h"
 
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -101,6 +103,25 @@ TEST(CustomActionButton, DisabledLookTakesNoPressAndLoadingShowsItsText) {
     button.setLoading(false);
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
     EXPECT_EQ(clicks.count(), 1);
+}
+
+} // namespace
+} // namespace brakenvale
+
+namespace brakenvale {
+namespace {
+
+// A button without a set width takes the width of its whole label, and never less than 118.
+TEST(CustomActionButton, AButtonWithoutAWidthFitsItsLabel) {
+    const CustomActionButton short_({.text = QStringLiteral("Save")});
+    EXPECT_EQ(short_.sizeHint().width(), 118);
+    const CustomActionButton long_({.text = QStringLiteral("Update Investigation")});
+    const QFontMetricsF metrics(widget_tokens::openSans({.fontSize = 12, .fontWeight = 700}).font);
+    EXPECT_GE(long_.sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("Update Investigation")) + 16);
+    const CustomOutlinedActionButton outlined({.text = QStringLiteral("Update Investigation")});
+    EXPECT_GE(outlined.sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("Update Investigation")) + 16);
+    const CustomActionButton fixed({.text = QStringLiteral("Update Investigation"), .width = 90});
+    EXPECT_EQ(fixed.sizeHint().width(), 90);
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
+#include "core/widgets/desktop/common/header_filter_panel.h"
 #include "core/widgets/desktop/common/overlay_host.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 #include "widget_test_window.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -403,3 +408,42 @@ TEST(AppDropdown, TheOpenCardFollowsItsFieldAndAnimates) {
     EXPECT_TRUE(overlay->isMounted(card)) << "while its card fades out";
     ASSERT_TRUE(test::waitUntil([&] { return !overlay->isMounted(card); }));
 }
+
+namespace brakenvale {
+namespace {
+
+// A field's label reads in both themes, on the page's own surface and on the report frame's
+// filter card.
+TEST(AppDropdown, TheLabelReadsOnThePageAndOnTheFilterCard) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto win = test::makeWindow({600, 300}, dark);
+        win->setAutoFillBackground(true);
+        QPalette pal = win->palette();
+        pal.setColor(QPalette::Window, dark ? QColor::fromRgba(0xFF101010) : QColor::fromRgba(0xFFF5F7FB));
+        win->setPalette(pal);
+        auto* onPage = new AppDropdown(
+            {.hint = QStringLiteral("Exchange"), .width = 200, .label = QStringLiteral("Exchange")}, win.get());
+        onPage->move(20, 20);
+        onPage->show();
+        auto* inner = new QWidget;
+        auto* innerLayout = new QVBoxLayout(inner);
+        auto* onCard = new AppDropdown(
+            {.hint = QStringLiteral("Username"), .width = 200, .label = QStringLiteral("Username")}, inner);
+        innerLayout->addWidget(onCard);
+        auto* card = new HeaderFilterCard(inner, win.get());
+        card->setGeometry(260, 20, 320, 140);
+        card->show();
+        QApplication::processEvents();
+        const auto labelArea = [&](AppDropdown* field) {
+            const QPoint at = field->mapTo(win.get(), QPoint(0, 0));
+            const double label = QFontMetricsF(widget_tokens::openSans({.fontSize = 12}).font).height();
+            return QRect(at - QPoint(4, 2), QSize(82, int(label) + 4));
+        };
+        EXPECT_TRUE(test::textsReadable(win.get(), {{QStringLiteral("page label"), labelArea(onPage)}}));
+        EXPECT_TRUE(test::textsOnFillReadable(win.get(), {{QStringLiteral("card label"), labelArea(onCard)}}));
+    }
+}
+
+} // namespace
+} // namespace brakenvale

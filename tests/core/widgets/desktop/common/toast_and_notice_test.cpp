@@ -1,16 +1,19 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
-#include "core/widgets/desktop/common/dialog_connectivity.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/dialog_connectivity.h"
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "tests/support/run_task.h"
 #include "widget_test_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,29 @@ TEST(Toast, ErrorsPassTheSuppressionFilterOthersDoNot) {
     AppToast::show(win.get(), {.message = "later"});
     EXPECT_EQ(AppToast::current(win.get()), nullptr);
     EXPECT_TRUE(waitUntil([&] { return AppToast::current(win.get()) != nullptr; }));
+}
+
+// A long message, as a titled toast or as a neutral one (whose message is its title), is shown
+// whole: the card is as tall as its wrapped text at the width it is given.
+TEST(Toast, ALongMessageIsShownWhole) {
+    const QString text =
+        QStringLiteral("The price file could not be imported because the column CLOSE is missing on line 14; add the "
+                       "column to the file and import it again, or pick another file of the same trade date.");
+    for (const SnackBarTone tone : {SnackBarTone::error, SnackBarTone::neutral}) {
+        auto win = makeWindow({700, 600});
+        AppToast::showNow(win.get(), {.message = text, .tone = tone});
+        ModernToastCard* shown = card(win.get());
+        ASSERT_TRUE(shown);
+        const ModernToastCard::Options& o = shown->options();
+        const double room = shown->width() - 98;
+        const QFontMetricsF title(widget_tokens::openSans({.fontSize = 13.5, .fontWeight = 700}).font);
+        const QFontMetricsF message(widget_tokens::openSans({.fontSize = 12}).font);
+        double needed = 25 + title.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, o.title).height();
+        if (!o.message.isEmpty())
+            needed += 3 + message.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, o.message).height();
+        EXPECT_GE(shown->height(), qFloor(needed)) << int(tone);
+        EXPECT_GT(shown->height(), 3 * message.lineSpacing() + 25) << "more than two lines";
+    }
 }
 
 TEST(Toast, SmallWindowPutsItCentredAtTheTop) {

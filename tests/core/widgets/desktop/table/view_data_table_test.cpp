@@ -138,6 +138,22 @@ TEST(ViewDataTableTest, SortsSelectsWithKeysAndKeepsTheFooterAligned) {
     EXPECT_EQ(taps.size(), 30) << "down on the last row does not tap again";
     const auto* bar = table.view().verticalScrollBar();
     EXPECT_EQ(bar->value(), bar->maximum()) << "the selection is scrolled into view";
+    // Home and End jump to the first and the last row, Ctrl+End too; PageDown moves a viewport's rows.
+    QTest::keyClick(&table, Qt::Key_Home);
+    EXPECT_EQ(table.selectedKey(), table.model().rowKey(0));
+    EXPECT_EQ(bar->value(), 0);
+    const int page = int(table.view().viewport()->height() / o.rowHeight);
+    ASSERT_GE(page, 1);
+    QTest::keyClick(&table, Qt::Key_PageDown);
+    EXPECT_EQ(table.selectedKey(), table.model().rowKey(page));
+    QTest::keyClick(&table, Qt::Key_PageUp);
+    EXPECT_EQ(table.selectedKey(), table.model().rowKey(0));
+    QTest::keyClick(&table, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(table.selectedKey(), table.model().rowKey(29));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(&table, Qt::Key_Home);
+    QTest::keyClick(&table, Qt::Key_End);
+    EXPECT_EQ(table.selectedKey(), table.model().rowKey(29));
 
     // Reorder and resize: the footer follows the columns at their displayed widths.
     table.reorderColumns("id", "price");

@@ -48,9 +48,8 @@ UserHierarchyContent::UserHierarchyContent(UserHierarchyDialogDeps deps, const U
     connect(m_tree, &UserTreeView::toggleRequested, this,
             [this](const QString& userId) { m_bloc->add(ToggleNodeExpansionEvent{userId}); });
     connect(m_tree, &UserTreeView::openRequested, this, [this](const User& user) {
-        // The picked user's Edit and Action belong to the screens that know that user's flows.
         if (m_deps.openDetails)
-            m_deps.openDetails(this, user, UserDetailsDialogActions{});
+            m_deps.openDetails(this, user);
     });
     connect(m_footer, &UserHierarchyRoleCountsFooter::filterChanged, this,
             [this](std::optional<UserHierarchyRoleFilter> filter) {
@@ -92,7 +91,9 @@ void UserHierarchyContent::render() {
     m_tree->setVisible(tree && !shown.isEmpty());
     m_footer->setVisible(tree);
     if (tree) {
-        m_tree->setNodes(shown, m_master);
+        // The master's own row is not a link; it reads "(You)" only when the master is signed in.
+        const bool signedIn = m_deps.isSignedInUser && m_deps.isSignedInUser(m_master);
+        m_tree->setNodes(shown, m_master, signedIn);
         m_footer->setInputs(loaded->hierarchyNodes.isEmpty() ? loaded->nodes : loaded->hierarchyNodes, std::nullopt,
                             m_filter);
     }

@@ -23,8 +23,10 @@ class UserTreeView;
 
 struct UserHierarchyDialogDeps {
     std::function<std::unique_ptr<SearchUserBloc>()> makeBloc;
-    // Opens another user's details from the tree, with the actions of the master's dialog.
-    std::function<void(QWidget* context, const User& user, UserDetailsDialogActions actions)> openDetails;
+    // Opens another user's details from the tree, with that user's Action and Edit.
+    std::function<void(QWidget* context, const User& user)> openDetails;
+    // Whether a user is the signed-in one (its row reads "(You)"); none marks no row.
+    std::function<bool(const User& user)> isSignedInUser;
     std::function<std::unique_ptr<DebounceTimer>()> makeTimer = [] { return makeQtDebounceTimer(); };
 };
 

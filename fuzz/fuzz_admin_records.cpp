@@ -1,0 +1,94 @@
+// The support chat's records and the administration's: messages (from a reply and from the live
+// stream), conversations, contacts, uploads and bulk sends; servers, rules and message settings;
+// exchange settings, their sessions and holidays, over structured JSON built from the fuzz bytes
+// or over a reply's text.
+#include "features/exchange_settings/domain/exchange_settings_records.h"
+#include "features/operations/domain/message_setting_record.h"
+#include "features/operations/domain/rule_record.h"
+#include "features/operations/domain/server_record.h"
+#include "features/support_chat/domain/support_chat_records.h"
+#include "fuzz/fuzz_support.h"
+
+using namespace brakenvale;
+using namespace brakenvale::fuzz;
+using namespace brakenvale::support;
+using namespace brakenvale::operations;
+using namespace brakenvale::exchange_settings;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    initFuzzProcess(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    static const QStringList kKeys{"success",
+                                   "data",
+                                   "message",
+                                   "records",
+                                   "id",
+                                   "message_id",
+                                   "conversation_id",
+                                   "sender_id",
+                                   "senderId",
+                                   "sender_profile_id",
+                                   "body",
+                                   "text",
+                                   "message_type",
+                                   "attachment",
+                                   "byte_size",
+                                   "duration_ms",
+                                   "mentions",
+                                   "profile_id",
+                                   "unread_count",
+                                   "last_message",
+                                   "sequence",
+                                   "language",
+                                   "language_code",
+                                   "title",
+                                   "url",
+                                   "logo",
+                                   "exchange",
+                                   "exchange_id",
+                                   "settings",
+                                   "sessions",
+                                   "holidays",
+                                   "start_time",
+                                   "end_time",
+                                   "date",
+                                   "is_active",
+                                   "updated_at",
+                                   "created_at",
+                                   "user",
+                                   "total",
+                                   "sent",
+                                   "failed"};
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'704'448'800'000, Qt::UTC);
+    const QJsonObject root = fuzzObjectOrText(data, kKeys);
+    const QJsonObject inner = root.value(QLatin1String("data")).toObject();
+    const qint64 profileId = data.remaining_bytes() > 0 ? data.ConsumeIntegral<qint64>() : 5;
+    const int index = data.remaining_bytes() > 0 ? data.ConsumeIntegral<int>() : 0;
+
+    (void)SupportMessageEntity::fromApiJson(root, profileId);
+    (void)SupportMessageEntity::fromWsJson(root, profileId);
+    (void)SupportConversationEntity::fromConversationJson(root);
+    (void)SupportConversationEntity::fromContactJson(root);
+    (void)SupportConversationEntity::fromOpenedJson(root, index % 2 == 0, profileId);
+    (void)SupportUploadResult::fromJson(root);
+    (void)SupportBulkSendResult::fromJson(root);
+
+    (void)serverToJson(serverFromApiRecord(root, index));
+    (void)serverRecordTimestamp(root);
+    (void)serverRecordUser(root);
+    (void)ruleToJson(ruleFromJson(root));
+    (void)messageSettingFromApiJson(root, now);
+
+    (void)ExchangeSettingsListResponse::fromJson(root);
+    (void)ExchangeSettingUpdateResponse::fromJson(root);
+    (void)ExchangeSettingsBatchUpdateResponse::fromJson(root);
+    (void)ExchangeSettingApiRecord::fromJson(inner);
+    (void)ExchangeSessionSlot::fromJson(inner);
+    (void)ExchangeHoliday::fromJson(inner, root.value(QLatin1String("exchange")).toString());
+    (void)DefaultSymbol::fromAdminRecord(inner, root.value(QLatin1String("exchange")).toString());
+    return 0;
+}

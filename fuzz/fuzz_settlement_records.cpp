@@ -1,0 +1,110 @@
+// The settlement and bill readers: periods, halts, readiness, runs and their async replies, the
+// root introducers, the bhav copy results, the bill comparison page, the settlement statement,
+// the sharing report and the users' bill summary, over structured JSON built from the fuzz bytes
+// or over a reply's text (the seeds are the sandbox's replies).
+#include "features/settlement/domain/bhav_copy_records.h"
+#include "features/settlement/domain/bill_comparison_records.h"
+#include "features/settlement/domain/master_sharing_records.h"
+#include "features/settlement/domain/settlement_records.h"
+#include "features/settlement_reports/domain/settlement_bill_records.h"
+#include "features/settlement_reports/domain/settlement_sharing_records.h"
+#include "features/settlement_reports/domain/settlement_statement_records.h"
+#include "features/settlement_reports/domain/users_bill_summary_records.h"
+#include "fuzz/fuzz_support.h"
+
+using namespace brakenvale;
+using namespace brakenvale::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    initFuzzProcess(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    static const QStringList kKeys{"success",
+                                   "data",
+                                   "message",
+                                   "records",
+                                   "rows",
+                                   "profit",
+                                   "loss",
+                                   "admin",
+                                   "our",
+                                   "our_pnl",
+                                   "our_brk",
+                                   "pnl",
+                                   "brokerage",
+                                   "brk",
+                                   "net_pnl",
+                                   "interest",
+                                   "total",
+                                   "introducer_fee",
+                                   "profile_id",
+                                   "profileId",
+                                   "username",
+                                   "role",
+                                   "pnl_sharing_pct",
+                                   "upper_pnl_sharing_pct",
+                                   "totalRecordCount",
+                                   "total_record_count",
+                                   "pageNumber",
+                                   "pageSize",
+                                   "hasNextPage",
+                                   "settlement_period_id",
+                                   "period_start",
+                                   "period_end",
+                                   "status",
+                                   "exchange_ids",
+                                   "halted_exchange_ids",
+                                   "closed_exchange_ids",
+                                   "missing_symbols",
+                                   "ready",
+                                   "symbol_count",
+                                   "id",
+                                   "run_id",
+                                   "exchange_id",
+                                   "symbol",
+                                   "masters",
+                                   "introducers",
+                                   "count",
+                                   "updated",
+                                   "inserted"};
+    const QJsonObject root = fuzzObjectOrText(data, kKeys);
+    const QJsonObject inner = root.value(QLatin1String("data")).toObject();
+    // A reply's text leaves no bytes: it is read as a 200 for page 1.
+    const int status = data.remaining_bytes() > 0 ? data.ConsumeIntegralInRange<int>(0, 599) : 200;
+    const int page = data.remaining_bytes() > 0 ? data.ConsumeIntegral<int>() : 1;
+    const QString message = root.value(QLatin1String("message")).toString();
+
+    (void)readBillComparisonReply(root, page);
+    (void)BillComparisonEntry::fromJson(inner);
+    const Result<SettlementReport> statement = readSettlementStatementReply(root);
+    if (statement.isOk())
+        (void)statement.value().ourTotal();
+    (void)SettlementReport::fromApiData(inner);
+    (void)readUsersBillSummaryReply(root, page);
+    (void)SettlementSharingReport::fromJson(inner);
+    (void)readSettlementBillReply(status, QJsonDocument(root).toJson());
+
+    (void)SettlementPeriod::fromJson(inner);
+    (void)SettlementHaltResult::fromJson(inner);
+    (void)SettlementMissingSymbol::fromJson(inner);
+    (void)SettlementBhavcopyReadiness::fromJson(inner);
+    (void)SettlementRunResult::fromJson(inner);
+    (void)SettlementAsyncRun::fromJson(inner, message);
+    (void)SettlementRestoredExchange::fromJson(inner);
+    (void)SettlementPeriodOpenResult::fromJson(inner);
+
+    (void)readRootIntroducersReply(status, root);
+    (void)readCreateRootIntroducerReply(status, root);
+    (void)readAssignRootMasterReply(status, root);
+    (void)readUpdateRootMasterReply(status, root);
+    (void)IntroducedMaster::fromJson(inner);
+
+    (void)BhavCopyImportResult::fromJson(inner, message);
+    (void)BhavCopyUpdateResult::fromJson(inner, message);
+    (void)BhavCopyPricesResult::fromJson(inner);
+    (void)parseBhavCopySampleCsv(message);
+    return 0;
+}

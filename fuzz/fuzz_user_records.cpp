@@ -1,0 +1,52 @@
+// The users' and hierarchy's readers: a user record, the user list and its error message, the
+// hierarchy's roots, counts and nodes, the masters below them, and the user settings' lenient
+// readers, over structured JSON built from the fuzz bytes or over a reply's text.
+#include "features/hierarchy/user_records.h"
+#include "features/users/data/user_settings_json.h"
+#include "fuzz/fuzz_support.h"
+
+using namespace brakenvale;
+using namespace brakenvale::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    initFuzzProcess(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    static const QStringList kKeys{
+        "success",   "data",     "message",    "records",           "users",      "children", "roots",   "id",
+        "user_id",   "userId",   "profile_id", "profileId",         "username",   "name",     "role",    "status",
+        "is_active", "isActive", "parent_id",  "parent_profile_id", "credit",     "balance",  "count",   "counts",
+        "total",     "masters",  "brokers",    "clients",           "created_at", "settings", "enabled", "value"};
+    const QJsonObject root = fuzzObjectOrText(data, kKeys);
+    const QJsonValue reply(root);
+
+    (void)userFromApiRecord(root);
+    (void)userStatusFromApiRecord(root);
+    (void)userFromLegacyJson(root);
+    const QList<User> users = parseUserListRecords(extractUserListRecords(reply));
+    for (const User& user : users)
+        (void)userToJson(user);
+    (void)userListErrorMessage(reply);
+    const QList<QJsonObject> roots = extractHierarchyRoots(reply);
+    (void)extractHierarchyCounts(reply);
+    (void)parseHierarchyRoots(roots);
+    (void)collectAllMastersFromRawRoots(roots);
+    (void)hierarchyUserIdAliases(root);
+    (void)hierarchyUserProfileId(root);
+    const QString userId = root.value(QLatin1String("user_id")).toString();
+    (void)findRawHierarchyNodeByUserId(roots, userId);
+    (void)resolveHierarchyProfileUserId(roots, userId);
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        (void)userRecordNumber(it.value());
+        (void)userRecordCount(it.value());
+        (void)userActiveFlag(it.value());
+        (void)settingsLenientInt(it.value());
+        (void)settingsLenientFlag(it.value());
+        (void)settingsText(it.value());
+        (void)settingsObjects(it.value());
+    }
+    return 0;
+}

@@ -1,0 +1,177 @@
+// Requests that act, over a network that loses their answers: each is carried out once, the
+// transport never sends it again, and the caller gets what the server did.
+#include "sandbox/trading_engine.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/support/reply_dropping_proxy.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace brakenvale::test {
+namespace {
+
+class ActingRequestTest : public RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        engine = sandbox::TradingEngine::of(server());
+        engine->setPriceSource([](const QString&) {
+            return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{1000, 1001});
+        });
+        proxy = std::make_unique<ReplyDroppingProxy>(server().port());
+        ASSERT_TRUE(proxy->start());
+        // Every request, the look-up of a lost answer included, goes through the proxy.
+        environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy->baseUrl().toString()));
+        build();
+        signIn(QStringLiteral("sandbox-token-client"));
+    }
+    void TearDown() override {
+        endRequestsInFlight();
+        RequestLayerFixture::TearDown();
+        proxy.reset();
+    }
+    QString at(const QString& path) const { return proxy->baseUrl().toString() + path; }
+    ApiResponse run(QCoro::Task<ApiResponse> task) { return runTask(std::move(task)).value_or(ApiResponse{}); }
+    ApiResponse placeMarket() {
+        return run(
+            api().postApi(at(QStringLiteral("/api/v1/orders/")),
+                          ApiBody(QJsonValue(QJsonObject{
+                              {"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "1"}}))));
+    }
+    ApiResponse placeLimit() {
+        return run(api().postApi(
+            at(QStringLiteral("/api/v1/orders/")),
+            ApiBody(QJsonValue(QJsonObject{
+                {"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "LIMIT"}, {"price", "900"}, {"quantity", "2"}}))));
+    }
+    static QString message(const ApiResponse& response) {
+        const QJsonObject body = response.data.toObject();
+        return body.value("message").toString() + body.value("error").toString();
+    }
+
+    sandbox::TradingEngine* engine = nullptr;
+    std::unique_ptr<ReplyDroppingProxy> proxy;
+};
+
+TEST_F(ActingRequestTest, ALostAnswerIsAskedForNotSentAgainAndTheRequestIsCarriedOutOnce) {
+    struct Case {
+        const char* name;
+        QString method;
+        QString path;
+        std::function<ApiResponse()> act;     // the request whose answer is lost
+        std::function<void()> carriedOutOnce; // what the server holds afterwards
+    };
+    qint64 resting = 0;
+    qint64 placedQuantity = 0;
+    qint64 positionId = 0;
+    qint64 periodId = 0;
+    const Case cases[] = {
+        {"place an order", "POST", "/api/v1/orders", [&] { return placeMarket(); },
+         [&] { EXPECT_EQ(engine->orders().size(), 1); }},
+        {"modify an order", "PATCH", "/api/v1/orders/",
+         [&] {
+             const ApiResponse placed = placeLimit();
+             resting = placed.data.toObject().value("data").toObject().value("id").toInteger();
+             placedQuantity = engine->order(resting)->quantity;
+             return run(api().updateSpecificApi(at(QStringLiteral("/api/v1/orders/%1").arg(resting)),
+                                                ApiBody(QJsonValue(QJsonObject{{"quantity", "3"}}))));
+         },
+         [&] { EXPECT_EQ(engine->order(resting)->quantity, placedQuantity / 2 * 3); }},
+        {"cancel an order", "DELETE", "/api/v1/orders/",
+         [&] { return run(api().deleteApi(at(QStringLiteral("/api/v1/orders/%1").arg(resting)))); },
+         [&] { EXPECT_TRUE(engine->pendingOrders().isEmpty()); }},
+        {"square off", "POST", "/api/v1/positions/close",
+         [&] {
+             positionId = engine->positions().value(0).id;
+             return run(api().postApi(at(QStringLiteral("/api/v1/positions/close")),
+                                      ApiBody(QJsonValue(QJsonObject{{"position_ids", QJsonArray{positionId}}}))));
+         },
+         [&] { EXPECT_EQ(engine->positions().value(0).netQuantity, 0); }},
+        {"run a settlement", "POST", "/api/v1/admin/settlement/run-async",
+         [&] {
+             signIn(QStringLiteral("sandbox-token-admin"));
+             const ApiResponse current =
+                 run(api().getApi(at(QStringLiteral("/api/v1/admin/settlement/period/current"))));
+             periodId = current.data.toObject().value("data").toObject().value("settlement_period_id").toInteger();
+             return run(api().postApi(at(QStringLiteral("/api/v1/admin/settlement/run-async")),
+                                      ApiBody(QJsonValue(QJsonObject{{"settlement_period_id", periodId},
+                                                                     {"exchange_ids", QJsonArray{1}}}))));
+         },
+         [&] {
+             const ApiResponse again =
+                 run(api().postApi(at(QStringLiteral("/api/v1/admin/settlement/run-async")),
+                                   ApiBody(QJsonValue(QJsonObject{{"settlement_period_id", periodId},
+                                                                  {"exchange_ids", QJsonArray{1}}}))));
+             EXPECT_EQ(again.status(), 409); // a second press is a second request, refused as queued
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        proxy->clearRequests();
+        proxy->dropAnswers(c.method, c.path);
+        const ApiResponse answer = c.act();
+        // The server's own answer, kept under the request's key: a second booking would have
+        // answered otherwise (a second order, "already cancelled", "already queued").
+        EXPECT_EQ(answer.status(), 200) << message(answer).toStdString();
+        EXPECT_EQ(answer.data.toObject().value("success"), QJsonValue(true)) << message(answer).toStdString();
+        EXPECT_EQ(proxy->requestsTo(c.method, c.path), 1) << proxy->requests().join(", ").toStdString();
+        EXPECT_EQ(proxy->requestsTo("GET", "/api/v1/requests/"), 1);
+        c.carriedOutOnce();
+    }
+}
+
+TEST_F(ActingRequestTest, OneKeyPerCallAndTheServerAnswersARepeatedKeyWithTheFirstResult) {
+    const ApiResponse first = placeMarket();
+    ASSERT_EQ(first.status(), 200);
+    ASSERT_EQ(placeMarket().status(), 200);
+    const QList<sandbox::SandboxRequest> sent = server().captured(QStringLiteral("/api/v1/orders/"));
+    ASSERT_EQ(sent.size(), 2);
+    const QString key = sent[0].header("idempotency-key");
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_NE(key, sent[1].header("idempotency-key")); // two presses, two orders
+    EXPECT_EQ(engine->orders().size(), 2);
+
+    const ApiResponse repeated =
+        run(api().postApi(at(QStringLiteral("/api/v1/orders/")), ApiBody(QJsonValue(QJsonObject{{"symbol", "GOLD"}})),
+                          ApiHeaders{{QStringLiteral("Idempotency-Key"), key}}));
+    EXPECT_EQ(repeated.status(), 200);
+    EXPECT_EQ(repeated.data, first.data);
+    EXPECT_EQ(engine->orders().size(), 2); // nothing booked again
+}
+
+TEST_F(ActingRequestTest, ARequestLostOnItsWayOrAnUnanswerableLookUpSaysWhatIsKnown) {
+    // Lost before the server: the look-up finds nothing, the key is given up, nothing is booked.
+    proxy->loseRequests("POST", "/api/v1/orders", 1);
+    const ApiResponse lost = placeMarket();
+    EXPECT_EQ(lost.status(), 0);
+    EXPECT_EQ(ApiType::networkFailureMessageFromResponse(lost), ApiType::kNothingDoneMessage);
+    EXPECT_TRUE(engine->orders().isEmpty());
+    EXPECT_EQ(proxy->requestsTo("POST", "/api/v1/orders"), 1);
+
+    // The answer and the look-up both lost: the caller is told it is not known.
+    proxy->clearRequests();
+    proxy->dropAnswers("POST", "/api/v1/orders", 1);
+    proxy->dropAnswers("GET", "/api/v1/requests/", 1);
+    const ApiResponse unknown = placeMarket();
+    EXPECT_EQ(unknown.status(), 0);
+    EXPECT_EQ(ApiType::networkFailureMessageFromResponse(unknown), ApiType::kOutcomeUnknownMessage);
+    EXPECT_EQ(engine->orders().size(), 1);
+    EXPECT_EQ(proxy->requestsTo("POST", "/api/v1/orders"), 1);
+}
+
+TEST_F(ActingRequestTest, AKeyGivenUpIsRefusedWhenItsRequestArrivesLate) {
+    const QString key = QStringLiteral("late-key");
+    const ApiResponse lookUp = run(api().getApi(layer().api().requestOutcome(key)));
+    EXPECT_EQ(lookUp.status(), 404);
+    const ApiResponse late =
+        run(api().postApi(at(QStringLiteral("/api/v1/orders/")), ApiBody(QJsonValue(QJsonObject{{"symbol", "GOLD"}})),
+                          ApiHeaders{{QStringLiteral("Idempotency-Key"), key}}));
+    EXPECT_EQ(late.status(), 409);
+    EXPECT_TRUE(engine->orders().isEmpty());
+}
+
+} // namespace
+} // namespace brakenvale::test
