@@ -21,6 +21,7 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -724,6 +725,138 @@ TEST_P(UserDetailsSettingsMatrixJourney, EverySettingsTabSavesAndReadsBack) {
     ASSERT_TRUE(viewGroup());
     EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11"), QStringLiteral("33")}), 0);
 }
+
+class UserDetailsTypingJourney : public UserDetailsJourney, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The sandbox's stored entry of `section` for exchange `exchangeId` of the user.
+    QJsonObject storedExchange(const QString& userName, const QString& section, int exchangeId) {
+        for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
+            if (u.userName.compare(userName, Qt::CaseInsensitive) == 0)
+                for (const QJsonValue& e : u.sections.value(section).toObject().value(u"exchanges").toArray())
+                    if (e[u"exchange_id"].toInt() == exchangeId)
+                        return e.toObject();
+        return {};
+    }
+    static std::string json(const QJsonObject& object) {
+        return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+    }
+    // Types `typed` into the field `name` as a person does (a click, then the keys); success
+    // when the field then shows `shown` and still has the keyboard.
+    ::testing::AssertionResult typeShows(const QString& name, const QString& typed, const QString& shown) {
+        if (auto done = typeInto(name, typed); !done)
+            return done;
+        const QString now = fieldText(name);
+        if (now != shown)
+            return ::testing::AssertionFailure()
+                   << name.toStdString() << " shows \"" << now.toStdString() << "\" after \"" << typed.toStdString()
+                   << "\" was typed, not \"" << shown.toStdString() << "\"";
+        if (!focusName().contains(name))
+            return ::testing::AssertionFailure()
+                   << "the keyboard left " << name.toStdString() << " for " << focusName().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // Ticks the row's check box unless it shows ticked already.
+    ::testing::AssertionResult tick(const QString& name) {
+        auto* box = qobject_cast<QCheckBox*>(waitForNamed(name));
+        if (!box)
+            return ::testing::AssertionFailure() << "no " << name.toStdString();
+        if (!box->isChecked())
+            click(box);
+        if (!waitUntil([&] {
+                auto* shown = qobject_cast<QCheckBox*>(visibleNamed(name));
+                return shown && shown->isChecked();
+            }))
+            return ::testing::AssertionFailure() << name.toStdString() << " does not show ticked";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// An equity client's rates typed as a person types them, by an administrator and by the client's
+// master: the Equity tab's NSE brokerage keeps every digit of "6000" and refuses a letter or a
+// decimal point among them, its interest takes two decimal places and no third; Trade Margin's
+// MCX amounts refuse a decimal point and a letter, and one below the master's own floor is
+// refused with nothing stored; Brk's MCX lot rate refuses them too. Apply stores what the cells
+// show without losing what another tab stored, and a dialog opened anew shows it again.
+TEST_P(UserDetailsTypingJourney, TypedRatesShowAsTypedAreStoredAndReadBack) {
+    seedTree();
+    ASSERT_TRUE(signIn(QString::fromLatin1(GetParam())));
+    const QString client = QStringLiteral("eqclient");
+    ASSERT_TRUE(openFromSearch(QStringLiteral("Equity Client")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+
+    // Equity: NSE's brokerage per crore and its interest.
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Equity")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("equity_row_ex-1")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex-1_intraday_per_cr"), QStringLiteral("6a000"), QStringLiteral("6000")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex-1_carry_forward_per_cr"), QStringLiteral("7.5"), QStringLiteral("75")));
+    EXPECT_TRUE(
+        typeShows(QStringLiteral("ex-1_interest_pct_per_annum"), QStringLiteral("1.255"), QStringLiteral("1.25")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_equity_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Equity updated for Equity Client.")));
+    const QJsonObject nseBrokerage = storedExchange(client, QStringLiteral("brokerage_settings"), 1);
+    EXPECT_EQ(nseBrokerage.value(u"intraday_per_cr").toDouble(), 6000) << json(nseBrokerage);
+    EXPECT_EQ(nseBrokerage.value(u"carry_forward_per_cr").toDouble(), 75) << json(nseBrokerage);
+    const QJsonObject nseTrade = storedExchange(client, QStringLiteral("trade_settings"), 1);
+    EXPECT_EQ(nseTrade.value(u"interest_pct_per_annum").toDouble(), 1.25) << json(nseTrade);
+
+    // Trade Margin: MCX by amount.
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Trade Margin")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_trade_margin_tab")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_amt_exchange_2")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_amt_exchange_2"), QStringLiteral("6.000"), QStringLiteral("6000")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_cf_amt_exchange_2"), QStringLiteral("8b00"), QStringLiteral("800")));
+    ASSERT_TRUE(tick(QStringLiteral("margin_check_exchange_2")));
+    // Below the master's own carry-forward floor: refused, nothing stored, the typed text kept.
+    const QJsonObject mcxBefore = storedExchange(client, QStringLiteral("trade_settings"), 2);
+    ASSERT_TRUE(applyIn(QStringLiteral("user_trade_margin_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("CF Margin (Amt.) cannot be less than parent floor")));
+    EXPECT_EQ(storedExchange(client, QStringLiteral("trade_settings"), 2), mcxBefore);
+    EXPECT_EQ(fieldText(QStringLiteral("ex_amt_exchange_2")), QStringLiteral("6000"));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_cf_amt_exchange_2"), QStringLiteral("12b000"), QStringLiteral("12000")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_trade_margin_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Trade margin updated successfully.")));
+    const QJsonObject mcxMargin = storedExchange(client, QStringLiteral("trade_settings"), 2);
+    EXPECT_EQ(mcxMargin.value(u"margin_amt").toDouble(), 6000) << json(mcxMargin);
+    EXPECT_EQ(mcxMargin.value(u"cf_margin_amt").toDouble(), 12000) << json(mcxMargin);
+
+    // Brk: MCX's lot rate; NSE's equity brokerage stays as the Equity tab stored it.
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_brokerage_tab")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("brk_view_modes"), QStringLiteral("ex_lo_ex-2-LOT_WISE")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("4a5.5"), QStringLiteral("455")));
+    ASSERT_TRUE(tick(QStringLiteral("brk_check_ex-2-LOT_WISE")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_brokerage_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Brokerage updated for")));
+    const QJsonObject mcxBrokerage = storedExchange(client, QStringLiteral("brokerage_settings"), 2);
+    EXPECT_EQ(mcxBrokerage.value(u"brokerage_per_lot").toDouble(), 455) << json(mcxBrokerage);
+    EXPECT_EQ(storedExchange(client, QStringLiteral("brokerage_settings"), 1).value(u"intraday_per_cr").toDouble(),
+              6000)
+        << json(storedExchange(client, QStringLiteral("brokerage_settings"), 1));
+    ASSERT_TRUE(closeDialog(QStringLiteral("User Details")));
+
+    // Opened again, the cells show what was stored.
+    ASSERT_TRUE(openFromSearch(QStringLiteral("Equity Client")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Equity")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex-1_intraday_per_cr"), QStringLiteral("6000")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex-1_carry_forward_per_cr"), QStringLiteral("75")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex-1_interest_pct_per_annum"), QStringLiteral("1.25")))
+        << "the margin's save keeps the equity interest: "
+        << json(storedExchange(client, QStringLiteral("trade_settings"), 1));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Trade Margin")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_amt_exchange_2")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_amt_exchange_2"), QStringLiteral("6000")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_cf_amt_exchange_2"), QStringLiteral("12000")));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_margin_6000_reopened_") +
+                                          QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("brk_view_modes"), QStringLiteral("ex_lo_ex-2-LOT_WISE")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("455")));
+}
+
+INSTANTIATE_TEST_SUITE_P(AdministratorAndMaster, UserDetailsTypingJourney, ::testing::Values("admin", "master"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // An administrator opens a master's User List: the master's row is not marked as the signed-in
 // user, and a user picked in the tree opens details whose Action and Edit work.
