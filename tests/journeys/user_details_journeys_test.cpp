@@ -651,7 +651,7 @@ TEST_P(UserDetailsSettingsMatrixJourney, EverySettingsTabSavesAndReadsBack) {
     ASSERT_TRUE(applyIn(QStringLiteral("user_brokerage_tab"), ask("Apply brokerage?")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Brokerage updated for")));
 
-    // Trade Margin: MCX by amount.
+    // Trade Margin: MCX by amount, NSE by percent.
     ASSERT_TRUE(clickTab(tabs, QStringLiteral("Trade Margin")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("user_trade_margin_tab")));
     ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_amt_exchange_2")));
@@ -775,7 +775,8 @@ protected:
 // master: the Equity tab's NSE brokerage keeps every digit of "6000" and refuses a letter or a
 // decimal point among them, its interest takes two decimal places and no third; Trade Margin's
 // MCX amounts refuse a decimal point and a letter, and one below the master's own floor is
-// refused with nothing stored; Brk's MCX lot rate refuses them too. Apply stores what the cells
+// refused with nothing stored; NSE's percents keep no more than 100; Brk's MCX lot rate refuses
+// letters and a decimal point too. Apply stores what the cells
 // show without losing what another tab stored, and a dialog opened anew shows it again.
 TEST_P(UserDetailsTypingJourney, TypedRatesShowAsTypedAreStoredAndReadBack) {
     seedTree();
@@ -799,7 +800,7 @@ TEST_P(UserDetailsTypingJourney, TypedRatesShowAsTypedAreStoredAndReadBack) {
     const QJsonObject nseTrade = storedExchange(client, QStringLiteral("trade_settings"), 1);
     EXPECT_EQ(nseTrade.value(u"interest_pct_per_annum").toDouble(), 1.25) << json(nseTrade);
 
-    // Trade Margin: MCX by amount.
+    // Trade Margin: MCX by amount, NSE by percent.
     ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Trade Margin")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("user_trade_margin_tab")));
     ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_amt_exchange_2")));
@@ -818,6 +819,18 @@ TEST_P(UserDetailsTypingJourney, TypedRatesShowAsTypedAreStoredAndReadBack) {
     const QJsonObject mcxMargin = storedExchange(client, QStringLiteral("trade_settings"), 2);
     EXPECT_EQ(mcxMargin.value(u"margin_amt").toDouble(), 6000) << json(mcxMargin);
     EXPECT_EQ(mcxMargin.value(u"cf_margin_amt").toDouble(), 12000) << json(mcxMargin);
+    // NSE's margins go by percent: a percent over 100 keeps the digits that fit, a letter is
+    // refused; its interest stays as the Equity tab stored it.
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_pct_exchange_1")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_pct_exchange_1"), QStringLiteral("150"), QStringLiteral("15")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_cf_pct_exchange_1"), QStringLiteral("2x5"), QStringLiteral("25")));
+    ASSERT_TRUE(tick(QStringLiteral("margin_check_exchange_1")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_trade_margin_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Trade margin updated successfully.")));
+    const QJsonObject nseMargin = storedExchange(client, QStringLiteral("trade_settings"), 1);
+    EXPECT_EQ(nseMargin.value(u"margin_pct").toDouble(), 15) << json(nseMargin);
+    EXPECT_EQ(nseMargin.value(u"cf_margin_pct").toDouble(), 25) << json(nseMargin);
+    EXPECT_EQ(nseMargin.value(u"interest_pct_per_annum").toDouble(), 1.25) << json(nseMargin);
 
     // Brk: MCX's lot rate; NSE's equity brokerage stays as the Equity tab stored it.
     ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
@@ -844,6 +857,9 @@ TEST_P(UserDetailsTypingJourney, TypedRatesShowAsTypedAreStoredAndReadBack) {
         << "the margin's save keeps the equity interest: "
         << json(storedExchange(client, QStringLiteral("trade_settings"), 1));
     ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Trade Margin")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_pct_exchange_1")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_pct_exchange_1"), QStringLiteral("15")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_cf_pct_exchange_1"), QStringLiteral("25")));
     ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_amt_exchange_2")));
     EXPECT_TRUE(fieldReads(QStringLiteral("ex_amt_exchange_2"), QStringLiteral("6000")));
     EXPECT_TRUE(fieldReads(QStringLiteral("ex_cf_amt_exchange_2"), QStringLiteral("12000")));
