@@ -102,6 +102,34 @@ TEST_F(OrderTicketJourney, AnEmptyOrZeroQuantityIsRefusedNotPlacedAsOneUnit) {
     EXPECT_EQ(clientOrders(), before) << "no order was sent";
 }
 
+// The lot stepper as a trader types into it: every digit of "11" stays and a letter among them is
+// refused, the quantity follows at Gold's lot of 100, Up steps one lot, and the order the sandbox
+// books is the 12 lots the field shows.
+TEST_F(OrderTicketJourney, TheLotSteppersTypedAndSteppedLotsAreTheOrdersLots) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    const qsizetype before = clientOrders();
+    ASSERT_TRUE(enabledPlaceButton());
+    ASSERT_TRUE(typeInto(QStringLiteral("order_lot_input"), QStringLiteral("1a1")));
+    EXPECT_EQ(fieldText(QStringLiteral("order_lot_input")), QStringLiteral("11"));
+    EXPECT_TRUE(focusName().contains(QStringLiteral("order_lot_input"))) << focusName().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("order_quantity_input")) == u"1100"; }))
+        << fieldText(QStringLiteral("order_quantity_input")).toStdString();
+    pressKey(Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("order_lot_input")).startsWith(u"12"); }))
+        << fieldText(QStringLiteral("order_lot_input")).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("order_quantity_input")) == u"1200"; }))
+        << fieldText(QStringLiteral("order_quantity_input")).toStdString();
+    QWidget* place = enabledPlaceButton();
+    ASSERT_TRUE(place);
+    click(place);
+    ASSERT_TRUE(waitUntil([&] { return clientOrders() > before; })) << toastText().toStdString();
+    const sandbox::EngineOrder booked =
+        trading().orders(int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id)).last();
+    EXPECT_EQ(booked.lots, 12);
+    EXPECT_EQ(booked.quantity, 1200);
+}
+
 // Gold's lot size and expiry as the administrator left them in the symbol master (100 → 10,
 // 28/12/26): the market watch row shows the expiry and the ticket offers one lot of 10.
 TEST_F(OrderTicketJourney, ASymbolMasterEditReachesTheMarketWatchAndTheTicket) {
