@@ -107,8 +107,14 @@ TEST_F(ExchangeSettingsJourney, AnExchangeIsAddedWithItsScheduleAndDeletedWithAR
     // A schedule without an open day is refused before anything is asked.
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeNameEdit"), QStringLiteral("KOLKATA METALS")));
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeSequenceEdit"), QStringLiteral("9")));
+    // A time takes digits and gets its colon as it is typed; a letter and an hour past 23 are
+    // refused.
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeOpenTimeEdit"), QStringLiteral("0915")));
-    ASSERT_TRUE(typeInto(QStringLiteral("exchangeCloseTimeEdit"), QStringLiteral("17:00")));
+    EXPECT_EQ(fieldText(QStringLiteral("exchangeOpenTimeEdit")), QStringLiteral("09:15"));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeCloseTimeEdit"), QStringLiteral("25")));
+    EXPECT_EQ(fieldText(QStringLiteral("exchangeCloseTimeEdit")), QStringLiteral("2"));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeCloseTimeEdit"), QStringLiteral("1x7:00")));
+    EXPECT_EQ(fieldText(QStringLiteral("exchangeCloseTimeEdit")), QStringLiteral("17:00"));
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeTradeStartEdit"), QStringLiteral("09:00")));
     ASSERT_TRUE(clickButton(QStringLiteral("Add")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Select at least one open day.")));
@@ -194,7 +200,8 @@ TEST_F(ExchangeSettingsJourney, TimingSlotsAreEditedAndTheLastOneCannotBeDeleted
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("exchangeSlotSequenceEdit"), fresh)->text(),
               QString::number(kept + 1));
-    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotStartEdit"), QStringLiteral("18:00"), fresh));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotStartEdit"), QStringLiteral("1a8:0x0"), fresh));
+    EXPECT_EQ(fieldText(QStringLiteral("exchangeSlotStartEdit"), fresh), QStringLiteral("18:00"));
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotEndEdit"), QStringLiteral("20:30"), fresh));
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotTradeStartEdit"), QStringLiteral("18:00"), fresh));
     ASSERT_TRUE(clickButton(QStringLiteral("Save"), fresh));
