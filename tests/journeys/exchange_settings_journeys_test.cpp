@@ -294,8 +294,12 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     ASSERT_TRUE(waitForDialog(QStringLiteral("Add Holiday")));
     EXPECT_TRUE(showsText(QStringLiteral("Enter Start Time in IST."), topDialog()));
     ASSERT_TRUE(typeInto(QStringLiteral("holidayNameEdit"), QStringLiteral("Diwali"), topDialog()));
+    // A 12-hour time refuses an hour past 12 and a letter, and gets its colon as it is typed.
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayStartTimeEdit"), QStringLiteral("13"), topDialog()));
+    EXPECT_EQ(fieldText(QStringLiteral("holidayStartTimeEdit"), topDialog()), QStringLiteral("1"));
     ASSERT_TRUE(typeInto(QStringLiteral("holidayStartTimeEdit"), QStringLiteral("10:00"), topDialog()));
-    ASSERT_TRUE(typeInto(QStringLiteral("holidayEndTimeEdit"), QStringLiteral("02:05"), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayEndTimeEdit"), QStringLiteral("0x205"), topDialog()));
+    EXPECT_EQ(fieldText(QStringLiteral("holidayEndTimeEdit"), topDialog()), QStringLiteral("02:05"));
     ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("holidayEndHalf"), topDialog()), QStringLiteral("PM")));
     click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
