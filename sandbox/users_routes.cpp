@@ -113,6 +113,43 @@ SandboxReply usersListReply(UserDirectory& directory, const SandboxRequest& requ
 
 // The account stream's announcement of a user's stored brokerage section: its exchanges'
 // turnover and lot rates.
+// `into` with `from`'s fields over it; the entries of a list named `list` in both are matched by
+// their `key` field and merged the same way (`nested` names the next level's list and key).
+QJsonObject usersMergedEntry(QJsonObject into, const QJsonObject& from, const char* list = nullptr,
+                             const char* key = nullptr, const char* nestedList = nullptr,
+                             const char* nestedKey = nullptr) {
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        if (!list || it.key() != QLatin1String(list) || !it.value().isArray()) {
+            into.insert(it.key(), it.value());
+            continue;
+        }
+        QJsonArray merged = into.value(it.key()).toArray();
+        for (const QJsonValue& incoming : it.value().toArray()) {
+            const QJsonObject entry = incoming.toObject();
+            const QJsonValue id = entry.value(QLatin1String(key));
+            qsizetype at = -1;
+            for (qsizetype i = 0; !id.isUndefined() && i < merged.size() && at < 0; ++i)
+                if (merged.at(i).toObject().value(QLatin1String(key)).toInteger(-1) == id.toInteger(-2))
+                    at = i;
+            if (at < 0)
+                merged.append(entry);
+            else
+                merged.replace(at, usersMergedEntry(merged.at(at).toObject(), entry, nestedList, nestedKey));
+        }
+        into.insert(it.key(), merged);
+    }
+    return into;
+}
+
+// The details tabs save the trade and brokerage settings of the exchanges (and symbols) they
+// change, each with the values they change: the other exchanges, symbols and values of the
+// section stay as stored (a Trade Margin save keeps the equity interest of another exchange).
+QJsonObject usersSectionAfterPatch(const QString& key, const QJsonObject& stored, const QJsonObject& payload) {
+    if (key != u"trade_settings" && key != u"brokerage_settings")
+        return payload;
+    return usersMergedEntry(stored, payload, "exchanges", "exchange_id", "symbols", "symbol_id");
+}
+
 QJsonObject usersBrokerageEvent(int userId, const QJsonObject& section) {
     QJsonArray exchanges;
     for (const QJsonValue& item : section.value(QLatin1String("exchanges")).toArray()) {
@@ -419,7 +456,8 @@ void registerUsersRoutes(SandboxServer& server) {
                     }
                 }
                 recordProfileSectionChange(server, *user, key, payload.toObject(), request);
-                user->sections.insert(key, payload.toObject());
+                user->sections.insert(
+                    key, usersSectionAfterPatch(key, user->sections.value(key).toObject(), payload.toObject()));
                 if (key == u"brokerage_settings" && announcer)
                     TradingEngine::publish(*announcer, QStringLiteral("brokerage"), QStringLiteral("brokerage.updated"),
                                            usersBrokerageEvent(user->id, payload.toObject()));

@@ -50,13 +50,6 @@ protected:
                 return count->count();
         return -1;
     }
-    ::testing::AssertionResult clickTabOf(AppTabBar* bar, int index) {
-        if (!bar)
-            return ::testing::AssertionFailure() << "no tab bar";
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
-        settle();
-        return ::testing::AssertionSuccess();
-    }
     // Opens Search User and the details of `userName`.
     ::testing::AssertionResult openDetails(const QString& userName) {
         if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("Search User")}); !opened)
@@ -77,9 +70,7 @@ protected:
         if (!waitUntil(find))
             return ::testing::AssertionFailure() << "no row for " << userName.toStdString();
         auto* view = qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->visualRect(view->model()->index(row, 0)).center());
-        settle();
+        EXPECT_TRUE(clickIndex(view, view->model()->index(row, 0)));
         return waitForDialog(QStringLiteral("User Details"));
     }
     ::testing::AssertionResult detailsTab(const QString& text) {
@@ -97,8 +88,7 @@ protected:
         auto* group = qobject_cast<AppRadioGroup*>(waitForNamed(modes));
         if (!group)
             return ::testing::AssertionFailure() << "no " << modes.toStdString();
-        QTest::mouseClick(group, Qt::LeftButton, {}, group->optionRect(option).center().toPoint());
-        settle();
+        EXPECT_TRUE(clickAt(group, group->optionRect(option).center().toPoint()));
         return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult closeTopDialog() {
@@ -121,7 +111,7 @@ protected:
     ::testing::AssertionResult exportFromTopBar(const QString& format, const QString& file) {
         m_exports.saveDialog.answer = file;
         const int before = m_exports.saveDialog.calls;
-        QTest::qWait(500); // an earlier export's buttons fold away
+        waitForStill(); // an earlier export's buttons fold away
         const QString name = format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls");
         if (QWidget* open = visibleNamed(QStringLiteral("nav_export_button")); open && !visibleNamed(name))
             click(open);
@@ -141,7 +131,7 @@ protected:
                 QAbstractItemView* view = dialogTable(title);
                 if (!view)
                     return false;
-                view->scrollToBottom();
+                wheelToEnd(view);
                 return view->model()->rowCount() >= rows;
             },
             30s);

@@ -63,7 +63,7 @@ protected:
         click(button);
         if (!waitUntil([&] { return m_saveDialog.calls > before && QFileInfo::exists(file); }))
             return ::testing::AssertionFailure() << "no file saved";
-        QTest::qWait(300); // the bar's export ends after the file is saved
+        waitForStill(); // the bar's export ends after the file is saved
         return ::testing::AssertionSuccess();
     }
     // Both exports of the page on top, read back: each holds `cells` in one row.
@@ -216,7 +216,7 @@ TEST_F(AuditReportsJourney, AModifiedOrderShowsItsBeforeAndAfterInTradeLogs) {
     EXPECT_TRUE(showsText(QStringLiteral("2.5"), details)) << "the price after";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_logs")));
-    QTest::qWait(400); // the dialog's fade-in, for the shot
+    waitForStill(); // the dialog's fade-in, for the shot
     EXPECT_TRUE(shots.save(details, QStringLiteral("journey_trade_log_details")));
     pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Trade Log Details")) == nullptr; }));

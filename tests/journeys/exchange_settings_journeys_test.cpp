@@ -40,16 +40,14 @@ protected:
         auto* bar = visibleNamedAs<AppTabBar>(QStringLiteral("exchangeSettingsTabs"));
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(kTabs.contains(label)) << label.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(kTabs.indexOf(label))).center().toPoint());
-        settle();
+        EXPECT_TRUE(clickAt(bar, bar->tabRect(int(kTabs.indexOf(label))).center().toPoint()));
     }
     // Ticks or unticks every row through the table's header checkbox.
     ::testing::AssertionResult tickAll() {
         for (ViewTableHeader* header : window().findChildren<ViewTableHeader*>()) {
             if (!header->isVisible() || header->columnAt(10) != 0)
                 continue;
-            QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
-            settle();
+            EXPECT_TRUE(clickAt(header, QPoint(20, header->height() / 2)));
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "no table header with a checkbox column";
@@ -109,8 +107,14 @@ TEST_F(ExchangeSettingsJourney, AnExchangeIsAddedWithItsScheduleAndDeletedWithAR
     // A schedule without an open day is refused before anything is asked.
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeNameEdit"), QStringLiteral("KOLKATA METALS")));
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeSequenceEdit"), QStringLiteral("9")));
+    // A time takes digits and gets its colon as it is typed; a letter and an hour past 23 are
+    // refused.
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeOpenTimeEdit"), QStringLiteral("0915")));
-    ASSERT_TRUE(typeInto(QStringLiteral("exchangeCloseTimeEdit"), QStringLiteral("17:00")));
+    EXPECT_EQ(fieldText(QStringLiteral("exchangeOpenTimeEdit")), QStringLiteral("09:15"));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeCloseTimeEdit"), QStringLiteral("25")));
+    EXPECT_EQ(fieldText(QStringLiteral("exchangeCloseTimeEdit")), QStringLiteral("2"));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeCloseTimeEdit"), QStringLiteral("1x7:00")));
+    EXPECT_EQ(fieldText(QStringLiteral("exchangeCloseTimeEdit")), QStringLiteral("17:00"));
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeTradeStartEdit"), QStringLiteral("09:00")));
     ASSERT_TRUE(clickButton(QStringLiteral("Add")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Select at least one open day.")));
@@ -196,7 +200,8 @@ TEST_F(ExchangeSettingsJourney, TimingSlotsAreEditedAndTheLastOneCannotBeDeleted
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("exchangeSlotSequenceEdit"), fresh)->text(),
               QString::number(kept + 1));
-    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotStartEdit"), QStringLiteral("18:00"), fresh));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotStartEdit"), QStringLiteral("1a8:0x0"), fresh));
+    EXPECT_EQ(fieldText(QStringLiteral("exchangeSlotStartEdit"), fresh), QStringLiteral("18:00"));
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotEndEdit"), QStringLiteral("20:30"), fresh));
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotTradeStartEdit"), QStringLiteral("18:00"), fresh));
     ASSERT_TRUE(clickButton(QStringLiteral("Save"), fresh));
@@ -212,7 +217,9 @@ TEST_F(ExchangeSettingsJourney, TimingSlotsAreEditedAndTheLastOneCannotBeDeleted
     ASSERT_TRUE(waitUntil([&] {
         return visibleCount(QStringLiteral("exchangeSlotCard")) == 2 &&
                visibleCount(QStringLiteral("exchangeNewSlotCard")) == 0;
-    }));
+    })) << visibleCount(QStringLiteral("exchangeSlotCard"))
+        << " slot cards, " << visibleCount(QStringLiteral("exchangeNewSlotCard")) << " new ("
+        << topDialog()->findChildren<QWidget*>(QStringLiteral("exchangeSlotCard")).size() << " made)";
     EXPECT_EQ(visibleCount(QStringLiteral("exchangeSlotDelete")), 2);
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_slots")));
@@ -262,7 +269,7 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllow
         << cellAt(QStringLiteral("MCX"), 2).toStdString();
     auto* attribute = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeAttributeChoice"));
     ASSERT_NE(attribute, nullptr);
-    QTest::mouseClick(attribute, Qt::LeftButton, {}, attribute->optionRect(1).center().toPoint());
+    EXPECT_TRUE(clickAt(attribute, attribute->optionRect(1).center().toPoint()));
     ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QString()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
@@ -287,8 +294,12 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     ASSERT_TRUE(waitForDialog(QStringLiteral("Add Holiday")));
     EXPECT_TRUE(showsText(QStringLiteral("Enter Start Time in IST."), topDialog()));
     ASSERT_TRUE(typeInto(QStringLiteral("holidayNameEdit"), QStringLiteral("Diwali"), topDialog()));
+    // A 12-hour time refuses an hour past 12 and a letter, and gets its colon as it is typed.
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayStartTimeEdit"), QStringLiteral("13"), topDialog()));
+    EXPECT_EQ(fieldText(QStringLiteral("holidayStartTimeEdit"), topDialog()), QStringLiteral("1"));
     ASSERT_TRUE(typeInto(QStringLiteral("holidayStartTimeEdit"), QStringLiteral("10:00"), topDialog()));
-    ASSERT_TRUE(typeInto(QStringLiteral("holidayEndTimeEdit"), QStringLiteral("02:05"), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayEndTimeEdit"), QStringLiteral("0x205"), topDialog()));
+    EXPECT_EQ(fieldText(QStringLiteral("holidayEndTimeEdit"), topDialog()), QStringLiteral("02:05"));
     ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("holidayEndHalf"), topDialog()), QStringLiteral("PM")));
     click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
@@ -416,7 +427,7 @@ TEST_F(ExchangeSettingsJourney, OddLotIsSetForEveryExchangeThroughTheHeaderCheck
 
     auto* choice = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeOddLotChoice"));
     ASSERT_NE(choice, nullptr);
-    QTest::mouseClick(choice, Qt::LeftButton, {}, choice->optionRect(0).center().toPoint());
+    EXPECT_TRUE(clickAt(choice, choice->optionRect(0).center().toPoint()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil([&] {
@@ -446,11 +457,7 @@ TEST_F(ExchangeSettingsJourney, ExchangesAreReorderedByDraggingTheirCards) {
     const int last = int(before.size()) - 1;
     const QPoint from = cards->cardRect(last).center();
     const QPoint to = cards->cardRect(0).center();
-    QTest::mousePress(cards, Qt::LeftButton, {}, from);
-    QTest::mouseMove(cards, from - QPoint(0, 20));
-    QTest::mouseMove(cards, to);
-    QTest::mouseRelease(cards, Qt::LeftButton, {}, to);
-    settle();
+    ASSERT_TRUE(dragWithin(cards, from, to));
     QStringList expected = before;
     expected.move(last, 0);
     EXPECT_EQ(sequenceCardNames(), expected);
@@ -461,11 +468,7 @@ TEST_F(ExchangeSettingsJourney, ExchangesAreReorderedByDraggingTheirCards) {
     // A save the server refuses puts the cards back as they were.
     sandbox::exchangeAdminDesk(sandbox())->failNextSettingsBulk = true;
     ASSERT_TRUE(waitUntil([&] { return cards->isDraggable(); }));
-    QTest::mousePress(cards, Qt::LeftButton, {}, cards->cardRect(0).center());
-    QTest::mouseMove(cards, cards->cardRect(0).center() + QPoint(0, 20));
-    QTest::mouseMove(cards, cards->cardRect(1).center());
-    QTest::mouseRelease(cards, Qt::LeftButton, {}, cards->cardRect(1).center());
-    settle();
+    ASSERT_TRUE(dragWithin(cards, cards->cardRect(0).center(), cards->cardRect(1).center()));
     ASSERT_TRUE(waitForToast(QStringLiteral("being maintained")));
     ASSERT_TRUE(waitUntil([&] { return sequenceCardNames() == expected; }))
         << sequenceCardNames().join(u',').toStdString();
@@ -531,18 +534,14 @@ TEST_F(ExchangeSettingsJourney, DefaultWatchlistSymbolsAreSwitchedOrderedAndRead
         return std::nullopt;
     };
     ASSERT_FALSE(cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(true));
-    QTest::mouseClick(cards, Qt::LeftButton, {}, cards->switchRect(3).center());
+    EXPECT_TRUE(clickAt(cards, cards->switchRect(3).center()));
     ASSERT_TRUE(waitUntil([&] { return cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(false); }));
-    QTest::mouseClick(cards, Qt::LeftButton, {}, cards->switchRect(0).center());
+    EXPECT_TRUE(clickAt(cards, cards->switchRect(0).center()));
     ASSERT_TRUE(waitUntil([&] { return !cardOf(QStringLiteral("Gold"))->switchOn.value_or(true); }));
 
     // "Symbol 2 4" dragged to the top; the order holds after the saved sequences come back.
     ASSERT_TRUE(waitUntil([&] { return cards->isDraggable(); }));
-    QTest::mousePress(cards, Qt::LeftButton, {}, cards->cardRect(3).center());
-    QTest::mouseMove(cards, cards->cardRect(3).center() - QPoint(0, 20));
-    QTest::mouseMove(cards, cards->cardRect(0).center());
-    QTest::mouseRelease(cards, Qt::LeftButton, {}, cards->cardRect(0).center());
-    settle();
+    ASSERT_TRUE(dragWithin(cards, cards->cardRect(3).center(), cards->cardRect(0).center()));
     const QStringList dragged{QStringLiteral("Symbol 2 4"), QStringLiteral("Gold"), QStringLiteral("Silver"),
                               QStringLiteral("Crude Oil")};
     EXPECT_EQ(sequenceCardNames().mid(0, 4), dragged);
@@ -667,7 +666,7 @@ TEST_F(ExchangeSettingsJourney, AllowTradeIsSetForTwoSymbolsOfAnExchange) {
     EXPECT_EQ(ticked(), 2);
     auto* attribute = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeAttributeChoice"));
     ASSERT_NE(attribute, nullptr);
-    QTest::mouseClick(attribute, Qt::LeftButton, {}, attribute->optionRect(2).center().toPoint());
+    EXPECT_TRUE(clickAt(attribute, attribute->optionRect(2).center().toPoint()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil([&] {

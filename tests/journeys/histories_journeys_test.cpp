@@ -40,7 +40,7 @@ protected:
         QWidget* xls = waitForNamed(QStringLiteral("export_xls"), scope);
         if (!xls || !waitUntil([&] { return xls->width() > 10; }))
             return {};
-        QTest::qWait(400); // the control's opening
+        waitForStill(); // the control's opening
         click(xls);
         if (!waitUntil([&] { return m_exports.opener.opened.size() == opened + 1; }))
             return {};
@@ -185,7 +185,7 @@ TEST_F(HistoriesJourney, AMarginRefusalTopsTheRejectionLogAtOnceAndCancelOrderLi
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Rejection Log")}));
     const auto log = [this] { return tableIn(QStringLiteral("rejection_log_book")); };
     ASSERT_NE(waitForNamed(QStringLiteral("rejection_log_book")), nullptr);
-    QTest::qWait(500); // the first page
+    waitForStill(); // the first page
     // A client's order refused for margin reaches the open log live.
     const auto [status, json] =
         send(QStringLiteral("POST"), QStringLiteral("/api/v1/test/rejections/burst?count=1&profile_id=5"));

@@ -12,9 +12,12 @@
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
 #include "core/utils/env_file.h"
+#include "core/utils/search_debouncer.h"
+#include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/app_dropdown_list.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/view_table_delegate.h"
@@ -24,10 +27,13 @@
 #include "main.h"
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
+#include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,9 +44,14 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
+#include <array>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -100,10 +111,342 @@ int journeyColumnOf(const QAbstractItemView* view, const QString& title) {
     return -1;
 }
 
+// A widget as a failure names it: its class and object name, and those of a few holders.
+QString journeyDescribe(const QObject* object) {
+    if (!object)
+        return QStringLiteral("nothing");
+    QStringList parts;
+    int depth = 0;
+    for (const QObject* o = object; o && depth < 4; o = o->parent(), ++depth) {
+        QString part = QString::fromLatin1(o->metaObject()->className());
+        if (!o->objectName().isEmpty())
+            part += u'"' + o->objectName() + u'"';
+        parts << part;
+    }
+    return parts.join(QStringLiteral(" in "));
+}
+
 } // namespace
+
+// The UI thread's watch: a beat every 20 ms measures how late the event loop serves it. A beat
+// late by more than 200 ms of the thread's own time (so a busy machine that leaves the thread
+// waiting for a core does not count), or by more than two seconds of any time (a thread that
+// waits on something), fails the journey with the event the thread was handling then.
+class JourneyStallWatch : public QObject {
+public:
+    static constexpr qint64 kBusyLimitNs = 200'000'000;
+    static constexpr qint64 kWaitLimitNs = 2'000'000'000;
+    static constexpr int kBeatMs = 20;
+
+    JourneyStallWatch() {
+        m_clock.start();
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(kBeatMs);
+        QObject::connect(&m_beat, &QTimer::timeout, this, [this] { beat(); });
+        qApp->installEventFilter(this);
+        restart();
+        m_beat.start();
+    }
+    ~JourneyStallWatch() override { qApp->removeEventFilter(this); }
+    // Forgets the time since the last beat: what the harness itself did in between (making or
+    // ending the program) is not the program's stall.
+    void restart() {
+        m_lastWall = m_clock.nsecsElapsed();
+        m_lastCpu = threadTimeNs();
+    }
+    void pause() { m_paused = true; }
+    void resume() {
+        m_paused = false;
+        restart();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        Seen& seen = m_seen[m_next++ % m_seen.size()];
+        seen.at = m_clock.nsecsElapsed();
+        seen.className = watched->metaObject()->className();
+        seen.name = watched->objectName();
+        seen.parentName = watched->parent() ? watched->parent()->objectName() : QString();
+        seen.type = event->type();
+        return false;
+    }
+
+private:
+    struct Seen {
+        qint64 at = -1;
+        const char* className = nullptr;
+        QString name;
+        QString parentName;
+        QEvent::Type type = QEvent::None;
+    };
+
+    static qint64 threadTimeNs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+
+    void beat() {
+        const qint64 wall = m_clock.nsecsElapsed();
+        const qint64 cpu = threadTimeNs();
+        const qint64 late = wall - m_lastWall - qint64(kBeatMs) * 1'000'000;
+        const qint64 busy = cpu - m_lastCpu;
+        const qint64 since = m_lastWall;
+        m_lastWall = wall;
+        m_lastCpu = cpu;
+        if (m_paused || !((late > kBusyLimitNs && busy > kBusyLimitNs) || late > kWaitLimitNs))
+            return;
+        ADD_FAILURE() << "the UI thread served its event loop " << late / 1'000'000 << " ms late (" << busy / 1'000'000
+                      << " ms of its own time); " << where(since, wall).toStdString();
+    }
+
+    // The event that took the longest since `since`: the one followed by the widest gap.
+    QString where(qint64 since, qint64 now) const {
+        const Seen* longest = nullptr;
+        qint64 widest = -1;
+        const std::size_t n = m_seen.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Seen& seen = m_seen[(m_next + i) % n];
+            if (seen.at < since || !seen.className)
+                continue;
+            const Seen& after = m_seen[(m_next + i + 1) % n];
+            const qint64 end = i + 1 < n && after.at >= seen.at ? after.at : now;
+            if (end - seen.at > widest) {
+                widest = end - seen.at;
+                longest = &seen;
+            }
+        }
+        if (!longest)
+            return QStringLiteral("no event was being handled");
+        return QStringLiteral("handling event type %1 for %2 \"%3\" (in \"%4\") for %5 ms")
+            .arg(int(longest->type))
+            .arg(QString::fromLatin1(longest->className), longest->name, longest->parentName)
+            .arg(widest / 1'000'000);
+    }
+
+    QElapsedTimer m_clock;
+    QTimer m_beat;
+    qint64 m_lastWall = 0;
+    qint64 m_lastCpu = 0;
+    bool m_paused = false;
+    std::array<Seen, 512> m_seen{};
+    std::size_t m_next = 0;
+};
+
+namespace {
+
+class JourneyPauseTimer;
+
+// The typing pauses' clock: a pause whose time is up waits while the journey holds the clock.
+struct JourneyPauseClock {
+    bool held = false;
+    QList<JourneyPauseTimer*> due;
+};
+JourneyPauseClock& journeyPauseClock() {
+    static JourneyPauseClock clock;
+    return clock;
+}
+
+class JourneyPauseTimer final : public DebounceTimer {
+public:
+    JourneyPauseTimer() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (journeyPauseClock().held)
+                journeyPauseClock().due << this;
+            else
+                fire();
+        });
+    }
+    ~JourneyPauseTimer() override { journeyPauseClock().due.removeAll(this); }
+    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
+        journeyPauseClock().due.removeAll(this);
+        m_fire = std::move(fire);
+        m_timer.start(delay);
+    }
+    void stop() override {
+        journeyPauseClock().due.removeAll(this);
+        m_timer.stop();
+    }
+    void fire() {
+        // The search may end what holds this timer: the call runs from a copy.
+        const std::function<void()> call = m_fire;
+        if (call)
+            call();
+    }
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_fire;
+};
+
+// The widget a press at `global` reaches. The offscreen screen is smaller than the main window,
+// so where `QApplication::widgetAt` finds no screen the windows are asked in the order a window
+// manager stacks them: an open popup, other windows over the main one, then the main window.
+QWidget* journeyWidgetAt(const QPoint& global) {
+    if (QWidget* under = QApplication::widgetAt(global))
+        return under;
+    QList<QWidget*> windows;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        windows << popup;
+    QList<QWidget*> rest = JourneyTest::visibleWindows();
+    // The main window (the one without a parent that holds the others' owner) goes last: windows
+    // with a transient parent or of a popup, tool or tooltip kind stack over it.
+    std::stable_sort(rest.begin(), rest.end(), [](const QWidget* a, const QWidget* b) {
+        const auto over = [](const QWidget* w) {
+            return w->parentWidget() != nullptr || (w->windowFlags() & (Qt::Popup | Qt::Tool | Qt::ToolTip)) != 0;
+        };
+        return over(a) && !over(b);
+    });
+    windows << rest;
+    for (QWidget* window : windows) {
+        if (!window->isVisible() || !window->geometry().contains(global) ||
+            window->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        QWidget* child = window->childAt(window->mapFromGlobal(global));
+        return child ? child : window;
+    }
+    return nullptr;
+}
+
+// Events the harness delivers straight from the journey (outside any event loop) may make a
+// widget `deleteLater` itself; Qt runs such a deletion only once control is back at the level
+// that asked for it, which the journeys' waits (an event loop one level in) never are. A window
+// that has dropped a card would keep showing it to every later wait: the deletions asked for
+// while the harness delivered are run before the journey looks again.
+void journeyRunDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Mouse events go to the window at a point: what a press there reaches is the widget under it.
+enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
+
+::testing::AssertionResult journeyMouse(QWidget* target, const QPoint& at, JourneyMouse kind,
+                                        Qt::MouseButton button = Qt::LeftButton,
+                                        Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    if (!target)
+        return ::testing::AssertionFailure() << "nothing to click";
+    if (!target->isVisible())
+        return ::testing::AssertionFailure() << journeyDescribe(target).toStdString() << " is not on screen";
+    QWidget* top = target->window();
+    QWindow* handle = top->windowHandle();
+    if (!handle)
+        return ::testing::AssertionFailure() << "no window holds " << journeyDescribe(target).toStdString();
+    const QPoint global = target->mapToGlobal(at);
+    if (kind != JourneyMouse::Move && kind != JourneyMouse::Release) {
+        // What passes over a point (a list or a toast fading out) is waited for, as a person
+        // waits; what stays there fails the click.
+        QPointer<QWidget> alive = target;
+        QWidget* under = journeyWidgetAt(global);
+        waitUntil(
+            [&] {
+                if (!alive)
+                    return true;
+                under = journeyWidgetAt(alive->mapToGlobal(at));
+                return under == alive || alive->isAncestorOf(under);
+            },
+            3s);
+        if (!alive)
+            return ::testing::AssertionFailure() << "the target went before it was clicked";
+        if (!under) {
+            const QPoint inTop = top->mapFromGlobal(target->mapToGlobal(at));
+            // The outermost holder that reaches past the window: what a person cannot scroll to.
+            const QWidget* past = nullptr;
+            for (const QWidget* up = target; up && up != top; up = up->parentWidget()) {
+                const QRect inWindow(up->mapTo(top, QPoint(0, 0)), up->size());
+                if (!top->rect().contains(inWindow))
+                    past = up;
+            }
+            return ::testing::AssertionFailure()
+                   << journeyDescribe(target).toStdString() << " at (" << at.x() << ", " << at.y()
+                   << ") lies outside its window: (" << inTop.x() << ", " << inTop.y() << ") of a window of "
+                   << top->width() << " x " << top->height() << "; "
+                   << (past ? journeyDescribe(past).toStdString() + " reaches past the window"
+                            : std::string("nothing reaches past the window"));
+        }
+        if (under != target && !target->isAncestorOf(under))
+            return ::testing::AssertionFailure()
+                   << journeyDescribe(under).toStdString() << " lies over " << journeyDescribe(target).toStdString()
+                   << " at (" << at.x() << ", " << at.y() << ")";
+    }
+    const QPoint inWindow = handle->mapFromGlobal(target->mapToGlobal(at));
+    QPointer<QWindow> window = handle;
+    switch (kind) {
+    case JourneyMouse::Click:
+        QTest::mouseMove(window, inWindow);
+        if (window)
+            QTest::mouseClick(window, button, modifiers, inWindow);
+        break;
+    case JourneyMouse::DoubleClick:
+        QTest::mouseMove(window, inWindow);
+        if (window)
+            QTest::mouseDClick(window, button, modifiers, inWindow);
+        break;
+    case JourneyMouse::Press:
+        QTest::mouseMove(window, inWindow);
+        if (window)
+            QTest::mousePress(window, button, modifiers, inWindow);
+        break;
+    case JourneyMouse::Move:
+        QTest::mouseMove(window, inWindow);
+        break;
+    case JourneyMouse::Release:
+        QTest::mouseRelease(window, button, modifiers, inWindow);
+        break;
+    }
+    journeyRunDeferredDeletes();
+    return ::testing::AssertionSuccess();
+}
+
+// Whether a scroll bar is still moving: its value changes between two turns of the loop.
+bool journeyScrollGliding(QScrollBar* bar) {
+    const int before = bar->value();
+    JourneyTest::settle();
+    return bar->value() != before;
+}
+
+// The scroll areas that hold `widget`, nearest first.
+QList<QAbstractScrollArea*> journeyScrollAreasOf(QWidget* widget) {
+    QList<QAbstractScrollArea*> areas;
+    for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up); area && area->viewport()->isAncestorOf(widget))
+            areas << area;
+    return areas;
+}
+
+// A point of `viewport` where the wheel reaches `scroller` itself, not a scroll area inside it
+// (a table on a scrolled page takes the wheel over its rows): the centre when nothing nested
+// lies there, else the first such point of a grid over the viewport.
+QPoint journeyWheelPoint(QAbstractScrollArea* scroller, QWidget* viewport) {
+    const auto reaches = [&](const QPoint& at) {
+        QWidget* under = journeyWidgetAt(viewport->mapToGlobal(at));
+        if (under != viewport && !viewport->isAncestorOf(under))
+            return false;
+        for (QWidget* up = under; up && up != viewport; up = up->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(up) && up != scroller)
+                return false;
+        return true;
+    };
+    const QRect area = viewport->rect();
+    if (reaches(area.center()))
+        return area.center();
+    for (int y = 1; y < 8; ++y)
+        for (int x = 1; x < 8; ++x) {
+            const QPoint at(area.left() + area.width() * x / 8, area.top() + area.height() * y / 8);
+            if (reaches(at))
+                return at;
+        }
+    return area.center();
+}
+
+} // namespace
+
+JourneyTest::JourneyTest() = default;
+JourneyTest::~JourneyTest() = default;
 
 void JourneyTest::SetUp() {
     SandboxFixture::SetUp();
+
     ASSERT_TRUE(m_folder.isValid());
     const QString env = QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
                             .arg(baseUrl().toString(), server().socketUrl().toString());
@@ -112,6 +455,8 @@ void JourneyTest::SetUp() {
     file.write(env.toUtf8());
     file.close();
     m_secure = std::make_shared<MemorySecureStorage>();
+    journeyPauseClock() = {};
+    setDebounceTimerSource([] { return std::make_unique<JourneyPauseTimer>(); });
     startProgram();
 }
 
@@ -171,10 +516,26 @@ void JourneyTest::startProgram() {
     QApplication::setActiveWindow(main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     ASSERT_TRUE(waitForNamed(QStringLiteral("username_input"), nullptr, 15s)) << "the sign-in page";
+    if (!m_watch) {
+        m_watch = std::make_unique<JourneyStallWatch>();
+        JourneyStallWatch* watch = m_watch.get();
+        GalleryShots::setDrawingObserver([watch](bool drawing) {
+            if (drawing)
+                watch->pause();
+            else
+                watch->resume();
+        });
+    } else {
+        m_watch->resume();
+    }
 }
 
 void JourneyTest::TearDown() {
     endProgram();
+    GalleryShots::setDrawingObserver({});
+    m_watch.reset();
+    setDebounceTimerSource({});
+    journeyPauseClock() = {};
     SandboxFixture::TearDown();
 }
 
@@ -185,6 +546,8 @@ void JourneyTest::restartProgram() {
 }
 
 void JourneyTest::endProgram() {
+    if (m_watch)
+        m_watch->pause();
     // A reply that arrives after the window's engine is gone resumes its request's coroutine
     // in a destroyed data source (a fault of the program, reported): the window is taken down
     // once the program has sent the sandbox nothing new for a moment, so nothing is in flight.
@@ -237,10 +600,167 @@ QList<QWidget*> JourneyTest::visibleWindows() {
 void JourneyTest::settle() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+    journeyRunDeferredDeletes();
+}
+
+void JourneyTest::waitForStill() {
+    const auto animating = [] {
+        for (QWidget* top : visibleWindows())
+            for (const QAbstractAnimation* animation : top->findChildren<QAbstractAnimation*>())
+                if (animation->state() == QAbstractAnimation::Running)
+                    return true;
+        return false;
+    };
+    qsizetype seen = -1;
+    QElapsedTimer quiet;
+    waitUntil(
+        [&] {
+            if (server().captured().size() != seen || animating()) {
+                seen = server().captured().size();
+                quiet.restart();
+            }
+            return quiet.elapsed() >= 150;
+        },
+        5s);
 }
 
 void JourneyTest::click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    if (!widget) {
+        ADD_FAILURE() << "nothing to click";
+        return;
+    }
+    if (auto clicked = clickAt(widget, widget->rect().center()); !clicked)
+        ADD_FAILURE() << clicked.message();
+}
+
+bool JourneyTest::wheelIntoView(QWidget* widget, const QRect& area) {
+    QPointer<QWidget> target = widget;
+    QList<QPointer<QAbstractScrollArea>> scrollers;
+    for (QAbstractScrollArea* scroller : journeyScrollAreasOf(widget))
+        scrollers << scroller;
+    for (const QPointer<QAbstractScrollArea>& scroller : scrollers) {
+        if (!scroller)
+            continue;
+        QPointer<QWidget> viewport = scroller->viewport();
+        for (int turn = 0; turn < 400; ++turn) {
+            if (!target || !viewport || !scroller || !viewport->isAncestorOf(target))
+                return false;
+            const QRect inView(target->mapTo(viewport, area.topLeft()), area.size());
+            const QRect shown = viewport->rect();
+            const int below = inView.bottom() - shown.bottom();
+            const int above = shown.top() - inView.top();
+            const int right = inView.right() - shown.right();
+            const int left = shown.left() - inView.left();
+            const bool vertical = (below > 0 && above <= 0) || (above > 0 && below <= 0);
+            const bool sideways = !vertical && ((right > 0 && left <= 0) || (left > 0 && right <= 0));
+            if (!vertical && !sideways)
+                break;
+            QScrollBar* bar = vertical ? scroller->verticalScrollBar() : scroller->horizontalScrollBar();
+            const int before = bar->value();
+            const int distance = vertical ? (below > 0 ? below : -above) : (right > 0 ? right : -left);
+            // One notch first; then as many as the distance takes at the step the first showed.
+            const int step = std::max(1, bar->singleStep() * QApplication::wheelScrollLines());
+            const int notches = std::clamp(distance / step + (distance > 0 ? 1 : -1), -40, 40);
+            wheelOver(viewport, journeyWheelPoint(scroller, viewport), turn == 0 ? (distance > 0 ? -1 : 1) : -notches,
+                      sideways);
+            // A scroll that glides moves the bar over a few frames.
+            if (!waitUntil([&] { return !bar || bar->value() != before; }, 500ms))
+                return false;
+            waitUntil([&] { return !bar || !journeyScrollGliding(bar); }, 1s);
+        }
+    }
+    return true;
+}
+
+::testing::AssertionResult JourneyTest::clickAt(QWidget* target, const QPoint& at, Qt::MouseButton button,
+                                                Qt::KeyboardModifiers modifiers, bool doubleClick) {
+    if (!target)
+        return ::testing::AssertionFailure() << "nothing to click";
+    QPointer<QWidget> alive = target;
+    wheelIntoView(target, QRect(at, QSize(1, 1)));
+    if (!alive)
+        return ::testing::AssertionFailure() << "the target went while scrolling to it";
+    auto result =
+        journeyMouse(target, at, doubleClick ? JourneyMouse::DoubleClick : JourneyMouse::Click, button, modifiers);
+    settle();
+    return result;
+}
+
+::testing::AssertionResult JourneyTest::dragWithin(QWidget* target, const QPoint& from, const QPoint& to) {
+    if (auto pressed = journeyMouse(target, from, JourneyMouse::Press); !pressed)
+        return pressed;
+    QPointer<QWidget> alive = target;
+    // A few steps on the way, as a hand moves: past the start distance first.
+    const QPoint way = to - from;
+    for (int step = 1; step <= 4 && alive; ++step) {
+        journeyMouse(target, from + way * step / 4, JourneyMouse::Move);
+        settle();
+    }
+    if (!alive)
+        return ::testing::AssertionFailure() << "the dragged widget went";
+    journeyMouse(target, to, JourneyMouse::Release);
+    settle();
+    return ::testing::AssertionSuccess();
+}
+
+void JourneyTest::wheelOver(QWidget* target, const QPoint& at, int notches, bool sideways) {
+    if (!target || !target->window()->windowHandle())
+        return;
+    const QPoint global = target->mapToGlobal(at);
+    const QPoint angle = sideways ? QPoint(120 * notches, 0) : QPoint(0, 120 * notches);
+    // As the window does with a wheel's event: the widget under the pointer has it first, and
+    // each holder in turn while none has taken it.
+    QPointer<QWidget> under = journeyWidgetAt(global);
+    if (!under || under->window() != target->window())
+        return;
+    while (under) {
+        QWheelEvent wheel(under->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(under, &wheel);
+        if (!under || wheel.isAccepted() || under->isWindow() || under->testAttribute(Qt::WA_NoMousePropagation))
+            break;
+        under = under->parentWidget();
+    }
+    settle();
+}
+
+QWindow* JourneyTest::keyWindow() {
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->windowHandle())
+        return popup->windowHandle();
+    if (QWindow* focused = QGuiApplication::focusWindow())
+        return focused;
+    if (QWidget* active = QApplication::activeWindow(); active && active->windowHandle())
+        return active->windowHandle();
+    return nullptr;
+}
+
+void JourneyTest::typeKeys(const QString& text) {
+    for (const QChar ch : text) {
+        QWindow* window = keyWindow();
+        if (!window) {
+            ADD_FAILURE() << "no window takes the keyboard";
+            return;
+        }
+        const char latin = ch.toLatin1();
+        const Qt::Key key = latin && ch.unicode() < 0x80 ? Qt::Key(QTest::asciiToKey(latin)) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, window, key, QString(ch), Qt::NoModifier);
+        journeyRunDeferredDeletes();
+    }
+}
+
+QString JourneyTest::focusName() {
+    return journeyDescribe(QApplication::focusWidget());
+}
+
+void JourneyTest::holdTypingPauses() {
+    journeyPauseClock().held = true;
+}
+
+void JourneyTest::endTypingPauses() {
+    journeyPauseClock().held = false;
+    while (!journeyPauseClock().due.isEmpty())
+        journeyPauseClock().due.takeFirst()->fire();
+    settle();
 }
 
 QWidget* JourneyTest::visibleNamed(const QString& objectName, QWidget* scope) {
@@ -285,7 +805,9 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
     // The rail is made again for the role once the signed-in record arrives.
     if (!waitUntil([&] { return visibleNamed(QStringLiteral("nav_tab_view")) != nullptr; }, 10s))
         return ::testing::AssertionFailure() << "the rail's View tab did not show";
-    settle();
+    // A rail shown before the signed-in record is back is made again when it arrives: a person
+    // reaches for the rail once the window has stopped changing.
+    waitForStill();
     return ::testing::AssertionSuccess();
 }
 
@@ -358,8 +880,12 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
                 tab = candidate;
                 break;
             }
+            // Escape closes the open menu (it lies over the rail's tabs); else a second click on
+            // the tab does.
+            if (menuRowShown())
+                pressKey(Qt::Key_Escape);
             if (candidate && menuRowShown())
-                click(candidate); // a second click on the tab closes its menu
+                click(candidate);
             settle();
         }
     }
@@ -372,10 +898,28 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
     }
     for (qsizetype i = 1; i < path.size(); ++i) {
         QWidget* row = nullptr;
-        waitUntil([&] { return (row = menuRow(path[i])) != nullptr; }, 5s);
-        if (!row)
+        waitUntil([&] { return (row = menuRow(path[i])) != nullptr; }, i == 1 ? 2s : 5s);
+        // The rail is made again when the session's settings arrive, which closes a menu just
+        // opened: a person clicks the tab again.
+        for (int again = 0; i == 1 && !row && again < 2; ++again) {
+            QWidget* retab = nullptr;
+            for (QWidget* w : railTabs())
+                if (w->accessibleName() == path.first() || w == tab)
+                    retab = w;
+            if (!retab || menuRowShown())
+                break;
+            click(retab);
+            waitUntil([&] { return (row = menuRow(path[i])) != nullptr; }, 3s);
+        }
+        if (!row) {
+            QStringList shown;
+            for (QWidget* w : journeyVisibleWidgets(&window()))
+                if (w->objectName().startsWith(QLatin1String("nav_menu_")))
+                    shown << w->accessibleName();
             return ::testing::AssertionFailure()
-                   << "no entry " << path[i].toStdString() << " in the " << path[i - 1].toStdString() << " menu";
+                   << "no entry " << path[i].toStdString() << " in the " << path[i - 1].toStdString()
+                   << " menu (shown: " << shown.join(u',').toStdString() << ")";
+        }
         click(row);
         settle();
     }
@@ -410,10 +954,10 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
 }
 
 ::testing::AssertionResult JourneyTest::typeInto(QWidget* field, const QString& text) {
-    QLineEdit* edit = journeyLineEditOf(field);
-    if (!edit) {
+    QWidget* box = journeyLineEditOf(field);
+    if (!box) {
         // A text box of several lines takes the text as typed, after its own.
-        QWidget* box = qobject_cast<QPlainTextEdit*>(field) || qobject_cast<QTextEdit*>(field) ? field : nullptr;
+        box = qobject_cast<QPlainTextEdit*>(field) || qobject_cast<QTextEdit*>(field) ? field : nullptr;
         if (!box && field) {
             if (auto* plain = field->findChild<QPlainTextEdit*>())
                 box = plain;
@@ -422,22 +966,47 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
         }
         if (!box)
             return ::testing::AssertionFailure() << "no text field";
-        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-        box->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(box, text);
-        settle();
-        return ::testing::AssertionSuccess();
     }
-    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
-    edit->setFocus(Qt::MouseFocusReason);
-    // Typed over the selected old text, as a person replaces a value: End, then Shift+Home (a
-    // window's own Ctrl+A shortcut may take the select-all chord).
-    QTest::keyClick(edit, Qt::Key_End);
-    QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
-    if (text.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(edit, text);
+    const bool oneLine = qobject_cast<QLineEdit*>(box) != nullptr;
+    const auto focusedHere = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == box || box->isAncestorOf(focus));
+    };
+    // Focus comes from a click on the field, as a person gives it.
+    if (!focusedHere()) {
+        QWidget* clickOn = oneLine ? box : static_cast<QAbstractScrollArea*>(box)->viewport();
+        if (auto clicked = clickAt(clickOn, clickOn->rect().center()); !clicked)
+            return clicked;
+        // A field drawn again under the click (its list read anew) is clicked once more, as a
+        // person does when the caret does not show.
+        if (!waitUntil(focusedHere, 300ms) && clickOn->isVisible()) {
+            if (auto clicked = clickAt(clickOn, clickOn->rect().center()); !clicked)
+                return clicked;
+        }
+        if (!focusedHere())
+            return ::testing::AssertionFailure() << "a click on " << journeyDescribe(box).toStdString()
+                                                 << " left the focus on " << focusName().toStdString();
+    }
+    QPointer<QWidget> alive = box;
+    if (oneLine) {
+        // Typed over the selected old text, as a person replaces a value: End, then Shift+Home (a
+        // window's own Ctrl+A shortcut may take the select-all chord).
+        pressKey(Qt::Key_End);
+        pressKey(Qt::Key_Home, Qt::ShiftModifier);
+        if (text.isEmpty())
+            pressKey(Qt::Key_Backspace);
+    } else {
+        pressKey(Qt::Key_End, Qt::ControlModifier); // after the box's own text
+    }
+    for (const QChar ch : text) {
+        if (!alive)
+            return ::testing::AssertionFailure() << "the field went while typing \"" << text.toStdString() << "\"";
+        if (!focusedHere())
+            return ::testing::AssertionFailure()
+                   << "the focus moved from " << journeyDescribe(box).toStdString() << " to "
+                   << focusName().toStdString() << " while typing \"" << text.toStdString() << "\"";
+        typeKeys(QString(ch));
+    }
     settle();
     return ::testing::AssertionSuccess();
 }
@@ -449,9 +1018,18 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
     return typeInto(field, text);
 }
 
+QString JourneyTest::fieldText(const QString& objectName, QWidget* scope) {
+    const QLineEdit* edit = journeyLineEditOf(visibleNamed(objectName, scope));
+    return edit ? edit->text() : QStringLiteral("<no field %1>").arg(objectName);
+}
+
 void JourneyTest::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = QApplication::focusWidget();
-    QTest::keyClick(target ? target : &window(), key, modifiers);
+    QWindow* window = keyWindow();
+    if (!window) {
+        ADD_FAILURE() << "no window takes the keyboard";
+        return;
+    }
+    QTest::keyClick(window, key, modifiers);
     settle();
 }
 
@@ -547,24 +1125,47 @@ int JourneyTest::waitForRow(const QStringList& cells, std::chrono::milliseconds 
     return waitForRowIn([this] { return pageTable(); }, cells, limit);
 }
 
+void JourneyTest::wheelToEnd(QAbstractItemView* view) {
+    if (!view)
+        return;
+    QScrollBar* bar = view->verticalScrollBar();
+    if (bar->value() < bar->maximum())
+        wheelOver(view->viewport(), view->viewport()->rect().center(), -40);
+    else
+        settle();
+}
+
 void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& index) {
-    view->scrollTo(index);
-    settle();
-    // The shared table scrolls sideways by its arrow keys, as a person reaches a far column.
-    QWidget* table = view->parentWidget();
-    while (table && !table->inherits("brakenvale::ViewDataTable"))
-        table = table->parentWidget();
-    for (int step = 0; table && step < 100; ++step) {
+    QWidget* viewport = view->viewport();
+    // The wheel over the rows, down or up, then sideways, until the cell is inside the view (as
+    // much of it as fits).
+    for (int turn = 0; turn < 400; ++turn) {
         const QRect cell = view->visualRect(index);
-        if (cell.left() >= 0 && cell.right() <= view->viewport()->width())
+        const QRect shown = viewport->rect();
+        int distance = 0;
+        bool sideways = false;
+        if (cell.top() < shown.top())
+            distance = cell.top() - shown.top();
+        else if (cell.bottom() > shown.bottom() && cell.height() <= shown.height())
+            distance = cell.bottom() - shown.bottom();
+        else if (cell.left() < shown.left()) {
+            distance = cell.left() - shown.left();
+            sideways = true;
+        } else if (cell.right() > shown.right() && cell.width() <= shown.width()) {
+            distance = cell.right() - shown.right();
+            sideways = true;
+        }
+        if (distance == 0)
             break;
-        QTest::keyClick(table, cell.left() < 0 ? Qt::Key_Left : Qt::Key_Right);
+        QScrollBar* bar = sideways ? view->horizontalScrollBar() : view->verticalScrollBar();
+        const int before = bar->value();
+        const int step = std::max(1, bar->singleStep() * QApplication::wheelScrollLines());
+        const int notches =
+            turn == 0 ? (distance > 0 ? 1 : -1) : std::clamp(distance / step + (distance > 0 ? 1 : -1), -40, 40);
+        wheelOver(viewport, viewport->rect().center(), -notches, sideways);
+        if (!waitUntil([&] { return bar->value() != before; }, 500ms))
+            break;
     }
-    // Else its scroll bar, dragged to the cell.
-    QRect cell = view->visualRect(index);
-    if (QScrollBar* bar = view->horizontalScrollBar();
-        bar && (cell.left() < 0 || cell.right() > view->viewport()->width()))
-        bar->setValue(bar->value() + cell.center().x() - view->viewport()->width() / 2);
     settle();
 }
 
@@ -576,21 +1177,28 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
     if (c < 0)
         return ::testing::AssertionFailure()
                << "no column " << column.toStdString() << " in " << tableHeader(view).join(u'|').toStdString();
-    const QModelIndex index = view->model()->index(row, c);
+    return clickIndex(view, view->model()->index(row, c), xFraction, -1, button, doubleClick);
+}
+
+::testing::AssertionResult JourneyTest::clickIndex(QAbstractItemView* view, const QModelIndex& index, double xFraction,
+                                                   int xPixels, Qt::MouseButton button, bool doubleClick) {
+    if (!view || !index.isValid())
+        return ::testing::AssertionFailure() << "no such cell";
     scrollIntoView(view, index);
     const QRect cell = view->visualRect(index);
     if (cell.isEmpty())
         return ::testing::AssertionFailure() << "the cell is not on screen";
-    if (cell.right() > view->viewport()->width() || cell.left() < 0)
-        return ::testing::AssertionFailure() << "the cell stays outside the table's view (x " << cell.x() << ", width "
-                                             << view->viewport()->width() << ")";
-    const QPoint at(cell.left() + int(cell.width() * xFraction), cell.center().y());
-    if (doubleClick)
-        QTest::mouseDClick(view->viewport(), button, {}, at);
-    else
-        QTest::mouseClick(view->viewport(), button, {}, at);
-    settle();
-    return ::testing::AssertionSuccess();
+    // The point clicked lies in the part of the cell the view shows (a row wider than the view
+    // is clicked where it shows).
+    const QPoint at(cell.left() + (xPixels >= 0 ? xPixels : int(cell.width() * xFraction)), cell.center().y());
+    const QRect shown = view->viewport()->rect();
+    if (at.x() < shown.left() || at.x() > shown.right())
+        return ::testing::AssertionFailure() << "the wheel leaves the cell outside the table's view (x " << cell.x()
+                                             << ", width " << cell.width() << " in " << shown.width() << ")";
+    if (cell.top() < 0 || cell.bottom() > shown.height())
+        return ::testing::AssertionFailure() << "the wheel leaves the row outside the table's view (y " << cell.y()
+                                             << ", height " << shown.height() << ")";
+    return clickAt(view->viewport(), at, button, Qt::NoModifier, doubleClick);
 }
 
 ::testing::AssertionResult JourneyTest::clickLinkCell(QAbstractItemView* view, int row, const QString& column,
@@ -619,7 +1227,8 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
     xs << cell.left() + 8 + textWidth / 4 << cell.center().x() << cell.right() - 8 - textWidth / 4
        << cell.left() + 23 + textWidth / 2;
     for (int x : xs) {
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        if (auto clicked = clickAt(view->viewport(), QPoint(x, cell.center().y())); !clicked)
+            return clicked;
         if (waitUntil(opened, 1500ms))
             return ::testing::AssertionSuccess();
     }
@@ -703,8 +1312,10 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
     // person clicks again: so does this, while no list has opened.
     QPointer<AppDropdownCard> card;
     for (int attempt = 0; attempt < 4 && !(card && card->list() && card->list()->isVisible()); ++attempt) {
-        if (!card)
-            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        if (!card) {
+            if (auto clicked = clickAt(box, box->rect().center()); !clicked)
+                return clicked;
+        }
         waitUntil(
             [&] {
                 card = dropdown && dropdown->card() ? dropdown->card() : journeyOpenDropdownCard(&window());
@@ -716,8 +1327,10 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
         return ::testing::AssertionFailure() << "the dropdown's list did not open";
     QPointer<AppDropdownList> rows = card->list();
     const bool searched = card->searchBox() != nullptr;
-    if (searched)
-        QTest::keyClicks(card->searchBox(), value);
+    if (searched) {
+        if (auto typed = typeInto(card->searchBox(), value); !typed)
+            return typed;
+    }
     settle();
     if (!rows)
         return ::testing::AssertionFailure() << "the dropdown's list closed while typing " << value.toStdString();
@@ -752,8 +1365,8 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
     if (index < 0)
         return ::testing::AssertionFailure()
                << "the list does not offer " << value.toStdString() << " (" << offered.join(u',').toStdString() << ")";
-    if (card)
-        card->ensureRowVisible(index);
+    // The wheel over the list brings the row into its view.
+    wheelIntoView(rows, rows->rowRect(index));
     // A toast over the row takes a person's click: the row is clicked where the toast leaves it
     // free, or once the toast has gone.
     std::optional<QPoint> at;
@@ -779,14 +1392,88 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
         watching << QObject::connect(dropdown, &AppDropdown::changed, [handedOver] { *handedOver = true; })
                  << QObject::connect(dropdown, &AppDropdown::selectionChanged, [handedOver] { *handedOver = true; });
     }
-    QTest::mouseClick(rows, Qt::LeftButton, {}, *at);
+    if (auto clicked = journeyMouse(rows, *at, JourneyMouse::Click); !clicked)
+        return clicked;
     const bool landed = !dropdown || waitUntil([&] { return *handedOver || !chosen || !chosen->isVisible(); }, 5s);
     for (const QMetaObject::Connection& c : watching)
         QObject::disconnect(c);
     if (!landed)
         return ::testing::AssertionFailure() << "the dropdown did not hand over " << value.toStdString();
+    // The list fades out over what lies under it: the next click waits for it to go.
+    waitUntil([&] { return journeyShownDropdownLists(&window()).isEmpty(); }, 3s);
     settle();
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JourneyTest::clickTabOf(QWidget* tabBar, int index) {
+    auto* bar = qobject_cast<AppTabBar*>(tabBar);
+    if (!bar)
+        return ::testing::AssertionFailure() << "no tab row";
+    const auto reachable = [bar](int i) {
+        const QPoint at = bar->tabRect(i).center().toPoint();
+        QWidget* under = journeyWidgetAt(bar->mapToGlobal(at));
+        return bar->rect().contains(at) && (under == bar || bar->isAncestorOf(under));
+    };
+    if (reachable(index))
+        return clickAt(bar, bar->tabRect(index).center().toPoint());
+    int last = -1;
+    for (int i = 0; i < index; ++i)
+        if (reachable(i))
+            last = i;
+    if (last < 0)
+        return ::testing::AssertionFailure() << "no tab of the row shows";
+    if (auto clicked = clickAt(bar, bar->tabRect(last).center().toPoint()); !clicked)
+        return clicked;
+    for (int step = last; step < index && bar->selectedIndex() != index; ++step) {
+        if (QApplication::focusWidget() != bar)
+            return ::testing::AssertionFailure() << "tab " << index << " lies outside "
+                                                 << journeyDescribe(bar).toStdString() << " and the row takes no keys";
+        pressKey(Qt::Key_Right);
+    }
+    return bar->selectedIndex() == index ? ::testing::AssertionSuccess()
+                                         : ::testing::AssertionFailure() << "tab " << index << " was not reached";
+}
+
+::testing::AssertionResult JourneyTest::pickDate(QWidget* field, const QDate& date) {
+    if (!field)
+        return ::testing::AssertionFailure() << "no date field";
+    auto* picker = qobject_cast<AppDatePicker*>(field);
+    const QRect box = picker ? picker->fieldRect() : field->rect();
+    // A calendar closing a moment ago still fades out: a click now would only close it.
+    waitUntil([] { return !visibleNamed(QStringLiteral("app_date_picker_calendar")); }, 3s);
+    if (auto clicked = clickAt(field, box.center()); !clicked)
+        return clicked;
+    const QString prefix = QStringLiteral("app_date_picker_day_");
+    for (int step = 0; step < 60; ++step) {
+        QWidget* calendar = waitForNamed(QStringLiteral("app_date_picker_calendar"), nullptr, 3s);
+        if (!calendar)
+            return ::testing::AssertionFailure() << "the calendar did not open";
+        if (QPointer<QWidget> day = visibleNamed(prefix + date.toString(Qt::ISODate), calendar)) {
+            auto clicked = clickAt(day, day->rect().center());
+            if (!clicked && !day)
+                continue; // the month was drawn again under the pointer: look again
+            return clicked;
+        }
+        // A day the calendar shows now tells which way to turn.
+        QDate shown;
+        for (QWidget* w : journeyVisibleWidgets(calendar))
+            if (w->objectName().startsWith(prefix)) {
+                shown = QDate::fromString(w->objectName().mid(prefix.size()), Qt::ISODate);
+                break;
+            }
+        if (!shown.isValid())
+            return ::testing::AssertionFailure() << "the calendar shows no days";
+        QWidget* chevron = visibleNamed(shown < date ? QStringLiteral("app_date_picker_next")
+                                                     : QStringLiteral("app_date_picker_previous"),
+                                        calendar);
+        if (!chevron || !chevron->isEnabled())
+            return ::testing::AssertionFailure()
+                   << "the calendar does not reach " << date.toString(Qt::ISODate).toStdString();
+        QPointer<QWidget> turn = chevron;
+        if (auto clicked = clickAt(chevron, chevron->rect().center()); !clicked && turn)
+            return clicked;
+    }
+    return ::testing::AssertionFailure() << "the calendar never showed " << date.toString(Qt::ISODate).toStdString();
 }
 
 QAbstractItemView* JourneyTest::marketWatchTable() const {
@@ -813,12 +1500,12 @@ QAbstractItemView* JourneyTest::marketWatchTable() const {
         return found;
     QAbstractItemView* view = marketWatchTable();
     const QModelIndex index = view->model()->index(row, 1);
-    view->scrollTo(index);
-    settle();
+    scrollIntoView(view, index);
     const QPoint at = view->visualRect(index).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    settle();
-    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+    if (auto clicked = clickAt(view->viewport(), at); !clicked)
+        return clicked;
+    if (auto clicked = clickAt(view->viewport(), at, Qt::RightButton); !clicked)
+        return clicked;
     if (!waitForNamed(QStringLiteral("market_watch_context_menu"), &window(), 5s))
         return ::testing::AssertionFailure() << "the row's menu did not open";
     return ::testing::AssertionSuccess();

@@ -15,8 +15,12 @@
 #include <memory>
 
 class QAbstractItemView;
+class QDate;
 class QModelIndex;
+class QPoint;
+class QRect;
 class QWidget;
+class QWindow;
 
 namespace brakenvale {
 class MemorySecureStorage;
@@ -29,12 +33,24 @@ namespace brakenvale::test {
 // The rows of a table as its view shows them: one list of cell texts per row, in display order.
 using TableRows = QList<QStringList>;
 
+class JourneyStallWatch;
+
 // The program as a person meets it: the host's main window with the root view and every
 // feature module mounted through the entry point's own path, against a fresh sandbox on
-// loopback. Journeys drive it only through widgets (the sign-in page, the rail and its menus,
-// clicks, keys and typed text) and read what the screen shows; they never reach into a
-// feature's state holders, openers, dialogs or data sources.
+// loopback. Journeys drive it only as a mouse and a keyboard do: every mouse event goes to the
+// top-level window at a point (after checking that nothing covers the target there), every key
+// to the window, which hands it to whatever has the focus, and scrolling is by the wheel. They
+// read what the screen shows and what the sandbox holds; they never call a widget's setter or
+// reach into a feature's state holders, openers, dialogs or data sources.
+//
+// Every journey runs under a watch of the UI thread: a journey fails when the thread is busy
+// for more than 200 ms (of its own time) without serving its event loop, naming the event it
+// was handling. Typing pauses (the search boxes' debounce) run on a clock the journey can hold.
 class JourneyTest : public SandboxFixture {
+public:
+    JourneyTest();
+    ~JourneyTest() override;
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -71,14 +87,44 @@ public:
     // Clicks the visible, enabled button (or other clickable widget) that shows `text` or has it
     // as its accessible name, inside `scope` (every window when null).
     ::testing::AssertionResult clickButton(const QString& text, QWidget* scope = nullptr);
-    // Clicks the centre of `widget` with the left button.
+    // Clicks the centre of `widget` with the left button (a failure of the journey when something
+    // else lies over it there).
     static void click(QWidget* widget);
+    // A mouse click (or double click) at `at`, in `target`'s coordinates, delivered to the window
+    // that holds `target` once the wheel has brought the point into view; fails naming the widget
+    // that lies over the point when it is not `target` or inside it.
+    static ::testing::AssertionResult clickAt(QWidget* target, const QPoint& at,
+                                              Qt::MouseButton button = Qt::LeftButton,
+                                              Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                                              bool doubleClick = false);
+    // Presses the left button at `from` in `target`, moves through `to` and lets go there.
+    static ::testing::AssertionResult dragWithin(QWidget* target, const QPoint& from, const QPoint& to);
+    // Turns the wheel over `at` in `target` (`notches` up when positive, sideways when
+    // `sideways`): the event goes to the window, which hands it to the widget under the point.
+    static void wheelOver(QWidget* target, const QPoint& at, int notches, bool sideways = false);
+    // Turns the wheel over the scroll areas holding `target` until `area` (in `target`'s
+    // coordinates) lies inside every one of them; false when the wheel cannot bring it in.
+    static bool wheelIntoView(QWidget* target, const QRect& area);
+    // Types `text` on the keyboard: each character goes to the window, so to the focused widget.
+    static void typeKeys(const QString& text);
+    // The widget that has the keyboard focus now, as a person can tell (class and name).
+    static QString focusName();
     // Focuses `field` (a line edit or a widget holding one), selects its text and types `text`
     // over it (an empty `text` clears it).
     static ::testing::AssertionResult typeInto(QWidget* field, const QString& text);
     ::testing::AssertionResult typeInto(const QString& objectName, const QString& text, QWidget* scope = nullptr);
-    // Presses a key on the widget that has the keyboard focus (the main window when none has).
-    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The text a visible field (a line edit or a widget holding one) of the object name shows.
+    static QString fieldText(const QString& objectName, QWidget* scope = nullptr);
+    // Presses a key on the keyboard: it goes to the window that has the focus (an open popup's
+    // when there is one), which hands it to its focused widget.
+    static void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The window the keyboard reaches now.
+    static QWindow* keyWindow();
+
+    // While held, a typing pause never ends: a debounced search box waits as if the person were
+    // still typing. Letting go ends every pause that was due.
+    static void holdTypingPauses();
+    static void endTypingPauses();
 
     // Waits until some visible widget shows `text` (label, button, line edit, accessible name
     // or a cell of a visible table), inside `scope` (every window when null).
@@ -106,12 +152,21 @@ public:
     int waitForRow(const QStringList& cells, std::chrono::milliseconds limit = std::chrono::seconds(10));
     int waitForRowIn(const std::function<QAbstractItemView*()>& view, const QStringList& cells,
                      std::chrono::milliseconds limit = std::chrono::seconds(10));
-    // Scrolls the table until the cell is inside its viewport.
+    // Turns the wheel down over the rows of `view` when they are not at their end yet (a list that
+    // loads its next page at the end grows again).
+    static void wheelToEnd(QAbstractItemView* view);
+    // Turns the wheel over the table until the cell is inside its viewport.
     static void scrollIntoView(QAbstractItemView* view, const QModelIndex& index);
     // Clicks a cell (by its column title) of a row; `xFraction` places the click across the cell.
     static ::testing::AssertionResult clickCell(QAbstractItemView* view, int row, const QString& column,
                                                 Qt::MouseButton button = Qt::LeftButton, double xFraction = 0.5,
                                                 bool doubleClick = false);
+
+    // Clicks the cell at `index` of `view` once the wheel has brought it in: `xFraction` across
+    // it, or `xPixels` from its left edge when not negative (a tree row's arrow).
+    static ::testing::AssertionResult clickIndex(QAbstractItemView* view, const QModelIndex& index,
+                                                 double xFraction = 0.5, int xPixels = -1,
+                                                 Qt::MouseButton button = Qt::LeftButton, bool doubleClick = false);
 
     // Clicks a link cell's text (its place in the cell follows the column's alignment) until
     // `opened` holds.
@@ -121,6 +176,13 @@ public:
     // Opens a dropdown field (or the dropdown inside `field`), narrows its list by typing when
     // it has a search box, and clicks the row that reads `value` (any case).
     ::testing::AssertionResult chooseFromDropdown(QWidget* field, const QString& value);
+
+    // Chooses the tab at `index` of a tab row (`AppTabBar`): a click on it where it shows, else a
+    // click on the last tab that shows and the arrow keys from there (a row wider than its place).
+    static ::testing::AssertionResult clickTabOf(QWidget* tabBar, int index);
+    // Clicks a date field (`app_date_picker`), turns its calendar's months by the chevrons until
+    // the day shows and clicks it.
+    ::testing::AssertionResult pickDate(QWidget* field, const QDate& date);
 
     // The market watch's quote table and the right-click menu of a symbol's row there.
     QAbstractItemView* marketWatchTable() const;
@@ -145,6 +207,10 @@ public:
 
     // Runs the event loop for a few turns so that queued work (a menu's close) is done.
     static void settle();
+    // Waits until the screen is still: no animation of a visible window runs (an opening, a
+    // fade) and the program has sent the sandbox nothing new for a moment (a read it started
+    // has been answered); at most a few seconds.
+    void waitForStill();
 
     sandbox::SandboxServer& sandbox() { return server(); }
 
@@ -153,6 +219,9 @@ public:
     std::shared_ptr<MemorySecureStorage> m_secure;
     host::test::HostFixture m_host;
     RootView* m_root = nullptr;
+
+private:
+    std::unique_ptr<JourneyStallWatch> m_watch;
 };
 
 // The roles a journey runs as, by the sandbox's account names.

@@ -218,12 +218,11 @@ TEST_F(OperationsAdminJourney, AnAnnouncementToAllAndMessagesInTwoLanguagesAreSa
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Message")}));
     auto* roll = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("announcementRollType")));
     ASSERT_NE(roll, nullptr);
-    QTest::mouseClick(roll, Qt::LeftButton, {}, roll->optionRect(0).center().toPoint());
+    EXPECT_TRUE(clickAt(roll, roll->optionRect(0).center().toPoint()));
     ASSERT_TRUE(typeInto(QStringLiteral("announcementTitle"), QStringLiteral("Maintenance tonight")));
     auto* body = visibleNamedAs<QPlainTextEdit>(QStringLiteral("editorText"));
     ASSERT_NE(body, nullptr);
-    body->setFocus();
-    QTest::keyClicks(body, QStringLiteral("Trading stops at ten."));
+    ASSERT_TRUE(typeInto(body, QStringLiteral("Trading stops at ten.")));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirmYes());
     ASSERT_TRUE(waitForToast(QStringLiteral("Message setting created.")));
@@ -231,6 +230,11 @@ TEST_F(OperationsAdminJourney, AnAnnouncementToAllAndMessagesInTwoLanguagesAreSa
     ASSERT_EQ(desk->messageSettings.size(), 1);
     EXPECT_EQ(desk->messageSettings.at(0).value("audience_type").toString(), u"all");
     EXPECT_EQ(desk->messageSettings.at(0).value("message_type").toString(), u"announcement");
+
+    // Heard live, it shows over the window; a person closes it before going on.
+    if (QWidget* close = waitForNamed(QStringLiteral("announcementClose"), nullptr, 5s))
+        click(close);
+    ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("announcementClose")); }));
 
     // Tools → Announcement shows it once: published, and heard live with the same id.
     ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Announcement")}));
@@ -249,18 +253,18 @@ TEST_F(OperationsAdminJourney, AnAnnouncementToAllAndMessagesInTwoLanguagesAreSa
 
     auto* tabs = visibleNamedAs<AppTabBar>(QStringLiteral("operationsMessageTabs"));
     ASSERT_NE(tabs, nullptr);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center().toPoint());
+    EXPECT_TRUE(clickAt(tabs, tabs->tabRect(2).center().toPoint()));
     ASSERT_TRUE(waitForText(QStringLiteral("Add message (ENGLISH)")));
     for (const auto& [tab, title] : {std::pair{0, "Welcome"}, std::pair{1, "Swagat"}}) {
         auto* languages = visibleNamedAs<AppTabBar>(QStringLiteral("adminMessageLanguages"));
         ASSERT_NE(languages, nullptr);
-        if (tab != 0)
-            QTest::mouseClick(languages, Qt::LeftButton, {}, languages->tabRect(tab).center().toPoint());
+        if (tab != 0) {
+            EXPECT_TRUE(clickAt(languages, languages->tabRect(tab).center().toPoint()));
+        }
         ASSERT_TRUE(typeInto(QStringLiteral("adminMessageTitle"), QLatin1String(title)));
         auto* content = visibleNamedAs<QPlainTextEdit>(QStringLiteral("editorText"));
         ASSERT_NE(content, nullptr);
-        content->setFocus();
-        QTest::keyClicks(content, QStringLiteral("Glad to have you."));
+        ASSERT_TRUE(typeInto(content, QStringLiteral("Glad to have you.")));
         ASSERT_TRUE(clickButton(QStringLiteral("Update"), visibleNamed(QStringLiteral("adminMessagesPage"))));
         ASSERT_TRUE(confirmYes());
         ASSERT_TRUE(waitForText(QLatin1String(title), visibleNamed(QStringLiteral("adminMessageList"))));
@@ -278,15 +282,14 @@ TEST_F(OperationsAdminJourney, ARuleAddedOnTheMessagePageIsListedUnderTools) {
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Message")}));
     auto* tabs = qobject_cast<AppTabBar*>(waitForNamed(QStringLiteral("operationsMessageTabs")));
     ASSERT_NE(tabs, nullptr);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center().toPoint());
+    EXPECT_TRUE(clickAt(tabs, tabs->tabRect(1).center().toPoint()));
     ASSERT_TRUE(waitForText(QStringLiteral("No rules found for ENGLISH.")));
     QWidget* manage = visibleNamed(QStringLiteral("rulesManagePage"));
     ASSERT_NE(manage, nullptr);
     ASSERT_TRUE(typeInto(QStringLiteral("rulesTitle"), QStringLiteral("Settlement hours"), manage));
     auto* content = visibleNamedAs<QPlainTextEdit>(QStringLiteral("editorText"), manage);
     ASSERT_NE(content, nullptr);
-    content->setFocus();
-    QTest::keyClicks(content, QStringLiteral("Trades settle by noon."));
+    ASSERT_TRUE(typeInto(content, QStringLiteral("Trades settle by noon.")));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), manage));
     ASSERT_TRUE(confirmYes());
     ASSERT_TRUE(waitForToast(QStringLiteral("Rule created.")));
@@ -349,17 +352,17 @@ TEST_F(OperationsAdminJourney, ExternalSettingsUpdateSearchedRowsTheVpnChoiceAnd
 
     auto* tabs = visibleNamedAs<AppTabBar>(QStringLiteral("externalSettingTabs"));
     ASSERT_NE(tabs, nullptr);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center().toPoint());
+    EXPECT_TRUE(clickAt(tabs, tabs->tabRect(1).center().toPoint()));
     auto* master = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("vpnForMaster")));
     ASSERT_NE(master, nullptr);
-    QTest::mouseClick(master, Qt::LeftButton, {}, master->optionRect(0).center().toPoint());
+    EXPECT_TRUE(clickAt(master, master->optionRect(0).center().toPoint()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), visibleNamed(QStringLiteral("externalSettingPage"))));
     ASSERT_TRUE(confirmYes());
     ASSERT_TRUE(waitForToast(QStringLiteral("VPN restriction updated.")));
     EXPECT_TRUE(desk->vpnMasterRestricted);
     EXPECT_TRUE(desk->vpnClientRestricted) << "the client choice is kept as it was";
 
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center().toPoint());
+    EXPECT_TRUE(clickAt(tabs, tabs->tabRect(2).center().toPoint()));
     ASSERT_TRUE(waitForText(QStringLiteral("MCX Gold")));
     ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("spotIndexExchange")), QStringLiteral("NSE")));
     auto* symbols = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("spotIndexSymbols")));
@@ -387,7 +390,7 @@ TEST_F(OperationsAdminJourney, ExternalSettingsUpdateSearchedRowsTheVpnChoiceAnd
     EXPECT_EQ(kept, (QStringList{"NIFTY", "RELIANCE"}));
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_operations_external_spot_index")));
 
-    openRoute(QStringLiteral("/market-watch"));
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
     QStringList labels;
     EXPECT_TRUE(waitUntil([&] {
         labels.clear();

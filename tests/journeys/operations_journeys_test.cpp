@@ -67,8 +67,7 @@ protected:
     void chooseTab(const QString& barName, int index) {
         auto* bar = visibleNamedAs<AppTabBar>(barName);
         ASSERT_NE(bar, nullptr) << barName.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
-        settle();
+        EXPECT_TRUE(clickAt(bar, bar->tabRect(index).center().toPoint()));
     }
     // The column of a title as the header shows it (upper-cased).
     int columnOf(const QString& title) const {
@@ -308,7 +307,7 @@ TEST_F(OperationsJourney, AGroupsSymbolsComeFromACsvAndGoBackToOne) {
     ASSERT_TRUE(waitForDialog(QStringLiteral("Import Group Data \u2014 MCX / MCX_2X")));
     EXPECT_TRUE(showsText(QStringLiteral("Uploading CSV for: MCX / MCX_2X"), topDialog()));
     const GalleryShots shots;
-    QTest::qWait(600); // the dialog's entrance
+    waitForStill(); // the dialog's entrance
     const QWidget* dialog = topDialog();
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_group_import"),
                            {QRect(dialog->mapTo(&window(), QPoint(0, 0)), dialog->size())}));
@@ -352,7 +351,7 @@ TEST_F(OperationsJourney, AnAdministratorWithoutTheOperationsRightIsMovedToTheMa
         SCOPED_TRACE(route);
         openRoute(QString::fromLatin1(route));
         EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; })) << topRoute().toStdString();
-        QTest::qWait(300);
+        waitForStill();
         EXPECT_EQ(topRoute(), QStringLiteral("/market-watch")) << "moved once, and it stays";
         EXPECT_FALSE(showsText(QStringLiteral("Trade Setting"))) << "the page's body was never built";
         EXPECT_TRUE(marketWatchTable()) << "the market watch is on screen";

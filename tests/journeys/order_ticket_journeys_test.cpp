@@ -67,15 +67,7 @@ TEST_F(OrderTicketJourney, TheResultCardNeverTakesAClickMeantForThePageUnderIt) 
     int row = -1;
     ASSERT_TRUE(waitForMarketRow(kTicketSilver, &row));
     QAbstractItemView* table = marketWatchTable();
-    const QModelIndex cell = table->model()->index(row, 1);
-    scrollIntoView(table, cell);
-    const QPoint at = table->viewport()->mapToGlobal(table->visualRect(cell).center());
-    if (result->isVisible()) {
-        QWidget* hit = QApplication::widgetAt(at);
-        EXPECT_TRUE(hit && (hit == table->viewport() || table->viewport()->isAncestorOf(hit)))
-            << "the result card leaves Silver's row uncovered; hit: "
-            << (hit ? hit->metaObject()->className() + std::string(" ") + hit->objectName().toStdString() : "none");
-    }
+    // The click fails naming the result card when the card lies over Silver's row.
     ASSERT_TRUE(clickCell(table, row, QStringLiteral("SYMBOL")));
     pressKey(Qt::Key_F1);
     QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));
@@ -109,6 +101,34 @@ TEST_F(OrderTicketJourney, AnEmptyOrZeroQuantityIsRefusedNotPlacedAsOneUnit) {
         EXPECT_FALSE(visibleNamed(QStringLiteral("order_success_dialog")));
     }
     EXPECT_EQ(clientOrders(), before) << "no order was sent";
+}
+
+// The lot stepper as a trader types into it: every digit of "11" stays and a letter among them is
+// refused, the quantity follows at Gold's lot of 100, Up steps one lot, and the order the sandbox
+// books is the 12 lots the field shows.
+TEST_F(OrderTicketJourney, TheLotSteppersTypedAndSteppedLotsAreTheOrdersLots) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    const qsizetype before = clientOrders();
+    ASSERT_TRUE(enabledPlaceButton());
+    ASSERT_TRUE(typeInto(QStringLiteral("order_lot_input"), QStringLiteral("1a1")));
+    EXPECT_EQ(fieldText(QStringLiteral("order_lot_input")), QStringLiteral("11"));
+    EXPECT_TRUE(focusName().contains(QStringLiteral("order_lot_input"))) << focusName().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("order_quantity_input")) == u"1100"; }))
+        << fieldText(QStringLiteral("order_quantity_input")).toStdString();
+    pressKey(Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("order_lot_input")).startsWith(u"12"); }))
+        << fieldText(QStringLiteral("order_lot_input")).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("order_quantity_input")) == u"1200"; }))
+        << fieldText(QStringLiteral("order_quantity_input")).toStdString();
+    QWidget* place = enabledPlaceButton();
+    ASSERT_TRUE(place);
+    click(place);
+    ASSERT_TRUE(waitUntil([&] { return clientOrders() > before; })) << toastText().toStdString();
+    const sandbox::EngineOrder booked =
+        trading().orders(int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id)).last();
+    EXPECT_EQ(booked.lots, 12);
+    EXPECT_EQ(booked.quantity, 1200);
 }
 
 // The super administrator edits Gold's lot size from 100 to 10 in Symbol Settings; its expiry

@@ -195,7 +195,7 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
     EXPECT_TRUE(waitUntil(
         [&] {
             market->step();
-            QTest::qWait(60);
+            waitForStill();
             return cell(pageTable(), findRow(pageTable(), {QStringLiteral("sm01 (M)")}), QStringLiteral("M2M")) !=
                    before;
         },
@@ -230,7 +230,7 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
     EXPECT_EQ(sheet.column(header, QStringLiteral("VIEW")), -1);
     EXPECT_GE(sheet.column(header, QStringLiteral("UP LEVEL %")), 0);
     EXPECT_GE(sheet.findRow({QStringLiteral("sm01 (M)")}), 0);
-    QTest::qWait(300); // the bar's export ends after the file is saved
+    waitForStill(); // the bar's export ends after the file is saved
     const QString pdfFile = m_downloads.filePath(QStringLiteral("pnl.pdf"));
     ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
     const QString text = readSavedPdfText(pdfFile);
@@ -283,7 +283,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
         [&] {
             if (!followed) {
                 market->step();
-                QTest::qWait(60);
+                waitForStill();
                 const int row = goldRow();
                 followed = row >= 0 && cell(pageTable(), row, QStringLiteral("M2M")) != before;
             }
@@ -327,7 +327,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
                               [&] { return dialogCount(QStringLiteral("M2M")) == 1; }));
     ASSERT_TRUE(closeTopDialog());
     EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("M2M")) == 0; }));
-    QTest::qWait(300);
+    waitForStill();
     const QString pdfFile = m_downloads.filePath(QStringLiteral("exchange.pdf"));
     ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
     const QString text = readSavedPdfText(pdfFile);
@@ -355,7 +355,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_wise_position_drill")));
     ASSERT_TRUE(closeTopDialog());
     EXPECT_TRUE(waitUntil([&] { return dialogCount(openTitle) == 0; }));
-    QTest::qWait(300);
+    waitForStill();
     const QString positionsFile = m_downloads.filePath(QStringLiteral("positions.xlsx"));
     ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), positionsFile));
     const SavedSheet positions = readSavedSheet(positionsFile);
@@ -384,7 +384,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_position_trade")));
     ASSERT_TRUE(closeTopDialog());
     EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("Trade")) == 0; }));
-    QTest::qWait(300);
+    waitForStill();
     const QString trackingFile = m_downloads.filePath(QStringLiteral("tracking.xlsx"));
     ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), trackingFile));
     const SavedSheet tracking = readSavedSheet(trackingFile);
@@ -457,7 +457,7 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     for (const char* title : {"U. NAME", "MTM", "REL.PL", "CRD", "EQTY", "FREE MARGIN", "MARGIN LEVEL%"})
         EXPECT_GE(columnOf(pageTable(), QString::fromLatin1(title)), 0) << title;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_wise_pnl_admin")));
-    QTest::qWait(300);
+    waitForStill();
     const QString serverFile = m_downloads.filePath(QStringLiteral("User_Wise_PnL.xlsx"));
     ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), serverFile));
     const SavedSheet server = readSavedSheet(serverFile);
@@ -465,13 +465,13 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
 
     // The bar's export ends after the file is saved; signing out waits for it.
     EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));
-    QTest::qWait(500);
+    waitForStill();
     ASSERT_TRUE(signOut());
     ASSERT_TRUE(signIn(QStringLiteral("rm1")));
     // A master's export is the rows on screen.
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
     EXPECT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); })) << "no users";
-    QTest::qWait(300);
+    waitForStill();
     const QString localFile = m_downloads.filePath(QStringLiteral("user_wise.xlsx"));
     ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), localFile));
     const SavedSheet local = readSavedSheet(localFile);
@@ -488,7 +488,7 @@ TEST_F(PnlReportsJourney, AnAdministratorWithoutShowPlLandsOnTheMarketWatch) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     openRoute(QStringLiteral("/profit-loss"));
     EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; })) << topRoute().toStdString();
-    QTest::qWait(300);
+    waitForStill();
     EXPECT_EQ(topRoute(), QStringLiteral("/market-watch"));
     EXPECT_FALSE(showsText(QStringLiteral("UP LEVEL %")));
     EXPECT_TRUE(marketWatchTable());

@@ -173,7 +173,7 @@ TEST_F(SettingsViewsJourney, TheBrokerListOpensABrokersClientsWithTheirFees) {
     EXPECT_TRUE(showsText(QStringLiteral("TOTAL"), dialog));
     for (const QStringList& client : tableRows(visibleTables(dialog).first()))
         EXPECT_FALSE(client.first().trimmed().isEmpty()) << "every client is named";
-    QTest::qWait(400); // the dialog's entrance, for the picture
+    waitForStill(); // the dialog's entrance, for the picture
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_broker_clients")));
 }

@@ -177,7 +177,7 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     ASSERT_TRUE(next());
     QPointer<QWidget> run = waitForNamed(QStringLiteral("settlementRun"), wizard());
     ASSERT_TRUE(run);
-    QTest::mouseDClick(run, Qt::LeftButton, {}, run->rect().center());
+    EXPECT_TRUE(clickAt(run, run->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     click(run);
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement QUEUED"), wizard()));
     EXPECT_TRUE(waitUntil([&] { return sandbox::settlementRunsQueued(sandbox()) == 1; }));
@@ -324,8 +324,8 @@ TEST_F(SettlementJourney, ARootMasterIsSharedWithANewThirdPartyAndItsShareChange
     ASSERT_TRUE(typeInto(share, QStringLiteral("20")));
     QWidget* update = visibleNamed(QStringLiteral("assignMasterUpdate"), assign);
     const int writes = sandbox::masterSharingWrites(sandbox());
-    click(update);
-    click(update);
+    // A double press: its second press is swallowed, so the share is saved once.
+    ASSERT_TRUE(clickAt(update, update->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     // The first assignment's toast may still be up: wait for the write itself, then for the toast.
     ASSERT_TRUE(waitUntil([&] { return sandbox::masterSharingWrites(sandbox()) > writes; }));
     ASSERT_TRUE(waitForToast(QStringLiteral("Master assignment saved.")));
@@ -371,8 +371,9 @@ TEST_F(SettlementJourney, AccountingShowsEveryRootMasterAndRecognizesTheBooksOnc
     const qsizetype readsBefore = sandbox().captured(summaries).size();
     QWidget* submit = visibleNamed(QStringLiteral("operationsAccountingSubmit"));
     ASSERT_TRUE(submit);
-    click(submit);
-    click(submit); // the second press lands while the first is on its way
+    // A double press: its second press repeats the first and is swallowed, so the books are
+    // recognized once and the success line stays.
+    ASSERT_TRUE(clickAt(submit, submit->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement cash books recognized.")));
     ASSERT_TRUE(waitUntil([&] { return sandbox().captured(summaries).size() == readsBefore + 1; }));
     ASSERT_GE(waitForRow({QStringLiteral("master"), QStringLiteral("1234.5000")}), 0);

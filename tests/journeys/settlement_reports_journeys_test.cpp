@@ -127,7 +127,7 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
     const SavedSheet sheet = readSavedSheet(sheetFile);
     EXPECT_GE(sheet.findRow({QStringLiteral("U.NAME"), QStringLiteral("TYPE"), QStringLiteral("P&L")}), 0);
     EXPECT_GE(sheet.findRow({QStringLiteral("master"), QStringLiteral("M")}), 0);
-    QTest::qWait(300);
+    waitForStill();
     const QString pdfFile = m_downloads.filePath(QStringLiteral("settlement.pdf"));
     ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
     EXPECT_TRUE(readSavedPdfText(pdfFile).contains(QStringLiteral("Settlement")));
@@ -170,7 +170,7 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdfFile.read(4) == "%PDF");
     EXPECT_TRUE(waitForToast(QStringLiteral("PDF bill saved.")));
-    QTest::qWait(300);
+    waitForStill();
     const QString sheetFile = m_downloads.filePath(QStringLiteral("bill.xlsx"));
     ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
@@ -202,9 +202,7 @@ TEST_F(SettlementReportsJourney, TheUsersBillSummaryPagesThroughTheBills) {
             QAbstractItemView* view = table();
             if (!view)
                 return false;
-            view->scrollToBottom();
-            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-            QTest::qWait(50);
+            wheelToEnd(view);
             return tableRows(view).size() >= 150;
         },
         15s))

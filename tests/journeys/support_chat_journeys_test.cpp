@@ -69,7 +69,7 @@ TEST_F(SupportChatJourney, ADeskMessageSoundsAndToastsOnceAndOwnMessagesStaySile
 
     // The client's own message to the desk comes back on its stream and raises nothing.
     sendAs(5, 0, QStringLiteral("my question"));
-    QTest::qWait(600);
+    waitForStill();
     EXPECT_EQ(m_beeps, 0);
     EXPECT_EQ(toasts(), 0);
 
@@ -80,7 +80,7 @@ TEST_F(SupportChatJourney, ADeskMessageSoundsAndToastsOnceAndOwnMessagesStaySile
     // After a sign-out the desk's messages reach nobody here.
     ASSERT_TRUE(signOut());
     sendAs(2, 5, QStringLiteral("still there?"));
-    QTest::qWait(600);
+    waitForStill();
     EXPECT_EQ(m_beeps, 1);
 }
 

@@ -68,12 +68,7 @@ protected:
         QAbstractItemView* view = pageTable();
         ASSERT_NE(view, nullptr);
         const QModelIndex index = view->model()->index(row, view->model()->columnCount() - 1);
-        scrollIntoView(view, index);
-        const QRect cell = view->visualRect(index);
-        QTest::mouseClick(
-            view->viewport(), Qt::LeftButton, {},
-            QPoint(edit ? cell.left() + cell.width() / 4 : cell.right() - cell.width() / 4, cell.center().y()));
-        settle();
+        EXPECT_TRUE(clickIndex(view, index, edit ? 0.25 : 0.75));
     }
 
     ScriptedTableExports m_exports;
@@ -84,7 +79,7 @@ TEST_F(SurveillanceJourney, ToastsShowOnTheSurveillancePagesOnlyAndThePanelLists
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(waitUntil([this] { return !sandbox().sockets(QStringLiteral("/ws/v1/surveillance")).isEmpty(); }));
     pushAlerts(QStringLiteral("OPPOSITE_TRADES"));
-    QTest::qWait(200);
+    waitForStill();
     EXPECT_EQ(alertButton(), nullptr) << "nothing is drawn over the market watch";
     EXPECT_EQ(visibleNamed(QStringLiteral("surveillance_alert_toast")), nullptr);
 
@@ -123,7 +118,7 @@ TEST_F(SurveillanceJourney, ToastsShowOnTheSurveillancePagesOnlyAndThePanelLists
         << topRoute().toStdString();
 
     // Leaving the section takes everything away.
-    openRoute(QStringLiteral("/market-watch"));
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
     EXPECT_TRUE(waitUntil([this] { return alertButton() == nullptr; }));
 }
 
@@ -194,7 +189,7 @@ TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {
     QWidget* xls = waitForNamed(QStringLiteral("export_xls"), trades);
     ASSERT_NE(xls, nullptr);
     ASSERT_TRUE(waitUntil([xls] { return xls->width() > 0 && xls->isVisible(); })) << "the pill unfolds";
-    settle();
+    waitForStill(); // the pill's unfolding: its buttons stop moving
     click(xls);
     const QString saved = m_exports.saveDialog.answer.value_or(QString());
     ASSERT_TRUE(waitUntil([this, saved] { return m_exports.saveDialog.calls > 0 && QFileInfo::exists(saved); }))
@@ -247,15 +242,21 @@ TEST_F(SurveillanceJourney, ASettingsCsvIsImportedACellEditedAndSaved) {
     ASSERT_TRUE(typeInto(field(), QString()));
     ASSERT_TRUE(clickButton(QStringLiteral("Save Settings")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Enter a value for MIN ACCOUNTS.")));
-    ASSERT_TRUE(typeInto(field(), QStringLiteral("7")));
+    // Every keystroke stays in the cell, a letter among the digits is refused.
+    ASSERT_TRUE(typeInto(field(), QStringLiteral("60a00")));
+    EXPECT_EQ(field()->text(), QStringLiteral("6000"));
     ASSERT_TRUE(clickButton(QStringLiteral("Save Settings")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Surveillance settings saved (3 updated).")));
-    EXPECT_TRUE(waitUntil([&] { return field() && field()->text() == u"7"; })) << "the saved value is shown again";
+    EXPECT_TRUE(waitUntil([&] { return field() && field()->text() == u"6000"; })) << "the saved value is shown again";
     bool stored = false;
     for (const QJsonObject& s : sandbox::surveillanceDesk(sandbox())->settings)
         stored = stored || (s.value(QLatin1String("exchangeName")).toString() == u"NSE" &&
-                            s.value(QLatin1String("tradeFrequencyLimit")).toInteger() == 7);
+                            s.value(QLatin1String("tradeFrequencyLimit")).toInteger() == 6000);
     EXPECT_TRUE(stored) << "the server holds the edited value";
+    // Opened again, the page reads the saved value back.
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Surveillance Setting")}));
+    EXPECT_TRUE(waitUntil([&] { return field() && field()->text() == u"6000"; })) << "the saved value after reopening";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_surveillance_settings")));
 }
@@ -315,8 +316,7 @@ TEST_F(SurveillanceJourney, AnExchangesDetailAddsAndEditsSettingsAndTheTimePicke
     ASSERT_TRUE(waitUntil([this] { return !showsText(QStringLiteral("Same Ip Settings (NSE)")); }));
     auto* tabs = visibleNamedAs<AppTabBar>(QStringLiteral("surveillance_settings_tabs"));
     ASSERT_NE(tabs, nullptr);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(9).center().toPoint());
-    settle();
+    ASSERT_TRUE(clickTabOf(tabs, 9));
     ASSERT_TRUE(clickButton(QStringLiteral("Add Setting")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Add Setting")));
     dialog = dialogTitled(QStringLiteral("Add Setting"));
@@ -341,8 +341,7 @@ TEST_F(SurveillanceJourney, TradesUnderAnEditedSettingRaiseAHighFrequencyAlertIn
     ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Surveillance Setting")}));
     auto* tabs = qobject_cast<AppTabBar*>(waitForNamed(QStringLiteral("surveillance_settings_tabs")));
     ASSERT_NE(tabs, nullptr);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(6).center().toPoint());
-    settle();
+    ASSERT_TRUE(clickTabOf(tabs, 6));
     ASSERT_TRUE(clickButton(QStringLiteral("Add Setting")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Add Setting")));
     QWidget* dialog = dialogTitled(QStringLiteral("Add Setting"));
@@ -356,7 +355,7 @@ TEST_F(SurveillanceJourney, TradesUnderAnEditedSettingRaiseAHighFrequencyAlertIn
     ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0) << "the new setting is listed";
 
     // Two trades of GOLD for the client from the market watch's order ticket.
-    openRoute(QStringLiteral("/market-watch"));
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
     for (int trade = 0; trade < 2; ++trade) {
         ASSERT_TRUE(openRowMenu(QStringLiteral("GOLD")));
         ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Place Order")));
@@ -372,13 +371,10 @@ TEST_F(SurveillanceJourney, TradesUnderAnEditedSettingRaiseAHighFrequencyAlertIn
             10s))
             << "the ticket quotes the order";
         click(place);
-        QWidget* done = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (done = visibleNamed(QStringLiteral("order_success_dialog"))); }, 10s));
-        QTest::mouseClick(done, Qt::LeftButton, {}, QPoint(4, 4));
-        settle();
-        if (QWidget* close = visibleNamed(QStringLiteral("order_close_button")))
-            click(close);
-        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
+        // The fill closes the ticket (a refused order keeps it open); the result card goes by
+        // itself and takes no click.
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }))
+            << toastText().toStdString();
     }
 
     // Back in the section, the alert gathered meanwhile is behind the button and in the panel.

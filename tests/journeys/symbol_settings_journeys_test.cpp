@@ -61,8 +61,8 @@ protected:
         auto* tabs = visibleNamedAs<AppTabBar>(QStringLiteral("scriptSettingsTabs"));
         if (!tabs)
             return ::testing::AssertionFailure() << "no tab bar";
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center().toPoint());
-        settle();
+        if (auto clicked = clickAt(tabs, tabs->tabRect(index).center().toPoint()); !clicked)
+            return clicked;
         return tabs->selectedIndex() == index ? ::testing::AssertionSuccess()
                                               : ::testing::AssertionFailure() << "tab " << index << " not shown";
     }
@@ -116,8 +116,7 @@ TEST_F(ScriptSettingsJourney, SymbolsAreBannedBySwitchAndBannedAndUnbannedInBulk
     // The same ticks with the switch on Off: both unbanned.
     auto* onOff = visibleNamedAs<AppRadioGroup>(QStringLiteral("scriptBanSwitch"));
     ASSERT_NE(onOff, nullptr);
-    QTest::mouseClick(onOff, Qt::LeftButton, {}, onOff->optionRect(1).center().toPoint());
-    settle();
+    ASSERT_TRUE(clickAt(onOff, onOff->optionRect(1).center().toPoint()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirmUpdate());
     ASSERT_TRUE(waitForToast(QStringLiteral("Ban update finished.")));
@@ -155,8 +154,7 @@ TEST_F(ScriptSettingsJourney, ASplitCutDateAndARollOverMappingAreSet) {
     const QDate cut = QDate::currentDate().addDays(20);
     auto* picker = visibleNamedAs<AppDatePicker>(QStringLiteral("scriptSplitCutDate"));
     ASSERT_NE(picker, nullptr);
-    Q_EMIT picker->dateSelected(cut);
-    settle();
+    ASSERT_TRUE(pickDate(picker, cut));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirmUpdate());
     ASSERT_TRUE(waitUntil([&] {
@@ -241,6 +239,7 @@ TEST_F(SymbolSettingsJourney, OneExchangesSymbolsAreSearchedEditedAndUpdatedToge
     for (int row = 0; row < shown; ++row) {
         ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("EXCHANGE")));
     }
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_settings_ticked")));
     const QString bulk = QStringLiteral("Bulk Update (") + QString::number(shown) + QStringLiteral(")");
     ASSERT_TRUE(clickButton(bulk));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Bulk Update (") + QString::number(shown) + QStringLiteral(" selected)")));
@@ -260,14 +259,15 @@ TEST_F(SymbolSettingsJourney, OneExchangesSymbolsAreSearchedEditedAndUpdatedToge
     ASSERT_TRUE(clickLinkCell(pageTable(), 0, QStringLiteral("ACTION"),
                               [&] { return dialogTitles().contains(QStringLiteral("Symbol Edit - ") + symbol); }));
     QWidget* dialog = topDialog();
-    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("7"), dialog));
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("120"), dialog));
+    EXPECT_EQ(fieldText(QStringLiteral("symbolEditLotSizeEdit"), dialog), QStringLiteral("120"));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_settings_edit")));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialog));
     ASSERT_TRUE(waitForToast(QStringLiteral("Symbol settings updated.")));
     ASSERT_TRUE(waitUntil([&] {
         const int row = findRow(pageTable(), {symbol});
         const int c = columnOf(QStringLiteral("LOT SIZE"));
-        return row >= 0 && c >= 0 && tableRows(pageTable()).at(row).at(c) == u"7";
+        return row >= 0 && c >= 0 && tableRows(pageTable()).at(row).at(c) == u"120";
     })) << "the edited lot size shows in the list";
 }
 
@@ -329,12 +329,11 @@ TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOne
     const QDate expiry = QDate::currentDate().addDays(40);
     auto* picker = visibleNamedAs<AppDatePicker>(QStringLiteral("dateSettingsExpiry"));
     ASSERT_NE(picker, nullptr);
-    Q_EMIT picker->dateSelected(expiry);
+    ASSERT_TRUE(pickDate(picker, expiry));
     const QDate launch = QDate::currentDate().addDays(-5);
     auto* launchPicker = visibleNamedAs<AppDatePicker>(QStringLiteral("dateSettingsLaunch"));
     ASSERT_NE(launchPicker, nullptr);
-    Q_EMIT launchPicker->dateSelected(launch);
-    settle();
+    ASSERT_TRUE(pickDate(launchPicker, launch));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
     EXPECT_TRUE(showsText(QStringLiteral("Are you sure you want to update?"), topDialog()));

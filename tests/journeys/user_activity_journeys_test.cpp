@@ -67,9 +67,7 @@ protected:
         if (!found)
             return ::testing::AssertionFailure() << "no row for " << userName.toStdString();
         QAbstractItemView* view = rows();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->visualRect(view->model()->index(row, 0)).center());
-        settle();
+        EXPECT_TRUE(clickIndex(view, view->model()->index(row, 0)));
         return waitForDialog(QStringLiteral("User Details"));
     }
     // Clicks the tab at `index` of the dialog's tab row.
@@ -78,8 +76,7 @@ protected:
             visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
         if (!bar)
             return;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
-        settle();
+        EXPECT_TRUE(clickTabOf(bar, index));
     }
     ::testing::AssertionResult chooseTab(const QString& text) {
         const auto tabBar = [this] {
@@ -94,10 +91,7 @@ protected:
         const int last = int(kActivityClientTabs.size()) - 1;
         if (!waitUntil([&] { return tabBar() && tabBar()->tabRect(last).width() > 60; }))
             return ::testing::AssertionFailure() << "no full tab row";
-        AppTabBar* bar = tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(index)).center().toPoint());
-        settle();
-        return ::testing::AssertionSuccess();
+        return clickTabOf(tabBar(), int(index));
     }
     // Cancels the order of the open "Trade Details" through its "Cancel Order" question; holds
     // once the details closed after the cancel went through.
@@ -347,7 +341,7 @@ TEST_F(UserActivityJourney, MasterCancelsAClientsPendingOrderFromHisPosition) {
     const auto table = [&] { return loadedActivityTable(); };
     int row = waitForRowIn(table, {QStringLiteral("GOLD")});
     ASSERT_GE(row, 0) << "the client's GOLD position is listed";
-    QTest::qWait(300); // the tab's read of the pending orders
+    waitForStill(); // the tab's read of the pending orders
     ASSERT_TRUE(clickCell(table(), row, QStringLiteral("SYMBOL"), Qt::LeftButton, 0.5, true));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details"))) << toastText().toStdString();
     QWidget* details = dialogTitled(QStringLiteral("Trade Details"));
@@ -472,8 +466,9 @@ TEST_F(UserActivityJourney, MasterCreditsAndDebitsAClientOnceEachAndTheBookFollo
         ASSERT_TRUE(typeInto(QStringLiteral("creditAmount"), QString::fromLatin1(e.amount), details));
         ASSERT_TRUE(typeInto(QStringLiteral("creditComment"), QString::fromLatin1(e.comment), details));
         QWidget* save = visibleNamed(QStringLiteral("creditSave"), details);
-        click(save);
-        click(save);
+        ASSERT_TRUE(save);
+        // A double press: its second press is swallowed while the first is on its way.
+        ASSERT_TRUE(clickAt(save, save->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
         ASSERT_TRUE(waitForToast(QString::fromLatin1(e.toast)));
         EXPECT_TRUE(waitUntil([&] { return shownBalance() == e.balanceAfter; })) << balance->text().toStdString();
         EXPECT_GE(waitForRowIn(credits, {QString::fromLatin1(e.comment)}), 0);
@@ -517,8 +512,10 @@ TEST_F(UserActivityJourney, AdministratorRecordsAndCorrectsARootMastersPayment) 
     ASSERT_TRUE(typeInto(QStringLiteral("accountingAmount"), QStringLiteral("250"), details));
     ASSERT_TRUE(typeInto(QStringLiteral("accountingComment"), QStringLiteral("cash in"), details));
     QWidget* save = visibleNamed(QStringLiteral("accountingSave"), details);
-    click(save);
-    click(save);
+    ASSERT_TRUE(save);
+    // A double press: its second press finds Save busy and is swallowed (two presses apart would
+    // find the form cleared and be told to enter an amount), so the payment is recorded once.
+    ASSERT_TRUE(clickAt(save, save->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     ASSERT_TRUE(waitForToast(QStringLiteral("Settlement payment")));
     const QString afterCredit = (*start + DecimalAmount::fromInteger(250)).toFixed(4);
     EXPECT_TRUE(waitUntil([&] { return balance->text() == afterCredit; }))

@@ -21,6 +21,7 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,9 +118,7 @@ protected:
                    << "no row for " << userName.toStdString() << " in " << all.join(u'|').toStdString();
         }
         QAbstractItemView* view = searchRows();
-        const QRect rect = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-        settle();
+        EXPECT_TRUE(clickIndex(view, view->model()->index(row, 0)));
         return waitForDialog(QStringLiteral("User Details"));
     }
     AppTabBar* tabBar() const {
@@ -135,9 +134,8 @@ protected:
         // place then holds a tab with a text (an empty place is only the padding wide).
         if (!waitUntil([&] { return tabBar() && tabBar()->tabRect(int(tabs.size()) - 1).width() > 60; }))
             return ::testing::AssertionFailure() << "the tab row never shows " << tabs.join(u',').toStdString();
-        AppTabBar* bar = tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(index)).center().toPoint());
-        settle();
+        if (auto clicked = clickTabOf(tabBar(), int(index)); !clicked)
+            return clicked;
         return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult closeDialog(const QString& title) {
@@ -161,8 +159,7 @@ protected:
             group = visibleNamedAs<AppRadioGroup>(modes);
             if (!group)
                 break;
-            QTest::mouseClick(group, Qt::LeftButton, {}, group->optionRect(option).center().toPoint());
-            settle();
+            EXPECT_TRUE(clickAt(group, group->optionRect(option).center().toPoint()));
             if (waitUntil([&] { return visibleNamed(field) != nullptr; }, 500ms))
                 return ::testing::AssertionSuccess();
         }
@@ -310,8 +307,7 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
     // The client's modes are Turnover Wise and Lot Wise; MCX is applied lot-wise.
     auto* modes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("brk_view_modes")));
     ASSERT_TRUE(modes);
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->optionRect(1).center().toPoint());
-    settle();
+    EXPECT_TRUE(clickAt(modes, modes->optionRect(1).center().toPoint()));
     QWidget* lot = waitForNamed(QStringLiteral("ex_lo_ex-2-LOT_WISE"));
     ASSERT_TRUE(lot);
     ASSERT_TRUE(typeInto(lot, QStringLiteral("45")));
@@ -327,8 +323,7 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
         auto* marginModes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("margin_view_modes")));
         if (!marginModes)
             return false;
-        QTest::mouseClick(marginModes, Qt::LeftButton, {}, marginModes->optionRect(1).center().toPoint());
-        settle();
+        EXPECT_TRUE(clickAt(marginModes, marginModes->optionRect(1).center().toPoint()));
         return true;
     };
     ASSERT_TRUE(amountWise());
@@ -343,7 +338,7 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
     click(waitForNamed(QStringLiteral("margin_export")));
     QWidget* xls = waitForNamed(QStringLiteral("export_xls"));
     ASSERT_TRUE(xls);
-    QTest::qWait(400); // the control's opening
+    waitForStill(); // the control's opening
     ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
     click(xls);
     ASSERT_TRUE(waitUntil([&] { return !m_exports.opener.opened.isEmpty(); }))
@@ -367,8 +362,7 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
     ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
     modes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("brk_view_modes")));
     ASSERT_TRUE(modes);
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->optionRect(1).center().toPoint());
-    settle();
+    EXPECT_TRUE(clickAt(modes, modes->optionRect(1).center().toPoint()));
     EXPECT_TRUE(waitUntil([&] {
         auto* field = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("ex_lo_ex-2-LOT_WISE")));
         return field && field->text() == u"45";
@@ -446,7 +440,7 @@ TEST_F(UserDetailsJourney, AnAdministratorsDetailsShowTheHeaderOnly) {
     settle();
     EXPECT_FALSE(tabBar()) << "an administrator's details have no tabs";
     EXPECT_LT(details->height(), 300) << "the header-only dialog is small";
-    QTest::qWait(400); // the dialog's fade-in, for the shot
+    waitForStill(); // the dialog's fade-in, for the shot
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_admin_header")));
 }
@@ -522,8 +516,7 @@ TEST_F(UserDetailsJourney, APartlyStoredQuantityWriteShowsWhatTheServerHolds) {
     ASSERT_TRUE(table);
     auto* header = table->findChild<ViewTableHeader*>();
     ASSERT_TRUE(header);
-    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
-    settle();
+    EXPECT_TRUE(clickAt(header, QPoint(20, header->height() / 2)));
     ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_lot"), QStringLiteral("4")));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Batch 2 was not stored.")));
@@ -579,7 +572,7 @@ TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
         click(waitForNamed(c.control, details));
         QWidget* xls = waitForNamed(QStringLiteral("export_xls"), details);
         ASSERT_TRUE(xls);
-        QTest::qWait(400); // the control's opening
+        waitForStill(); // the control's opening
         ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
         click(xls);
         ASSERT_TRUE(waitUntil([&] { return m_exports.opener.opened.size() == opened + 1; }))
@@ -605,7 +598,7 @@ TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
     click(waitForNamed(QStringLiteral("userRejectionLogExport"), details));
     QWidget* xls = waitForNamed(QStringLiteral("export_xls"), details);
     ASSERT_TRUE(xls);
-    QTest::qWait(400);
+    waitForStill();
     ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
     click(xls);
     ASSERT_TRUE(waitForToast(QStringLiteral("No data to export")));
@@ -658,7 +651,7 @@ TEST_P(UserDetailsSettingsMatrixJourney, EverySettingsTabSavesAndReadsBack) {
     ASSERT_TRUE(applyIn(QStringLiteral("user_brokerage_tab"), ask("Apply brokerage?")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Brokerage updated for")));
 
-    // Trade Margin: MCX by amount.
+    // Trade Margin: MCX by amount, NSE by percent.
     ASSERT_TRUE(clickTab(tabs, QStringLiteral("Trade Margin")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("user_trade_margin_tab")));
     ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_amt_exchange_2")));
@@ -733,6 +726,154 @@ TEST_P(UserDetailsSettingsMatrixJourney, EverySettingsTabSavesAndReadsBack) {
     EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11"), QStringLiteral("33")}), 0);
 }
 
+class UserDetailsTypingJourney : public UserDetailsJourney, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The sandbox's stored entry of `section` for exchange `exchangeId` of the user.
+    QJsonObject storedExchange(const QString& userName, const QString& section, int exchangeId) {
+        for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
+            if (u.userName.compare(userName, Qt::CaseInsensitive) == 0)
+                for (const QJsonValue& e : u.sections.value(section).toObject().value(u"exchanges").toArray())
+                    if (e[u"exchange_id"].toInt() == exchangeId)
+                        return e.toObject();
+        return {};
+    }
+    static std::string json(const QJsonObject& object) {
+        return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+    }
+    // Types `typed` into the field `name` as a person does (a click, then the keys); success
+    // when the field then shows `shown` and still has the keyboard.
+    ::testing::AssertionResult typeShows(const QString& name, const QString& typed, const QString& shown) {
+        if (auto done = typeInto(name, typed); !done)
+            return done;
+        const QString now = fieldText(name);
+        if (now != shown)
+            return ::testing::AssertionFailure()
+                   << name.toStdString() << " shows \"" << now.toStdString() << "\" after \"" << typed.toStdString()
+                   << "\" was typed, not \"" << shown.toStdString() << "\"";
+        if (!focusName().contains(name))
+            return ::testing::AssertionFailure()
+                   << "the keyboard left " << name.toStdString() << " for " << focusName().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // Ticks the row's check box unless it shows ticked already.
+    ::testing::AssertionResult tick(const QString& name) {
+        auto* box = qobject_cast<QCheckBox*>(waitForNamed(name));
+        if (!box)
+            return ::testing::AssertionFailure() << "no " << name.toStdString();
+        if (!box->isChecked())
+            click(box);
+        if (!waitUntil([&] {
+                auto* shown = qobject_cast<QCheckBox*>(visibleNamed(name));
+                return shown && shown->isChecked();
+            }))
+            return ::testing::AssertionFailure() << name.toStdString() << " does not show ticked";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// An equity client's rates typed as a person types them, by an administrator and by the client's
+// master: the Equity tab's NSE brokerage keeps every digit of "6000" and refuses a letter or a
+// decimal point among them, its interest takes two decimal places and no third; Trade Margin's
+// MCX amounts refuse a decimal point and a letter, and one below the master's own floor is
+// refused with nothing stored; NSE's percents keep no more than 100; Brk's MCX lot rate refuses
+// letters and a decimal point too. Apply stores what the cells
+// show without losing what another tab stored, and a dialog opened anew shows it again.
+TEST_P(UserDetailsTypingJourney, TypedRatesShowAsTypedAreStoredAndReadBack) {
+    seedTree();
+    ASSERT_TRUE(signIn(QString::fromLatin1(GetParam())));
+    const QString client = QStringLiteral("eqclient");
+    ASSERT_TRUE(openFromSearch(QStringLiteral("Equity Client")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+
+    // Equity: NSE's brokerage per crore and its interest.
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Equity")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("equity_row_ex-1")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex-1_intraday_per_cr"), QStringLiteral("6a000"), QStringLiteral("6000")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex-1_carry_forward_per_cr"), QStringLiteral("7.5"), QStringLiteral("75")));
+    EXPECT_TRUE(
+        typeShows(QStringLiteral("ex-1_interest_pct_per_annum"), QStringLiteral("1.255"), QStringLiteral("1.25")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_equity_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Equity updated for Equity Client.")));
+    const QJsonObject nseBrokerage = storedExchange(client, QStringLiteral("brokerage_settings"), 1);
+    EXPECT_EQ(nseBrokerage.value(u"intraday_per_cr").toDouble(), 6000) << json(nseBrokerage);
+    EXPECT_EQ(nseBrokerage.value(u"carry_forward_per_cr").toDouble(), 75) << json(nseBrokerage);
+    const QJsonObject nseTrade = storedExchange(client, QStringLiteral("trade_settings"), 1);
+    EXPECT_EQ(nseTrade.value(u"interest_pct_per_annum").toDouble(), 1.25) << json(nseTrade);
+
+    // Trade Margin: MCX by amount, NSE by percent.
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Trade Margin")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_trade_margin_tab")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_amt_exchange_2")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_amt_exchange_2"), QStringLiteral("6.000"), QStringLiteral("6000")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_cf_amt_exchange_2"), QStringLiteral("8b00"), QStringLiteral("800")));
+    ASSERT_TRUE(tick(QStringLiteral("margin_check_exchange_2")));
+    // Below the master's own carry-forward floor: refused, nothing stored, the typed text kept.
+    const QJsonObject mcxBefore = storedExchange(client, QStringLiteral("trade_settings"), 2);
+    ASSERT_TRUE(applyIn(QStringLiteral("user_trade_margin_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("CF Margin (Amt.) cannot be less than parent floor")));
+    EXPECT_EQ(storedExchange(client, QStringLiteral("trade_settings"), 2), mcxBefore);
+    EXPECT_EQ(fieldText(QStringLiteral("ex_amt_exchange_2")), QStringLiteral("6000"));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_cf_amt_exchange_2"), QStringLiteral("12b000"), QStringLiteral("12000")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_trade_margin_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Trade margin updated successfully.")));
+    const QJsonObject mcxMargin = storedExchange(client, QStringLiteral("trade_settings"), 2);
+    EXPECT_EQ(mcxMargin.value(u"margin_amt").toDouble(), 6000) << json(mcxMargin);
+    EXPECT_EQ(mcxMargin.value(u"cf_margin_amt").toDouble(), 12000) << json(mcxMargin);
+    // NSE's margins go by percent: a percent over 100 keeps the digits that fit, a letter is
+    // refused; its interest stays as the Equity tab stored it.
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_pct_exchange_1")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_pct_exchange_1"), QStringLiteral("150"), QStringLiteral("15")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_cf_pct_exchange_1"), QStringLiteral("2x5"), QStringLiteral("25")));
+    ASSERT_TRUE(tick(QStringLiteral("margin_check_exchange_1")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_trade_margin_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Trade margin updated successfully.")));
+    const QJsonObject nseMargin = storedExchange(client, QStringLiteral("trade_settings"), 1);
+    EXPECT_EQ(nseMargin.value(u"margin_pct").toDouble(), 15) << json(nseMargin);
+    EXPECT_EQ(nseMargin.value(u"cf_margin_pct").toDouble(), 25) << json(nseMargin);
+    EXPECT_EQ(nseMargin.value(u"interest_pct_per_annum").toDouble(), 1.25) << json(nseMargin);
+
+    // Brk: MCX's lot rate; NSE's equity brokerage stays as the Equity tab stored it.
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_brokerage_tab")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("brk_view_modes"), QStringLiteral("ex_lo_ex-2-LOT_WISE")));
+    EXPECT_TRUE(typeShows(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("4a5.5"), QStringLiteral("455")));
+    ASSERT_TRUE(tick(QStringLiteral("brk_check_ex-2-LOT_WISE")));
+    ASSERT_TRUE(applyIn(QStringLiteral("user_brokerage_tab"), std::nullopt));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Brokerage updated for")));
+    const QJsonObject mcxBrokerage = storedExchange(client, QStringLiteral("brokerage_settings"), 2);
+    EXPECT_EQ(mcxBrokerage.value(u"brokerage_per_lot").toDouble(), 455) << json(mcxBrokerage);
+    EXPECT_EQ(storedExchange(client, QStringLiteral("brokerage_settings"), 1).value(u"intraday_per_cr").toDouble(),
+              6000)
+        << json(storedExchange(client, QStringLiteral("brokerage_settings"), 1));
+    ASSERT_TRUE(closeDialog(QStringLiteral("User Details")));
+
+    // Opened again, the cells show what was stored.
+    ASSERT_TRUE(openFromSearch(QStringLiteral("Equity Client")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Equity")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex-1_intraday_per_cr"), QStringLiteral("6000")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex-1_carry_forward_per_cr"), QStringLiteral("75")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex-1_interest_pct_per_annum"), QStringLiteral("1.25")))
+        << "the margin's save keeps the equity interest: "
+        << json(storedExchange(client, QStringLiteral("trade_settings"), 1));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Trade Margin")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_pct_exchange_1")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_pct_exchange_1"), QStringLiteral("15")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_cf_pct_exchange_1"), QStringLiteral("25")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("margin_view_modes"), QStringLiteral("ex_amt_exchange_2")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_amt_exchange_2"), QStringLiteral("6000")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_cf_amt_exchange_2"), QStringLiteral("12000")));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_margin_6000_reopened_") +
+                                          QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
+    ASSERT_TRUE(chooseModeShowing(QStringLiteral("brk_view_modes"), QStringLiteral("ex_lo_ex-2-LOT_WISE")));
+    EXPECT_TRUE(fieldReads(QStringLiteral("ex_lo_ex-2-LOT_WISE"), QStringLiteral("455")));
+}
+
+INSTANTIATE_TEST_SUITE_P(AdministratorAndMaster, UserDetailsTypingJourney, ::testing::Values("admin", "master"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // An administrator opens a master's User List: the master's row is not marked as the signed-in
 // user, and a user picked in the tree opens details whose Action and Edit work.
 TEST_F(UserDetailsJourney, AnAdministratorWalksAMastersUserListToAUsersActions) {
@@ -755,8 +896,7 @@ TEST_F(UserDetailsJourney, AnAdministratorWalksAMastersUserListToAUsersActions) 
     ASSERT_TRUE(waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; }));
     // The master's row opens by its arrow at the row's start.
     if (tree()->model()->rowCount() == 1) {
-        const QRect root = tree()->visualRect(tree()->model()->index(0, 0));
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, QPoint(root.left() + 8, root.center().y()));
+        ASSERT_TRUE(clickIndex(tree(), tree()->model()->index(0, 0), 0, 8));
     }
     ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Equity Client")) >= 0; }))
         << tree()->model()->index(0, 0).data().toString().toStdString();
@@ -764,8 +904,7 @@ TEST_F(UserDetailsJourney, AnAdministratorWalksAMastersUserListToAUsersActions) 
     EXPECT_FALSE(masterRow.contains(QStringLiteral("(You)"))) << masterRow.toStdString();
 
     QAbstractItemView* view = tree();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(view->model()->index(rowOf(QStringLiteral("Equity Client")), 0)).center());
+    ASSERT_TRUE(clickIndex(view, view->model()->index(rowOf(QStringLiteral("Equity Client")), 0)));
     ASSERT_TRUE(waitUntil([&] {
         return dialogTitles().count(QStringLiteral("User Details")) == 2 && topDialog() &&
                topDialog()->findChild<QWidget*>(QStringLiteral("user_details_content"));
@@ -806,15 +945,13 @@ TEST_F(UserDetailsJourney, AMasterWalksItsSubMastersUserListToAUsersEdit) {
     };
     ASSERT_TRUE(waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; }));
     if (tree()->model()->rowCount() == 1) {
-        const QRect root = tree()->visualRect(tree()->model()->index(0, 0));
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, QPoint(root.left() + 8, root.center().y()));
+        ASSERT_TRUE(clickIndex(tree(), tree()->model()->index(0, 0), 0, 8));
     }
     ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Sub Client")) >= 0; }));
     EXPECT_FALSE(tree()->model()->index(0, 0).data().toString().contains(QStringLiteral("(You)")))
         << "the sub-master is not the signed-in master";
     QAbstractItemView* view = tree();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(view->model()->index(rowOf(QStringLiteral("Sub Client")), 0)).center());
+    ASSERT_TRUE(clickIndex(view, view->model()->index(rowOf(QStringLiteral("Sub Client")), 0)));
     ASSERT_TRUE(waitUntil([&] { return dialogTitles().count(QStringLiteral("User Details")) == 2; }))
         << dialogTitles().join(u',').toStdString();
     ASSERT_TRUE(clickButton(QStringLiteral("Edit"), topDialog()));

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTest>
 #include <QToolButton>
 
 namespace brakenvale::test {
@@ -43,17 +42,17 @@ protected:
     void chooseStatus(int downs) {
         click(visibleNamed(QStringLiteral("search_user_status")));
         ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
-        QWidget* menu = QApplication::activePopupWidget();
         for (int i = 0; i < downs; ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-        settle();
+            pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Return);
     }
 };
 
 TEST_F(UserJourney, AdministratorSearchesItsDownline) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openSearchUser());
+    // The whole first answer is in: every read the dialog started has been answered.
+    waitForStill();
     const QStringList first = labels(searchRows());
     EXPECT_TRUE(first.filter(QStringLiteral("SM - (master)")).size() +
                     first.filter(QStringLiteral("Main M - (master)")).size() ==
@@ -64,8 +63,11 @@ TEST_F(UserJourney, AdministratorSearchesItsDownline) {
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_search_user_admin")));
 
+    // While the person is still typing (the pause held), the list stays; the pause searches.
+    holdTypingPauses();
     ASSERT_TRUE(typeInto(QStringLiteral("search_user_query"), QStringLiteral("otp")));
     EXPECT_EQ(labels(searchRows()), first) << "nothing before the pause";
+    endTypingPauses();
     ASSERT_TRUE(waitUntil([&] { return labels(searchRows()) != first && !labels(searchRows()).isEmpty(); }, 5s));
     for (const QString& label : labels(searchRows()))
         EXPECT_FALSE(label.startsWith(QStringLiteral("CL")) &&
@@ -83,6 +85,27 @@ TEST_F(UserJourney, AdministratorSearchesItsDownline) {
         const QStringList rows = labels(searchRows());
         return !rows.isEmpty() && rows.filter(QStringLiteral("CL - (")).size() == rows.size();
     }));
+}
+
+// The rows are reached from the search box by Down (and by Tab), walked by Up and Down, and
+// Enter opens the user the keyboard stands on.
+TEST_F(UserJourney, SearchUserRowsAreReachedAndOpenedByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openSearchUser());
+    const auto onRows = [] { return focusName().startsWith(QStringLiteral("QListView\"search_user_rows\"")); };
+    // Tab from the search box passes the status menu and lands on the rows.
+    ASSERT_TRUE(typeInto(QStringLiteral("search_user_query"), QString()));
+    for (int tab = 0; tab < 6 && !onRows(); ++tab)
+        pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(onRows()) << focusName().toStdString();
+
+    ASSERT_TRUE(typeInto(QStringLiteral("search_user_query"), QString()));
+    pressKey(Qt::Key_Down);
+    EXPECT_TRUE(onRows()) << focusName().toStdString();
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Up);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitForDialog(QStringLiteral("User Details")));
 }
 
 TEST_F(UserJourney, MasterSeesOnlyItsTree) {

@@ -73,7 +73,7 @@ protected:
             if (openWizard(kind))
                 return ::testing::AssertionSuccess();
             pressKey(Qt::Key_Escape);
-            QTest::qWait(250);
+            waitForStill();
         }
         return ::testing::AssertionFailure() << "no " << kind.toStdString() << " wizard";
     }
@@ -256,7 +256,7 @@ TEST_F(UserWizardJourney, AnAdministratorIsOfferedMasterAndMastersClient) {
         opened = bool(openMenu({QStringLiteral("User"), QStringLiteral("Create User")}));
         if (!opened) {
             pressKey(Qt::Key_Escape);
-            QTest::qWait(250);
+            waitForStill();
         }
     }
     ASSERT_TRUE(opened);
@@ -740,8 +740,11 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     // An administrator's main master lives on a server of its choosing and rents its seats.
     ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("server_choice")), QStringLiteral("Sandbox Backup")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input")));
+    // Two digits stay in the field typed into: the focus stays there while typing.
     ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("5")));
-    ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("20")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("25")));
+    EXPECT_EQ(fieldText(QStringLiteral("rentalClientQuota_input")), QStringLiteral("25"));
+    EXPECT_EQ(fieldText(QStringLiteral("rentalMasterQuota_input")), QStringLiteral("5"));
     shot(QStringLiteral("admin_master_personal"));
     ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
     ASSERT_TRUE(allowOnly({QStringLiteral("1"), QStringLiteral("2")}));
@@ -758,10 +761,14 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
         },
         20s))
         << where();
-    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_profitSquareOff_MCX"), QStringLiteral("5")));
-    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_timeRestriction_MCX"), QStringLiteral("10")));
-    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_profitSquareOff_NSE"), QStringLiteral("3")));
+    // Each cell keeps every digit typed; a minute count over 60 keeps the digits that fit.
+    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_profitSquareOff_MCX"), QStringLiteral("45")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_timeRestriction_MCX"), QStringLiteral("1x0")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_profitSquareOff_NSE"), QStringLiteral("80")));
     ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_timeRestriction_NSE"), QStringLiteral("4")));
+    EXPECT_EQ(fieldText(QStringLiteral("exchange_setting_profitSquareOff_MCX")), QStringLiteral("45"));
+    EXPECT_EQ(fieldText(QStringLiteral("exchange_setting_timeRestriction_MCX")), QStringLiteral("10"));
+    EXPECT_EQ(fieldText(QStringLiteral("exchange_setting_profitSquareOff_NSE")), QStringLiteral("8"));
     ASSERT_TRUE(nextUntil(QStringLiteral("Triggers")));
     // High-low limits: MCX's only.
     ASSERT_TRUE(waitForNamed(QStringLiteral("high_low_1")));
@@ -786,7 +793,11 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     if (QWidget* cell = waitForNamed(QStringLiteral("ex_lo_MCX"), brokerage))
         if (auto* edit = cell->findChild<QLineEdit*>())
             lot = std::max<qint64>(lot, edit->placeholderText().toLongLong());
-    ASSERT_TRUE(typeInto(QStringLiteral("brokerageBulkAmount"), QString::number(lot), brokerage));
+    // Letters typed among the digits of the bulk amount are refused; Apply copies the number.
+    QString typed = QString::number(lot);
+    typed.insert(1, QStringLiteral("b")).prepend(u'a');
+    ASSERT_TRUE(typeInto(QStringLiteral("brokerageBulkAmount"), typed, brokerage));
+    EXPECT_EQ(fieldText(QStringLiteral("brokerageBulkAmount"), brokerage), QString::number(lot));
     click(visibleNamed(QStringLiteral("brokerageApply"), brokerage));
     ASSERT_TRUE(waitForText(QStringLiteral("Applied (tap to remove)"), brokerage)) << where();
     shot(QStringLiteral("admin_master_brokerage"));
@@ -853,8 +864,16 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
 
     const sandbox::DirectoryUser* created = directoryUser(username);
     ASSERT_TRUE(created);
+    EXPECT_EQ(created->clientQuota, 25);
+    EXPECT_EQ(created->masterQuota, 5);
     EXPECT_EQ(exchangeIds(created->sections.value(u"exchange_allow").toObject()), (QList<qint64>{1, 2}));
     EXPECT_TRUE(exchangeIds(created->sections.value(u"exchange_settings").toObject()).contains(2));
+    bool mcxMinutes = false;
+    for (const QJsonValue& e : created->sections.value(u"exchange_settings").toObject().value(u"exchanges").toArray())
+        mcxMinutes = mcxMinutes || (e[u"exchange_id"].toInt() == 2 && e[u"profit_square_off"].toInt() == 45 &&
+                                    e[u"sl_limit_time_restriction"].toInt() == 10);
+    EXPECT_TRUE(mcxMinutes)
+        << QJsonDocument(created->sections.value(u"exchange_settings").toObject()).toJson().toStdString();
     const QJsonArray limits = created->sections.value(u"high_low_trade_limit").toObject().value(u"exchanges").toArray();
     for (const QJsonValue& limit : limits)
         EXPECT_EQ(limit[u"is_enabled"].toBool(), limit[u"exchange_id"].toInt() == 2)

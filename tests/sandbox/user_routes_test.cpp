@@ -1,5 +1,6 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -141,6 +142,61 @@ TEST_F(SandboxUserRoutesTest, StatusOffInTheTriggerSectionDeactivatesTheUser) {
         QJsonObject{{"settings", QJsonArray{QJsonObject{{"definition_id", 1}, {"key", "Status"}, {"value", true}}}}};
     ASSERT_EQ(call("PATCH", "/api/v1/users/5/sections/trigger_settings", "master", on).status, 200);
     EXPECT_EQ(call("POST", "/api/v1/orders", "client", order).status, 200);
+}
+
+// The details tabs save the exchanges and values they change: a Trade Margin save of MCX keeps
+// NSE's interest and MCX's own interest, a Brk save of one symbol keeps the exchange's rates and
+// its other symbols.
+TEST_F(SandboxUserRoutesTest, ATradeOrBrokerageSaveKeepsWhatItDoesNotName) {
+    const auto send = [&](const char* key, const QJsonObject& payload) {
+        return call("PATCH", QStringLiteral("/api/v1/users/5/sections/") + QLatin1String(key), "master",
+                    QJsonObject{{"payload", payload}})
+            .status;
+    };
+    const auto stored = [&](const char* key, int exchangeId) {
+        const sandbox::DirectoryUser* user = sandbox::userDirectory(server())->byId(5);
+        for (const QJsonValue& e : user->sections.value(QLatin1String(key)).toObject().value("exchanges").toArray())
+            if (e.toObject().value("exchange_id").toInt() == exchangeId)
+                return e.toObject();
+        return QJsonObject();
+    };
+    ASSERT_EQ(
+        send("trade_settings",
+             QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"interest_pct_per_annum", 1.25}},
+                                                  QJsonObject{{"exchange_id", 2},
+                                                              {"interest_pct_per_annum", 2},
+                                                              {"margin_type", "PERCENTAGE"},
+                                                              {"margin_pct", 5}}}}}),
+        200);
+    ASSERT_EQ(send("trade_settings", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2},
+                                                                                      {"margin_type", "AMOUNT"},
+                                                                                      {"margin_amt", 6000}}}}}),
+              200);
+    EXPECT_EQ(stored("trade_settings", 1).value("interest_pct_per_annum").toDouble(), 1.25);
+    const QJsonObject mcx = stored("trade_settings", 2);
+    EXPECT_EQ(mcx.value("margin_type").toString(), "AMOUNT");
+    EXPECT_EQ(mcx.value("margin_amt").toInt(), 6000);
+    EXPECT_EQ(mcx.value("interest_pct_per_annum").toDouble(), 2);
+
+    const QJsonArray symbols{QJsonObject{{"symbol_id", 11}, {"brokerage_per_lot", 40}},
+                             QJsonObject{{"symbol_id", 12}, {"brokerage_per_lot", 50}}};
+    ASSERT_EQ(send("brokerage_settings", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2},
+                                                                                          {"brokerage_per_lot", 30},
+                                                                                          {"symbols", symbols}}}}}),
+              200);
+    ASSERT_EQ(
+        send("brokerage_settings",
+             QJsonObject{{"exchanges",
+                          QJsonArray{QJsonObject{
+                              {"exchange_id", 2},
+                              {"symbols", QJsonArray{QJsonObject{{"symbol_id", 12}, {"brokerage_per_lot", 55}}}}}}}}),
+        200);
+    const QJsonObject brokerage = stored("brokerage_settings", 2);
+    EXPECT_EQ(brokerage.value("brokerage_per_lot").toInt(), 30);
+    const QJsonArray kept = brokerage.value("symbols").toArray();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.at(0).toObject().value("brokerage_per_lot").toInt(), 40);
+    EXPECT_EQ(kept.at(1).toObject().value("brokerage_per_lot").toInt(), 55);
 }
 
 // The In-Active page narrows its list to one user with "profile_id"; a filter type makes the

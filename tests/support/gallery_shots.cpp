@@ -17,14 +17,32 @@ GalleryShots::GalleryShots() {
     }
 }
 
+namespace {
+
+std::function<void(bool)>& drawingObserver() {
+    static std::function<void(bool)> observer;
+    return observer;
+}
+
+} // namespace
+
+void GalleryShots::setDrawingObserver(std::function<void(bool drawing)> observer) {
+    drawingObserver() = std::move(observer);
+}
+
 ::testing::AssertionResult GalleryShots::save(QWidget* widget, const QString& name, const QList<QRect>& regions) const {
     if (!isValid())
         return ::testing::AssertionFailure() << "no folder for the pictures";
+    if (drawingObserver())
+        drawingObserver()(true);
     const QPixmap shot = widget->grab();
     const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
-    if (shot.isNull() || !shot.save(path))
-        return ::testing::AssertionFailure() << "could not draw or write " << path.toStdString();
+    const bool written = !shot.isNull() && shot.save(path);
     const QImage picture(path);
+    if (drawingObserver())
+        drawingObserver()(false);
+    if (!written)
+        return ::testing::AssertionFailure() << "could not draw or write " << path.toStdString();
     const qreal ratio = shot.devicePixelRatio();
     const QSize expected(qRound(widget->width() * ratio), qRound(widget->height() * ratio));
     if (picture.size() != expected)

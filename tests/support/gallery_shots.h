@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 class QWidget;
 
 namespace brakenvale::test {
@@ -24,6 +26,10 @@ public:
     // Draws `widget` into "<name>.png", reads the file back and checks it: the widget's size at
     // its device pixel ratio, and painted content in every region given (widget coordinates).
     ::testing::AssertionResult save(QWidget* widget, const QString& name, const QList<QRect>& regions = {}) const;
+
+    // Told when a picture starts (true) and ends (false) being drawn and written: the test's own
+    // work, which a watch of the UI thread leaves out.
+    static void setDrawingObserver(std::function<void(bool drawing)> observer);
 
 private:
     QTemporaryDir m_temporary;

@@ -138,8 +138,11 @@ public:
         : QObject(field), m_field(field), m_formatters(std::move(formatters)),
           m_last{field->text(), field->cursorPosition()} {
         connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { onEdited(text); });
+        // A user edit announces its text as changed after it was edited: by then the filters may
+        // have refused it, and the field holds the kept text. Only a text the field still holds
+        // (one set by code) becomes the last value.
         connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
-            if (!m_applying)
+            if (!m_applying && text == m_field->text())
                 m_last = {text, m_field->cursorPosition()};
         });
     }

@@ -28,9 +28,22 @@ private:
     std::function<void()> m_fire;
 };
 
+std::function<std::unique_ptr<DebounceTimer>()>& debounceTimerSource() {
+    static std::function<std::unique_ptr<DebounceTimer>()> source;
+    return source;
+}
+
 } // namespace
 
-std::unique_ptr<DebounceTimer> makeQtDebounceTimer() { return std::make_unique<QtDebounceTimer>(); }
+std::unique_ptr<DebounceTimer> makeQtDebounceTimer() {
+    if (const auto& source = debounceTimerSource())
+        return source();
+    return std::make_unique<QtDebounceTimer>();
+}
+
+void setDebounceTimerSource(std::function<std::unique_ptr<DebounceTimer>()> source) {
+    debounceTimerSource() = std::move(source);
+}
 
 SearchInputDebouncer::SearchInputDebouncer(std::chrono::milliseconds delay, int minLength,
                                            std::function<void(const QString&)> onSearch,

@@ -16,8 +16,12 @@ public:
     virtual void stop() = 0;
 };
 
-// The default timer: a single-shot QTimer on the calling thread's event loop.
+// The default timer: a single-shot QTimer on the calling thread's event loop, or one from the
+// source set below.
 std::unique_ptr<DebounceTimer> makeQtDebounceTimer();
+// Where every default timer of the process comes from from now on (tests: timers on a clock they
+// hold); an empty source puts the QTimer back. Set on the UI thread before the boxes are made.
+void setDebounceTimerSource(std::function<std::unique_ptr<DebounceTimer>()> source);
 
 // Sits between a search box and the search it starts: waits until typing pauses, ignores texts
 // shorter than `minLength`, never repeats the last search, and clears the search (calls

@@ -125,5 +125,23 @@ TEST(InputFormatters, BoundToALineEditFilterTypingOnly) {
     EXPECT_EQ(field.text(), QStringLiteral("free text"));
 }
 
+// A refused keystroke leaves the field as it was, and the next keystroke is filtered against what
+// the field shows, not against the refused text.
+TEST(InputFormatters, BoundToALineEditARefusedKeyIsNotRememberedAsThePreviousValue) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{"ab25", "25"}, {"2a5", "25"}, {"1.2.5x", "1.25"}, {"6000", "6000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit field;
+        bindInputFormatters(&field, {std::make_shared<DecimalTextInputFormatter>()});
+        field.show();
+        QTest::keyClicks(&field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field.text(), QString::fromLatin1(c.shown));
+    }
+}
+
 } // namespace
 } // namespace brakenvale

@@ -405,16 +405,21 @@ QCoro::Task<> SettlementWizardBloc::onRun(RunSettlementEvent event, Emit emit) {
     params.nextPeriodStart = npsrule::payloadFromIstWallClock(s.nextPeriodStart);
     params.squareOffPositions = s.squareOffPositions;
     params.cancelRestingOrders = true;
-    auto useCase = m_deps.startRun;
-    // Kept in the frame: a wizard closed while the request is on its way still leaves the run
-    // it queued to the tracker, so the next wizard follows it instead of offering another.
-    const std::shared_ptr<SettlementRunTracker> tracker = m_deps.tracker;
-    const qint64 queuedPeriod = *s.selectedPeriodId;
-    auto call = (*useCase)(std::move(params));
-    const Result<SettlementAsyncRun> queued = co_await call;
-    if (tracker && queued.isOk())
-        tracker->record({queued.value().runId, queuedPeriod, settlementRunStatusText(queued.value().status),
-                         isTerminalSettlementRunStatus(queued.value().status)});
+    std::optional<Result<SettlementAsyncRun>> answer;
+    {
+        auto useCase = m_deps.startRun;
+        // Kept while the request is on its way: a wizard closed meanwhile still leaves the run it
+        // queued to the tracker, so the next wizard follows it instead of offering another. Let go
+        // once it is recorded, so the run followed below holds nothing of the session.
+        const std::shared_ptr<SettlementRunTracker> tracker = m_deps.tracker;
+        const qint64 queuedPeriod = *s.selectedPeriodId;
+        auto call = (*useCase)(std::move(params));
+        answer = co_await call;
+        if (tracker && answer->isOk())
+            tracker->record({answer->value().runId, queuedPeriod, settlementRunStatusText(answer->value().status),
+                             isTerminalSettlementRunStatus(answer->value().status)});
+    }
+    const Result<SettlementAsyncRun>& queued = *answer;
     if (!emit.isActive())
         co_return;
     if (queued.isFailure()) {
@@ -454,15 +459,19 @@ QCoro::Task<> SettlementWizardBloc::onRun(RunSettlementEvent event, Emit emit) {
 QCoro::Task<> SettlementWizardBloc::follow(qint64 runId, Emit emit) {
     if (!emit.isActive())
         co_return;
-    const SettlementWizardDeps deps = m_deps;
-    const QDateTime began = deps.now();
+    // The loop holds no service of the session while it waits for the next poll: a wizard closed
+    // meanwhile (its session ended) leaves the session's services to go at once. Each poll takes
+    // the status reader from the open wizard and holds it only while the call runs.
+    const std::chrono::milliseconds interval = m_deps.pollInterval;
+    const std::chrono::milliseconds limit = m_deps.followLimit;
+    const std::function<QDateTime()> now = m_deps.now;
+    const QDateTime began = now();
     std::optional<QString> lastError;
     while (true) {
-        const std::chrono::milliseconds interval = deps.pollInterval;
         co_await QCoro::sleepFor(interval);
         if (!emit.isActive())
             co_return;
-        if (began.msecsTo(deps.now()) >= deps.followLimit.count()) {
+        if (began.msecsTo(now()) >= limit.count()) {
             const QString message =
                 lastError.value_or(QStringLiteral("The settlement is still running. Check again later."));
             emit.update([&](SettlementWizardState s) {
@@ -473,7 +482,8 @@ QCoro::Task<> SettlementWizardBloc::follow(qint64 runId, Emit emit) {
             });
             co_return;
         }
-        auto call = (*deps.getRunStatus)(runId);
+        const auto getRunStatus = m_deps.getRunStatus;
+        auto call = (*getRunStatus)(runId);
         const Result<SettlementAsyncRun> polled = co_await call;
         if (!emit.isActive())
             co_return;

@@ -37,6 +37,8 @@ public:
     // The clickable area of option `index`.
     QRectF optionRect(int index) const;
     QSize sizeHint() const override;
+    // Every option stays inside the group: a layout never squeezes it below its options.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 Q_SIGNALS:
     void chosen(const QVariant& value);

@@ -7,6 +7,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace brakenvale {
 
@@ -52,15 +55,49 @@ QRectF AppTabBar::tabRect(int index) const {
         const double share = (width() - 2 * kTrackPadding - gap * (m_tabs.size() - 1)) / m_tabs.size();
         return {kTrackPadding + index * (share + gap), kTrackPadding, share, tabHeight()};
     }
+    // A row wider than the bar shares the bar's width in proportion: every tab stays on screen
+    // to click, its label elided (the whole label is its tooltip).
+    double natural = 0;
+    for (int i = 0; i < m_tabs.size(); ++i)
+        natural += tabWidth(i);
+    const double room = width() - 2 * kTrackPadding - gap * std::max<qsizetype>(0, m_tabs.size() - 1);
+    const double scale = natural > 0 && room > 0 && natural > room ? room / natural : 1.0;
     double x = kTrackPadding;
     for (int i = 0; i < index; ++i)
-        x += tabWidth(i) + gap;
-    return {x, kTrackPadding, tabWidth(index), tabHeight()};
+        x += tabWidth(i) * scale + gap;
+    return {x, kTrackPadding, tabWidth(index) * scale, tabHeight()};
+}
+
+bool AppTabBar::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        for (int i = 0; i < m_tabs.size(); ++i) {
+            const QRectF r = tabRect(i);
+            if (r.contains(help->pos()) && r.width() + 0.5 < tabWidth(i)) {
+                QToolTip::showText(help->globalPos(), m_tabs[i], this, r.toAlignedRect());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 QSize AppTabBar::sizeHint() const {
     const QRectF last = m_tabs.isEmpty() ? QRectF() : tabRect(int(m_tabs.size()) - 1);
-    return {qCeil(last.right() + kTrackPadding), qRound(tabHeight() + 2 * kTrackPadding)};
+    if (m_tabs.isEmpty() || (m_options.style == Style::pill && m_options.expand))
+        return {qCeil(last.right() + kTrackPadding), qRound(tabHeight() + 2 * kTrackPadding)};
+    const double gap = m_options.compact && m_options.style == Style::pill ? 4 : 2;
+    double natural = 2 * kTrackPadding + gap * double(m_tabs.size() - 1);
+    for (int i = 0; i < m_tabs.size(); ++i)
+        natural += tabWidth(i);
+    return {qCeil(natural), qRound(tabHeight() + 2 * kTrackPadding)};
+}
+
+QSize AppTabBar::minimumSizeHint() const {
+    return {0, qRound(tabHeight() + 2 * kTrackPadding)};
 }
 
 void AppTabBar::mouseReleaseEvent(QMouseEvent* event) {
@@ -95,7 +132,7 @@ void AppTabBar::paintEvent(QPaintEvent*) {
     const double radius = m_options.style == Style::pill && m_options.compact ? 8 : 10;
     const QRectF track = m_options.expand && m_options.style == Style::pill
                              ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)
-                             : QRectF(0.5, 0.5, sizeHint().width() - 1, height() - 1);
+                             : QRectF(0.5, 0.5, std::min(sizeHint().width(), width()) - 1, height() - 1);
     p.setPen(QPen(palette.role(VisualRole::tabTrackBorder), 1));
     p.setBrush(palette.role(VisualRole::tabTrackFill));
     p.drawRoundedRect(track, radius + 3, radius + 3);

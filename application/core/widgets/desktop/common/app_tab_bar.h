@@ -16,7 +16,8 @@ struct AppTabBarOptions {
 
 // The tab strip: a rounded track with one tab per label, the selected one a gradient pill.
 // It reports clicks (not on the selected tab) and, with keyboard switching, the arrow keys
-// (wrapping) through `tabChanged`; the highlight moves when the owner sets the index.
+// (wrapping) through `tabChanged`; the highlight moves when the owner sets the index. Narrower
+// than its labels, the row shares its width among them, each label elided.
 class AppTabBar : public QWidget {
     Q_OBJECT
 
@@ -32,11 +33,13 @@ public:
     // The rectangle of tab `index` in the bar.
     QRectF tabRect(int index) const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void tabChanged(int index);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -14,12 +15,16 @@ TableCellEditors::TableCellEditors(ViewDataTable& table, QStringList columnIds, 
     : QObject(&table), m_table(&table), m_columnIds(std::move(columnIds)), m_factory(std::move(factory)) {
     QTableView& view = table.view();
     connect(view.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
-    connect(view.horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule(); });
+    connect(view.horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+    connect(view.horizontalHeader(), &QHeaderView::sectionResized, this, [this] { schedule(); });
+    connect(view.horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { schedule(); });
+    connect(view.verticalHeader(), &QHeaderView::sectionResized, this, [this] { schedule(); });
     ViewDataTableModel& model = table.model();
-    // A reset deletes the view's index widgets itself; forget them before anything places anew.
-    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_placed.clear(); });
-    connect(&model, &QAbstractItemModel::modelReset, this, [this] { schedule(); });
-    connect(&model, &QAbstractItemModel::layoutChanged, this, [this] { schedule(); });
+    // The editors are the table's children over their cells, not the view's index widgets: a
+    // reset (new rows of the same list after every keystroke of an edit) keeps the editor of a
+    // row key and column that is still in view, with its text, caret and focus.
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] { place(); });
+    connect(&model, &QAbstractItemModel::layoutChanged, this, [this] { place(); });
     connect(&model, &QAbstractItemModel::rowsInserted, this, [this] { schedule(); });
     connect(&model, &QAbstractItemModel::rowsRemoved, this, [this] { schedule(); });
     view.viewport()->installEventFilter(this);
@@ -68,21 +73,21 @@ void TableCellEditors::place() {
             if (c < 0)
                 continue;
             const QString key = keyOf(rowKey, column);
-            wanted.insert(key);
             const QModelIndex index = model.index(row, c);
             auto found = m_placed.find(key);
-            if (found != m_placed.end() && found->widget && found->index == index)
-                continue;
-            if (found != m_placed.end()) {
-                if (found->widget && found->index.isValid())
-                    view.setIndexWidget(found->index, nullptr);
-                m_placed.erase(found);
+            if (found == m_placed.end() || !found->widget) {
+                if (found != m_placed.end())
+                    m_placed.erase(found);
+                QWidget* widget = m_factory(rowKey, column, view.viewport());
+                if (!widget)
+                    continue;
+                found = m_placed.insert(key, Placed{rowKey, column, QPersistentModelIndex(index), widget});
+            } else {
+                found->index = QPersistentModelIndex(index);
             }
-            QWidget* widget = m_factory(rowKey, column, view.viewport());
-            if (!widget)
-                continue;
-            view.setIndexWidget(index, widget);
-            m_placed.insert(key, Placed{rowKey, column, QPersistentModelIndex(index), widget});
+            wanted.insert(key);
+            found->widget->setGeometry(view.visualRect(index));
+            found->widget->show();
         }
     }
     for (auto it = m_placed.begin(); it != m_placed.end();) {
@@ -90,21 +95,21 @@ void TableCellEditors::place() {
             ++it;
             continue;
         }
-        if (it->widget && it->index.isValid())
-            view.setIndexWidget(it->index, nullptr);
-        else if (it->widget)
-            it->widget->deleteLater();
+        dropWidget(it->widget);
         it = m_placed.erase(it);
     }
 }
 
-void TableCellEditors::clearPlaced(QTableView& view) {
-    for (const Placed& placed : std::as_const(m_placed)) {
-        if (placed.widget && placed.index.isValid())
-            view.setIndexWidget(placed.index, nullptr);
-        else if (placed.widget)
-            placed.widget->deleteLater();
-    }
+void TableCellEditors::dropWidget(QWidget* widget) {
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+void TableCellEditors::clearPlaced(QTableView& /*view*/) {
+    for (const Placed& placed : std::as_const(m_placed))
+        dropWidget(placed.widget);
     m_placed.clear();
 }
 

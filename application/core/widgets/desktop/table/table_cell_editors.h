@@ -19,6 +19,8 @@ class ViewDataTable;
 // view: a table of thousands of rows holds about a screenful of editors, and an editor leaves
 // when its row scrolls out. The screen's factory makes the widget of a row key and column; the
 // screen keeps no widget of its own and fills the placed ones with `forEach` after a change.
+// An editor belongs to its row key and column, not to a model index: new rows for the same
+// keys (the screen's state after each keystroke) keep the editor being typed in.
 class TableCellEditors : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +49,7 @@ private:
     };
     void schedule();
     void clearPlaced(QTableView& view);
+    static void dropWidget(QWidget* widget);
     static QString keyOf(const QString& rowKey, const QString& columnId) { return rowKey + u'\x1f' + columnId; }
 
     ViewDataTable* m_table;

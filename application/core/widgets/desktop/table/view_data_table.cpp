@@ -158,6 +158,9 @@ ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
     });
     connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { updateEmptyState(); });
     connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { updateEmptyState(); });
+    // New rows of the same list (an edit, a filter) come as a reset: the empty state follows
+    // every reset, not only a new list's.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { updateEmptyState(); });
     m_model->setColumns(m_columns.activeColumns);
     m_theme = new ThemeFollower(this, [this] { applyTheme(); });
     applyTheme();

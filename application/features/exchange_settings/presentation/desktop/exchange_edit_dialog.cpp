@@ -64,8 +64,10 @@ QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const std::o
     QLineEdit* remark = eedField(QStringLiteral("exchangeSlotRemark"), QStringLiteral("Remark"), 160, card, fields);
     QLineEdit* sequence =
         eedField(QStringLiteral("exchangeSlotSequence"), QStringLiteral("Timing Slot Sequence"), 80, card, fields);
-    for (QLineEdit* time : {start, end, trade})
+    for (QLineEdit* time : {start, end, trade}) {
         time->setPlaceholderText(QStringLiteral("00:00"));
+        bindInputFormatters(time, ExchangeSettingsInputFormatters::time24());
+    }
     remark->setPlaceholderText(QStringLiteral("Optional remark"));
     bindInputFormatters(sequence, ExchangeSettingsInputFormatters::exchangeSequence());
     start->setText(input->startTime);

@@ -76,6 +76,7 @@ HolidayBlock ehdBlock(const QString& prefix, const QString& heading, const QStri
     row->addWidget(block.date, 3);
     row->addWidget(new QLabel(timeLabel, parent));
     block.time = ehdField(prefix + QStringLiteral("Time"), QStringLiteral("09:30"), parent, row);
+    bindInputFormatters(block.time, ExchangeSettingsInputFormatters::time12());
     block.time->setText(readable ? QLocale::c().toString(india.time(), QStringLiteral("hh:mm AP")).left(5)
                                  : QStringLiteral("09:30"));
     if (readable)

@@ -1,5 +1,6 @@
 #include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
 
+#include "core/utils/input_formatters.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@ QLineEdit* esfTime(const QString& name, const QString& hint, double width, QWidg
     field->setObjectName(name);
     field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
     field->lineEdit()->setAccessibleName(hint);
+    bindInputFormatters(field->lineEdit(), ExchangeSettingsInputFormatters::time24());
     into->addWidget(field);
     return field->lineEdit();
 }

@@ -697,7 +697,7 @@ QWidget* makeSurveillanceSettingsPage(SurveillanceSettingsServices services, QWi
     QStringList labels;
     for (const SurveillanceSettingsTabInfo& tab : surveillanceSettingsTabs())
         labels.append(tab.label);
-    auto* tabs = new AppTabBar(labels, 0, {.style = AppTabBarStyle::underline}, page);
+    auto* tabs = new AppTabBar(labels, 0, {.style = AppTabBarStyle::underline, .enableKeyboard = true}, page);
     tabs->setObjectName(QStringLiteral("surveillance_settings_tabs"));
     column->addWidget(tabs);
     auto* holder = new QWidget(page);

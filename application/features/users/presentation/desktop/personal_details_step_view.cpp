@@ -830,36 +830,32 @@ void PersonalDetailsStepView::refreshRental(const UserFormState& state) {
     const RentalQuotaForm& form = state.rentalQuota;
     const bool nothing = form.mode == RentalQuotaMode::hidden && !(form.loading && form.isCreate);
     m_rental->setProperty("rentalShown", !nothing);
-    for (QWidget* part :
-         {static_cast<QWidget*>(m_rentalLoading), m_rentalSwitchRow, m_rentalSeats, static_cast<QWidget*>(m_seatHint),
-          static_cast<QWidget*>(m_clientSeatLine), static_cast<QWidget*>(m_rentalMessage)})
-        part->hide();
-    if (nothing)
-        return;
-    if (form.loading) {
-        m_rentalLoading->show();
-        return;
-    }
-    if (form.mode == RentalQuotaMode::adminMainMaster) {
-        m_rentalSwitchRow->show();
-        m_rentalSwitch->setValue(form.switchOn);
-    }
+    // Each part is shown or hidden once, never hidden on the way: hiding the seats while a seat
+    // field is typed in would hand the focus to the next field after every keystroke.
+    const bool loading = !nothing && form.loading;
+    const bool settled = !nothing && !form.loading;
     const std::optional<QString> message = RentalQuotaSectionRules::visibleMessage(form);
-    if (RentalQuotaSectionRules::showsSeatFields(form)) {
-        m_rentalSeats->show();
+    const bool seats = settled && RentalQuotaSectionRules::showsSeatFields(form);
+    const bool clientSeat = settled && form.mode == RentalQuotaMode::clientSeat;
+    m_rentalLoading->setVisible(loading);
+    m_rentalSwitchRow->setVisible(settled && form.mode == RentalQuotaMode::adminMainMaster);
+    if (settled && form.mode == RentalQuotaMode::adminMainMaster)
+        m_rentalSwitch->setValue(form.switchOn);
+    if (seats) {
         setUserFormFieldText(m_masterSeats->lineEdit(), form.masterQuota);
         setUserFormFieldText(m_clientSeats->lineEdit(), form.clientQuota);
         m_seatHint->setText(RentalQuotaSectionRules::seatHint(form));
-        m_seatHint->show();
     }
-    if (form.mode == RentalQuotaMode::clientSeat) {
+    m_rentalSeats->setVisible(seats);
+    m_seatHint->setVisible(seats);
+    if (clientSeat) {
         m_clientSeatLine->setText(QStringLiteral("Uses 1 of %1 client seats").arg(form.remainingClientQuota));
         m_clientSeatLine->setProperty("error", message.has_value());
-        m_clientSeatLine->show();
-    } else if (message) {
-        m_rentalMessage->setText(*message);
-        m_rentalMessage->show();
     }
+    m_clientSeatLine->setVisible(clientSeat);
+    if (!clientSeat && settled && message)
+        m_rentalMessage->setText(*message);
+    m_rentalMessage->setVisible(!clientSeat && settled && message.has_value());
 }
 
 void PersonalDetailsStepView::backfillServerId() {

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -206,6 +207,9 @@ void SearchUserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    // The row the keyboard stands on, while the list has the focus.
+    if (option.state.testFlag(QStyle::State_HasFocus))
+        p.fillRect(option.rect, palette.color(ColorRole::selectedFill));
     const SearchUserColumns cols = SearchUserColumns::forRow(option.rect);
     const QColor text = palette.color(own ? ColorRole::secondaryText : ColorRole::cellText);
     QFont font = option.font;
@@ -323,6 +327,7 @@ UserSearchDirectory::UserSearchDirectory(QWidget* parent) : QWidget(parent) {
     m_search->setMaxLength(kMaxQueryLength);
     m_search->setClearButtonEnabled(false);
     connect(m_search, &QLineEdit::textEdited, this, &UserSearchDirectory::queryChanged);
+    m_search->installEventFilter(this);
     controlsLayout->addWidget(m_search, 1);
     m_statusButton = new QToolButton(controls);
     m_statusButton->setObjectName(QStringLiteral("search_user_status"));
@@ -396,6 +401,10 @@ UserSearchDirectory::UserSearchDirectory(QWidget* parent) : QWidget(parent) {
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setMouseTracking(true);
+    // The keyboard reaches the rows by Tab or Down from the search box; Up and Down walk them,
+    // Enter opens the user, Right and Left open and close a row's downline.
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->installEventFilter(this);
     auto* listBox = new QWidget(m_body);
     auto* listLayout = new QVBoxLayout(listBox);
     listLayout->setContentsMargins(16, 0, 16, 0);
@@ -407,6 +416,12 @@ UserSearchDirectory::UserSearchDirectory(QWidget* parent) : QWidget(parent) {
 }
 
 void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
+    // The keyboard's row stays on its user when the rows are made again (a downline opened); read
+    // while the rows still point into the old inputs.
+    const QModelIndex current = m_list ? m_list->currentIndex() : QModelIndex();
+    const QString currentUser = current.isValid() && current.row() < m_model->rowCount()
+                                    ? m_model->row(current.row()).node->user.id
+                                    : QString();
     // A toggle changes only expansion: the counts of the chips and of the badge stay.
     const UserSearchDirectoryInputs& was = m_inputs;
     const bool sameCounts =
@@ -427,6 +442,13 @@ void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
     m_model->setDirectory(std::move(directory),
                           in.status.trimmed().compare(QLatin1String("inactive"), Qt::CaseInsensitive) == 0,
                           in.isSessionUser);
+    if (!currentUser.isEmpty()) {
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            if (m_model->row(r).node->user.id == currentUser) {
+                m_list->setCurrentIndex(m_model->index(r));
+                break;
+            }
+    }
     m_badge->setText(SearchUserDirectoryModel::userCountText(count));
     m_badge->setVisible(!in.loading && !in.errorMessage);
     const QString s = in.status.trimmed().toLower();
@@ -479,7 +501,69 @@ void UserSearchDirectory::tapRow(int row, const QPointF& inRow) {
         Q_EMIT openUserRequested(user, r.isMainMaster);
 }
 
+bool UserSearchDirectory::rowKey(int key) {
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return false;
+    const int current = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
+    const auto stand = [&](int row) {
+        const QModelIndex index = m_model->index(std::clamp(row, 0, rows - 1));
+        m_list->setCurrentIndex(index);
+        m_list->scrollTo(index);
+    };
+    switch (key) {
+    case Qt::Key_Down:
+        stand(current + 1);
+        return true;
+    case Qt::Key_Up:
+        stand(current - 1);
+        return true;
+    case Qt::Key_Home:
+        stand(0);
+        return true;
+    case Qt::Key_End:
+        stand(rows - 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Right:
+    case Qt::Key_Left: {
+        if (current < 0)
+            return false;
+        const SearchUserRow& r = m_model->row(current);
+        const QRectF rect(QPointF(0, 0), QSizeF(m_list->viewport()->width(), kDirectoryRowHeight));
+        const SearchUserColumns cols = SearchUserColumns::forRow(rect);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            tapRow(current, cols.userName.center());
+            return true;
+        }
+        // Right opens a closed downline, Left closes an open one.
+        if (r.expandable && r.node->isExpanded == (key == Qt::Key_Left))
+            tapRow(current, cols.expander(r.depth).center());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool UserSearchDirectory::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && m_model->rowCount() > 0 &&
+        m_body->currentIndex() == 2) {
+        m_list->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == m_list && event->type() == QEvent::FocusIn && !m_list->currentIndex().isValid() &&
+        m_model->rowCount() > 0)
+        m_list->setCurrentIndex(m_model->index(0));
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (rowKey(key->key()))
+                return true;
+        }
+    }
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());

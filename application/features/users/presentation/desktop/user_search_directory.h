@@ -151,6 +151,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A key on the rows (Up, Down, Home, End, Enter, Right, Left); false when it is not theirs.
+    bool rowKey(int key);
+
     UserSearchDirectoryInputs m_inputs;
     bool m_hasInputs = false;
     CreateUserDialogHeader* m_header = nullptr;

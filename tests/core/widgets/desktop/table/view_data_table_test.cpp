@@ -335,6 +335,26 @@ TEST(ViewDataTableTest, ShrinkWrapIsAsTallAsItsRowsAndShowsTheEmptyStateInTheirP
     EXPECT_EQ(table.height(), empty - 280 + 36 + 14);
 }
 
+// A screen that hands new rows under the same generation (an edit, a filter of the same list)
+// gets the empty state it shows: rows take the picture away, none bring it back.
+TEST(ViewDataTableTest, TheEmptyStateFollowsNewRowsOfTheSameGeneration) {
+    ViewDataTableOptions o;
+    o.columns = tradeColumns();
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* table = new ViewDataTable(o);
+    layout->addWidget(table);
+    page.resize(1100, 700);
+    table->setRows(tradeRows(0), 7);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_TRUE(table->emptyState()->isVisible());
+    table->setRows(tradeRows(5), 7);
+    EXPECT_FALSE(table->emptyState()->isVisible()) << "the picture lay over the five rows";
+    table->setRows(tradeRows(0), 7);
+    EXPECT_TRUE(table->emptyState()->isVisible());
+}
+
 TEST(ViewDataTableTest, TheSidewaysThumbStandsAtTheSideTheRowsAreScrolledTo) {
     auto o = options();
     o.stretchColumns = false;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace brakenvale {
@@ -359,8 +360,15 @@ void UserEquityTab::renderRows(const UserEquityLoaded& state) {
         all = all && state.isRowSelected(row.id);
     m_all->setEnabled(!shown.isEmpty());
     m_all->setChecked(all);
-    for (RowWidgets* r : std::as_const(m_rows))
-        r->row->hide();
+    // Only the rows that leave are hidden: hiding a shown row on the way would take the focus
+    // from the cell being typed in after every keystroke.
+    QSet<QString> staying;
+    if (!state.isLoadingDetail)
+        for (const UserEquityRow& row : shown)
+            staying.insert(row.id);
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        if (!staying.contains(it.key()))
+            it.value()->row->hide();
     int at = 1;
     if (!state.isLoadingDetail) {
         for (const UserEquityRow& row : shown) {
