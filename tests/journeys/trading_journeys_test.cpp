@@ -5,6 +5,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
@@ -12,7 +13,9 @@
 #include "sandbox/trading_engine.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QGraphicsEffect>
@@ -254,12 +257,18 @@ protected:
         m_quantity = orders.last().quantity;
     }
     static int clientId() { return sandbox::SandboxAccounts::byUserName(kClient)->id; }
-    // The feed stops and moves once more: every screen then prices the same quote.
-    void holdTheFeed() {
+    // The feed stops and moves once more, so that every screen prices the same quote, until
+    // `view` prices it: a tick sent while the window was still settling its subscriptions never
+    // reached it, so the feed moves again (a few times at most).
+    ::testing::AssertionResult holdTheFeedFor(const std::function<QAbstractItemView*()>& view, const QString& column) {
         sandbox::MarketStream* market = sandbox::MarketStream::of(sandbox());
-        ASSERT_NE(market, nullptr);
         market->setTicking(false);
-        market->step();
+        for (int round = 0; round < 5; ++round) {
+            market->step();
+            if (waitForFigure(view, column, expectedM2m(), 2s))
+                return ::testing::AssertionSuccess();
+        }
+        return waitForFigure(view, column, expectedM2m());
     }
     double expectedM2m() {
         const std::optional<sandbox::EngineQuote> quote = trading().quote(kGold);
@@ -268,13 +277,15 @@ protected:
     }
     // Waits until the cell of the table's Gold row reads `expected` to the paisa.
     ::testing::AssertionResult waitForFigure(const std::function<QAbstractItemView*()>& view, const QString& column,
-                                             double expected) {
+                                             double expected, std::chrono::milliseconds limit = 10s) {
         std::optional<double> shown;
-        if (waitUntil([&] {
-                QAbstractItemView* v = view();
-                shown = cellFigure(v, findRow(v, {kGold}), column);
-                return shown && std::fabs(*shown - expected) < 0.006;
-            }))
+        if (waitUntil(
+                [&] {
+                    QAbstractItemView* v = view();
+                    shown = cellFigure(v, findRow(v, {kGold}), column);
+                    return shown && std::fabs(*shown - expected) < 0.006;
+                },
+                limit))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << column.toStdString() << " shows "
                                              << (shown ? QString::number(*shown, 'f', 2).toStdString() : "nothing")
@@ -289,9 +300,8 @@ protected:
 TEST_P(ShortPositionJourney, TheSquareOffDialogPricesAShortAtTheSellPriceAsThePageDoes) {
     ASSERT_TRUE(signIn(account()));
     ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
-    holdTheFeed();
     const QString m2m = staff() ? QStringLiteral("M2M AMT") : QStringLiteral("M2M");
-    EXPECT_TRUE(waitForFigure([&] { return pageTable(); }, m2m, expectedM2m())) << "on the page";
+    EXPECT_TRUE(holdTheFeedFor([&] { return pageTable(); }, m2m)) << "on the page";
     ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("netPositionMarginFooter"))));
     if (staff()) {
         ASSERT_TRUE(waitForDialog(QStringLiteral("Select User")));
@@ -313,8 +323,7 @@ TEST_P(ShortPositionStaffJourney, TheOpenPositionDrillDownFollowsLivePrices) {
     ASSERT_TRUE(signIn(account()));
     const int row = openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
     ASSERT_GE(row, 0);
-    holdTheFeed();
-    ASSERT_TRUE(waitForFigure([&] { return pageTable(); }, QStringLiteral("M2M AMT"), expectedM2m()));
+    ASSERT_TRUE(holdTheFeedFor([&] { return pageTable(); }, QStringLiteral("M2M AMT")));
     ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("NET QTY"),
                               [&] { return dialogTitles().contains(QStringLiteral("Open Position - GOLD")); }));
     QWidget* dialog = dialogTitled(QStringLiteral("Open Position - GOLD"));
@@ -492,6 +501,59 @@ TEST_P(MasterNetPositionJourney, ASymbolHeldByTwoUsersIsOneRowAndTheUserFilterCo
     EXPECT_TRUE(waitUntil([&] { return niftyRows() == 1 && netQty() == 100.0; }))
         << "All shows " << tableRows(pageTable()).size() << " rows; first "
         << tableRows(pageTable()).value(0).join(u'|').toStdString();
+}
+
+// The trading dialogs read in both themes, the theme switched on the rail as a person does:
+// every text of Trade Details, Modify Order and Symbol Info at 4.5:1 or better by the contrast
+// measure, and the client's "Cancel All Orders" on the Pending Orders page.
+TEST_P(RoleJourney, TheTradingDialogsReadInBothThemes) {
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, 1);
+    ASSERT_TRUE(signIn(account()));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        if (dark) {
+            QWidget* toggle = visibleNamed(QStringLiteral("theme_toggle_button"));
+            ASSERT_TRUE(toggle);
+            click(toggle);
+            settle();
+        }
+        const auto readable = [&](const QString& title) {
+            ASSERT_TRUE(waitForDialog(title));
+            QWidget* dialog = dialogTitled(title);
+            ASSERT_TRUE(waitUntil([&] {
+                auto* frame = qobject_cast<CommonDialog*>(dialog);
+                return !frame || frame->entranceProgress() >= 1;
+            }));
+            settle();
+            EXPECT_TRUE(allTextsReadable(&window(), dialog)) << title.toStdString();
+        };
+        ASSERT_TRUE(openRowMenu(kGold));
+        ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Symbol Info")));
+        readable(QStringLiteral("Symbol Info"));
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+
+        const int row = openBookAndFindRow(QStringLiteral("Pending Orders"), {kGold});
+        ASSERT_GE(row, 0);
+        if (!staff()) {
+            QWidget* cancelAll = nullptr;
+            for (QAbstractButton* b : window().findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text() == QStringLiteral("Cancel All Orders"))
+                    cancelAll = b;
+            ASSERT_TRUE(cancelAll);
+            EXPECT_TRUE(allTextsReadable(&window(), cancelAll)) << "Cancel All Orders";
+        }
+        ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
+        readable(QStringLiteral("Trade Details"));
+        ASSERT_TRUE(clickButton(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
+        readable(QStringLiteral("Modify  Order"));
+        for (int i = 0; i < 3 && !dialogTitles().isEmpty(); ++i) {
+            pressKey(Qt::Key_Escape);
+            settle();
+        }
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+        ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    }
 }
 
 // A resting order is modified from its row in Pending Orders (the new quantity shows there)

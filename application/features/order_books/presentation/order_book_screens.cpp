@@ -520,7 +520,7 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
             button->setStyleSheet(
                 QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
                                " padding: 0 16px; font-weight: 600; }")
-                    .arg(palette.role(VisualRole::negative).name(), palette.color(ColorRole::onAccent).name()));
+                    .arg(palette.role(VisualRole::negativeFill).name(), palette.color(ColorRole::onAccent).name()));
         };
         restyle();
         new ThemeFollower(m_cancelAll, restyle);

@@ -70,16 +70,19 @@ QPushButton* pendingDialogButton(const QString& text, PendingButtonLook look, QW
         if (look == PendingButtonLook::outlined) {
             button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid "
                                                  "%1; border-radius: 8px; font-size: 14px; padding: 0 12px; }")
-                                      .arg(palette.role(VisualRole::accent).name()));
+                                      .arg(palette.role(VisualRole::accentText).name()));
             return;
         }
-        const QColor fill = palette.role(look == PendingButtonLook::buy ? VisualRole::accent : VisualRole::negative);
+        // The fills made for white text; a disabled button reads in the muted text on a raised
+        // surface.
+        const QColor fill =
+            palette.role(look == PendingButtonLook::buy ? VisualRole::accentFill : VisualRole::negativeFill);
         const QColor text = palette.color(ColorRole::onAccent);
         button->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; font-size: "
                            "14px; padding: 0 12px; } QPushButton:disabled { background: %3; color: %4; }")
-                .arg(fill.name(), text.name(), withOpacity(fill, 0.35).name(QColor::HexArgb),
-                     withOpacity(text, 0.6).name(QColor::HexArgb)));
+                .arg(fill.name(), text.name(), palette.role(VisualRole::surfaceRaised).name(),
+                     palette.role(VisualRole::mutedText).name()));
     };
     restyle();
     new ThemeFollower(button, restyle);
@@ -92,7 +95,7 @@ void pendingSideLabel(QLabel* label, bool buy) {
     const auto recolour = [label, buy] {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText,
-                         ThemePalette::of(label).role(buy ? VisualRole::accent : VisualRole::negative));
+                         ThemePalette::of(label).role(buy ? VisualRole::accentText : VisualRole::negativeText));
         label->setPalette(palette);
     };
     recolour();
@@ -487,6 +490,15 @@ public:
                                    limitTab ? QStringLiteral("modifyTabLimit") : QStringLiteral("modifyTabSl"));
             tab->setAlignment(Qt::AlignCenter);
             tab->setEnabled(limitTab == m_values.isLimit());
+            // The dimmed tab still reads: the theme's muted text.
+            const auto recolour = [tab] {
+                QPalette palette = tab->palette();
+                palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                                 ThemePalette::of(tab).role(VisualRole::mutedText));
+                tab->setPalette(palette);
+            };
+            recolour();
+            new ThemeFollower(tab, recolour);
             tabs->addWidget(tab);
         }
         column->addLayout(tabs);

@@ -641,6 +641,7 @@ void CommonDialog::build() {
     }
     m_body = content;
     m_padded = padded;
+    recolourTexts();
     padded->installEventFilter(this);
     content->installEventFilter(this);
     if (m_options.scrollable) {
@@ -969,7 +970,24 @@ bool CommonDialog::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
+void CommonDialog::recolourTexts() {
+    // Plain texts of the content (labels without a colour of their own) read in the theme's text
+    // colour of the card they lie on, whatever palette the window carries.
+    m_textsDark = dark();
+    const QColor text = ThemePalette(*m_textsDark).role(VisualRole::text);
+    for (QWidget* host : {static_cast<QWidget*>(this), m_body}) {
+        if (!host)
+            continue;
+        QPalette shown = host->palette();
+        shown.setColor(QPalette::WindowText, text);
+        host->setPalette(shown);
+    }
+}
+
 void CommonDialog::paintEvent(QPaintEvent*) {
+    // The theme flipped since the texts were coloured: colour them again after this frame.
+    if (m_textsDark != dark())
+        QTimer::singleShot(0, this, [this] { recolourTexts(); });
     const ThemePalette palette(dark());
     const QColor card = m_options.backgroundColor.value_or(palette.role(VisualRole::surface));
     const QColor accent = palette.role(VisualRole::accent);

@@ -139,6 +139,7 @@ protected:
 private:
     CommonDialog(QWidget* window, CommonDialogOptions options);
     void build();
+    void recolourTexts();
     // Stores `rect` (clamped) as the dialog's place and size, then draws it.
     void applyRect(const QRectF& rect);
     // Draws the stored place in the window as it is now: clamped again, a fixed width
@@ -174,6 +175,7 @@ private:
     QList<QWidget*> m_handles;
     class DialogEntranceEffect* m_entrance = nullptr;
     bool m_dragging = false;
+    std::optional<bool> m_textsDark; // the theme the plain texts were last coloured for
     QPointF m_lastPos;
     bool m_removedSent = false;
     QPointer<QWidget> m_barrier;

@@ -4,6 +4,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/table/theme_follower.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
@@ -219,6 +220,14 @@ SymbolInfoDialog::SymbolInfoDialog(SymbolInfoServices services, MarketItem item,
     d->services = std::move(services);
     d->sources.item = item;
     setObjectName(QStringLiteral("SymbolInfoDialog"));
+    // The names and values in the theme's text colour, whatever the window's palette says.
+    const auto recolour = [this] {
+        QPalette shown = palette();
+        shown.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::text));
+        setPalette(shown);
+    };
+    recolour();
+    new ThemeFollower(this, recolour);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 0, 16, 12);
     column->setSpacing(0);
