@@ -665,7 +665,15 @@ TEST_F(DesktopSessionTest, TheSettlementRunOfOneSessionIsNotResumedForTheNext) {
 // back nothing of the previous session is alive.
 class SessionScopeWalkTest : public DesktopSessionTest, public ::testing::WithParamInterface<int> {
 protected:
-    static constexpr int kRounds = 200;
+    // Ten rounds cover every share of late replies (the clock moves 0 to 9 ticks before the
+    // end); a long run asks for more (BV_SESSION_WALK_ROUNDS=200).
+    static constexpr std::chrono::seconds kAnswerLimit{60};
+
+    static int rounds() {
+        bool ok = false;
+        const int asked = qEnvironmentVariableIntValue("BV_SESSION_WALK_ROUNDS", &ok);
+        return ok && asked > 0 ? asked : 10;
+    }
 
     // The module's own routes, from a module made for the walk only.
     QStringList moduleRoutes(int index) {
@@ -737,7 +745,9 @@ protected:
     }
 };
 
-// Off until every module's session state is the session's.
+// Off until mended: now and then a read sent to the sandbox never reaches it (the client's
+// request stays out, the sandbox holds none), whichever module sent it and whether replies come
+// late or at once, and the walk waits for every read to be back.
 TEST_P(SessionScopeWalkTest, DISABLED_NothingOfOneSessionReachesTheNext) {
     const QStringList routes = moduleRoutes(GetParam());
     ASSERT_TRUE(signIn("superadmin"));
@@ -762,14 +772,16 @@ TEST_P(SessionScopeWalkTest, DISABLED_NothingOfOneSessionReachesTheNext) {
                 return false;
         return sl.heldEndedScopes() == 0;
     };
-    // The late replies come on the test's clock: moved on while waiting for the rest.
+    // The late replies come on the test's clock: moved on while waiting for the rest. (The bound
+    // is wide: a read of the window's own that timed out on a busy machine holds its session
+    // until its retry is back.)
     const auto answerAll = [&] {
         return waitUntil(
             [&] {
-                server().advanceReplyClock(10);
+                server().advanceReplyClock(100);
                 return allAnswered();
             },
-            10s);
+            kAnswerLimit);
     };
     const auto outstanding = [&] {
         QStringList open;
@@ -795,7 +807,8 @@ TEST_P(SessionScopeWalkTest, DISABLED_NothingOfOneSessionReachesTheNext) {
     });
     {
         SCOPED_TRACE(routes.join(", ").toStdString());
-        for (int round = 0; round < kRounds && !routes.isEmpty(); ++round) {
+        const int roundCount = rounds();
+        for (int round = 0; round < roundCount && !routes.isEmpty(); ++round) {
             SCOPED_TRACE(round);
             // The late answers: a few ticks, different for every round and read; the session
             // ends after a different share of them has landed in every round.
@@ -823,15 +836,28 @@ TEST_P(SessionScopeWalkTest, DISABLED_NothingOfOneSessionReachesTheNext) {
                 nextFrom = server().captured().size();
             });
             openAll(routes);
-            ASSERT_TRUE(answerAll()) << outstanding();
+            // The next session's pages read what the previous one's did (one read after
+            // another where a page chains them), each of its own.
+            QSet<QString> missing;
+            const auto nextReadAll = [&] {
+                missing = firstReads - readsSince(nextFrom, next);
+                missing.removeIf([&](const QString& path) { return isWindowRead(path); });
+                return missing.isEmpty();
+            };
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    server().advanceReplyClock(100);
+                    return allAnswered() && nextReadAll();
+                },
+                kAnswerLimit))
+                << outstanding();
             settle();
-            const QSet<QString> nextReads = readsSince(nextFrom, next);
-            QSet<QString> missing = firstReads - nextReads;
-            missing.removeIf([&](const QString& path) { return isWindowRead(path); });
             ASSERT_TRUE(missing.isEmpty()) << "reads the next session did not send of its own: "
                                            << QStringList(missing.begin(), missing.end()).join(", ").toStdString();
             ASSERT_LE(readCountSince(nextFrom, first, isWindowRead), outAtEnd)
                 << "a read on the previous token begun after its session ended";
+            // The closed pages go (their deletion waits for the event loop they were closed in).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ASSERT_EQ(sl.endedSessionObjectNames().join(", ").toStdString(), "") << "left of the previous session";
             for (ModernToastCard* toast : window.findChildren<ModernToastCard*>())
                 ASSERT_FALSE(QString(toast->options().title + toast->options().message).contains("cancelled"))

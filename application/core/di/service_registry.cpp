@@ -95,8 +95,15 @@ std::shared_ptr<void> ServiceRegistry::build(const std::type_index& type, Entry&
     if (holds)
         mark.emplace(m_building, std::make_pair(type, scope));
     std::shared_ptr<void> object = kind == Kind::factoryParam ? makeWithParam(*param) : make();
-    if (scope == ServiceScope::session)
+    if (scope == ServiceScope::session && object) {
+        // Handed out through an owner of its own that lets go of the object as soon as the last
+        // owner does: what only watches it (the count below, a weak reference kept anywhere)
+        // keeps nothing of it alive, nor what its own release holds on to.
+        std::shared_ptr<void> built = std::move(object);
+        void* raw = built.get();
+        object = std::shared_ptr<void>(raw, [built = std::move(built)](void*) mutable { built.reset(); });
         track(type, object);
+    }
     return object;
 }
 

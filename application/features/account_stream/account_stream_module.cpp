@@ -333,36 +333,19 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
     });
 }
 
-// What the module's session steps act on, taken from the registry at the first sign-in.
-struct SessionServices {
-    std::shared_ptr<ExchangeSymbolFilterSession> filterScope;
-    std::shared_ptr<ViewUserFilterCubit> userFilter;
+// The session's stream, as the sign-out's stream step closes it.
+struct SessionStream {
     std::weak_ptr<AccountStreamCoordinator> coordinator;
     std::weak_ptr<OrdersStreamService> service;
-    std::weak_ptr<OrdersStreamPageRegistry> pages;
-    std::weak_ptr<AccountStreamRegistry> feeds;
-    std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source;
-    std::weak_ptr<ScopedExchangeSymbolFilterService> scoped;
-    std::weak_ptr<ViewUserFilterSession> chosenUser;
-
-    void resolve(ServiceRegistry& sl) {
-        if (filterScope)
-            return;
-        filterScope = sl.get<ExchangeSymbolFilterSession>();
-        userFilter = sl.get<ViewUserFilterCubit>();
-        coordinator = sl.get<AccountStreamCoordinator>();
-        service = sl.get<OrdersStreamService>();
-        pages = sl.get<OrdersStreamPageRegistry>();
-        feeds = sl.get<AccountStreamRegistry>();
-        source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
-        scoped = sl.get<ScopedExchangeSymbolFilterService>();
-        chosenUser = sl.get<ViewUserFilterSession>();
-    }
 };
 
 class AccountStreamModule final : public FeatureModule {
 public:
     explicit AccountStreamModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    // The account stream, its page registries, the shared filters and their caches hold the
+    // signed-in user's rows and reads: one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<OrdersStreamService>())
@@ -374,46 +357,26 @@ public:
         registerAccountStreamServices(sl, std::move(options));
     }
 
-    // The stream, the filters and their caches are made at the first sign-in, not with the
-    // sign-in page: until somebody signed in they hold nothing a sign-out would clear.
+    // The stream, the filters and their caches are the session's: made at sign-in (the stream
+    // connects, the user filter loads) and gone with it. The connection under the stream is the
+    // engine's, so the stream closes with the other streams first.
     void subscribeSession(SessionHub& hub) override {
         ServiceRegistry* sl = &m_sl;
         QObject* owner = &m_owner;
-        auto held = std::make_shared<SessionServices>();
-        hub.onSignedIn(owner, [sl, held](const SignedInSession& session) {
-            held->resolve(*sl);
-            held->filterScope->updateFromSession(session);
-            held->userFilter->reset();
+        auto live = std::make_shared<SessionStream>();
+        hub.onSignedIn(owner, [sl, live](const SignedInSession& session) {
+            sl->get<ExchangeSymbolFilterSession>()->updateFromSession(session);
             ViewUserFilterCubit::LoadRequest request;
             request.force = true;
-            [[maybe_unused]] auto loading = held->userFilter->loadUsers(request);
-            [[maybe_unused]] auto connecting =
-                connectAccountStream(sl->get<OrdersStreamService>(), sl->get<AccountStreamCoordinator>());
+            [[maybe_unused]] auto loading = sl->get<ViewUserFilterCubit>()->loadUsers(request);
+            std::shared_ptr<OrdersStreamService> service = sl->get<OrdersStreamService>();
+            std::shared_ptr<AccountStreamCoordinator> coordinator = sl->get<AccountStreamCoordinator>();
+            live->service = service;
+            live->coordinator = coordinator;
+            [[maybe_unused]] auto connecting = connectAccountStream(service, coordinator);
         });
-        hub.onSigningOut(owner, SignOutStep::exchangeFilter, [held] {
-            if (held->filterScope)
-                held->filterScope->clear();
-        });
-        hub.onSigningOut(owner, SignOutStep::userFilter, [held] {
-            if (held->userFilter)
-                held->userFilter->reset();
-        });
-        SessionHub::Step stopStream = [held] { return stopAccountStream(held->coordinator, held->service); };
+        SessionHub::Step stopStream = [live] { return stopAccountStream(live->coordinator, live->service); };
         hub.onSigningOut(owner, SignOutStep::streams, std::move(stopStream));
-        hub.onSigningOut(owner, SignOutStep::exchangeSymbolFilterCache, [held] {
-            if (auto registry = held->pages.lock())
-                registry->clear();
-            if (auto registry = held->feeds.lock())
-                registry->clear();
-            if (auto cache = held->source.lock())
-                cache->clearSessionCache();
-            if (auto cache = held->scoped.lock())
-                cache->clearSessionCache();
-        });
-        hub.onSigningOut(owner, SignOutStep::viewUserFilterSession, [held] {
-            if (auto session = held->chosenUser.lock())
-                session->clear();
-        });
     }
 
 private:

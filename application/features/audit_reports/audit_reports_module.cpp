@@ -15,6 +15,9 @@ class AuditReportsModule final : public FeatureModule {
 public:
     explicit AuditReportsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The activity reports' readers are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override { registerActivityLogServices(sl); }
 
     void registerPages(PageRegistry& pages) override {

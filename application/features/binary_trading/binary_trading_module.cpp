@@ -150,6 +150,10 @@ class BinaryTradingModule final : public FeatureModule {
 public:
     explicit BinaryTradingModule(const ModuleMount& mount) : m_sl(mount.services), m_session(&mount.session) {}
 
+    // The symbol catalogue, the readers and the trading holders are one session's (the trade
+    // sounds are the engine's).
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<BinaryRepository>())
             return;
@@ -188,7 +192,7 @@ public:
             return std::make_shared<OrdersStreamBinaryChannel>(sl.get<OrdersStreamService>());
         });
         if (!sl.isRegistered<TradeSoundPlayer>()) {
-            sl.registerLazySingleton<TradeSoundPlayer>([] {
+            sl.registerApplicationLazySingleton<TradeSoundPlayer>([] {
                 TradeSoundPlayerOptions options;
                 // In process behind the host's channel; on Linux the sound module, loaded with the
                 // first sound it plays, so that the program starts without the audio libraries.
@@ -238,34 +242,9 @@ public:
                 [&sl] { return std::make_shared<BinaryTradeOpener>(sl.get<BinaryTradeWindowOpener>()); });
     }
 
-    // The symbol catalogue and the data source are made at the first sign-in, not with the
-    // sign-in page: until somebody signed in their caches hold nothing to clear.
-    void subscribeSession(SessionHub& hub) override {
-        ServiceRegistry* sl = &m_sl;
-        auto caches = std::make_shared<SessionCaches>();
-        hub.onSignedIn(&m_owner, [sl, caches](const SignedInSession&) {
-            if (!caches->catalogue.expired() && !caches->source.expired())
-                return;
-            caches->catalogue = sl->get<BinarySymbolCatalogue>();
-            caches->source = sl->get<BinaryRemoteDataSourceImpl>();
-        });
-        hub.onSigningOut(&m_owner, SignOutStep::tradesCache, [caches] {
-            if (auto held = caches->catalogue.lock())
-                held->clear();
-            if (auto held = caches->source.lock())
-                held->clearSessionCache();
-        });
-    }
-
 private:
-    struct SessionCaches {
-        std::weak_ptr<BinarySymbolCatalogue> catalogue;
-        std::weak_ptr<BinaryRemoteDataSourceImpl> source;
-    };
-
     ServiceRegistry& m_sl;
     QPointer<SessionHub> m_session;
-    QObject m_owner;
 };
 
 } // namespace

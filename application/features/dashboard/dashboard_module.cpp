@@ -5,7 +5,6 @@
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
-#include "core/session/session_hub.h"
 #include "features/dashboard/data/dashboard_repository_impl.h"
 #include "features/dashboard/presentation/dashboard_bloc.h"
 #include "features/dashboard/presentation/desktop/dashboard_page.h"
@@ -20,7 +19,10 @@ namespace {
 
 class DashboardModule final : public FeatureModule {
 public:
-    explicit DashboardModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
+    explicit DashboardModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    // The dashboard's readers and its one state holder are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
 
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<DashboardRepository>([&sl]() -> std::shared_ptr<DashboardRepository> {
@@ -36,7 +38,9 @@ public:
             [&sl] { return std::make_shared<GetDashboardSymbolReportUseCase>(sl.get<DashboardRepository>()); });
         sl.registerLazySingleton<GetDashboardExchangesUseCase>(
             [&sl] { return std::make_shared<GetDashboardExchangesUseCase>(sl.get<DashboardRepository>()); });
-        sl.registerFactory<DashboardBloc>([&sl] {
+        // The session's one dashboard state holder: it keeps the user's dashboard (clients,
+        // exchanges, figures) and goes with the session.
+        sl.registerLazySingleton<DashboardBloc>([&sl] {
             std::shared_ptr<SessionUserScope> scope = sl.get<SessionUserScope>();
             DashboardBloc::Dependencies deps{sl.get<GetDashboardExchangesUseCase>(),
                                              sl.get<GetDashboardSymbolReportUseCase>(),
@@ -65,23 +69,10 @@ public:
         });
     }
 
-    void subscribeSession(SessionHub& hub) override {
-        // The state holder keeps the ended user's dashboard (clients, exchanges, figures): it goes
-        // with the session's pages, and the next page gets a fresh one.
-        hub.onSigningOut(m_root.data(), SignOutStep::pages, [this] { m_bloc.reset(); });
-    }
-
 private:
-    // The window's one dashboard state holder for the session, made when a page first asks.
-    DashboardBloc* bloc() {
-        if (!m_bloc)
-            m_bloc = m_sl.get<DashboardBloc>();
-        return m_bloc.get();
-    }
+    DashboardBloc* bloc() { return m_sl.get<DashboardBloc>().get(); }
 
     ServiceRegistry& m_sl;
-    QPointer<QWidget> m_root;
-    std::shared_ptr<DashboardBloc> m_bloc;
 };
 
 } // namespace

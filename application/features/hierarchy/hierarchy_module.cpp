@@ -14,6 +14,9 @@ class HierarchyModule final : public FeatureModule {
 public:
     explicit HierarchyModule(const ModuleMount&) {}
 
+    // The hierarchy reads in flight and the signed-in user's scope are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<UserHierarchyRepository>([&sl]() -> std::shared_ptr<UserHierarchyRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();

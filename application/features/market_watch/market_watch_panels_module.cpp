@@ -63,7 +63,8 @@ AccountStreamFeedItem panelFeedItem(AccountStreamChannel channel, const QString&
 
 class MarketWatchPanelsModule final : public FeatureModule {
 public:
-    explicit MarketWatchPanelsModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
+    explicit MarketWatchPanelsModule(const ModuleMount& mount)
+        : m_sl(mount.services), m_root(mount.root), m_session(&mount.session) {}
 
     void registerServices(ServiceRegistry& sl) override { market_watch_panels_module::registerServices(sl); }
 
@@ -80,9 +81,8 @@ public:
     }
 
     void start() override {
-        if (!m_root || !m_sl.isRegistered<AccountStreamRegistry>())
+        if (!m_root || !m_session || !m_sl.isRegistered<AccountStreamRegistry>())
             return;
-        m_registry = m_sl.get<AccountStreamRegistry>();
         m_listener = new MarketWatchAnnouncementPopupListener(m_root, &m_owner);
         if (m_sl.isRegistered<AppProcessRestart>()) {
             std::weak_ptr<AppProcessRestart> restart = m_sl.get<AppProcessRestart>();
@@ -91,28 +91,36 @@ public:
                     held->restart();
             });
         }
+        // Each session's feed, from its sign-in on (the feed is the session's).
         QPointer<MarketWatchAnnouncementPopupListener> listener = m_listener;
-        std::weak_ptr<AccountStreamRegistry> weak = m_registry;
-        QObject::connect(m_registry.get(), &AccountStreamRegistry::changed, &m_owner, [listener, weak] {
+        ServiceRegistry* sl = &m_sl;
+        auto link = std::make_shared<std::unique_ptr<QObject>>();
+        m_session->onSignedIn(&m_owner, [sl, listener, link](const SignedInSession&) {
+            link->reset(new QObject);
+            std::weak_ptr<AccountStreamRegistry> weak = sl->get<AccountStreamRegistry>();
             std::shared_ptr<AccountStreamRegistry> feed = weak.lock();
-            if (!listener || !feed)
-                return;
-            // Each id pops up once; the listener drops what it showed already.
-            for (const AnnouncementEntity& a : feed->announcements())
-                listener->deliver(
-                    panelFeedItem(AccountStreamChannel::announcements, a.id, a.title, a.body, a.timestamp));
-            for (const MarketWatchNotification& n : feed->notifications())
-                listener->deliver(
-                    panelFeedItem(AccountStreamChannel::notifications, n.id, n.title, n.body, n.createdAt));
-            for (const MessageEntity& m : feed->messages())
-                listener->deliver(panelFeedItem(AccountStreamChannel::messages, m.id, m.title, m.body, m.timestamp));
+            QObject::connect(feed.get(), &AccountStreamRegistry::changed, link->get(), [listener, weak] {
+                std::shared_ptr<AccountStreamRegistry> feed = weak.lock();
+                if (!listener || !feed)
+                    return;
+                // Each id pops up once; the listener drops what it showed already.
+                for (const AnnouncementEntity& a : feed->announcements())
+                    listener->deliver(
+                        panelFeedItem(AccountStreamChannel::announcements, a.id, a.title, a.body, a.timestamp));
+                for (const MarketWatchNotification& n : feed->notifications())
+                    listener->deliver(
+                        panelFeedItem(AccountStreamChannel::notifications, n.id, n.title, n.body, n.createdAt));
+                for (const MessageEntity& m : feed->messages())
+                    listener->deliver(
+                        panelFeedItem(AccountStreamChannel::messages, m.id, m.title, m.body, m.timestamp));
+            });
         });
     }
 
 private:
     ServiceRegistry& m_sl;
     QWidget* m_root = nullptr;
-    std::shared_ptr<AccountStreamRegistry> m_registry;
+    QPointer<SessionHub> m_session;
     QPointer<MarketWatchAnnouncementPopupListener> m_listener;
     // The subscriptions and the listener end with the module.
     QObject m_owner;

@@ -118,6 +118,9 @@ class OrderBooksModule final : public FeatureModule {
 public:
     explicit OrderBooksModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The order books' holders and openers are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         // The phone layout's orders list, one holder per request and tab ("PENDING", "FILLED").
         ServiceRegistry* registry = &sl;

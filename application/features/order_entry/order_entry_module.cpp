@@ -99,6 +99,9 @@ class OrderEntryModule final : public FeatureModule {
 public:
     explicit OrderEntryModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
 
+    // The ticket, its placement and the wallet readers are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<OrderDialogBloc>())
             return;
@@ -193,6 +196,7 @@ public:
         });
     }
 
+    // The ticket open at sign-out closes with the session's dialogs.
     void subscribeSession(SessionHub& hub) override {
         ServiceRegistry* sl = &m_sl;
         hub.onSigningOut(m_root, SignOutStep::notices, [sl] {
@@ -200,7 +204,6 @@ public:
                 std::shared_ptr<OrderDialogBloc> dialog = sl->get<OrderDialogBloc>();
                 if (dialog->state().isOpen())
                     dialog->add(CloseOrderDialogEvent{});
-                sl->get<PlaceOrderBloc>()->add(ResetPlaceOrderEvent{});
             }
         });
     }

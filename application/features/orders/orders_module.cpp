@@ -12,6 +12,9 @@ class OrdersModule final : public FeatureModule {
 public:
     explicit OrdersModule(const ModuleMount& mount) { (void)mount; }
 
+    // The orders reader and its filter scope are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<OrdersRepository>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();

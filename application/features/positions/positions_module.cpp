@@ -247,6 +247,9 @@ public:
     explicit PositionsModule(const ModuleMount& mount)
         : m_sl(mount.services), m_source(std::make_shared<std::weak_ptr<SessionNetPositionSource>>()) {}
 
+    // The positions' readers and the session's net positions are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<PositionsRemoteDataSourceImpl>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
@@ -297,16 +300,12 @@ public:
         });
     }
 
-    // Only a source already made has anything to start or clear.
+    // Only a source already made has anything to start.
     void subscribeSession(SessionHub& hub) override {
         std::shared_ptr<std::weak_ptr<SessionNetPositionSource>> made = m_source;
         hub.onSignedIn(&m_owner, [made](const SignedInSession&) {
             if (std::shared_ptr<SessionNetPositionSource> source = made->lock())
                 source->sessionStarted();
-        });
-        hub.onSigningOut(&m_owner, SignOutStep::netPositionCache, [made] {
-            if (std::shared_ptr<SessionNetPositionSource> source = made->lock())
-                source->clear();
         });
     }
 

@@ -45,13 +45,18 @@ class SupportChatModule final : public FeatureModule {
 public:
     explicit SupportChatModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The support repository, its live alerts and notifications are for the signed-in user's
+    // profile: one session's (the notification sound is the engine's).
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<SupportRepository>())
             return;
         sl.registerLazySingleton<SupportChatActiveSession>([] { return std::make_shared<SupportChatActiveSession>(); });
         // The notification sound: one of its own, unless the program was given one.
         if (!sl.isRegistered<TradingAlertSound>())
-            sl.registerLazySingleton<TradingAlertSound>([] { return std::make_shared<TradingAlertSound>(); });
+            sl.registerApplicationLazySingleton<TradingAlertSound>(
+                [] { return std::make_shared<TradingAlertSound>(); });
         sl.registerLazySingleton<SupportRepository>([&sl]() -> std::shared_ptr<SupportRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<SessionValueStore> store = sl.get<SessionValueStore>();
@@ -122,28 +127,16 @@ public:
         });
     }
 
-    // The notification coordinator and then the toasts start with the session's account stream
-    // and stop with it; the sign-out empties both and forgets every title.
+    // The session's notification coordinator and then its toasts start with its account stream
+    // and go with the session.
     void subscribeSession(SessionHub& hub) override {
         ServiceRegistry* sl = &m_sl;
         QObject* owner = &m_owner;
         hub.onSignedIn(owner, [sl](const SignedInSession&) {
             if (!sl->isRegistered<SupportChatRealtimeBus>())
                 return;
-            std::shared_ptr<SupportChatNotificationCoordinator> coordinator =
-                sl->get<SupportChatNotificationCoordinator>();
-            std::shared_ptr<SupportLiveAlertsCubit> alerts = sl->get<SupportLiveAlertsCubit>();
-            // A switch of account starts both afresh.
-            coordinator->stop();
-            alerts->stop();
-            coordinator->start();
-            alerts->start();
-        });
-        hub.onSigningOut(owner, SignOutStep::streams, [sl] {
-            if (!sl->isRegistered<SupportChatRealtimeBus>())
-                return;
-            sl->get<SupportChatNotificationCoordinator>()->stop();
-            sl->get<SupportLiveAlertsCubit>()->stop();
+            sl->get<SupportChatNotificationCoordinator>()->start();
+            sl->get<SupportLiveAlertsCubit>()->start();
         });
     }
 

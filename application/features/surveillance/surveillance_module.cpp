@@ -37,6 +37,11 @@ public:
     explicit SurveillanceModule(const ModuleMount& mount)
         : m_sl(mount.services), m_root(mount.root), m_navigator(mount.navigator), m_session(&mount.session) {}
 
+    // The alert and setting readers are one session's. The live alerts (their stream and the
+    // window's alert overlay over them) are the engine's: the overlay is the window's, and the
+    // stream's sign-out step stops them and empties their list.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<SurveillanceAlertRepository>())
             return;
@@ -54,14 +59,14 @@ public:
                 return std::shared_ptr<SurveillanceSettingRepository>(
                     source.get(), [source, layer](SurveillanceSettingRepository*) mutable { source.reset(); });
             });
-        sl.registerLazySingleton<SurveillanceAlertStreamService>([&sl, hub] {
+        sl.registerApplicationLazySingleton<SurveillanceAlertStreamService>([&sl, hub] {
             std::shared_ptr<WSService> connection = sl.get<WSService>(QStringLiteral("surveillance"));
             auto service = std::make_shared<SurveillanceAlertStreamService>(
                 connection.get(), [hub] { return hub && hub->current().has_value(); });
             return std::shared_ptr<SurveillanceAlertStreamService>(
                 service.get(), [service, connection](SurveillanceAlertStreamService*) mutable { service.reset(); });
         });
-        sl.registerLazySingleton<SurveillanceLiveAlertsCubit>([&sl] {
+        sl.registerApplicationLazySingleton<SurveillanceLiveAlertsCubit>([&sl] {
             std::shared_ptr<SurveillanceAlertStreamService> stream = sl.get<SurveillanceAlertStreamService>();
             auto cubit = std::make_shared<SurveillanceLiveAlertsCubit>(stream.get());
             return std::shared_ptr<SurveillanceLiveAlertsCubit>(

@@ -200,6 +200,9 @@ class TradesModule final : public FeatureModule {
 public:
     explicit TradesModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
 
+    // The manual trade's reader and the trades' readers are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void subscribeSession(SessionHub& hub) override {
         // The manual trade holds the ending session's clients and the reason dialogs its
         // trades: none of them stays open for the next user.

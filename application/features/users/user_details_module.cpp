@@ -331,6 +331,9 @@ class UserDetailsModule final : public FeatureModule {
 public:
     explicit UserDetailsModule(const ModuleMount&) {}
 
+    // The details dialog's openers and filter caches are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<UserDetailsDialogOpener>(
             [&sl] { return std::make_shared<RegistryUserDetailsOpener>(sl); });

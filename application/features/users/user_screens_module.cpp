@@ -64,6 +64,9 @@ class UserScreensModule final : public FeatureModule {
 public:
     explicit UserScreensModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The user lists' holders are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         sl.registerFactory<SearchUserBloc>([&sl] {
             return std::make_shared<SearchUserBloc>(sl.get<GetUserHierarchy>(), searchTreeCache(sl),

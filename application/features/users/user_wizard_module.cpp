@@ -175,6 +175,10 @@ class UserWizardModule final : public FeatureModule {
 public:
     explicit UserWizardModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
 
+    // The wizard's openers and holders are one session's (the create wizard's draft, kept on disk
+    // for its owner, is the engine's: it is released at sign-out by the session listeners).
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (!sl.isRegistered<UserEditFlowOpener>())
             sl.registerLazySingleton<UserEditFlowOpener>([&sl] { return std::make_shared<WizardEditFlowOpener>(sl); });

@@ -281,6 +281,9 @@ class UsersModule final : public FeatureModule {
 public:
     explicit UsersModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The users' readers, repositories and form holders are one session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<UserRepository>())
             return;
@@ -304,8 +307,10 @@ public:
         registerUserUseCase<ExportUsersToPdf>(sl);
         sl.registerLazySingleton<GetUserStatuses>([] { return std::make_shared<GetUserStatuses>(); });
         sl.registerLazySingleton<GetUserTypes>([] { return std::make_shared<GetUserTypes>(); });
-        sl.registerLazySingleton<UserHierarchyOfflineCache>([&sl] { return makeUserHierarchyCache(sl); });
-        // One details reader per engine: its cache serves every screen that opens a user.
+        // The tree kept on disk for its owner is the engine's (one box per engine): it answers
+        // only the user who saved it, and the sign-out's step clears it.
+        sl.registerApplicationLazySingleton<UserHierarchyOfflineCache>([&sl] { return makeUserHierarchyCache(sl); });
+        // One details reader per session: its cache serves every screen that opens a user.
         sl.registerLazySingleton<UserDetailsRemoteDataSource>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto source = std::make_shared<UserDetailsRemoteDataSource>(layer->apiType(), layer->api());
@@ -356,11 +361,6 @@ public:
         });
         SessionHub::Step clear = [cache] { return clearUserHierarchyCache(cache()); };
         hub.onSigningOut(&m_owner, SignOutStep::userHierarchyCache, std::move(clear));
-        // The session's end empties the details reader: no user's details outlive it.
-        hub.onSigningOut(&m_owner, SignOutStep::userDetailsCache, [sl] {
-            if (sl->isRegistered<UserDetailsRemoteDataSource>() && sl->isRegistered<RequestLayer>())
-                sl->get<UserDetailsRemoteDataSource>()->clearAll();
-        });
     }
 
 private:

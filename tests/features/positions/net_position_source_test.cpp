@@ -3,6 +3,7 @@
 // hands them over), the newest read winning and a sign-out dropping everything.
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
+#include "core/modules/feature_module.h"
 #include "core/session/session_hub.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/positions_module.h"
@@ -13,10 +14,13 @@
 
 #include "sandbox/trading_engine.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace brakenvale;
 using sandbox::SandboxReply;
@@ -208,9 +212,9 @@ TEST_F(NetPositionSourceTest, ASignOutDropsTheRowsTheSlotAndAReadInFlight) {
     EXPECT_TRUE(source->positions().isEmpty());
 }
 
-// The module's registration: one source per engine over the engine's request layer and page
-// registry, emptied by the sign-out's net position step and read again at the next sign-in.
-TEST_F(NetPositionSourceTest, TheModuleRegistersTheSourceAndASignOutEmptiesIt) {
+// The module's registration: one source per session over the engine's request layer and page
+// registry; the session's end takes it away and the next session reads its own.
+TEST_F(NetPositionSourceTest, TheModulesSourceIsTheSessionsAndTheNextSessionReadsAfresh) {
     Engine engine;
     SessionHub hub;
     ServiceRegistry& sl = engine.registry();
@@ -222,26 +226,35 @@ TEST_F(NetPositionSourceTest, TheModuleRegistersTheSourceAndASignOutEmptiesIt) {
         [slots] { return std::shared_ptr<OrdersStreamPageRegistry>(slots, [](OrdersStreamPageRegistry*) {}); });
     std::unique_ptr<FeatureModule> module =
         makePositionsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub});
-    module->registerServices(sl);
+    {
+        const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
+        module->registerServices(sl);
+    }
     module->subscribeSession(hub);
-    runTask(hub.runSigningOut(kFirstSessionCache)); // nothing made yet: nothing to clear
 
-    ASSERT_TRUE(sl.isRegistered<NetPositionSource>());
+    ASSERT_EQ(sl.scopeOf<NetPositionSource>(), ServiceScope::session);
     std::shared_ptr<NetPositionSource> registered = sl.get<NetPositionSource>();
-    EXPECT_EQ(sl.get<NetPositionSource>(), registered) << "one per engine";
+    EXPECT_EQ(sl.get<NetPositionSource>(), registered) << "one per session";
     fill(sandbox::EngineOrderSide::buy);
-    LiveSubscription follow = registered->follow();
+    std::optional<LiveSubscription> follow(registered->follow());
     ASSERT_TRUE(waitUntil([&] { return registered->isLoaded() && registered->positions().size() == 1; }));
 
+    // The sign-out ends the session: its positions go with it, nothing is left to clear.
+    std::weak_ptr<NetPositionSource> ended = registered;
+    follow.reset();
+    registered.reset();
     runTask(hub.runSigningOut(kFirstSessionCache));
-    EXPECT_FALSE(registered->isLoaded());
-    EXPECT_TRUE(registered->positions().isEmpty());
+    sl.endSessionScope();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ended.expired());
     EXPECT_FALSE(pages.netPositionSourceHandler.isFilled());
 
     hub.publish(SignedInSession{});
-    ASSERT_TRUE(waitUntil([&] { return registered->isLoaded() && registered->positions().size() == 1; }));
-    EXPECT_TRUE(pages.netPositionSourceHandler.isFilled()) << "the follower still held merges again";
-    follow.release();
-    registered.reset();
+    std::shared_ptr<NetPositionSource> next = sl.get<NetPositionSource>();
+    EXPECT_FALSE(next->isLoaded()) << "the next session reads its own";
+    follow.emplace(next->follow());
+    ASSERT_TRUE(waitUntil([&] { return next->isLoaded() && next->positions().size() == 1; }));
+    follow.reset();
+    next.reset();
     module.reset();
 }

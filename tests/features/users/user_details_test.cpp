@@ -9,6 +9,7 @@
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -418,7 +419,7 @@ TEST_F(UserDetailsSandboxTest, RentalQuotaAndSpreadImport) {
               3);
 }
 
-TEST_F(UserDetailsSandboxTest, OneReaderPerEngineEmptiedWhenTheSessionEnds) {
+TEST_F(UserDetailsSandboxTest, OneReaderPerSessionGoneWhenTheSessionEnds) {
     Engine engine;
     SessionHub hub;
     ServiceRegistry& sl = engine.registry();
@@ -426,14 +427,20 @@ TEST_F(UserDetailsSandboxTest, OneReaderPerEngineEmptiedWhenTheSessionEnds) {
         [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
     std::unique_ptr<FeatureModule> module =
         makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
-    module->registerServices(sl);
+    {
+        const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
+        module->registerServices(sl);
+    }
     module->subscribeSession(hub);
-    const auto reader = sl.get<UserDetailsRemoteDataSource>();
+    std::weak_ptr<UserDetailsRemoteDataSource> reader = sl.get<UserDetailsRemoteDataSource>();
     auto read = sl.get<GetUserDetailsForEdit>();
     ASSERT_TRUE(runTask((*read)(GetUserDetailsForEditParams{QStringLiteral("5")}))->isOk());
-    EXPECT_TRUE(reader->isCached(QStringLiteral("5"))) << "the use cases read through the engine's one reader";
-    runTask(hub.runSigningOut(SignOutStep::userDetailsCache, SignOutStep::userHierarchyCache));
-    EXPECT_FALSE(reader->isCached(QStringLiteral("5")));
+    EXPECT_TRUE(reader.lock()->isCached(QStringLiteral("5"))) << "the use cases read through the session's one reader";
+    read.reset();
+    sl.endSessionScope();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reader.expired()) << "the reader and its cache go with the session";
+    EXPECT_FALSE(sl.get<UserDetailsRemoteDataSource>()->isCached(QStringLiteral("5")));
 }
 
 } // namespace
