@@ -371,6 +371,14 @@ enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
     }
     const QPoint inWindow = handle->mapFromGlobal(target->mapToGlobal(at));
     QPointer<QWindow> window = handle;
+    // A press on a window that is not the active one makes it active, as the desktop's window
+    // manager does (the offscreen screen has none): after a separate window such as the file
+    // dialog has closed, the next click brings the keyboard back to the window clicked.
+    if (kind != JourneyMouse::Move && kind != JourneyMouse::Release && !QApplication::activePopupWidget() &&
+        top->windowType() != Qt::Popup && !top->isActiveWindow() && !QApplication::modalWindow()) {
+        QApplication::setActiveWindow(top);
+        QCoreApplication::processEvents();
+    }
     switch (kind) {
     case JourneyMouse::Click:
         QTest::mouseMove(window, inWindow);
