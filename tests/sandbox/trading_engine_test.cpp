@@ -220,7 +220,7 @@ TEST_F(TradingEngineTest, TheMarketStreamDrivesPricesAndMatching) {
     engine->setPriceSource({});
     const double bid = stream->priceOf(QStringLiteral("SILVER"));
     auto filled = engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 1, 0, QStringLiteral("SILVER")));
-    EXPECT_DOUBLE_EQ(filled.order->executionPrice, bid * sandbox::MarketStream::kAskFactor);
+    EXPECT_DOUBLE_EQ(filled.order->executionPrice, sandbox::MarketStream::askOf(bid));
 }
 
 TEST_F(TradingEngineTest, AReducingOrderNeedsNoFreeMargin) {
