@@ -132,6 +132,8 @@ struct EngineRules {
     std::function<std::optional<QString>(const EngineOrder& order)> closed;
     // The symbol's lot size as the symbol settings now give it (0: the catalogue's).
     std::function<int(qint64 symbolId)> lotSize;
+    // The margin percentage of the profile's settings for the symbol (none: kMarginPercent).
+    std::function<std::optional<double>(int profileId, qint64 symbolId)> marginPercent;
 };
 
 // The sandbox's trading store and matching step, one per sandbox server: orders, net positions
@@ -168,8 +170,9 @@ public:
     EngineResult fillAtMarket(qint64 orderId);
     // Takes an executed order back, as an administrator does from the trades book: it becomes
     // rejected or deleted with the reason and the acting user, and its event is published. 404
-    // for an order that is not filled. The position and the wallet are built again from the
-    // executed orders left, and the position's change is published.
+    // for an order that is not filled. The trade no longer counts: its position is replayed from
+    // the profile's other fills of the symbol and its brokerage leaves the wallet; the position's change
+    // is published.
     EngineResult rejectFilled(qint64 orderId, const QString& reason, const QString& actedBy);
     EngineResult deleteFilled(qint64 orderId, const QString& reason, const QString& actedBy);
     // `count` market orders of the profile refused at once with `reason`, each announced as
@@ -205,8 +208,10 @@ public:
     QList<EnginePosition> positions(std::optional<int> profileId = std::nullopt) const;
     std::optional<EnginePosition> position(int profileId, qint64 symbolId) const;
     EngineWallet wallet(int profileId) const;
-    // The margin an order of `quantity` units at `price` requires.
+    // The margin an order of `quantity` units at `price` requires at kMarginPercent.
     static double requiredMargin(qint64 quantity, double price);
+    // The margin of `quantity` units of a symbol at `price` for a profile, by its settings.
+    double marginOf(int profileId, qint64 symbolId, qint64 quantity, double price) const;
 
     // The records the routes and the account stream carry.
     static QJsonObject orderRecord(const EngineOrder& order);
@@ -238,9 +243,8 @@ private:
     QDateTime now() const;
     void fill(EngineOrder& order, double price);
     EnginePosition applyFill(EngineOrder& order, double price, bool charge);
-    // The position of the profile in the symbol again from its executed orders, as they were
-    // charged; the wallet's realised P&L and brokerage follow.
-    EnginePosition rebuildPosition(int profileId, qint64 symbolId);
+    // Replays a profile's position in a symbol from its executed orders (after one was taken back).
+    void replayPosition(int profileId, qint64 symbolId);
     EngineWallet& walletOf(int profileId);
     void publishWallet(int profileId);
 
