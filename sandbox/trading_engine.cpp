@@ -168,7 +168,7 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         {QStringLiteral("price"), o.type == EngineOrderType::limit ? engineAmountText(o.price) : QString()},
         {QStringLiteral("stop_price"), o.type == EngineOrderType::stop ? engineAmountText(o.price) : QString()},
         {QStringLiteral("status"), statusText(o.status)},
-        {QStringLiteral("time_in_force"), QStringLiteral("GTC")},
+        {QStringLiteral("time_in_force"), o.timeInForce},
         {QStringLiteral("created_at"), engineTimeText(o.createdAt)},
         {QStringLiteral("updated_at"), engineTimeText(o.updatedAt)}};
     if (o.status == EngineOrderStatus::filled) {
@@ -391,6 +391,8 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     o.side = request.side;
     o.type = request.type;
     o.remark = request.remark.trimmed();
+    o.timeInForce =
+        request.timeInForce.trimmed().isEmpty() ? QStringLiteral("GTC") : request.timeInForce.trimmed().toUpper();
     o.createdAt = now;
     o.updatedAt = now;
     if (request.quantity && *request.quantity > 0)
@@ -741,6 +743,9 @@ std::optional<EngineOrderRequest> engineOrderRequestFromJson(const QJsonObject& 
     const int profile = int(engineNumberOf(body.value(QLatin1String("profile_id"))).value_or(0));
     request.profileId = profile > 0 ? profile : fallbackProfile;
     request.remark = body.value(QLatin1String("remark")).toString();
+    const QString timeInForce = body.value(QLatin1String("time_in_force")).toString().trimmed();
+    if (!timeInForce.isEmpty())
+        request.timeInForce = timeInForce.toUpper();
     return request;
 }
 

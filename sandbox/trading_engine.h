@@ -36,6 +36,7 @@ struct EngineOrder {
     EngineOrderStatus status = EngineOrderStatus::pending;
     QString rejectReason;
     QString remark;
+    QString timeInForce = QStringLiteral("GTC");
     QDateTime createdAt;
     QDateTime updatedAt;
     QDateTime filledAt;
@@ -98,6 +99,8 @@ struct EngineOrderRequest {
     std::optional<qint64> quantity;
     double price = 0;
     QString remark;
+    // How long the order stands; every order of the sandbox stands until it fills or is cancelled.
+    QString timeInForce = QStringLiteral("GTC");
 };
 
 // A change of a pending order: each given field replaces the order's.
@@ -264,7 +267,8 @@ private:
 
 // Reads an order body: "symbol" or "symbol_id", "side" ("BUY" or "SELL"), "order_type" (see
 // parseType; "MARKET" when absent), "quantity" in units or "lots", "price" (the limit price, and
-// the trigger of a stop order without "stop_price"), "stop_price", "profile_id" and "remark".
+// the trigger of a stop order without "stop_price"), "stop_price", "profile_id", "remark" and
+// "time_in_force" ("GTC" when absent).
 // Numbers may come as numbers or as texts. The profile is `fallbackProfile` when none is given.
 // None when the order type is not one the engine knows.
 std::optional<EngineOrderRequest> engineOrderRequestFromJson(const QJsonObject& body, int fallbackProfile);

@@ -1,7 +1,8 @@
 // The settlement run as a super administrator meets it against the sandbox: close two markets,
 // take in a price file with an unmatched symbol and mend the exchange that is not ready, run and
 // follow the settlement (a double press queues one run; closing and reopening the wizard resumes
-// the progress card), then open the next period. An administrator who may not settle is moved on.
+// the progress card), see the bill equal the period's P&L by hand and the positions carried at the
+// settlement prices, then open the next period. An administrator who may not settle is moved on.
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
@@ -161,6 +162,7 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     ASSERT_TRUE(tradeForClient(QStringLiteral("GOLD")));
     loadPrices(QStringLiteral("MCX"));
     sandbox::setSettlementRunPace(sandbox(), 500, 12000);
+    const sandbox::SettlementDeskPeriod settled = sandbox::settlementDeskPeriods(sandbox()).last();
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
     ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
@@ -216,6 +218,35 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_running")));
     ASSERT_TRUE(waitForText(QStringLiteral("Weekly settlement completed."), wizard(), 40s));
     EXPECT_TRUE(showsText(QStringLiteral("Bills Issued"), wizard()));
+
+    // The run's bill of the client is its period's P&L by hand: each lot bought closed at the
+    // period's loaded price, less the fills' brokerage. The next period holds the two lots,
+    // carried at those prices with nothing realised yet.
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    const QDate from = QDate::fromString(settled.start, Qt::ISODate);
+    DecimalAmount pnl, brokerage;
+    QHash<QString, DecimalAmount> closing;
+    for (const sandbox::EngineOrder& order : sandbox::TradingEngine::of(sandbox())->orders(clientId)) {
+        const QString close =
+            sandbox::bhavCopyPrices(sandbox(), order.exchange, from, from.addDays(6)).value(order.symbol.toUpper());
+        ASSERT_FALSE(close.isEmpty()) << order.symbol.toStdString();
+        closing.insert(order.symbol, *DecimalAmount::fromText(close));
+        pnl += *(closing.value(order.symbol) - *DecimalAmount::fromReal(order.executionPrice)).times(order.quantity);
+        brokerage += *DecimalAmount::fromReal(order.brokerage);
+    }
+    const QList<sandbox::LedgerBill> bills = sandbox::ledgerSettlements(sandbox()).periods.value(settled.id).bills;
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills.first().profileId, clientId);
+    EXPECT_EQ(bills.first().pnl, pnl) << pnl.toFixed(2).toStdString();
+    EXPECT_EQ(bills.first().brokerage, brokerage);
+    const QList<sandbox::LedgerPosition> carried =
+        sandbox::ledgerOpenPeriod(sandbox(), [clientId](int id) { return id == clientId; });
+    ASSERT_EQ(carried.size(), 2);
+    for (const sandbox::LedgerPosition& position : carried) {
+        EXPECT_EQ(position.averagePrice(), closing.value(position.symbol)) << position.symbol.toStdString();
+        EXPECT_TRUE(position.realised.isZero());
+        EXPECT_EQ(position.trades, 0);
+    }
     EXPECT_EQ(sandbox::settlementRunsQueued(sandbox()), 1);
 
     // Start Market opens the next period.
