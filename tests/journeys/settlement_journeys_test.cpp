@@ -139,6 +139,11 @@ TEST_F(SettlementJourney, OnAFullHdScreenTheWizardShowsEveryCardAndRunWithoutScr
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_full_hd_prices")));
     EXPECT_TRUE(shownWhole(automatic));
     EXPECT_TRUE(shownWhole(visibleNamed(QStringLiteral("bhavCopyImportData"), wizard())));
+    // A run needs the period's closing prices: the open positions' symbols get theirs.
+    ASSERT_TRUE(
+        importPriceFile("symbol,exchange,close,open,high,low,volume\r\n"
+                        "RELIANCE,NSE,2900.5,2890,2910,2880,1000\r\nNIFTY,NSE,22000.5,21950,22100,21900,120000\r\n",
+                        QStringLiteral("Bhavcopy imported: 2 prices updated.")));
 
     ASSERT_TRUE(next());
     ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("NSE")).startsWith(u"Ready"); }));
