@@ -1,5 +1,7 @@
 #include "sandbox/bhav_copy_routes.h"
 
+#include "sandbox/ledger.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -44,9 +46,11 @@ const CatalogueSymbol* bhavCatalogueSymbol(const QString& exchange, const QStrin
     return nullptr;
 }
 
-// A stable made-up last price of a catalogue symbol.
-QString bhavLastPrice(const CatalogueSymbol& symbol) {
-    return QString::number(100.0 + double(symbol.id % 997) * 1.25, 'f', 2);
+// A symbol's last price on the live feed, on its tick.
+QString bhavLastPrice(SandboxServer& server, const CatalogueSymbol& symbol) {
+    const MarketStream* market = MarketStream::of(server);
+    const double price = market ? market->priceOf(symbol.symbol) : MarketStream::tickPrice(100.0);
+    return ledgerAmount(price).toText();
 }
 
 QJsonObject bhavCounts(int applied, int mapped, int parsed, int skipped) {
@@ -55,6 +59,37 @@ QJsonObject bhavCounts(int applied, int mapped, int parsed, int skipped) {
 }
 
 } // namespace
+
+QHash<QString, QString> bhavCopyPrices(SandboxServer& server, const QString& exchange, QDate from, QDate to) {
+    QHash<QString, QString> out;
+    QMap<QDate, const QMap<QString, BhavDeskPrice>*> byDay;
+    const auto& days = bhavDesk(server).prices[exchange.toUpper()];
+    for (auto it = days.cbegin(); it != days.cend(); ++it) {
+        const QDate day = QDate::fromString(it.key(), Qt::ISODate);
+        if (day.isValid() && day >= from && day <= to)
+            byDay.insert(day, &it.value());
+    }
+    for (auto day = byDay.cbegin(); day != byDay.cend(); ++day)
+        for (auto it = day.value()->cbegin(); it != day.value()->cend(); ++it)
+            out.insert(it.key(), it.value().close);
+    return out;
+}
+
+int loadBhavCopyPrices(SandboxServer& server, const QString& exchange, const QString& day) {
+    int applied = 0;
+    for (const CatalogueExchange& listed : catalogueExchanges()) {
+        if (listed.binary || listed.name.compare(exchange, Qt::CaseInsensitive) != 0)
+            continue;
+        QMap<QString, BhavDeskPrice>& held = bhavDesk(server).prices[listed.name.toUpper()][day];
+        for (const CatalogueSymbol& symbol : catalogueSymbols()) {
+            if (symbol.exchangeId != listed.id)
+                continue;
+            held.insert(symbol.symbol.toUpper(), {symbol.symbol, symbol.title, bhavLastPrice(server, symbol)});
+            ++applied;
+        }
+    }
+    return applied;
+}
 
 bool bhavCopyHasPrice(SandboxServer& server, const QString& exchange, const QString& symbol) {
     const auto days = bhavDesk(server).prices.value(exchange.toUpper());
@@ -75,6 +110,13 @@ void registerBhavCopyRoutes(SandboxServer& server) {
         const QString day = QString::fromUtf8(parts.value(QStringLiteral("trade_date")).content).trimmed();
         if (exchange.isEmpty() || day.isEmpty() || !parts.contains(QStringLiteral("file")))
             return SandboxReply::error(422, QStringLiteral("exchange, trade_date and file are required."));
+        // A spreadsheet (a zip package, or an .xls/.xlsx name) is not read as text.
+        const MultipartPart& file = parts[QStringLiteral("file")];
+        const QString fileName = file.fileName.trimmed().toLower();
+        if (file.content.startsWith("PK\x03\x04") || file.content.startsWith("\xD0\xCF\x11\xE0") ||
+            fileName.endsWith(QLatin1String(".xlsx")) || fileName.endsWith(QLatin1String(".xls")))
+            return SandboxReply::error(422,
+                                       QStringLiteral("Upload the price file as CSV: spreadsheet files are not read."));
         QMap<QString, BhavDeskPrice>& held = bhavDesk(*owner).prices[exchange][day];
         int parsed = 0, mapped = 0, applied = 0, skipped = 0;
         QJsonArray unmatched;
@@ -119,14 +161,7 @@ void registerBhavCopyRoutes(SandboxServer& server) {
         for (const CatalogueExchange& listed : catalogueExchanges()) {
             if (listed.binary || (exchange != QLatin1String("ALL") && listed.name.toUpper() != exchange))
                 continue;
-            QMap<QString, BhavDeskPrice>& held = bhavDesk(*owner).prices[listed.name.toUpper()][day];
-            int applied = 0;
-            for (const CatalogueSymbol& symbol : catalogueSymbols()) {
-                if (symbol.exchangeId != listed.id)
-                    continue;
-                held.insert(symbol.symbol.toUpper(), {symbol.symbol, symbol.title, bhavLastPrice(symbol)});
-                ++applied;
-            }
+            const int applied = loadBhavCopyPrices(*owner, listed.name, day);
             total += applied;
             QJsonObject segment = bhavCounts(applied, applied, applied, 0);
             segment.insert("exchange", listed.name);

@@ -2,6 +2,7 @@
 
 #include "sandbox/access_policy.h"
 #include "sandbox/idempotency_cache.h"
+#include "sandbox/ledger.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -457,10 +458,12 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             return SandboxReply::error(403, *scope.refusal);
         const qint64 symbolId = booksQueryInt(request, "symbol_id", 0);
         QJsonArray all;
+        QSet<QPair<int, qint64>> listed;
         for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
             if (symbolId > 0 && p.symbolId != symbolId)
                 continue;
             all.append(booksPositionRecord(*engine, p));
+            listed.insert(qMakePair(p.profileId, p.symbolId));
         }
         // What the positions in reach realised, the closed ones' too.
         double realised = 0;
@@ -468,9 +471,14 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             if (scope.admits(p.profileId) && (symbolId <= 0 || p.symbolId == symbolId))
                 realised += p.realisedPnl;
         }
-        return booksPage(
-            all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20),
-            QJsonObject{{QStringLiteral("total_brokerage"), 0}, {QStringLiteral("total_realised_pnl"), realised}});
+        // The brokerage the listed positions were charged this period, from the ledger.
+        DecimalAmount brokerage;
+        for (const LedgerPosition& p : ledgerOpenPeriod(*srv, [&scope](int id) { return scope.admits(id); }))
+            if (listed.contains(qMakePair(p.profileId, p.symbolId)))
+                brokerage += p.brokerage;
+        return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20),
+                         QJsonObject{{QStringLiteral("total_brokerage"), ledgerMoney(brokerage)},
+                                     {QStringLiteral("total_realised_pnl"), realised}});
     });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/positions/summary"), [srv](const SandboxRequest& request) {
@@ -500,16 +508,16 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                         ownUnrealised += booksUnrealised(*engine, p);
                 }
             }
-            return SandboxReply::ok(
-                QJsonObject{{QStringLiteral("total_equity"),
-                             QString::number(wallet.creditBalance + wallet.realisedPnl + ownUnrealised, 'f', 2)},
-                            {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
-                            {QStringLiteral("total_realized_pnl"), QString::number(realised, 'f', 2)},
-                            {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
-                            {QStringLiteral("free_margin"), QString::number(wallet.freeMargin(), 'f', 2)},
-                            {QStringLiteral("credit_balance"), QString::number(wallet.creditBalance, 'f', 2)},
-                            {QStringLiteral("open_positions_count"), open},
-                            {QStringLiteral("account_leverage"), wallet.leverage}});
+            return SandboxReply::ok(QJsonObject{
+                {QStringLiteral("total_equity"),
+                 QString::number(wallet.creditBalance + wallet.realisedPnl + ownUnrealised - wallet.brokerage, 'f', 2)},
+                {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
+                {QStringLiteral("total_realized_pnl"), QString::number(realised, 'f', 2)},
+                {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
+                {QStringLiteral("free_margin"), QString::number(wallet.freeMargin(), 'f', 2)},
+                {QStringLiteral("credit_balance"), QString::number(wallet.creditBalance, 'f', 2)},
+                {QStringLiteral("open_positions_count"), open},
+                {QStringLiteral("account_leverage"), wallet.leverage}});
         });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"), [srv](const SandboxRequest& request) {

@@ -1,10 +1,12 @@
 #include "sandbox/dashboard_routes.h"
 
+#include "sandbox/ledger.h"
 #include "sandbox/pnl_report_routes.h"
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include <QHash>
@@ -27,14 +29,14 @@ struct DashFilter {
     std::optional<QSet<qint64>> exchanges;
 };
 
-std::optional<DashFilter> dashFilterOf(const SandboxRequest& request, int callerId) {
+std::optional<DashFilter> dashFilterOf(const SandboxRequest& request, int callerId, const DashboardBook& book) {
     DashFilter filter;
-    filter.owners = dashboardScopeOf(callerId);
+    filter.owners = book.scopeOf(callerId);
     const QString profile = request.query.queryItemValue(QStringLiteral("profile_id"));
     if (!profile.isEmpty()) {
         const int id = profile.toInt();
         // A profile outside the caller's scope shows nothing.
-        filter.owners = filter.owners.contains(id) ? dashboardScopeOf(id) : QSet<int>();
+        filter.owners = filter.owners.contains(id) ? book.scopeOf(id) : QSet<int>();
     }
     const QString ids = request.query.queryItemValue(QStringLiteral("exchange_ids"), QUrl::FullyDecoded);
     if (!ids.trimmed().isEmpty()) {
@@ -72,33 +74,54 @@ void dashCount(DashCounts& counts, const QString& status) {
 
 } // namespace
 
-DashboardBook::DashboardBook(QDate today, QObject* parent) : QObject(parent) {
+DashboardBook::DashboardBook(SandboxServer& server) : QObject(&server), m_server(server) {
     setObjectName(QStringLiteral("dashboard_book"));
-    static const char* const statuses[] = {"success", "success",   "cancelled", "success", "deleted",
-                                           "success", "cancelled", "success",   "success", "deleted"};
-    static const int owners[] = {5, 6, 8, 9, 5, 3};
-    static const struct {
-        qint64 exchange;
-        const char* symbol;
-        const char* title;
-    } symbols[] = {{1, "NIFTY", "Nifty 50"},
-                   {1, "RELIANCE", "Reliance Industries"},
-                   {1, "TCS", "Tata Consultancy Services"},
-                   {2, "GOLD", "Gold"},
-                   {2, "SILVER", "Silver"},
-                   {2, "CRUDEOIL", "Crude Oil"}};
-    // Deterministic: order n lies (n * 7) mod 90 days back, so every period has a few.
-    for (int n = 0; n < 240; ++n) {
-        const auto& s = symbols[n % 6];
-        m_orders.append(DashboardOrder{owners[n % 6], s.exchange, QString::fromLatin1(s.symbol),
-                                       QString::fromLatin1(statuses[(n * 3) % 10]), today.addDays(-((n * 7) % 90))});
+}
+
+QSet<int> DashboardBook::scopeOf(int userId) const {
+    const UserDirectory* directory = userDirectory(m_server);
+    return directory ? directory->scopeOf(userId) : dashboardScopeOf(userId);
+}
+
+QDate DashboardBook::today() const {
+    const TradingEngine* engine = TradingEngine::of(m_server);
+    return (engine ? engine->currentTime() : QDateTime::currentDateTimeUtc()).toLocalTime().date();
+}
+
+QList<DashboardOrder> DashboardBook::orders() const {
+    QList<DashboardOrder> out;
+    if (const TradingEngine* engine = TradingEngine::of(m_server)) {
+        for (const EngineOrder& o : engine->orders()) {
+            const CatalogueSymbol* symbol = catalogueSymbolById(o.symbolId);
+            QString status;
+            if (o.status == EngineOrderStatus::filled)
+                status = QStringLiteral("success");
+            else if (o.status == EngineOrderStatus::cancelled)
+                status = QStringLiteral("cancelled");
+            else if (o.status == EngineOrderStatus::deleted)
+                status = QStringLiteral("deleted");
+            else
+                continue;
+            out.append(DashboardOrder{o.profileId, symbol ? symbol->exchangeId : 0, o.symbol, status,
+                                      o.createdAt.toLocalTime().date()});
+        }
     }
-    static const double totals[] = {48250.5, -12500, 3250.75, 152000, -7800.25, 910.5};
-    for (int i = 0; i < 6; ++i)
-        for (int o = 0; o < 4; ++o)
-            m_positions.append(DashboardPosition{owners[o], symbols[i].exchange, QString::fromLatin1(symbols[i].symbol),
-                                                 QString::fromLatin1(symbols[i].title),
-                                                 totals[i] * (1 + o) / 4.0 - (o == 3 ? 1000 : 0)});
+    out.append(m_orders);
+    return out;
+}
+
+QList<DashboardPosition> DashboardBook::positions() const {
+    QList<DashboardPosition> out;
+    const TradingEngine* engine = TradingEngine::of(m_server);
+    for (const LedgerPosition& p : ledgerOpenPeriod(m_server)) {
+        const CatalogueSymbol* symbol = catalogueSymbolById(p.symbolId);
+        const DecimalAmount m2m = ledgerLiveM2m(engine, p);
+        out.append(DashboardPosition{p.profileId, symbol ? symbol->exchangeId : 0, p.symbol,
+                                     symbol ? symbol->title : p.symbol,
+                                     (p.realised + m2m - p.brokerage).rounded(2).toDouble()});
+    }
+    out.append(m_positions);
+    return out;
 }
 
 QSet<int> dashboardScopeOf(int userId) {
@@ -112,7 +135,7 @@ DashboardBook* dashboardBook(SandboxServer& server) {
 void registerDashboardRoutes(SandboxServer& server) {
     DashboardBook* book = dashboardBook(server);
     if (!book)
-        book = new DashboardBook(QDate::currentDate(), &server);
+        book = new DashboardBook(server);
     QPointer<DashboardBook> guard(book);
 
     server.addRoute(
@@ -121,9 +144,9 @@ void registerDashboardRoutes(SandboxServer& server) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !guard)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const DashFilter filter = *dashFilterOf(request, caller->id);
+            const DashFilter filter = *dashFilterOf(request, caller->id, *guard);
             const QString period = request.query.queryItemValue(QStringLiteral("period"));
-            const QDate today = QDate::currentDate();
+            const QDate today = guard->today();
             // Seven days, six weeks from Monday, or six months, oldest first.
             QList<QPair<QDate, QString>> starts;
             for (int i = 6; i >= 0 && period != u"week" && period != u"month"; --i)
@@ -162,8 +185,8 @@ void registerDashboardRoutes(SandboxServer& server) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !guard)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const DashFilter filter = *dashFilterOf(request, caller->id);
-            const QDate today = QDate::currentDate();
+            const DashFilter filter = *dashFilterOf(request, caller->id, *guard);
+            const QDate today = guard->today();
             const QDate from = dashQueryDate(request, "from", today.addDays(1 - today.dayOfWeek()));
             const QDate to = dashQueryDate(request, "to", today);
             if (to < from)
@@ -200,14 +223,16 @@ void registerDashboardRoutes(SandboxServer& server) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !guard)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const DashFilter filter = *dashFilterOf(request, caller->id);
+            const DashFilter filter = *dashFilterOf(request, caller->id, *guard);
             QList<DashboardPosition> bySymbol;
             QHash<QString, qsizetype> index;
+            QHash<QString, DecimalAmount> totals;
             for (const DashboardPosition& p : guard->positions()) {
                 if (!dashPasses(filter, p.ownerId, p.exchangeId))
                     continue;
+                totals[p.symbol] += ledgerAmount(p.total);
                 if (auto it = index.constFind(p.symbol); it != index.constEnd()) {
-                    bySymbol[*it].total += p.total;
+                    bySymbol[*it].total = totals.value(p.symbol).toDouble();
                 } else {
                     index.insert(p.symbol, bySymbol.size());
                     bySymbol.append(p);

@@ -28,28 +28,34 @@ struct DashboardPosition {
     double total = 0;
 };
 
-// The orders and positions behind the dashboard's reports: a small deterministic book placed
-// around today's date for the demo clients, which tests and demos may add to. The reports read
-// it only through `orders()` and `positions()`, the seam where the trading engine's own orders
-// and positions will take its place.
+// The orders and positions behind the dashboard's reports: the trading engine's orders (a fill
+// counts as "success", a cancelled and a deleted order as such, by the day it was placed) and the
+// ledger's positions of the open period (net P&L: realised and M2M at the live prices less
+// brokerage), over which tests may add their own.
 class DashboardBook : public QObject {
     Q_OBJECT
 public:
-    explicit DashboardBook(QDate today, QObject* parent = nullptr);
+    explicit DashboardBook(SandboxServer& server);
 
-    QList<DashboardOrder> orders() const { return m_orders; }
-    QList<DashboardPosition> positions() const { return m_positions; }
+    QList<DashboardOrder> orders() const;
+    QList<DashboardPosition> positions() const;
+    // The profile ids a user sees on this server: itself and its downline.
+    QSet<int> scopeOf(int userId) const;
+    // Today by the trading engine's clock.
+    QDate today() const;
     void placeOrder(DashboardOrder order) { m_orders.append(std::move(order)); }
     void addPosition(DashboardPosition position) { m_positions.append(std::move(position)); }
 
 private:
+    SandboxServer& m_server;
     QList<DashboardOrder> m_orders;
     QList<DashboardPosition> m_positions;
 };
 
 // The profile ids a user sees: itself and everyone below it in the user directory's standard
 // hierarchy (superadmin > admin > master > the clients; the broker under the administrator;
-// the broker's book beneath the super administrator).
+// the broker's book beneath the super administrator). The reports use the server's own
+// directory, which users created on it join.
 QSet<int> dashboardScopeOf(int userId);
 
 // "/reports/orders/status-summary", "/reports/weekly-progress" and "/reports/positions/summary",

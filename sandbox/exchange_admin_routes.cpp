@@ -61,15 +61,19 @@ qint64 adminParamId(const SandboxRequest& request) {
     return request.params.value(QStringLiteral("id")).toLongLong();
 }
 
+// The seeded schedule trades round the clock every day (NSE in two sessions that meet at
+// midday), so that nothing a person or a test does depends on the hour it runs; tests that need
+// closed hours set a slot and the trading engine's clock.
 void adminSeedSlots(ExchangeAdminDesk& desk) {
+    const QString everyDay = QStringLiteral("MON,TUE,WED,THU,FRI,SAT,SUN");
     for (const CatalogueExchange& e : catalogueExchanges()) {
         const bool nse = e.id == 1;
-        desk.slots.append({desk.nextId++, e.id, QStringLiteral("MON,TUE,WED,THU,FRI"), QStringLiteral("09:15"),
-                           nse ? QStringLiteral("12:30") : QStringLiteral("23:30"), QStringLiteral("09:00"), QString(),
+        desk.slots.append({desk.nextId++, e.id, everyDay, QStringLiteral("00:00"),
+                           nse ? QStringLiteral("12:30") : QStringLiteral("23:59"), QStringLiteral("00:00"), QString(),
                            1, true});
         if (nse)
-            desk.slots.append({desk.nextId++, e.id, QStringLiteral("MON,TUE,WED,THU,FRI"), QStringLiteral("13:00"),
-                               QStringLiteral("15:30"), QStringLiteral("13:00"), QString(), 2, true});
+            desk.slots.append({desk.nextId++, e.id, everyDay, QStringLiteral("12:30"), QStringLiteral("23:59"),
+                               QStringLiteral("12:30"), QString(), 2, true});
     }
 }
 

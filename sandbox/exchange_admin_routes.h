@@ -68,8 +68,8 @@ ExchangeAdminDesk* exchangeAdminDesk(SandboxServer& server);
 //   delete with a "remark"; PUT "/admin/exchanges/settings/bulk" ({"items"}) applies each item's
 //   switches and sequence, unknown ids listed in "failed_exchange_ids".
 // - GET/POST "/admin/exchanges/{id}/session-slots", PUT/DELETE "/admin/exchanges/session-slots/{id}":
-//   two slots for NSE (09:15-12:30 and 13:00-15:30), one elsewhere; a create answers 201 with the
-//   slot under "data", an update 200 with it.
+//   every day round the clock, NSE in two slots (00:00-12:30 and 12:30-23:59), one elsewhere
+//   (00:00-23:59); a create answers 201 with the slot under "data", an update 200 with it.
 // - GET/POST "/admin/exchanges/{id}/holidays", PUT/DELETE "/admin/exchanges/holidays/{id}": the
 //   bodies carry "name", "start_at_utc" and "end_at_utc" (ISO with an offset); replies give
 //   "holiday_date" and "start_at_ist"/"end_at_ist" ("yyyy-MM-ddTHH:mm:ss+05:30"). A time without

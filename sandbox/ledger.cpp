@@ -12,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -44,7 +46,262 @@ double ledgerNumber(const QJsonValue& value) {
     return value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
 }
 
+constexpr char kLedgerSettlementsName[] = "brakenvale_ledger_settlements";
+
+class LedgerSettlementsHolder : public QObject {
+public:
+    explicit LedgerSettlementsHolder(QObject* parent) : QObject(parent) {
+        setObjectName(QLatin1String(kLedgerSettlementsName));
+    }
+    LedgerSettlements settlements;
+};
+
 } // namespace
+
+DecimalAmount LedgerPosition::averagePrice() const {
+    if (netQuantity == 0)
+        return {};
+    return openCost.dividedBy(netQuantity < 0 ? -netQuantity : netQuantity).value_or(DecimalAmount());
+}
+
+void ledgerApplyFill(LedgerPosition& p, bool buy, qint64 quantity, DecimalAmount price) {
+    if (quantity <= 0)
+        return;
+    const qint64 held = p.netQuantity < 0 ? -p.netQuantity : p.netQuantity;
+    const DecimalAmount value = price.times(quantity).value_or(DecimalAmount());
+    if (p.netQuantity == 0 || (p.netQuantity > 0) == buy) {
+        p.openCost += value;
+        p.netQuantity += buy ? quantity : -quantity;
+        return;
+    }
+    const qint64 closed = std::min(held, quantity);
+    // The closed units' share of the open cost: all of it when the position closes.
+    const DecimalAmount share =
+        closed == held ? p.openCost
+                       : p.openCost.times(closed).value_or(DecimalAmount()).dividedBy(held).value_or(DecimalAmount());
+    const DecimalAmount closedValue = price.times(closed).value_or(DecimalAmount());
+    p.realised += p.netQuantity > 0 ? closedValue - share : share - closedValue;
+    p.openCost -= share;
+    p.netQuantity += p.netQuantity > 0 ? -closed : closed;
+    if (const qint64 rest = quantity - closed; rest > 0) {
+        p.netQuantity = buy ? rest : -rest;
+        p.openCost = price.times(rest).value_or(DecimalAmount());
+    }
+    if (p.netQuantity == 0)
+        p.openCost = DecimalAmount();
+}
+
+DecimalAmount ledgerAmount(double value) {
+    return DecimalAmount::fromReal(value).value_or(DecimalAmount());
+}
+
+DecimalAmount ledgerM2m(const LedgerPosition& p, std::optional<double> bid, std::optional<double> ask) {
+    if (!p.isOpen())
+        return {};
+    const std::optional<double> at = p.netQuantity > 0 ? bid : ask;
+    if (!at)
+        return {};
+    const qint64 held = p.netQuantity < 0 ? -p.netQuantity : p.netQuantity;
+    const DecimalAmount value = ledgerAmount(*at).times(held).value_or(DecimalAmount());
+    return p.netQuantity > 0 ? value - p.openCost : p.openCost - value;
+}
+
+DecimalAmount ledgerLiveM2m(const TradingEngine* engine, const LedgerPosition& p) {
+    const std::optional<EngineQuote> quote = engine && p.isOpen() ? engine->quote(p.symbol) : std::nullopt;
+    return ledgerM2m(p, quote ? std::optional<double>(quote->bid) : std::nullopt,
+                     quote ? std::optional<double>(quote->ask) : std::nullopt);
+}
+
+double ledgerMoney(DecimalAmount amount) {
+    return amount.rounded(2).toDouble();
+}
+
+DecimalAmount ledgerShare(DecimalAmount amount, double pct) {
+    return amount.times(ledgerAmount(pct))
+        .value_or(DecimalAmount())
+        .dividedBy(100)
+        .value_or(DecimalAmount())
+        .rounded(2);
+}
+
+LedgerSettlements& ledgerSettlements(SandboxServer& server) {
+    if (auto* holder = server.findChild<LedgerSettlementsHolder*>(QLatin1String(kLedgerSettlementsName)))
+        return holder->settlements;
+    return (new LedgerSettlementsHolder(&server))->settlements;
+}
+
+namespace {
+
+// Replays executed orders (those `counts` accepts) over carried-in positions.
+QList<LedgerPosition> ledgerReplay(SandboxServer& server, const QHash<LedgerKey, LedgerCarry>& carried,
+                                   const std::function<bool(const EngineOrder&)>& counts,
+                                   const std::function<bool(int profileId)>& within) {
+    QList<LedgerPosition> out;
+    QHash<LedgerKey, qsizetype> at;
+    const auto positionOf = [&](int profileId, qint64 symbolId) -> LedgerPosition& {
+        const LedgerKey key = qMakePair(profileId, symbolId);
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            LedgerPosition fresh;
+            fresh.profileId = profileId;
+            fresh.symbolId = symbolId;
+            if (const CatalogueSymbol* symbol = catalogueSymbolById(symbolId)) {
+                fresh.symbol = symbol->symbol;
+                fresh.exchange = symbol->exchange;
+            }
+            it = at.insert(key, out.size());
+            out.append(fresh);
+        }
+        return out[*it];
+    };
+    QList<LedgerKey> keys = carried.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const LedgerKey& key : std::as_const(keys)) {
+        const LedgerCarry& carry = carried.value(key);
+        if (carry.netQuantity == 0 || (within && !within(key.first)))
+            continue;
+        LedgerPosition& p = positionOf(key.first, key.second);
+        ledgerApplyFill(p, carry.netQuantity > 0, std::abs(carry.netQuantity), carry.price);
+        p.openedAt = carry.openedAt;
+    }
+    TradingEngine* engine = TradingEngine::of(server);
+    if (!engine)
+        return out;
+    QList<EngineOrder> fills;
+    for (const EngineOrder& order : engine->orders())
+        if (order.status == EngineOrderStatus::filled && counts(order) && (!within || within(order.profileId)))
+            fills.append(order);
+    std::stable_sort(fills.begin(), fills.end(),
+                     [](const EngineOrder& a, const EngineOrder& b) { return a.filledAt < b.filledAt; });
+    for (const EngineOrder& order : std::as_const(fills)) {
+        LedgerPosition& p = positionOf(order.profileId, order.symbolId);
+        if (p.symbol.isEmpty()) {
+            p.symbol = order.symbol;
+            p.exchange = order.exchange;
+        }
+        if (!p.isOpen())
+            p.openedAt = order.filledAt;
+        ledgerApplyFill(p, order.side == EngineOrderSide::buy, order.quantity, ledgerAmount(order.executionPrice));
+        p.brokerage += ledgerAmount(order.brokerage);
+        ++p.trades;
+    }
+    return out;
+}
+
+// Closes the positions of the settled exchanges at their prices and sums each user's bill.
+QList<LedgerBill> ledgerBillsOf(QList<LedgerPosition> positions, const QSet<QString>& exchanges,
+                                const QHash<QString, DecimalAmount>& prices, QHash<LedgerKey, LedgerCarry>* carryOut) {
+    QList<LedgerBill> bills;
+    QHash<int, qsizetype> billOf;
+    for (LedgerPosition& p : positions) {
+        if (!exchanges.contains(p.exchange.toUpper()))
+            continue;
+        if (p.isOpen()) {
+            // Closed at the settlement price into this period, opened at it in the next.
+            const DecimalAmount price = prices.value(p.symbol.toUpper());
+            const qint64 held = p.netQuantity;
+            const QDateTime openedAt = p.openedAt;
+            ledgerApplyFill(p, held < 0, std::abs(held), price);
+            if (carryOut)
+                carryOut->insert(qMakePair(p.profileId, p.symbolId), LedgerCarry{held, price, openedAt});
+        }
+        auto it = billOf.constFind(p.profileId);
+        if (it == billOf.constEnd()) {
+            it = billOf.insert(p.profileId, bills.size());
+            bills.append(LedgerBill{p.profileId, {}, {}});
+        }
+        bills[*it].pnl += p.realised;
+        bills[*it].brokerage += p.brokerage;
+    }
+    std::sort(bills.begin(), bills.end(),
+              [](const LedgerBill& a, const LedgerBill& b) { return a.profileId < b.profileId; });
+    return bills;
+}
+
+} // namespace
+
+QList<LedgerPosition> ledgerOpenPeriod(SandboxServer& server, const std::function<bool(int profileId)>& within) {
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    return ledgerReplay(
+        server, settled.carried, [&settled](const EngineOrder& o) { return !settled.settledOrders.contains(o.id); },
+        within);
+}
+
+QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSet<QString>& exchanges,
+                               const QHash<QString, DecimalAmount>& prices) {
+    LedgerSettlements& settled = ledgerSettlements(server);
+    LedgerSettledPeriod period;
+    period.exchanges = exchanges;
+    period.prices = prices;
+    for (auto it = settled.carried.cbegin(); it != settled.carried.cend(); ++it) {
+        const CatalogueSymbol* symbol = catalogueSymbolById(it.key().second);
+        if (symbol && exchanges.contains(symbol->exchange.toUpper()))
+            period.carriedIn.insert(it.key(), it.value());
+    }
+    const QList<LedgerPosition> open = ledgerOpenPeriod(server);
+    QHash<LedgerKey, LedgerCarry> carryOut;
+    period.bills = ledgerBillsOf(open, exchanges, prices, &carryOut);
+    for (auto it = period.carriedIn.cbegin(); it != period.carriedIn.cend(); ++it)
+        settled.carried.remove(it.key());
+    for (auto it = carryOut.cbegin(); it != carryOut.cend(); ++it)
+        settled.carried.insert(it.key(), it.value());
+    if (TradingEngine* engine = TradingEngine::of(server))
+        for (const EngineOrder& order : engine->orders())
+            if (order.status == EngineOrderStatus::filled && !settled.settledOrders.contains(order.id) &&
+                exchanges.contains(order.exchange.toUpper())) {
+                settled.settledOrders.insert(order.id);
+                period.orders.insert(order.id);
+            }
+    settled.periods.insert(periodId, period);
+    return period.bills;
+}
+
+QList<LedgerBill> ledgerRecomputedBills(SandboxServer& server, qint64 periodId) {
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    const auto it = settled.periods.constFind(periodId);
+    if (it == settled.periods.constEnd())
+        return {};
+    const LedgerSettledPeriod& period = it.value();
+    const QList<LedgerPosition> positions = ledgerReplay(
+        server, period.carriedIn, [&period](const EngineOrder& o) { return period.orders.contains(o.id); }, {});
+    return ledgerBillsOf(positions, period.exchanges, period.prices, nullptr);
+}
+
+QList<LedgerBill> ledgerSeedSettledPeriod(SandboxServer& server, qint64 periodId, const QList<int>& profiles) {
+    TradingEngine* engine = TradingEngine::of(server);
+    if (!engine)
+        return {};
+    QList<EngineOrder> fills;
+    const QDateTime at = engine->currentTime().addSecs(-3600);
+    for (int id : profiles) {
+        for (const bool buy : {true, false}) {
+            EngineOrder fill;
+            fill.profileId = id;
+            fill.symbol = QStringLiteral("GOLD");
+            fill.side = buy ? EngineOrderSide::buy : EngineOrderSide::sell;
+            fill.quantity = 100;
+            fill.executionPrice = buy ? 1000 : 1000 + id % 7;
+            fill.brokerage = 30;
+            fill.filledAt = at;
+            fills.append(fill);
+        }
+    }
+    engine->seedFilled(fills);
+    return ledgerSettle(server, periodId, {QStringLiteral("MCX")}, {});
+}
+
+std::optional<double> ledgerMarginPercent(const QJsonObject& tradeSettings, qint64 exchangeId) {
+    for (const QJsonValue& item : tradeSettings.value(QLatin1String("exchanges")).toArray()) {
+        const QJsonObject exchange = item.toObject();
+        if (exchange.value(QLatin1String("exchange_id")).toInteger() != exchangeId)
+            continue;
+        const QString type = exchange.value(QLatin1String("margin_type")).toString().trimmed().toUpper();
+        const double pct = ledgerNumber(exchange.value(QLatin1String("margin_pct")));
+        if ((type.isEmpty() || type == u"PERCENTAGE") && pct > 0)
+            return pct;
+    }
+    return std::nullopt;
+}
 
 double ledgerCredit(const UserDirectory* directory, const WalletLedger* wallets, int profileId) {
     const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
@@ -91,6 +348,29 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
     for (const ExchangeAdminDesk::Holiday& holiday : desk->holidays)
         if (holiday.exchangeId == exchangeId && holiday.startUtc <= at && at < holiday.endUtc)
             return QStringLiteral("%1 is closed for %2.").arg(exchange, holiday.name);
+    // The session slots, in India time: an exchange with active slots trades only inside one of
+    // them (its end minute included).
+    const QDateTime india = at.toOffsetFromUtc(19'800);
+    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const QString day = QString::fromLatin1(kDays[india.date().dayOfWeek() - 1]);
+    const int minute = india.time().hour() * 60 + india.time().minute();
+    const auto minuteOf = [](const QString& text) {
+        const QTime time = QTime::fromString(text.trimmed().left(5), QStringLiteral("HH:mm"));
+        return time.isValid() ? time.hour() * 60 + time.minute() : -1;
+    };
+    bool scheduled = false;
+    for (const ExchangeAdminDesk::Slot& slot : desk->slots) {
+        if (slot.exchangeId != exchangeId || !slot.active)
+            continue;
+        scheduled = true;
+        const QStringList days = slot.openDays.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const bool today =
+            std::any_of(days.begin(), days.end(), [&day](const QString& d) { return d.trimmed() == day; });
+        if (today && minuteOf(slot.startTime) <= minute && minute <= minuteOf(slot.endTime))
+            return std::nullopt;
+    }
+    if (scheduled)
+        return QStringLiteral("%1 is closed at this hour.").arg(exchange);
     return std::nullopt;
 }
 
@@ -121,6 +401,17 @@ void installLedger(SandboxServer& server) {
         if (!owner)
             return std::nullopt;
         return ledgerClosedReason(*owner, order.exchange, engine->currentTime());
+    };
+    rules.marginPercent = [owner](int profileId, qint64 symbolId) -> std::optional<double> {
+        const UserDirectory* directory = owner ? userDirectory(*owner) : nullptr;
+        const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+        const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+        if (!user || !symbol)
+            return std::nullopt;
+        const QJsonObject sections = user->sections.isEmpty()
+                                         ? directoryDefaultSections(*user, directory->byId(user->parentId))
+                                         : user->sections;
+        return ledgerMarginPercent(sections.value(QLatin1String("trade_settings")).toObject(), symbol->exchangeId);
     };
     rules.lotSize = [owner](qint64 symbolId) {
         const SymbolSettingsDesk* desk = owner ? symbolSettingsDesk(*owner) : nullptr;

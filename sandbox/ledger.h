@@ -1,15 +1,22 @@
 #pragma once
 
+#include "core/utils/decimal_amount.h"
+
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale::sandbox {
 
 class SandboxServer;
 class UserDirectory;
+class TradingEngine;
 class WalletLedger;
 struct EngineOrder;
 struct DirectoryUser;
@@ -20,7 +27,8 @@ struct DirectoryUser;
 //   has any, else the directory's credit, and an administrator the broker's credit without limit;
 // - a fill is charged the brokerage of its user's settings for its exchange (a symbol's own rate
 //   first): per crore of turnover or per lot;
-// - no order trades on one of its exchange's holidays;
+// - no order trades on one of its exchange's holidays, nor outside its session slots (India
+//   time, by the trading engine's clock);
 // - a symbol trades in the lot size its symbol settings were last given.
 
 // The credit balance of a profile now.
@@ -29,8 +37,99 @@ double ledgerCredit(const UserDirectory* directory, const WalletLedger* wallets,
 QJsonObject ledgerBrokerageSection(const DirectoryUser& user, const DirectoryUser* parent);
 // The brokerage of a fill of `order` at `price` under a brokerage settings section.
 double ledgerBrokerage(const QJsonObject& section, const EngineOrder& order, double price);
-// Why the exchange takes no orders at `at` (a holiday's name), none while it trades.
+// Why the exchange takes no orders at `at` (a holiday, or outside its sessions), none while it trades.
 std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at);
+
+// The margin percentage of a user's trade settings for an exchange (PERCENTAGE margins only),
+// none when the settings give none.
+std::optional<double> ledgerMarginPercent(const QJsonObject& tradeSettings, qint64 exchangeId);
+
+// One profile's figures in one symbol over the open settlement period, replayed from the trades
+// book: the fills of executed orders (deleted and rejected ones do not count) since the last
+// settlement run, starting from the position that run carried in at its settlement price.
+// Amounts are exact; the open cost is what the open units cost (positive for a long and a short
+// position alike).
+struct LedgerPosition {
+    int profileId = 0;
+    qint64 symbolId = 0;
+    QString symbol;
+    QString exchange;
+    qint64 netQuantity = 0;
+    DecimalAmount openCost;
+    DecimalAmount realised;
+    DecimalAmount brokerage;
+    qint64 trades = 0;
+    QDateTime openedAt;
+
+    bool isOpen() const { return netQuantity != 0; }
+    // The open units' average price (0 when flat), to ten places.
+    DecimalAmount averagePrice() const;
+};
+
+// Moves a position by one fill: opening or adding adds to the open cost; reducing realises the
+// closed part against its share of the open cost, and a reversal opens the rest at the price.
+void ledgerApplyFill(LedgerPosition& position, bool buy, qint64 quantity, DecimalAmount price);
+// The mark-to-market of an open position at a quote: a long one at the bid it could sell at, a
+// short one at the ask (0 when flat or without a price).
+DecimalAmount ledgerM2m(const LedgerPosition& position, std::optional<double> bid, std::optional<double> ask);
+// The same at the engine's live quote of the position's symbol.
+DecimalAmount ledgerLiveM2m(const TradingEngine* engine, const LedgerPosition& position);
+// A price or charge the engine holds as a real (on its tick or to the paisa), exactly.
+DecimalAmount ledgerAmount(double value);
+// A figure as the reports write it: to the paisa.
+double ledgerMoney(DecimalAmount amount);
+// `pct` per cent of a figure, to the paisa (a share up the tree).
+DecimalAmount ledgerShare(DecimalAmount amount, double pct);
+
+// A user's bill of a settled period: its P&L (realised in the period, the settlement's closing of
+// its open positions included) and brokerage.
+struct LedgerBill {
+    int profileId = 0;
+    DecimalAmount pnl;
+    DecimalAmount brokerage;
+    DecimalAmount net() const { return pnl - brokerage; }
+};
+
+// What settlement runs have left: the orders settled, the positions carried into the open period
+// at their settlement prices and, by settlement period id, what each run settled.
+struct LedgerCarry {
+    qint64 netQuantity = 0;
+    DecimalAmount price;
+    QDateTime openedAt;
+};
+using LedgerKey = QPair<int, qint64>; // profile and symbol id
+struct LedgerSettledPeriod {
+    QSet<QString> exchanges;                 // upper case
+    QHash<QString, DecimalAmount> prices;    // by symbol, upper case
+    QHash<LedgerKey, LedgerCarry> carriedIn; // the positions the period started with
+    QSet<qint64> orders;                     // the executed orders it settled
+    QList<LedgerBill> bills;                 // by profile id
+};
+struct LedgerSettlements {
+    QSet<qint64> settledOrders;
+    QHash<LedgerKey, LedgerCarry> carried;
+    QHash<qint64, LedgerSettledPeriod> periods;
+};
+LedgerSettlements& ledgerSettlements(SandboxServer& server);
+
+// The open period's positions of the profiles `within` accepts (every profile when empty), in
+// the order they first traded.
+QList<LedgerPosition> ledgerOpenPeriod(SandboxServer& server, const std::function<bool(int profileId)>& within = {});
+
+// Settles the open period for the exchanges named (upper case) at the prices given by symbol
+// (upper case): every open position of those exchanges closes at its price into the period's
+// P&L and is carried into the next period at it; every user who traded there gets its bill, kept
+// under `periodId`. The bills written.
+QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSet<QString>& exchanges,
+                               const QHash<QString, DecimalAmount>& prices);
+// A settled period's bills recomputed from the trades book as it is now (a trade deleted since
+// the run no longer counts); empty for a period never settled.
+QList<LedgerBill> ledgerRecomputedBills(SandboxServer& server, qint64 periodId);
+
+// A settled period for tests and demos: a GOLD round trip of each profile (100 bought at 1000 and
+// sold at 1000 plus the profile id modulo 7, 30 of brokerage a fill), an hour ago, settled into
+// `periodId`. The bills written.
+QList<LedgerBill> ledgerSeedSettledPeriod(SandboxServer& server, qint64 periodId, const QList<int>& profiles);
 
 // Gives the server's trading engine these rules (register the engine, users, wallet and exchange
 // routes first).

@@ -126,7 +126,7 @@ void MarketStream::handleText(QWebSocket* socket, const QString& text) {
         const QString symbol = value.toString();
         // Every symbol a client subscribes to ticks, from a start price of its own.
         if (delta > 0 && !symbol.trimmed().isEmpty() && !m_prices.contains(symbol))
-            m_prices.insert(symbol, onTick(sandboxStartPrice(symbol)));
+            m_prices.insert(symbol, roundedPrice(sandboxStartPrice(symbol)));
         counts[symbol] += delta;
         if (counts[symbol] <= 0)
             counts.remove(symbol);
@@ -138,9 +138,10 @@ void MarketStream::step() {
         return;
     const QList<QWebSocket*> sockets = m_server.sockets(kMarketPath);
     for (auto it = m_prices.begin(); it != m_prices.end(); ++it) {
-        const double move = (m_random.generateDouble() - 0.5) * 0.002 * it.value();
+        const double move = m_held.contains(it.key()) ? 0.0 : (m_random.generateDouble() - 0.5) * 0.002 * it.value();
         const double previous = it.value();
-        it.value() = onTick(previous + move);
+        // Prices stay on their tick, so that a fill's price is the one the screens show.
+        it.value() = roundedPrice(previous + move);
         const double bid = it.value();
         const double ask = askOf(bid);
         // The two formats the client reads: flat, and prices nested under "data"; both carry
@@ -169,13 +170,23 @@ void MarketStream::step() {
     Q_EMIT stepped();
 }
 
-double MarketStream::onTick(double price) {
-    return roundedPrice(price);
-}
-
 double MarketStream::priceOf(const QString& symbol) const {
     const auto it = m_prices.constFind(symbol);
-    return it != m_prices.constEnd() ? it.value() : onTick(sandboxStartPrice(symbol));
+    return it != m_prices.constEnd() ? it.value() : roundedPrice(sandboxStartPrice(symbol));
+}
+
+void MarketStream::hold(const QString& symbol, double bid) {
+    m_prices.insert(symbol, roundedPrice(bid));
+    m_held.insert(symbol);
+    step();
+}
+
+double MarketStream::askOf(double bid) {
+    return roundedPrice(bid * kAskFactor);
+}
+
+double MarketStream::tickPrice(double price) {
+    return roundedPrice(price);
 }
 
 void MarketStream::dropAll() {

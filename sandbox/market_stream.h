@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -32,17 +33,20 @@ public:
     QStringList symbols() const { return m_prices.keys(); }
     // The ask of every tick is the bid times this, on the price's tick.
     static constexpr double kAskFactor = 1.0002;
-    // A price on the tick of its size: four decimals below 10, else two (an exchange quotes and
-    // fills on its tick, so a trade's price is the price shown).
-    static double onTick(double price);
-    static double askOf(double bid) { return onTick(bid * kAskFactor); }
-    // The current bid of `symbol` (on its tick): its simulated price, or the start price it
-    // would tick from.
+    // The current bid of `symbol`: its simulated price, or the start price it would tick from,
+    // on the tick of its size (four decimals below 10, else two).
     double priceOf(const QString& symbol) const;
+    // The ask a bid is quoted with, on the same tick.
+    static double askOf(double bid);
+    // A price on the tick of its size.
+    static double tickPrice(double price);
 
     void setTicking(bool on, std::chrono::milliseconds interval = std::chrono::milliseconds(500));
     // One round: one tick for every subscribed simulated symbol. Nothing while silent.
     void step();
+    // Holds a symbol's bid at `bid` (on its tick): later rounds tick it at that price without
+    // moving it, so that a test can recompute its figures by hand. One round is sent at once.
+    void hold(const QString& symbol, double bid);
     // Stop sending any frame (the client's stale-connection watchdog).
     void setSilent(bool silent) { m_silent = silent; }
     // Close every new connection on the three stream paths at once.
@@ -79,6 +83,7 @@ private:
     QTimer m_timer;
     QRandomGenerator m_random{20240611};
     QHash<QString, double> m_prices;
+    QSet<QString> m_held;
     QHash<QString, DayFigures> m_days;
     QHash<QWebSocket*, QHash<QString, int>> m_subscriptions;
     bool m_silent = false;

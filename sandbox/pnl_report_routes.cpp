@@ -1,9 +1,11 @@
 #include "sandbox/pnl_report_routes.h"
 
+#include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
@@ -19,99 +21,70 @@ namespace brakenvale::sandbox {
 
 namespace {
 
-struct PnlSymbol {
-    const char* exchange;
-    const char* symbol;
-};
-
-// Two NSE, two MCX and one COMEX symbol of the catalogue.
-QList<PnlSymbol> pnlSymbols() {
-    static QByteArray comex;
-    if (comex.isEmpty()) {
-        for (const CatalogueSymbol& s : catalogueSymbols())
-            if (s.exchange == u"COMEX") {
-                comex = s.symbol.toLatin1();
-                break;
-            }
-    }
-    return {{"NSE", "NIFTY"}, {"NSE", "RELIANCE"}, {"MCX", "GOLD"}, {"MCX", "SILVER"}, {"COMEX", comex.constData()}};
-}
-
 double pnlRound(double v) {
     return std::round(v * 100) / 100;
 }
 
-double pnlStartPrice(const QString& symbol) {
-    quint32 sum = 0;
-    for (const QChar c : symbol)
-        sum = sum * 31 + c.unicode();
-    return 100.0 + double(sum % 99'000) / 10.0;
-}
-
+// The open period's figures of a set of positions: realised, brokerage and M2M at the live prices,
+// with the open positions as the reports list them.
 struct PnlRowFigures {
-    double realised = 0;
-    double brokerage = 0;
-    double m2m = 0;
+    DecimalAmount realised;
+    DecimalAmount brokerage;
+    DecimalAmount m2m;
+    qint64 trades = 0;
     QJsonArray open;
 };
 
-void pnlAddClient(PnlRowFigures& row, const DirectoryUser& client, const DirectoryUser* parent,
-                  const MarketStream* market) {
-    const PnlWeekBook week = pnlWeekOf(client.id);
-    row.realised += week.realised;
-    row.brokerage += week.brokerage;
-    for (const PnlWeekPosition& p : week.open) {
-        const double current = market ? market->priceOf(p.symbol) : pnlStartPrice(p.symbol);
-        const double unrealised = pnlRound((current - p.entryPrice) * p.quantity * (p.side == u"SELL" ? -1 : 1));
-        row.m2m += unrealised;
-        row.open.append(QJsonObject{{"position_id", p.positionId},
-                                    {"username", client.userName},
-                                    {"parent_username", parent ? parent->userName : QString()},
-                                    {"profile_id", client.id},
-                                    {"symbol", p.symbol},
-                                    {"side", p.side},
-                                    {"quantity", p.quantity},
-                                    {"lots", p.quantity},
-                                    {"entry_price", p.entryPrice},
-                                    {"current_price", current},
-                                    {"unrealized_pnl", unrealised},
-                                    {"pnl_sharing_pct", 0}});
-    }
+void pnlAdd(PnlRowFigures& row, const LedgerPosition& p, const UserDirectory& directory, const TradingEngine* engine) {
+    row.realised += p.realised;
+    row.brokerage += p.brokerage;
+    row.trades += p.trades;
+    if (!p.isOpen())
+        return;
+    const std::optional<EngineQuote> quote = engine ? engine->quote(p.symbol) : std::nullopt;
+    const DecimalAmount m2m = ledgerLiveM2m(engine, p);
+    row.m2m += m2m;
+    const DirectoryUser* user = directory.byId(p.profileId);
+    const DirectoryUser* parent = user ? directory.byId(user->parentId) : nullptr;
+    const std::optional<EnginePosition> held = engine ? engine->position(p.profileId, p.symbolId) : std::nullopt;
+    const int lotSize = held ? std::max(1, held->lotSize) : 1;
+    const qint64 units = std::abs(p.netQuantity);
+    const double current = !quote ? 0 : p.netQuantity > 0 ? quote->bid : quote->ask;
+    row.open.append(QJsonObject{{"position_id", held ? held->id : 0},
+                                {"username", user ? user->userName : QString::number(p.profileId)},
+                                {"parent_username", parent ? parent->userName : QString()},
+                                {"profile_id", p.profileId},
+                                {"symbol", p.symbol},
+                                {"side", p.netQuantity > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")},
+                                {"quantity", double(units)},
+                                {"lots", std::round(double(units) / lotSize * 100) / 100},
+                                {"entry_price", p.averagePrice().rounded(4).toDouble()},
+                                {"current_price", current},
+                                {"unrealized_pnl", ledgerMoney(m2m)},
+                                {"pnl_sharing_pct", 0}});
+}
+
+// The open period's positions of `scope`, by profile.
+QHash<int, QList<LedgerPosition>> pnlLedgerOf(SandboxServer& server, const QSet<int>& scope) {
+    QHash<int, QList<LedgerPosition>> out;
+    for (const LedgerPosition& p : ledgerOpenPeriod(server, [&scope](int id) { return scope.contains(id); }))
+        out[p.profileId].append(p);
+    return out;
+}
+
+// The figures of every profile of `profiles` from a ledger of positions by profile.
+PnlRowFigures pnlFiguresOf(const QHash<int, QList<LedgerPosition>>& ledger, const QSet<int>& profiles,
+                           const UserDirectory& directory, const TradingEngine* engine) {
+    PnlRowFigures row;
+    QList<int> ids = profiles.values();
+    std::sort(ids.begin(), ids.end());
+    for (int id : std::as_const(ids))
+        for (const LedgerPosition& p : ledger.value(id))
+            pnlAdd(row, p, directory, engine);
+    return row;
 }
 
 } // namespace
-
-PnlWeekBook pnlWeekOf(int clientId, double (*priceOf)(const QString&)) {
-    const QList<PnlSymbol> symbols = pnlSymbols();
-    PnlWeekBook book;
-    // Five trading days, one round trip a day.
-    for (int day = 0; day < 5; ++day) {
-        const PnlSymbol& s = symbols.at((clientId + day) % symbols.size());
-        const QString symbol = QString::fromLatin1(s.symbol);
-        const double base = priceOf ? priceOf(symbol) : pnlStartPrice(symbol);
-        const double qty = 1 + (clientId + day) % 3;
-        const double open = pnlRound(base * (1 + double((clientId * 3 + day) % 7 - 3) / 400));
-        const double close = pnlRound(base * (1 + double((clientId * 7 + day * 3) % 11 - 5) / 400));
-        const bool longFirst = (clientId + day) % 2 == 0;
-        const double realised = pnlRound((longFirst ? close - open : open - close) * qty);
-        const double brokerage = pnlRound((open + close) * qty * 0.0002);
-        book.realised += realised;
-        book.brokerage += brokerage;
-        book.fills.append(PnlWeekFill{QString::fromLatin1(s.exchange), symbol, realised, brokerage});
-    }
-    book.realised = pnlRound(book.realised);
-    book.brokerage = pnlRound(book.brokerage);
-    if (clientId % 3 != 0) {
-        const PnlSymbol& s = symbols.at(clientId % symbols.size());
-        const QString symbol = QString::fromLatin1(s.symbol);
-        const double base = priceOf ? priceOf(symbol) : pnlStartPrice(symbol);
-        book.open.append(PnlWeekPosition{qint64(clientId) * 10 + 1, QString::fromLatin1(s.exchange), symbol,
-                                         clientId % 2 ? QStringLiteral("BUY") : QStringLiteral("SELL"),
-                                         double(1 + clientId % 4),
-                                         pnlRound(base * (1 + double(clientId % 9 - 4) / 500))});
-    }
-    return book;
-}
 
 namespace {
 
@@ -192,26 +165,10 @@ void registerPnlBinaryRoutes(SandboxServer& server) {
 
 namespace {
 
-struct PnlSummaryRow {
-    QString exchange;
-    QString symbol;
-    double realised = 0;
-    double brokerage = 0;
-    double m2m = 0;
-    QJsonArray open;
-};
-
 int pnlExchangeId(const QString& exchange) {
-    for (const CatalogueSymbol& s : catalogueSymbols())
-        if (s.exchange == exchange)
-            return int(s.exchangeId);
-    return 0;
-}
-
-qint64 pnlSymbolId(const QString& exchange, const QString& symbol) {
-    for (const CatalogueSymbol& s : catalogueSymbols())
-        if (s.exchange == exchange && s.symbol == symbol)
-            return s.id;
+    for (const CatalogueExchange& e : catalogueExchanges())
+        if (e.name == exchange)
+            return int(e.id);
     return 0;
 }
 
@@ -228,81 +185,62 @@ SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxReques
     const DirectoryUser* owner = directory->byId(caller->id);
     const double pct = owner ? owner->plSharePct : 0;
     const double brkPct = owner ? owner->brokerageSharePct : 0;
-    const MarketStream* market = MarketStream::of(server);
-    QList<PnlSummaryRow> rows;
-    QHash<QString, qsizetype> index;
-    const auto rowOf = [&](const QString& exchange, const QString& symbol) -> PnlSummaryRow* {
-        if (!byExchange && ((!exchangeName.isEmpty() && exchange.compare(exchangeName, Qt::CaseInsensitive) != 0) ||
-                            (!symbolName.isEmpty() && symbol.compare(symbolName, Qt::CaseInsensitive) != 0)))
-            return nullptr;
-        const QString key = byExchange ? exchange : exchange + QLatin1Char('|') + symbol;
-        auto it = index.constFind(key);
-        if (it == index.constEnd()) {
-            it = index.insert(key, rows.size());
-            rows.append(PnlSummaryRow{exchange, byExchange ? QString() : symbol});
-        }
-        return &rows[*it];
+    const TradingEngine* engine = TradingEngine::of(server);
+    struct Row {
+        QString exchange;
+        QString symbol;
+        qint64 symbolId = 0;
+        PnlRowFigures figures;
     };
-    QList<int> scope = directory->scopeOf(caller->id).values();
-    std::sort(scope.begin(), scope.end());
-    for (int id : std::as_const(scope)) {
-        const DirectoryUser* client = directory->byId(id);
-        if (!client || client->role != u"CLIENT")
-            continue;
-        const PnlWeekBook week = pnlWeekOf(client->id);
-        for (const PnlWeekFill& fill : week.fills)
-            if (PnlSummaryRow* row = rowOf(fill.exchange, fill.symbol)) {
-                row->realised += fill.realised;
-                row->brokerage += fill.brokerage;
-            }
-        for (const PnlWeekPosition& p : week.open) {
-            PnlSummaryRow* row = rowOf(p.exchange, p.symbol);
-            if (!row)
+    QList<Row> rows;
+    QHash<QString, qsizetype> index;
+    const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(server, directory->scopeOf(caller->id));
+    QList<int> ids = ledger.keys();
+    std::sort(ids.begin(), ids.end());
+    for (int id : std::as_const(ids)) {
+        for (const LedgerPosition& p : ledger.value(id)) {
+            if (!byExchange &&
+                ((!exchangeName.isEmpty() && p.exchange.compare(exchangeName, Qt::CaseInsensitive) != 0) ||
+                 (!symbolName.isEmpty() && p.symbol.compare(symbolName, Qt::CaseInsensitive) != 0)))
                 continue;
-            const double current = market ? market->priceOf(p.symbol) : pnlStartPrice(p.symbol);
-            const double unrealised = pnlRound((current - p.entryPrice) * p.quantity * (p.side == u"SELL" ? -1 : 1));
-            row->m2m += unrealised;
-            row->open.append(QJsonObject{{"position_id", p.positionId},
-                                         {"username", client->userName},
-                                         {"profile_id", client->id},
-                                         {"symbol", p.symbol},
-                                         {"side", p.side},
-                                         {"quantity", p.quantity},
-                                         {"entry_price", p.entryPrice},
-                                         {"current_price", current},
-                                         {"unrealized_pnl", unrealised},
-                                         {"pnl_sharing_pct", 0}});
+            const QString key = byExchange ? p.exchange : p.exchange + QLatin1Char('|') + p.symbol;
+            auto it = index.constFind(key);
+            if (it == index.constEnd()) {
+                it = index.insert(key, rows.size());
+                rows.append(Row{p.exchange, byExchange ? QString() : p.symbol, p.symbolId, {}});
+            }
+            pnlAdd(rows[*it].figures, p, *directory, engine);
         }
     }
     QJsonArray records;
-    double realised = 0, brokerage = 0, m2m = 0;
-    for (const PnlSummaryRow& row : std::as_const(rows)) {
-        const double r = pnlRound(row.realised), b = pnlRound(row.brokerage), m = pnlRound(row.m2m);
+    DecimalAmount realised, brokerage, m2m;
+    for (const Row& row : std::as_const(rows)) {
+        const PnlRowFigures& f = row.figures;
         QJsonObject record{{"exchange_name", row.exchange},
                            {"exchange_id", pnlExchangeId(row.exchange)},
-                           {"release_pl", r},
-                           {"brk", b},
-                           {"m2m", m},
-                           {"net_pl", pnlRound(r + m - b)},
+                           {"release_pl", ledgerMoney(f.realised)},
+                           {"brk", ledgerMoney(f.brokerage)},
+                           {"m2m", ledgerMoney(f.m2m)},
+                           {"net_pl", ledgerMoney(f.realised + f.m2m - f.brokerage)},
                            {"pnl_sharing_pct", pct},
                            {"brk_sharing_pct", brkPct},
-                           {"our_pnl", pnlRound(-r * pct / 100)},
-                           {"our_brk", pnlRound(b * brkPct / 100)},
-                           {"open_positions", row.open}};
+                           {"our_pnl", ledgerMoney(ledgerShare(-f.realised, pct))},
+                           {"our_brk", ledgerMoney(ledgerShare(f.brokerage, brkPct))},
+                           {"open_positions", f.open}};
         if (!byExchange) {
             record.insert(QStringLiteral("symbol"), row.symbol);
-            record.insert(QStringLiteral("symbol_id"), pnlSymbolId(row.exchange, row.symbol));
+            record.insert(QStringLiteral("symbol_id"), row.symbolId);
             record.insert(QStringLiteral("symbol_title"), row.symbol);
         }
         records.append(record);
-        realised += r;
-        brokerage += b;
-        m2m += m;
+        realised += f.realised;
+        brokerage += f.brokerage;
+        m2m += f.m2m;
     }
-    const QJsonObject summary{{"release_pl", pnlRound(realised)},
-                              {"brk", pnlRound(brokerage)},
-                              {"m2m", pnlRound(m2m)},
-                              {"net_pl", pnlRound(realised + m2m - brokerage)},
+    const QJsonObject summary{{"release_pl", ledgerMoney(realised)},
+                              {"brk", ledgerMoney(brokerage)},
+                              {"m2m", ledgerMoney(m2m)},
+                              {"net_pl", ledgerMoney(realised + m2m - brokerage)},
                               {"record_count", records.size()}};
     return SandboxReply::ok(
         QJsonObject{{"group_by", byExchange ? QStringLiteral("exchange") : QStringLiteral("symbol")},
@@ -311,11 +249,6 @@ SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxReques
 }
 
 namespace {
-
-// One client's result of week `week` (0 the latest) of the fifteen.
-double pnlWeekResultOf(int clientId, int week) {
-    return week == 0 ? pnlWeekOf(clientId).realised : pnlRound(pnlWeekOf(clientId + 7919 * week).realised);
-}
 
 SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& request) {
     const auto caller = SandboxAccounts::fromRequest(request);
@@ -328,6 +261,13 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
     const int weeks = std::clamp(request.query.queryItemValue(QStringLiteral("weeks")).toInt(), 1, 52);
     QList<int> scope = directory->scopeOf(caller->id).values();
     std::sort(scope.begin(), scope.end());
+    const QHash<int, QList<LedgerPosition>> open = pnlLedgerOf(server, directory->scopeOf(caller->id));
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    QList<qint64> settledPeriods;
+    const QList<SettlementDeskPeriod> periods = settlementDeskPeriods(server);
+    for (auto it = periods.crbegin(); it != periods.crend(); ++it)
+        if (settled.periods.contains(it->id))
+            settledPeriods.append(it->id);
     QJsonArray all;
     for (int id : std::as_const(scope)) {
         const DirectoryUser* user = directory->byId(id);
@@ -345,18 +285,33 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
                 if (const DirectoryUser* u = directory->byId(c); u && u->role == u"CLIENT")
                     clients.append(c);
         }
-        const int with = weeks - id % std::min(weeks, 5);
-        int lossWeeks = 0, profitWeeks = 0;
-        double lossAmount = 0, profitAmount = 0;
-        for (int w = 0; w < with; ++w) {
-            double result = 0;
-            for (int c : std::as_const(clients))
-                result += pnlWeekResultOf(c, w);
-            result = pnlRound(result);
-            if (result < 0) {
+        // The weeks are the open period and the settled ones before it, latest first: the open
+        // period's realised P&L and each settled period's bills.
+        const QSet<int> members(clients.cbegin(), clients.cend());
+        int with = 0, lossWeeks = 0, profitWeeks = 0;
+        DecimalAmount lossAmount, profitAmount;
+        for (int w = 0; w < weeks && w <= settledPeriods.size(); ++w) {
+            DecimalAmount result;
+            bool traded = false;
+            if (w == 0) {
+                for (int c : std::as_const(clients))
+                    for (const LedgerPosition& p : open.value(c)) {
+                        result += p.realised;
+                        traded = traded || p.trades > 0;
+                    }
+            } else {
+                for (const LedgerBill& bill : settled.periods.value(settledPeriods.at(w - 1)).bills)
+                    if (members.contains(bill.profileId)) {
+                        result += bill.pnl;
+                        traded = true;
+                    }
+            }
+            with += traded ? 1 : 0;
+            result = result.rounded(2);
+            if (result.isNegative()) {
                 ++lossWeeks;
                 lossAmount += result;
-            } else if (result > 0) {
+            } else if (!result.isZero()) {
                 ++profitWeeks;
                 profitAmount += result;
             }
@@ -371,9 +326,9 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
                         {"parent_username", parent ? parent->userName : QString()},
                         {"root_master_username", byClient && root ? root->userName : QString()},
                         {"weeks_with_us", with},
-                        {"weeks_in_loss", QJsonObject{{"count", lossWeeks}, {"amount", pnlRound(lossAmount)}}},
-                        {"weeks_in_profit", QJsonObject{{"count", profitWeeks}, {"amount", pnlRound(profitAmount)}}},
-                        {"total_pnl", pnlRound(lossAmount + profitAmount)}});
+                        {"weeks_in_loss", QJsonObject{{"count", lossWeeks}, {"amount", ledgerMoney(lossAmount)}}},
+                        {"weeks_in_profit", QJsonObject{{"count", profitWeeks}, {"amount", ledgerMoney(profitAmount)}}},
+                        {"total_pnl", ledgerMoney(lossAmount + profitAmount)}});
     }
     bool ok = false;
     int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(&ok);
@@ -470,34 +425,37 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
         ids = directory->scopeOf(caller->id).values();
         std::sort(ids.begin(), ids.end());
     }
-    const MarketStream* market = MarketStream::of(server);
+    TradingEngine* engine = TradingEngine::of(server);
+    const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(server, QSet<int>(ids.cbegin(), ids.cend()));
     QJsonArray all;
     for (int id : std::as_const(ids)) {
         const DirectoryUser* user = directory->byId(id);
         if (!user || user->role != u"CLIENT")
             continue;
-        PnlRowFigures figures;
-        pnlAddClient(figures, *user, directory->byId(user->parentId), market);
-        const double net = pnlRound(figures.realised + figures.m2m - figures.brokerage);
-        const double equity = pnlRound(user->credit + net);
+        const PnlRowFigures figures = pnlFiguresOf(ledger, {id}, *directory, engine);
+        const DecimalAmount net = figures.realised + figures.m2m - figures.brokerage;
+        // The wallet's credit and the margin its open positions hold, as the trading engine keeps them.
+        const EngineWallet wallet = engine ? engine->wallet(id) : EngineWallet{};
+        const DecimalAmount credit = ledgerAmount(wallet.creditBalance).rounded(2);
+        const DecimalAmount equity = credit + net;
+        const DecimalAmount used = ledgerAmount(wallet.usedMargin).rounded(2);
+        const DirectoryUser* parent = directory->byId(user->parentId);
         all.append(
             QJsonObject{{"profile_id", user->id},
                         {"username", user->userName},
-                        {"parent_username",
-                         directory->byId(user->parentId) ? directory->byId(user->parentId)->userName : QString()},
-                        {"mtm", pnlRound(figures.m2m)},
-                        {"released_pl", pnlRound(figures.realised)},
-                        {"brk", pnlRound(figures.brokerage)},
-                        {"net_pnl", net},
-                        {"credit", user->credit},
-                        {"equity", equity},
-                        {"margin_pool", user->totalMargin},
-                        {"used_margin", user->usedMargin},
-                        {"free_margin", pnlRound(equity - user->usedMargin)},
+                        {"parent_username", parent ? parent->userName : QString()},
+                        {"mtm", ledgerMoney(figures.m2m)},
+                        {"released_pl", ledgerMoney(figures.realised)},
+                        {"brk", ledgerMoney(figures.brokerage)},
+                        {"net_pnl", ledgerMoney(net)},
+                        {"credit", ledgerMoney(credit)},
+                        {"equity", ledgerMoney(equity)},
+                        {"margin_pool", ledgerMoney(credit)},
+                        {"used_margin", ledgerMoney(used)},
+                        {"free_margin", ledgerMoney(equity - used)},
                         {"standing_volume", 0},
-                        {"margin_level_pct", user->usedMargin > 0 ? pnlRound(equity / user->usedMargin * 100) : 0},
-                        {"created_by_username",
-                         directory->byId(user->parentId) ? directory->byId(user->parentId)->userName : QString()},
+                        {"margin_level_pct", used.isZero() ? 0 : pnlRound(equity.toDouble() / used.toDouble() * 100)},
+                        {"created_by_username", parent ? parent->userName : QString()},
                         {"created_at", user->createdAt.toUTC().toString(Qt::ISODate)},
                         {"open_positions", figures.open}});
     }
@@ -566,28 +524,21 @@ void registerPnlReportRoutes(SandboxServer& server) {
                         const double brkPct = owner ? owner->brokerageSharePct : 0;
                         const double upperPct = upper ? upper->plSharePct : 0;
                         const double upperBrkPct = upper ? upper->brokerageSharePct : 0;
-                        const MarketStream* market = MarketStream::of(*srv);
+                        TradingEngine* engine = TradingEngine::of(*srv);
+                        const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(*srv, directory->scopeOf(profile));
                         QJsonArray records;
-                        double realised = 0, brokerage = 0, m2m = 0, ourBrk = 0, ourPnl = 0;
+                        DecimalAmount realised, brokerage, m2m, ourBrk, ourPnl;
                         for (int childId : directory->childrenOf(profile)) {
                             const DirectoryUser* child = directory->byId(childId);
                             if (!child || (child->role != u"MASTER" && child->role != u"CLIENT"))
                                 continue;
-                            PnlRowFigures row;
-                            if (child->role == u"CLIENT") {
-                                pnlAddClient(row, *child, owner, market);
-                            } else {
-                                for (int id : directory->scopeOf(child->id)) {
-                                    const DirectoryUser* u = directory->byId(id);
-                                    if (u && u->role == u"CLIENT")
-                                        pnlAddClient(row, *u, directory->byId(u->parentId), market);
-                                }
-                            }
-                            row.realised = pnlRound(row.realised);
-                            row.brokerage = pnlRound(row.brokerage);
-                            row.m2m = pnlRound(row.m2m);
-                            const double rowOurBrk = pnlRound(row.brokerage * brkPct / 100);
-                            const double rowOurPnl = pnlRound(-(row.realised + row.m2m) * pct / 100);
+                            // A master's row is its whole downline's.
+                            const PnlRowFigures row =
+                                pnlFiguresOf(ledger, directory->scopeOf(child->id), *directory, engine);
+                            const DecimalAmount rowRealised = row.realised.rounded(2),
+                                                rowBrk = row.brokerage.rounded(2), rowM2m = row.m2m.rounded(2);
+                            const DecimalAmount rowOurBrk = ledgerShare(rowBrk, brkPct);
+                            const DecimalAmount rowOurPnl = ledgerShare(-(rowRealised + rowM2m), pct);
                             records.append(QJsonObject{
                                 {"child_profile_id", child->id},
                                 {"username", child->userName},
@@ -596,29 +547,29 @@ void registerPnlReportRoutes(SandboxServer& server) {
                                 {"pnl_sharing_pct", pct},
                                 {"upper_brk_sharing_pct", upperBrkPct},
                                 {"upper_pnl_sharing_pct", upperPct},
-                                {"realised_pnl", row.realised},
-                                {"brk", row.brokerage},
-                                {"m2m", row.m2m},
-                                {"net_pnl", pnlRound(row.realised + row.m2m - row.brokerage)},
-                                {"our_brk", rowOurBrk},
-                                {"our_pnl", rowOurPnl},
-                                {"our_net", pnlRound(rowOurBrk + rowOurPnl)},
-                                {"upper_brk", pnlRound(row.brokerage * upperBrkPct / 100)},
+                                {"realised_pnl", ledgerMoney(rowRealised)},
+                                {"brk", ledgerMoney(rowBrk)},
+                                {"m2m", ledgerMoney(rowM2m)},
+                                {"net_pnl", ledgerMoney(rowRealised + rowM2m - rowBrk)},
+                                {"our_brk", ledgerMoney(rowOurBrk)},
+                                {"our_pnl", ledgerMoney(rowOurPnl)},
+                                {"our_net", ledgerMoney(rowOurBrk + rowOurPnl)},
+                                {"upper_brk", ledgerMoney(ledgerShare(rowBrk, upperBrkPct))},
                                 {"open_positions", row.open},
                             });
-                            realised += row.realised;
-                            brokerage += row.brokerage;
-                            m2m += row.m2m;
+                            realised += rowRealised;
+                            brokerage += rowBrk;
+                            m2m += rowM2m;
                             ourBrk += rowOurBrk;
                             ourPnl += rowOurPnl;
                         }
-                        const QJsonObject summary{{"realised_pnl", pnlRound(realised)},
-                                                  {"brk", pnlRound(brokerage)},
-                                                  {"m2m", pnlRound(m2m)},
-                                                  {"net_pnl", pnlRound(realised + m2m - brokerage)},
-                                                  {"our_brk", pnlRound(ourBrk)},
-                                                  {"our_pnl", pnlRound(ourPnl)},
-                                                  {"our_net", pnlRound(ourBrk + ourPnl)},
+                        const QJsonObject summary{{"realised_pnl", ledgerMoney(realised)},
+                                                  {"brk", ledgerMoney(brokerage)},
+                                                  {"m2m", ledgerMoney(m2m)},
+                                                  {"net_pnl", ledgerMoney(realised + m2m - brokerage)},
+                                                  {"our_brk", ledgerMoney(ourBrk)},
+                                                  {"our_pnl", ledgerMoney(ourPnl)},
+                                                  {"our_net", ledgerMoney(ourBrk + ourPnl)},
                                                   {"record_count", records.size()}};
                         return SandboxReply::ok(QJsonObject{{"profile_id", profile},
                                                             {"summary", summary},

@@ -1,9 +1,10 @@
 #include "sandbox/settlement_report_routes.h"
 
-#include "sandbox/pnl_report_routes.h"
+#include "sandbox/ledger.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include <QBuffer>
@@ -26,10 +27,6 @@ namespace brakenvale::sandbox {
 
 namespace {
 
-double srRound(double v) {
-    return std::round(v * 100) / 100;
-}
-
 std::optional<SettlementDeskPeriod> srPeriod(SandboxServer& server, const SandboxRequest& request) {
     bool ok = false;
     const qint64 id = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toLongLong(&ok);
@@ -41,27 +38,36 @@ std::optional<SettlementDeskPeriod> srPeriod(SandboxServer& server, const Sandbo
     return std::nullopt;
 }
 
-// One client's result of a period: the seeded week of fills, shifted by the period.
+// A tree's result of a period from the ledger: a settled period's bills, or for the open period
+// what the trades book has realised and brokerage charged so far, with the M2M at the live prices.
 struct SrFigures {
-    double pnl = 0;
-    double brokerage = 0;
+    DecimalAmount pnl;
+    DecimalAmount brokerage;
 };
-SrFigures srClientWeek(int clientId, qint64 periodId) {
-    const PnlWeekBook week = pnlWeekOf(clientId + int(periodId % 1000) * 97);
-    return {week.realised, week.brokerage};
-}
-
-SrFigures srTreeWeek(const UserDirectory& directory, const DirectoryUser& user, qint64 periodId) {
-    if (user.role == u"CLIENT")
-        return srClientWeek(user.id, periodId);
+SrFigures srTreeWeek(SandboxServer& server, const UserDirectory& directory, const DirectoryUser& user,
+                     qint64 periodId) {
+    const QSet<int> scope = directory.scopeOf(user.id);
     SrFigures sum;
-    for (int id : directory.scopeOf(user.id))
-        if (const DirectoryUser* u = directory.byId(id); u && u->role == u"CLIENT") {
-            const SrFigures f = srClientWeek(u->id, periodId);
-            sum.pnl += f.pnl;
-            sum.brokerage += f.brokerage;
-        }
-    return {srRound(sum.pnl), srRound(sum.brokerage)};
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    if (settled.periods.contains(periodId)) {
+        for (const LedgerBill& bill : settled.periods.value(periodId).bills)
+            if (scope.contains(bill.profileId)) {
+                sum.pnl += bill.pnl;
+                sum.brokerage += bill.brokerage;
+            }
+        return sum;
+    }
+    bool open = false;
+    for (const SettlementDeskPeriod& p : settlementDeskPeriods(server))
+        open = open || (p.id == periodId && p.status == u"OPEN");
+    if (!open)
+        return sum;
+    const TradingEngine* engine = TradingEngine::of(server);
+    for (const LedgerPosition& p : ledgerOpenPeriod(server, [&scope](int id) { return scope.contains(id); })) {
+        sum.pnl += p.realised + ledgerLiveM2m(engine, p);
+        sum.brokerage += p.brokerage;
+    }
+    return SrFigures{sum.pnl.rounded(2), sum.brokerage.rounded(2)};
 }
 
 // The profile a request names inside the caller's tree (the caller without one); none outside it.
@@ -92,46 +98,44 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     const double pct = owner ? owner->plSharePct : 0;
     const double brkPct = owner ? owner->brokerageSharePct : 0;
     QJsonArray profit, loss;
-    double pnlSum = 0, brkSum = 0, interestSum = 0;
+    DecimalAmount pnlSum, brkSum;
     for (int childId : directory->childrenOf(*profile)) {
         const DirectoryUser* child = directory->byId(childId);
         // The super admin's direct downline is its admins; below them, masters and clients.
         if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
             continue;
-        const SrFigures f = srTreeWeek(*directory, *child, period->id);
-        const double interest = srRound(f.pnl * 0.002);
-        const double total = srRound(f.pnl - f.brokerage);
+        const SrFigures f = srTreeWeek(server, *directory, *child, period->id);
+        const DecimalAmount total = f.pnl - f.brokerage;
+        // No interest is charged and no introducer fee paid by the sandbox's settings.
         const QJsonObject row{{"profile_id", child->id},
                               {"username", child->userName},
                               {"role", child->role},
-                              {"pnl", f.pnl},
-                              {"brokerage", f.brokerage},
-                              {"interest", interest},
-                              {"introducer_fee", srRound(f.brokerage * 0.1)},
-                              {"total", total},
+                              {"pnl", ledgerMoney(f.pnl)},
+                              {"brokerage", ledgerMoney(f.brokerage)},
+                              {"interest", 0},
+                              {"introducer_fee", 0},
+                              {"total", ledgerMoney(total)},
                               {"upper_pnl_sharing_pct", pct},
                               {"pnl_sharing_pct", child->plSharePct}};
-        (total >= 0 ? profit : loss).append(row);
+        (total.isNegative() ? loss : profit).append(row);
         pnlSum += f.pnl;
         brkSum += f.brokerage;
-        interestSum += interest;
     }
     QJsonObject data{{"settlement_period_id", period->id},
                      {"profit", QJsonObject{{"rows", profit}}},
                      {"loss", QJsonObject{{"rows", loss}}}};
-    const double ourPnl = srRound(-pnlSum * pct / 100);
-    const double ourBrk = srRound(brkSum * brkPct / 100);
-    data.insert("our",
-                QJsonObject{{"pnl", ourPnl}, {"brokerage", ourBrk}, {"interest", srRound(interestSum * pct / 100)}});
+    const DecimalAmount ourPnl = ledgerShare(-pnlSum, pct);
+    const DecimalAmount ourBrk = ledgerShare(brkSum, brkPct);
+    data.insert("our", QJsonObject{{"pnl", ledgerMoney(ourPnl)}, {"brokerage", ledgerMoney(ourBrk)}, {"interest", 0}});
     // The level above keeps the rest of the shares.
     if (owner && owner->parentId > 0) {
-        const double upPnl = srRound(-pnlSum * (100 - pct) / 100);
-        const double upBrk = srRound(brkSum * (100 - brkPct) / 100);
+        const DecimalAmount upPnl = ledgerShare(-pnlSum, 100 - pct);
+        const DecimalAmount upBrk = ledgerShare(brkSum, 100 - brkPct);
         data.insert("admin", QJsonObject{{"parent_profile_id", owner->parentId},
-                                         {"pnl", upPnl},
-                                         {"brokerage", upBrk},
+                                         {"pnl", ledgerMoney(upPnl)},
+                                         {"brokerage", ledgerMoney(upBrk)},
                                          {"interest", 0},
-                                         {"total", srRound(upPnl + upBrk)}});
+                                         {"total", ledgerMoney(upPnl + upBrk)}});
     }
     return SandboxReply::ok(data);
 }
@@ -238,9 +242,10 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     const QString type = request.query.queryItemValue(QStringLiteral("type"));
     if (type != u"regular" && type != u"advance")
         return SandboxReply::error(400, QStringLiteral("Unknown bill type."));
-    const SrFigures f = srTreeWeek(*directory, *user, period->id);
+    const SrFigures f = srTreeWeek(server, *directory, *user, period->id);
     const SrBill bill{user->userName, period->start + QStringLiteral(" to ") + period->end,
-                      type == u"regular" ? QStringLiteral("Regular") : QStringLiteral("Advance"), f.pnl, f.brokerage};
+                      type == u"regular" ? QStringLiteral("Regular") : QStringLiteral("Advance"), ledgerMoney(f.pnl),
+                      ledgerMoney(f.brokerage)};
     const QString format = request.query.queryItemValue(QStringLiteral("format"));
     if (format == u"html")
         return srBytes(srBillHtml(bill), "text/html; charset=utf-8");
@@ -258,38 +263,26 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     return SandboxReply::error(400, QStringLiteral("Unknown bill format."));
 }
 
-constexpr int kSrSeededBills = 150;
-
-// The period's bills: the caller's clients first (their names and ids), then seeded users.
-QJsonArray srBills(const UserDirectory& directory, int callerId, qint64 periodId) {
+// The period's bills as its settlement run wrote them, of the caller's tree.
+QJsonArray srBills(SandboxServer& server, const UserDirectory& directory, int callerId, qint64 periodId) {
     QJsonArray out;
-    QList<int> clients;
-    for (int id : directory.scopeOf(callerId))
-        if (const DirectoryUser* u = directory.byId(id); u && u->role == u"CLIENT")
-            clients.append(id);
-    std::sort(clients.begin(), clients.end());
-    for (int i = 0; i < kSrSeededBills; ++i) {
-        QJsonObject row;
-        if (i < clients.size()) {
-            const DirectoryUser* u = directory.byId(clients.at(i));
-            const DirectoryUser* parent = directory.byId(u->parentId);
-            const SrFigures f = srClientWeek(u->id, periodId);
-            row = QJsonObject{{"profile_id", u->id},
-                              {"username", u->userName},
-                              {"parent_username", parent ? parent->userName : QString()},
-                              {"pnl", f.pnl},
-                              {"brk", f.brokerage}};
-        } else {
-            const int n = i + 1;
-            row = QJsonObject{{"profile_id", 7000 + n},
-                              {"username", QStringLiteral("bsuser%1").arg(n, 3, 10, QLatin1Char('0'))},
-                              {"parent_username", QStringLiteral("master1")},
-                              {"pnl", double((n * 37) % 200 - 100) * 12.5},
-                              {"brk", n * 1.25}};
-        }
-        row.insert("settlement_bill_id", periodId * 1000 + i + 1);
-        row.insert("root_master_username", QStringLiteral("rootmaster1"));
-        out.append(row);
+    const QSet<int> scope = directory.scopeOf(callerId);
+    for (const LedgerBill& bill : ledgerSettlements(server).periods.value(periodId).bills) {
+        const DirectoryUser* u = directory.byId(bill.profileId);
+        if (!u || !scope.contains(u->id))
+            continue;
+        const DirectoryUser* parent = directory.byId(u->parentId);
+        const DirectoryUser* root = u;
+        while (root && root->parentId && directory.byId(root->parentId) &&
+               directory.byId(root->parentId)->role == u"MASTER")
+            root = directory.byId(root->parentId);
+        out.append(QJsonObject{{"settlement_bill_id", periodId * 100000 + u->id},
+                               {"profile_id", u->id},
+                               {"username", u->userName},
+                               {"parent_username", parent ? parent->userName : QString()},
+                               {"root_master_username", root && root != u ? root->userName : QString()},
+                               {"pnl", ledgerMoney(bill.pnl)},
+                               {"brk", ledgerMoney(bill.brokerage)}});
     }
     return out;
 }
@@ -304,7 +297,7 @@ SandboxReply srBillSummary(SandboxServer& server, const SandboxRequest& request)
         return SandboxReply::error(404, QStringLiteral("No bills for this settlement period."));
     const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
     const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 100);
-    QJsonArray bills = srBills(*directory, caller->id, period->id);
+    QJsonArray bills = srBills(server, *directory, caller->id, period->id);
     const QString asked = request.query.queryItemValue(QStringLiteral("profile_id"));
     if (!asked.isEmpty()) {
         QJsonArray kept;

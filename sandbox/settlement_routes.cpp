@@ -2,8 +2,10 @@
 
 #include "sandbox/bhav_copy_routes.h"
 #include "sandbox/idempotency_cache.h"
+#include "sandbox/ledger.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -34,6 +36,10 @@ public:
         QElapsedTimer clock;
         QString createdAt;
         QString endedStatus; // set once it ended
+        QString failure;
+        QJsonArray missing;
+        int billsIssued = 0;
+        int carried = 0;
     };
 
     explicit SettlementDesk(QObject* parent) : QObject(parent) {
@@ -89,18 +95,56 @@ QJsonArray settlementIds(const QList<qint64>& ids) {
     return out;
 }
 
-// The exchange's symbols that lack a price: those set by the control and not priced since.
-QJsonArray settlementMissingJson(const SettlementDesk& desk, qint64 exchangeId) {
-    QJsonArray out;
-    qint64 symbolId = 1;
-    QString exchangeName;
-    for (const CatalogueExchange& exchange : catalogueExchanges()) {
+// Any exchange the catalogue lists (a binary one included).
+const CatalogueExchange* settlementListedExchange(qint64 exchangeId) {
+    for (const CatalogueExchange& exchange : catalogueExchanges())
         if (exchange.id == exchangeId)
-            exchangeName = exchange.name;
-    }
+            return &exchange;
+    return nullptr;
+}
+
+// An exchange that settles at closing prices (the catalogue's, binary ones aside).
+const CatalogueExchange* settlementExchange(qint64 exchangeId) {
+    for (const CatalogueExchange& exchange : catalogueExchanges())
+        if (exchange.id == exchangeId && !exchange.binary)
+            return &exchange;
+    return nullptr;
+}
+
+// The closing prices loaded for a period (the latest one when none is given) on an exchange, by
+// symbol (upper case).
+QHash<QString, QString> settlementPricesOf(SettlementDesk& desk, const CatalogueExchange& exchange,
+                                           qint64 periodId = 0) {
     auto* server = qobject_cast<SandboxServer*>(desk.parent());
+    const SettlementDesk::Period* period = periodId > 0 ? desk.period(periodId) : &desk.periods.last();
+    if (!server || !period)
+        return {};
+    return bhavCopyPrices(*server, exchange.name, period->start, period->start.addDays(6));
+}
+
+// The exchange's symbols that lack a closing price for the open period: those of its open
+// positions, and those set by the control, not priced since.
+QJsonArray settlementMissingJson(SettlementDesk& desk, qint64 exchangeId, qint64 periodId = 0) {
+    QJsonArray out;
+    const CatalogueExchange* exchange = settlementExchange(exchangeId);
+    auto* server = qobject_cast<SandboxServer*>(desk.parent());
+    if (!exchange || !server)
+        return out;
+    const QHash<QString, QString> prices = settlementPricesOf(desk, *exchange, periodId);
+    QSet<QString> listed;
+    for (const LedgerPosition& p : ledgerOpenPeriod(*server)) {
+        if (!p.isOpen() || p.exchange != exchange->name || prices.contains(p.symbol.toUpper()) ||
+            listed.contains(p.symbol))
+            continue;
+        listed.insert(p.symbol);
+        out.append(QJsonObject{{"exchange_id", exchangeId},
+                               {"symbol_id", p.symbolId},
+                               {"symbol", p.symbol},
+                               {"reason", "no closing price"}});
+    }
+    qint64 symbolId = 1;
     for (const QString& symbol : desk.missing.value(exchangeId)) {
-        if (server && !exchangeName.isEmpty() && bhavCopyHasPrice(*server, exchangeName, symbol)) {
+        if (bhavCopyHasPrice(*server, exchange->name, symbol) || listed.contains(symbol)) {
             ++symbolId;
             continue;
         }
@@ -112,6 +156,25 @@ QJsonArray settlementMissingJson(const SettlementDesk& desk, qint64 exchangeId) 
     return out;
 }
 
+// Why a run of these exchanges cannot settle now (none when it can): an exchange with no closing
+// price loaded for the period, or a symbol of an open position without one.
+std::optional<QString> settlementBlocked(SettlementDesk& desk, qint64 periodId, const QList<qint64>& exchangeIds,
+                                         QJsonArray* missing) {
+    std::optional<QString> why;
+    for (qint64 id : exchangeIds) {
+        const CatalogueExchange* exchange = settlementExchange(id);
+        if (!exchange)
+            continue; // a binary exchange has no closing prices to settle at
+        if (settlementPricesOf(desk, *exchange, periodId).isEmpty() && !why)
+            why = QStringLiteral("No closing prices are loaded for %1.").arg(exchange->name);
+        for (const QJsonValue& m : settlementMissingJson(desk, id, periodId))
+            missing->append(m);
+    }
+    if (!missing->isEmpty())
+        return QStringLiteral("Closing prices are missing.");
+    return why;
+}
+
 // Moves a run on by the time it has had, and ends it once it ran long enough.
 QJsonObject settlementRunJson(SettlementDesk& desk, SettlementDesk::Run& run) {
     const qint64 elapsed = run.clock.elapsed();
@@ -120,12 +183,29 @@ QJsonObject settlementRunJson(SettlementDesk& desk, SettlementDesk::Run& run) {
         status = elapsed < desk.queuedMs ? "QUEUED" : elapsed < desk.queuedMs + desk.runningMs ? "RUNNING" : "";
         if (status.isEmpty()) {
             QJsonArray missing;
-            for (qint64 id : run.exchangeIds) {
-                for (const QJsonValue& m : settlementMissingJson(desk, id))
-                    missing.append(m);
-            }
-            status = missing.isEmpty() ? "COMPLETED" : "FAILED";
+            const std::optional<QString> blocked = settlementBlocked(desk, run.periodId, run.exchangeIds, &missing);
+            status = blocked ? "FAILED" : "COMPLETED";
             run.endedStatus = status;
+            run.failure = blocked.value_or(QString());
+            run.missing = missing;
+            auto* server = qobject_cast<SandboxServer*>(desk.parent());
+            if (!blocked && server) {
+                // The run settles: the period's positions close at the loaded prices, every user's
+                // bill is written and the open positions are carried into the next period.
+                QSet<QString> exchanges;
+                QHash<QString, DecimalAmount> prices;
+                for (qint64 id : run.exchangeIds) {
+                    const CatalogueExchange* exchange = settlementExchange(id);
+                    if (!exchange)
+                        continue;
+                    exchanges.insert(exchange->name.toUpper());
+                    const QHash<QString, QString> loaded = settlementPricesOf(desk, *exchange, run.periodId);
+                    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
+                        prices.insert(it.key(), DecimalAmount::fromText(it.value()).value_or(DecimalAmount()));
+                }
+                run.billsIssued = int(ledgerSettle(*server, run.periodId, exchanges, prices).size());
+                run.carried = int(ledgerSettlements(*server).carried.size());
+            }
             if (status == QLatin1String("COMPLETED")) {
                 if (SettlementDesk::Period* p = desk.period(run.periodId)) {
                     p->status = QStringLiteral("CLOSED");
@@ -145,16 +225,12 @@ QJsonObject settlementRunJson(SettlementDesk& desk, SettlementDesk::Run& run) {
                                           {"new_settlement_period_id", next.id},
                                           {"new_period_status", next.status},
                                           {"next_period_start", next.start.toString(Qt::ISODate)},
-                                          {"bills_issued", 3},
+                                          {"bills_issued", run.billsIssued},
+                                          {"carried_positions", run.carried},
                                           {"halted_exchange_ids", settlementIds(desk.haltByExchange.keys())}});
     } else if (status == QLatin1String("FAILED")) {
-        QJsonArray missing;
-        for (qint64 id : run.exchangeIds) {
-            for (const QJsonValue& m : settlementMissingJson(desk, id))
-                missing.append(m);
-        }
-        data.insert("error_message", "Closing prices are missing.");
-        data.insert("result", QJsonObject{{"missing_symbols", missing}});
+        data.insert("error_message", run.failure);
+        data.insert("result", QJsonObject{{"missing_symbols", run.missing}});
     }
     return data;
 }
@@ -216,17 +292,18 @@ void registerSettlementRoutes(SandboxServer& server) {
     server.addRoute("GET", root + "/bhavcopy/readiness", [owner](const SandboxRequest& request) {
         SettlementDesk& desk = settlementDesk(*owner);
         const qint64 exchangeId = request.query.queryItemValue("exchange_id").toLongLong();
-        const auto& exchanges = catalogueExchanges();
-        if (std::none_of(exchanges.begin(), exchanges.end(),
-                         [exchangeId](const CatalogueExchange& e) { return e.id == exchangeId && !e.binary; }))
+        const CatalogueExchange* exchange = settlementExchange(exchangeId);
+        if (!exchange)
             return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(exchangeId));
+        // Ready once closing prices are loaded for the period and every open position has one.
         const QJsonArray missing = settlementMissingJson(desk, exchangeId);
+        const qsizetype priced = settlementPricesOf(desk, *exchange).size();
         const SettlementDesk::Period& open = desk.periods.last();
         return SandboxReply::ok(QJsonObject{{"exchange_id", exchangeId},
                                             {"settlement_period_id", open.id},
                                             {"settlement_period_start", open.start.toString(Qt::ISODate)},
-                                            {"ready", missing.isEmpty()},
-                                            {"symbol_count", 10},
+                                            {"ready", priced > 0 && missing.isEmpty()},
+                                            {"symbol_count", priced},
                                             {"missing_symbols", missing}});
     });
     server.addRoute(
@@ -248,6 +325,15 @@ void registerSettlementRoutes(SandboxServer& server) {
             run->periodId = periodId;
             for (const QJsonValue& id : body.value("exchange_ids").toArray())
                 run->exchangeIds.append(id.toInteger());
+            for (qint64 id : std::as_const(run->exchangeIds))
+                if (!settlementListedExchange(id)) {
+                    delete run;
+                    return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(id));
+                }
+            if (run->exchangeIds.isEmpty()) {
+                delete run;
+                return SandboxReply::error(422, QStringLiteral("exchange_ids is required."));
+            }
             run->clock.start();
             run->createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
             desk.runs.append(run);
@@ -265,45 +351,57 @@ void registerSettlementRoutes(SandboxServer& server) {
         }
         return SandboxReply::error(404, QStringLiteral("Settlement run not found."));
     });
-    // Bill comparison of a closed period: 250 users in pages of 100 ("pageNumber", "pageSize"),
-    // the seventh with a brokerage that disagrees and the thirteenth with a profit difference sent
-    // as unreadable text.
-    server.addRoute("GET", QStringLiteral("/api/v1/reports/settlement/bill-comparison"),
-                    [](const SandboxRequest& request) {
-                        const int page = std::max(1, request.query.queryItemValue("pageNumber").toInt());
-                        const int size = std::clamp(request.query.queryItemValue("pageSize").toInt(), 1, 100);
-                        constexpr int kUsers = 250;
-                        QJsonArray records;
-                        for (int i = (page - 1) * size + 1; i <= std::min(kUsers, page * size); ++i) {
-                            const QString profit = QString::number(i * 10.5, 'f', 2);
-                            const QString brokerage = QString::number(i * 0.25, 'f', 2);
-                            QJsonObject row{{"profile_id", 5000 + i},
-                                            {"username", QStringLiteral("bcuser%1").arg(i, 3, 10, QLatin1Char('0'))},
-                                            {"parent_username", "master1"},
-                                            {"root_master_username", "rootmaster1"},
-                                            {"bill_total", profit},
-                                            {"bill_brk", brokerage},
-                                            {"bill_net_total", QString::number(i * 10.25, 'f', 2)},
-                                            {"settlement_total", profit},
-                                            {"settlement_brk", brokerage},
-                                            {"settlement_net_total", QString::number(i * 10.25, 'f', 2)},
-                                            {"pl_diff", 0},
-                                            {"brk_diff", 0},
-                                            {"net_diff", 0}};
-                            if (i == 7) {
-                                row.insert("settlement_brk", QString::number(i * 0.25 + 0.5, 'f', 2));
-                                row.insert("brk_diff", -0.5);
-                            }
-                            if (i == 13)
-                                row.insert("pl_diff", "n/a");
-                            records.append(row);
-                        }
-                        return SandboxReply::ok(QJsonObject{{"records", records},
-                                                            {"totalRecordCount", kUsers},
-                                                            {"pageNumber", page},
-                                                            {"pageSize", size},
-                                                            {"hasNextPage", page * size < kUsers}});
-                    });
+    // Bill comparison of a settled period ("settlement_period_id", the latest settled one when
+    // absent): each bill as its run wrote it beside the same user's figures recomputed from the
+    // trades book now, paged ("pageNumber", "pageSize" up to 100).
+    server.addRoute(
+        "GET", QStringLiteral("/api/v1/reports/settlement/bill-comparison"), [owner](const SandboxRequest& request) {
+            SettlementDesk& desk = settlementDesk(*owner);
+            const int page = std::max(1, request.query.queryItemValue("pageNumber").toInt());
+            const int size = std::clamp(request.query.queryItemValue("pageSize").toInt(), 1, 100);
+            qint64 periodId = request.query.queryItemValue("settlement_period_id").toLongLong();
+            const LedgerSettlements& settled = ledgerSettlements(*owner);
+            if (periodId <= 0)
+                for (const SettlementDesk::Period& p : desk.periods)
+                    if (settled.periods.contains(p.id))
+                        periodId = p.id;
+            const QList<LedgerBill> bills = settled.periods.value(periodId).bills;
+            QHash<int, LedgerBill> now;
+            for (const LedgerBill& bill : ledgerRecomputedBills(*owner, periodId))
+                now.insert(bill.profileId, bill);
+            const UserDirectory* directory = userDirectory(*owner);
+            const auto money = [](DecimalAmount amount) { return amount.toFixed(2); };
+            QJsonArray records;
+            for (qsizetype i = qsizetype(page - 1) * size; i < bills.size() && records.size() < size; ++i) {
+                const LedgerBill& bill = bills.at(i);
+                const LedgerBill again = now.value(bill.profileId, LedgerBill{bill.profileId, {}, {}});
+                const DirectoryUser* user = directory ? directory->byId(bill.profileId) : nullptr;
+                const DirectoryUser* parent = user && directory ? directory->byId(user->parentId) : nullptr;
+                const DirectoryUser* root = user;
+                while (root && directory && root->parentId && directory->byId(root->parentId) &&
+                       directory->byId(root->parentId)->role == u"MASTER")
+                    root = directory->byId(root->parentId);
+                records.append(QJsonObject{{"profile_id", bill.profileId},
+                                           {"username", user ? user->userName : QString::number(bill.profileId)},
+                                           {"parent_username", parent ? parent->userName : QString()},
+                                           {"root_master_username", root && root != user ? root->userName : QString()},
+                                           {"bill_total", money(bill.pnl)},
+                                           {"bill_brk", money(bill.brokerage)},
+                                           {"bill_net_total", money(bill.net())},
+                                           {"settlement_total", money(again.pnl)},
+                                           {"settlement_brk", money(again.brokerage)},
+                                           {"settlement_net_total", money(again.net())},
+                                           {"pl_diff", (bill.pnl - again.pnl).rounded(2).toDouble()},
+                                           {"brk_diff", (bill.brokerage - again.brokerage).rounded(2).toDouble()},
+                                           {"net_diff", (bill.net() - again.net()).rounded(2).toDouble()}});
+            }
+            return SandboxReply::ok(QJsonObject{{"records", records},
+                                                {"settlement_period_id", periodId},
+                                                {"totalRecordCount", bills.size()},
+                                                {"pageNumber", page},
+                                                {"pageSize", size},
+                                                {"hasNextPage", qsizetype(page) * size < bills.size()}});
+        });
     // Recognizing a closed period's settlement books, once per period and root master (or once for
     // all of them): a repeat, or one root master of a period recognized for all, answers 409.
     server.addRoute("POST", QStringLiteral("/api/v1/accounting/settlement-books/recognize"),
@@ -340,7 +438,7 @@ void registerSettlementRoutes(SandboxServer& server) {
         const QList<qint64> lifted = desk.haltByExchange.keys();
         desk.haltByExchange.clear();
         QJsonObject data = settlementPeriodJson(*p);
-        data.insert("carry_executed", 0);
+        data.insert("carry_executed", int(ledgerSettlements(*owner).carried.size()));
         data.insert("carry_failed", 0);
         data.insert("lifted_exchange_ids", settlementIds(lifted));
         data.insert("restored_exchanges", restored);

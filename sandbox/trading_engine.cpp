@@ -78,7 +78,7 @@ std::optional<EngineQuote> TradingEngine::quote(const QString& symbol) const {
     // whole rupees trades in them, as the market watch shows the quote.
     if (const CatalogueSymbol* s = catalogueSymbolByName(symbol); s && s->spreadActive) {
         if (s->spreadPct != 0)
-            quote.ask = MarketStream::onTick(quote.ask * (1 + s->spreadPct / 100.0));
+            quote.ask = MarketStream::tickPrice(quote.ask * (1 + s->spreadPct / 100.0));
         if (s->floorCeiling) {
             quote.bid = std::round(quote.bid);
             quote.ask = std::round(quote.ask);
@@ -134,6 +134,13 @@ double TradingEngine::requiredMargin(qint64 quantity, double price) {
     return std::abs(double(quantity)) * price * kMarginPercent / 100.0;
 }
 
+double TradingEngine::marginOf(int profileId, qint64 symbolId, qint64 quantity, double price) const {
+    const std::optional<double> pct = m_rules.marginPercent ? m_rules.marginPercent(profileId, symbolId) : std::nullopt;
+    if (!pct)
+        return requiredMargin(quantity, price);
+    return std::round(std::abs(double(quantity)) * price * *pct) / 100.0; // to the paisa
+}
+
 QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) {
     QJsonObject record = orderRecord(o);
     const std::optional<SandboxAccount> account = SandboxAccounts::byId(o.profileId);
@@ -161,7 +168,7 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         {QStringLiteral("price"), o.type == EngineOrderType::limit ? engineAmountText(o.price) : QString()},
         {QStringLiteral("stop_price"), o.type == EngineOrderType::stop ? engineAmountText(o.price) : QString()},
         {QStringLiteral("status"), statusText(o.status)},
-        {QStringLiteral("time_in_force"), QStringLiteral("GTC")},
+        {QStringLiteral("time_in_force"), o.timeInForce},
         {QStringLiteral("created_at"), engineTimeText(o.createdAt)},
         {QStringLiteral("updated_at"), engineTimeText(o.updatedAt)}};
     if (o.status == EngineOrderStatus::filled) {
@@ -221,7 +228,8 @@ QJsonObject TradingEngine::positionRecord(const EnginePosition& p) const {
                        {QStringLiteral("current_price"), engineAmountText(current)},
                        {QStringLiteral("unrealized_pnl"), engineAmountText(unrealised)},
                        {QStringLiteral("realized_pnl"), engineAmountText(p.realisedPnl)},
-                       {QStringLiteral("margin_used"), engineAmountText(requiredMargin(p.netQuantity, p.averagePrice))},
+                       {QStringLiteral("margin_used"),
+                        engineAmountText(marginOf(p.profileId, p.symbolId, p.netQuantity, p.averagePrice))},
                        {QStringLiteral("opened_at"), engineTimeText(p.openedAt)},
                        {QStringLiteral("updated_at"), engineTimeText(p.updatedAt)},
                        {QStringLiteral("status"), p.isOpen() ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")},
@@ -278,7 +286,7 @@ EngineWallet TradingEngine::wallet(int profileId) const {
     for (const EnginePosition& p : m_positions) {
         if (p.profileId != profileId || !p.isOpen())
             continue;
-        w.usedMargin += requiredMargin(p.netQuantity, p.averagePrice);
+        w.usedMargin += marginOf(p.profileId, p.symbolId, p.netQuantity, p.averagePrice);
         if (const std::optional<EngineQuote> now = quote(p.symbol)) {
             const double current = p.netQuantity > 0 ? now->bid : now->ask;
             w.unrealisedPnl += (current - p.averagePrice) * double(p.netQuantity);
@@ -383,6 +391,8 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     o.side = request.side;
     o.type = request.type;
     o.remark = request.remark.trimmed();
+    o.timeInForce =
+        request.timeInForce.trimmed().isEmpty() ? QStringLiteral("GTC") : request.timeInForce.trimmed().toUpper();
     o.createdAt = now;
     o.updatedAt = now;
     if (request.quantity && *request.quantity > 0)
@@ -412,7 +422,7 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     const qint64 added = std::max<qint64>(0, std::abs(held + signedQuantity) - std::abs(held));
     const double reference =
         o.type == EngineOrderType::market ? (o.side == EngineOrderSide::buy ? current->ask : current->bid) : o.price;
-    if (added > 0 && requiredMargin(added, reference) > wallet(o.profileId).freeMargin() + 1e-9)
+    if (added > 0 && marginOf(o.profileId, o.symbolId, added, reference) > wallet(o.profileId).freeMargin() + 1e-9)
         return reject(o, QStringLiteral("Insufficient margin"), 422);
 
     m_orderIds.append(o.id);
@@ -455,11 +465,10 @@ EngineResult TradingEngine::rejectFilled(qint64 orderId, const QString& reason, 
     it->actedAt = now();
     it->updatedAt = it->actedAt;
     const EngineOrder rejected = it.value();
+    replayPosition(rejected.profileId, rejected.symbolId);
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), orderRecord(rejected));
     Q_EMIT orderChanged(rejected);
-    // The order taken back is charged no more.
-    walletOf(rejected.profileId).brokerage -= rejected.brokerage;
-    const EnginePosition moved = rebuildPosition(rejected.profileId, rejected.symbolId);
+    const EnginePosition moved = m_positions.value(qMakePair(rejected.profileId, rejected.symbolId));
     publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
     Q_EMIT positionChanged(moved);
     publishWallet(rejected.profileId);
@@ -476,11 +485,10 @@ EngineResult TradingEngine::deleteFilled(qint64 orderId, const QString& reason, 
     it->actedAt = now();
     it->updatedAt = it->actedAt;
     const EngineOrder deleted = it.value();
+    replayPosition(deleted.profileId, deleted.symbolId);
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.deleted"), orderRecord(deleted));
     Q_EMIT orderChanged(deleted);
-    // The order taken back is charged no more.
-    walletOf(deleted.profileId).brokerage -= deleted.brokerage;
-    const EnginePosition moved = rebuildPosition(deleted.profileId, deleted.symbolId);
+    const EnginePosition moved = m_positions.value(qMakePair(deleted.profileId, deleted.symbolId));
     publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
     Q_EMIT positionChanged(moved);
     publishWallet(deleted.profileId);
@@ -654,13 +662,11 @@ EnginePosition TradingEngine::applyFill(EngineOrder& o, double price, bool charg
     return p;
 }
 
-EnginePosition TradingEngine::rebuildPosition(int profileId, qint64 symbolId) {
+void TradingEngine::replayPosition(int profileId, qint64 symbolId) {
     const auto key = qMakePair(profileId, symbolId);
-    const auto it = m_positions.find(key);
+    auto it = m_positions.find(key);
     if (it == m_positions.end())
-        return EnginePosition{};
-    EngineWallet& money = walletOf(profileId);
-    money.realisedPnl -= it->realisedPnl;
+        return;
     EnginePosition fresh;
     fresh.id = it->id;
     fresh.profileId = profileId;
@@ -669,25 +675,29 @@ EnginePosition TradingEngine::rebuildPosition(int profileId, qint64 symbolId) {
     fresh.exchange = it->exchange;
     fresh.lotSize = it->lotSize;
     fresh.openedAt = it->openedAt;
-    fresh.updatedAt = now();
     *it = fresh;
-    QList<EngineOrder> executed;
-    for (const qint64 id : std::as_const(m_orderIds)) {
+    QList<qint64> fills;
+    for (qint64 id : std::as_const(m_orderIds)) {
         const EngineOrder& o = m_orders[id];
-        if (o.profileId != profileId || o.symbolId != symbolId)
-            continue;
-        if (o.status == EngineOrderStatus::filled)
-            executed << o;
+        if (o.profileId == profileId && o.symbolId == symbolId && o.status == EngineOrderStatus::filled)
+            fills.append(id);
     }
-    std::stable_sort(executed.begin(), executed.end(),
-                     [](const EngineOrder& a, const EngineOrder& b) { return a.filledAt < b.filledAt; });
-    for (EngineOrder o : executed) {
-        money.brokerage -= o.brokerage; // applyFill charges it again
-        applyFill(o, o.executionPrice, false);
-    }
-    EnginePosition& rebuilt = m_positions[key];
-    rebuilt.updatedAt = now();
-    return rebuilt;
+    std::stable_sort(fills.begin(), fills.end(),
+                     [this](qint64 a, qint64 b) { return m_orders[a].filledAt < m_orders[b].filledAt; });
+    for (qint64 id : std::as_const(fills))
+        applyFill(m_orders[id], m_orders[id].executionPrice, false);
+    // The wallet's realised P&L and charges are those of the trades that still count.
+    EngineWallet& money = walletOf(profileId);
+    money.realisedPnl = 0;
+    money.brokerage = 0;
+    for (const EnginePosition& p : std::as_const(m_positions))
+        if (p.profileId == profileId)
+            money.realisedPnl += p.realisedPnl;
+    for (const EngineOrder& o : std::as_const(m_orders))
+        if (o.profileId == profileId && o.status == EngineOrderStatus::filled)
+            money.brokerage += o.brokerage;
+    // The position changed now, when the trade was taken back.
+    m_positions[key].updatedAt = now();
 }
 
 void TradingEngine::publishWallet(int profileId) {
@@ -733,6 +743,9 @@ std::optional<EngineOrderRequest> engineOrderRequestFromJson(const QJsonObject& 
     const int profile = int(engineNumberOf(body.value(QLatin1String("profile_id"))).value_or(0));
     request.profileId = profile > 0 ? profile : fallbackProfile;
     request.remark = body.value(QLatin1String("remark")).toString();
+    const QString timeInForce = body.value(QLatin1String("time_in_force")).toString().trimmed();
+    if (!timeInForce.isEmpty())
+        request.timeInForce = timeInForce.toUpper();
     return request;
 }
 

@@ -36,6 +36,7 @@ struct EngineOrder {
     EngineOrderStatus status = EngineOrderStatus::pending;
     QString rejectReason;
     QString remark;
+    QString timeInForce = QStringLiteral("GTC");
     QDateTime createdAt;
     QDateTime updatedAt;
     QDateTime filledAt;
@@ -98,6 +99,8 @@ struct EngineOrderRequest {
     std::optional<qint64> quantity;
     double price = 0;
     QString remark;
+    // How long the order stands; every order of the sandbox stands until it fills or is cancelled.
+    QString timeInForce = QStringLiteral("GTC");
 };
 
 // A change of a pending order: each given field replaces the order's.
@@ -132,6 +135,8 @@ struct EngineRules {
     std::function<std::optional<QString>(const EngineOrder& order)> closed;
     // The symbol's lot size as the symbol settings now give it (0: the catalogue's).
     std::function<int(qint64 symbolId)> lotSize;
+    // The margin percentage of the profile's settings for the symbol (none: kMarginPercent).
+    std::function<std::optional<double>(int profileId, qint64 symbolId)> marginPercent;
 };
 
 // The sandbox's trading store and matching step, one per sandbox server: orders, net positions
@@ -168,8 +173,9 @@ public:
     EngineResult fillAtMarket(qint64 orderId);
     // Takes an executed order back, as an administrator does from the trades book: it becomes
     // rejected or deleted with the reason and the acting user, and its event is published. 404
-    // for an order that is not filled. The position and the wallet are built again from the
-    // executed orders left, and the position's change is published.
+    // for an order that is not filled. The trade no longer counts: its position is replayed from
+    // the profile's other fills of the symbol and its brokerage leaves the wallet; the position's change
+    // is published.
     EngineResult rejectFilled(qint64 orderId, const QString& reason, const QString& actedBy);
     EngineResult deleteFilled(qint64 orderId, const QString& reason, const QString& actedBy);
     // `count` market orders of the profile refused at once with `reason`, each announced as
@@ -205,8 +211,10 @@ public:
     QList<EnginePosition> positions(std::optional<int> profileId = std::nullopt) const;
     std::optional<EnginePosition> position(int profileId, qint64 symbolId) const;
     EngineWallet wallet(int profileId) const;
-    // The margin an order of `quantity` units at `price` requires.
+    // The margin an order of `quantity` units at `price` requires at kMarginPercent.
     static double requiredMargin(qint64 quantity, double price);
+    // The margin of `quantity` units of a symbol at `price` for a profile, by its settings.
+    double marginOf(int profileId, qint64 symbolId, qint64 quantity, double price) const;
 
     // The records the routes and the account stream carry.
     static QJsonObject orderRecord(const EngineOrder& order);
@@ -238,9 +246,8 @@ private:
     QDateTime now() const;
     void fill(EngineOrder& order, double price);
     EnginePosition applyFill(EngineOrder& order, double price, bool charge);
-    // The position of the profile in the symbol again from its executed orders, as they were
-    // charged; the wallet's realised P&L and brokerage follow.
-    EnginePosition rebuildPosition(int profileId, qint64 symbolId);
+    // Replays a profile's position in a symbol from its executed orders (after one was taken back).
+    void replayPosition(int profileId, qint64 symbolId);
     EngineWallet& walletOf(int profileId);
     void publishWallet(int profileId);
 
@@ -260,7 +267,8 @@ private:
 
 // Reads an order body: "symbol" or "symbol_id", "side" ("BUY" or "SELL"), "order_type" (see
 // parseType; "MARKET" when absent), "quantity" in units or "lots", "price" (the limit price, and
-// the trigger of a stop order without "stop_price"), "stop_price", "profile_id" and "remark".
+// the trigger of a stop order without "stop_price"), "stop_price", "profile_id", "remark" and
+// "time_in_force" ("GTC" when absent).
 // Numbers may come as numbers or as texts. The profile is `fallbackProfile` when none is given.
 // None when the order type is not one the engine knows.
 std::optional<EngineOrderRequest> engineOrderRequestFromJson(const QJsonObject& body, int fallbackProfile);

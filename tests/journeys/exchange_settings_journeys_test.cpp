@@ -612,9 +612,9 @@ TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff)
     ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
     chooseTab(QStringLiteral("Market Timing"));
     // Columns: exchange, open days, timing slots, status, crypto, off / on.
-    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"09:15 - 12:30, 13:00 - 15:30"; }))
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"00:00 - 12:30, 12:30 - 23:59"; }))
         << cellAt(QStringLiteral("NSE"), 2).toStdString();
-    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 1), QStringLiteral("Mon, Tue, Wed, Thu, Fri"));
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 1), QStringLiteral("Mon, Tue, Wed, Thu, Fri, Sat, Sun"));
     ASSERT_EQ(cellAt(QStringLiteral("MCX"), 5), QStringLiteral("On"));
 
     ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("OFF / ON")));
@@ -635,7 +635,7 @@ TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff)
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_market_timing")));
     ASSERT_TRUE(closeTopDialog());
-    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"13:00 - 15:30"; }))
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"12:30 - 23:59"; }))
         << cellAt(QStringLiteral("NSE"), 2).toStdString();
 }
 

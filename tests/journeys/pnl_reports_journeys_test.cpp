@@ -18,6 +18,7 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
+#include "sandbox/user_directory.h"
 #include "sandbox/wallet_routes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
@@ -43,6 +44,30 @@ protected:
         ASSERT_NE(wallets, nullptr);
         wallets->book(2, clientId, 1'000'000, QStringLiteral("FUTURES"), QStringLiteral("Credit"),
                       QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"));
+    }
+    // A trade of today by a client of the book, credited for its margin first.
+    void tradeFor(int clientId, const QString& symbol) {
+        creditForALot(clientId);
+        sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
+        ASSERT_NE(engine, nullptr);
+        sandbox::EngineOrderRequest order;
+        order.profileId = clientId;
+        order.symbol = symbol;
+        order.lots = 1;
+        const sandbox::EngineResult placed = engine->place(order);
+        ASSERT_TRUE(placed.ok()) << symbol.toStdString() << ": " << placed.message.toStdString();
+    }
+    // A client somewhere below a master of the book.
+    int clientBelow(const QString& master) {
+        const sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+        if (!directory)
+            return 0;
+        for (const sandbox::DirectoryUser& user : directory->users())
+            if (user.userName == master)
+                for (int id : directory->scopeOf(user.id))
+                    if (const sandbox::DirectoryUser* below = directory->byId(id); below && below->role == u"CLIENT")
+                        return id;
+        return 0;
     }
     // The server's exports (an administrator's user-wise file) come through the same scripted
     // save dialog as the local ones.
@@ -167,6 +192,10 @@ protected:
 };
 
 TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
+    // A client below the child master holds GOLD: the child's M2M follows the feed.
+    const int held = clientBelow(QStringLiteral("sm01"));
+    ASSERT_GT(held, 0);
+    tradeFor(held, QStringLiteral("GOLD"));
     ASSERT_TRUE(signIn(QStringLiteral("rm1")));
     // The master's own report gives the our-net figure of the market watch's filter bar.
     QWidget* ourNet = waitForNamed(QStringLiteral("admin_our_net"));
@@ -240,16 +269,9 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
 }
 
 TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
-    // A trade of today in GOLD by a client of the master's tree, credited for its margin.
-    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
-    ASSERT_NE(engine, nullptr);
-    creditForALot(2012);
-    sandbox::EngineOrderRequest order;
-    order.profileId = 2012;
-    order.symbol = QStringLiteral("GOLD");
-    order.lots = 1;
-    const sandbox::EngineResult placed = engine->place(order);
-    ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
+    // Trades of today in GOLD and NIFTY by a client of the master's tree, credited for their margin.
+    tradeFor(2012, QStringLiteral("GOLD"));
+    tradeFor(2012, QStringLiteral("NIFTY"));
 
     ASSERT_TRUE(signIn(QStringLiteral("rm1")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise P&L")}));

@@ -1,15 +1,20 @@
 // The settlement run as a super administrator meets it against the sandbox: close two markets,
 // take in a price file with an unmatched symbol and mend the exchange that is not ready, run and
 // follow the settlement (a double press queues one run; closing and reopening the wizard resumes
-// the progress card), then open the next period. An administrator who may not settle is moved on.
+// the progress card), see the bill equal the period's P&L by hand and the positions carried at the
+// settlement prices, then open the next period. An administrator who may not settle is moved on.
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/bhav_copy_routes.h"
+#include "sandbox/ledger.h"
 #include "sandbox/master_sharing_routes.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
 
 #include "tests/support/gallery_shots.h"
@@ -75,6 +80,22 @@ protected:
         return waitForText(expected, wizard(), 15s);
     }
 
+    // The open period's closing prices of an exchange, loaded from the feed earlier in the period.
+    void loadPrices(const QString& exchange) {
+        sandbox::loadBhavCopyPrices(sandbox(), exchange, sandbox::settlementDeskPeriods(sandbox()).last().start);
+    }
+    // A lot the client's own session bought.
+    ::testing::AssertionResult tradeForClient(const QString& symbol) {
+        sandbox::EngineOrderRequest order;
+        order.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+        order.symbol = symbol;
+        order.lots = 1;
+        const sandbox::EngineResult placed = sandbox::TradingEngine::of(sandbox())->place(order);
+        if (!placed.ok())
+            return ::testing::AssertionFailure() << symbol.toStdString() << ": " << placed.message.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     QString readinessOf(const QString& exchange) {
         QWidget* row = visibleNamed(QStringLiteral("settlementReadiness-") + exchange, wizard());
         auto* status = row ? row->findChild<QLabel*>(QStringLiteral("settlementReadinessStatus")) : nullptr;
@@ -118,6 +139,11 @@ TEST_F(SettlementJourney, OnAFullHdScreenTheWizardShowsEveryCardAndRunWithoutScr
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_full_hd_prices")));
     EXPECT_TRUE(shownWhole(automatic));
     EXPECT_TRUE(shownWhole(visibleNamed(QStringLiteral("bhavCopyImportData"), wizard())));
+    // A run needs the period's closing prices: the open positions' symbols get theirs.
+    ASSERT_TRUE(
+        importPriceFile("symbol,exchange,close,open,high,low,volume\r\n"
+                        "RELIANCE,NSE,2900.5,2890,2910,2880,1000\r\nNIFTY,NSE,22000.5,21950,22100,21900,120000\r\n",
+                        QStringLiteral("Bhavcopy imported: 2 prices updated.")));
 
     ASSERT_TRUE(next());
     ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("NSE")).startsWith(u"Ready"); }));
@@ -135,9 +161,13 @@ TEST_F(SettlementJourney, OnAFullHdScreenTheWizardShowsEveryCardAndRunWithoutScr
 }
 
 TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPeriod) {
-    // NIFTY stands for a symbol with an open position on NSE that has no closing price yet.
-    sandbox::setSettlementMissingSymbols(sandbox(), 1, {QStringLiteral("NIFTY")});
+    // The client holds NIFTY on NSE, which has no closing price yet, and GOLD on MCX, whose
+    // prices were loaded earlier in the period.
+    ASSERT_TRUE(tradeForClient(QStringLiteral("NIFTY")));
+    ASSERT_TRUE(tradeForClient(QStringLiteral("GOLD")));
+    loadPrices(QStringLiteral("MCX"));
     sandbox::setSettlementRunPace(sandbox(), 500, 12000);
+    const sandbox::SettlementDeskPeriod settled = sandbox::settlementDeskPeriods(sandbox()).last();
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
     ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
@@ -171,7 +201,8 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     ASSERT_TRUE(importPriceFile("NIFTY,NSE,22000.5,21950,22100,21900,120000\r\n",
                                 QStringLiteral("Bhavcopy imported: 1 prices updated.")));
     ASSERT_TRUE(next());
-    ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("NSE")) == u"Ready (10 symbols)"; }));
+    ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("NSE")) == u"Ready (2 symbols)"; }))
+        << readinessOf(QStringLiteral("NSE")).toStdString();
 
     // Run: a double press queues one settlement.
     ASSERT_TRUE(next());
@@ -192,6 +223,35 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_running")));
     ASSERT_TRUE(waitForText(QStringLiteral("Weekly settlement completed."), wizard(), 40s));
     EXPECT_TRUE(showsText(QStringLiteral("Bills Issued"), wizard()));
+
+    // The run's bill of the client is its period's P&L by hand: each lot bought closed at the
+    // period's loaded price, less the fills' brokerage. The next period holds the two lots,
+    // carried at those prices with nothing realised yet.
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    const QDate from = QDate::fromString(settled.start, Qt::ISODate);
+    DecimalAmount pnl, brokerage;
+    QHash<QString, DecimalAmount> closing;
+    for (const sandbox::EngineOrder& order : sandbox::TradingEngine::of(sandbox())->orders(clientId)) {
+        const QString close =
+            sandbox::bhavCopyPrices(sandbox(), order.exchange, from, from.addDays(6)).value(order.symbol.toUpper());
+        ASSERT_FALSE(close.isEmpty()) << order.symbol.toStdString();
+        closing.insert(order.symbol, *DecimalAmount::fromText(close));
+        pnl += *(closing.value(order.symbol) - *DecimalAmount::fromReal(order.executionPrice)).times(order.quantity);
+        brokerage += *DecimalAmount::fromReal(order.brokerage);
+    }
+    const QList<sandbox::LedgerBill> bills = sandbox::ledgerSettlements(sandbox()).periods.value(settled.id).bills;
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills.first().profileId, clientId);
+    EXPECT_EQ(bills.first().pnl, pnl) << pnl.toFixed(2).toStdString();
+    EXPECT_EQ(bills.first().brokerage, brokerage);
+    const QList<sandbox::LedgerPosition> carried =
+        sandbox::ledgerOpenPeriod(sandbox(), [clientId](int id) { return id == clientId; });
+    ASSERT_EQ(carried.size(), 2);
+    for (const sandbox::LedgerPosition& position : carried) {
+        EXPECT_EQ(position.averagePrice(), closing.value(position.symbol)) << position.symbol.toStdString();
+        EXPECT_TRUE(position.realised.isZero());
+        EXPECT_EQ(position.trades, 0);
+    }
     EXPECT_EQ(sandbox::settlementRunsQueued(sandbox()), 1);
 
     // Start Market opens the next period.
@@ -259,14 +319,39 @@ TEST_P(SettlementRightsJourney, AnAdministratorWithoutTheRightIsMovedToTheMarket
 INSTANTIATE_TEST_SUITE_P(Rights, SettlementRightsJourney, ::testing::Values("can_do_settlement", "operation_allowed"));
 
 TEST_F(SettlementJourney, BillComparisonShowsTheLatestClosedPeriodWithItsMismatches) {
+    // The latest closed period was settled with a GOLD round trip of two clients; one of demo's
+    // trades was deleted since, so its bill no longer agrees with the trades book.
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{1000, 1000.5}; });
+    qint64 deletedLater = 0;
+    for (const char* user : {"client", "demo"}) {
+        for (const sandbox::EngineOrderSide side : {sandbox::EngineOrderSide::buy, sandbox::EngineOrderSide::sell}) {
+            sandbox::EngineOrderRequest order;
+            order.profileId = sandbox::SandboxAccounts::byUserName(QString::fromLatin1(user))->id;
+            order.symbol = QStringLiteral("GOLD");
+            order.side = side;
+            order.lots = 1;
+            const sandbox::EngineResult placed = engine->place(order);
+            ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
+            deletedLater = placed.order->id;
+        }
+    }
+    engine->setPriceSource({});
+    qint64 closed = 0;
+    for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(sandbox()))
+        if (period.status == u"CLOSED")
+            closed = period.id;
+    sandbox::ledgerSettle(sandbox(), closed, {QStringLiteral("MCX")},
+                          {{QStringLiteral("GOLD"), *DecimalAmount::fromText(u"1000")}});
+    ASSERT_TRUE(engine->deleteFilled(deletedLater, QStringLiteral("Booked twice"), QStringLiteral("admin")).ok());
+
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Bill Comparision")}));
     ASSERT_TRUE(waitForText(QStringLiteral("Bill Comparison")));
-    ASSERT_GE(waitForRow({QStringLiteral("bcuser001"), QStringLiteral("ALL Good")}, 15s), 0);
-    // The brokerage that disagrees, and the difference that did not read, both say so.
-    ASSERT_GE(waitForRow({QStringLiteral("bcuser007"), QStringLiteral("Mismatch")}), 0);
-    ASSERT_GE(waitForRow({QStringLiteral("bcuser013"), QStringLiteral("Mismatch")}), 0);
-    EXPECT_GE(waitForRow({QStringLiteral("bcuser001"), QStringLiteral("10.5000")}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("client"), QStringLiteral("ALL Good")}, 15s), 0);
+    // The bill that the trades book no longer bears out says so: -50 realised and 60 of brokerage
+    // billed, -60 and 30 left in the book.
+    ASSERT_GE(waitForRow({QStringLiteral("demo"), QStringLiteral("Mismatch")}), 0);
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_bill_comparison")));
 }
@@ -416,6 +501,7 @@ TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheAccountin
 // A run queued and left open in the wizard belongs to that session: after a sign-out the next
 // session's wizard starts from its first step, with Run its own to press.
 TEST_F(SettlementJourney, ARunLeftOpenIsNotResumedAfterTheSessionEnds) {
+    loadPrices(QStringLiteral("MCX"));
     sandbox::setSettlementRunPace(sandbox(), 500, 60000);
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));

@@ -4,6 +4,10 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
+#include "sandbox/ledger.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/settlement_routes.h"
+#include "sandbox/user_directory.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -186,6 +190,19 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
 }
 
 TEST_F(SettlementReportsJourney, TheUsersBillSummaryPagesThroughTheBills) {
+    // The latest closed period was settled with a GOLD round trip of 150 clients of the demo
+    // master: the client and 149 others.
+    sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+    ASSERT_NE(directory, nullptr);
+    QList<int> clients = directory->seedClients(sandbox::SandboxAccounts::byUserName(QStringLiteral("master"))->id, 149,
+                                                QStringLiteral("bill"));
+    clients.prepend(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id);
+    qint64 closed = 0;
+    for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(sandbox()))
+        if (period.status == u"CLOSED")
+            closed = period.id;
+    ASSERT_EQ(sandbox::ledgerSeedSettledPeriod(sandbox(), closed, clients).size(), 150);
+
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User's Bill Summary")}));
     ASSERT_TRUE(waitForDialog(QStringLiteral("User's Bill Summary")));
@@ -207,7 +224,7 @@ TEST_F(SettlementReportsJourney, TheUsersBillSummaryPagesThroughTheBills) {
         },
         15s))
         << "rows: " << (table() ? tableRows(table()).size() : -1);
-    EXPECT_GE(findRow(table(), {QStringLiteral("bsuser150")}), 0);
+    EXPECT_GE(findRow(table(), {directory->byId(clients.last())->userName}), 0);
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_users_bill_summary")));
 }

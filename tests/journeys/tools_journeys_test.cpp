@@ -146,8 +146,8 @@ TEST_F(ToolsJourney, AClientFindsAHolidayInTheCalendarAndTheDialogFollowsAStatus
     ASSERT_TRUE(waitForDialog(QStringLiteral("Market Timing")));
     ASSERT_TRUE(waitUntil([this] { return marketTimingStatus() == u"MARKET OPEN"; }))
         << marketTimingStatus().toStdString();
-    EXPECT_TRUE(showsText(QStringLiteral("09:15 AM  to  12:30 PM"), topDialog()));
-    EXPECT_TRUE(showsText(QStringLiteral("01:00 PM  to  03:30 PM"), topDialog()));
+    EXPECT_TRUE(showsText(QStringLiteral("12:00 AM  to  12:30 PM"), topDialog()));
+    EXPECT_TRUE(showsText(QStringLiteral("12:30 PM  to  11:59 PM"), topDialog()));
 
     // The holiday: a weekday marked red in the calendar, and its card.
     ASSERT_TRUE(waitUntil([&] { return calendarDay(holiday) != nullptr; }));

@@ -4,6 +4,7 @@
 // resting order) is placed on the sandbox directly, as that user's own session would have left it.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
@@ -62,11 +63,11 @@ protected:
 
     // The order ticket of the symbol from the market watch row's menu, for the client (staff
     // choose the client in the ticket's user list).
-    void openTicketFor(const QString& symbol) {
+    void openTicketFor(const QString& symbol, std::optional<bool> asStaff = std::nullopt) {
         ASSERT_TRUE(openRowMenu(symbol));
         ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Place Order")));
         ASSERT_TRUE(waitForNamed(QStringLiteral("common_order_dialog"))) << "the order ticket opens";
-        if (staff()) {
+        if (asStaff.value_or(staff())) {
             QWidget* picker = waitForNamed(QStringLiteral("order_client_picker"));
             ASSERT_TRUE(picker) << "staff choose the client on the ticket";
             ASSERT_TRUE(chooseFromDropdown(picker, kClient));
@@ -708,6 +709,128 @@ TEST_P(RoleJourney, TheDashboardShowsItsCards) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_dashboard_") + account()));
 }
 
+// The figures of one book agree to the paisa on every screen with a hand computation from its
+// trades: the client buys a lot of GOLD from the ticket, the administrator buys another for the
+// client and sells one back. The trades book gives the three prices; by hand the sold lot realises
+// against the average of the two bought, the lot still held is marked at the bid the feed stops on,
+// and each fill is charged the client's 30 a lot. The net position, the administrator's P&L report
+// and dashboard and the client's wallet show the same figures.
+using BookFiguresJourney = RoleJourney;
+TEST_P(BookFiguresJourney, EveryScreenAgreesWithTheTradesBookToThePaisa) {
+    const auto amountOf = [](QString text) {
+        text.remove(QLatin1Char(',')).remove(QLatin1Char('+')).remove(QStringLiteral("\u20b9"));
+        return DecimalAmount::fromText(text.trimmed());
+    };
+    const auto d = [](qint64 whole) { return DecimalAmount::fromInteger(whole); };
+
+    ASSERT_TRUE(signIn(kClient));
+    openTicketFor(kGold, false);
+    placeFromTicket(QStringLiteral("Buy"));
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    openTicketFor(kGold, true);
+    placeFromTicket(QStringLiteral("Buy"));
+    openTicketFor(kGold, true);
+    click(waitForNamed(QStringLiteral("order_side_sell")));
+    placeFromTicket(QStringLiteral("Sell"));
+    // The feed holds GOLD at 71,000.00: every screen marks the open lot at that bid.
+    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
+    const DecimalAmount bid = d(71'000);
+
+    // The trades book: three GOLD fills of the client, a lot (100) each.
+    const int first = openBookAndFindRow(QStringLiteral("Trades"), {kGold, kClient});
+    ASSERT_GE(first, 0);
+    const QStringList header = tableHeader(pageTable());
+    EXPECT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 3; }))
+        << "rows: " << tableRows(pageTable()).size() << "; header " << header.join(u'|').toStdString();
+    const int sideAt = int(header.indexOf(QStringLiteral("B/S")));
+    const int priceAt = int(header.indexOf(QStringLiteral("T. PRICE")));
+    const int brokerageAt = int(header.indexOf(QStringLiteral("BRK")));
+    ASSERT_GE(priceAt, 0) << header.join(u'|').toStdString();
+    ASSERT_GE(sideAt, 0) << header.join(u'|').toStdString();
+    DecimalAmount bought, sold;
+    int buys = 0;
+    for (const QStringList& row : tableRows(pageTable())) {
+        const std::optional<DecimalAmount> price = amountOf(row.value(priceAt));
+        ASSERT_TRUE(price) << row.join(u'|').toStdString();
+        EXPECT_EQ(amountOf(row.value(brokerageAt)), d(30)) << "a lot's charge: " << row.join(u'|').toStdString();
+        if (row.value(sideAt).startsWith(u'B')) {
+            bought += *price;
+            ++buys;
+        } else {
+            sold += *price;
+        }
+    }
+    ASSERT_EQ(buys, 2);
+    // By hand: 100 units sold against the average of the two lots bought; 100 held at that average.
+    const DecimalAmount cost = *bought.times(50); // 100 units at the average
+    const DecimalAmount realised = *sold.times(100) - cost;
+    const DecimalAmount m2m = *bid.times(100) - cost;
+    const DecimalAmount brokerage = d(90);
+    const DecimalAmount net = realised + m2m - brokerage;
+
+    // Net position: one lot held at the average, marked at the bid.
+    ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
+    const QStringList positionHeader = tableHeader(pageTable());
+    const int m2mAt = int(positionHeader.indexOf(QStringLiteral("M2M AMT")));
+    const int averageAt = int(positionHeader.indexOf(QStringLiteral("NET AVG PRICE")));
+    ASSERT_GE(m2mAt, 0) << positionHeader.join(u'|').toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        const int row = findRow(pageTable(), {kGold});
+        return row >= 0 && amountOf(tableRows(pageTable()).value(row).value(m2mAt)) == m2m.rounded(2);
+    })) << "M2M by hand "
+        << m2m.toFixed(2).toStdString() << "; row "
+        << tableRows(pageTable()).value(findRow(pageTable(), {kGold})).join(u'|').toStdString();
+
+    // The P&L report: the master's row is its client's book.
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
+    const int master = waitForRow({QStringLiteral("master (M)")});
+    ASSERT_GE(master, 0);
+    const QStringList pnlHeader = tableHeader(pageTable());
+    const auto pnlCell = [&](const char* title) {
+        const int at = int(pnlHeader.indexOf(QString::fromLatin1(title)));
+        return amountOf(tableRows(pageTable()).value(findRow(pageTable(), {QStringLiteral("master (M)")})).value(at));
+    };
+    EXPECT_EQ(pnlCell("RELEASE P/L"), realised.rounded(2)) << pnlHeader.join(u'|').toStdString();
+    EXPECT_EQ(pnlCell("M2M"), m2m.rounded(2));
+    EXPECT_EQ(pnlCell("NET P/L"), net.rounded(2));
+
+    // The dashboard: three trades and the symbol's net.
+    ASSERT_TRUE(openMenu({QStringLiteral("Dashboard")}));
+    EXPECT_TRUE(waitForText(QStringLiteral("Success Trades 3"), nullptr, 15s));
+    const QString signedNet = (net.isNegative() ? QString() : QStringLiteral("+")) + net.toFixed(2);
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget* w : window().findChildren<QWidget*>(QStringLiteral("dashboard_kpi_tile")))
+            if (w->isVisible() && w->accessibleName().startsWith(QStringLiteral("Symbol P&L")) &&
+                amountOf(w->accessibleName().mid(11)) == net.rounded(2))
+                return true;
+        return false;
+    })) << "Symbol P&L by hand "
+        << signedNet.toStdString();
+
+    // The client's wallet: the credit moved by the book's net.
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(kClient));
+    ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
+    const DecimalAmount credit = d(4'995'000);
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* stats = visibleNamed(QStringLiteral("netPositionMarginStats"));
+        if (!stats)
+            return false;
+        for (const QString& stat : stats->accessibleName().split(QStringLiteral("; "))) {
+            if (stat.startsWith(QStringLiteral("Equity: ")))
+                return amountOf(stat.mid(8)) == (credit + net).rounded(2);
+        }
+        return false;
+    })) << "equity by hand "
+        << (credit + net).toFixed(2).toStdString() << "; shown "
+        << (visibleNamed(QStringLiteral("netPositionMarginStats"))
+                ? visibleNamed(QStringLiteral("netPositionMarginStats"))->accessibleName().toStdString()
+                : std::string("nothing"));
+    const sandbox::EngineWallet wallet = trading().wallet(sandbox::SandboxAccounts::byUserName(kClient)->id);
+    EXPECT_EQ(DecimalAmount::fromReal(wallet.equity())->rounded(2), (credit + net).rounded(2));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRole, RoleJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
 
 const JourneyRole kClientRole[] = {{"client", false}};
@@ -718,6 +841,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRole, ShortPositionJourney, ::testing::ValuesIn(kE
 INSTANTIATE_TEST_SUITE_P(Staff, MasterNetPositionJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 INSTANTIATE_TEST_SUITE_P(Staff, ShortPositionStaffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 
+INSTANTIATE_TEST_SUITE_P(ClientAndAdministrator, BookFiguresJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
 INSTANTIATE_TEST_SUITE_P(Client, LimitOrderJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
 INSTANTIATE_TEST_SUITE_P(Staff, LimitOrderJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 

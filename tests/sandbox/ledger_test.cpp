@@ -1,11 +1,14 @@
 // Every figure of a trade recomputed by hand from the trades book: the wallet starts at the
 // user's credit and moves with fills, their brokerage and credits; holidays and lot sizes as the
 // back office set them.
+#include "sandbox/exchange_admin_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
+#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +18,8 @@
 #include <QCoroNetworkReply>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace brakenvale::test {
 namespace {
@@ -102,6 +107,234 @@ TEST_F(SandboxLedgerTest, TheWalletIsTheUsersCreditMovedByFillsBrokerageAndCredi
                   .status,
               200);
     EXPECT_EQ(amount(wallet().value("credit_balance")), 4'996'000);
+}
+
+// One book of the client, recomputed by hand, seen alike by every report: 2 lots (200 GOLD)
+// bought at the ask 1001, 1 lot sold at the bid 1050, a lot bought at 1021 and deleted by the
+// administrator; the rest is marked at the bid 1040. GOLD (MCX) is charged 30 a lot.
+TEST_F(SandboxLedgerTest, EveryReportIsTheTradesBookRecomputed) {
+    ASSERT_EQ(trade("BUY", 2).status, 200);
+    bid = 1050;
+    ASSERT_EQ(trade("SELL").status, 200);
+    bid = 1020;
+    const LedgerAnswer mistaken = trade("BUY");
+    ASSERT_EQ(mistaken.status, 200);
+    const qint64 mistakenId = mistaken.data().value("id").toInteger();
+    ASSERT_EQ(
+        call("DELETE", QStringLiteral("/api/v1/orders/%1").arg(mistakenId), "admin", {{"reason", "Entered twice"}})
+            .status,
+        200);
+    bid = 1040;
+
+    const double realised = (1050 - 1001) * 100.0; // 4,900
+    const double m2m = (1040 - 1001) * 100.0;      // 3,900 on the 100 still held
+    const double brokerage = 30 * 3;               // the deleted trade's charge is gone
+    const double net = realised + m2m - brokerage; // 8,710
+
+    // The master's children: the client's row, and the master's 40 % share against it.
+    const QJsonObject children = call("GET", "/api/v1/reports/children/pnl", "master").data();
+    const QJsonArray rows = children.value("records").toArray();
+    const auto client = std::find_if(rows.begin(), rows.end(), [](const QJsonValue& row) {
+        return row.toObject().value("username").toString() == u"client";
+    });
+    ASSERT_NE(client, rows.end());
+    const QJsonObject row = client->toObject();
+    EXPECT_EQ(amount(row.value("realised_pnl")), realised);
+    EXPECT_EQ(amount(row.value("m2m")), m2m);
+    EXPECT_EQ(amount(row.value("brk")), brokerage);
+    EXPECT_EQ(amount(row.value("net_pnl")), net);
+    EXPECT_EQ(amount(row.value("our_pnl")), -(realised + m2m) * 40 / 100);
+    const QJsonArray open = row.value("open_positions").toArray();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(amount(open.first().toObject().value("entry_price")), 1001);
+    EXPECT_EQ(amount(open.first().toObject().value("quantity")), 100);
+    EXPECT_EQ(amount(children.value("summary").toObject().value("net_pnl")), net);
+
+    // Symbol wise, user wise and the net position say the same.
+    const QJsonObject bySymbol = call("GET", "/api/v1/reports/positions/summary?groupBy=symbol", "master").data();
+    ASSERT_EQ(bySymbol.value("records").toArray().size(), 1);
+    const QJsonObject gold = bySymbol.value("records").toArray().first().toObject();
+    EXPECT_EQ(gold.value("symbol").toString(), QStringLiteral("GOLD"));
+    EXPECT_EQ(amount(gold.value("release_pl")), realised);
+    EXPECT_EQ(amount(gold.value("net_pl")), net);
+    const QJsonArray users =
+        call("GET", "/api/v1/reports/users/pnl?profile_id=5", "master").data().value("records").toArray();
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_EQ(amount(users.first().toObject().value("net_pnl")), net);
+    EXPECT_EQ(amount(users.first().toObject().value("equity")), 4'995'000 + net);
+    const QJsonObject balance = call("GET", "/api/v1/wallet/balance", "client").data();
+    EXPECT_DOUBLE_EQ(amount(balance.value("equity")), 4'995'000 + net);
+
+    // The dashboard counts two trades and the deleted one, and sums the symbol's net.
+    const QJsonArray buckets =
+        call("GET", "/api/v1/reports/orders/status-summary?period=day", "client").data().value("buckets").toArray();
+    qint64 success = 0, deleted = 0;
+    for (const QJsonValue& bucket : buckets) {
+        success += bucket.toObject().value("success").toInteger();
+        deleted += bucket.toObject().value("deleted").toInteger();
+    }
+    EXPECT_EQ(success, 2);
+    EXPECT_EQ(deleted, 1);
+    const QJsonArray top =
+        call("GET", "/api/v1/reports/positions/summary?top=5", "client").data().value("records").toArray();
+    ASSERT_EQ(top.size(), 1);
+    EXPECT_EQ(amount(top.first().toObject().value("total")), net);
+}
+
+// A settlement run settles: readiness follows the prices loaded for the period, the run closes the
+// period's positions at them into each user's bill, carries the open ones into the next period at
+// the settlement price and is not run twice; the bill comparison compares the run's bills with the
+// trades book as it is now.
+TEST_F(SandboxLedgerTest, ASettlementClosesThePeriodWritesTheBillsAndCarriesThePositions) {
+    sandbox::setSettlementRunPace(server(), 0, 0);
+    ASSERT_EQ(trade("BUY", 2).status, 200); // 200 GOLD at 1001
+    bid = 1050;
+    const LedgerAnswer sold = trade("SELL"); // 100 at 1050
+    ASSERT_EQ(sold.status, 200);
+
+    const QString readiness = QStringLiteral("/api/v1/admin/settlement/bhavcopy/readiness?exchange_id=%1");
+    EXPECT_EQ(call("GET", readiness.arg(999), "admin").status, 404);
+    QJsonObject mcx = call("GET", readiness.arg(2), "admin").data();
+    EXPECT_FALSE(mcx.value("ready").toBool()) << "no prices loaded for MCX";
+    EXPECT_EQ(mcx.value("symbol_count").toInteger(), 0);
+    ASSERT_EQ(mcx.value("missing_symbols").toArray().size(), 1);
+    EXPECT_EQ(mcx.value("missing_symbols").toArray().first().toObject().value("symbol").toString(), u"GOLD");
+
+    const QJsonObject period = call("GET", "/api/v1/admin/settlement/period/current", "admin").data();
+    const qint64 periodId = period.value("settlement_period_id").toInteger();
+    const QString day = period.value("period_start").toString();
+    ASSERT_EQ(call("POST", "/api/v1/admin/bhavcopy/update", "admin", {{"exchange", "MCX"}, {"trade_date", day}}).status,
+              200);
+    const QJsonArray prices =
+        call("GET", QStringLiteral("/api/v1/admin/bhavcopy/prices?exchange=MCX&date=%1").arg(day), "admin")
+            .data()
+            .value("records")
+            .toArray();
+    double settlementPrice = 0;
+    for (const QJsonValue& price : prices)
+        if (price.toObject().value("symbolName").toString() == u"GOLD")
+            settlementPrice = amount(price.toObject().value("ltp"));
+    ASSERT_GT(settlementPrice, 0);
+    mcx = call("GET", readiness.arg(2), "admin").data();
+    EXPECT_TRUE(mcx.value("ready").toBool());
+    EXPECT_GT(mcx.value("symbol_count").toInteger(), 0);
+
+    const LedgerAnswer queued = call("POST", "/api/v1/admin/settlement/run-async", "admin",
+                                     {{"settlement_period_id", periodId}, {"exchange_ids", QJsonArray{2}}});
+    ASSERT_EQ(queued.status, 200);
+    const QJsonObject run =
+        call("GET", QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger()),
+             "admin")
+            .data();
+    ASSERT_EQ(run.value("status").toString(), u"COMPLETED") << run.value("error_message").toString().toStdString();
+    EXPECT_EQ(run.value("result").toObject().value("bills_issued").toInt(), 1);
+    EXPECT_EQ(call("POST", "/api/v1/admin/settlement/run-async", "admin",
+                   {{"settlement_period_id", periodId}, {"exchange_ids", QJsonArray{2}}})
+                  .status,
+              409);
+
+    // The bill, by hand: 4,900 realised, the 100 still held closed at the settlement price, 90
+    // of brokerage.
+    const double pnl = 4'900 + (settlementPrice - 1001) * 100;
+    const QJsonArray bills =
+        call("GET", QStringLiteral("/api/v1/reports/settlement/bill-summary?settlement_period_id=%1").arg(periodId),
+             "admin")
+            .data()
+            .value("records")
+            .toArray();
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills.first().toObject().value("username").toString(), u"client");
+    EXPECT_DOUBLE_EQ(amount(bills.first().toObject().value("pnl")), pnl);
+    EXPECT_EQ(amount(bills.first().toObject().value("brk")), 90);
+
+    // The next period starts with the position carried at the settlement price and nothing realised.
+    bid = 1040;
+    const QJsonArray children = call("GET", "/api/v1/reports/children/pnl", "master").data().value("records").toArray();
+    QJsonObject row;
+    for (const QJsonValue& child : children)
+        if (child.toObject().value("username").toString() == u"client")
+            row = child.toObject();
+    EXPECT_EQ(amount(row.value("realised_pnl")), 0);
+    EXPECT_EQ(amount(row.value("brk")), 0);
+    ASSERT_EQ(row.value("open_positions").toArray().size(), 1);
+    EXPECT_DOUBLE_EQ(amount(row.value("open_positions").toArray().first().toObject().value("entry_price")),
+                     settlementPrice);
+    EXPECT_DOUBLE_EQ(amount(row.value("m2m")), (1040 - settlementPrice) * 100);
+
+    // The comparison agrees until a settled trade is deleted.
+    const QString comparison =
+        QStringLiteral("/api/v1/reports/settlement/bill-comparison?settlement_period_id=%1").arg(periodId);
+    QJsonObject compared = call("GET", comparison, "admin").data().value("records").toArray().first().toObject();
+    EXPECT_EQ(amount(compared.value("pl_diff")), 0);
+    EXPECT_EQ(amount(compared.value("bill_total")), pnl);
+    ASSERT_EQ(call("DELETE", QStringLiteral("/api/v1/orders/%1").arg(sold.data().value("id").toInteger()), "admin",
+                   {{"reason", "Booked in error"}})
+                  .status,
+              200);
+    compared = call("GET", comparison, "admin").data().value("records").toArray().first().toObject();
+    EXPECT_EQ(amount(compared.value("brk_diff")), 30);
+    EXPECT_NE(amount(compared.value("pl_diff")), 0);
+}
+
+TEST_F(SandboxLedgerTest, ASpreadsheetPriceFileIsRefusedWithTheServersMessage) {
+    QHttpMultiPart form(QHttpMultiPart::FormDataType);
+    const auto field = [&form](const char* name, const QByteArray& value, const QString& fileName = {}) {
+        QHttpPart part;
+        QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(QLatin1String(name));
+        if (!fileName.isEmpty())
+            disposition += QStringLiteral("; filename=\"%1\"").arg(fileName);
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        part.setBody(value);
+        form.append(part);
+    };
+    field("exchange", "MCX");
+    field("trade_date", "2026-12-14");
+    field("file", QByteArray("PK\x03\x04 a workbook"), QStringLiteral("prices.xlsx"));
+    QNetworkRequest request(QUrl(baseUrl().toString() + QStringLiteral("/api/v1/admin/bhavcopy/import")));
+    const auto admin = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"));
+    request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*admin).toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam.post(request, &form));
+    ASSERT_TRUE(runTask([](QNetworkReply* r) -> QCoro::Task<bool> {
+        co_await r;
+        co_return true;
+    }(reply.get())));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 422);
+    EXPECT_EQ(QJsonDocument::fromJson(reply->readAll()).object().value("message").toString(),
+              QStringLiteral("Upload the price file as CSV: spreadsheet files are not read."));
+}
+
+// Orders fill only inside the exchange's sessions, by the clock the sandbox is given: MCX set to
+// trade 10:00 to 17:00 India time on weekdays.
+TEST_F(SandboxLedgerTest, OrdersFillOnlyInsideTheExchangesSessions) {
+    sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
+    ASSERT_NE(desk, nullptr);
+    for (sandbox::ExchangeAdminDesk::Slot& slot : desk->slots)
+        if (slot.exchangeId == 2) {
+            slot.openDays = QStringLiteral("MON,TUE,WED,THU,FRI");
+            slot.startTime = QStringLiteral("10:00");
+            slot.endTime = QStringLiteral("17:00");
+        }
+    QDateTime now(QDate(2026, 12, 16), QTime(4, 29), Qt::UTC); // a Wednesday, 09:59 in India
+    sandbox::TradingEngine::of(server())->setClock([&now] { return now; });
+    const struct {
+        QDateTime at;
+        int status;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 16), QTime(4, 29), Qt::UTC), 422},  // 09:59
+        {QDateTime(QDate(2026, 12, 16), QTime(4, 30), Qt::UTC), 200},  // 10:00
+        {QDateTime(QDate(2026, 12, 16), QTime(11, 30), Qt::UTC), 200}, // 17:00, its last minute
+        {QDateTime(QDate(2026, 12, 16), QTime(11, 31), Qt::UTC), 422}, // 17:01
+        {QDateTime(QDate(2026, 12, 19), QTime(6, 0), Qt::UTC), 422},   // a Saturday
+    };
+    for (const auto& c : cases) {
+        now = c.at;
+        SCOPED_TRACE(c.at.toString(Qt::ISODate).toStdString());
+        const LedgerAnswer answer = trade("BUY");
+        EXPECT_EQ(answer.status, c.status);
+        if (c.status == 422) {
+            EXPECT_EQ(answer.body.value("message").toString(), QStringLiteral("MCX is closed at this hour."));
+        }
+    }
 }
 
 TEST_F(SandboxLedgerTest, BrokerageFollowsTheUsersSettings) {

@@ -298,6 +298,36 @@ DecimalAmount& DecimalAmount::operator-=(DecimalAmount other) {
     return *this = *this - other;
 }
 
+std::optional<DecimalAmount> DecimalAmount::times(qint64 factor) const {
+    DecimalUnits product = 0;
+    if (__builtin_mul_overflow(m_units, DecimalUnits(factor), &product))
+        return std::nullopt;
+    return fromUnits(product);
+}
+
+std::optional<DecimalAmount> DecimalAmount::times(DecimalAmount factor) const {
+    const DecimalUnits a = m_units < 0 ? -m_units : m_units;
+    const DecimalUnits b = factor.m_units < 0 ? -factor.m_units : factor.m_units;
+    DecimalUnits product = 0;
+    if (__builtin_mul_overflow(a, b, &product))
+        return std::nullopt;
+    auto [quotient, remainder] = decimalDivide(product, kDecimalUnit);
+    if (remainder * 2 >= kDecimalUnit)
+        ++quotient;
+    return fromUnits((m_units < 0) != (factor.m_units < 0) ? -quotient : quotient);
+}
+
+std::optional<DecimalAmount> DecimalAmount::dividedBy(qint64 divisor) const {
+    if (divisor == 0)
+        return std::nullopt;
+    const DecimalUnits magnitude = m_units < 0 ? -m_units : m_units;
+    const DecimalUnits by = divisor < 0 ? -DecimalUnits(divisor) : DecimalUnits(divisor);
+    DecimalUnits quotient = magnitude / by;
+    if ((magnitude % by) * 2 >= by)
+        ++quotient;
+    return fromUnits((m_units < 0) != (divisor < 0) ? -quotient : quotient);
+}
+
 double roundedReal(double value, int places) {
     if (!std::isfinite(value))
         return value;

@@ -67,6 +67,14 @@ public:
     DecimalAmount operator-(DecimalAmount other) const;
     DecimalAmount& operator+=(DecimalAmount other);
     DecimalAmount& operator-=(DecimalAmount other);
+    // The product with a whole number; none when it leaves the range.
+    std::optional<DecimalAmount> times(qint64 factor) const;
+    // The product with another amount (a price by a rate, a sum by a share), rounded half away
+    // from zero to kFractionDigits places; none when it leaves the range.
+    std::optional<DecimalAmount> times(DecimalAmount factor) const;
+    // The quotient by a whole number, rounded half away from zero to kFractionDigits places;
+    // none for 0.
+    std::optional<DecimalAmount> dividedBy(qint64 divisor) const;
 
     friend constexpr bool operator==(DecimalAmount, DecimalAmount) = default;
     friend constexpr std::strong_ordering operator<=>(DecimalAmount a, DecimalAmount b) {

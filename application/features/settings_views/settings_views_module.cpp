@@ -293,9 +293,10 @@ public:
                 };
             }
             auto source = std::make_shared<ScriptQuantityRemoteDataSourceImpl>(std::move(sources));
+            // The deleter lets go of all it holds: the control block outlives it while weak
+            // references remain, and a group repository kept there would outlive the session.
             return std::shared_ptr<ScriptQuantityRepository>(
                 source.get(), [source, layer, groups](ScriptQuantityRepository*) mutable {
-                    // A deleter lives on while anything watches the object: what it holds goes now.
                     source.reset();
                     groups.reset();
                     layer.reset();

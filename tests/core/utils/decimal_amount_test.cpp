@@ -127,6 +127,21 @@ TEST(DecimalAmount, SumsLeavingTheRangeAreRefused) {
     EXPECT_EQ(largest.minus(largest), DecimalAmount());
 }
 
+TEST(DecimalAmount, ProductsAndQuotientsAreExactToTheLastPlace) {
+    const auto d = [](const char16_t* text) { return *DecimalAmount::fromText(text); };
+    EXPECT_EQ(d(u"71250.35").times(3), d(u"213751.05"));
+    EXPECT_EQ(d(u"-0.1").times(d(u"0.2")), d(u"-0.02"));
+    EXPECT_EQ(d(u"1234.56").times(d(u"-40")), d(u"-49382.4"));
+    // A third is rounded at the last place, half away from zero.
+    EXPECT_EQ(d(u"1").dividedBy(3), d(u"0.3333333333"));
+    EXPECT_EQ(d(u"-2").dividedBy(3), d(u"-0.6666666667"));
+    EXPECT_EQ(d(u"0.00000000005").times(d(u"1")), d(u"0.0000000001"));
+    EXPECT_FALSE(d(u"1").dividedBy(0).has_value());
+    const DecimalAmount largest = d(u"99999999999999999999999999.9999999999");
+    EXPECT_FALSE(largest.times(2).has_value());
+    EXPECT_FALSE(largest.times(largest).has_value());
+}
+
 TEST(DecimalAmount, FixedPlacesRoundHalfAwayFromZero) {
     struct Case {
         const char* text;

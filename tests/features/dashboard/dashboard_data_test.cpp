@@ -1,7 +1,9 @@
 #include "features/dashboard/data/dashboard_mapper.h"
 #include "features/dashboard/data/dashboard_repository_impl.h"
 #include "sandbox/dashboard_routes.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonArray>
@@ -99,6 +101,12 @@ TEST_F(DashboardRequestTest, EndlessExchangePagesStopAtTheCapAndAFailedPageFails
 }
 
 TEST_F(DashboardRequestTest, ReportsAreScopedToTheCaller) {
+    // The symbol report sums the open period's positions: the demo client holds one.
+    sandbox::EngineOrderRequest held;
+    held.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    held.symbol = QStringLiteral("NIFTY");
+    held.lots = 1;
+    ASSERT_TRUE(sandbox::TradingEngine::of(server())->place(held).ok());
     const auto admin = runTask(repository->getSymbolReport(std::nullopt, std::nullopt, 15));
     ASSERT_TRUE(admin && admin->isOk());
     EXPECT_FALSE(admin->value().isEmpty());
@@ -114,8 +122,11 @@ TEST_F(DashboardRequestTest, ReportsAreScopedToTheCaller) {
     qint64 before = 0;
     for (const OrderStatusBucket& b : own->value().buckets)
         before += b.success;
-    sandbox::dashboardBook(server())->placeOrder(
-        sandbox::DashboardOrder{5, 1, QStringLiteral("NIFTY"), QStringLiteral("success"), QDate::currentDate()});
+    sandbox::EngineOrderRequest order;
+    order.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    ASSERT_TRUE(sandbox::TradingEngine::of(server())->place(order).ok());
     const auto after = runTask(repository->getOrderStatusSummary(std::nullopt, QStringLiteral("month"), std::nullopt));
     qint64 now = 0;
     for (const OrderStatusBucket& b : after->value().buckets)

@@ -8,7 +8,9 @@
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "features/settlement/settlement_module.h"
 #include "sandbox/master_sharing_routes.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
 
@@ -41,6 +43,15 @@ protected:
         RequestLayerFixture::TearDown();
     }
 
+    // A day of the open settlement period: the prices loaded for it are the period's.
+    QString periodDay() { return sandbox::settlementDeskPeriods(server()).last().start; }
+    // Every exchange's closing prices for the period, from the feed.
+    void loadPeriodPrices() {
+        const auto fed = test::runTask(
+            engine.registry().get<BhavCopyRepository>()->updateBhavCopy({QStringLiteral("ALL"), periodDay()}));
+        ASSERT_TRUE(fed && fed->isOk());
+    }
+
     // The registry's wizard, with a short poll so the run is seen to end quickly.
     void openWizard() {
         ServiceRegistry& sl = engine.registry();
@@ -69,6 +80,13 @@ protected:
 };
 
 TEST_F(SettlementSandboxTest, HaltRunAndOpenTheNextPeriodWithOneRunForADoublePress) {
+    // One client traded on NSE this period: its bill is the run's one bill.
+    sandbox::EngineOrderRequest order;
+    order.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    order.symbol = QStringLiteral("NIFTY");
+    order.lots = 1;
+    ASSERT_TRUE(sandbox::TradingEngine::of(server())->place(order).ok());
+    loadPeriodPrices();
     openWizard();
     const qint64 period = *bloc->state().selectedPeriodId;
     bloc->add(HaltSettlementMarketsEvent{});
@@ -83,7 +101,7 @@ TEST_F(SettlementSandboxTest, HaltRunAndOpenTheNextPeriodWithOneRunForADoublePre
     EXPECT_EQ(sandbox::settlementRunsQueued(server()), 1);
     EXPECT_EQ(bloc->state().settlementRunStatus, QStringLiteral("COMPLETED"));
     EXPECT_EQ(bloc->state().runResult->settlementPeriodId, period);
-    EXPECT_EQ(bloc->state().runResult->billsIssued, 3);
+    EXPECT_EQ(bloc->state().runResult->billsIssued, 1);
 
     // The server now names a scheduled period; a fresh wizard offers to open it.
     openWizard();
@@ -130,12 +148,11 @@ TEST_F(SettlementSandboxTest, APriceFileNamesItsUnmatchedSymbolsAndMakesTheExcha
     std::shared_ptr<BhavCopyRepository> prices = sl.get<BhavCopyRepository>();
     std::shared_ptr<SettlementProgressRepository> runs = sl.get<SettlementProgressRepository>();
     const auto readiness = [&] {
-        return test::runTask(runs->getSettlementBhavcopyReadiness({1, QStringLiteral("2025-01-03")}))->value().ready;
+        return test::runTask(runs->getSettlementBhavcopyReadiness({1, periodDay()}))->value().ready;
     };
     EXPECT_FALSE(readiness());
 
-    ImportBhavCopyParams upload{QStringLiteral("'NSE'"), QStringLiteral("2025-01-03"), QStringLiteral("nse.csv"),
-                                std::nullopt,
+    ImportBhavCopyParams upload{QStringLiteral("'NSE'"), periodDay(), QStringLiteral("nse.csv"), std::nullopt,
                                 QByteArray("symbol,exchange,close,open,high,low,volume\r\n"
                                            "NOPE,NSE,1,1,1,1,1\r\nRELIANCE,NSE,2900.5,1,1,1,1\r\n")};
     const auto first = test::runTask(prices->importBhavCopy(upload));
@@ -148,7 +165,7 @@ TEST_F(SettlementSandboxTest, APriceFileNamesItsUnmatchedSymbolsAndMakesTheExcha
     ASSERT_TRUE(test::runTask(prices->importBhavCopy(upload))->isOk());
     EXPECT_TRUE(readiness());
 
-    const auto listed = test::runTask(prices->getBhavCopyPrices({QStringLiteral("NSE"), QStringLiteral("2025-01-03")}));
+    const auto listed = test::runTask(prices->getBhavCopyPrices({QStringLiteral("NSE"), periodDay()}));
     ASSERT_TRUE(listed && listed->isOk());
     EXPECT_EQ(listed->value().totalRecordCount, 2);
     EXPECT_FALSE(listed->value().hasNextPage);

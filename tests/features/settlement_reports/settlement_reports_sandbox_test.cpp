@@ -1,7 +1,9 @@
 #include "features/settlement_reports/data/settlement_bill_remote_data_source.h"
 #include "features/settlement_reports/data/settlement_report_remote_data_source.h"
 #include "features/settlement_reports/data/users_bill_summary_remote_data_source.h"
+#include "sandbox/ledger.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
 
@@ -23,6 +25,14 @@ protected:
             if (p.status == u"OPEN")
                 open = p.id;
         }
+    }
+    // The latest closed period settled with a round trip of the client and 149 more clients of
+    // the demo master.
+    void settleAHundredAndFifty() {
+        sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+        QList<int> clients = directory->seedClients(3, 149, QStringLiteral("bill"));
+        clients.prepend(5);
+        ASSERT_EQ(sandbox::ledgerSeedSettledPeriod(server(), closed, clients).size(), 150);
     }
     qint64 closed = 0;
     qint64 open = 0;
@@ -52,6 +62,7 @@ TEST_F(SettlementReportsSandboxTest, TheStatementIsScopedByTheTreeAndCarriesItsB
 // The super admin's own downline is its admins: their statement rows carry the figures of the
 // trees below them.
 TEST_F(SettlementReportsSandboxTest, TheSuperAdminsStatementListsItsAdmins) {
+    settleAHundredAndFifty();
     signIn(QStringLiteral("sandbox-token-superadmin"));
     SettlementReportRemoteDataSource source(api(), layer().api());
     const auto whole = test::runTask(source.getSettlementReport(std::nullopt, closed));
@@ -65,7 +76,7 @@ TEST_F(SettlementReportsSandboxTest, TheSuperAdminsStatementListsItsAdmins) {
         }
     }
     EXPECT_TRUE(names.contains(QStringLiteral("admin [ADMIN]"))) << names.join(", ").toStdString();
-    EXPECT_GT(moved, 0) << "the week's fills below the admins";
+    EXPECT_GT(moved, 0) << "the period's bills below the admins";
 }
 
 TEST_F(SettlementReportsSandboxTest, BillsComeInThreeFormatsAndAPeriodWithoutBillsSaysSo) {
@@ -85,6 +96,7 @@ TEST_F(SettlementReportsSandboxTest, BillsComeInThreeFormatsAndAPeriodWithoutBil
 }
 
 TEST_F(SettlementReportsSandboxTest, TheBillSummaryComesInPagesOfAHundred) {
+    settleAHundredAndFifty();
     UsersBillSummaryRemoteDataSource source(api(), layer().api());
     const auto first = test::runTask(source.getBillSummary({closed, std::nullopt, 1, 100}));
     ASSERT_TRUE(first && first->isOk()) << (first ? first->failure().message().toStdString() : "time-out");

@@ -3,6 +3,7 @@
 #include "features/surveillance/presentation/surveillance_setting_fields.h"
 #include "sandbox/surveillance_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/wallet_routes.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonDocument>
@@ -192,6 +193,9 @@ TEST_F(SurveillanceDetectorTest, OppositeFillsOfTwoClientsRaiseOneAlertPerPair) 
         return out;
     };
     const qsizetype before = opposite().size();
+    // otpclient's master credits it for the margin of both its trades (NIFTY takes 10 %).
+    sandbox::walletLedger(server())->book(3, 6, 1'000'000, QStringLiteral("FUTURES"), QStringLiteral("Credit"),
+                                          QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"));
     const auto place = [engine](int profile, const char* symbol, sandbox::EngineOrderSide side) {
         sandbox::EngineOrderRequest order;
         order.profileId = profile;

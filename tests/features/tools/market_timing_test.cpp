@@ -346,7 +346,8 @@ TEST_F(MarketTimingRepositoryTest, TheSandboxsSlotsAndAMonthsHolidays) {
     std::optional<Result<MarketTimingEntity>> monday = test::runTask(repository->getMarketTiming(QDate(2026, 3, 2), 1));
     ASSERT_TRUE(monday && monday->isOk());
     EXPECT_EQ(monday->value().status, u"MARKET OPEN");
-    EXPECT_EQ(monday->value().timings, (QList<TimingSlot>{{"09:15 AM", "12:30 PM"}, {"01:00 PM", "03:30 PM"}}));
+    // The seeded sessions trade round the clock.
+    EXPECT_EQ(monday->value().timings, (QList<TimingSlot>{{"12:00 AM", "12:30 PM"}, {"12:30 PM", "11:59 PM"}}));
     std::optional<Result<QList<MarketExchangeOption>>> exchanges = test::runTask(repository->getExchanges());
     ASSERT_TRUE(exchanges && exchanges->isOk());
     ASSERT_FALSE(exchanges->value().isEmpty());

@@ -306,6 +306,37 @@ TEST_F(UserMarginBrokerageTabsTest, TradeMarginRefusalsAndUndoAllForAClient) {
     ASSERT_TRUE(waitUntil([&] { return margins->sent.size() == 1; }));
 }
 
+// A second save takes the first one's success off the screen until its own outcome comes back,
+// so a success on screen is always the last save's.
+TEST_F(UserMarginBrokerageTabsTest, ASecondTradeMarginSaveShowsOnlyItsOwnOutcome) {
+    margins->reads.queued.push_back(
+        QList<UserTradeMargin>{marginRow("exchange_1", 1, "NSE", 20, 10), marginRow("exchange_2", 2, "MCX", 20, 10)});
+    UserTradeMarginTab* tab = marginTab("Client");
+    ASSERT_TRUE(waitUntil([&] { return cell("ex_pct_exchange_2") != nullptr; }));
+    const auto saveTyped = [&](const char* key, const QString& typed) {
+        QLineEdit* field = cell(key);
+        field->selectAll();
+        typeInto(field, typed);
+        EXPECT_TRUE(waitUntil([&] { return tab->bloc().loaded()->hasTableSelection(); }));
+        QTest::mouseClick(window->findChild<QAbstractButton*>("margin_apply"), Qt::LeftButton);
+    };
+    margins->writes.queued.push_back(Unit{});
+    margins->reads.queued.push_back(
+        QList<UserTradeMargin>{marginRow("exchange_1", 1, "NSE", 20, 10), marginRow("exchange_2", 2, "MCX", 30, 10)});
+    saveTyped("ex_pct_exchange_2", QStringLiteral("30"));
+    ASSERT_TRUE(waitUntil([&] { return toastText(window.get()) == u"Trade margin updated successfully."; }));
+
+    saveTyped("ex_pct_exchange_1", QStringLiteral("15"));
+    ASSERT_TRUE(waitUntil([&] { return margins->writes.pending.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(toastText(window.get()).isEmpty()) << "the first save's success stays beside the second save";
+    margins->reads.queued.push_back(
+        QList<UserTradeMargin>{marginRow("exchange_1", 1, "NSE", 15, 10), marginRow("exchange_2", 2, "MCX", 30, 10)});
+    margins->writes.pending.first().reply(Unit{});
+    EXPECT_TRUE(waitUntil([&] { return toastText(window.get()) == u"Trade margin updated successfully."; }));
+    EXPECT_EQ(margins->sent.size(), 2);
+}
+
 UserBrokerageSettingsResult brokerageRows() {
     UserBrokerageSettingsResult result;
     for (auto [id, name, turnover] : {std::tuple{1, "NSE", 50.0}, std::tuple{9, "MCX", 70.0}}) {

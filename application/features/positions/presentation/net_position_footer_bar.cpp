@@ -57,6 +57,11 @@ void NetPositionMarginFooterBar::setFigures(bool clientLayout, const NetPosition
         if (f.margin)
             stats << NetPositionMarginStat{QStringLiteral("Margin"), *f.margin};
     }
+    // The figures are painted: assistive tools read them from the name.
+    QStringList spoken;
+    for (const NetPositionMarginStat& stat : std::as_const(stats))
+        spoken << stat.label + QStringLiteral(": ") + stat.value;
+    setAccessibleName(spoken.join(QStringLiteral("; ")));
     if (stats == m_stats && clientLayout == m_client)
         return;
     const bool resized = stats.size() != m_stats.size() || clientLayout != m_client || !clientLayout;

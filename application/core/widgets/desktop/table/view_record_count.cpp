@@ -23,6 +23,8 @@ ViewRecordCount::ViewRecordCount(int count, QString label, QWidget* parent)
       m_theme(new ThemeFollower(this, [this] { update(); })) {
     setObjectName(QStringLiteral("recordCount"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The count is painted: assistive tools read it from the name.
+    setAccessibleName(text());
 }
 
 int ViewRecordCount::forTable(int loadedCount, int totalCount, int visibleCount) {
@@ -46,6 +48,7 @@ void ViewRecordCount::setCount(int count) {
     if (count == m_count)
         return;
     m_count = count;
+    setAccessibleName(text());
     updateGeometry();
     update();
 }

@@ -102,6 +102,8 @@ void DashboardKpiTile::setKpi(const DashboardKpi& kpi) {
     const bool changed = first || kpi.value != m_kpi.value;
     m_kpi = kpi;
     m_hasKpi = true;
+    // The figure is painted: assistive tools read it from the name.
+    setAccessibleName(kpi.title + QStringLiteral(" ") + valueText());
     if (first)
         m_grow->start();
     if (changed) {

@@ -437,16 +437,27 @@ void UserTradeMarginTab::openExchange(const QString& name) {
 }
 
 void UserTradeMarginTab::reactToMessages(const UserTradeMarginLoaded& state) {
+    // A save that starts takes the last save's word off the screen, so what shows next is this
+    // save's own outcome and no earlier success stands beside a save still running.
+    if (state.isUpdating && !m_wasUpdating && !m_outcomeShown.isEmpty()) {
+        const auto* card = qobject_cast<ModernToastCard*>(AppToast::current(this));
+        if (card && card->options().message == m_outcomeShown)
+            AppToast::dismiss(this);
+        m_outcomeShown.clear();
+    }
+    m_wasUpdating = state.isUpdating;
     const bool newError = state.errorMessage && (!m_wasLoaded || m_lastError != state.errorMessage);
     const bool newSuccess = state.successMessage && (!m_wasLoaded || m_lastSuccess != state.successMessage);
     m_lastError = state.errorMessage;
     m_lastSuccess = state.successMessage;
     if (newError) {
+        m_outcomeShown = *state.errorMessage;
         AppToast::show(this, {.message = *state.errorMessage, .tone = SnackBarTone::error});
     } else if (newSuccess) {
         parts::dropFocus(this);
         clearBulk();
         scheduleReset();
+        m_outcomeShown = *state.successMessage;
         AppToast::show(this, {.message = *state.successMessage, .tone = SnackBarTone::success});
     }
     if (newError || newSuccess)
