@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -336,14 +337,35 @@ enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
     if (kind != JourneyMouse::Move && kind != JourneyMouse::Release) {
         // What passes over a point (a list or a toast fading out) is waited for, as a person
         // waits; what stays there fails the click.
+        // A target still moving (a dialog or card sliding in) is waited for until it stands still
+        // at the point, as a person's eye waits before the hand presses.
         QPointer<QWidget> alive = target;
         QWidget* under = journeyWidgetAt(global);
+        const auto moving = [&] {
+            for (const QPropertyAnimation* animation : alive->window()->findChildren<QPropertyAnimation*>()) {
+                const auto* moved = qobject_cast<const QWidget*>(animation->targetObject());
+                if (animation->state() == QAbstractAnimation::Running && moved &&
+                    (moved == alive || moved->isAncestorOf(alive)))
+                    return true;
+            }
+            return false;
+        };
+        std::optional<QPoint> last;
+        bool moved = false;
+        QElapsedTimer still;
+        still.start();
         waitUntil(
             [&] {
                 if (!alive)
                     return true;
-                under = journeyWidgetAt(alive->mapToGlobal(at));
-                return under == alive || alive->isAncestorOf(under);
+                const QPoint now = alive->mapToGlobal(at);
+                if ((last && *last != now) || moving()) {
+                    moved = true;
+                    still.restart();
+                }
+                last = now;
+                under = journeyWidgetAt(now);
+                return (!moved || still.elapsed() >= 20) && (under == alive || alive->isAncestorOf(under));
             },
             3s);
         if (!alive)
