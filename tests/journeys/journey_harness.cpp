@@ -40,8 +40,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPropertyAnimation>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
