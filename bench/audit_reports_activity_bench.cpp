@@ -97,11 +97,11 @@ void BM_ChangeLogAppendPage(benchmark::State& state) {
     BackOfficeActivityChangePage next;
     next.items = backOfficeChanges(held, 100);
     next.totalRecordCount = held + 1000;
-    std::optional<ChangeLogPanelModel> m;
+    std::unique_ptr<ChangeLogPanelModel> m;
     for (auto _ : state) {
         state.PauseTiming();
         m.reset();
-        m.emplace(base);
+        m = std::make_unique<ChangeLogPanelModel>(base);
         m->rows.reserve(m->rows.size() + next.items.size());
         m->positions.reserve(m->positions.size() + next.items.size());
         state.ResumeTiming();

@@ -28,7 +28,9 @@ UserFormState stepsBenchState(int symbolsPerExchange) {
     s.selectedServerId = QStringLiteral("5");
     s.selectedMaster = QStringLiteral("11");
     s.masterOptions = {QStringLiteral("11")};
-    for (const QString& exchange : UserFormState::defaultBrokerageData().keys()) {
+    // The map is held: its keys() is a reference into it.
+    const auto defaults = UserFormState::defaultBrokerageData();
+    for (const QString& exchange : defaults.keys()) {
         TextMap turnover;
         QList<BrokerageSymbolOption> options;
         for (int i = 0; i < symbolsPerExchange; ++i) {

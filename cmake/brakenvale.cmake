@@ -16,6 +16,9 @@ target_compile_definitions(brakenvale_options INTERFACE
 # and the compiler cache (whose base folder makes the other paths relative) would share nothing.
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/brakenvale_source_dir.h
     CONTENT "#pragma once\n#define BRAKENVALE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\"\n")
+# The Check build (the one the README's commands make) turns every warning into an error, so
+# that the count of warnings stays at zero; other builds only warn.
+target_compile_options(brakenvale_options INTERFACE $<$<CONFIG:Check>:-Werror>)
 target_compile_options(brakenvale_options INTERFACE -Wall -Wextra -Wpedantic -Winvalid-pch
     # Each function in a section of its own, so that the linker can order them (host/).
     -ffunction-sections

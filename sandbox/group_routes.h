@@ -23,7 +23,7 @@ public:
     struct StoredGroup {
         qint64 id = 0;
         qint64 exchangeId = 0;
-        QString name;
+        QString name{};
         bool isDefault = false;
         bool isHidden = false;
     };

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <limits>
 
 namespace brakenvale::chart {
 
@@ -104,9 +105,12 @@ std::optional<ChartError> readKeys(const QJsonObject& json, DrawingToolConfig& c
     }
     const QJsonValue number = json.value(QStringLiteral("number"));
     if (!configValueAbsent(number)) {
-        if (!number.isDouble())
+        // A stored number outside what an int holds (or not finite) is refused, never cast.
+        const double value = number.isDouble() ? std::trunc(number.toDouble()) : NAN;
+        if (!std::isfinite(value) || value < double(std::numeric_limits<int>::min()) ||
+            value > double(std::numeric_limits<int>::max()))
             return configTypeError("number", "a number");
-        config.number = static_cast<int>(std::trunc(number.toDouble()));
+        config.number = static_cast<int>(value);
     }
     if (hasKey(config, Key::lineStyle))
         if (auto e = readLine(json, "lineStyle", config.lineStyle))

@@ -157,9 +157,10 @@ TEST(CalyxoChart, AnUnchangedItemHandsItsChainOnAndAChangedOneBuildsAnew) {
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 ASSERT_EQ(got[i].epoch, expected[i].epoch) << line << " " << i;
                 ASSERT_EQ(std::isnan(got[i].quote), std::isnan(expected[i].quote)) << line << " " << i;
-                if (!std::isnan(expected[i].quote))
+                if (!std::isnan(expected[i].quote)) {
                     ASSERT_NEAR(got[i].quote, expected[i].quote, 1e-9 * std::abs(expected[i].quote))
                         << line << " " << i;
+                }
             }
         }
     };
@@ -180,8 +181,9 @@ TEST(CalyxoChart, AnUnchangedItemHandsItsChainOnAndAChangedOneBuildsAnew) {
     for (std::size_t i = 0; i < firstValues.size(); ++i) {
         ASSERT_EQ(firstAfter[i].epoch, firstValues[i].epoch) << i;
         ASSERT_EQ(std::isnan(firstAfter[i].quote), std::isnan(firstValues[i].quote)) << i;
-        if (!std::isnan(firstValues[i].quote))
+        if (!std::isnan(firstValues[i].quote)) {
             ASSERT_EQ(firstAfter[i].quote, firstValues[i].quote) << i;
+        }
     }
 
     f.store.updateAt(0, std::make_shared<BollingerBandsIndicatorConfig>());

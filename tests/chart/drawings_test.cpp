@@ -166,7 +166,8 @@ TEST(DrawingToolConfigs, ReadWriteAndCopy) {
     }
     for (const char* bad : {R"({"name":"dt_ray","configId":3})", R"({"name":"dt_ray","edgePoints":{}})",
                             R"({"name":"dt_ray","lineStyle":1})", R"({"name":"dt_horizontal","enableLabel":1})",
-                            R"({"name":"dt_line_mobile","overlayStyle":{}})"})
+                            R"({"name":"dt_line_mobile","overlayStyle":{}})", R"({"name":"dt_line","number":1e21})",
+                            R"({"name":"dt_line","number":-3e10})", R"({"name":"dt_line","number":"2"})"})
         EXPECT_FALSE(DrawingToolConfig::fromJson(obj(bad)).ok()) << bad;
 
     auto line = std::make_shared<LineDrawingToolConfig>();

@@ -61,8 +61,9 @@ TEST(Ichimoku, LinesSpansAndTheirShifts) {
             EXPECT_NEAR(cloud.parts()[1]->resultIndicator()->value(i), base, 1e-9);
             EXPECT_NEAR(cloud.spanASeries()->resultIndicator()->value(i), (conversion + base) / 2, 1e-9);
         }
-        if (i >= 51)
+        if (i >= 51) {
             EXPECT_NEAR(cloud.spanBSeries()->resultIndicator()->value(i), refIchimoku(bars, i, 52), 1e-9);
+        }
         EXPECT_DOUBLE_EQ(cloud.laggingSpanSeries()->resultIndicator()->value(i), bars.close[i]);
     }
     EXPECT_EQ(cloud.spanASeries()->offset(), 26);

@@ -7,7 +7,7 @@
 namespace brakenvale::chart::test {
 
 struct Bars {
-    std::vector<double> high, low, close;
+    std::vector<double> high{}, low{}, close{};
 };
 
 // `count` bars from `seed`; every thirteenth high repeats the one before, so ties occur.

@@ -43,7 +43,7 @@ TEST(IndicatorGallery, EveryKindFromItsJsonForm) {
     for (const ChartTheme* theme : {static_cast<const ChartTheme*>(&light), static_cast<const ChartTheme*>(&dark)}) {
         const QString themeName = theme == &light ? QStringLiteral("light") : QStringLiteral("dark");
         int picture = 0;
-        for (const QString group : {QStringLiteral("overlays"), QStringLiteral("bottoms")}) {
+        for (const QString& group : {QStringLiteral("overlays"), QStringLiteral("bottoms")}) {
             for (const QJsonValue set : fixture.value(group).toArray()) {
                 SCOPED_TRACE(group.toStdString() + " " + std::to_string(picture));
                 IndicatorRepository store(&IndicatorConfig::fromJson, QStringLiteral("gallery"));

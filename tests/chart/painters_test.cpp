@@ -316,8 +316,9 @@ TEST(ChannelFillPainter, SplitsTheChannelAsPathOperationsWould) {
             // Antialiased edges where the two constructions round differently, nothing more.
             EXPECT_LE(pixelsApart(probe.image, reference, 24), 40) << "seed " << seed;
             // The columns take the pixels a hard-edged fill takes, but for a tie or two.
-            if (offset.isNull())
+            if (offset.isNull()) {
                 EXPECT_LE(pixelsApart(probe.image, reference, 0), 4) << "seed " << seed;
+            }
             EXPECT_GT(probe.countColor(0xFFFFFFFF, QRect(0, 0, 300, 200)), 300 * 200 / 4);
         }
     }

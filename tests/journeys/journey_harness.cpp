@@ -593,9 +593,10 @@ void JourneyTest::endProgram() {
         },
         3s);
     // Nothing of a session that ended is left once its pages are closed and its calls are back.
-    if (m_host.host)
+    if (m_host.host) {
         EXPECT_EQ(m_host.host->mainEngine().registry().endedSessionObjectNames().join(", ").toStdString(), "")
             << "left of an ended session";
+    }
     m_root = nullptr;
     m_host.host.reset();
 }

@@ -300,8 +300,9 @@ TEST_F(SettlementJourney, ImportedPricesReadAsTheFileWroteThem) {
         for (const QString& cell : row) {
             bool number = false;
             cell.toDouble(&number);
-            if (number)
+            if (number) {
                 EXPECT_LE(cell.size(), 9) << "no long expansion: " << cell.toStdString();
+            }
         }
 }
 

@@ -585,10 +585,11 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
         const int changed = waitForRow({kGold, QStringLiteral("200"), kClient});
         EXPECT_GE(changed, 0) << "the row still names its user";
         const int at = int(tableHeader(pageTable()).indexOf(QStringLiteral("MODIFY ORDER D/T")));
-        if (changed >= 0 && at >= 0)
+        if (changed >= 0 && at >= 0) {
             EXPECT_TRUE(waitUntil([&] {
                 return tableRows(pageTable()).value(changed).value(at) != QLatin1String("-");
             })) << "MODIFY ORDER D/T shows the change";
+        }
     }
 
     // The staff cancel it from its trade details; the client through "Cancel All Orders".
@@ -773,7 +774,6 @@ TEST_P(BookFiguresJourney, EveryScreenAgreesWithTheTradesBookToThePaisa) {
     ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
     const QStringList positionHeader = tableHeader(pageTable());
     const int m2mAt = int(positionHeader.indexOf(QStringLiteral("M2M AMT")));
-    const int averageAt = int(positionHeader.indexOf(QStringLiteral("NET AVG PRICE")));
     ASSERT_GE(m2mAt, 0) << positionHeader.join(u'|').toStdString();
     EXPECT_TRUE(waitUntil([&] {
         const int row = findRow(pageTable(), {kGold});

@@ -164,12 +164,14 @@ TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
         ASSERT_TRUE(count);
         EXPECT_TRUE(count->text().startsWith(u"RECORD "));
         EXPECT_FALSE(showsText(QStringLiteral("Error:"), details));
-        if (c.tab == u"Position")
+        if (c.tab == u"Position") {
             EXPECT_TRUE(waitForNamed(QStringLiteral("netPositionFooterRow"), details))
                 << "the margin footer and the formula under the positions";
-        if (c.tab == u"Pending Orders")
+        }
+        if (c.tab == u"Pending Orders") {
             EXPECT_TRUE(visibleNamed(QStringLiteral("userPendingCancelAll"), details))
                 << "a master may cancel his client's orders";
+        }
         EXPECT_TRUE(shots.save(&window(), c.shot));
     }
 }

@@ -86,7 +86,7 @@ protected:
         if (auto* stepper = qobject_cast<WizardStepper*>(visibleNamed(QStringLiteral("wizard_stepper"))))
             for (int i = 0; i < stepper->count(); ++i)
                 out += stepper->title(i) + (i == stepper->currentStep() ? QStringLiteral("* ") : QStringLiteral(" "));
-        if (QWidget* message = visibleNamed(QStringLiteral("wizard_message")))
+        if (visibleNamed(QStringLiteral("wizard_message")))
             out += QStringLiteral("| message shown");
         if (QAbstractButton* button = primary())
             out += QStringLiteral("| primary ") + button->text() +

@@ -160,8 +160,9 @@ TEST_F(SandboxActivityLogTest, AdministrationWritesAreRecordedAsBackOfficeChange
             if (r.toObject().value("field_name").toString() == c.field)
                 found = r.toObject();
         ASSERT_FALSE(found.isEmpty());
-        if (!c.oldValue.isEmpty())
+        if (!c.oldValue.isEmpty()) {
             EXPECT_EQ(found.value("old_value").toString(), c.oldValue);
+        }
         EXPECT_EQ(found.value("new_value").toString(), c.newValue);
         EXPECT_EQ(found.value("updated_by").toString(), "superadmin");
     }

@@ -83,9 +83,10 @@ TEST_F(SandboxUserRoutesTest, TheUplinesShareComesWithThePersonalDetailsAndCapsO
                  {{"payload", QJsonObject{{"pl_share_pct", share}, {"brokerage_share_pct", 10}}}});
         // A share past what the upline leaves is refused outright.
         ASSERT_EQ(sharing.status, valid ? 200 : 422);
-        if (valid)
+        if (valid) {
             EXPECT_TRUE(
                 sectionOf(sharing.data().value("draft").toObject(), "profit_loss_sharing").value("is_valid").toBool());
+        }
     }
 }
 

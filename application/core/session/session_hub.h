@@ -19,13 +19,13 @@ class SessionHubRun;
 // The signed-in session as features see it.
 struct SignedInSession {
     QString userId;
-    QString userName;
-    QString role;
+    QString userName{};
+    QString role{};
     bool demo = false;
     bool clientSession = false;
     // The user's profile id as the server gave it (blank when none) and the role flags of
     // the user's data, for features that scope what they read by them.
-    QString profileId;
+    QString profileId{};
     bool isAdmin = false;
     bool isSuperadmin = false;
     bool isClient = false;

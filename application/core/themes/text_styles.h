@@ -32,7 +32,7 @@ struct OpenSansArgs {
     double fontSize = 16;
     bool italic = false;
     int fontWeight = 500; // 100 to 900
-    std::optional<double> height;
+    std::optional<double> height{};
     double letterSpacing = 0;
 };
 

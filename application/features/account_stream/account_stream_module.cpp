@@ -135,11 +135,6 @@ QCoro::Task<> connectAccountStream(std::shared_ptr<OrdersStreamService> service,
         coordinator->start();
 }
 
-QCoro::Task<> disconnectAccountStream(std::shared_ptr<OrdersStreamService> service) {
-    auto closing = service->disconnect();
-    co_await closing;
-}
-
 // What the module hands the services besides the registry.
 struct AccountStreamOptions {
     // The audible order alert; none plays nothing.

@@ -24,10 +24,6 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-QJsonObject streamMap(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 class OrdersStreamServiceTest : public test::SandboxFixture {
 protected:
     static inline const QString kToken = QStringLiteral("sandbox-token-admin");

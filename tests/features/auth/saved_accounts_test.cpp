@@ -185,8 +185,9 @@ TEST_F(SavedAccountsTest, SigningOutASavedAccountUsesItsOwnTokenOrRefuses) {
         EXPECT_EQ(repository.tokenLogouts, c.tokenLogouts);
         EXPECT_EQ(repository.sessionLogouts, c.sessionLogouts);
         EXPECT_EQ(repository.logins, c.logins);
-        if (!c.target.isEmpty())
+        if (!c.target.isEmpty()) {
             EXPECT_EQ(!rowOf(c.target).has_value(), c.targetGone);
+        }
         const int left = int(test::runTask(database->getAllUsers())->value().size());
         EXPECT_EQ(left, c.targetGone ? 1 : 2) << "no other row is touched";
     }

@@ -279,7 +279,7 @@ TEST_F(CalyxoChartPanelTest, HoldsItsSymbolOnceAndReleasesItOnce) {
     panel.reset();
     EXPECT_EQ(holds.released, QList<QStringList>{QStringList{QStringLiteral("NIFTY")}});
 
-    for (const QString demo : {QStringLiteral("  "), QStringLiteral("demo")}) {
+    for (const QString& demo : {QStringLiteral("  "), QStringLiteral("demo")}) {
         SCOPED_TRACE(demo.toStdString());
         std::unique_ptr<CalyxoChartPanel> demoPanel(make(demo, false));
         EXPECT_FALSE(demoPanel->isLive());

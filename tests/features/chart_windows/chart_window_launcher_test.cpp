@@ -232,11 +232,13 @@ TEST_F(ChartWindowLauncherTest, AWindowCreatedAfterItsOpenWasGivenUpNeverStays) 
         test::runTask(launcher->closeAllOnSessionEnd());
         ASSERT_TRUE(test::runTask(std::move(opening)));
         for (const test::FakeMultiWindow::Window& window : windows->list) {
-            if (window.id != 0)
+            if (window.id != 0) {
                 EXPECT_FALSE(window.visible) << "window " << window.id << (window.id == stale ? " (stale)" : "");
+            }
         }
-        if (int(windows->created.size()) > before)
+        if (int(windows->created.size()) > before) {
             EXPECT_TRUE(windows->calls.contains(QStringLiteral("%1:window_session_end").arg(windows->list.last().id)));
+        }
     }
     windows->createDelay = 100ms;
     ChartWindowLauncher::Limits limits = fastLimits();
@@ -316,8 +318,9 @@ TEST_F(ChartWindowLauncherTest, BinaryWindowsAreOnePerSymbolAndLoginBesideTheCha
             EXPECT_EQ(windows->shown.contains(ids.at(i)), c.focused == i) << "window " << i;
             EXPECT_EQ(windows->calls.contains(id + QStringLiteral(":window_session_end")), c.ended == i)
                 << "window " << i;
-            if (c.focused != i && c.ended != i)
+            if (c.focused != i && c.ended != i) {
                 EXPECT_FALSE(windows->hidden.contains(ids.at(i))) << "window " << i << " of the other kind is closed";
+            }
         }
     }
     EXPECT_EQ(ChartWindowLauncher::lockKey(QStringLiteral(" a b c "), QString::fromLatin1(binary)),

@@ -275,7 +275,7 @@ TEST_F(ExchangeSettingsBlocTest, ALoadOvertakenByAReloadStillEndsItsLoading) {
 
 TEST_F(ExchangeSettingsBlocTest, ReloadsAskTwentyWithASearchAndAHundredWithout) {
     loadExchanges({fakeExchange(1, QStringLiteral("NSE"))});
-    for (const QString search : {QStringLiteral("ns"), QString()}) {
+    for (const QString& search : {QStringLiteral("ns"), QString()}) {
         repository->pageSizes.clear();
         ExchangeMarketScheduleInput schedule =
             ExchangeMarketScheduleInput::fromApi(QStringLiteral("MON"), {}, {}, {}, {}, true, false, false, false, {});
@@ -397,11 +397,13 @@ TEST_F(ExchangeSettingsBlocTest, APartlyFailedHolidayWriteReloadsAndCountsWhatSu
         QCoreApplication::processEvents();
         const bool sawError = std::any_of(states.begin(), states.end(),
                                           [&c](const ExchangeSettingsState& s) { return s.errorMessage == c.error; });
-        if (!c.error.isEmpty())
+        if (!c.error.isEmpty()) {
             EXPECT_TRUE(sawError);
+        }
         EXPECT_EQ(!repository->holidayReads.isEmpty(), c.reloads);
-        if (c.failAt > 0)
+        if (c.failAt > 0) {
             EXPECT_EQ(repository->holidayWrites, c.failAt); // stopped at the failure
+        }
     }
 }
 

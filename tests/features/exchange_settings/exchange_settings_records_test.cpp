@@ -222,7 +222,7 @@ TEST(ExchangeSettingsReaders, SessionSlotColumns) {
 // Holiday times are India time whatever the machine's zone: the same shown time sends the same
 // instant, and a stored time pre-fills the same wall clock.
 TEST(ExchangeSettingsHolidayTimes, IndiaTimeUnderEveryMachineZone) {
-    for (const QByteArray zone : {QByteArray("UTC"), QByteArray("Asia/Kolkata"), QByteArray("America/New_York")}) {
+    for (const QByteArray& zone : {QByteArray("UTC"), QByteArray("Asia/Kolkata"), QByteArray("America/New_York")}) {
         SCOPED_TRACE(zone.constData());
         ExchangeZoneForTest machine(zone);
         const QDateTime typed = holiday_time::fromIndiaWallClock(QDate(2025, 1, 26), QTime(14, 5));

@@ -205,8 +205,9 @@ TEST_F(ExchangeSettingsRepositoryTest, SymbolDeleteAndWatchlistReplies) {
         server().script(QStringLiteral("DELETE"), symbol, reply, 1);
         const auto result = exchangeRun(repository->deleteAdminSymbol(9, QStringLiteral("gone")));
         EXPECT_EQ(exchangeOutcome(result), expected);
-        if (result.data)
+        if (result.data) {
             EXPECT_EQ(*result.data, QStringLiteral("Symbol deleted."));
+        }
     }
 
     const QString bulk = QStringLiteral("/api/v1/admin/symbol/bulk-update");

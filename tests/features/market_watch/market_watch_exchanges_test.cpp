@@ -323,8 +323,9 @@ TEST_F(MarketWatchExchangesTest, RefreshClearsAFilterOnAnExchangeNoLongerListedA
         EXPECT_EQ(loaded()->selectedSymbols.has_value(), c.kept);
         EXPECT_EQ(loaded()->exchangeSymbols.isEmpty(), !c.kept);
         EXPECT_TRUE(exSymbols(loaded()->items).contains(QStringLiteral("GOLD")));
-        if (!c.kept)
+        if (!c.kept) {
             EXPECT_EQ(loaded()->filteredItems, loaded()->items) << "the rows are shown without the dropped filter";
+        }
     }
 }
 

@@ -116,8 +116,9 @@ TEST_F(QuoteTableLiveTest, ARowLoadedWithoutPricesShowsDashesUntilItsFirstQuote)
     const int rowB = model().displayRowOfKey(QStringLiteral("parent_B_1"));
     for (const char* id : {"buyPrice", "sellPrice", "ltp", "high", "low", "open", "close"}) {
         SCOPED_TRACE(id);
-        if (columnOf(id) >= 0)
+        if (columnOf(id) >= 0) {
             EXPECT_EQ(model().cellAt(rowA, columnOf(id)).text, QStringLiteral("--"));
+        }
     }
     EXPECT_EQ(model().cellAt(rowB, columnOf("ltp")).text, QStringLiteral("120.00")) << "a loaded price stays";
     tick(QStringLiteral("A"), 50, 1000);

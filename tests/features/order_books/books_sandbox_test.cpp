@@ -417,8 +417,9 @@ TEST_F(BooksSandboxTest, ClientSquaresOffAllProfitableOrAllLosingPositions) {
     // Nothing left to close: no reload, the rows stay.
     const auto none = runTask(book->squareOffAll(QStringLiteral("profit")));
     ASSERT_TRUE(none);
-    if (none->isOk())
+    if (none->isOk()) {
         EXPECT_EQ(none->value().summary.closed, 0);
+    }
     EXPECT_EQ(book->screen()->recordCount(), 1);
 
     const auto losing = runTask(book->squareOffAll(QStringLiteral("loss")));
@@ -538,7 +539,6 @@ TEST_F(BooksSandboxTest, NetPositionExportsWriteTheRolesColumnsAndACancelWritesN
     test::ScriptedTableExports exports;
     QTemporaryDir& dir = exports.dir;
     test::FakeSaveDialog& saveDialog = exports.saveDialog;
-    test::FakeOpener& opener = exports.opener;
     TableExportService& exporter = exports.exporter;
     for (const bool client : {false, true}) {
         SCOPED_TRACE(client ? "client" : "staff");
@@ -612,7 +612,6 @@ TEST_F(BooksSandboxTest, PendingOrdersExportThroughTheServerForStaffAndRejectedL
     test::ScriptedTableExports exports;
     QTemporaryDir& dir = exports.dir;
     test::FakeSaveDialog& saveDialog = exports.saveDialog;
-    test::FakeOpener& opener = exports.opener;
     TableExportService& exporter = exports.exporter;
     QNetworkAccessManager network;
     const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));

@@ -137,8 +137,9 @@ TEST_F(NetPositionViewsTest, EachRoleSeesItsColumnsAndTheCellsTakeTheirColours) 
             const CellContent& buy = model.cellAt(row, column(book, "buyQty"));
             EXPECT_EQ(sell.colorBySign && sell.number<0, shown.sellQty> 0);
             EXPECT_EQ(buy.colorBySign && buy.number > 0, shown.buyQty > 0);
-            if (const CellContent& net = model.cellAt(row, column(book, "netQty")); !net.isLink())
+            if (const CellContent& net = model.cellAt(row, column(book, "netQty")); !net.isLink()) {
                 EXPECT_EQ(net.number > 0, isLong);
+            }
             if (!client)
                 continue;
             const CellContent& action = model.cellAt(row, column(book, "orderAction"));

@@ -855,10 +855,12 @@ TEST_F(OrderDialogTest, EnterPlacesFromAnyControlOnceTheTicketIsValid) {
         }
         pressOnFocus(Qt::Key_Return);
         ASSERT_EQ(orders.sent.size(), c.places ? 1 : 0);
-        if (c.places && c.price > 0)
+        if (c.places && c.price > 0) {
             EXPECT_DOUBLE_EQ(orders.sent[0].price.value_or(orders.sent[0].stopPrice.value_or(0)), c.price);
-        if (c.places && QString::fromLatin1(c.focus) == "order_quantity_input")
+        }
+        if (c.places && QString::fromLatin1(c.focus) == "order_quantity_input") {
             EXPECT_DOUBLE_EQ(orders.sent[0].volume, 300);
+        }
         closeTicket();
     }
 }

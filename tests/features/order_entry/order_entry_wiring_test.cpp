@@ -86,8 +86,9 @@ TEST_F(OrderEntryClientsSandbox, TheAdministratorIsOfferedTheTreesClients) {
     for (qsizetype i = 0; i < choices.size(); ++i) {
         EXPECT_GT(choices[i].profileId, 0) << choices[i].userName.toStdString();
         EXPECT_NE(choices[i].userName, QStringLiteral("admin"));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(choices[i - 1].userName.toLower(), choices[i].userName.toLower());
+        }
     }
 }
 

@@ -252,8 +252,9 @@ TEST(PositionLivePnl, ARowIsPricedAsItsRecord) {
                         return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
                     };
                     ASSERT_EQ(mark.has_value(), wantMark.has_value()) << symbol << " " << qty << " " << price;
-                    if (mark)
+                    if (mark) {
                         EXPECT_TRUE(same(*mark, *wantMark)) << symbol << " " << qty << " " << price;
+                    }
                     EXPECT_TRUE(same(m2m, wantM2m))
                         << symbol << " " << qty << " " << price << ": " << m2m << " vs " << wantM2m;
                 }

@@ -20,8 +20,9 @@ protected:
     const ScriptMasterLoaded& s() const { return *bloc->loaded(); }
     void view(const QString& exchange = QStringLiteral("NSE")) {
         bloc->add(ApplyScriptMasterFiltersEvent{exchange, std::nullopt});
-        if (!repository->holdLoads)
+        if (!repository->holdLoads) {
             ASSERT_TRUE(test::waitUntil([this] { return bloc->loaded() && bloc->loaded()->showTable; }));
+        }
     }
     void tick(std::initializer_list<const char*> ids) {
         QSet<QString> set;

@@ -114,8 +114,9 @@ TEST(BhavCopyReplies, SampleReplyTable) {
     for (const Case& c : cases) {
         const Result<QList<BhavCopySampleRow>> read = readBhavCopySampleReply(bhavReply(c.status, c.body));
         EXPECT_EQ(bhavOutcome(read), c.outcome) << c.body;
-        if (read.isOk())
+        if (read.isOk()) {
             EXPECT_EQ(read.value().size(), c.rows) << c.body;
+        }
     }
 }
 

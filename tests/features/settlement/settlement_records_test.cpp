@@ -53,8 +53,9 @@ TEST(SettlementPeriodRecord, StrictIntegersMakeTheReplyUnreadable) {
           Case{R"({"settlement_period_id": 1e300})", false, 0}, Case{R"({"settlementPeriodId": 5})", true, 0}}) {
         const auto period = SettlementPeriod::fromJson(settlementJson(c.json));
         EXPECT_EQ(period.isOk(), c.readable) << c.json;
-        if (period.isOk())
+        if (period.isOk()) {
             EXPECT_EQ(period.value().settlementPeriodId, c.id) << c.json;
+        }
     }
     const auto texts = SettlementPeriod::fromJson(settlementJson(R"({"period_start": 20250106, "status": true})"));
     ASSERT_TRUE(texts.isOk());

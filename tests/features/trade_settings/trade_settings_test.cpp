@@ -937,8 +937,9 @@ TEST_F(TradeSettingsBulkTest, AnExchangeUpdateReachesEverySymbolInChunksAfterThe
     const Result<QList<TradeSetting>> exchangesRead = await(tradeSettings->getTradeSettings(1, 100, QString()));
     ASSERT_TRUE(exchangesRead.isOk());
     for (const TradeSetting& t : exchangesRead.value())
-        if (t.exchangeId == 202)
+        if (t.exchangeId == 202) {
             EXPECT_EQ(t.leverageMultiplier, QStringLiteral("01:30"));
+        }
 }
 
 TEST_F(TradeSettingsBulkTest, SharedSymbolsGoOnceAndSymbolIdsWinOverExchangeIds) {
@@ -1660,8 +1661,9 @@ TEST(GroupBlocTest, SymbolsArrivingAfterTheUserSteppedBackAreDropped) {
             EXPECT_EQ(s.groupSymbols, std::nullopt);
             EXPECT_EQ(s.symbolsGroupId, std::nullopt);
         }
-        if (step == 2)
+        if (step == 2) {
             EXPECT_EQ(s.selectedExchangeId, QStringLiteral("2"));
+        }
     }
 }
 

@@ -878,10 +878,12 @@ TEST_F(UserCreditTabTest, TheTabOffersEntriesLimitAndBooksAsTheSessionAndTheUser
         EXPECT_EQ(shows(tab, "creditEntryDebit"), c.mayAdd);
         EXPECT_EQ(shows(tab, "creditLimit"), c.mayAdd && c.master);
         EXPECT_EQ(shows(tab, "creditBookTabs"), c.equity);
-        if (c.mayAdd)
+        if (c.mayAdd) {
             EXPECT_EQ(named<QLabel>(tab, "creditBalance")->text(), QStringLiteral("Balance 45000"));
-        if (c.mayAdd && c.master)
+        }
+        if (c.mayAdd && c.master) {
             EXPECT_EQ(named<QLabel>(tab, "creditLimit")->text(), QStringLiteral("| Limit 90000"));
+        }
     }
 }
 

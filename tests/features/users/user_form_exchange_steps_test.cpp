@@ -718,8 +718,9 @@ TEST_F(UserFormExchangeStepsTest, AClientsBrokerageTableShowsOneAmountColumnAndN
     EXPECT_TRUE(view->shownColumns().contains(QStringLiteral("lot")));
     EXPECT_EQ(view->bulkAmount()->lineEdit()->placeholderText(), QStringLiteral("Lot amount"));
     for (const QString& row : rows)
-        if (UserFormStateBrokerageGetters::brokerageTypeLabelForExchange(bloc.state(), row) == QStringLiteral("Both"))
+        if (UserFormStateBrokerageGetters::brokerageTypeLabelForExchange(bloc.state(), row) == QStringLiteral("Both")) {
             EXPECT_EQ(view->typeText(row), QStringLiteral("Turnover Wise / Lot Wise"));
+        }
     // Nothing ticked of lot kind: refused even with an empty bulk field.
     bloc.add(ToggleAllBrokerageExchangesEvent{false, {}});
     ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedBrokerageExchanges.isEmpty(); }));

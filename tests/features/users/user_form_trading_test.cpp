@@ -583,8 +583,9 @@ TEST(UserFormTradingHolderTest, OpeningTheBrokerageStepTakesAModeTheParentAllows
         EXPECT_EQ(h.state().brokerageViewMode, QString::fromLatin1(row.expected));
         EXPECT_TRUE(h.state().selectedBrokerageExchanges.contains(QStringLiteral("NSE")));
         EXPECT_TRUE(h.state().appliedBrokerageExchanges.contains(QStringLiteral("NSE"))) << "an untouched row";
-        if (row.lotOnlyParent)
+        if (row.lotOnlyParent) {
             EXPECT_EQ(h.state().brokerageData.value("NSE").symbolWiseBrk, QStringLiteral("6")) << "the parent's floor";
+        }
     }
 }
 

@@ -30,9 +30,9 @@ enum class OrderStreamEventKind {
 
 struct OrderStreamMessage {
     OrderStreamEventKind kind = OrderStreamEventKind::unknown;
-    std::optional<OrderRecord> order; // absent for subscribed and gapRecovery
+    std::optional<OrderRecord> order{}; // absent for subscribed and gapRecovery
     bool refreshRequired = false;
-    std::optional<qint64> sequenceId;
+    std::optional<qint64> sequenceId{};
 };
 
 enum class PositionStreamEventKind { created, updated, closed, unknown };
@@ -163,8 +163,8 @@ struct ScriptQuantityStreamMessage {
 
 struct BrokerageStreamExchangePatch {
     qint64 exchangeId = 0;
-    std::optional<double> brokerageTurnover;
-    std::optional<double> brokerageLot;
+    std::optional<double> brokerageTurnover{};
+    std::optional<double> brokerageLot{};
     bool brokeragePctEnabled = false;
     bool brokerageAmtEnabled = false;
     bool operator==(const BrokerageStreamExchangePatch&) const = default;
@@ -216,7 +216,7 @@ struct MessageEntity {
     QString id;
     QString title;
     QString body;
-    QDateTime timestamp;
+    QDateTime timestamp{};
     bool isRead = false;
     bool operator==(const MessageEntity&) const = default;
 };

@@ -247,22 +247,22 @@ struct StreamCreditTransaction {
 // The figures of the position summary that a wallet snapshot replaces (and the ones it keeps).
 struct PositionSummary {
     QString totalEquity;
-    QString totalRealisedPnl;
-    QString totalMarginUsed;
-    QString freeMargin;
-    QString creditBalance;
-    QString totalUnrealisedPnl;
-    QString marginLevel;
-    QString openPositionsCount;
+    QString totalRealisedPnl{};
+    QString totalMarginUsed{};
+    QString freeMargin{};
+    QString creditBalance{};
+    QString totalUnrealisedPnl{};
+    QString marginLevel{};
+    QString openPositionsCount{};
     // The rest of the account totals as the positions summary reports them.
-    QString ownRealizedPnl;
-    QString blockedMargin;
+    QString ownRealizedPnl{};
+    QString blockedMargin{};
     double accountLeverage = 1;
-    QString totalCfMarginUsed;
-    QString equityRealizedPnl;
-    QString equityUnrealizedPnl;
-    QString equityBrokerage;
-    QString equityInterest;
+    QString totalCfMarginUsed{};
+    QString equityRealizedPnl{};
+    QString equityUnrealizedPnl{};
+    QString equityBrokerage{};
+    QString equityInterest{};
     bool operator==(const PositionSummary&) const = default;
 };
 

@@ -19,12 +19,12 @@ struct LiveProfileScope {
     bool known = false;
     bool client = false;
     bool administrator = false;
-    std::optional<qint64> ownProfileId;
+    std::optional<qint64> ownProfileId{};
     // The user chosen in the shared user filter (staff only).
-    std::optional<qint64> chosenProfileId;
+    std::optional<qint64> chosenProfileId{};
     // The signed-in user's tree as last read: each profile's parent (0 for a root); empty when
     // not read.
-    QHash<qint64, qint64> parents;
+    QHash<qint64, qint64> parents{};
 
     bool admits(std::optional<qint64> profileId) const;
     // The same scope with nobody chosen: the session's own rows beside the books.

@@ -91,10 +91,10 @@ public:
         std::function<QString()> environmentName = [] { return QStringLiteral("prod"); };
     };
     struct LoadRequest {
-        std::optional<QString> userType;
-        std::optional<QString> userStatus;
-        std::optional<QString> filterType;
-        std::optional<QString> filterByRole;
+        std::optional<QString> userType{};
+        std::optional<QString> userStatus{};
+        std::optional<QString> filterType{};
+        std::optional<QString> filterByRole{};
         bool includeAdmins = false;
         bool force = false;
     };

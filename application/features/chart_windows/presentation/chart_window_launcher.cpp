@@ -92,7 +92,7 @@ QStringList ChartWindowLauncher::secrets() const {
     QStringList found;
     if (!m_deps.storage)
         return found;
-    for (const QString& key : {Keys::authToken, Keys::refreshToken}) {
+    for (const QLatin1StringView key : {Keys::authToken, Keys::refreshToken}) {
         if (auto value = m_deps.storage->read<QString>(key))
             found.append(*value);
     }

@@ -17,22 +17,22 @@ struct DealOrder {
     qint64 orderId = 0;
     qint64 displayId = 0;
     qint64 executionId = 0; // the row key of the orders table
-    QString leg;            // rebuilt legs: "OPEN_BOOK", "CLOSED_SLICE"
+    QString leg{};          // rebuilt legs: "OPEN_BOOK", "CLOSED_SLICE"
     QString side;
-    QString comment;
-    QString bsLabel;
-    QString orderType;
-    QString quantity;
-    QString filledQuantity;
-    QString averagePrice;
-    QString executionQuantity;
-    QString executionPrice;
-    QString fee;
-    QString grossPnl;
-    QString netPnl;
-    QString status;
-    QDateTime placedAt;
-    QDateTime executedAt;
+    QString comment{};
+    QString bsLabel{};
+    QString orderType{};
+    QString quantity{};
+    QString filledQuantity{};
+    QString averagePrice{};
+    QString executionQuantity{};
+    QString executionPrice{};
+    QString fee{};
+    QString grossPnl{};
+    QString netPnl{};
+    QString status{};
+    QDateTime placedAt{};
+    QDateTime executedAt{};
 
     bool isBuy() const { return side.toUpper() == u"BUY"; }
     // Whether the leg, trimmed and upper-cased, contains "CLOSE".

@@ -16,12 +16,12 @@ namespace brakenvale {
 struct GetDealsPageParams {
     int pageNumber = 1;
     int pageSize = 100; // every caller asks for 100
-    QString dateFrom;   // yyyy-MM-dd or empty
-    QString dateTo;
-    QString username;
-    QString symbol;
-    QString exchange;
-    QString orderType;
+    QString dateFrom{}; // yyyy-MM-dd or empty
+    QString dateTo{};
+    QString username{};
+    QString symbol{};
+    QString exchange{};
+    QString orderType{};
     bool isClient = false; // the session is a client's: its own deals
 };
 

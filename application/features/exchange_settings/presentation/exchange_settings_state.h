@@ -162,7 +162,7 @@ struct DeleteExchangeHolidayEvent {
 };
 struct LoadDefaultSymbolsEvent {
     QString exchange;
-    std::optional<bool> showInWatchlist;
+    std::optional<bool> showInWatchlist{};
 };
 struct LoadNextDefaultSymbolsPageEvent {};
 struct UpdateDefaultSymbolWatchlistEvent {

@@ -22,7 +22,7 @@ struct MarketItem {
     bool useFloorCeiling = false;
     qint64 sequence = 0;
     bool banned = false;
-    QString banBy;
+    QString banBy{};
     qint64 buyQty = 0;
     double buyPrice = 0;
     double sellPrice = 0;
@@ -34,13 +34,13 @@ struct MarketItem {
     double close = 0;
     double ltp = 0;
     double netChangePercent = 0;
-    std::optional<QDateTime> expiry;
+    std::optional<QDateTime> expiry{};
     double strikePrice = 0;
     double lowerCkt = 0;
     double upperCkt = 0;
     qint64 tbq = 0;
     qint64 tsq = 0;
-    QDateTime lut;
+    QDateTime lut{};
 
     // Banned by the exchange itself (not by the brokerage).
     bool isExchangeBanned() const;
@@ -55,39 +55,39 @@ struct MarketItem {
 // the whole record (its reader is `SymbolSettingReader`).
 struct SymbolSetting {
     qint64 symbolId = 0;
-    std::optional<qint64> exchangeId;
-    QString exchangeName;
+    std::optional<qint64> exchangeId{};
+    QString exchangeName{};
     QString symbol;
-    QString title;
-    QString imageUrl;
+    QString title{};
+    QString imageUrl{};
     double spreadPct = 0;
     bool spreadIsActive = false;
     bool useFloorCeiling = false;
     double lotSize = 0;
-    QString expiryDate; // as the server wrote it
+    QString expiryDate{}; // as the server wrote it
     bool banned = false;
-    QString banBy;
-    QString status; // "OPEN", "CLOSED"...; empty counts as open
+    QString banBy{};
+    QString status{}; // "OPEN", "CLOSED"...; empty counts as open
     // The record's trade terms as the server wrote them (empty when not given).
-    QString marginPercentage;
-    QString marginAmount;
-    QString tradeAttribute;
+    QString marginPercentage{};
+    QString marginAmount{};
+    QString tradeAttribute{};
     // The rest of the administrator's record, as its reader words it for display (dates as
     // dd/MM/yyyy or the text received, the cut time as HH:mm, the user as a label).
-    QString closeDate;
-    QString cutDate;
-    QString cutTime;
-    QString launchDate;
-    QString description;
+    QString closeDate{};
+    QString cutDate{};
+    QString cutTime{};
+    QString launchDate{};
+    QString description{};
     bool allowTrade = false;
     bool defaultInWatchlist = false;
     bool autoTickSize = false;
-    QString tickSize; // as received; empty when not given
-    QString marginType;
-    QString cfMarginPct;
-    QString cfMarginAmt;
-    QString updatedOn;
-    QString updatedBy;
+    QString tickSize{}; // as received; empty when not given
+    QString marginType{};
+    QString cfMarginPct{};
+    QString cfMarginAmt{};
+    QString updatedOn{};
+    QString updatedBy{};
     bool spreadInherited = false;
 
     bool operator==(const SymbolSetting&) const = default;

@@ -72,7 +72,7 @@ struct FilterByUserEvent {
 // exchange's symbols (the depth dialog); `symbols` when the sender has them at hand.
 struct FilterByExchangeEvent {
     std::optional<QString> exchange;
-    std::optional<QList<SymbolSetting>> symbols;
+    std::optional<QList<SymbolSetting>> symbols{};
     bool operator==(const FilterByExchangeEvent&) const = default;
 };
 // The symbol picker's ticked symbols: rows of the chosen exchange are added and removed to match.

@@ -13,7 +13,7 @@ struct WatchlistLoaded {
     QStringList watchlists;   // tab names
     QStringList watchlistIds; // the id of each tab, same order and length
     int selectedIndex = -1;
-    std::optional<QString> selectedWatchlistId;
+    std::optional<QString> selectedWatchlistId{};
 
     // Arguments left out keep their values; `clearSelectedWatchlistId` sets the id to none.
     WatchlistLoaded copyWith(std::optional<QStringList> names = std::nullopt,

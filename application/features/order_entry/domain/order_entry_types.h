@@ -13,10 +13,10 @@ struct PlaceOrderParams {
     bool isSell = false;
     QString orderType; // "MARKET", "LIMIT" or "SL"
     double volume = 0;
-    std::optional<double> price;
-    std::optional<double> stopPrice;
-    std::optional<qint64> profileId;
-    std::optional<QString> remark;
+    std::optional<double> price{};
+    std::optional<double> stopPrice{};
+    std::optional<qint64> profileId{};
+    std::optional<QString> remark{};
 
     bool operator==(const PlaceOrderParams&) const = default;
 };
@@ -24,15 +24,15 @@ struct PlaceOrderParams {
 // The placed order read from the server's reply; every field is the empty text when the reply
 // has no value for it.
 struct PlacedOrder {
-    QString symbol;
-    QString side;
-    QString orderType;
-    QString lots;
-    QString price;
-    QString averagePrice;
-    QString rawPrice;
-    QString stopPrice;
-    QString status;
+    QString symbol{};
+    QString side{};
+    QString orderType{};
+    QString lots{};
+    QString price{};
+    QString averagePrice{};
+    QString rawPrice{};
+    QString stopPrice{};
+    QString status{};
 
     // The price to show for the order: the execution price of a market order, the stop price of
     // a stop order, else the first meaningful of price, average, execution and stop; "—" when none.

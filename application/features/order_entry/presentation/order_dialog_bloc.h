@@ -37,7 +37,7 @@ struct OrderDialogState {
 struct OpenOrderFields {
     QString exchange;
     QString symbol;
-    QString symbolTitle;
+    QString symbolTitle{};
     double price = 0;
     qint64 lotSize = 1;
     double tickSize = 0;

@@ -13,8 +13,8 @@ namespace brakenvale {
 struct BinaryChildrenPnlReport {
     QString id; // the child profile id when it is 1 or more, else the text of "id"
     qint64 childProfileId = 0;
-    QString username;
-    QString childRole;
+    QString username{};
+    QString childRole{};
     double pnlSharingPct = 0;
     double realisedPnl = 0;
     double ourPnl = 0;

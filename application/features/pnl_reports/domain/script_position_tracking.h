@@ -51,11 +51,11 @@ struct UserScriptPositionTrackingPage {
 // What one page is asked for: ids above 0 narrow the request, names without an id are matched
 // on the rows (the exchange on `exchange`, the symbol on `symbol`, ignoring case).
 struct ScriptPositionQuery {
-    std::optional<qint64> profileId;
-    QString exchange;
-    std::optional<qint64> exchangeId;
+    std::optional<qint64> profileId{};
+    QString exchange{};
+    std::optional<qint64> exchangeId{};
     QString symbol;
-    std::optional<qint64> symbolId;
+    std::optional<qint64> symbolId{};
     bool operator==(const ScriptPositionQuery&) const = default;
 };
 

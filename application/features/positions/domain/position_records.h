@@ -16,11 +16,11 @@ namespace brakenvale {
 // One open leg behind a net-position row.
 struct ProfitAndLossOpenPosition {
     qint64 positionId = 0;
-    QString username;
-    QString parentUsername;
-    std::optional<qint64> profileId;
-    QString symbol;
-    QString side;
+    QString username{};
+    QString parentUsername{};
+    std::optional<qint64> profileId{};
+    QString symbol{};
+    QString side{};
     double quantity = 0;
     double lots = 0;
     double entryPrice = 0;
@@ -30,7 +30,7 @@ struct ProfitAndLossOpenPosition {
     double spreadPct = 0;
     bool useFloorCeiling = false;
     bool spreadInherited = false;
-    std::optional<qint64> spreadSourceProfileId;
+    std::optional<qint64> spreadSourceProfileId{};
 
     bool isSell() const { return side.trimmed().toUpper() == u"SELL"; }
     static QList<ProfitAndLossOpenPosition> parseList(const QJsonValue& value);

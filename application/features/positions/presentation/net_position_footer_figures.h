@@ -39,10 +39,10 @@ struct NetPositionMarginFigures {
     QString equity;
     QString credit;
     QString usedMargin;
-    std::optional<QString> financed;
-    std::optional<QString> cfMargin;
-    std::optional<QString> freeMargin;
-    std::optional<QString> margin;
+    std::optional<QString> financed{};
+    std::optional<QString> cfMargin{};
+    std::optional<QString> freeMargin{};
+    std::optional<QString> margin{};
     // The used margin opens the margin movements (a client's own account only).
     bool usedMarginAction = false;
     bool operator==(const NetPositionMarginFigures&) const = default;

@@ -16,12 +16,12 @@ namespace brakenvale::settings_views {
 struct Broker {
     qint64 id = 0;
     int serialNumber = 0;
-    QDateTime createdAt;
+    QDateTime createdAt{};
     QString name;
-    QString username;
+    QString username{};
     int clientsCount = 0;
     double totalBrokerage = 0;
-    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> updatedAt{};
     bool operator==(const Broker&) const = default;
 };
 
@@ -39,7 +39,7 @@ struct BrokerListPage {
 struct BrokerClient {
     qint64 id = 0;
     QString clientName;
-    QString username;
+    QString username{};
     double fee = 0;
     bool operator==(const BrokerClient&) const = default;
 };

@@ -22,11 +22,11 @@ namespace brakenvale::settings_views {
 struct BrokerageSettingsSymbol {
     qint64 symbolId = 0;
     QString symbol;
-    QString title;
-    std::optional<double> brokerageLot;
-    std::optional<double> brokerageTurnover;
-    std::optional<bool> amountEnabled;
-    std::optional<bool> percentageEnabled;
+    QString title{};
+    std::optional<double> brokerageLot{};
+    std::optional<double> brokerageTurnover{};
+    std::optional<bool> amountEnabled{};
+    std::optional<bool> percentageEnabled{};
     bool operator==(const BrokerageSettingsSymbol&) const = default;
 };
 
@@ -34,11 +34,11 @@ struct BrokerageSettingsSymbol {
 struct BrokerageSettingsExchange {
     qint64 exchangeId = 0;
     QString name;
-    std::optional<double> brokerageLot;
-    std::optional<double> brokerageTurnover;
-    std::optional<bool> amountEnabled;
-    std::optional<bool> percentageEnabled;
-    QList<BrokerageSettingsSymbol> symbols;
+    std::optional<double> brokerageLot{};
+    std::optional<double> brokerageTurnover{};
+    std::optional<bool> amountEnabled{};
+    std::optional<bool> percentageEnabled{};
+    QList<BrokerageSettingsSymbol> symbols{};
     bool operator==(const BrokerageSettingsExchange&) const = default;
 };
 
@@ -54,7 +54,7 @@ struct BrokerageSettings {
 struct Brokerage {
     QString exchangeName;
     QString symbol;
-    QString displayTitle;
+    QString displayTitle{};
     double brokerageTurnover = 0;
     double brokerageLot = 0;
     qint64 symbolId = 0;
@@ -97,8 +97,8 @@ bool profileMatches(qint64 messageProfileId, const QString& profileIdText, qint6
 
 struct MarginSettingsSymbol {
     qint64 symbolId = 0;
-    QString symbol;
-    QString title;
+    QString symbol{};
+    QString title{};
     double marginPct = 0;
     double marginAmt = 0;
     double cfMarginPct = 0;
@@ -111,11 +111,11 @@ struct MarginSettingsSymbol {
 struct MarginSettingsExchange {
     qint64 exchangeId = 0;
     QString exchangeName;
-    std::optional<double> marginAmt;
+    std::optional<double> marginAmt{};
     double marginPct = 0;
     bool amountEnabled = false;
     bool percentEnabled = false;
-    QList<MarginSettingsSymbol> symbols;
+    QList<MarginSettingsSymbol> symbols{};
     bool operator==(const MarginSettingsExchange&) const = default;
 };
 
@@ -131,7 +131,7 @@ struct MarginSettings {
 struct TradeMargin {
     QString exchangeName;
     QString symbol;
-    QString title;
+    QString title{};
     double marginPct = 0;
     double marginAmt = 0;
     double cfMarginPct = 0;

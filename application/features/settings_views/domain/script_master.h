@@ -18,12 +18,12 @@ struct ScriptMaster {
     QString id;
     QString exchange;
     QString symbol; // the display symbol
-    QDateTime expiryDate;
-    QString tradeAttribute; // lower case; "full" when the record has none
+    QDateTime expiryDate{};
+    QString tradeAttribute{}; // lower case; "full" when the record has none
     bool allowTrade = false;
-    QDateTime updatedAt;
+    QDateTime updatedAt{};
     bool banned = false;
-    QString banBy;
+    QString banBy{};
 
     // Banned, and by the master (the ban-by text trimmed, any letter case).
     bool isMasterBanned() const;

@@ -17,12 +17,12 @@ struct ScriptQuantityInitial {
 };
 
 struct ScriptQuantityFiltersLoaded {
-    QStringList exchanges;
-    QStringList groups;
-    QMap<QString, QString> exchangeGroups; // a client's one group per exchange; else empty
-    std::optional<QString> selectedExchange;
-    std::optional<QString> selectedGroup;
-    std::optional<QString> defaultGroup;
+    QStringList exchanges{};
+    QStringList groups{};
+    QMap<QString, QString> exchangeGroups{}; // a client's one group per exchange; else empty
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> selectedGroup{};
+    std::optional<QString> defaultGroup{};
     bool isLoadingFilters = false;
     bool isLoadingGroups = false;
     bool isLoadingQuantities = false;

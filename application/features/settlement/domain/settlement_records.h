@@ -22,7 +22,7 @@ struct SettlementPeriod {
     qint64 settlementPeriodId = 0;
     QString periodStart;
     QString periodEnd;
-    QString status; // as sent, blanks and case kept
+    QString status{}; // as sent, blanks and case kept
 
     static Result<SettlementPeriod> fromJson(const QJsonObject& json);
 

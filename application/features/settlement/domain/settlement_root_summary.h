@@ -26,16 +26,16 @@ struct GetSettlementRootSummariesParams {
 struct SettlementRootSummaryModel {
     qint64 rootMasterProfileId = 0; // the nested "root_master" id before the top-level one
     DecimalAmount currentBalance;
-    QString username;
-    DecimalAmount bookAmount;
-    DecimalAmount collected; // "total_received", then "collected", then "received"
-    DecimalAmount paid;      // "total_send", then "paid"
-    DecimalAmount received;  // "received", else what `collected` read
-    DecimalAmount pending;
-    DecimalAmount remaining;
-    DecimalAmount openingBalance;
-    QString direction;
-    QString status;
+    QString username{};
+    DecimalAmount bookAmount{};
+    DecimalAmount collected{}; // "total_received", then "collected", then "received"
+    DecimalAmount paid{};      // "total_send", then "paid"
+    DecimalAmount received{};  // "received", else what `collected` read
+    DecimalAmount pending{};
+    DecimalAmount remaining{};
+    DecimalAmount openingBalance{};
+    QString direction{};
+    QString status{};
     bool recognized = false;
 
     static SettlementRootSummaryModel fromJson(const QJsonObject& map);
@@ -55,7 +55,7 @@ struct SettlementRootSummaryTotals {
 
 struct SettlementRootSummaryPage {
     QList<SettlementRootSummaryModel> rows; // in reply order
-    SettlementRootSummaryTotals totals;
+    SettlementRootSummaryTotals totals{};
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 1;
     qint64 pageSize = 20;

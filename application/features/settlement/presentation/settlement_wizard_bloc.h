@@ -19,7 +19,7 @@ public:
     struct Run {
         qint64 runId = 0;
         qint64 settlementPeriodId = 0;
-        QString status;
+        QString status{};
         bool ended = false;
         bool operator==(const Run&) const = default;
     };

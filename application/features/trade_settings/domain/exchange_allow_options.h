@@ -28,7 +28,7 @@ struct ExchangeAllowItem {
     QString exchangeId; // decimal
     QString exchangeName;
     QList<ExchangeAllowGroupOption> groups;
-    QString marketKind; // "EQUITY" or "FUTURES" from the server; empty for items built elsewhere
+    QString marketKind{}; // "EQUITY" or "FUTURES" from the server; empty for items built elsewhere
 
     // The trimmed, non-blank group names in group order.
     QStringList groupNames() const;

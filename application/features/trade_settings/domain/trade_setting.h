@@ -13,35 +13,35 @@ namespace brakenvale::trade_settings {
 struct TradeSetting {
     QString id;
     int exchangeId = 0;
-    std::optional<int> symbolId;
-    QString exchange;
-    std::optional<QString> symbol;
-    QString marketKind;                       // "EQUITY" or "FUTURES"
-    std::optional<QString> brokerageType;     // as the server sent it: "TURNOVER", "LOT", "BOTH", "..._WISE"
-    std::optional<QString> brokerageTurnover; // per crore of turnover, as sent
-    std::optional<QString> brokerageLot;      // per lot, as sent
-    QString leverageMultiplier;               // a ratio text such as "01:10"; empty when none
-    QString marginType;                       // a label of TradeMarginTypeLabels, or the server's text; empty when none
-    std::optional<QString> intMarginPercentage;
-    std::optional<QString> cfMarginPercentage;
-    std::optional<QString> intMarginAmt;
-    std::optional<QString> cfMarginAmt;
-    std::optional<QString> intradayBrokerageTurnover;
-    std::optional<QString> cfBrokerageTurnover;
-    std::optional<QString> intradayBrokerageLot;
-    std::optional<QString> cfBrokerageLot;
-    std::optional<QString> turnoverWiseBrokerageRs; // the turnover brokerage to show and edit
-    std::optional<QString> lotWiseBrokerageAmt;     // the lot brokerage to show and edit
-    std::optional<QString> tradeSecondsLimit;
-    std::optional<QString> cfExecutedAtUtc; // "HH:mm:ss" in UTC
-    std::optional<QString> interestPctPerAnnum;
-    std::optional<QString> interestStartDay;
+    std::optional<int> symbolId{};
+    QString exchange{};
+    std::optional<QString> symbol{};
+    QString marketKind{};                       // "EQUITY" or "FUTURES"
+    std::optional<QString> brokerageType{};     // as the server sent it: "TURNOVER", "LOT", "BOTH", "..._WISE"
+    std::optional<QString> brokerageTurnover{}; // per crore of turnover, as sent
+    std::optional<QString> brokerageLot{};      // per lot, as sent
+    QString leverageMultiplier{};               // a ratio text such as "01:10"; empty when none
+    QString marginType{}; // a label of TradeMarginTypeLabels, or the server's text; empty when none
+    std::optional<QString> intMarginPercentage{};
+    std::optional<QString> cfMarginPercentage{};
+    std::optional<QString> intMarginAmt{};
+    std::optional<QString> cfMarginAmt{};
+    std::optional<QString> intradayBrokerageTurnover{};
+    std::optional<QString> cfBrokerageTurnover{};
+    std::optional<QString> intradayBrokerageLot{};
+    std::optional<QString> cfBrokerageLot{};
+    std::optional<QString> turnoverWiseBrokerageRs{}; // the turnover brokerage to show and edit
+    std::optional<QString> lotWiseBrokerageAmt{};     // the lot brokerage to show and edit
+    std::optional<QString> tradeSecondsLimit{};
+    std::optional<QString> cfExecutedAtUtc{}; // "HH:mm:ss" in UTC
+    std::optional<QString> interestPctPerAnnum{};
+    std::optional<QString> interestStartDay{};
     QString updatedOn = QStringLiteral("-");
     QString updatedBy = QStringLiteral("-");
     // The equity values exactly as the server sent them (zeros and all, keyed by the body's
     // snake_case names), so a save restates what nobody edited unchanged. Empty on a record
     // built by hand.
-    QJsonObject storedEquityValues;
+    QJsonObject storedEquityValues{};
 
     bool isSymbolRow() const { return symbolId.has_value(); }
 

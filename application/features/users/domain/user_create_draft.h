@@ -22,18 +22,18 @@ struct UserCreateDraftSection {
 // are set once a submission made the user (none before, and none when the server named none).
 struct UserCreateDraft {
     QString id;
-    QString role;
-    QString status;
-    QString currentStep;
-    QStringList completedSteps;
+    QString role{};
+    QString status{};
+    QString currentStep{};
+    QStringList completedSteps{};
     qint64 version = 0;
     bool isValid = false;
-    QList<UserCreateDraftSection> sections;
+    QList<UserCreateDraftSection> sections{};
     // As the server sent it: "issues", "missing_sections", "invalid_sections".
-    std::optional<QJsonObject> validationErrors;
-    std::optional<qint64> createdAuthUserId;
-    std::optional<qint64> createdProfileId;
-    std::optional<qint64> createdLoginId;
+    std::optional<QJsonObject> validationErrors{};
+    std::optional<qint64> createdAuthUserId{};
+    std::optional<qint64> createdProfileId{};
+    std::optional<qint64> createdLoginId{};
 
     // The payload of the first section saved under `key`; none when no section has that key.
     std::optional<QJsonObject> sectionPayload(const QString& key) const {

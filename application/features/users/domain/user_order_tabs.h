@@ -70,10 +70,10 @@ QList<UserPendingOrder> mergeUserPendingOrderWsUpdate(const QList<UserPendingOrd
 
 struct GetUserTradesParams {
     QString profileId;
-    QString userName; // the rows' user name when an order carries none
-    QString authId;
-    QString fromDate; // "yyyy-MM-dd"; blank: today
-    QString toDate;
+    QString userName{}; // the rows' user name when an order carries none
+    QString authId{};
+    QString fromDate{}; // "yyyy-MM-dd"; blank: today
+    QString toDate{};
     int pageNumber = 1;
     int pageSize = 100;
     bool operator==(const GetUserTradesParams&) const = default;

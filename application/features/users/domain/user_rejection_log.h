@@ -19,8 +19,8 @@ namespace brakenvale {
 struct GetUserRejectionLogParams {
     QString profileId;
     QString userName; // the rows' user name when a rejection carries none
-    std::optional<QDateTime> fromDate;
-    std::optional<QDateTime> toDate;
+    std::optional<QDateTime> fromDate{};
+    std::optional<QDateTime> toDate{};
     bool operator==(const GetUserRejectionLogParams&) const = default;
 };
 

@@ -12,11 +12,11 @@ struct UserSettingsCatalogSymbol {
     qint64 symbolId = 0;
     QString symbol;
     QString title;
-    QString marginType;
-    QString marginPercentage;
-    QString marginAmount;
-    QString cfMarginPct;
-    QString cfMarginAmt;
+    QString marginType{};
+    QString marginPercentage{};
+    QString marginAmount{};
+    QString cfMarginPct{};
+    QString cfMarginAmt{};
     bool operator==(const UserSettingsCatalogSymbol&) const = default;
 };
 

@@ -24,15 +24,15 @@ struct LoadParentConstraintsEvent {
 struct InitializeFormEvent {
     bool isEditMode = false;
     QString userType;
-    std::optional<QVariantMap> userData;
-    std::optional<QString> parentUserId;
-    std::optional<QString> sessionActorProfileId;
-    std::optional<QString> parentRole;
-    std::optional<TextMap> serverIdByName;
-    std::optional<QStringList> serverOptions;
-    std::optional<QString> sessionServerId;
-    std::optional<QString> selectedServer;
-    std::optional<QString> selectedServerId;
+    std::optional<QVariantMap> userData{};
+    std::optional<QString> parentUserId{};
+    std::optional<QString> sessionActorProfileId{};
+    std::optional<QString> parentRole{};
+    std::optional<TextMap> serverIdByName{};
+    std::optional<QStringList> serverOptions{};
+    std::optional<QString> sessionServerId{};
+    std::optional<QString> selectedServer{};
+    std::optional<QString> selectedServerId{};
     bool operator==(const InitializeFormEvent&) const = default;
 };
 struct RestoreOfflineCreateUserDraftEvent {

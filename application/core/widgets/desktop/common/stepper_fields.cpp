@@ -189,7 +189,7 @@ QString OrderPriceField::format(double value) const {
     if (!(value > 0))
         return QStringLiteral("0");
     if (digits() == 0 || std::abs(value - std::round(value)) < 1e-9)
-        return QString::number(std::llround(value));
+        return value < 9.0e15 ? QString::number(std::llround(value)) : QString::number(value, 'f', 0);
     QString text = QString::number(value, 'f', digits());
     if (m_options.keepTrailingZeros)
         return text;

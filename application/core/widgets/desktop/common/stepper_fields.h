@@ -69,7 +69,7 @@ class OrderPriceField : public OrderStepperField {
     Q_OBJECT
 public:
     struct Options {
-        QString label;
+        QString label{};
         double value = 0;
         double min = 0;
         double max = 999'999'999;
@@ -124,7 +124,7 @@ class OrderNumberField : public OrderStepperField {
     Q_OBJECT
 public:
     struct Options {
-        QString label;
+        QString label{};
         qint64 value = 0;
         qint64 min = 1;
         qint64 max = 999'999'999;

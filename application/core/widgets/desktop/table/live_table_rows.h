@@ -101,12 +101,12 @@ template <class Row>
 class LiveTableRows final : public LiveTableRowsBase {
 public:
     struct Functions {
-        std::function<QString(const Row&)> rowKey;
-        std::function<CellContent(const Row&, const ViewTableColumn&)> cellBuilder;
-        std::function<SortValue(const Row&, const QString&)> sortValue;     // optional
-        std::function<QString(const Row&, const ViewTableColumn&)> fitText; // optional
-        std::function<std::optional<QColor>(const Row&, int)> rowColor;     // optional
-        std::function<bool(const Row&)> filter;                             // optional: all shown
+        std::function<QString(const Row&)> rowKey{};
+        std::function<CellContent(const Row&, const ViewTableColumn&)> cellBuilder{};
+        std::function<SortValue(const Row&, const QString&)> sortValue{};     // optional
+        std::function<QString(const Row&, const ViewTableColumn&)> fitText{}; // optional
+        std::function<std::optional<QColor>(const Row&, int)> rowColor{};     // optional
+        std::function<bool(const Row&)> filter{};                             // optional: all shown
     };
 
     LiveTableRows(std::vector<Row> rows, Functions functions) : m_fn(std::move(functions)) {

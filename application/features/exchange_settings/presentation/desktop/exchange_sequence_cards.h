@@ -34,8 +34,8 @@ public:
         int number = 0; // shown with two digits, "01"
         QString name;
         QString updatedOn;
-        std::optional<bool> checked;  // a checkbox in front (symbols)
-        std::optional<bool> switchOn; // a "Watchlist" switch at the end (symbols)
+        std::optional<bool> checked{};  // a checkbox in front (symbols)
+        std::optional<bool> switchOn{}; // a "Watchlist" switch at the end (symbols)
         bool switchEnabled = true;
     };
 

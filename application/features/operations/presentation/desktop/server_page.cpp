@@ -249,7 +249,7 @@ void ServerPage::render(const ServerState& previous) {
         renderRows();
 }
 
-void ServerPage::renderRows(bool newList) {
+void ServerPage::renderRows(bool /*newList*/) {
     QPointer<ServerPage> self(this);
     TableRows<ServerEntity>::Functions f;
     f.rowKey = [](const ServerEntity& s) { return s.id; };

@@ -15,7 +15,7 @@ namespace brakenvale {
 // What the success dialog shows.
 struct OrderSuccessDetails {
     QString clientName;
-    QString exchange; // carried, not shown
+    QString exchange{}; // carried, not shown
     bool isSell = false;
     std::optional<double> price;
     std::optional<qint64> quantity;

@@ -220,7 +220,7 @@ void UsersBillSummaryContent::render() {
     m_shownFirstKey = firstKey;
     TableRows<UsersBillSummaryEntity>::Functions f;
     f.rowKey = [](const UsersBillSummaryEntity& e) {
-        return QString::number(e.settlementBillId) + QLatin1Char('_') + QString::number(e.profileId);
+        return QStringLiteral("%1_%2").arg(e.settlementBillId).arg(e.profileId);
     };
     f.cellBuilder = [](const UsersBillSummaryEntity& e, const ViewTableColumn& c) -> CellContent {
         if (c.id == u"pnl")

@@ -217,7 +217,7 @@ private:
 
     // "Edit   Delete" in one cell: the left half edits, the right half deletes. A busy row shows
     // its wait instead.
-    CellContent actionsCell(const SurveillanceSetting& edited, QList<qint64> ids, QString exchange) {
+    CellContent actionsCell(const SurveillanceSetting& edited, QList<qint64> ids) {
         QPointer<SettingsTypeTab> self(this);
         const bool busy = m_deleting && std::any_of(ids.cbegin(), ids.cend(),
                                                     [this](qint64 id) { return m_deletingIds.contains(id); });
@@ -225,13 +225,13 @@ private:
             return CellContent::textCell(QStringLiteral("Deleting..."));
         CellContent cell =
             CellContent::textCell(ids.isEmpty() ? QStringLiteral("Edit") : QStringLiteral("Edit   Delete"));
-        cell.onTapAt = [self, edited, ids, exchange](QPointF at, QSizeF size) {
+        cell.onTapAt = [self, edited, ids](QPointF at, QSizeF size) {
             if (!self || self->m_deleting || self->m_saving)
                 return;
             if (at.x() < size.width() / 2 || ids.isEmpty())
                 self->openEdit(edited);
             else
-                auto run = self->remove(self, ids, exchange);
+                auto run = self->remove(self, ids);
         };
         return cell;
     }
@@ -255,7 +255,7 @@ private:
                 return s.updatedAt ? CellContent::dateTimeCell(*s.updatedAt)
                                    : CellContent::textCell(QStringLiteral("-"));
             if (c.id == u"actions" && self && s.id > 0)
-                return self->actionsCell(s, {s.id}, QString());
+                return self->actionsCell(s, {s.id});
             return CellContent::textCell(QString());
         };
         fn.sortValue = [](const SurveillanceSetting& s, const QString& id) -> SortValue {
@@ -420,7 +420,7 @@ private:
                 return g.updatedAt ? CellContent::dateTimeCell(*g.updatedAt)
                                    : CellContent::textCell(QStringLiteral("-"));
             if (c.id == u"actions" && self)
-                return self->actionsCell(g.primary, g.ids, g.exchange);
+                return self->actionsCell(g.primary, g.ids);
             return CellContent::textCell(QString());
         };
         fn.sortValue = [](const SurveillanceExchangeGroup& g, const QString& id) -> SortValue {
@@ -547,7 +547,7 @@ private:
             });
     }
 
-    static QCoro::Task<void> remove(QPointer<SettingsTypeTab> self, QList<qint64> ids, QString exchange) {
+    static QCoro::Task<void> remove(QPointer<SettingsTypeTab> self, QList<qint64> ids) {
         if (!self || self->m_deleting || self->m_saving)
             co_return;
         self->m_deleting = true;

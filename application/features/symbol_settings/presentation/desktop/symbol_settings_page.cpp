@@ -484,7 +484,7 @@ QCoro::Task<bool> SymbolSettingsPage::submitBulkUpdate(SymbolBulkFields fields) 
     // One request per exchange, in the order the exchanges first appear among the chosen.
     struct Group {
         std::optional<qint64> exchangeId;
-        std::optional<QString> exchange;
+        std::optional<QString> exchange{};
         QJsonArray items;
     };
     QList<Group> groups;

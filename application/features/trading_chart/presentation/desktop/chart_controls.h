@@ -84,11 +84,11 @@ class ChartZoomControls final : public QWidget {
     Q_OBJECT
 public:
     struct Inputs {
-        std::function<void()> onZoomIn;
-        std::function<void()> onZoomOut;
-        std::function<void()> onFitChart;
-        std::function<void()> onScrollToLatest;
-        std::function<void()> onToggleCrosshairTarget;
+        std::function<void()> onZoomIn{};
+        std::function<void()> onZoomOut{};
+        std::function<void()> onFitChart{};
+        std::function<void()> onScrollToLatest{};
+        std::function<void()> onToggleCrosshairTarget{};
         bool crosshairTargetOn = false;
         bool isDark = true;
     };

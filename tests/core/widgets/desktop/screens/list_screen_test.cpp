@@ -593,7 +593,7 @@ struct ZoneForTest {
 TEST(BookScreenTest, AnOpenDateRangeIsTheMachinesDayNotIndias) {
     // Of these two zones one always has another date than India at this moment, so the two days
     // cannot agree by chance.
-    for (const QByteArray zone : {QByteArray("WEST+12"), QByteArray("EAST-14")}) {
+    for (const QByteArray& zone : {QByteArray("WEST+12"), QByteArray("EAST-14")}) {
         ZoneForTest machine(zone);
         const QDate india = ExchangeTimezoneTime::toIndiaTime(QDateTime::currentDateTimeUtc()).date();
         const QDate local = QDate::currentDate();

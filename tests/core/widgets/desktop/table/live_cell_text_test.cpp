@@ -50,8 +50,9 @@ TEST(LiveCellText, MatchesTheLayoutAndFallsBackWhereItMust) {
         const std::optional<double> width = text.width(p, font, c.text);
         EXPECT_EQ(width.has_value(), c.fast);
         const QFontMetricsF fm(QFont(font, p.device()));
-        if (width)
+        if (width) {
             EXPECT_NEAR(*width, fm.horizontalAdvance(c.text), 1.0);
+        }
         const QRectF box(10, 0, c.boxWidth, 40);
         const double drawn = text.draw(p, font, box, Qt::AlignRight, c.text);
         p.end();

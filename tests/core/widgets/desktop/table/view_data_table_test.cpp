@@ -275,8 +275,9 @@ TEST(ViewDataTableTest, TheCardIsAsWideAsItsColumnsUnlessStretchedOrFilling) {
         EXPECT_EQ(table.view().geometry().left(), int(card.left()) + 1);
         EXPECT_EQ(table.scale(), c.stretch ? (900.0 - bar - 2) / 600 : 1.0);
         EXPECT_EQ(table.view().horizontalScrollBar()->maximum(), 0);
-        if (c.fill)
+        if (c.fill) {
             EXPECT_EQ(table.header().width(), 900 - 2) << "the header band spans the view";
+        }
     }
 }
 
@@ -313,8 +314,9 @@ TEST(ViewDataTableTest, ShrinkWrapIsAsTallAsItsRowsAndShowsTheEmptyStateInTheirP
         const int header = table->header().height();
         EXPECT_EQ(table->height(), 4 + header + c.body + 2 + 10) << "with the 2 wide border";
         EXPECT_EQ(table->emptyState()->isVisible(), c.rows == 0);
-        if (c.emptyContent)
+        if (c.emptyContent) {
             EXPECT_EQ(table->emptyState(), custom);
+        }
         EXPECT_EQ(table->view().verticalScrollBar()->maximum(), 0) << "the page scrolls it, not the table";
         const QImage shot = table->grab().toImage();
         EXPECT_EQ(shot.pixelColor(int(table->cardRect().center().x()), table->height() - 10 - 1), QColor(0xFF065F46))
@@ -439,8 +441,9 @@ TEST(ViewDataTableTest, RowsRemovedOrAddedAnywhereKeepTheViewsRowsInStep) {
                 const QRect cell = view.visualRect(table.model().index(r, 1));
                 ASSERT_EQ(cell.top(), r * 36 - offset) << "row " << r;
                 ASSERT_EQ(cell.height(), 36);
-                if (cell.bottom() >= 0 && cell.top() < view.viewport()->height())
+                if (cell.bottom() >= 0 && cell.top() < view.viewport()->height()) {
                     ASSERT_EQ(view.indexAt(cell.center()).row(), r);
+                }
             }
         };
         inStep("at the start");

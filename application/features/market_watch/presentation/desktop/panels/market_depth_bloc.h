@@ -75,10 +75,10 @@ struct DepthUpdateSymbolEvent {
 // Each value replaces the held one only when given and above 0 (the lot size: 1 or more).
 struct SyncSymbolMetadataEvent {
     std::optional<qint64> lotSize;
-    std::optional<double> open;
-    std::optional<double> close;
-    std::optional<double> lowerCkt;
-    std::optional<double> upperCkt;
+    std::optional<double> open{};
+    std::optional<double> close{};
+    std::optional<double> lowerCkt{};
+    std::optional<double> upperCkt{};
     bool operator==(const SyncSymbolMetadataEvent&) const = default;
 };
 // One frame of the watched symbol, as read (sent by the holder's own frame listener).

@@ -96,12 +96,12 @@ MarketFiltersModel buildMarketFiltersModel(const MarketWatchLoaded& state, const
 
     if (m.hasExchange && !state.exchangeSymbols.isEmpty()) {
         QList<SymbolSetting> records;
-        const std::optional<QDate> expiryDay =
-            state.selectedExpiry ? std::optional<QDate>(state.selectedExpiry->date()) : std::nullopt;
+        const bool byExpiry = m.optionExchange && state.selectedExpiry.has_value();
+        const QDate expiryDay = byExpiry ? state.selectedExpiry->date() : QDate();
         for (const SymbolSetting& record : state.exchangeSymbols) {
-            if (m.optionExchange && expiryDay) {
+            if (byExpiry) {
                 const std::optional<QDate> day = recordExpiryDay(record);
-                if (!day || *day != *expiryDay)
+                if (!day || *day != expiryDay)
                     continue;
             }
             if (m.optionExchange && !matchesCePeOptionType(record.symbol, state.selectedType))

@@ -52,9 +52,9 @@ struct MarketWatchFilterActions {
 MarketWatchFilterActions marketWatchFilterActions(MarketWatchBloc& marketWatch);
 
 struct MarketFiltersContext {
-    QString sessionRole;
+    QString sessionRole{};
     bool appleReviewSession = false; // the configured store-review account
-    MarketWatchFilterActions actions;
+    MarketWatchFilterActions actions{};
 };
 
 MarketFiltersModel buildMarketFiltersModel(const MarketWatchLoaded& state, const MarketFiltersContext& context);
