@@ -157,12 +157,8 @@ public:
         m_boxes = new PendingBidAskBoxes(order, this);
         header->addWidget(m_boxes);
         column->addLayout(header);
-        if (!client) {
-            QLabel* user = pendingDialogLabel(order.userId, this, QStringLiteral("modifyUser"));
-            user->setFrameShape(QFrame::StyledPanel);
-            user->setMargin(8);
-            column->addWidget(user);
-        }
+        if (!client)
+            column->addWidget(pendingUserBox(order, this, QStringLiteral("modifyUser")));
         // The order's type is shown, not chosen: the other tab is dimmed and nothing taps.
         auto* tabs = new QHBoxLayout;
         for (const bool limitTab : {true, false}) {

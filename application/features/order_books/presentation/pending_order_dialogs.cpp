@@ -72,6 +72,13 @@ QPushButton* pendingDialogButton(const QString& text, PendingButtonLook look, QW
     return button;
 }
 
+QLabel* pendingUserBox(const PendingOrder& order, QWidget* parent, const QString& name) {
+    QLabel* user = pendingDialogLabel(order.userId, parent, name);
+    user->setFrameShape(QFrame::StyledPanel);
+    user->setMargin(8);
+    return user;
+}
+
 void pendingSideLabel(QLabel* label, bool buy) {
     label->setProperty(kVisualStateProperty, visualStateName(buy ? VisualState::buy : VisualState::sell));
     const auto recolour = [label, buy] {

@@ -36,6 +36,9 @@ enum class PendingButtonLook { buy, sell, outlined };
 QPushButton* pendingDialogButton(const QString& text, PendingButtonLook look, QWidget* parent,
                                  const QString& name = {});
 
+// The order's user in a framed box, as staff see it above an order.
+QLabel* pendingUserBox(const PendingOrder& order, QWidget* parent, const QString& name);
+
 // A label in the buy or sell colour of the theme.
 void pendingSideLabel(QLabel* label, bool buy);
 

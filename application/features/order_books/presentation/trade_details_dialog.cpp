@@ -43,12 +43,8 @@ public:
         m_boxes = new PendingBidAskBoxes(order, this);
         header->addWidget(m_boxes);
         column->addLayout(header);
-        if (!client) {
-            QLabel* user = pendingDialogLabel(order.userId, this, QStringLiteral("tradeDetailsUser"));
-            user->setFrameShape(QFrame::StyledPanel);
-            user->setMargin(8);
-            column->addWidget(user);
-        }
+        if (!client)
+            column->addWidget(pendingUserBox(order, this, QStringLiteral("tradeDetailsUser")));
         auto* actions = new QHBoxLayout;
         actions->setSpacing(10);
         const bool modify = context.mayModify();
