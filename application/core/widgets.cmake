@@ -21,6 +21,7 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/dialog_geometry.cpp
         widgets/desktop/common/common_dialog.h
         widgets/desktop/common/common_dialog.cpp
+        widgets/desktop/common/common_dialog_internal.h
         widgets/desktop/common/action_button_base.h
         widgets/desktop/common/action_button_base.cpp
         widgets/desktop/common/custom_action_button.h
@@ -81,6 +82,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/stepper_fields.h
         widgets/desktop/common/stepper_fields.cpp
         widgets/desktop/common/icons/widgets_icons.qrc
+        widgets/desktop/common/common_dialog_frame_parts.cpp
+        widgets/desktop/common/common_dialog_registry.cpp
     DEPENDS core_mobile_widgets core_themes core_base Qt6::Svg Qt6::SvgWidgets
 )
 set_target_properties(core_widgets PROPERTIES AUTORCC ON)

@@ -21,6 +21,9 @@ brakenvale_add_library(feature_market_watch_screens
         presentation/desktop/page/market_watch_position_markers.cpp
         presentation/desktop/page/market_watch_page.h
         presentation/desktop/page/market_watch_page.cpp
+        presentation/desktop/page/market_watch_page_actions.cpp
+        presentation/desktop/page/market_watch_page_menu.cpp
+        presentation/desktop/page/market_watch_page_keys.cpp
     DEPENDS feature_market_watch_quote_table feature_market_watch feature_order_entry feature_positions feature_hierarchy
             core_table core_pickers
             core_widgets core_themes core_base

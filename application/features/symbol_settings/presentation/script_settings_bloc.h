@@ -187,6 +187,10 @@ public:
     static QString failureText(const SymbolBulkUpdateResult& result);
 
 private:
+    // The handlers of the ban actions, of the split, and of the rollover (each in its own file).
+    void registerBanActionHandlers();
+    void registerSplitHandlers();
+    void registerRolloverHandlers();
     void publish(const Emitter<ScriptSettingsState>& emit, const BanScriptFilterState& filter);
     QCoro::Task<> loadList(int page, bool afresh, QString search, bool splitMode, Emitter<ScriptSettingsState> emit);
     QCoro::Task<> loadSplitPage(BanScriptFilterState from, int page, bool afresh, QString search, RequestTicket ticket,

@@ -1,30 +1,21 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 
 #include "core/themes/app_colors.h"
-#include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
-#include "core/widgets/desktop/common/app_semantics.h"
+#include "core/widgets/desktop/common/common_dialog_internal.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 
-#include "core/widgets/desktop/common/widgets_logging.h"
-
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCoroTimer>
-#include <QGraphicsEffect>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -32,518 +23,6 @@
 namespace brakenvale {
 
 namespace wt = widget_tokens;
-
-namespace {
-
-const QStringList& exclusiveKeys() {
-    // "change-password" is the change-password dialog's own key; "Change Password" its title.
-    static const QStringList keys{QStringLiteral("change-password"), QStringLiteral("Change Password"),
-                                  QStringLiteral("Intraday Square off"),
-                                  QStringLiteral("Exchange Wise Position Limit")};
-    return keys;
-}
-
-bool isThemeHeader(const QColor& c) {
-    return c == widget_tokens::navy() || c == widget_tokens::accent(false) || c == widget_tokens::accent(true) ||
-           c == ThemePalette(false).role(VisualRole::accentFill) ||
-           c == ThemePalette(true).role(VisualRole::accentFill);
-}
-
-// The header close button: translucent white, red when hovered.
-class DialogCloseButton : public QAbstractButton {
-public:
-    explicit DialogCloseButton(QWidget* parent) : QAbstractButton(parent) {
-        setFixedSize(28, 28);
-        setCursor(Qt::PointingHandCursor);
-        applySemantics(this, QStringLiteral("dialog_close"), QStringLiteral("Close"));
-    }
-
-protected:
-    void enterEvent(QEnterEvent* e) override {
-        m_hover = true;
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override {
-        m_hover = false;
-        update();
-        QAbstractButton::leaveEvent(e);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_hover ? ThemePalette::of(this).role(VisualRole::negative) : withOpacity(wt::white(), 0.18));
-        p.drawRoundedRect(QRectF(rect()), 9, 9);
-        SvgIcon::paintGlyph(p, QRectF(rect()), QStringLiteral("close"), 17, wt::white());
-        if (widget_tokens::showsFocusRing(this))
-            wt::paintFocusRing(p, QRectF(rect()), 9, AppColors::isDarkMode(this));
-    }
-
-private:
-    bool m_hover = false;
-};
-
-// The dimmed cover beneath a modal dialog: every press, wheel turn and hover over the page
-// ends here.
-class DialogBarrier : public QWidget {
-public:
-    explicit DialogBarrier(QWidget* window, bool dark) : QWidget(window), m_dark(dark) {
-        setObjectName(QStringLiteral("dialog_barrier"));
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), ThemePalette(m_dark).role(VisualRole::overlay));
-    }
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
-    void wheelEvent(QWheelEvent* e) override { e->accept(); }
-
-private:
-    bool m_dark;
-};
-
-// While a modal dialog is open, keys, shortcuts and focus of its window stay inside it (or
-// inside what is stacked above it, such as a picker it opened).
-class ModalInputGuard : public QObject {
-public:
-    ModalInputGuard(CommonDialog* dialog, std::function<bool(const QObject*)> inside)
-        : QObject(dialog), m_dialog(dialog), m_inside(std::move(inside)) {
-        qApp->installEventFilter(this);
-    }
-    ~ModalInputGuard() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::FocusIn:
-            break;
-        default:
-            return false;
-        }
-        if (!m_dialog || !m_dialog->isVisible())
-            return false;
-        const QWidget* widget = qobject_cast<const QWidget*>(watched);
-        if (!widget) {
-            if (const auto* shortcut = qobject_cast<const QShortcut*>(watched)) {
-                if (shortcut->property(CommonDialog::kReachesModalDialogs).toBool())
-                    return false;
-                widget = qobject_cast<const QWidget*>(shortcut->parent());
-            }
-        }
-        if (!widget || widget->window() != m_dialog->window() || m_inside(widget))
-            return false;
-        if (event->type() == QEvent::FocusIn) {
-            QPointer<CommonDialog> dialog = m_dialog;
-            QTimer::singleShot(0, dialog, [dialog] {
-                if (dialog)
-                    dialog->focusFirstField();
-            });
-            return false;
-        }
-        return true;
-    }
-
-private:
-    QPointer<CommonDialog> m_dialog;
-    std::function<bool(const QObject*)> m_inside;
-};
-
-Qt::CursorShape resizeCursorFor(ResizeEdge edge) {
-    switch (edge) {
-    case ResizeEdge::left:
-    case ResizeEdge::right:
-        return Qt::SizeHorCursor;
-    case ResizeEdge::top:
-    case ResizeEdge::bottom:
-        return Qt::SizeVerCursor;
-    case ResizeEdge::topLeft:
-    case ResizeEdge::bottomRight:
-        return Qt::SizeFDiagCursor;
-    case ResizeEdge::topRight:
-    case ResizeEdge::bottomLeft:
-        return Qt::SizeBDiagCursor;
-    }
-    return Qt::ArrowCursor;
-}
-
-QString resizeEdgeName(ResizeEdge edge) {
-    static const char* const names[] = {"left",    "right",    "top",        "bottom",
-                                        "topLeft", "topRight", "bottomLeft", "bottomRight"};
-    return QLatin1String(names[int(edge)]);
-}
-
-// The full-window entry that pickers open their pop-ups in, above every dialog. Only its
-// children take pointer input: its mask follows them.
-class PickerOnTopHost : public QWidget {
-public:
-    explicit PickerOnTopHost(QWidget* window) : QWidget(window) {
-        setObjectName(QStringLiteral("picker_on_top_host"));
-        setAttribute(Qt::WA_NoSystemBackground);
-        followChildren();
-    }
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved) {
-            if (e->type() == QEvent::ChildAdded)
-                static_cast<QChildEvent*>(e)->child()->installEventFilter(this);
-            QTimer::singleShot(0, this, [this] { followChildren(); });
-        }
-        return QWidget::event(e);
-    }
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            followChildren();
-            break;
-        default:
-            break;
-        }
-        return QWidget::eventFilter(watched, e);
-    }
-
-private:
-    void followChildren() {
-        QRegion region;
-        for (auto* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!child->isHidden())
-                region += child->geometry();
-        }
-        // An empty mask would mean no mask at all: keep one pixel outside the host instead.
-        setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
-    }
-};
-
-} // namespace
-
-// Fades the whole card in and grows it from 0.96 about its centre.
-class DialogEntranceEffect : public QGraphicsEffect {
-public:
-    using QGraphicsEffect::QGraphicsEffect;
-    double progress() const { return m_progress; }
-    void setProgress(double t) {
-        m_progress = t;
-        update();
-    }
-
-protected:
-    void draw(QPainter* painter) override {
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        const double scale = 0.96 + 0.04 * m_progress;
-        const QPointF centre = QRectF(QPointF(offset), pixmap.deviceIndependentSize()).center();
-        painter->save();
-        painter->setOpacity(m_progress);
-        painter->translate(centre);
-        painter->scale(scale, scale);
-        painter->translate(-centre);
-        painter->drawPixmap(offset, pixmap);
-        painter->restore();
-    }
-
-private:
-    double m_progress = 0;
-};
-
-// One resize handle: a transparent bar or corner square with its own cursor.
-class DialogResizeHandle : public QWidget {
-public:
-    DialogResizeHandle(CommonDialog* dialog, ResizeEdge edge) : QWidget(dialog), m_dialog(dialog), m_edge(edge) {
-        setObjectName(QStringLiteral("dialog_resize_") + resizeEdgeName(edge));
-        setAttribute(Qt::WA_NoSystemBackground);
-        setCursor(resizeCursorFor(edge));
-    }
-    ResizeEdge edge() const { return m_edge; }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override { m_last = e->globalPosition(); }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        if (!(e->buttons() & Qt::LeftButton))
-            return;
-        const QPointF delta = e->globalPosition() - m_last;
-        m_last = e->globalPosition();
-        m_dialog->resizeBy(m_edge, delta);
-    }
-
-private:
-    CommonDialog* m_dialog;
-    ResizeEdge m_edge;
-    QPointF m_last;
-};
-
-// The coloured header: grip, title, actions, close button; panning it moves the dialog.
-class DialogHeaderWidget : public QWidget {
-public:
-    DialogHeaderWidget(CommonDialog* dialog, const CommonDialogOptions& o) : QWidget(dialog), m_dialog(dialog) {
-        setObjectName(QStringLiteral("dialog_header"));
-        setFixedHeight(qRound(48 * dialog->geometryRules().scale.heightFactor()));
-        setCursor(Qt::SizeAllCursor);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 0, 10, 0);
-        row->setSpacing(0);
-        auto* grip = new QLabel(this);
-        grip->setFixedSize(28, 28);
-        row->addWidget(grip);
-        row->addSpacing(10);
-        auto* title = new QLabel(o.title, this);
-        title->setObjectName(QStringLiteral("dialog_title"));
-        title->setTextFormat(Qt::PlainText);
-        const auto style = wt::openSans({.color = wt::white(), .fontSize = 14.5, .fontWeight = 700});
-        title->setFont(style.font);
-        QPalette pal = title->palette();
-        pal.setColor(QPalette::WindowText, style.color);
-        title->setPalette(pal);
-        title->setMinimumWidth(0);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(title, 1);
-        for (QWidget* action : o.titleActions) {
-            action->setParent(this);
-            row->addWidget(action);
-        }
-        if (!o.titleActions.isEmpty())
-            row->addSpacing(12);
-        if (o.allowClose) {
-            auto* close = new DialogCloseButton(this);
-            row->addWidget(close);
-            QObject::connect(close, &QAbstractButton::clicked, dialog, [dialog] {
-                if (dialog->m_options.onCancel)
-                    dialog->m_options.onCancel();
-                dialog->closeFromFrame();
-            });
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        // The header carries white text: the theme's header is the accent fill made for it.
-        const ThemePalette palette(m_dialog->dark());
-        const QColor given = m_dialog->m_options.headerColor.value_or(palette.role(VisualRole::accentFill));
-        QLinearGradient g(QRectF(rect()).topLeft(), QRectF(rect()).bottomRight());
-        if (isThemeHeader(given)) {
-            g.setColorAt(0, palette.role(VisualRole::accentFill));
-            g.setColorAt(1, palette.role(VisualRole::accentFillDeep));
-        } else {
-            g.setColorAt(0, given);
-            g.setColorAt(1, wt::mix(given, wt::black(), 0.18));
-        }
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), g);
-        const QRectF grip(12, (height() - 28) / 2.0, 28, 28);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(wt::white(), 0.16));
-        p.drawRoundedRect(grip, 8, 8);
-        SvgIcon::paintGlyph(p, grip, QStringLiteral("drag_indicator"), 15, wt::white());
-    }
-    void mousePressEvent(QMouseEvent* e) override { m_last = e->globalPosition(); }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        if (!(e->buttons() & Qt::LeftButton))
-            return;
-        m_dialog->moveBy(e->globalPosition() - m_last);
-        m_last = e->globalPosition();
-    }
-
-private:
-    CommonDialog* m_dialog;
-    QPointF m_last;
-};
-
-namespace {
-
-// The content a caller made for a dialog that is not made (no window, or a copy already open):
-// nobody else holds it, so it goes here.
-void dropUntakenDialogContent(CommonDialogOptions& options) {
-    if (options.content && !options.content->parent())
-        delete options.content;
-    options.content = nullptr;
-}
-
-} // namespace
-
-CommonDialog* CommonDialog::show(QWidget* context, CommonDialogOptions options) {
-    auto* ctx = WindowContext::of(context);
-    if (!ctx) {
-        dropUntakenDialogContent(options);
-        return nullptr;
-    }
-    std::optional<QString> key;
-    if (options.preventDuplicate != false)
-        key = options.duplicateKey.value_or(options.title);
-    if (key) {
-        const auto it = ctx->openByDuplicateKey.constFind(*key);
-        if (it != ctx->openByDuplicateKey.constEnd()) {
-            const auto tracked = *it;
-            if (!tracked.dialog || !ctx->overlay()->isMounted(tracked.dialog)) {
-                ctx->openByDuplicateKey.remove(*key);
-            } else if (options.preventDuplicate == true) {
-                dropUntakenDialogContent(options);
-                CommonDialog* existing = tracked.dialog;
-                if (!ctx->activeDialogs.isEmpty() && ctx->activeDialogs.last() == existing)
-                    return existing;
-                ctx->activeDialogs.removeAll(existing);
-                ctx->activeDialogs.append(existing);
-                ctx->overlay()->bringToFront(existing);
-                return existing;
-            } else {
-                ctx->openByDuplicateKey.remove(*key);
-                ctx->activeDialogs.removeAll(tracked.dialog);
-                ctx->overlay()->remove(tracked.dialog);
-                if (tracked.onClose)
-                    tracked.onClose();
-            }
-        }
-    }
-    auto* dialog = new CommonDialog(context->window(), std::move(options));
-    if (key)
-        ctx->openByDuplicateKey.insert(*key, {dialog, dialog->m_options.onClose});
-    ctx->activeDialogs.append(dialog);
-    if (dialog->m_options.modal)
-        dialog->mountBarrier();
-    ctx->overlay()->insert(dialog);
-    dialog->focusFirstField();
-    return dialog;
-}
-
-void CommonDialog::mountBarrier() {
-    auto* ctx = WindowContext::of(this);
-    auto* barrier = new DialogBarrier(parentWidget(), dark());
-    m_barrier = barrier;
-    ctx->overlay()->insert(barrier, true);
-    QPointer<QWidget> guardBarrier(barrier);
-    connect(ctx->overlay(), &OverlayHost::entryRemoved, barrier, [this, guardBarrier](QWidget* entry) {
-        if (entry == this && guardBarrier)
-            WindowContext::of(guardBarrier)->overlay()->remove(guardBarrier);
-    });
-    connect(this, &QObject::destroyed, barrier, [guardBarrier] {
-        if (guardBarrier)
-            guardBarrier->deleteLater();
-    });
-    new ModalInputGuard(this, [this](const QObject* object) { return isInside(object); });
-}
-
-bool CommonDialog::isInside(const QObject* object) const {
-    const auto* widget = qobject_cast<const QWidget*>(object);
-    if (!widget)
-        return false;
-    if (widget == this || isAncestorOf(widget))
-        return true;
-    // Entries stacked above this dialog (pickers, dropdown cards, toasts) keep their input.
-    const QList<QWidget*> entries = WindowContext::of(this)->overlay()->entries();
-    const qsizetype own = entries.indexOf(const_cast<CommonDialog*>(this));
-    for (qsizetype i = own + 1; own >= 0 && i < entries.size(); ++i) {
-        if (entries[i] == widget || entries[i]->isAncestorOf(widget))
-            return true;
-    }
-    return false;
-}
-
-void CommonDialog::focusFirstField() {
-    QWidget* target = nullptr;
-    if (m_body) {
-        for (QLineEdit* edit : m_body->findChildren<QLineEdit*>()) {
-            if (edit->isVisibleTo(this) && edit->isEnabled() && edit->focusPolicy() != Qt::NoFocus) {
-                target = edit;
-                break;
-            }
-        }
-    }
-    // With nothing to type in, the keyboard starts on the dialog's default answer (its save or
-    // Yes button), never on the close cross of its header.
-    if (!target) {
-        auto* answer = findChild<QWidget*>(QStringLiteral("dialog_save"));
-        if (answer && answer->isVisibleTo(this) && answer->isEnabled() && answer->focusPolicy() != Qt::NoFocus)
-            target = answer;
-    }
-    if (!target) {
-        for (QWidget* child : findChildren<QWidget*>()) {
-            if (child->objectName() == u"dialog_close")
-                continue;
-            if (child->isVisibleTo(this) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
-                target = child;
-                break;
-            }
-        }
-    }
-    if (target)
-        target->setFocus(Qt::PopupFocusReason);
-    else
-        setFocus(Qt::PopupFocusReason);
-}
-
-void CommonDialog::closeDialogs(const QList<QPointer<CommonDialog>>& dialogs) {
-    for (const QPointer<CommonDialog>& dialog : dialogs) {
-        if (!dialog)
-            continue;
-        auto* ctx = WindowContext::of(dialog);
-        if (!ctx->overlay()->isMounted(dialog))
-            continue;
-        for (auto it = ctx->openByDuplicateKey.begin(); it != ctx->openByDuplicateKey.end();)
-            it = it->dialog == dialog ? ctx->openByDuplicateKey.erase(it) : std::next(it);
-        ctx->activeDialogs.removeAll(dialog);
-        ctx->overlay()->remove(dialog);
-    }
-}
-
-bool CommonDialog::closeRecent(QWidget* context) {
-    auto* ctx = WindowContext::of(context);
-    ctx->activeDialogs.removeAll(nullptr);
-    if (ctx->activeDialogs.isEmpty())
-        return false;
-    QPointer<CommonDialog> last = ctx->activeDialogs.takeLast();
-    for (auto it = ctx->openByDuplicateKey.begin(); it != ctx->openByDuplicateKey.end();) {
-        it = it->dialog == last ? ctx->openByDuplicateKey.erase(it) : std::next(it);
-    }
-    ctx->overlay()->remove(last);
-    return true;
-}
-
-void CommonDialog::closeAll(QWidget* context) {
-    auto* ctx = WindowContext::of(context);
-    while (!ctx->activeDialogs.isEmpty())
-        ctx->overlay()->remove(ctx->activeDialogs.takeLast());
-    ctx->openByDuplicateKey.clear();
-}
-
-void CommonDialog::closeByDuplicateKeysExcept(QWidget* context, const QString& key) {
-    auto* ctx = WindowContext::of(context);
-    for (const QString& k : exclusiveKeys()) {
-        if (k == key)
-            continue;
-        const auto tracked = ctx->openByDuplicateKey.take(k);
-        if (tracked.dialog) {
-            ctx->activeDialogs.removeAll(tracked.dialog);
-            ctx->overlay()->remove(tracked.dialog);
-        }
-    }
-}
-
-QList<CommonDialog*> CommonDialog::openDialogs(QWidget* context) {
-    QList<CommonDialog*> out;
-    auto* ctx = WindowContext::of(context);
-    for (const auto& d : ctx->activeDialogs) {
-        if (d && ctx->overlay()->isMounted(d))
-            out.append(d);
-    }
-    return out;
-}
 
 CommonDialog::CommonDialog(QWidget* window, CommonDialogOptions options)
     : QFrame(window), m_options(std::move(options)) {
@@ -601,7 +80,6 @@ DialogGeometry CommonDialog::geometryRules() const {
 }
 
 void CommonDialog::build() {
-    const bool isDark = dark();
     auto* column = new QVBoxLayout(this);
     const int room = m_resizable ? kHandleRoom : 0;
     column->setContentsMargins(1 + room, 1 + room, 1 + room, 1 + room);
@@ -617,9 +95,7 @@ void CommonDialog::build() {
             if (!self)
                 return;
             auto* ctx = WindowContext::of(self);
-            for (auto it = ctx->openByDuplicateKey.begin(); it != ctx->openByDuplicateKey.end();)
-                it = it->dialog == self ? ctx->openByDuplicateKey.erase(it) : std::next(it);
-            ctx->activeDialogs.removeAll(self);
+            forgetOpenDialog(*ctx, self);
             ctx->overlay()->remove(self);
         });
     }
@@ -664,7 +140,7 @@ void CommonDialog::build() {
         bar->setObjectName(QStringLiteral("dialog_button_bar"));
         bar->setAutoFillBackground(true);
         QPalette pal = bar->palette();
-        pal.setColor(QPalette::Window, wt::fieldFill(isDark));
+        pal.setColor(QPalette::Window, ThemePalette(dark()).role(VisualRole::surfaceRaised));
         bar->setPalette(pal);
         auto* row = new QHBoxLayout(bar);
         row->setContentsMargins(16, 12, 16, 12);
@@ -827,39 +303,6 @@ void CommonDialog::finishEntrance() {
         animation->stop();
 }
 
-QWidget* CommonDialog::openPickerHost(QWidget* context) {
-    if (!context)
-        return nullptr;
-    auto* ctx = WindowContext::of(context);
-    if (!ctx)
-        return nullptr;
-    auto* host = new PickerOnTopHost(context->window());
-    ctx->overlay()->insert(host, true);
-    return host;
-}
-
-QCoro::Task<bool> CommonDialog::afterNextFrame(QPointer<QWidget> host) {
-    QTimer frame;
-    frame.setSingleShot(true);
-    frame.start(0);
-    co_await frame;
-    if (!host)
-        co_return false;
-    auto* ctx = WindowContext::of(host.data());
-    co_return ctx && ctx->overlay()->isMounted(host.data());
-}
-
-void CommonDialog::closePickerHost(QWidget* host) {
-    if (!host)
-        return;
-    if (auto* ctx = WindowContext::of(host))
-        ctx->overlay()->remove(host);
-}
-
-void CommonDialog::pickerFailed(const char* what) {
-    qCWarning(lcWidgets, "[widgets] a picker shown on top failed: %s", what);
-}
-
 void CommonDialog::applyRect(const QRectF& rect) {
     const DialogGeometry rules = geometryRules();
     const double w = m_resizable ? rect.width() : rules.fixedWidth();
@@ -888,9 +331,7 @@ void CommonDialog::closeFromFrame() {
     if (!m_options.allowClose)
         return;
     auto* ctx = WindowContext::of(this);
-    for (auto it = ctx->openByDuplicateKey.begin(); it != ctx->openByDuplicateKey.end();)
-        it = it->dialog == this ? ctx->openByDuplicateKey.erase(it) : std::next(it);
-    ctx->activeDialogs.removeAll(this);
+    forgetOpenDialog(*ctx, this);
     const auto onClose = m_options.onClose;
     ctx->overlay()->remove(this);
     if (onClose)

@@ -64,6 +64,8 @@ private:
     QWidget* buildSplitFilters();
     QWidget* buildSampleFilters(bool bonus);
     QWidget* buildRolloverFilters();
+    // The columns of the Ban Script and Split Script tables, with their tick-all headers.
+    void setListColumns();
     AppDropdown* exchangeDropdown(const QString& name, double width, bool rollover);
 
     std::shared_ptr<ScriptSettingsBloc> m_bloc;

@@ -1,0 +1,277 @@
+#pragma once
+// Shared by the frame reader's two files (the walk over a tick and the cold reading of a book's
+// levels): the tick keys, the slots a walk fills, and the readers of one value. Only these two
+// files see the on-demand parser; both compile with SIMDJSON_THREADS_ENABLED (socket.cmake).
+#include "core/ws_service/ws_frame.h"
+
+#include <QList>
+
+#include <simdjson.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string_view>
+
+namespace brakenvale::ws_tick {
+
+namespace sj = simdjson::ondemand;
+
+// The keys the tick reader looks at, in one table so that a field's key is matched once.
+enum TickKey {
+    tkSymbol,
+    tkS,
+    tkBid,
+    tkBuy,
+    tkBuyPrice,
+    tkBp,
+    tkAsk,
+    tkSell,
+    tkSellPrice,
+    tkAp,
+    tkLtp,
+    tkLast,
+    tkPrice,
+    tkC,
+    tkChangePercent,
+    tkChangePct24h,
+    tkNetChangePercent,
+    tkCp,
+    tkHigh24h,
+    tkHigh,
+    tkLow24h,
+    tkLow,
+    tkOpen,
+    tkClose,
+    tkPrevClose,
+    tkBuyQty,
+    tkSellQty,
+    tkTbq,
+    tkTsq,
+    tkVolume,
+    tkAveragePrice,
+    tkLowerCircuit,
+    tkUpperCircuit,
+    tkTimestamp,
+    tkDepth,
+    tkBids,
+    tkAsks,
+    tkData,
+    tkType,
+    tkAction,
+    tkEvent,
+    tkSubscribed,
+    tkHasCachedTick,
+    tkCount
+};
+
+constexpr std::array<std::string_view, tkCount> kTickKeyNames{"symbol",
+                                                              "s",
+                                                              "bid",
+                                                              "buy",
+                                                              "buy_price",
+                                                              "bp",
+                                                              "ask",
+                                                              "sell",
+                                                              "sell_price",
+                                                              "ap",
+                                                              "ltp",
+                                                              "last",
+                                                              "price",
+                                                              "c",
+                                                              "change_percent",
+                                                              "change_pct_24h",
+                                                              "netChangePercent",
+                                                              "cp",
+                                                              "high_24h",
+                                                              "high",
+                                                              "low_24h",
+                                                              "low",
+                                                              "open",
+                                                              "close",
+                                                              "prev_close",
+                                                              "buy_qty",
+                                                              "sell_qty",
+                                                              "tbq",
+                                                              "tsq",
+                                                              "volume",
+                                                              "average_price",
+                                                              "lower_circuit_limit",
+                                                              "upper_circuit_limit",
+                                                              "timestamp",
+                                                              "depth",
+                                                              "bids",
+                                                              "asks",
+                                                              "data",
+                                                              "type",
+                                                              "action",
+                                                              "event",
+                                                              "subscribed",
+                                                              "has_cached_tick"};
+
+// The keys of each length, so that a key is compared only with the names it could be.
+struct TickKeysByLength {
+    std::array<std::array<qint8, 8>, 20> indexes{};
+    std::array<quint8, 20> counts{};
+};
+
+constexpr TickKeysByLength makeTickKeysByLength() {
+    TickKeysByLength table;
+    for (int i = 0; i < tkCount; ++i) {
+        const size_t length = kTickKeyNames[size_t(i)].size();
+        table.indexes[length][table.counts[length]++] = qint8(i);
+    }
+    return table;
+}
+
+constexpr TickKeysByLength kTickKeysByLength = makeTickKeysByLength();
+inline int tickKeyIndex(std::string_view key) {
+    if (key.size() >= kTickKeysByLength.counts.size())
+        return -1;
+    const auto& candidates = kTickKeysByLength.indexes[key.size()];
+    const int count = kTickKeysByLength.counts[key.size()];
+    for (int i = 0; i < count; ++i) {
+        if (kTickKeyNames[size_t(candidates[size_t(i)])] == key)
+            return candidates[size_t(i)];
+    }
+    return -1;
+}
+
+// What one key of one object held.
+struct TickSlot {
+    enum class State : quint8 { absent, null, number, text, boolean, other };
+    State state;
+    double number;
+    std::string_view text; // in the parser's string buffer, valid for the present frame
+};
+
+// The slots of one object. Only `seen` is set up front (one bit per key given): a slot is
+// written when its key turns up and read only then, so a frame does not clear every slot.
+// The four level lists of a book, in the order they are looked for: "buy", "bids", "sell", "asks".
+enum LevelList { llBuy, llBids, llSell, llAsks, llCount };
+
+struct TickBook {
+    quint8 seen = 0; // one bit per list that was an array
+    std::array<QList<WsDepthLevel>, llCount> lists;
+
+    // The first list present of the two names of a side (bids: buy, bids; asks: sell, asks).
+    const QList<WsDepthLevel>* side(LevelList first, LevelList second) const {
+        if ((seen >> first) & 1U)
+            return &lists[size_t(first)];
+        if ((seen >> second) & 1U)
+            return &lists[size_t(second)];
+        return nullptr;
+    }
+};
+
+struct TickSlots {
+    quint64 seen = 0;
+    std::array<TickSlot, tkCount> slot;
+    // Made when the object carries a book: its own "buy", "bids", "sell", "asks" lists and the
+    // lists of its "depth" object. Plain ticks never pay for it.
+    struct Books {
+        TickBook levels;
+        TickBook depth;
+    };
+    std::unique_ptr<Books> books;
+    Books& ensureBooks() {
+        if (!books)
+            books = std::make_unique<Books>();
+        return *books;
+    }
+
+    bool has(int key) const { return (seen >> key) & 1U; }
+    bool present(int key) const { return has(key) && slot[size_t(key)].state != TickSlot::State::null; }
+};
+
+static_assert(tkCount <= 64, "one bit per tick key");
+
+// A number token of more than 19 characters, or one read as zero, looked at again from its text
+// (kept out of the callers' loops).
+[[gnu::noinline, gnu::cold]] bool rereadFrameNumber(std::string_view token, double& out);
+
+// Whether the double is a whole number that a qint64 holds exactly: [-2^63, 2^63).
+inline bool isWholeInt64(double number) {
+    return std::floor(number) == number && number >= -9223372036854775808.0 && number < 9223372036854775808.0;
+}
+
+// Reads a number of the frame as the general decoder (QJsonDocument) reads it, or returns false
+// so that the frame goes to that decoder. The contract both paths keep:
+// - a number is its correctly rounded double, however many digits it is written with. The
+//   on-demand parser's own reading is kept only for numbers of at most 19 digits: this simdjson
+//   misreads "0." followed by 20 digits or more (0.8567123456789012345678 as 0.00078); longer
+//   ones are read again by std::from_chars.
+// - a number beyond the doubles' range (1e400), or one that is not zero but rounds to zero
+//   (1e-400), makes the text invalid JSON for the general decoder, so the frame is no tick there:
+//   false here, whether the number is a price or in a field the tick does not read.
+// - every zero is +0: the general decoder keeps -0 and -0.0 as the integer 0.
+[[gnu::always_inline]] inline bool readFrameNumber(sj::value& value, double& out) {
+    const std::string_view token = value.raw_json_token(); // up to the next structural character
+    if (value.get_double().get(out))
+        return false;
+    if (token.size() > 19 || out == 0) [[unlikely]]
+        return rereadFrameNumber(token, out);
+    return true;
+}
+
+// Reads (and so validates) a value whose content does not matter.
+bool consumeTickValue(sj::value value);
+
+[[gnu::always_inline]] inline bool captureTickValue(sj::value value, TickSlot& slot) {
+    sj::json_type type;
+    if (value.type().get(type))
+        return false;
+    switch (type) {
+    case sj::json_type::number:
+        slot.state = TickSlot::State::number;
+        return readFrameNumber(value, slot.number);
+    case sj::json_type::string:
+        slot.state = TickSlot::State::text;
+        return !value.get_string().get(slot.text);
+    case sj::json_type::null: {
+        bool isNull = false;
+        slot.state = TickSlot::State::null;
+        return !value.is_null().get(isNull) && isNull;
+    }
+    case sj::json_type::boolean: {
+        bool flag = false;
+        slot.state = TickSlot::State::boolean;
+        if (value.get_bool().get(flag))
+            return false;
+        slot.number = flag ? 1 : 0;
+        return true;
+    }
+    default:
+        slot.state = TickSlot::State::other;
+        return consumeTickValue(value);
+    }
+}
+
+// The same rule as readWsTick: a number as it is, a text parsed as a decimal, otherwise 0.
+double tickSlotNumber(const TickSlot* slot);
+// The same rule as readWsTick: a number truncated, a text parsed as an integer, otherwise 0.
+qint64 tickSlotQuantity(const TickSlot* slot);
+
+inline int levelListOf(int key) {
+    switch (key) {
+    case tkBuy:
+        return llBuy;
+    case tkBids:
+        return llBids;
+    case tkSell:
+        return llSell;
+    case tkAsks:
+        return llAsks;
+    default:
+        return -1;
+    }
+}
+
+enum class BookField { taken, notBook, failed };
+
+// A field of a book key ("depth", or "buy", "sell", "bids", "asks" when it is a list) read into
+// the slots' books. Kept out of the walk's own loop, so that plain ticks run the loop as tight
+// as before.
+[[gnu::noinline, gnu::cold]] BookField captureBookField(sj::value value, TickSlots& slots, int index);
+
+} // namespace brakenvale::ws_tick

@@ -1,0 +1,334 @@
+#include "features/order_books/presentation/pending_order_dialogs.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/order_books/presentation/order_book_screens.h"
+#include "features/order_books/presentation/pending_order_dialogs_internal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brakenvale {
+namespace {
+
+constexpr char kCancelAllUsers[] = "All Users";
+
+// "Cancel Order" over several orders: tick them (all at first), narrow them to one user,
+// confirm, and they are cancelled in one request.
+class CancelAllContent final : public QWidget {
+public:
+    CancelAllContent(PendingOrderActionHost* book, QList<PendingOrder> orders,
+                     std::shared_ptr<QPointer<CommonDialog>> self)
+        : m_book(book), m_orders(std::move(orders)), m_self(std::move(self)) {
+        for (const PendingOrder& o : m_orders)
+            m_selected << o.id;
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 12, 16, 16);
+        column->setSpacing(10);
+        if (!book->context().isClient()) {
+            QStringList users{QString::fromLatin1(kCancelAllUsers)};
+            for (const PendingOrder& o : m_orders)
+                if (!users.contains(o.userId))
+                    users << o.userId;
+            auto* bar = new QHBoxLayout;
+            AppDropdownOptions options;
+            options.type = AppDropdownType::search;
+            options.hint = QStringLiteral("Username");
+            options.searchHint = QStringLiteral("Search & Add");
+            options.items = users;
+            m_users = new AppDropdown(options, this);
+            m_users->setObjectName(QStringLiteral("cancelAllUser"));
+            m_users->setValue(QString::fromLatin1(kCancelAllUsers));
+            connect(m_users, &AppDropdown::changed, this, [this](const QString& value) { m_chosenUser = value; });
+            bar->addWidget(m_users);
+            bar->addStretch(1);
+            QPushButton* view = pendingDialogButton(QStringLiteral("View"), PendingButtonLook::buy, this,
+                                                    QStringLiteral("cancelAllView"));
+            connect(view, &QPushButton::clicked, this, [this] {
+                m_appliedUser = m_chosenUser;
+                m_selected.clear();
+                showRows();
+            });
+            bar->addWidget(view);
+            column->addLayout(bar);
+        }
+        ViewDataTableOptions table;
+        table.columns = columns();
+        table.emptyMessage = QStringLiteral("Nothing to show yet");
+        QPointer<CancelAllContent> guard(this);
+        table.onRowTap = [guard](int sourceRow) {
+            if (guard && guard->m_book && sourceRow >= 0 && sourceRow < int(guard->m_shown.size()))
+                PendingOrderDialogs::openTradeDetails(guard->m_book, guard->m_shown[sourceRow]);
+        };
+        m_table = new ViewDataTable(std::move(table), this);
+        m_table->setObjectName(QStringLiteral("cancelAllTable"));
+        m_table->setMinimumHeight(280);
+        column->addWidget(m_table, 1);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        m_no =
+            pendingDialogButton(QStringLiteral("No"), PendingButtonLook::outlined, this, QStringLiteral("cancelAllNo"));
+        m_yes =
+            pendingDialogButton(QStringLiteral("Yes"), PendingButtonLook::buy, this, QStringLiteral("cancelAllYes"));
+        m_no->setFixedWidth(160);
+        m_yes->setFixedWidth(160);
+        buttons->addWidget(m_no);
+        buttons->addWidget(m_yes);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+        connect(m_no, &QPushButton::clicked, this, [this] { no(); });
+        connect(m_yes, &QPushButton::clicked, this, [this] { confirm(); });
+        connect(book, &PendingOrderActionHost::livePricesChanged, this, [this] {
+            if (m_table->model().rows())
+                m_table->model().refreshAllRows();
+        });
+        showRows();
+    }
+
+    QList<qint64> idsToSend() const {
+        QList<qint64> ids;
+        for (const QString& id : m_selected) {
+            bool ok = false;
+            const qint64 n = id.trimmed().toLongLong(&ok);
+            if (ok && n > 0)
+                ids << n;
+        }
+        return ids;
+    }
+
+private:
+    QList<ViewTableColumn> columns() {
+        ViewTableColumn tick{.id = "checkbox", .label = "", .width = 56, .sortable = false};
+        tick.alignment = Qt::AlignCenter;
+        HeaderContent all;
+        QPointer<CancelAllContent> self(this);
+        all.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
+            TableSelectionCheckbox::paint(p, cell, self && self->allTicked() ? 1.0 : 0.0, dark);
+        };
+        all.onTap = [self] {
+            if (!self)
+                return;
+            if (self->allTicked()) {
+                self->m_selected.clear();
+            } else {
+                for (const PendingOrder& o : self->m_shown)
+                    if (!self->m_selected.contains(o.id))
+                        self->m_selected << o.id;
+            }
+            self->repaintTable();
+        };
+        tick.headerContent = all;
+        return {tick,
+                {.id = "exchange", .label = "EXCH", .width = 80},
+                {.id = "symbol", .label = "SYMBOL", .width = 120},
+                {.id = "buySell", .label = "B/S", .width = 250},
+                {.id = "qty", .label = "QTY", .width = 90, .numeric = true},
+                {.id = "lot", .label = "LOT", .width = 80, .numeric = true},
+                {.id = "price", .label = "PRICE", .width = 110, .numeric = true},
+                {.id = "orderDateTime", .label = "ORDER D/T", .width = 200},
+                {.id = "modifyOrderDateTime", .label = "MODIFY ORDER D/T", .width = 200},
+                {.id = "cmp", .label = "CMP", .width = 120, .numeric = true}};
+    }
+    bool allTicked() const {
+        if (m_shown.empty())
+            return false;
+        return std::all_of(m_shown.begin(), m_shown.end(),
+                           [this](const PendingOrder& o) { return m_selected.contains(o.id); });
+    }
+    void repaintTable() {
+        if (m_table->model().rows())
+            m_table->model().refreshAllRows();
+        m_table->update();
+        for (QWidget* child : m_table->findChildren<QWidget*>())
+            child->update();
+    }
+    void showRows() {
+        m_shown.clear();
+        const bool everyone = m_appliedUser.isEmpty() || m_appliedUser == QLatin1String(kCancelAllUsers);
+        for (const PendingOrder& o : m_orders)
+            if (everyone || o.userId == m_appliedUser)
+                m_shown.push_back(o);
+        TableRows<PendingOrder>::Functions fn;
+        fn.rowKey = [](const PendingOrder& r) { return r.id; };
+        QPointer<CancelAllContent> self(this);
+        QPointer<PendingOrderActionHost> book = m_book;
+        fn.cellBuilder = [self, book](const PendingOrder& r, const ViewTableColumn& c) -> CellContent {
+            if (c.id == u"checkbox") {
+                const bool ticked = self && self->m_selected.contains(r.id);
+                CellContent box = CellContent::customCell(
+                    [ticked](QPainter& p, const QRectF& area, bool dark) {
+                        TableSelectionCheckbox::paint(p, area, ticked ? 1.0 : 0.0, dark);
+                    },
+                    ticked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
+                const QString id = r.id;
+                box.onTapAt = [self, id](QPointF, QSizeF) {
+                    if (!self)
+                        return;
+                    if (self->m_selected.contains(id))
+                        self->m_selected.removeAll(id);
+                    else
+                        self->m_selected << id;
+                    self->repaintTable();
+                };
+                return box;
+            }
+            if (c.id == u"price") {
+                CellContent cell = CellContent::priceCell(std::abs(r.triggerPrice));
+                cell.color = themeColor(isBuySide(r.buySell) ? ColorRole::accent : ColorRole::negative, false);
+                return cell;
+            }
+            if (c.id == u"qty") {
+                CellContent cell = CellContent::numberCell(std::abs(r.qty));
+                cell.color = themeColor(isBuySide(r.buySell) ? ColorRole::accent : ColorRole::negative, false);
+                return cell;
+            }
+            if (c.id == u"modifyOrderDateTime" && r.modifyOrderDt == r.orderDt)
+                return CellContent::textCell(QStringLiteral("-"));
+            const PositionQuoteBook quotes = book ? book->context().quotes() : PositionQuoteBook();
+            const bool spread = book && book->context().spreadAware();
+            return pendingOrderCellFor(r, c.id, quotes, spread);
+        };
+        fn.sortValue = [](const PendingOrder& r, const QString& id) -> SortValue {
+            if (id == u"exchange")
+                return SortValue(r.exchange);
+            if (id == u"symbol")
+                return SortValue(r.symbol);
+            if (id == u"buySell")
+                return SortValue(r.buySell);
+            if (id == u"qty")
+                return SortValue(r.qty);
+            if (id == u"lot")
+                return SortValue(r.lot);
+            return SortValue(QString());
+        };
+        m_table->setRows(std::make_shared<TableRows<PendingOrder>>(m_shown, std::move(fn)), ++m_generation);
+    }
+    void no() {
+        if (m_state == OrderActionState::submitting)
+            return;
+        QPointer<PendingOrderActionHost> book = m_book;
+        std::optional<PendingOrder> first = m_shown.empty() ? std::nullopt : std::optional(m_shown.front());
+        if (*m_self)
+            CommonDialog::closeDialogs({*m_self}); // destroys this content
+        if (first && book)
+            QTimer::singleShot(0, book, [book, order = *first] {
+                if (book)
+                    PendingOrderDialogs::openTradeDetails(book, order);
+            });
+    }
+    void confirm() {
+        if (m_state == OrderActionState::submitting || m_selected.isEmpty() || !m_book)
+            return;
+        const QList<qint64> ids = idsToSend();
+        if (ids.isEmpty()) {
+            pendingDialogToast(m_book, QStringLiteral("Please select at least one order."), false);
+            return;
+        }
+        auto question = std::make_shared<QPointer<CommonDialog>>();
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(16, 12, 16, 16);
+        column->setSpacing(16);
+        QLabel* text = pendingDialogLabel(QStringLiteral("Are You Sure you want to Delete All Orders?"), content);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        auto* buttons = new QHBoxLayout;
+        QPushButton* no = pendingDialogButton(QStringLiteral("No"), PendingButtonLook::outlined, content,
+                                              QStringLiteral("cancelAllConfirmNo"));
+        QPushButton* yes = pendingDialogButton(QStringLiteral("Yes"), PendingButtonLook::buy, content,
+                                               QStringLiteral("cancelAllConfirmYes"));
+        buttons->addWidget(no);
+        buttons->addWidget(yes);
+        column->addLayout(buttons);
+        QPointer<CancelAllContent> self(this);
+        QObject::connect(no, &QPushButton::clicked, content, [question] {
+            if (*question)
+                CommonDialog::closeDialogs({*question});
+        });
+        QObject::connect(yes, &QPushButton::clicked, content, [question, self, ids] {
+            if (*question)
+                CommonDialog::closeDialogs({*question});
+            if (self)
+                self->submit(ids);
+        });
+        CommonDialogOptions options;
+        options.title = QStringLiteral("Want to Delete Orders ?");
+        options.content = content;
+        options.width = 450;
+        options.showButtons = false;
+        options.scrollable = false;
+        *question = CommonDialog::show(m_book, std::move(options));
+    }
+    void submit(QList<qint64> ids) {
+        if (m_state == OrderActionState::submitting || !m_book)
+            return;
+        m_state = OrderActionState::submitting;
+        m_no->setEnabled(false);
+        m_yes->setEnabled(false);
+        run(QPointer<CancelAllContent>(this), std::move(ids));
+    }
+    static QCoro::Task<> run(QPointer<CancelAllContent> self, QList<qint64> ids) {
+        QPointer<PendingOrderActionHost> book = self->m_book;
+        auto call = book->cancelOrders(ids);
+        const Result<BulkCancelOrdersResult> reply = co_await call;
+        if (!self || !book)
+            co_return;
+        const PendingCancelOutcome outcome =
+            reply ? pendingCancelOutcome(reply.value(), int(ids.size()))
+                  : PendingCancelOutcome{.ok = false, .message = reply.failure().message()};
+        if (!outcome.ok) {
+            self->m_state = OrderActionState::initial;
+            self->m_no->setEnabled(true);
+            self->m_yes->setEnabled(true);
+            pendingDialogToast(book, outcome.message, false);
+            co_return;
+        }
+        self->m_state = OrderActionState::completed;
+        CommonDialog::closeDialogs({*self->m_self}); // destroys this content
+        pendingDialogToast(book, pendingCancelSuccessText(outcome), true);
+        book->orderChanged();
+    }
+
+    QPointer<PendingOrderActionHost> m_book;
+    QList<PendingOrder> m_orders;
+    std::shared_ptr<QPointer<CommonDialog>> m_self;
+    QStringList m_selected; // in the order of ticking
+    QString m_chosenUser = QString::fromLatin1(kCancelAllUsers);
+    QString m_appliedUser;
+    std::vector<PendingOrder> m_shown;
+    OrderActionState m_state = OrderActionState::initial;
+    AppDropdown* m_users = nullptr;
+    ViewDataTable* m_table = nullptr;
+    QPushButton* m_no = nullptr;
+    QPushButton* m_yes = nullptr;
+    quint64 m_generation = 0;
+};
+
+} // namespace
+
+CommonDialog* PendingOrderDialogs::openCancelAll(PendingOrderActionHost* book, QList<PendingOrder> orders) {
+    auto self = std::make_shared<QPointer<CommonDialog>>();
+    CommonDialogOptions options;
+    options.title = QStringLiteral("Cancel Order");
+    options.duplicateKey = QStringLiteral("cancel_all_orders");
+    options.content = new CancelAllContent(book, std::move(orders), self);
+    options.width = 850;
+    options.height = 500;
+    return showPendingDialog(book, std::move(options), self);
+}
+
+} // namespace brakenvale

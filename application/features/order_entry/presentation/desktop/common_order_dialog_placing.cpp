@@ -1,0 +1,186 @@
+#include "features/order_entry/presentation/desktop/common_order_dialog.h"
+
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/stepper_fields.h"
+#include "features/order_entry/domain/trade_lot_quantity.h"
+#include "features/order_entry/presentation/desktop/common_order_dialog_internal.h"
+#include "features/order_entry/presentation/desktop/order_result_dialogs.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace brakenvale {
+
+void CommonOrderDialog::focusPlaceButton() {
+    QTimer::singleShot(0, this, [this] {
+        if (m_services.dialog && m_services.dialog->dialogShown && m_placeButton->isEnabled())
+            m_placeButton->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void CommonOrderDialog::selectSide(bool isSell) {
+    if (!m_services.dialog || m_services.dialog->state().isSell() == isSell)
+        return;
+    m_services.dialog->add(SetOrderSideEvent{isSell});
+    syncLiveQuotePrice();
+}
+
+void CommonOrderDialog::selectOrderType(const QString& value) {
+    if (!m_services.dialog)
+        return;
+    const double remembered = m_services.dialog->state().price;
+    m_services.dialog->add(UpdateOrderTypeEvent{value});
+    // The ticket has taken the new type already (its handlers run at once): the starting price
+    // is set now, not on a later turn, where it would overwrite a price typed meanwhile.
+    if (!m_services.dialog->dialogShown)
+        return;
+    if (requestOrderType(value) == u"MARKET") {
+        syncLiveQuotePrice();
+        return;
+    }
+    const double price = remembered > 0 ? remembered : liveQuotePrice();
+    if (price > 0)
+        m_services.dialog->add(UpdatePriceEvent{limitStopPrice(price)});
+}
+
+double CommonOrderDialog::limitStopPrice(double typed) const {
+    const double tick = m_services.dialog ? m_services.dialog->state().tickSize : 0;
+    return TradeOrderPricePrecision::normalizeLimitStopPrice(typed,
+                                                             tick > 0 ? std::optional<double>(tick) : std::nullopt);
+}
+
+void CommonOrderDialog::placeSide(bool isSell) {
+    if (!m_services.dialog)
+        return;
+    if (m_services.dialog->state().isSell() != isSell)
+        m_services.dialog->add(SetOrderSideEvent{isSell});
+    // A price still being typed is the price placed: a press on Place does not always take the
+    // focus from the field first (a window that is not active, a key that places).
+    if (m_price && m_price->isVisibleTo(this))
+        m_price->commitEdit();
+    syncLiveQuotePrice();
+    submitOrder();
+}
+
+void CommonOrderDialog::submitOrder() {
+    if (!m_services.dialog || !m_services.placement)
+        return;
+    const OrderDialogState s = m_services.dialog->state();
+    const QString type = requestOrderType(s.orderType);
+    if (s.symbol.trimmed().isEmpty())
+        return warn(QStringLiteral("Select a symbol before placing an order."));
+    const bool clientSession = m_services.isClientSession && m_services.isClientSession();
+    if (!clientSession && !(s.clientProfileId && *s.clientProfileId >= 1))
+        return warn(QStringLiteral("Select a client before placing an order."));
+    // A cleared or zero quantity is no order of one unit.
+    if (m_quantity && !m_quantity->hasEntry())
+        return warn(QStringLiteral("Enter a valid quantity."));
+    if (type == u"LIMIT" && !(s.price > 0))
+        return warn(QStringLiteral("Enter a price for limit orders."));
+    if (type == u"SL" && !(s.price > 0))
+        return warn(QStringLiteral("Enter a stop price for stop orders."));
+    if (m_services.placement->state().status == PlaceOrderStatus::loading)
+        return;
+    PlaceOrderParams params;
+    params.symbol = s.symbol.trimmed();
+    params.isSell = s.isSell();
+    params.orderType = type;
+    params.volume = tradeVolume(s);
+    if (type == u"LIMIT")
+        params.price = s.price;
+    if (type == u"SL")
+        params.stopPrice = s.price;
+    if (!clientSession)
+        params.profileId = s.clientProfileId;
+    m_services.placement->add(SubmitPlaceOrderEvent{params});
+}
+
+void CommonOrderDialog::warn(const QString& message) {
+    // At the window's top edge: the place button sits at the panel's foot in both layouts.
+    AppToast::show(this, {.message = message, .tone = SnackBarTone::warning, .margin = QMargins(16, 64, 16, 0)});
+}
+
+void CommonOrderDialog::submitFromKeyboard() {
+    if (!(m_services.placement && m_services.placement->state().status == PlaceOrderStatus::loading))
+        submitOrder();
+}
+
+void CommonOrderDialog::onPlacementState() {
+    const PlaceOrderState now = m_services.placement->state();
+    const PlaceOrderState before = m_lastPlacement;
+    m_lastPlacement = now;
+    render();
+    if (!PlaceOrderState::isApiResultTransition(before, now) || !m_services.dialog)
+        return;
+    const OrderDialogState s = m_services.dialog->state();
+    const QString sessionUser = m_services.sessionUserName ? m_services.sessionUserName() : QString();
+    const QString client = resolveTradeClientName(s.clientName, sessionUser).value_or(QString());
+    if (now.status == PlaceOrderStatus::success) {
+        if (!now.order)
+            return;
+        OrderSuccessDetails details;
+        details.isSell = s.isSell();
+        details.symbol = now.order->symbol.isEmpty() ? s.symbol : now.order->symbol;
+        details.exchange = s.exchange;
+        bool ok = false;
+        const qint64 lots = now.order->lots.trimmed().toLongLong(&ok);
+        details.quantity = ok ? lots : s.quantity;
+        QString shown = now.order->displayPrice();
+        shown.remove(QStringLiteral("—"));
+        const double price = shown.trimmed().toDouble(&ok);
+        details.price = ok ? price : s.price;
+        details.clientName = client;
+        QPointer<QWidget> window = this->window();
+        m_services.dialog->add(CloseOrderDialogEvent{});
+        m_services.placement->add(ResetPlaceOrderEvent{});
+        closeToMarketWatch();
+        if (window)
+            OrderResultDialog::showSuccess(window, details);
+        return;
+    }
+    const QString message = cleanPlaceOrderErrorMessage(now.errorMessage.value_or(QStringLiteral("Order failed.")));
+    m_services.placement->add(ResetPlaceOrderEvent{});
+    OrderResultDialog::showError(this, client, message);
+}
+
+void CommonOrderDialog::closeToMarketWatch() {
+    if (m_services.dialog && m_services.dialog->state().isOpen())
+        m_services.dialog->add(CloseOrderDialogEvent{});
+    // Removed after the current event: a click or a placement result that closes the dialog is
+    // still running inside one of its controls.
+    QPointer<CommonDialog> frame;
+    for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<CommonDialog*>(w);
+    hide();
+    QTimer::singleShot(0, frame ? static_cast<QObject*>(frame.data()) : this,
+                       [frame, self = QPointer<CommonOrderDialog>(this)] {
+                           if (frame)
+                               CommonDialog::closeDialogs({frame});
+                           else if (self)
+                               self->deleteLater();
+                       });
+}
+
+void CommonOrderDialog::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    const int key = event->key();
+    if (key == Qt::Key_F1 || key == Qt::Key_Plus || typed == u"+" || typed == u"=") {
+        selectSide(false);
+        focusPlaceButton();
+        return;
+    }
+    if (key == Qt::Key_F2 || key == Qt::Key_Minus || typed == u"-") {
+        selectSide(true);
+        focusPlaceButton();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        submitFromKeyboard();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,50 @@
+#pragma once
+// Shared by the script settings holder's files (the lists and their filters, the ban actions,
+// the split and the rollover): the rules more than one of them reads a page or a reply by.
+#include "features/symbol_settings/presentation/script_settings_bloc.h"
+
+#include <QString>
+
+namespace brakenvale::symbol_settings {
+
+// A ban-by kind the table knows (the text upper-cased).
+inline bool ssbKnownKind(const QString& upper) {
+    return upper == u"EXCHANGE" || upper == u"ADMIN" || upper == u"MASTER";
+}
+
+// Whether another page follows: as the page says, else by its count against the total.
+template <class T>
+inline bool ssbHasNext(const PagedListResult<T>& page) {
+    if (page.hasNextPage)
+        return *page.hasNextPage;
+    if (!page.totalRecordCount)
+        return page.itemCount >= page.pageSize;
+    return qint64(page.pageNumber) * page.pageSize < *page.totalRecordCount;
+}
+
+template <class T>
+inline qint64 ssbTotal(const PagedListResult<T>& page) {
+    return page.totalRecordCount ? *page.totalRecordCount : page.itemCount;
+}
+
+// The entry of the exchange list with this name (case and blanks ignored).
+inline const trade_settings::TradeSetting* ssbExchangeNamed(const QList<trade_settings::TradeSetting>& list,
+                                                            const QString& trimmed) {
+    const QString upper = trimmed.toUpper();
+    for (const trade_settings::TradeSetting& entry : list)
+        if (entry.exchange.trimmed().toUpper() == upper)
+            return &entry;
+    return nullptr;
+}
+
+// "message (failures)", the failures alone, or the default when both are empty.
+inline QString ssbBulkText(const SymbolBulkUpdateResult& result, const QString& defaultMessage) {
+    QString text = result.message;
+    if (result.hasFailures()) {
+        const QString failures = ScriptSettingsBloc::failureText(result);
+        text = text.isEmpty() ? failures : text + QStringLiteral(" (") + failures + QLatin1Char(')');
+    }
+    return text.isEmpty() ? defaultMessage : text;
+}
+
+} // namespace brakenvale::symbol_settings

@@ -1,0 +1,57 @@
+#pragma once
+// Shared by the books' route files (the orders, the positions, the exports): the caller's scope
+// of profiles, the paging and the readers of a request more than one of them uses.
+#include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale::sandbox {
+
+// The query value `key` as a number, or `fallback`.
+int booksQueryInt(const SandboxRequest& request, const char* key, int fallback);
+
+// The user name of a profile ("user<id>" for one nobody has).
+QString booksUserName(int profileId);
+
+// The profiles a request reads: the asked one (refused when the caller may not trade for it),
+// else the caller's own for a client, a master's or broker's users, an administrator's every
+// profile.
+struct BooksScope {
+    std::optional<int> profile; // none: every profile
+    std::optional<QString> refusal;
+    std::optional<QSet<int>> reach; // a master's or broker's users, when no profile is asked
+
+    bool admits(int profileId) const { return !reach || reach->contains(profileId); }
+};
+
+BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server);
+
+// One page of `all` with the paging fields, beside the fields of `extra`.
+SandboxReply booksPage(const QJsonArray& all, int pageNumber, int pageSize, QJsonObject extra = {});
+
+// What the open position would make at the market now (0 without a quote).
+double booksUnrealised(const TradingEngine& engine, const EnginePosition& position);
+
+QList<EnginePosition> booksOpenPositions(const TradingEngine& engine, const BooksScope& scope);
+
+// The positive ids of a list of numbers or texts.
+QList<qint64> booksIdsOf(const QJsonValue& value);
+
+SandboxReply booksNoEngine();
+
+// One item of a bulk action marked: "status" `doneStatus` and counted in `done` when `error` is
+// empty, else "FAILED" with the error, counted in `failed`.
+void booksMarkBulkItem(QJsonObject& item, const QString& error, const QString& doneStatus, int& done, int& failed);
+
+void registerBooksOrderRoutes(SandboxServer& server);
+void registerBooksPositionRoutes(SandboxServer& server);
+
+} // namespace brakenvale::sandbox
