@@ -18,8 +18,14 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/desktop/user_form_spread_step_view.cpp
         presentation/desktop/user_form_brokerage_step_view.h
         presentation/desktop/user_form_brokerage_step_view.cpp
-        presentation/desktop/user_form_equity_broker_step_views.h
-        presentation/desktop/user_form_equity_broker_step_views.cpp
+        presentation/desktop/user_form_brokerage_step_bulk.cpp
+        presentation/desktop/user_form_step_texts.h
+        presentation/desktop/user_form_step_table.h
+        presentation/desktop/user_form_step_table.cpp
+        presentation/desktop/user_form_equity_step_view.h
+        presentation/desktop/user_form_equity_step_view.cpp
+        presentation/desktop/user_form_client_broker_step_view.h
+        presentation/desktop/user_form_client_broker_step_view.cpp
         presentation/desktop/profile_summary_rows.h
         presentation/desktop/profile_summary_rows.cpp
         presentation/desktop/profile_summary_view.h

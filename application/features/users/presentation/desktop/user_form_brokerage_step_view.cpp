@@ -14,6 +14,8 @@
 #include "features/users/domain/brokerage_rules.h"
 #include "features/users/domain/brokerage_view_modes.h"
 #include "features/users/domain/user_form_exchange_getters.h"
+#include "features/users/presentation/desktop/user_form_step_table.h"
+#include "features/users/presentation/desktop/user_form_step_texts.h"
 #include "features/users/presentation/user_form_bloc.h"
 
 #include <QHBoxLayout>
@@ -34,19 +36,9 @@ namespace {
 
 using BrkViewGetters = UserFormStateBrokerageGetters;
 
-const QString kBrkStepTurnover = QStringLiteral("Turnover Wise");
-const QString kBrkStepLot = QStringLiteral("Lot Wise");
-const QString kBrkStepBoth = QStringLiteral("Both");
-const QString kBrkStepMoreRow = QStringLiteral("\x1fmore");
-const QString kBrkNoRow = QStringLiteral("Please select at least one row to apply.");
-const QString kBrkNoLotRows = QStringLiteral("No lot-wise exchanges in the current selection.");
-const QString kBrkNoTurnoverRows = QStringLiteral("No turnover-wise exchanges in the current selection.");
-const QString kBrkInvalidAmount =
-    QStringLiteral("Enter a valid brokerage amount. Only numbers 0 or greater are allowed.");
+using namespace user_form_step_texts;
 
-struct BrokerageStepRow {
-    QString key;
-};
+const QString kBrkStepMoreRow = QStringLiteral("\x1fmore");
 
 // A rounded pill with the text in `colour` on the same colour at 12 %.
 void paintBrokeragePill(QPainter& painter, const QRectF& cell, const QString& text, const QColor& colour,
@@ -102,11 +94,8 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
 
-    m_detailBack = new QPushButton(panel);
-    m_detailBack->setObjectName(QStringLiteral("brokerageDetailBack"));
-    m_detailBack->setFlat(true);
-    m_detailBack->setCursor(Qt::PointingHandCursor);
-    connect(m_detailBack, &QPushButton::clicked, this, [this] { send(CloseBrokerageExchangeDetailEvent{}); });
+    m_detailBack = makeUserFormStepBackLink(QStringLiteral("brokerageDetailBack"), panel, this,
+                                            [this] { send(CloseBrokerageExchangeDetailEvent{}); });
     column->addWidget(m_detailBack, 0, Qt::AlignLeft);
 
     auto* firstLine = new QHBoxLayout;
@@ -441,17 +430,12 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
         const bool newTable = m_rowsSignature.section(u'|', 0, 1) != signature.section(u'|', 0, 1);
         m_rowsSignature = signature;
         QList<ViewTableColumn> columns;
-        ViewTableColumn tick{QStringLiteral("checkbox"), QString(), 44};
-        tick.sortable = false;
-        tick.headerContent = HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
-                                               const UserFormState& now = lastState();
-                                               bool all = !m_rowKeys.isEmpty();
-                                               for (const QString& row : m_rowKeys)
-                                                   all = all && rowSelected(now, row);
-                                               TableSelectionCheckbox::paint(painter, cell, all ? 1.0 : 0.0, dark);
-                                           },
-                                           [this] { tapHeaderTick(); }};
-        columns.append(tick);
+        columns.append(userFormStepTickColumn(
+            [this] {
+                return allUserFormStepRowsTicked(m_rowKeys,
+                                                 [this](const QString& row) { return rowSelected(lastState(), row); });
+            },
+            [this] { tapHeaderTick(); }));
         columns.append({QStringLiteral("name"), open ? QStringLiteral("Symbol") : QStringLiteral("Exchange"), 180});
         columns.append({QStringLiteral("status"), QStringLiteral("Status"), 220});
         columns.append({QStringLiteral("type"), QStringLiteral("Type"), 170});
@@ -461,12 +445,8 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
             columns.append({QStringLiteral("lot"), QStringLiteral("Lot (Amt.)"), 150});
         for (ViewTableColumn& column : columns)
             column.sortable = false;
-        std::vector<BrokerageStepRow> tableRows;
-        for (const QString& row : listed)
-            tableRows.push_back({row});
-        TableRows<BrokerageStepRow>::Functions functions;
-        functions.rowKey = [](const BrokerageStepRow& row) { return row.key; };
-        functions.cellBuilder = [this](const BrokerageStepRow& row, const ViewTableColumn& column) -> CellContent {
+        UserFormStepRowFunctions functions;
+        functions.cellBuilder = [this](const UserFormStepRow& row, const ViewTableColumn& column) -> CellContent {
             const UserFormState& now = lastState();
             if (row.key == kBrkStepMoreRow)
                 return CellContent::textCell(column.id == u"name" ? QStringLiteral("Loading...") : QString());
@@ -536,17 +516,10 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
                 return CellContent::textCell(QStringLiteral("-"));
             return CellContent::textCell(QString());
         };
-        m_editors->clear();
-        m_table->setColumns(columns);
-        m_table->setRows(std::make_shared<TableRows<BrokerageStepRow>>(std::move(tableRows), functions),
-                         newTable ? ++m_generation : m_generation);
-        m_editors->place();
+        setUserFormStepTableRows(*m_table, *m_editors, columns, listed, std::move(functions),
+                                 newTable ? ++m_generation : m_generation);
     } else {
-        QList<int> all;
-        for (int i = 0; i < listed.size(); ++i)
-            all.append(i);
-        m_table->updateRows(all);
-        m_table->header().update();
+        repaintUserFormStepTableRows(*m_table, int(listed.size()));
     }
     refreshEditors(state);
 }
@@ -556,35 +529,24 @@ QWidget* BrokerageSettingStepView::makeEditor(const QString& rowKey, const QStri
         return nullptr;
     const UserFormState& state = lastState();
     const QString exchange = rowExchange(rowKey);
-    if (columnId == u"checkbox") {
-        auto* holder = new QWidget(parent);
-        auto* line = new QHBoxLayout(holder);
-        line->setContentsMargins(8, 0, 0, 0);
-        auto* check = new AppCheckbox(rowSelected(state, rowKey), {}, holder);
-        check->setObjectName(QStringLiteral("brokerageTick"));
-        line->addWidget(check);
-        line->addStretch(1);
-        connect(check, &AppCheckbox::changed, this, [this, rowKey](bool ticked) {
-            if (lastState().selectedBrokerageExchange)
-                send(UpdateSymbolBrokerageEvent{rowKey, ticked});
-            else
-                send(UpdateBrokerageEvent{rowKey, ticked});
-        });
-        return holder;
-    }
+    if (columnId == u"checkbox")
+        return makeUserFormStepTickEditor(
+            QStringLiteral("brokerageTick"), rowSelected(state, rowKey), this,
+            [this, rowKey](bool ticked) {
+                if (lastState().selectedBrokerageExchange)
+                    send(UpdateSymbolBrokerageEvent{rowKey, ticked});
+                else
+                    send(UpdateBrokerageEvent{rowKey, ticked});
+            },
+            parent);
     const bool lot = columnId == u"lot";
     if (lot ? !showsLot(state, exchange) : !showsTurnover(state, exchange))
         return nullptr;
     auto* holder = new QWidget(parent);
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(4, 0, 8, 0);
-    CustomInputFieldOptions options;
-    options.height = 30;
-    options.fillWidth = true;
-    options.showErrorText = false;
-    options.formatters = BrokerageSettingsInputFormatters::enteredAmount();
-    auto* field = new CustomInputField(options, holder);
-    field->setObjectName(cellKey(rowKey, lot));
+    CustomInputField* field =
+        makeUserFormStepCellField(cellKey(rowKey, lot), BrokerageSettingsInputFormatters::enteredAmount(), holder);
     field->lineEdit()->setText(amountText(state, rowKey, lot));
     line->addWidget(field);
     refreshEditor(state, rowKey, columnId, holder);
@@ -608,8 +570,7 @@ void BrokerageSettingStepView::refreshEditors(const UserFormState& state) {
 void BrokerageSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                                              QWidget* editor) const {
     if (columnId == u"checkbox") {
-        if (auto* check = editor->findChild<AppCheckbox*>())
-            check->setValue(rowSelected(state, rowKey));
+        refreshUserFormStepTick(editor, rowSelected(state, rowKey));
         return;
     }
     auto* field = editor->findChild<CustomInputField*>();
@@ -634,12 +595,7 @@ void BrokerageSettingStepView::refreshEditor(const UserFormState& state, const Q
 }
 
 QWidget* BrokerageSettingStepView::cellEditor(const QString& rowKey, const QString& columnId) const {
-    QWidget* holder = m_editors->editor(rowKey, columnId);
-    if (!holder)
-        return nullptr;
-    if (columnId == u"checkbox")
-        return holder->findChild<AppCheckbox*>();
-    return holder->findChild<CustomInputField*>();
+    return userFormStepCellEditor(m_editors->editor(rowKey, columnId), columnId);
 }
 
 int BrokerageSettingStepView::placedEditorCount() const {
@@ -669,153 +625,6 @@ QString BrokerageSettingStepView::recordCountText() const {
     return m_recordCount->text();
 }
 
-QPushButton* BrokerageSettingStepView::modeButton(const QString& mode) const {
-    for (QPushButton* button : m_modeButtons)
-        if (button->text() == mode)
-            return button;
-    return nullptr;
-}
-
-void BrokerageSettingStepView::rebuildModeSwitch(const QStringList& modes) {
-    qDeleteAll(m_modeButtons);
-    m_modeButtons.clear();
-    for (const QString& mode : modes) {
-        auto* button = new QPushButton(mode, this);
-        button->setObjectName(QStringLiteral("brokerageMode"));
-        button->setCheckable(true);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [this, mode] { modePressed(mode); });
-        m_modeRow->addWidget(button);
-        m_modeButtons.append(button);
-    }
-}
-
-void BrokerageSettingStepView::modePressed(const QString& mode) {
-    const UserFormState& state = lastState();
-    if (BrkViewGetters::isClientBrokerageFlow(state)) {
-        m_bulkMode = mode;
-        if (mode != state.brokerageViewMode)
-            send(UpdateBrokerageViewModeEvent{mode});
-        else
-            redraw(state);
-        return;
-    }
-    if (mode == state.brokerageViewMode) {
-        redraw(state);
-        return;
-    }
-    moveBulkText(state.brokerageViewMode, mode);
-    if (mode != kBrkStepBoth)
-        m_bulkMode = mode;
-    scheduleCellRefresh();
-    send(UpdateBrokerageViewModeEvent{mode});
-}
-
-void BrokerageSettingStepView::moveBulkText(const QString& from, const QString& to) {
-    QLineEdit* single = m_bulkAmount->lineEdit();
-    QLineEdit* lot = m_bulkLot->lineEdit();
-    if (from == kBrkStepLot && to == kBrkStepBoth) {
-        if (lot->text().isEmpty())
-            lot->setText(single->text());
-        single->clear();
-    } else if (from == kBrkStepBoth && to == kBrkStepLot) {
-        single->setText(lot->text());
-        lot->clear();
-    } else if (to != kBrkStepBoth) {
-        lot->clear();
-    }
-}
-
-void BrokerageSettingStepView::scheduleCellRefresh() {
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshScheduled = false;
-        m_editors->clear();
-        redraw(lastState());
-    });
-}
-
-bool BrokerageSettingStepView::selectionMatches(const UserFormState& state, const QString& mode) const {
-    const auto fits = [&](const QString& exchange) {
-        return mode == kBrkStepLot ? BrkViewGetters::exchangeShowsLot(state, exchange)
-                                   : BrkViewGetters::exchangeShowsTurnover(state, exchange);
-    };
-    if (state.selectedBrokerageExchange)
-        return fits(*state.selectedBrokerageExchange);
-    for (const QString& exchange : state.selectedBrokerageExchanges)
-        if (fits(exchange))
-            return true;
-    return false;
-}
-
-void BrokerageSettingStepView::showError(const QString& message) {
-    send(ShowUserFormErrorEvent{message});
-}
-
-void BrokerageSettingStepView::apply() {
-    const UserFormState& state = lastState();
-    const bool anySelected = state.selectedBrokerageExchange ? !state.selectedBrokerageSymbols.isEmpty()
-                                                             : !state.selectedBrokerageExchanges.isEmpty();
-    if (!anySelected) {
-        showError(kBrkNoRow);
-        return;
-    }
-    const bool client = BrkViewGetters::isClientBrokerageFlow(state);
-    if (!client && state.brokerageViewMode == kBrkStepBoth) {
-        applyMasterBoth(state);
-        return;
-    }
-    const QString mode =
-        client ? (state.brokerageViewMode == kBrkStepLot ? kBrkStepLot : kBrkStepTurnover) : m_bulkMode;
-    const QString amount = m_bulkAmount->lineEdit()->text().trimmed();
-    if ((client || !amount.isEmpty()) && !selectionMatches(state, mode)) {
-        showError(mode == kBrkStepLot ? kBrkNoLotRows : kBrkNoTurnoverRows);
-        return;
-    }
-    ApplyBrokerageTableEvent event;
-    if (!amount.isEmpty()) {
-        (mode == kBrkStepLot ? event.lot : event.turnover) = amount;
-    }
-    if (client || !amount.isEmpty())
-        event.viewMode = mode;
-    send(event);
-    if (!amount.isEmpty()) {
-        m_bulkAmount->lineEdit()->clear();
-        scheduleCellRefresh();
-    }
-}
-
-void BrokerageSettingStepView::applyMasterBoth(const UserFormState& state) {
-    const QString turnover = m_bulkAmount->lineEdit()->text().trimmed();
-    const QString lot = m_bulkLot->lineEdit()->text().trimmed();
-    if ((!turnover.isEmpty() && !BrokerageTradeSettingsUtil::isValidEnteredAmount(turnover)) ||
-        (!lot.isEmpty() && !BrokerageTradeSettingsUtil::isValidEnteredAmount(lot))) {
-        showError(kBrkInvalidAmount);
-        return;
-    }
-    if (!turnover.isEmpty() && !selectionMatches(state, kBrkStepTurnover)) {
-        showError(kBrkNoTurnoverRows);
-        return;
-    }
-    if (!lot.isEmpty() && !selectionMatches(state, kBrkStepLot)) {
-        showError(kBrkNoLotRows);
-        return;
-    }
-    ApplyBrokerageTableEvent event;
-    event.turnover = turnover;
-    event.lot = lot;
-    send(event);
-    if (turnover.isEmpty() && lot.isEmpty())
-        return;
-    if (!turnover.isEmpty())
-        m_bulkAmount->lineEdit()->clear();
-    if (!lot.isEmpty())
-        m_bulkLot->lineEdit()->clear();
-    scheduleCellRefresh();
-}
-
 void BrokerageSettingStepView::tapName(const QString& rowKey) {
     if (!lastState().selectedBrokerageExchange)
         send(SelectBrokerageExchangeEvent{rowKey});
@@ -837,9 +646,7 @@ void BrokerageSettingStepView::tapStatus(const QString& rowKey) {
 
 void BrokerageSettingStepView::tapHeaderTick() {
     const UserFormState& state = lastState();
-    bool all = !m_rowKeys.isEmpty();
-    for (const QString& row : m_rowKeys)
-        all = all && rowSelected(state, row);
+    const bool all = allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
     if (state.selectedBrokerageExchange)
         send(ToggleAllBrokerageSymbolsEvent{!all});
     else
