@@ -49,6 +49,9 @@ brakenvale_add_library(feature_users_settings_tabs
         presentation/user_equity_bloc.h
         presentation/user_equity_bloc.cpp
         presentation/user_brokerage_bloc.cpp
+        presentation/user_brokerage_bloc_internal.h
+        presentation/user_brokerage_state.cpp
+        presentation/user_brokerage_apply.cpp
         presentation/user_trade_margin_bloc.cpp
         settings_tabs_services.h
         settings_tabs_services.cpp
