@@ -21,6 +21,12 @@ inline const QString kSomethingWentWrong = QStringLiteral("Something Went Wrong.
 inline const QString kDraftNotReady = QStringLiteral("User draft is not ready. Please try again.");
 inline const QString kStartFailed = QStringLiteral("Failed to start user creation. Please try again.");
 
+// Emits the state with one change applied.
+template <class Change>
+void emitChange(const UserFormEmitter& emit, Change&& change) {
+    emit.update([&](const UserFormState& s) { return s.copyWith(change); });
+}
+
 inline bool isClientKind(const QString& kind) {
     return kind == kClient || kind == kMastersClient;
 }

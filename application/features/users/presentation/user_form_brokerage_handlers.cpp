@@ -66,7 +66,7 @@ QCoro::Task<> UserFormTradingSteps::prepareBrokerageStep(UserFormBloc& bloc, Use
 
 QCoro::Task<> UserFormTradingSteps::loadBrokerageTradeSettingsPage(UserFormBloc& bloc, UserFormEmitter emit, int page,
                                                                    bool merge) {
-    brkChange(emit, [&](UserFormState& n) {
+    emitChange(emit, [&](UserFormState& n) {
         if (merge) {
             n.isLoadingMoreBrokerageTradeSettings = true;
             return;
@@ -220,13 +220,13 @@ QCoro::Task<> UserFormTradingSteps::loadBrokerageSymbols(UserFormBloc&, UserForm
     if (!id || *id < 1 || !m_services.getAllTradeSettingsSymbols)
         co_return;
     const quint64 load = ++m_symbolLoad;
-    brkChange(emit, [](UserFormState& n) { n.isLoadingBrokerageSymbols = true; });
+    emitChange(emit, [](UserFormState& n) { n.isLoadingBrokerageSymbols = true; });
     Result<QList<TradeSetting>> symbols = co_await m_services.getAllTradeSettingsSymbols(int(*id));
     if (!emit.isActive() || load != m_symbolLoad)
         co_return;
     if (symbols.isFailure()) {
         const QString message = failureText(symbols.failure(), kSomethingWentWrong);
-        brkChange(emit, [&](UserFormState& n) {
+        emitChange(emit, [&](UserFormState& n) {
             n.isLoadingBrokerageSymbols = false;
             n.error = message;
         });
@@ -345,7 +345,7 @@ QCoro::Task<> UserFormTradingSteps::saveBrokerageStep(UserFormBloc& bloc, UserFo
         if (!BrkGetters::isClientBrokerageFlow(coerced)) {
             // A Master's applied exchanges carry their amounts down to every symbol; a symbol
             // read that fails stops the save rather than send part of an exchange.
-            brkChange(emit, [](UserFormState& n) { n.isSavingSection = true; });
+            emitChange(emit, [](UserFormState& n) { n.isSavingSection = true; });
             QStringList names = coerced.appliedBrokerageExchanges.values();
             coerced.appliedBrokerageExchangesByViewMode.forEach([&](const QString&, const TextSet& set) {
                 for (const QString& name : set)
@@ -365,7 +365,7 @@ QCoro::Task<> UserFormTradingSteps::saveBrokerageStep(UserFormBloc& bloc, UserFo
                         co_return;
                     if (symbols.isFailure()) {
                         const QString message = failureText(symbols.failure(), kSomethingWentWrong);
-                        brkChange(emit, [&](UserFormState& n) {
+                        emitChange(emit, [&](UserFormState& n) {
                             n.isSavingSection = false;
                             n.error = message;
                         });
@@ -373,12 +373,12 @@ QCoro::Task<> UserFormTradingSteps::saveBrokerageStep(UserFormBloc& bloc, UserFo
                     }
                     if (symbols.value().isEmpty())
                         continue;
-                    brkChange(emit,
-                              [&](UserFormState& n) { n.brokerageTradeSymbolSettings.insert(name, symbols.value()); });
+                    emitChange(emit,
+                               [&](UserFormState& n) { n.brokerageTradeSymbolSettings.insert(name, symbols.value()); });
                 }
                 emit(BrokerageApplyRules::copyAppliedExchangeOntoLoadedSymbols(emit.state(), {name}, false));
             }
-            brkChange(emit, [](UserFormState& n) { n.isSavingSection = false; });
+            emitChange(emit, [](UserFormState& n) { n.isSavingSection = false; });
         }
     }
     state = emit.state();
@@ -396,7 +396,7 @@ QCoro::Task<> UserFormTradingSteps::saveBrokerageStep(UserFormBloc& bloc, UserFo
     const bool saved =
         co_await writeSection(bloc, emit, services.saveUserCreateDraftBrokerageSettings, update, true, true);
     if (saved && emit.isActive())
-        brkChange(emit, [](UserFormState& n) {
+        emitChange(emit, [](UserFormState& n) {
             n.selectedBrokerageExchanges.clear();
             n.selectedBrokerageSymbols.clear();
         });

@@ -21,11 +21,6 @@ using BrkExchanges = UserFormStateExchangeGetters;
 
 inline const QString kBrkFillAll = QStringLiteral("Please fill all required fields.");
 
-template <class Change>
-void brkChange(const UserFormEmitter& emit, Change&& change) {
-    emit.update([&](const UserFormState& s) { return s.copyWith(change); });
-}
-
 inline std::optional<double> brkReal(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);

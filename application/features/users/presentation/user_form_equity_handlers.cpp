@@ -71,7 +71,7 @@ QCoro::Task<> UserFormTradingSteps::saveEquityStep(UserFormBloc& bloc, UserFormE
     const UserFormState state = emit.state();
     const QStringList equity = UserFormBrokerageRequests::allowedEquityExchanges(state);
     const auto advance = [&] {
-        brkChange(emit, [](UserFormState& n) {
+        emitChange(emit, [](UserFormState& n) {
             n.isSavingSection = false;
             n.selectedEquityExchange.reset();
             if (n.isEditMode && n.currentStep == n.totalSteps - 1)
