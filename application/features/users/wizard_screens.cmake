@@ -10,6 +10,8 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/desktop/user_form_step_widgets.cpp
         presentation/desktop/personal_details_step_view.h
         presentation/desktop/personal_details_step_view.cpp
+        presentation/desktop/personal_details_step_render.cpp
+        presentation/desktop/personal_details_step_keys.h
         presentation/desktop/user_form_other_step_views.h
         presentation/desktop/user_form_other_step_views.cpp
         presentation/desktop/user_form_exchange_step_views.h
