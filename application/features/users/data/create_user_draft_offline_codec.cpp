@@ -286,6 +286,93 @@ QList<TriggerSettingDefinition> readDraftTriggerDefinitions(const QCborValue& va
     return out;
 }
 
+// The form's plain fields, one table per kind: the writer and the reader walk the same tables,
+// so a field's key is named once. The map keeps the order written here.
+template <class T>
+struct DraftField {
+    const char* key;
+    T UserFormState::*member;
+};
+
+constexpr DraftField<QString> kDraftTexts[] = {
+    {"name", &UserFormState::name},
+    {"username", &UserFormState::username},
+    {"mobile", &UserFormState::mobile},
+    {"credit", &UserFormState::credit},
+    {"creditLimit", &UserFormState::creditLimit},
+    {"remark", &UserFormState::remark},
+    {"allowedDevice", &UserFormState::allowedDevice},
+    {"cutOff", &UserFormState::cutOff},
+    {"plSharing", &UserFormState::plSharing},
+    {"brokerageSharing", &UserFormState::brokerageSharing},
+    {"squareOffTiming", &UserFormState::squareOffTiming},
+    {"specificTime", &UserFormState::specificTime},
+    {"exchangeWiseBrk", &UserFormState::exchangeWiseBrk},
+    {"symbolWiseBrk", &UserFormState::symbolWiseBrk},
+    {"brokerageInput", &UserFormState::brokerageInput},
+    {"masterBrokeragePct", &UserFormState::masterBrokeragePct},
+    {"masterLotWise", &UserFormState::masterLotWise},
+    {"brokeragePct", &UserFormState::brokeragePct},
+    {"brokerLotWise", &UserFormState::brokerLotWise},
+};
+
+// Read with a fallback where the record has none.
+struct DraftFieldWithFallback {
+    const char* key;
+    QString UserFormState::*member;
+    const char* fallback;
+};
+constexpr DraftFieldWithFallback kDraftTextsWithFallback[] = {
+    {"marketOpenTimeRestriction", &UserFormState::marketOpenTimeRestriction, "No Restriction"},
+    {"brokerageViewMode", &UserFormState::brokerageViewMode, "Turnover Wise"},
+    {"brokerUserId", &UserFormState::brokerUserId, "0"},
+};
+
+constexpr DraftField<std::optional<QString>> kDraftOptionalTexts[] = {
+    {"leverage", &UserFormState::leverage},
+    {"selectedExchangeSetting", &UserFormState::selectedExchangeSetting},
+    {"selectedBrokerageExchange", &UserFormState::selectedBrokerageExchange},
+    {"draftId", &UserFormState::draftId},
+    {"rentalPendingProfileId", &UserFormState::rentalPendingProfileId},
+    {"currentDraftStep", &UserFormState::currentDraftStep},
+    {"parentUserId", &UserFormState::parentUserId},
+    {"sessionActorProfileId", &UserFormState::sessionActorProfileId},
+    {"parentRole", &UserFormState::parentRole},
+    {"selectedServerId", &UserFormState::selectedServerId},
+    {"sessionServerId", &UserFormState::sessionServerId},
+    {"selectedMaster", &UserFormState::selectedMaster},
+    {"selectedServer", &UserFormState::selectedServer},
+    {"selectedBrokerFeeExchange", &UserFormState::selectedBrokerFeeExchange},
+};
+
+constexpr DraftField<TextSet> kDraftTextSets[] = {
+    {"selectedExchanges", &UserFormState::selectedExchanges},
+    {"selectedTradeLimits", &UserFormState::selectedTradeLimits},
+    {"selectedBrokerageExchanges", &UserFormState::selectedBrokerageExchanges},
+    {"selectedExchangeSettingRows", &UserFormState::selectedExchangeSettingRows},
+    {"selectedBrokerageSymbols", &UserFormState::selectedBrokerageSymbols},
+    {"appliedBrokerageExchanges", &UserFormState::appliedBrokerageExchanges},
+    {"importedSpreadExchanges", &UserFormState::importedSpreadExchanges},
+    {"selectedBrokerFeeExchanges", &UserFormState::selectedBrokerFeeExchanges},
+    {"selectedBrokerFeeSymbols", &UserFormState::selectedBrokerFeeSymbols},
+    {"appliedBrokerFeeExchanges", &UserFormState::appliedBrokerFeeExchanges},
+};
+
+constexpr DraftField<QStringList> kDraftTextLists[] = {
+    {"leverageOptions", &UserFormState::leverageOptions},
+    {"masterOptions", &UserFormState::masterOptions},
+    {"serverOptions", &UserFormState::serverOptions},
+    {"brokerOptions", &UserFormState::brokerOptions},
+};
+
+constexpr DraftField<TextMap> kDraftTextMaps[] = {
+    {"spreadSettingFiles", &UserFormState::spreadSettingFiles},
+    {"serverIdByName", &UserFormState::serverIdByName},
+    {"masterLabelsById", &UserFormState::masterLabelsById},
+    {"brokerLabelsById", &UserFormState::brokerLabelsById},
+    {"brokerFeeViewModeByExchange", &UserFormState::brokerFeeViewModeByExchange},
+};
+
 } // namespace
 
 UserFormState CreateUserDraftOfflineCodec::offlineInput(const UserFormState& state) {
@@ -314,57 +401,21 @@ QCborMap CreateUserDraftOfflineCodec::encode(const UserFormState& s) {
     w.append(qint64(s.totalSteps));
     key("stepTitles");
     writeDraftTextList(w, s.stepTitles);
-    const std::pair<const char*, const QString*> texts[] = {
-        {"name", &s.name},
-        {"username", &s.username},
-        {"mobile", &s.mobile},
-        {"credit", &s.credit},
-        {"creditLimit", &s.creditLimit},
-        {"remark", &s.remark},
-        {"allowedDevice", &s.allowedDevice},
-        {"cutOff", &s.cutOff},
-        {"plSharing", &s.plSharing},
-        {"brokerageSharing", &s.brokerageSharing},
-        {"squareOffTiming", &s.squareOffTiming},
-        {"specificTime", &s.specificTime},
-        {"exchangeWiseBrk", &s.exchangeWiseBrk},
-        {"symbolWiseBrk", &s.symbolWiseBrk},
-        {"brokerageInput", &s.brokerageInput},
-        {"masterBrokeragePct", &s.masterBrokeragePct},
-        {"masterLotWise", &s.masterLotWise},
-        {"brokeragePct", &s.brokeragePct},
-        {"brokerLotWise", &s.brokerLotWise},
-        {"marketOpenTimeRestriction", &s.marketOpenTimeRestriction},
-        {"brokerageViewMode", &s.brokerageViewMode},
-        {"brokerUserId", &s.brokerUserId},
-    };
-    for (const auto& [name, text] : texts) {
+    for (const auto& [name, member] : kDraftTexts) {
         key(name);
-        w.append(*text);
+        w.append(s.*member);
+    }
+    for (const auto& [name, member, fallback] : kDraftTextsWithFallback) {
+        key(name);
+        w.append(s.*member);
     }
     key("investorPasswordEnabled");
     w.append(s.investorPasswordEnabled);
     key("allowSquareOff");
     w.append(s.allowSquareOff);
-    const std::pair<const char*, const std::optional<QString>*> optionals[] = {
-        {"leverage", &s.leverage},
-        {"selectedExchangeSetting", &s.selectedExchangeSetting},
-        {"selectedBrokerageExchange", &s.selectedBrokerageExchange},
-        {"draftId", &s.draftId},
-        {"rentalPendingProfileId", &s.rentalPendingProfileId},
-        {"currentDraftStep", &s.currentDraftStep},
-        {"parentUserId", &s.parentUserId},
-        {"sessionActorProfileId", &s.sessionActorProfileId},
-        {"parentRole", &s.parentRole},
-        {"selectedServerId", &s.selectedServerId},
-        {"sessionServerId", &s.sessionServerId},
-        {"selectedMaster", &s.selectedMaster},
-        {"selectedServer", &s.selectedServer},
-        {"selectedBrokerFeeExchange", &s.selectedBrokerFeeExchange},
-    };
-    for (const auto& [name, text] : optionals) {
+    for (const auto& [name, member] : kDraftOptionalTexts) {
         key(name);
-        writeDraftOptionalText(w, *text);
+        writeDraftOptionalText(w, s.*member);
     }
     key("upperPlSharePct");
     w.append(s.upperPlSharePct);
@@ -375,31 +426,13 @@ QCborMap CreateUserDraftOfflineCodec::encode(const UserFormState& s) {
         w.append(qint64(*s.maxTradeSettingsLeverage));
     else
         w.appendNull();
-    const std::pair<const char*, const TextSet*> sets[] = {
-        {"selectedExchanges", &s.selectedExchanges},
-        {"selectedTradeLimits", &s.selectedTradeLimits},
-        {"selectedBrokerageExchanges", &s.selectedBrokerageExchanges},
-        {"selectedExchangeSettingRows", &s.selectedExchangeSettingRows},
-        {"selectedBrokerageSymbols", &s.selectedBrokerageSymbols},
-        {"appliedBrokerageExchanges", &s.appliedBrokerageExchanges},
-        {"importedSpreadExchanges", &s.importedSpreadExchanges},
-        {"selectedBrokerFeeExchanges", &s.selectedBrokerFeeExchanges},
-        {"selectedBrokerFeeSymbols", &s.selectedBrokerFeeSymbols},
-        {"appliedBrokerFeeExchanges", &s.appliedBrokerFeeExchanges},
-    };
-    for (const auto& [name, set] : sets) {
+    for (const auto& [name, member] : kDraftTextSets) {
         key(name);
-        writeDraftTextList(w, set->values());
+        writeDraftTextList(w, (s.*member).values());
     }
-    const std::pair<const char*, const QStringList*> lists[] = {
-        {"leverageOptions", &s.leverageOptions},
-        {"masterOptions", &s.masterOptions},
-        {"serverOptions", &s.serverOptions},
-        {"brokerOptions", &s.brokerOptions},
-    };
-    for (const auto& [name, list] : lists) {
+    for (const auto& [name, member] : kDraftTextLists) {
         key(name);
-        writeDraftTextList(w, *list);
+        writeDraftTextList(w, s.*member);
     }
     key("exchangeGroups");
     writeDraftMap(w, s.exchangeGroups, writeDraftTextList);
@@ -419,16 +452,9 @@ QCborMap CreateUserDraftOfflineCodec::encode(const UserFormState& s) {
     writeDraftTextMapMap(w, s.symbolBrokerageData);
     key("symbolLotBrokerageData");
     writeDraftTextMapMap(w, s.symbolLotBrokerageData);
-    const std::pair<const char*, const TextMap*> maps[] = {
-        {"spreadSettingFiles", &s.spreadSettingFiles},
-        {"serverIdByName", &s.serverIdByName},
-        {"masterLabelsById", &s.masterLabelsById},
-        {"brokerLabelsById", &s.brokerLabelsById},
-        {"brokerFeeViewModeByExchange", &s.brokerFeeViewModeByExchange},
-    };
-    for (const auto& [name, map] : maps) {
+    for (const auto& [name, member] : kDraftTextMaps) {
         key(name);
-        writeDraftTextMap(w, *map);
+        writeDraftTextMap(w, s.*member);
     }
     key("brokerageData");
     writeDraftMap(w, s.brokerageData, [](QCborStreamWriter& out, const BrokerageData& row) {
@@ -499,83 +525,28 @@ UserFormState CreateUserDraftOfflineCodec::toState(const QCborMap& form) {
         step = s.stepTitles.size() - 1;
     s.currentStep = int(step);
 
-    const std::pair<const char*, QString*> texts[] = {
-        {"name", &s.name},
-        {"username", &s.username},
-        {"mobile", &s.mobile},
-        {"credit", &s.credit},
-        {"creditLimit", &s.creditLimit},
-        {"remark", &s.remark},
-        {"allowedDevice", &s.allowedDevice},
-        {"cutOff", &s.cutOff},
-        {"plSharing", &s.plSharing},
-        {"brokerageSharing", &s.brokerageSharing},
-        {"squareOffTiming", &s.squareOffTiming},
-        {"specificTime", &s.specificTime},
-        {"exchangeWiseBrk", &s.exchangeWiseBrk},
-        {"symbolWiseBrk", &s.symbolWiseBrk},
-        {"brokerageInput", &s.brokerageInput},
-        {"masterBrokeragePct", &s.masterBrokeragePct},
-        {"masterLotWise", &s.masterLotWise},
-        {"brokeragePct", &s.brokeragePct},
-        {"brokerLotWise", &s.brokerLotWise},
-        {"password", &s.password},
-        {"confirmPassword", &s.confirmPassword},
-    };
-    for (const auto& [key, text] : texts)
-        *text = readDraftText(at(key));
-    s.marketOpenTimeRestriction = readDraftText(at("marketOpenTimeRestriction"), QStringLiteral("No Restriction"));
-    s.brokerageViewMode = readDraftText(at("brokerageViewMode"), QStringLiteral("Turnover Wise"));
-    s.brokerUserId = readDraftText(at("brokerUserId"), QStringLiteral("0"));
+    for (const auto& [key, member] : kDraftTexts)
+        s.*member = readDraftText(at(key));
+    for (const auto& [key, member, fallback] : kDraftTextsWithFallback)
+        s.*member = readDraftText(at(key), QLatin1String(fallback));
+    // Never written, still read from a record that holds them.
+    s.password = readDraftText(at("password"));
+    s.confirmPassword = readDraftText(at("confirmPassword"));
     s.investorPasswordEnabled = readDraftTrue(at("investorPasswordEnabled"));
     s.allowSquareOff = readDraftTrue(at("allowSquareOff"));
     if (s.investorPasswordEnabled) {
         s.investorPassword = readDraftText(at("investorPassword"));
         s.confirmInvestorPassword = readDraftText(at("confirmInvestorPassword"));
     }
-    const std::pair<const char*, std::optional<QString>*> optionals[] = {
-        {"leverage", &s.leverage},
-        {"selectedExchangeSetting", &s.selectedExchangeSetting},
-        {"selectedBrokerageExchange", &s.selectedBrokerageExchange},
-        {"draftId", &s.draftId},
-        {"rentalPendingProfileId", &s.rentalPendingProfileId},
-        {"currentDraftStep", &s.currentDraftStep},
-        {"parentUserId", &s.parentUserId},
-        {"sessionActorProfileId", &s.sessionActorProfileId},
-        {"parentRole", &s.parentRole},
-        {"selectedServerId", &s.selectedServerId},
-        {"sessionServerId", &s.sessionServerId},
-        {"selectedMaster", &s.selectedMaster},
-        {"selectedServer", &s.selectedServer},
-        {"selectedBrokerFeeExchange", &s.selectedBrokerFeeExchange},
-    };
-    for (const auto& [key, text] : optionals)
-        *text = readDraftOptionalText(at(key));
+    for (const auto& [key, member] : kDraftOptionalTexts)
+        s.*member = readDraftOptionalText(at(key));
     s.upperPlSharePct = readDraftNumber(at("upperPlSharePct"));
     s.upperBrokerageSharePct = readDraftNumber(at("upperBrokerageSharePct"));
     s.maxTradeSettingsLeverage = readDraftSmallInt(at("maxTradeSettingsLeverage"));
-    const std::pair<const char*, TextSet*> sets[] = {
-        {"selectedExchanges", &s.selectedExchanges},
-        {"selectedTradeLimits", &s.selectedTradeLimits},
-        {"selectedBrokerageExchanges", &s.selectedBrokerageExchanges},
-        {"selectedExchangeSettingRows", &s.selectedExchangeSettingRows},
-        {"selectedBrokerageSymbols", &s.selectedBrokerageSymbols},
-        {"appliedBrokerageExchanges", &s.appliedBrokerageExchanges},
-        {"importedSpreadExchanges", &s.importedSpreadExchanges},
-        {"selectedBrokerFeeExchanges", &s.selectedBrokerFeeExchanges},
-        {"selectedBrokerFeeSymbols", &s.selectedBrokerFeeSymbols},
-        {"appliedBrokerFeeExchanges", &s.appliedBrokerFeeExchanges},
-    };
-    for (const auto& [key, set] : sets)
-        *set = readDraftTextSet(at(key));
-    const std::pair<const char*, QStringList*> lists[] = {
-        {"leverageOptions", &s.leverageOptions},
-        {"masterOptions", &s.masterOptions},
-        {"serverOptions", &s.serverOptions},
-        {"brokerOptions", &s.brokerOptions},
-    };
-    for (const auto& [key, list] : lists)
-        *list = readDraftTextList(at(key));
+    for (const auto& [key, member] : kDraftTextSets)
+        s.*member = readDraftTextSet(at(key));
+    for (const auto& [key, member] : kDraftTextLists)
+        s.*member = readDraftTextList(at(key));
     s.exchangeGroups = {};
     forDraftEntries(at("exchangeGroups"),
                     [&s](const QString& k, const QCborValue& v) { s.exchangeGroups.insert(k, readDraftTextList(v)); });
@@ -595,15 +566,8 @@ UserFormState CreateUserDraftOfflineCodec::toState(const QCborMap& form) {
         s.exchangeSettingTableData = table;
     s.symbolBrokerageData = readDraftTextMapMap(at("symbolBrokerageData"));
     s.symbolLotBrokerageData = readDraftTextMapMap(at("symbolLotBrokerageData"));
-    const std::pair<const char*, TextMap*> maps[] = {
-        {"spreadSettingFiles", &s.spreadSettingFiles},
-        {"serverIdByName", &s.serverIdByName},
-        {"masterLabelsById", &s.masterLabelsById},
-        {"brokerLabelsById", &s.brokerLabelsById},
-        {"brokerFeeViewModeByExchange", &s.brokerFeeViewModeByExchange},
-    };
-    for (const auto& [key, map] : maps)
-        *map = readDraftTextMap(at(key));
+    for (const auto& [key, member] : kDraftTextMaps)
+        s.*member = readDraftTextMap(at(key));
     OrderedMap<QString, BrokerageData> brokerage;
     forDraftEntries(at("brokerageData"), [&brokerage](const QString& k, const QCborValue& v) {
         if (!v.isMap())
