@@ -34,7 +34,7 @@ brakenvale_add_benchmark(bench_user_settings
 # The credit tab's ledger: a large history sorted newest first and de-duplicated.
 brakenvale_add_benchmark(bench_user_credit_ledger
     SOURCES user_credit_ledger_bench.cpp
-    DEPENDS feature_users
+    DEPENDS feature_users_activity
 )
 
 # The wizard's personal details step: one keystroke from the key to the redraw with the

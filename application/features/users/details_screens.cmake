@@ -4,7 +4,6 @@ brakenvale_add_library(feature_user_details_screens
     SOURCES
         domain/user_details_tab_config.h
         domain/user_details_tab_config.cpp
-        domain/user_details_filter_caches.h
         presentation/desktop/details/user_details_dialog.h
         presentation/desktop/details/user_details_dialog.cpp
         presentation/desktop/details/user_action_dialogs.h

@@ -19,12 +19,13 @@
 #include "features/positions/domain/position_actions_opener.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
+#include "features/user_activity/domain/user_details_filter_caches.h"
+#include "features/user_activity/domain/user_order_tabs.h"
+#include "features/user_activity/user_activity_services.h"
+#include "features/user_activity/user_activity_tabs.h"
 #include "features/users/data/user_details_remote_data_source.h"
-#include "features/users/data/user_position_data_source.h"
-#include "features/users/domain/user_details_filter_caches.h"
 #include "features/users/domain/user_dialog_openers.h"
 #include "features/users/domain/user_hierarchy_offline_cache.h"
-#include "features/users/domain/user_order_tabs.h"
 #include "features/users/presentation/desktop/details/user_action_dialogs.h"
 #include "features/users/presentation/desktop/details/user_brokerage_tab.h"
 #include "features/users/presentation/desktop/details/user_details_dialog.h"
@@ -33,13 +34,6 @@
 #include "features/users/presentation/desktop/details/user_quantity_settings_tab.h"
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
 #include "features/users/presentation/desktop/details/user_trade_margin_tab.h"
-#include "features/users/presentation/desktop/user_activity_tabs.h"
-#include "features/users/presentation/user_accounting_bloc.h"
-#include "features/users/presentation/user_credit_bloc.h"
-#include "features/users/presentation/user_pending_order_bloc.h"
-#include "features/users/presentation/user_position_bloc.h"
-#include "features/users/presentation/user_rejection_log_bloc.h"
-#include "features/users/presentation/user_trades_bloc.h"
 #include "features/users/user_details_equity_wiring.h"
 #include "features/users/user_trades_export_wiring.h"
 
@@ -105,18 +99,7 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
     ServiceRegistry* registry = &sl;
     const auto services = [registry] {
         UserActivityTabServices s;
-        if (registry->isRegistered<UserTradesBloc>())
-            s.trades = [registry] { return registry->get<UserTradesBloc>(); };
-        if (registry->isRegistered<UserPendingOrderBloc>())
-            s.pendingOrders = [registry] { return registry->get<UserPendingOrderBloc>(); };
-        if (registry->isRegistered<UserRejectionLogBloc>())
-            s.rejectionLog = [registry] { return registry->get<UserRejectionLogBloc>(); };
-        if (registry->isRegistered<UserPositionBloc>())
-            s.positions = [registry] { return registry->get<UserPositionBloc>(); };
-        if (registry->isRegistered<UserAccountingBloc>())
-            s.accounting = [registry] { return registry->get<UserAccountingBloc>(); };
-        if (registry->isRegistered<UserCreditBloc>())
-            s.credit = [registry] { return registry->get<UserCreditBloc>(); };
+        addUserActivityTabHolders(*registry, s);
         if (registry->isRegistered<PositionQuoteSource>())
             s.quotes = registry->get<PositionQuoteSource>().get();
         if (registry->isRegistered<OpenPositionDialogOpener>())
@@ -213,24 +196,6 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
     add(user_details_tabs::pendingOrders, UserActivityTab::pendingOrders);
     add(user_details_tabs::rejectionLog, UserActivityTab::rejectionLog);
 }
-
-// The activity tabs' filter option caches, warmed and dropped by the dialog.
-class PositionSourceFilterCaches final : public UserDetailsFilterCaches {
-public:
-    explicit PositionSourceFilterCaches(std::weak_ptr<UserPositionDataSourceImpl> source)
-        : m_source(std::move(source)) {}
-    void preloadFilterOptions(const QString& userId) override {
-        if (std::shared_ptr<UserPositionDataSourceImpl> source = m_source.lock())
-            source->preloadFilterOptions(userId);
-    }
-    void clearFilterCache(const QString& userId) override {
-        if (std::shared_ptr<UserPositionDataSourceImpl> source = m_source.lock())
-            source->clearFilterCache(userId);
-    }
-
-private:
-    std::weak_ptr<UserPositionDataSourceImpl> m_source;
-};
 
 // Builds the dialog's dependencies afresh for each opening, so that the session's role is the
 // one signed in now.
@@ -338,12 +303,7 @@ public:
         sl.registerLazySingleton<UserDetailsDialogOpener>(
             [&sl] { return std::make_shared<RegistryUserDetailsOpener>(sl); });
         if (!sl.isRegistered<UserDetailsFilterCaches>())
-            sl.registerLazySingleton<UserDetailsFilterCaches>([&sl]() -> std::shared_ptr<UserDetailsFilterCaches> {
-                std::weak_ptr<UserPositionDataSourceImpl> source;
-                if (sl.isRegistered<UserPositionDataSourceImpl>())
-                    source = sl.get<UserPositionDataSourceImpl>();
-                return std::make_shared<PositionSourceFilterCaches>(std::move(source));
-            });
+            sl.registerLazySingleton<UserDetailsFilterCaches>([&sl] { return makeUserActivityFilterCaches(sl); });
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/users/presentation/desktop/user_activity_tabs.h"
+#include "features/user_activity/user_activity_tabs.h"
 
 namespace brakenvale {
 

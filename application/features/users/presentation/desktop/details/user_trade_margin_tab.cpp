@@ -12,9 +12,9 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/trade_settings/domain/trade_setting.h"
+#include "features/user_activity/user_details_table_export.h"
 #include "features/users/domain/user_trade_margin.h"
 #include "features/users/presentation/desktop/details/user_settings_tab_parts.h"
-#include "features/users/presentation/desktop/user_details_table_export.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
