@@ -20,8 +20,6 @@ brakenvale_add_library(feature_user_details_screens
         presentation/desktop/details/user_brokerage_tab.cpp
         presentation/desktop/details/user_equity_tab.h
         presentation/desktop/details/user_equity_tab.cpp
-        presentation/desktop/details/user_hierarchy_dialog.h
-        presentation/desktop/details/user_hierarchy_dialog.cpp
     DEPENDS feature_users_settings_tabs feature_users_activity_screens feature_users_screens feature_users feature_trade_settings feature_hierarchy core_table core_pickers core_widgets core_themes core_base
 )
 

@@ -3,7 +3,7 @@
 #include "core/session/session_hub.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/wizard_frame.h"
-#include "features/users/presentation/desktop/create_user_dialog_header.h"
+#include "features/user_directory/create_user_dialog_header.h"
 #include "features/users/presentation/desktop/create_user_page.h"
 #include "features/users/presentation/desktop/user_create_success_dialog.h"
 #include "features/users/presentation/desktop/user_form_dialogs.h"

@@ -3,7 +3,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
-#include "features/users/presentation/desktop/create_user_dialog_header.h"
+#include "features/user_directory/create_user_dialog_header.h"
 
 #include <QGridLayout>
 #include <QLabel>

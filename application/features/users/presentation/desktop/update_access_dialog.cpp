@@ -5,7 +5,7 @@
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "features/users/presentation/desktop/user_busy_spinner.h"
+#include "features/user_directory/user_busy_spinner.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

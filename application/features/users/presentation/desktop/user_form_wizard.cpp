@@ -2,8 +2,8 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
+#include "features/user_directory/create_user_dialog_header.h"
 #include "features/users/presentation/create_user_wizard_pages.h"
-#include "features/users/presentation/desktop/create_user_dialog_header.h"
 #include "features/users/presentation/desktop/profile_summary_view.h"
 #include "features/users/presentation/desktop/user_form_step_rules.h"
 #include "features/users/presentation/desktop/user_form_step_views.h"

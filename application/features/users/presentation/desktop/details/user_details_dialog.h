@@ -2,9 +2,9 @@
 
 #include "core/errors/result.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/user_directory/domain/user_dialog_openers.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_details_tab_config.h"
-#include "features/users/domain/user_dialog_openers.h"
 #include "features/users/domain/user_group_settings.h"
 
 #include <QCoroTask>

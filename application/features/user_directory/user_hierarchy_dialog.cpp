@@ -1,9 +1,9 @@
-#include "features/users/presentation/desktop/details/user_hierarchy_dialog.h"
+#include "features/user_directory/user_hierarchy_dialog.h"
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "features/users/presentation/desktop/user_hierarchy_role_counts_footer.h"
-#include "features/users/presentation/desktop/user_tree_view.h"
+#include "features/user_directory/presentation/desktop/user_hierarchy_role_counts_footer.h"
+#include "features/user_directory/presentation/desktop/user_tree_view.h"
 
 #include <QLabel>
 #include <QLineEdit>

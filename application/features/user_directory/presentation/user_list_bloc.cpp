@@ -1,4 +1,4 @@
-#include "features/users/presentation/user_list_bloc.h"
+#include "features/user_directory/presentation/user_list_bloc.h"
 
 #include <exception>
 

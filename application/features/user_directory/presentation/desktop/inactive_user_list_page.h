@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/widgets/desktop/table/live_table_rows.h"
-#include "features/users/domain/user_dialog_openers.h"
-#include "features/users/presentation/inactive_user_list_bloc.h"
+#include "features/user_directory/domain/user_dialog_openers.h"
+#include "features/user_directory/presentation/inactive_user_list_bloc.h"
 
 #include <QPointer>
 #include <QWidget>

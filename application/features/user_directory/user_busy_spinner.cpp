@@ -1,4 +1,4 @@
-#include "features/users/presentation/desktop/user_busy_spinner.h"
+#include "features/user_directory/user_busy_spinner.h"
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"

@@ -1,4 +1,4 @@
-#include "features/users/presentation/user_tree_rows.h"
+#include "features/user_directory/presentation/user_tree_rows.h"
 
 #include "core/themes/theme_colors.h"
 

@@ -1,7 +1,7 @@
-#include "features/users/presentation/desktop/user_search_dialog.h"
+#include "features/user_directory/presentation/desktop/user_search_dialog.h"
 
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "features/users/presentation/desktop/user_search_directory.h"
+#include "features/user_directory/presentation/desktop/user_search_directory.h"
 
 #include <QVBoxLayout>
 

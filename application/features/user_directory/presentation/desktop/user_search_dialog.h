@@ -2,9 +2,9 @@
 
 #include "core/utils/search_debouncer.h"
 #include "features/hierarchy/domain/session_user_scope.h"
-#include "features/users/domain/user_dialog_openers.h"
-#include "features/users/presentation/search_user_bloc.h"
-#include "features/users/presentation/user_hierarchy_role_counts.h"
+#include "features/user_directory/domain/user_dialog_openers.h"
+#include "features/user_directory/presentation/search_user_bloc.h"
+#include "features/user_directory/presentation/user_hierarchy_role_counts.h"
 
 #include <QPointer>
 #include <QWidget>

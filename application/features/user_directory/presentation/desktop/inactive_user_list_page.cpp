@@ -1,4 +1,4 @@
-#include "features/users/presentation/desktop/inactive_user_list_page.h"
+#include "features/user_directory/presentation/desktop/inactive_user_list_page.h"
 
 #include "core/themes/theme_colors.h"
 #include "core/widgets/common/card_loader_list.h"
@@ -8,7 +8,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/account_stream/domain/book_filter_options.h"
-#include "features/users/presentation/desktop/user_busy_spinner.h"
+#include "features/user_directory/user_busy_spinner.h"
 
 #include <QLabel>
 #include <QPainter>

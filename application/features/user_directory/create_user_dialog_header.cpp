@@ -1,10 +1,10 @@
-#include "features/users/presentation/desktop/create_user_dialog_header.h"
+#include "features/user_directory/create_user_dialog_header.h"
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "features/users/presentation/desktop/user_tree_view.h"
+#include "features/user_directory/presentation/desktop/user_tree_view.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "features/users/presentation/desktop/user_hierarchy_role_counts_footer.h"
+#include "features/user_directory/presentation/desktop/user_hierarchy_role_counts_footer.h"
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"

@@ -1,4 +1,4 @@
-#include "features/users/user_screens_module.h"
+#include "features/user_directory/user_directory_module.h"
 
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
@@ -8,10 +8,10 @@
 #include "core/utils/user_roles.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/hierarchy/domain/session_user_scope.h"
-#include "features/users/domain/user_dialog_openers.h"
-#include "features/users/presentation/desktop/inactive_user_list_page.h"
-#include "features/users/presentation/desktop/user_search_dialog.h"
-#include "features/users/presentation/user_list_bloc.h"
+#include "features/user_directory/domain/user_dialog_openers.h"
+#include "features/user_directory/presentation/desktop/inactive_user_list_page.h"
+#include "features/user_directory/presentation/desktop/user_search_dialog.h"
+#include "features/user_directory/presentation/user_list_bloc.h"
 
 namespace brakenvale {
 
@@ -124,7 +124,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<FeatureModule> makeUserScreensModule(const ModuleMount& mount) {
+std::unique_ptr<FeatureModule> makeUserDirectoryModule(const ModuleMount& mount) {
     return std::make_unique<UserScreensModule>(mount);
 }
 

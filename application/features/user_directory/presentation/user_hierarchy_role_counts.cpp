@@ -1,4 +1,4 @@
-#include "features/users/presentation/user_hierarchy_role_counts.h"
+#include "features/user_directory/presentation/user_hierarchy_role_counts.h"
 
 #include "core/themes/theme_colors.h"
 #include "core/utils/user_roles.h"

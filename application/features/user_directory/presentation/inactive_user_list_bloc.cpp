@@ -1,4 +1,4 @@
-#include "features/users/presentation/inactive_user_list_bloc.h"
+#include "features/user_directory/presentation/inactive_user_list_bloc.h"
 
 #include <QTimeZone>
 

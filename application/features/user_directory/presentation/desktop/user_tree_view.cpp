@@ -1,4 +1,4 @@
-#include "features/users/presentation/desktop/user_tree_view.h"
+#include "features/user_directory/presentation/desktop/user_tree_view.h"
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"

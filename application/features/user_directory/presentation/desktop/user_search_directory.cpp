@@ -1,11 +1,11 @@
-#include "features/users/presentation/desktop/user_search_directory.h"
+#include "features/user_directory/presentation/desktop/user_search_directory.h"
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_fonts.h"
-#include "features/users/presentation/desktop/create_user_dialog_header.h"
-#include "features/users/presentation/desktop/user_busy_spinner.h"
-#include "features/users/presentation/desktop/user_tree_view.h"
+#include "features/user_directory/create_user_dialog_header.h"
+#include "features/user_directory/presentation/desktop/user_tree_view.h"
+#include "features/user_directory/user_busy_spinner.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/users/presentation/user_tree_rows.h"
+#include "features/user_directory/presentation/user_tree_rows.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>

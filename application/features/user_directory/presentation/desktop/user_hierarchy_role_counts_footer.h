@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/users/presentation/user_hierarchy_role_counts.h"
+#include "features/user_directory/presentation/user_hierarchy_role_counts.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "features/users/domain/user_dialog_openers.h"
+#include "features/user_directory/domain/user_dialog_openers.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/hierarchy/domain/user_hierarchy.h"
-#include "features/users/presentation/user_hierarchy_role_counts.h"
+#include "features/user_directory/presentation/user_hierarchy_role_counts.h"
 
 #include <QColor>
 #include <QList>
