@@ -33,8 +33,8 @@
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
 #include "features/user_directory/user_directory_module.h"
+#include "features/user_wizard/user_wizard_module.h"
 #include "features/users/user_details_module.h"
-#include "features/users/user_wizard_module.h"
 #include "features/users/users_module.h"
 
 namespace brakenvale {

@@ -8,6 +8,7 @@
 #include "core/storage/hive_storage.h"
 #include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/user_activity/user_activity_services.h"
+#include "features/user_wizard/user_wizard_services.h"
 #include "features/users/data/create_broker_remote_data_source.h"
 #include "features/users/data/trigger_setting_definitions_remote_data_source.h"
 #include "features/users/data/user_create_draft_remote_data_source.h"
@@ -22,10 +23,6 @@
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
-#include "features/users/presentation/create_broker_bloc.h"
-#include "features/users/presentation/user_form_bloc.h"
-#include "features/users/presentation/user_form_services_factory.h"
-#include "features/users/presentation/user_form_trading_services.h"
 #include "features/users/settings_tabs_services.h"
 
 namespace brakenvale {
@@ -209,20 +206,7 @@ public:
         registerDetailsUseCase<UpdateRentalQuota>(sl);
         registerDetailsUseCase<ImportUserDetailsSpreadSettings>(sl);
         registerUserCreateServices(sl);
-        // One restored-state slot per engine; a new wizard holder at every request.
-        sl.registerLazySingleton<UserFormRestoredStateSlot>(
-            [] { return std::make_shared<UserFormRestoredStateSlot>(); });
-        // The trading steps keep per-wizard marks: one set of handlers per holder.
-        sl.registerFactory<UserFormTradingHandlers>([&sl]() -> std::shared_ptr<UserFormTradingHandlers> {
-            return std::make_shared<UserFormTradingSteps>(makeUserFormTradingServices(sl));
-        });
-        sl.registerFactory<CreateBrokerBloc>(
-            [&sl] { return std::make_shared<CreateBrokerBloc>(sl.get<CreateBroker>()); });
-        sl.registerFactory<UserFormBloc>([&sl] {
-            std::shared_ptr<UserFormTradingHandlers> trading =
-                sl.isRegistered<UserFormTradingHandlers>() ? sl.get<UserFormTradingHandlers>() : nullptr;
-            return std::make_shared<UserFormBloc>(makeUserFormServices(sl), std::move(trading));
-        });
+        registerUserWizardServices(sl);
         registerUserActivityServices(sl);
         registerUserSettingsTabsServices(sl);
     }
