@@ -8,6 +8,7 @@
 #include "core/storage/hive_storage.h"
 #include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/user_activity/user_activity_services.h"
+#include "features/user_details/settings_tabs_services.h"
 #include "features/user_wizard/user_wizard_services.h"
 #include "features/users/data/create_broker_remote_data_source.h"
 #include "features/users/data/trigger_setting_definitions_remote_data_source.h"
@@ -23,7 +24,6 @@
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
-#include "features/users/settings_tabs_services.h"
 
 namespace brakenvale {
 
@@ -191,6 +191,8 @@ public:
             return std::shared_ptr<UserDetailsRemoteDataSource>(
                 source.get(), [source, layer](UserDetailsRemoteDataSource*) mutable { source.reset(); });
         });
+        sl.registerLazySingleton<UserDetailsReadCache>(
+            [&sl]() -> std::shared_ptr<UserDetailsReadCache> { return sl.get<UserDetailsRemoteDataSource>(); });
         sl.registerLazySingleton<UserDetailsRepository>([&sl]() -> std::shared_ptr<UserDetailsRepository> {
             return std::make_shared<UserDetailsRepositoryImpl>(sl.get<UserDetailsRemoteDataSource>());
         });
