@@ -32,9 +32,9 @@
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
-#include "features/users/user_details_module.h"
-#include "features/users/user_screens_module.h"
-#include "features/users/user_wizard_module.h"
+#include "features/user_details/user_details_module.h"
+#include "features/user_directory/user_directory_module.h"
+#include "features/user_wizard/user_wizard_module.h"
 #include "features/users/users_module.h"
 
 namespace brakenvale {
@@ -66,7 +66,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeDeletedTradesModule,
         makeDealsModule,
         makeBinaryTradingModule,
-        makeUserScreensModule,
+        makeUserDirectoryModule,
         makeUserDetailsModule,
         makeUserWizardModule,
         makeOperationsModule,

@@ -3,7 +3,7 @@
 // directory's rows built from it. Reports the longest UI-thread stall and the resident memory.
 #include "core/utils/api_isolate_parser.h"
 #include "features/hierarchy/user_records.h"
-#include "features/users/presentation/desktop/user_search_directory.h"
+#include "features/user_directory/presentation/desktop/user_search_directory.h"
 #include "ui_stall_probe.h"
 
 #include <QApplication>

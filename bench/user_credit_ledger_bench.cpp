@@ -1,6 +1,6 @@
 // A large credit ledger as the credit tab receives it: rows sorted newest first and
 // de-duplicated by id and fingerprint, with a share of live copies ("-c" ids) and repeats.
-#include "features/users/domain/user_credit.h"
+#include "features/user_activity/domain/user_credit.h"
 
 #include <QRandomGenerator>
 

@@ -6,7 +6,7 @@
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
-#include "features/users/presentation/desktop/details/user_brokerage_tab.h"
+#include "features/user_details/presentation/desktop/user_brokerage_tab.h"
 #include "ui_stall_probe.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // hundred allowed exchanges. What one edit costs (the copy, the comparison that decides
 // whether the state is emitted), and what encoding the state for the offline record costs the
 // worker and the UI thread.
-#include "features/users/data/create_user_draft_offline_codec.h"
+#include "features/user_wizard/data/create_user_draft_offline_codec.h"
 #include "features/users/domain/brokerage_apply_rules.h"
 #include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/user_form_state.h"

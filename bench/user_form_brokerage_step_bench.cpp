@@ -5,10 +5,10 @@
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/table/view_data_table.h"
-#include "features/users/presentation/desktop/user_form_brokerage_step_view.h"
-#include "features/users/presentation/desktop/user_form_step_views.h"
-#include "features/users/presentation/user_form_bloc.h"
-#include "features/users/presentation/user_form_trading_handlers.h"
+#include "features/user_wizard/presentation/desktop/user_form_brokerage_step_view.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_views.h"
+#include "features/user_wizard/presentation/user_form_bloc.h"
+#include "features/user_wizard/presentation/user_form_trading_handlers.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,9 +5,9 @@
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
-#include "features/users/presentation/desktop/personal_details_step_view.h"
-#include "features/users/presentation/desktop/user_form_step_views.h"
-#include "features/users/presentation/user_form_bloc.h"
+#include "features/user_wizard/presentation/desktop/personal_details_step_view.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_views.h"
+#include "features/user_wizard/presentation/user_form_bloc.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // three groups each.
 // What one change of the selection costs the UI thread: the dependent data worked out again
 // (allowed items, groups, exchange-setting rows and trade limits) and the cache entry encoded.
-#include "features/users/presentation/user_form_trading_handlers.h"
+#include "features/user_wizard/presentation/user_form_trading_handlers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Live order messages into a user's pending orders tab: each message is matched to the viewed
 // user, turned into a row and merged by id into the rows held, then the rows are filtered again.
-#include "features/users/presentation/user_pending_order_bloc.h"
+#include "features/user_activity/presentation/user_pending_order_bloc.h"
 
 #include <QCoreApplication>
 

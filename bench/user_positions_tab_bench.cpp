@@ -4,8 +4,8 @@
 // budget is 4 ms) and the columns whose cells the table reported changed (CMP and M2M alone).
 #include "core/themes/theme_controller.h"
 #include "features/positions/domain/position_quote_source.h"
-#include "features/users/presentation/desktop/user_activity_tabs.h"
-#include "features/users/presentation/user_position_bloc.h"
+#include "features/user_activity/presentation/user_position_bloc.h"
+#include "features/user_activity/user_activity_tabs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

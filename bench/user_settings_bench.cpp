@@ -2,9 +2,9 @@
 // and the written entries, a live script quantity message patched into the rows, the trade
 // margin rows of many exchanges' symbols, and a live brokerage message patched into the rows.
 #include "features/account_stream/domain/account_stream_messages.h"
-#include "features/users/data/user_quantity_settings_repository_impl.h"
-#include "features/users/domain/user_trade_margin.h"
-#include "features/users/presentation/user_brokerage_bloc.h"
+#include "features/user_details/data/user_quantity_settings_repository_impl.h"
+#include "features/user_details/domain/user_trade_margin.h"
+#include "features/user_details/presentation/user_brokerage_bloc.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

@@ -8,7 +8,7 @@ brakenvale_add_benchmark(bench_user_hierarchy_cache
 # The user form's state: one field edit (copy, compare) and its offline record's encoding.
 brakenvale_add_benchmark(bench_user_form
     SOURCES user_form_bench.cpp
-    DEPENDS feature_users
+    DEPENDS feature_users_form
 )
 
 # The user wizard's exchange allow step: one selection change over many allowed exchanges.
@@ -34,7 +34,7 @@ brakenvale_add_benchmark(bench_user_settings
 # The credit tab's ledger: a large history sorted newest first and de-duplicated.
 brakenvale_add_benchmark(bench_user_credit_ledger
     SOURCES user_credit_ledger_bench.cpp
-    DEPENDS feature_users
+    DEPENDS feature_users_activity
 )
 
 # The wizard's personal details step: one keystroke from the key to the redraw with the

@@ -1,9 +1,9 @@
 // The user tree screens over a large broker's book (a 100,000-user tree, 10,000 of them only in
 // the inactive tree): merging the two trees, flattening the tree into the directory's rows, an
 // expand click through to painted rows, and the local filter of a held subtree.
-#include "features/users/presentation/desktop/user_search_directory.h"
-#include "features/users/presentation/search_user_bloc.h"
-#include "features/users/presentation/user_tree_rows.h"
+#include "features/user_directory/presentation/desktop/user_search_directory.h"
+#include "features/user_directory/presentation/search_user_bloc.h"
+#include "features/user_directory/presentation/user_tree_rows.h"
 
 #include <QApplication>
 #include <QImage>

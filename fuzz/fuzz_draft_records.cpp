@@ -3,7 +3,7 @@
 // and the same values as the server's draft replies (the draft, its sections, a spread import).
 // A state read from any map encodes to a map that reads back to the same encoding, and what the
 // wizard holds as numbers stays finite.
-#include "features/users/data/create_user_draft_offline_codec.h"
+#include "features/user_wizard/data/create_user_draft_offline_codec.h"
 #include "features/users/data/user_create_draft_model.h"
 #include "fuzz/fuzz_support.h"
 

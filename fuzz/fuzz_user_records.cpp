@@ -2,7 +2,7 @@
 // hierarchy's roots, counts and nodes, the masters below them, and the user settings' lenient
 // readers, over structured JSON built from the fuzz bytes or over a reply's text.
 #include "features/hierarchy/user_records.h"
-#include "features/users/data/user_settings_json.h"
+#include "features/user_details/data/user_settings_json.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace brakenvale;

@@ -30,8 +30,8 @@
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/settings_views/domain/script_quantity_repository.h"
 #include "features/trade_settings/domain/exchange_allow_options.h"
-#include "features/users/domain/user_brokerage_setting.h"
-#include "features/users/domain/user_quantity_settings.h"
+#include "features/user_details/domain/user_brokerage_setting.h"
+#include "features/user_details/domain/user_quantity_settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -60,7 +60,7 @@
 #include "features/order_entry/domain/order_entry_repositories.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
 #include "features/positions/domain/net_position_source.h"
-#include "features/users/domain/user_dialog_openers.h"
+#include "features/user_directory/domain/user_dialog_openers.h"
 
 #include <QObject>
 #include <QPointer>

@@ -6,22 +6,17 @@
 #include "core/session/session_hub.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
-#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
-#include "features/orders/domain/orders_repository.h"
-#include "features/positions/domain/position_reads.h"
 #include "features/trade_settings/domain/exchange_allow_options.h"
+#include "features/user_activity/user_activity_services.h"
+#include "features/user_details/settings_tabs_services.h"
+#include "features/user_wizard/user_wizard_services.h"
 #include "features/users/data/create_broker_remote_data_source.h"
 #include "features/users/data/trigger_setting_definitions_remote_data_source.h"
-#include "features/users/data/user_accounting_remote_data_source.h"
 #include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_create_draft_repository_impl.h"
-#include "features/users/data/user_credit_data_source.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_hierarchy_offline_cache_impl.h"
-#include "features/users/data/user_order_tabs_data_source.h"
-#include "features/users/data/user_position_data_source.h"
-#include "features/users/data/user_rejection_log_data_source.h"
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/user_repository_impl.h"
 #include "features/users/domain/broker_repository.h"
@@ -29,17 +24,6 @@
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
-#include "features/users/presentation/create_broker_bloc.h"
-#include "features/users/presentation/user_accounting_bloc.h"
-#include "features/users/presentation/user_credit_bloc.h"
-#include "features/users/presentation/user_form_bloc.h"
-#include "features/users/presentation/user_form_services_factory.h"
-#include "features/users/presentation/user_form_trading_services.h"
-#include "features/users/presentation/user_pending_order_bloc.h"
-#include "features/users/presentation/user_position_bloc.h"
-#include "features/users/presentation/user_rejection_log_bloc.h"
-#include "features/users/presentation/user_trades_bloc.h"
-#include "features/users/settings_tabs_services.h"
 
 namespace brakenvale {
 
@@ -167,116 +151,6 @@ void registerUserCreateServices(ServiceRegistry& sl) {
         [&sl] { return std::make_shared<CreateBroker>(sl.get<CreateBrokerRepository>()); });
 }
 
-// The positions, trades, pending orders and rejection tabs: one shared data source each (the
-// positions' filter option caches serve every dialog of the run) and a fresh state holder for
-// every tab that asks. The filter options come from the account stream's filter reads when that
-// module is mounted.
-void registerUserOrderActivityServices(ServiceRegistry& sl) {
-    sl.registerLazySingleton<UserPositionDataSourceImpl>([&sl] {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        std::shared_ptr<PositionReads> positions = sl.get<PositionReads>();
-        UserPositionFilterSources sources;
-        if (sl.isRegistered<ExchangeSymbolFilterReads>()) {
-            std::shared_ptr<ExchangeSymbolFilterReads> reads = sl.get<ExchangeSymbolFilterReads>();
-            sources.visibleExchanges = [reads] { return reads->visibleExchanges(); };
-            sources.symbolLabels = [reads](QString exchange) { return reads->symbolLabels(std::move(exchange)); };
-        }
-        auto source = std::make_shared<UserPositionDataSourceImpl>(*positions, layer->apiType(), layer->api(), sources);
-        return std::shared_ptr<UserPositionDataSourceImpl>(
-            source.get(), [source, positions, layer](UserPositionDataSourceImpl*) mutable { source.reset(); });
-    });
-    sl.registerLazySingleton<UserPositionRepository>(
-        [&sl]() -> std::shared_ptr<UserPositionRepository> { return sl.get<UserPositionDataSourceImpl>(); });
-    sl.registerLazySingleton<GetUserPositions>(
-        [&sl] { return std::make_shared<GetUserPositions>(sl.get<UserPositionRepository>()); });
-    sl.registerLazySingleton<GetUserPositionFilterExchanges>(
-        [&sl] { return std::make_shared<GetUserPositionFilterExchanges>(sl.get<UserPositionRepository>()); });
-    sl.registerLazySingleton<GetUserPositionFilterSymbols>(
-        [&sl] { return std::make_shared<GetUserPositionFilterSymbols>(sl.get<UserPositionRepository>()); });
-    sl.registerLazySingleton<ImportUserPositions>(
-        [&sl] { return std::make_shared<ImportUserPositions>(sl.get<UserPositionRepository>()); });
-    sl.registerFactory<UserPositionBloc>([&sl] {
-        return std::make_shared<UserPositionBloc>(sl.get<GetUserPositions>(), sl.get<GetUserPositionFilterExchanges>(),
-                                                  sl.get<GetUserPositionFilterSymbols>(),
-                                                  sl.get<ImportUserPositions>());
-    });
-
-    sl.registerLazySingleton<UserOrderTabsRepository>([&sl]() -> std::shared_ptr<UserOrderTabsRepository> {
-        std::shared_ptr<OrdersRepository> orders = sl.get<OrdersRepository>();
-        auto source = std::make_shared<UserOrderTabsDataSourceImpl>(*orders);
-        return std::shared_ptr<UserOrderTabsRepository>(
-            source.get(), [source, orders](UserOrderTabsRepository*) mutable { source.reset(); });
-    });
-    sl.registerLazySingleton<GetUserPendingOrders>(
-        [&sl] { return std::make_shared<GetUserPendingOrders>(sl.get<UserOrderTabsRepository>()); });
-    sl.registerLazySingleton<GetUserTrades>(
-        [&sl] { return std::make_shared<GetUserTrades>(sl.get<UserOrderTabsRepository>()); });
-    sl.registerFactory<UserPendingOrderBloc>([&sl] {
-        return std::make_shared<UserPendingOrderBloc>(sl.get<GetUserPendingOrders>(),
-                                                      sl.get<GetUserPositionFilterExchanges>(),
-                                                      sl.get<GetUserPositionFilterSymbols>());
-    });
-    sl.registerFactory<UserTradesBloc>([&sl] {
-        return std::make_shared<UserTradesBloc>(sl.get<GetUserTrades>(), sl.get<GetUserPositionFilterExchanges>(),
-                                                sl.get<GetUserPositionFilterSymbols>());
-    });
-
-    sl.registerLazySingleton<UserRejectionLogRepository>([&sl]() -> std::shared_ptr<UserRejectionLogRepository> {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto source = std::make_shared<UserRejectionLogDataSourceImpl>(layer->apiType(), layer->api());
-        return std::shared_ptr<UserRejectionLogRepository>(
-            source.get(), [source, layer](UserRejectionLogRepository*) mutable { source.reset(); });
-    });
-    sl.registerLazySingleton<GetUserRejectionLog>(
-        [&sl] { return std::make_shared<GetUserRejectionLog>(sl.get<UserRejectionLogRepository>()); });
-    sl.registerFactory<UserRejectionLogBloc>([&sl] {
-        return std::make_shared<UserRejectionLogBloc>(sl.get<GetUserRejectionLog>(),
-                                                      sl.get<GetUserPositionFilterExchanges>(),
-                                                      sl.get<GetUserPositionFilterSymbols>());
-    });
-}
-
-// The activity tabs' data: settlement payments and the credit wallet, and a fresh accounting
-// state holder for every tab that asks.
-void registerUserActivityServices(ServiceRegistry& sl) {
-    sl.registerLazySingleton<UserAccountingRepository>([&sl]() -> std::shared_ptr<UserAccountingRepository> {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto remote = std::make_shared<UserAccountingRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        auto repository = std::make_shared<UserAccountingRepositoryImpl>(remote);
-        return std::shared_ptr<UserAccountingRepository>(
-            repository.get(), [repository, layer](UserAccountingRepository*) mutable { repository.reset(); });
-    });
-    sl.registerLazySingleton<GetSettlementPayments>(
-        [&sl] { return std::make_shared<GetSettlementPayments>(sl.get<UserAccountingRepository>()); });
-    sl.registerLazySingleton<SubmitSettlementPayment>(
-        [&sl] { return std::make_shared<SubmitSettlementPayment>(sl.get<UserAccountingRepository>()); });
-    sl.registerLazySingleton<ModifySettlementPayment>(
-        [&sl] { return std::make_shared<ModifySettlementPayment>(sl.get<UserAccountingRepository>()); });
-    sl.registerLazySingleton<VoidSettlementPayment>(
-        [&sl] { return std::make_shared<VoidSettlementPayment>(sl.get<UserAccountingRepository>()); });
-    sl.registerFactory<UserAccountingBloc>([&sl] {
-        return std::make_shared<UserAccountingBloc>(sl.get<GetSettlementPayments>(), sl.get<SubmitSettlementPayment>(),
-                                                    sl.get<ModifySettlementPayment>(),
-                                                    sl.get<GetSettlementRootSummaries>());
-    });
-    sl.registerLazySingleton<UserCreditRepository>([&sl]() -> std::shared_ptr<UserCreditRepository> {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto wallet = std::make_shared<UserWalletRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        auto repository = std::make_shared<UserCreditDataSourceImpl>(wallet);
-        return std::shared_ptr<UserCreditRepository>(
-            repository.get(), [repository, layer](UserCreditRepository*) mutable { repository.reset(); });
-    });
-    sl.registerLazySingleton<GetUserCredit>(
-        [&sl] { return std::make_shared<GetUserCredit>(sl.get<UserCreditRepository>()); });
-    sl.registerLazySingleton<SubmitUserCredit>(
-        [&sl] { return std::make_shared<SubmitUserCredit>(sl.get<UserCreditRepository>()); });
-    sl.registerFactory<UserCreditBloc>([&sl] {
-        return std::make_shared<UserCreditBloc>(sl.get<GetUserCredit>(), sl.get<SubmitUserCredit>(),
-                                                sl.get<GetUserDetailsForEdit>());
-    });
-    registerUserOrderActivityServices(sl);
-}
-
 class UsersModule final : public FeatureModule {
 public:
     explicit UsersModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -317,6 +191,8 @@ public:
             return std::shared_ptr<UserDetailsRemoteDataSource>(
                 source.get(), [source, layer](UserDetailsRemoteDataSource*) mutable { source.reset(); });
         });
+        sl.registerLazySingleton<UserDetailsReadCache>(
+            [&sl]() -> std::shared_ptr<UserDetailsReadCache> { return sl.get<UserDetailsRemoteDataSource>(); });
         sl.registerLazySingleton<UserDetailsRepository>([&sl]() -> std::shared_ptr<UserDetailsRepository> {
             return std::make_shared<UserDetailsRepositoryImpl>(sl.get<UserDetailsRemoteDataSource>());
         });
@@ -332,20 +208,7 @@ public:
         registerDetailsUseCase<UpdateRentalQuota>(sl);
         registerDetailsUseCase<ImportUserDetailsSpreadSettings>(sl);
         registerUserCreateServices(sl);
-        // One restored-state slot per engine; a new wizard holder at every request.
-        sl.registerLazySingleton<UserFormRestoredStateSlot>(
-            [] { return std::make_shared<UserFormRestoredStateSlot>(); });
-        // The trading steps keep per-wizard marks: one set of handlers per holder.
-        sl.registerFactory<UserFormTradingHandlers>([&sl]() -> std::shared_ptr<UserFormTradingHandlers> {
-            return std::make_shared<UserFormTradingSteps>(makeUserFormTradingServices(sl));
-        });
-        sl.registerFactory<CreateBrokerBloc>(
-            [&sl] { return std::make_shared<CreateBrokerBloc>(sl.get<CreateBroker>()); });
-        sl.registerFactory<UserFormBloc>([&sl] {
-            std::shared_ptr<UserFormTradingHandlers> trading =
-                sl.isRegistered<UserFormTradingHandlers>() ? sl.get<UserFormTradingHandlers>() : nullptr;
-            return std::make_shared<UserFormBloc>(makeUserFormServices(sl), std::move(trading));
-        });
+        registerUserWizardServices(sl);
         registerUserActivityServices(sl);
         registerUserSettingsTabsServices(sl);
     }

@@ -1,5 +1,5 @@
 // The broker form's state holder over a repository stand-in.
-#include "features/users/presentation/create_broker_bloc.h"
+#include "features/user_wizard/presentation/create_broker_bloc.h"
 
 #include "tests/support/run_task.h"
 

@@ -5,8 +5,8 @@
 #include "core/session/session_cache_cleaner.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
-#include "features/users/data/create_user_draft_offline_codec.h"
-#include "features/users/data/create_user_draft_offline_store.h"
+#include "features/user_wizard/data/create_user_draft_offline_codec.h"
+#include "features/user_wizard/data/create_user_draft_offline_store.h"
 #include "tests/support/run_task.h"
 
 #include <QCborArray>

@@ -1,4 +1,4 @@
-#include "features/users/presentation/create_user_start.h"
+#include "features/user_wizard/presentation/create_user_start.h"
 
 #include <gtest/gtest.h>
 

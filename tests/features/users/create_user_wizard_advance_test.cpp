@@ -1,5 +1,5 @@
-#include "features/users/presentation/create_user_wizard_advance.h"
-#include "features/users/presentation/create_user_wizard_pages.h"
+#include "features/user_wizard/presentation/create_user_wizard_advance.h"
+#include "features/user_wizard/presentation/create_user_wizard_pages.h"
 #include "tests/features/users/user_form_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "features/users/presentation/inactive_user_list_bloc.h"
-#include "features/users/presentation/user_list_bloc.h"
+#include "features/user_directory/presentation/inactive_user_list_bloc.h"
+#include "features/user_directory/presentation/user_list_bloc.h"
 
 #include "tests/features/users/user_screens_fixtures.h"
 #include "tests/support/run_task.h"

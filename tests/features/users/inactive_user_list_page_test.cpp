@@ -1,4 +1,4 @@
-#include "features/users/presentation/desktop/inactive_user_list_page.h"
+#include "features/user_directory/presentation/desktop/inactive_user_list_page.h"
 
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"

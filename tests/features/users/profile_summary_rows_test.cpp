@@ -1,6 +1,6 @@
 // The review before a user is submitted, as rows: which sections each kind shows, and what they
 // read from the validated draft against the wizard's own fields.
-#include "features/users/presentation/desktop/profile_summary_rows.h"
+#include "features/user_wizard/presentation/desktop/profile_summary_rows.h"
 
 #include <QJsonArray>
 

@@ -1,4 +1,4 @@
-#include "features/users/presentation/search_user_bloc.h"
+#include "features/user_directory/presentation/search_user_bloc.h"
 
 #include "tests/features/users/user_screens_fixtures.h"
 #include "tests/support/run_task.h"

@@ -1,4 +1,4 @@
-#include "features/users/data/settlement_payment_model.h"
+#include "features/user_activity/data/settlement_payment_model.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

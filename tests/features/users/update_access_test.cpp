@@ -1,10 +1,10 @@
 // The access switches of one user: which switches a kind gets, what they show, and the saves of
 // the whole trigger section as switches flip, overlapping flips and failed saves included.
-#include "features/users/presentation/update_access_bloc.h"
+#include "features/user_wizard/presentation/update_access_bloc.h"
 
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_toast.h"
-#include "features/users/presentation/desktop/update_access_dialog.h"
+#include "features/user_wizard/presentation/desktop/update_access_dialog.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
 

@@ -1,4 +1,4 @@
-#include "features/users/presentation/user_accounting_bloc.h"
+#include "features/user_activity/presentation/user_accounting_bloc.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroSignal>

@@ -1,7 +1,7 @@
 // The brokerage tab: rows from a user's saved brokerage, the entries and body its apply sends,
 // and its state holder's modes, floors, checks, saves and live patches.
-#include "features/users/data/user_brokerage_setting_repository_impl.h"
-#include "features/users/presentation/user_brokerage_bloc.h"
+#include "features/user_details/data/user_brokerage_setting_repository_impl.h"
+#include "features/user_details/presentation/user_brokerage_bloc.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
 

@@ -1,4 +1,4 @@
-#include "features/users/data/wallet_transaction_record.h"
+#include "features/user_activity/data/wallet_transaction_record.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

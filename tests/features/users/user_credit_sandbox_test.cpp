@@ -1,7 +1,7 @@
-#include "features/users/data/user_credit_data_source.h"
+#include "features/user_activity/data/user_credit_data_source.h"
+#include "features/user_activity/presentation/user_credit_bloc.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
-#include "features/users/presentation/user_credit_bloc.h"
 #include "sandbox/wallet_routes.h"
 #include "tests/core/request/request_test_support.h"
 

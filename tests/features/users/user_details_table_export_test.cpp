@@ -1,9 +1,9 @@
 // The activity tabs' export tables: header texts in order and each cell as it is written.
 #include "features/account_stream/domain/account_stream_records.h"
 #include "features/positions/domain/position_live_pnl.h"
-#include "features/users/domain/user_order_tabs.h"
-#include "features/users/domain/user_positions.h"
-#include "features/users/presentation/desktop/user_details_table_export.h"
+#include "features/user_activity/domain/user_order_tabs.h"
+#include "features/user_activity/domain/user_positions.h"
+#include "features/user_activity/user_details_table_export.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // kept until cleared, section saves with their checks, the rental quota and the spread import.
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
+#include "features/user_details/data/user_sharing_details_mapper.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
-#include "features/users/data/user_sharing_details_mapper.h"
 #include "features/users/users_module.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"

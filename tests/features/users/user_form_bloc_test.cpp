@@ -1,11 +1,11 @@
-#include "features/users/presentation/user_form_bloc.h"
+#include "features/user_wizard/presentation/user_form_bloc.h"
 
 #include "core/security/memory_secure_storage.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
-#include "features/users/data/create_user_draft_offline_codec.h"
-#include "features/users/data/create_user_draft_offline_store.h"
+#include "features/user_wizard/data/create_user_draft_offline_codec.h"
+#include "features/user_wizard/data/create_user_draft_offline_store.h"
 #include "tests/features/users/user_form_fixtures.h"
 
 #include <QJsonDocument>

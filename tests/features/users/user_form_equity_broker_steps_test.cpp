@@ -6,10 +6,11 @@
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
-#include "features/users/presentation/desktop/user_form_equity_broker_step_views.h"
-#include "features/users/presentation/desktop/user_form_step_views.h"
-#include "features/users/presentation/user_form_bloc.h"
-#include "features/users/presentation/user_form_trading_handlers.h"
+#include "features/user_wizard/presentation/desktop/user_form_client_broker_step_view.h"
+#include "features/user_wizard/presentation/desktop/user_form_equity_step_view.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_views.h"
+#include "features/user_wizard/presentation/user_form_bloc.h"
+#include "features/user_wizard/presentation/user_form_trading_handlers.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/users/presentation/user_form_bloc.h"
+#include "features/user_wizard/presentation/user_form_bloc.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>

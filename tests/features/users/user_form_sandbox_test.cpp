@@ -3,8 +3,8 @@
 #include "core/session/session_hub.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/trade_settings/trade_settings_module.h"
-#include "features/users/presentation/user_form_bloc.h"
-#include "features/users/presentation/user_form_services_factory.h"
+#include "features/user_wizard/presentation/user_form_bloc.h"
+#include "features/user_wizard/presentation/user_form_services_factory.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 

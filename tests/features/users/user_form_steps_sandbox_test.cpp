@@ -6,10 +6,10 @@
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "features/user_wizard/presentation/desktop/user_form_other_step_views.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_views.h"
+#include "features/user_wizard/presentation/user_form_bloc.h"
 #include "features/users/domain/user_form_trigger_rules.h"
-#include "features/users/presentation/desktop/user_form_other_step_views.h"
-#include "features/users/presentation/desktop/user_form_step_views.h"
-#include "features/users/presentation/user_form_bloc.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 

@@ -1,7 +1,7 @@
-#include "features/users/presentation/desktop/broker_form_dialog.h"
-#include "features/users/presentation/desktop/personal_details_step_view.h"
-#include "features/users/presentation/desktop/user_form_other_step_views.h"
-#include "features/users/presentation/desktop/user_form_step_views.h"
+#include "features/user_wizard/presentation/desktop/broker_form_dialog.h"
+#include "features/user_wizard/presentation/desktop/personal_details_step_view.h"
+#include "features/user_wizard/presentation/desktop/user_form_other_step_views.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_views.h"
 
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -12,8 +12,8 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "features/user_wizard/presentation/create_broker_bloc.h"
 #include "features/users/domain/rental_quota_rules.h"
-#include "features/users/presentation/create_broker_bloc.h"
 #include "tests/features/users/user_form_fixtures.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The wizard's trading steps: their rules over values, and a real holder with the trading
 // handlers over fakes where a fault needs a controlled reply.
-#include "features/users/presentation/user_form_trading_handlers.h"
+#include "features/user_wizard/presentation/user_form_trading_handlers.h"
 
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"

@@ -1,4 +1,4 @@
-#include "features/users/presentation/desktop/user_hierarchy_role_counts_footer.h"
+#include "features/user_directory/presentation/desktop/user_hierarchy_role_counts_footer.h"
 
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_screens_fixtures.h"

@@ -1,11 +1,11 @@
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/orders/domain/orders_repository.h"
-#include "features/users/data/user_order_tabs_data_source.h"
-#include "features/users/domain/user_details_stream_scope.h"
-#include "features/users/presentation/user_details_stream_binding.h"
-#include "features/users/presentation/user_pending_order_bloc.h"
-#include "features/users/presentation/user_trades_bloc.h"
+#include "features/user_activity/data/user_order_tabs_data_source.h"
+#include "features/user_activity/domain/user_details_stream_scope.h"
+#include "features/user_activity/presentation/user_details_stream_binding.h"
+#include "features/user_activity/presentation/user_pending_order_bloc.h"
+#include "features/user_activity/presentation/user_trades_bloc.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroSignal>

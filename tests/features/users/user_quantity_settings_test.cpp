@@ -1,7 +1,7 @@
 // A user's script quantity settings: the rows of one group with the user's saved values, the
 // writes in batches, the symbol filter, the refusals and the live patches.
-#include "features/users/data/user_quantity_settings_repository_impl.h"
-#include "features/users/presentation/user_quantity_settings_bloc.h"
+#include "features/user_details/data/user_quantity_settings_repository_impl.h"
+#include "features/user_details/presentation/user_quantity_settings_bloc.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
 

@@ -1,8 +1,8 @@
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/hierarchy/user_records.h"
-#include "features/users/data/create_user_draft_offline_codec.h"
-#include "features/users/data/user_quantity_settings_repository_impl.h"
-#include "features/users/data/user_settings_json.h"
+#include "features/user_details/data/user_quantity_settings_repository_impl.h"
+#include "features/user_details/data/user_settings_json.h"
+#include "features/user_wizard/data/create_user_draft_offline_codec.h"
 
 #include <QCborMap>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "features/users/data/user_rejection_log_data_source.h"
-#include "features/users/presentation/user_rejection_log_bloc.h"
+#include "features/user_activity/data/user_rejection_log_data_source.h"
+#include "features/user_activity/presentation/user_rejection_log_bloc.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QCoroSignal>

@@ -2,7 +2,7 @@
 
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
-#include "features/users/presentation/search_user_bloc.h"
+#include "features/user_directory/presentation/search_user_bloc.h"
 
 #include <QCoreApplication>
 #include <QHash>

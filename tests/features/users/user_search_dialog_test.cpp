@@ -1,9 +1,9 @@
-#include "features/users/presentation/desktop/user_search_dialog.h"
+#include "features/user_directory/presentation/desktop/user_search_dialog.h"
 
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "features/users/presentation/desktop/create_user_dialog_header.h"
-#include "features/users/presentation/desktop/user_search_directory.h"
-#include "features/users/presentation/desktop/user_tree_view.h"
+#include "features/user_directory/create_user_dialog_header.h"
+#include "features/user_directory/presentation/desktop/user_search_directory.h"
+#include "features/user_directory/presentation/desktop/user_tree_view.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_screens_fixtures.h"
 #include "tests/support/gallery_shots.h"

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "features/trade_settings/domain/trade_settings_repository.h"
-#include "features/users/domain/user_brokerage_setting.h"
+#include "features/user_details/domain/user_brokerage_setting.h"
+#include "features/user_details/domain/user_exchange_position_limits.h"
+#include "features/user_details/domain/user_intraday_square_off.h"
+#include "features/user_details/domain/user_quantity_settings.h"
+#include "features/user_details/presentation/user_quantity_settings_bloc.h"
 #include "features/users/domain/user_details_repository.h"
-#include "features/users/domain/user_exchange_position_limits.h"
-#include "features/users/domain/user_intraday_square_off.h"
-#include "features/users/domain/user_quantity_settings.h"
-#include "features/users/presentation/user_quantity_settings_bloc.h"
 #include "tests/support/signal_once.h"
 
 #include <QObject>

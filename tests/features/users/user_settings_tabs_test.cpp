@@ -1,12 +1,12 @@
 // The settings tabs of one user: position limits, intraday square-off, group and sharing rows,
 // their replies, their state holders and their routes in the sandbox.
-#include "features/users/data/user_exchange_position_limit_repository_impl.h"
-#include "features/users/data/user_intraday_square_off_repository_impl.h"
-#include "features/users/data/user_settings_json.h"
-#include "features/users/presentation/user_exchange_wise_position_limit_bloc.h"
-#include "features/users/presentation/user_group_settings_bloc.h"
-#include "features/users/presentation/user_intraday_bloc.h"
-#include "features/users/presentation/user_sharing_bloc.h"
+#include "features/user_details/data/user_exchange_position_limit_repository_impl.h"
+#include "features/user_details/data/user_intraday_square_off_repository_impl.h"
+#include "features/user_details/data/user_settings_json.h"
+#include "features/user_details/presentation/user_exchange_wise_position_limit_bloc.h"
+#include "features/user_details/presentation/user_group_settings_bloc.h"
+#include "features/user_details/presentation/user_intraday_bloc.h"
+#include "features/user_details/presentation/user_sharing_bloc.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
 

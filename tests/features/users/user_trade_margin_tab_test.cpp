@@ -1,7 +1,7 @@
 // The trade margin tab of one user: its rows from the details, the administrator's settings and
 // the catalogue, its save, and its state holder's edits, selection, saves and late replies.
-#include "features/users/data/user_trade_margin_repository_impl.h"
-#include "features/users/presentation/user_trade_margin_bloc.h"
+#include "features/user_details/data/user_trade_margin_repository_impl.h"
+#include "features/user_details/presentation/user_trade_margin_bloc.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
 

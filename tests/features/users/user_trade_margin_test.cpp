@@ -1,7 +1,7 @@
 // The trade margin tab's rows from the user's, the administrator's and the parent's trade
 // settings and the catalogue, its view modes, and the body its save sends.
-#include "features/users/domain/user_trade_margin.h"
-#include "features/users/domain/user_trade_margin_update.h"
+#include "features/user_details/domain/user_trade_margin.h"
+#include "features/user_details/domain/user_trade_margin_update.h"
 
 #include <QJsonDocument>
 

@@ -1,4 +1,4 @@
-#include "features/users/presentation/user_tree_rows.h"
+#include "features/user_directory/presentation/user_tree_rows.h"
 
 #include "tests/features/users/user_screens_fixtures.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/users/domain/user_details.h"
+#include "features/users/domain/user_details_read_cache.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -33,7 +34,7 @@ Q_SIGNALS:
 // waiters have it and the next caller start afresh, and the failed read then removes only its own
 // entry. Every successful section save clears the user's entry, so the next read shows what was
 // saved. Failures carry the bare reason; the repository words them.
-class UserDetailsRemoteDataSource : public QObject {
+class UserDetailsRemoteDataSource : public QObject, public UserDetailsReadCache {
     Q_OBJECT
 public:
     UserDetailsRemoteDataSource(ApiType& api, const Api& endpoints, QObject* parent = nullptr)
@@ -42,9 +43,9 @@ public:
     // None when the reply names no section and holds none.
     QCoro::Task<Result<std::optional<UserDetailsForEdit>>> getUserDetailsForEdit(QString userId,
                                                                                  bool forceRefresh = false);
-    QCoro::Task<> preloadDetails(QString userId);
+    QCoro::Task<> preloadDetails(QString userId) override;
     QCoro::Task<> refreshDetails(QString userId);
-    void clearDetailsCache(const QString& userId);
+    void clearDetailsCache(const QString& userId) override;
     // The session's end: every user's entry goes.
     void clearAll() { m_cache.clear(); }
     bool isCached(const QString& userId) const { return m_cache.contains(userId.trimmed()); }

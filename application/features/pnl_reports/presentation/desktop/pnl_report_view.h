@@ -3,7 +3,7 @@
 #include "core/widgets/desktop/screens/report_live_figures.h"
 #include "core/widgets/desktop/screens/report_screen.h"
 #include "features/pnl_reports/domain/pnl_live_figures.h"
-#include "features/users/domain/user_dialog_openers.h"
+#include "features/user_directory/domain/user_dialog_openers.h"
 
 #include <memory>
 

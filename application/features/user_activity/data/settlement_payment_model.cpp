@@ -1,0 +1,170 @@
+#include "features/user_activity/data/settlement_payment_model.h"
+
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
+
+#include <QJsonArray>
+#include <QTimeZone>
+
+namespace brakenvale {
+
+namespace {
+
+// The second key only when the first is absent or null.
+QJsonValue settlementEither(const QJsonObject& json, const char* first, const char* second) {
+    const QJsonValue value = json.value(QLatin1String(first));
+    if (!value.isUndefined() && !value.isNull())
+        return value;
+    return json.value(QLatin1String(second));
+}
+
+QString settlementText(const QJsonValue& value) {
+    return jsonScalarText(value).trimmed();
+}
+
+DecimalAmount settlementAmount(const QJsonValue& value) {
+    return DecimalAmount::fromJson(value).value_or(DecimalAmount());
+}
+
+qint64 settlementWhole(const QJsonValue& value) {
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 whole = value.toString().trimmed().toLongLong(&ok);
+        return ok ? whole : 0;
+    }
+    return 0;
+}
+
+std::optional<QDateTime> settlementTime(const QJsonValue& value) {
+    const QString text = settlementText(value);
+    if (text.isEmpty())
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time.toLocalTime();
+}
+
+SettlementPaymentDirection settlementDirection(const QJsonObject& json, const SettlementPayment& payment) {
+    const QString direction = settlementText(json.value(QLatin1String("direction"))).toUpper();
+    if (direction == u"PAID" || direction == u"DENA" || direction == u"TO_PAY")
+        return SettlementPaymentDirection::paid;
+    if (direction == u"COLLECTED" || direction == u"LENA" || direction == u"TO_COLLECT")
+        return SettlementPaymentDirection::collected;
+    const DecimalAmount zero;
+    if (payment.creditAmount > zero && !(payment.debitAmount > zero))
+        return SettlementPaymentDirection::paid;
+    if (payment.debitAmount > zero && !(payment.creditAmount > zero))
+        return SettlementPaymentDirection::collected;
+    const bool credit = !settlementText(json.value(QLatin1String("credit"))).isEmpty();
+    const bool debit = !settlementText(json.value(QLatin1String("debit"))).isEmpty();
+    if (credit && !debit)
+        return SettlementPaymentDirection::paid;
+    if (!credit && debit)
+        return SettlementPaymentDirection::collected;
+    const DecimalAmount amount =
+        DecimalAmount::fromText(settlementText(json.value(QLatin1String("amount")))).value_or(DecimalAmount());
+    return amount.isNegative() ? SettlementPaymentDirection::paid : SettlementPaymentDirection::collected;
+}
+
+QString settlementReplyMessage(const QJsonValue& reply) {
+    return reply.isObject() ? ApiJsonHelpers::apiMessage(reply.toObject()).value_or(QString()) : QString();
+}
+
+} // namespace
+
+SettlementPayment SettlementPaymentModel::fromJson(const QJsonObject& json) {
+    SettlementPayment payment;
+    const QJsonValue id = json.value(QLatin1String("id"));
+    payment.id = id.isString() ? id.toString() : jsonScalarText(id);
+    payment.amount = settlementAmount(json.value(QLatin1String("amount"))).abs();
+    payment.debitAmount = settlementAmount(json.value(QLatin1String("debit_amount")));
+    payment.creditAmount = settlementAmount(json.value(QLatin1String("credit_amount")));
+    payment.currentBalance = settlementAmount(json.value(QLatin1String("current_balance")));
+    payment.createdAt = settlementTime(json.value(QLatin1String("created_at")))
+                            .value_or(QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()).toLocalTime());
+    payment.remark = settlementText(json.value(QLatin1String("remark")));
+    const QString note = settlementText(json.value(QLatin1String("note")));
+    payment.comment = note.isEmpty() ? payment.remark : note;
+    const QJsonValue rootMaster = json.value(QLatin1String("root_master"));
+    const qint64 nestedRoot =
+        rootMaster.isObject() ? settlementWhole(rootMaster.toObject().value(QLatin1String("id"))) : 0;
+    payment.rootMasterProfileId =
+        nestedRoot >= 1 ? nestedRoot : settlementWhole(json.value(QLatin1String("root_master_profile_id")));
+    payment.settlementPeriodId = settlementWhole(json.value(QLatin1String("settlement_period_id")));
+    const QString reason = settlementText(settlementEither(json, "void_reason", "deleted_reason"));
+    if (!reason.isEmpty())
+        payment.voidReason = reason;
+    payment.voidedAt = settlementTime(settlementEither(json, "voided_at", "deleted_at"));
+    payment.updatedAt = settlementTime(json.value(QLatin1String("updated_at")));
+    payment.updatedBy = settlementText(json.value(QLatin1String("updated_by")));
+    payment.direction = settlementDirection(json, payment);
+    return payment;
+}
+
+Result<SettlementPaymentsPage> readSettlementPaymentsPage(const QJsonValue& reply) {
+    if (!reply.isObject())
+        return ServerFailure(QStringLiteral("Failed to fetch settlement payments."));
+    const QJsonObject body = reply.toObject();
+    if (body.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(
+            ApiJsonHelpers::apiMessage(body).value_or(QStringLiteral("Failed to fetch settlement payments.")));
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (!data.isObject())
+        return ServerFailure(QStringLiteral("Settlement payments response is missing payload."));
+    const QJsonObject page = data.toObject();
+    SettlementPaymentsPage out;
+    const QJsonArray elements = page.value(QLatin1String("payments")).toArray();
+    out.elementCount = elements.size();
+    for (const QJsonValue& element : elements) {
+        if (element.isObject())
+            out.payments.append(SettlementPaymentModel::fromJson(element.toObject()));
+    }
+    const QJsonValue flag = page.value(QLatin1String("hasNextPage"));
+    out.hasNextPage = flag.isUndefined() || flag.isNull() ? out.elementCount >= 100 : flag == QJsonValue(true);
+    return out;
+}
+
+QString settlementPaymentAmountText(DecimalAmount amount, bool debit) {
+    const QString places = amount.abs().toFixed(2);
+    return debit ? QStringLiteral("-") + places : places;
+}
+
+QString settlementPaymentRemark(qint64 rootMasterProfileId, SettlementPaymentEntryType entryType, qint64 epochSeconds) {
+    return QStringLiteral("cash-%1-%2-%3")
+        .arg(rootMasterProfileId)
+        .arg(entryType == SettlementPaymentEntryType::debit ? QStringLiteral("dena") : QStringLiteral("lena"))
+        .arg(epochSeconds);
+}
+
+QJsonObject settlementPaymentSubmitBody(const SubmitSettlementPaymentParams& params, qint64 epochSeconds) {
+    const bool debit = params.entryType == SettlementPaymentEntryType::debit;
+    return QJsonObject{
+        {"root_master_profile_id", params.rootMasterProfileId},
+        {"amount", settlementPaymentAmountText(params.amount, debit)},
+        {"note", params.note.trimmed()},
+        {"remark", settlementPaymentRemark(params.rootMasterProfileId, params.entryType, epochSeconds)},
+    };
+}
+
+QJsonObject settlementPaymentModifyBody(const ModifySettlementPaymentParams& params) {
+    return QJsonObject{
+        {"action", QStringLiteral("modify")},
+        {"amount", settlementPaymentAmountText(params.amount, params.isDebit)},
+        {"note", params.note.trimmed()},
+        {"reason", params.reason.trimmed()},
+    };
+}
+
+Result<QString> readSettlementPaymentMutation(const QJsonValue& reply, const QString& successText,
+                                              const QString& failureText) {
+    const QString message = settlementReplyMessage(reply);
+    if (reply.isObject() && reply.toObject().value(QLatin1String("success")) == QJsonValue(true))
+        return message.isEmpty() ? successText : message;
+    return ServerFailure(message.isEmpty() ? failureText : message);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,105 @@
+#include "features/user_activity/data/user_accounting_remote_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "features/user_activity/data/settlement_payment_model.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+const QString& invalidSettlementProfile() {
+    static const QString text = QStringLiteral("Invalid profile id.");
+    return text;
+}
+
+} // namespace
+
+UserAccountingRemoteDataSourceImpl::UserAccountingRemoteDataSourceImpl(ApiType& api, const Api& endpoints, Clock clock)
+    : m_api(api), m_endpoints(endpoints), m_clock(std::move(clock)) {
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentSecsSinceEpoch(); };
+}
+
+QCoro::Task<Result<SettlementPaymentList>> UserAccountingRemoteDataSourceImpl::getSettlementPayments(qint64 profileId) {
+    if (profileId < 1)
+        co_return ServerFailure(invalidSettlementProfile());
+    SettlementPaymentList list;
+    for (int page = 1;; ++page) {
+        if (page > kMaxPages) {
+            list.truncated = true;
+            break;
+        }
+        auto request = m_api.getApi(m_endpoints.accountingSettlementPaymentsList(page, profileId));
+        const ApiResponse reply = co_await request;
+        Result<SettlementPaymentsPage> read = readSettlementPaymentsPage(reply.data);
+        if (read.isFailure())
+            co_return read.failure();
+        list.payments.append(read.value().payments);
+        if (!read.value().hasNextPage || read.value().elementCount == 0)
+            break;
+    }
+    std::stable_sort(list.payments.begin(), list.payments.end(),
+                     [](const SettlementPayment& a, const SettlementPayment& b) { return a.createdAt > b.createdAt; });
+    co_return list;
+}
+
+QCoro::Task<Result<QString>>
+UserAccountingRemoteDataSourceImpl::submitSettlementPayment(SubmitSettlementPaymentParams params) {
+    if (params.rootMasterProfileId < 1)
+        co_return ServerFailure(invalidSettlementProfile());
+    const QJsonObject body = settlementPaymentSubmitBody(params, m_clock());
+    auto request = m_api.postApi(m_endpoints.accountingSettlementPayments(), QJsonValue(body));
+    const ApiResponse reply = co_await request;
+    co_return readSettlementPaymentMutation(reply.data, QStringLiteral("Settlement payment saved."),
+                                            QStringLiteral("Failed to save settlement payment."));
+}
+
+QCoro::Task<Result<QString>>
+UserAccountingRemoteDataSourceImpl::modifySettlementPayment(ModifySettlementPaymentParams params) {
+    const QJsonObject body = settlementPaymentModifyBody(params);
+    auto request =
+        m_api.updateSpecificApi(m_endpoints.accountingSettlementPaymentById(params.paymentId), QJsonValue(body));
+    const ApiResponse reply = co_await request;
+    co_return readSettlementPaymentMutation(reply.data, QStringLiteral("Settlement payment updated."),
+                                            QStringLiteral("Failed to update settlement payment."));
+}
+
+QCoro::Task<Result<SettlementPaymentList>>
+UserAccountingRepositoryImpl::getSettlementPayments(GetSettlementPaymentsParams params) {
+    auto forwarded = m_remote->getSettlementPayments(params.profileId);
+    co_return co_await forwarded;
+}
+
+QCoro::Task<Result<QString>>
+UserAccountingRepositoryImpl::submitSettlementPayment(SubmitSettlementPaymentParams params) {
+    auto forwarded = m_remote->submitSettlementPayment(std::move(params));
+    co_return co_await forwarded;
+}
+
+QCoro::Task<Result<QString>>
+UserAccountingRepositoryImpl::modifySettlementPayment(ModifySettlementPaymentParams params) {
+    auto forwarded = m_remote->modifySettlementPayment(std::move(params));
+    co_return co_await forwarded;
+}
+
+QCoro::Task<Result<SettlementPaymentList>> GetSettlementPayments::operator()(GetSettlementPaymentsParams params) {
+    auto forwarded = m_repository->getSettlementPayments(params);
+    co_return co_await forwarded;
+}
+
+QCoro::Task<Result<QString>> SubmitSettlementPayment::operator()(SubmitSettlementPaymentParams params) {
+    auto forwarded = m_repository->submitSettlementPayment(std::move(params));
+    co_return co_await forwarded;
+}
+
+QCoro::Task<Result<QString>> ModifySettlementPayment::operator()(ModifySettlementPaymentParams params) {
+    auto forwarded = m_repository->modifySettlementPayment(std::move(params));
+    co_return co_await forwarded;
+}
+
+} // namespace brakenvale

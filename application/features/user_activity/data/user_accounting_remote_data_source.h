@@ -1,0 +1,46 @@
+#pragma once
+
+#include "features/user_activity/domain/user_settlement_payments.h"
+
+#include <functional>
+
+namespace brakenvale {
+
+class Api;
+class ApiType;
+
+// The settlement payments over the request layer. Listing reads pages from 1 until one says no
+// more follow, one without elements, or `kMaxPages`, which marks the list as truncated. A profile
+// id below 1 is refused before anything is sent.
+class UserAccountingRemoteDataSourceImpl {
+public:
+    static constexpr int kMaxPages = 200;
+    // Seconds since 1970 for the remark of a new payment.
+    using Clock = std::function<qint64()>;
+
+    UserAccountingRemoteDataSourceImpl(ApiType& api, const Api& endpoints, Clock clock = {});
+
+    QCoro::Task<Result<SettlementPaymentList>> getSettlementPayments(qint64 profileId);
+    QCoro::Task<Result<QString>> submitSettlementPayment(SubmitSettlementPaymentParams params);
+    QCoro::Task<Result<QString>> modifySettlementPayment(ModifySettlementPaymentParams params);
+
+private:
+    ApiType& m_api;
+    const Api& m_endpoints;
+    Clock m_clock;
+};
+
+class UserAccountingRepositoryImpl : public UserAccountingRepository {
+public:
+    explicit UserAccountingRepositoryImpl(std::shared_ptr<UserAccountingRemoteDataSourceImpl> remote)
+        : m_remote(std::move(remote)) {}
+
+    QCoro::Task<Result<SettlementPaymentList>> getSettlementPayments(GetSettlementPaymentsParams params) override;
+    QCoro::Task<Result<QString>> submitSettlementPayment(SubmitSettlementPaymentParams params) override;
+    QCoro::Task<Result<QString>> modifySettlementPayment(ModifySettlementPaymentParams params) override;
+
+private:
+    std::shared_ptr<UserAccountingRemoteDataSourceImpl> m_remote;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,91 @@
+#include "features/user_activity/data/user_credit_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+qint64 creditProfileId(const QString& text) {
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+Failure invalidCreditProfile() {
+    return ServerFailure(QStringLiteral("Exception: Invalid profile id."));
+}
+
+} // namespace
+
+QCoro::Task<Result<WalletTransactionsPageApiModel>>
+UserWalletRemoteDataSourceImpl::fetchTransactions(int page, qint64 profileId) {
+    auto request = m_api.getApi(m_endpoints.walletTransactions(page, 100, profileId));
+    const ApiResponse reply = co_await request;
+    co_return readWalletTransactionsPage(reply.data);
+}
+
+QCoro::Task<Result<QString>> UserWalletRemoteDataSourceImpl::submit(UserCreditWriteRequest write) {
+    const QString url =
+        write.isTransfer ? m_endpoints.walletTransferCredit() : m_endpoints.walletWithdrawClientCredit();
+    auto request = m_api.postApi(url, QJsonValue(write.body));
+    const ApiResponse reply = co_await request;
+    co_return readUserCreditWriteReply(reply.data, reply.status() != 0,
+                                       write.isTransfer ? QStringLiteral("Credit deposited successfully.")
+                                                        : QStringLiteral("Credit withdrawn successfully."));
+}
+
+QCoro::Task<Result<UserCreditHistoryResult>>
+UserCreditDataSourceImpl::getUserCreditHistory(GetUserCreditParams params) {
+    const qint64 profileId = creditProfileId(params.profileId);
+    if (profileId < 1)
+        co_return invalidCreditProfile();
+    UserCreditHistoryResult result;
+    QList<UserCreditTransaction> rows;
+    for (int page = 1;; ++page) {
+        if (page > kMaxPages) {
+            result.truncated = true;
+            break;
+        }
+        auto fetching = m_remote->fetchTransactions(page, profileId);
+        const Result<WalletTransactionsPageApiModel> read = co_await fetching;
+        if (read.isFailure())
+            co_return read.failure();
+        if (page == 1) {
+            const WalletCreditSummaryApiModel& summary = read.value().creditSummary;
+            result.summary = {summary.totalReceived, summary.totalSent, summary.totalWithdrawn};
+        }
+        for (const WalletTransactionRecordApiModel& record : read.value().records)
+            rows.append(WalletTransactionToUserCreditMapper::fromApiRecord(record, profileId));
+        if (!read.value().hasNextPage || read.value().records.isEmpty())
+            break;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const UserCreditTransaction& a, const UserCreditTransaction& b) {
+        return a.dateTime > b.dateTime;
+    });
+    result.transactions = uniqueUserCreditTransactions(rows);
+    co_return result;
+}
+
+QCoro::Task<Result<QString>> UserCreditDataSourceImpl::submitUserCredit(SubmitUserCreditParams params) {
+    const qint64 profileId = creditProfileId(params.profileId);
+    if (profileId < 1)
+        co_return invalidCreditProfile();
+    auto sending = m_remote->submit(userCreditWriteRequest(profileId, params));
+    co_return co_await sending;
+}
+
+QCoro::Task<Result<UserCreditHistoryResult>> GetUserCredit::operator()(GetUserCreditParams params) {
+    auto forwarded = m_repository->getUserCreditHistory(std::move(params));
+    co_return co_await forwarded;
+}
+
+QCoro::Task<Result<QString>> SubmitUserCredit::operator()(SubmitUserCreditParams params) {
+    auto forwarded = m_repository->submitUserCredit(std::move(params));
+    co_return co_await forwarded;
+}
+
+} // namespace brakenvale

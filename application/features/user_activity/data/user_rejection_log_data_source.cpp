@@ -1,0 +1,63 @@
+#include "features/user_activity/data/user_rejection_log_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/json_readers.h"
+#include "features/account_stream/domain/order_rejection_record.h"
+#include "features/orders/domain/book_json.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+Failure rejectionLogError(const QString& message) {
+    return ServerFailure(QStringLiteral("Exception: ") + message);
+}
+
+} // namespace
+
+QCoro::Task<Result<QList<UserRejectionLog>>>
+UserRejectionLogDataSourceImpl::getUserRejectionLogs(GetUserRejectionLogParams params) {
+    bool read = false;
+    const qint64 profileId = params.profileId.trimmed().toLongLong(&read);
+    if (!read || profileId < 1)
+        co_return rejectionLogError(QStringLiteral("Invalid profile id."));
+    const DateRange range = DateFilterDefaults::resolveOrderListRange(
+        params.fromDate ? std::optional<QDate>(params.fromDate->date()) : std::nullopt,
+        params.toDate ? std::optional<QDate>(params.toDate->date()) : std::nullopt);
+    const QString from = DateFilterDefaults::apiDate(range.start);
+    const QString to = DateFilterDefaults::apiDate(range.end);
+    QList<UserRejectionLog> rows;
+    for (int page = 1; page <= kMaxPages; ++page) {
+        auto request = m_api.getApi(m_endpoints.orderRejectionsList(from, to, page, kPageSize, profileId));
+        const ApiResponse reply = co_await request;
+        const int status = reply.status();
+        if (status < 200 || status > 299)
+            co_return rejectionLogError(QStringLiteral("Failed to fetch order rejections (%1).").arg(status));
+        const QJsonObject root = reply.data.toObject();
+        if (root.value(u"success") == QJsonValue(false)) {
+            co_return rejectionLogError(
+                ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch order rejections.")));
+        }
+        const Result<OrderRejectionsPage> read = OrderRejectionsPage::fromApiRoot(root);
+        if (read.isFailure())
+            co_return rejectionLogError(read.failure().message());
+        const OrderRejectionsPage& onePage = read.value();
+        for (const OrderRejectionRecord& record : onePage.records) {
+            const RejectionLogModel row = rejectionrows::fromRecord(record);
+            rows.append(rejectionrows::userRowOf(row, params.userName, record.lots, amountOf(record.referencePrice)));
+        }
+        if (onePage.records.isEmpty() || !onePage.hasNextPage)
+            break;
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const UserRejectionLog& a, const UserRejectionLog& b) { return a.dateTime > b.dateTime; });
+    co_return rows;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,283 @@
+#include "features/user_activity/presentation/desktop/user_activity_tab_frame.h"
+
+#include "core/state/state_holder.h"
+#include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
+#include "core/utils/amount_in_words.h"
+#include "core/utils/date_formatter.h"
+#include "core/utils/input_formatters.h"
+#include "core/utils/json_readers.h"
+#include "core/widgets/desktop/common/animated_export_button.h"
+#include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/order_books/domain/order_book_rows.h"
+#include "features/positions/domain/position_quote_source.h"
+#include "features/positions/net_position_footer.h"
+#include "features/user_activity/domain/user_rejection_log.h"
+#include "features/user_activity/presentation/user_accounting_bloc.h"
+#include "features/user_activity/presentation/user_credit_bloc.h"
+#include "features/user_activity/presentation/user_pending_order_bloc.h"
+#include "features/user_activity/presentation/user_position_bloc.h"
+#include "features/user_activity/presentation/user_rejection_log_bloc.h"
+#include "features/user_activity/presentation/user_trades_bloc.h"
+#include "features/user_activity/user_details_table_export.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace brakenvale {
+
+namespace {
+
+// The Trades tab: the range, exchange, symbol and type filters over the viewed user's trades of
+// that range, "View" reading the range again and "Reset" going back to today with no filter.
+class UserTradesTabView : public UserActivityTabFrame {
+public:
+    UserTradesTabView(std::shared_ptr<UserTradesBloc> bloc, const UserDetailsStreamUser& user,
+                      const UserActivityTabServices& services, QWidget* parent)
+        : UserActivityTabFrame(columns(services.adminSession && services.adminSession()), parent),
+          m_bloc(std::move(bloc)) {
+        binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
+        binding->bindTrades(*m_bloc);
+        connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
+        // The table asks for the next page near its end; the holder decides whether one exists.
+        QPointer<UserTradesBloc> target(m_bloc.get());
+        table().setOnLoadMore([target] {
+            if (target)
+                target->add(LoadMoreUserTrades{});
+        });
+        ScreenFilterBarOptions options;
+        options.fields = {activityFilterField("exchange", "Exchange"),
+                          activityFilterField("symbol", "Symbol", {}, AppDropdownType::search),
+                          activityFilterField("orderType", "Select Type", UserTradesBloc::tradeTypes())};
+        m_bar =
+            new ActivityFilterBar(std::move(options), this,
+                                  [this](const QString& changed, const ScreenFilters& now) { filter(changed, now); });
+        connect(m_bar, &ScreenFilterBar::viewRequested, this, [this] { m_bloc->add(ApplyUserTradesFilters{}); });
+        connect(m_bar, &ScreenFilterBar::resetRequested, this, [this] {
+            m_bar->resetShown();
+            m_bloc->add(ResetUserTradesFilters{});
+        });
+        if (services.positions && services.filePicker && services.mayUploadTrades && services.mayUploadTrades()) {
+            auto* upload = new QPushButton(QStringLiteral("Upload Trade"), this);
+            upload->setObjectName(QStringLiteral("userTradesUpload"));
+            upload->setFixedSize(140, 35);
+            const UserActivityTabServices kept = services;
+            const UserDetailsStreamUser viewed = user;
+            connect(upload, &QPushButton::clicked, this, [this, kept, viewed] {
+                QPointer<UserTradesBloc> target(m_bloc.get());
+                showUserTradeUploadDialog(this, viewed, true, kept, [target] {
+                    if (target)
+                        target->add(ApplyUserTradesFilters{});
+                });
+            });
+            m_bar->addTrailing(upload);
+        }
+        if (services.exporter) {
+            m_exporter = services.exporter;
+            m_exportTrades = services.exportTrades;
+            m_withOrderId = services.adminSession && services.adminSession();
+            m_user = user;
+            QPointer<UserTradesTabView> self(this);
+            auto* button =
+                new AnimatedExportButton([self] { return exportRows(self, TableExportService::Format::pdf); },
+                                         [self] { return exportRows(self, TableExportService::Format::xlsx); }, this);
+            button->setObjectName(QStringLiteral("userTradesExport"));
+            m_bar->addTrailing(button);
+        }
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_bar);
+        const QString today = DateFilterDefaults::apiDate(DateFilterDefaults::today());
+        m_bloc->add(LoadUserTrades{{user.userId, user.userName, user.authId, today, today, 1, 100}});
+        render();
+    }
+
+private:
+    // The order id leads only for an administrator's or a super administrator's session.
+    static QList<ViewTableColumn> columns(bool withOrderId) {
+        QList<ViewTableColumn> out;
+        if (withOrderId)
+            out << activityColumn("orderId", "ORDER ID", 100, true);
+        out << activityColumn("userName", "U. NAME", 100) << activityColumn("parentUser", "P USER", 90)
+            << activityColumn("exchange", "EXCH", 90) << activityColumn("symbol", "SYMBOL", 120)
+            << activityColumn("buySell", "B/S", 200) << activityColumn("comment", "COMMENT", 160)
+            << activityColumn("tradeType", "Trade Type", 100) << activityColumn("qty", "QTY", 90, true)
+            << activityColumn("lot", "LOT", 70, true) << activityColumn("pnl", "P/L", 90, true)
+            << activityColumn("tradePrice", "T. PRICE", 100, true) << activityColumn("brk", "BRK", 90, true)
+            << activityColumn("netPrice", "NET P.", 130, true) << activityColumn("orderDt", "Order D/T", 200)
+            << activityColumn("execDt", "Execution D/T", 200) << activityColumn("reqPrice", "R. PRICE", 100, true);
+        return out;
+    }
+    static QString dashed(const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; }
+    static CellContent cell(const UserTrade& row, const ViewTableColumn& column) {
+        const QString& id = column.id;
+        const auto signed_ = [](double value) {
+            CellContent content = CellContent::numberCell(value);
+            content.colorBySign = true;
+            return content;
+        };
+        if (id == u"orderId") {
+            CellContent content = CellContent::textCell(dashed(row.orderId));
+            content.centered = true;
+            return content;
+        }
+        if (id == u"userName")
+            return CellContent::textCell(row.userName);
+        if (id == u"parentUser")
+            return CellContent::textCell(row.parentUser);
+        if (id == u"exchange")
+            return CellContent::textCell(row.exchange);
+        if (id == u"symbol")
+            return CellContent::textCell(row.symbol);
+        if (id == u"buySell")
+            return CellContent::buySellCell(row.buySell);
+        if (id == u"comment")
+            return CellContent::textCell(dashed(row.comment));
+        if (id == u"tradeType")
+            return CellContent::textCell(row.tradeType);
+        if (id == u"qty")
+            return signed_(row.qty);
+        if (id == u"lot") {
+            CellContent content = CellContent::numberCell(row.lot);
+            content.decimals = 2;
+            return content;
+        }
+        if (id == u"pnl")
+            return signed_(row.pnl);
+        if (id == u"tradePrice")
+            return CellContent::priceCell(row.tradePrice);
+        if (id == u"brk")
+            return CellContent::numberCell(row.brokerage);
+        if (id == u"netPrice")
+            return CellContent::priceCell(row.netPrice);
+        if (id == u"orderDt" || id == u"execDt") {
+            CellContent content = CellContent::textCell(
+                DateFormatter::formatToPipeDateTime(id == u"orderDt" ? row.orderTime : row.executionTime));
+            content.centered = true;
+            return content;
+        }
+        return CellContent::priceCell(row.requestedPrice);
+    }
+    // An edit of the bar goes to the holder as the one choice it changed.
+    void filter(const QString& changed, const ScreenFilters& now) {
+        const auto* loaded = std::get_if<UserTradesLoaded>(&m_bloc->state());
+        if (!loaded)
+            return;
+        UpdateUserTradesFilters event;
+        if (changed == QLatin1String(ActivityFilterBar::kDates) && now.from && now.to) {
+            event.dateRange = DateRange{*now.from, *now.to};
+        } else if (changed == u"exchange") {
+            event.selectedExchange = ActivityFilterBar::stored(now, changed);
+            event.clearSelectedSymbol =
+                storeFilterSelection(event.selectedExchange) != storeFilterSelection(loaded->selectedExchange);
+        } else if (changed == u"symbol") {
+            event.selectedSymbol = ActivityFilterBar::stored(now, changed);
+        } else if (changed == u"orderType") {
+            event.selectedStatus = ActivityFilterBar::stored(now, changed);
+        } else {
+            return;
+        }
+        m_bloc->add(event);
+    }
+    // Unfiltered, the server's total (pages may still be unread); filtered, the rows left.
+    static int recordCount(const UserTradesLoaded& loaded) {
+        if (loaded.filteredTrades.isEmpty())
+            return 0;
+        if (loaded.filteredTrades.size() < loaded.allTrades.size())
+            return int(loaded.filteredTrades.size());
+        return std::max(int(loaded.allTrades.size()), loaded.totalRecords);
+    }
+    void render() {
+        const UserTradesState& state = m_bloc->state();
+        if (const auto* error = std::get_if<UserTradesError>(&state)) {
+            showMessage(QStringLiteral("Error: ") + error->message);
+        } else if (const auto* loaded = std::get_if<UserTradesLoaded>(&state)) {
+            m_bar->showChoices(QStringLiteral("exchange"), loaded->metadata.exchangeOptions, loaded->selectedExchange);
+            m_bar->showChoices(QStringLiteral("symbol"), loaded->metadata.symbolOptions, loaded->selectedSymbol);
+            m_bar->showChoices(QStringLiteral("orderType"), UserTradesBloc::tradeTypes(), loaded->selectedStatus);
+            TableRows<UserTrade>::Functions functions;
+            functions.rowKey = [](const UserTrade& row) { return row.orderId; };
+            functions.cellBuilder = &UserTradesTabView::cell;
+            showRows(loaded->filteredTrades, functions, recordCount(*loaded));
+        } else {
+            showMessage(QStringLiteral("Loading..."));
+        }
+    }
+    // The rows shown, through the server's export when the session may have it (over the range
+    // and filters in force), else written here. Nothing while the tab is not loaded.
+    static QCoro::Task<> exportRows(QPointer<UserTradesTabView> self, TableExportService::Format format) {
+        if (!self)
+            co_return;
+        const auto* loaded = std::get_if<UserTradesLoaded>(&self->m_bloc->state());
+        if (!loaded)
+            co_return;
+        if (loaded->filteredTrades.isEmpty()) {
+            AppToast::show(self, {.message = QStringLiteral("No data to export"), .tone = SnackBarTone::warning});
+            co_return;
+        }
+        const QPointer<QWidget> context(self.data());
+        const std::shared_ptr<TableExportService> exporter = self->m_exporter;
+        const ExportTable table = UserDetailsTableExport::trades(loaded->filteredTrades, self->m_withOrderId);
+        std::function<QCoro::Task<>()> local = [context, exporter, table, format]() {
+            return UserDetailsTableExport::run(context, exporter, table, format);
+        };
+        if (!self->m_exportTrades) {
+            co_await local();
+            co_return;
+        }
+        const auto chosen = [](const std::optional<QString>& value) -> std::optional<QString> {
+            if (!value || value->trimmed().isEmpty() || value->trimmed().compare(u"all", Qt::CaseInsensitive) == 0)
+                return std::nullopt;
+            return value->trimmed();
+        };
+        UserTradesServerExport request;
+        request.start = loaded->selectedDateRange.start;
+        request.end = loaded->selectedDateRange.end;
+        request.exchange = chosen(loaded->selectedExchange);
+        request.symbol = chosen(loaded->selectedSymbol);
+        request.orderType = chosen(loaded->selectedStatus);
+        bool ok = false;
+        const int profileId = self->m_user.userId.trimmed().toInt(&ok);
+        if (ok)
+            request.profileId = profileId;
+        request.format = format == TableExportService::Format::xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf");
+        request.title = QStringLiteral("Trades_") + self->m_user.userName;
+        auto running = self->m_exportTrades(context, request, local);
+        co_await running;
+    }
+    std::shared_ptr<UserTradesBloc> m_bloc;
+    ActivityFilterBar* m_bar = nullptr;
+    std::shared_ptr<TableExportService> m_exporter;
+    std::function<QCoro::Task<>(QPointer<QWidget>, UserTradesServerExport, std::function<QCoro::Task<>()>)>
+        m_exportTrades;
+    bool m_withOrderId = false;
+    UserDetailsStreamUser m_user;
+};
+
+} // namespace
+
+QWidget* makeUserTradesTab(std::shared_ptr<UserTradesBloc> bloc, const UserDetailsStreamUser& user,
+                           const UserActivityTabServices& services, QWidget* parent) {
+    return new UserTradesTabView(std::move(bloc), user, services, parent);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,189 @@
+#include "features/user_activity/presentation/user_pending_order_bloc.h"
+
+#include "core/utils/json_readers.h"
+#include "features/account_stream/domain/view_filter_matcher.h"
+#include "features/order_books/domain/order_book_rows.h"
+#include "features/user_activity/domain/user_details_stream_scope.h"
+
+namespace brakenvale {
+
+namespace {
+
+void refilterPendingOrders(UserPendingOrderLoaded& loaded) {
+    loaded.filteredOrders = UserPendingOrderBloc::filterOrders(loaded.orders, loaded.selectedExchange,
+                                                               loaded.selectedSymbol, loaded.selectedOrderType);
+}
+
+} // namespace
+
+UserPendingOrderBloc::UserPendingOrderBloc(std::shared_ptr<GetUserPendingOrders> getOrders,
+                                           std::shared_ptr<GetUserPositionFilterExchanges> getExchanges,
+                                           std::shared_ptr<GetUserPositionFilterSymbols> getSymbols, QObject* parent)
+    : Bloc(UserPendingOrderInitial{}, parent), m_getOrders(std::move(getOrders)),
+      m_getExchanges(std::move(getExchanges)), m_getSymbols(std::move(getSymbols)) {
+    on<LoadUserPendingOrders>([this](LoadUserPendingOrders e, Emitter<UserPendingOrderState> emit) {
+        return onLoad(std::move(e), std::move(emit));
+    });
+    on<FilterUserPendingOrders>([this](FilterUserPendingOrders e, Emitter<UserPendingOrderState> emit) {
+        return onFilter(std::move(e), std::move(emit));
+    });
+    on<HandleUserPendingOrderStreamMessageEvent>(
+        [this](HandleUserPendingOrderStreamMessageEvent e, Emitter<UserPendingOrderState> emit) { onStream(e, emit); });
+}
+
+QStringList UserPendingOrderBloc::orderTypes() {
+    return {QStringLiteral("Buy Limit"), QStringLiteral("Buy SL"), QStringLiteral("Sell Limit"),
+            QStringLiteral("Sell SL")};
+}
+
+QList<UserPendingOrder> UserPendingOrderBloc::filterOrders(const QList<UserPendingOrder>& orders,
+                                                           const std::optional<QString>& exchange,
+                                                           const std::optional<QString>& symbol,
+                                                           const std::optional<QString>& orderType) {
+    const std::optional<QString> byExchange = normalizeFilterValue(exchange);
+    const std::optional<QString> bySymbol = normalizeFilterValue(symbol);
+    const std::optional<QString> byType = normalizeFilterValue(orderType);
+    if (!byExchange && !bySymbol && !byType)
+        return orders;
+    QList<UserPendingOrder> shown;
+    shown.reserve(orders.size());
+    for (const UserPendingOrder& order : orders) {
+        if (byExchange && order.exchange != *byExchange)
+            continue;
+        if (bySymbol && order.symbol != *bySymbol)
+            continue;
+        if (byType && !ViewFilterMatcher::matchesPendingOrderType(order.type, byType, QString()))
+            continue;
+        shown.append(order);
+    }
+    return shown;
+}
+
+QCoro::Task<> UserPendingOrderBloc::onLoad(LoadUserPendingOrders event, Emitter<UserPendingOrderState> emit) {
+    const bool silent = event.silent && std::holds_alternative<UserPendingOrderLoaded>(state());
+    const RequestTicket ticket = m_loads.begin();
+    struct GapDone {
+        UserPendingOrderBloc* bloc;
+        QPointer<QObject> alive;
+        bool active;
+        ~GapDone() {
+            if (active && alive)
+                bloc->m_gapReloadRunning = false;
+        }
+    } gapDone{this, this, event.fromGapRecovery};
+    if (!silent)
+        emit(UserPendingOrderLoading{});
+    auto reading = (*m_getOrders)(GetUserPendingOrdersParams(event.params));
+    const Result<QList<UserPendingOrder>> orders = co_await reading;
+    if (!ticket.isCurrent() || !emit.isActive())
+        co_return;
+    auto exchangesReading = (*m_getExchanges)(QString(event.params.profileId));
+    const Result<QStringList> exchanges = co_await exchangesReading;
+    if (!ticket.isCurrent() || !emit.isActive())
+        co_return;
+    if (orders.isFailure()) {
+        if (!silent)
+            emit(UserPendingOrderError{orders.failure().message()});
+        co_return;
+    }
+    if (silent) {
+        emit.update([&](UserPendingOrderState state) -> UserPendingOrderState {
+            if (auto* loaded = std::get_if<UserPendingOrderLoaded>(&state)) {
+                loaded->orders = orders.value();
+                refilterPendingOrders(*loaded);
+            }
+            return state;
+        });
+        co_return;
+    }
+    UserPendingOrderLoaded loaded;
+    loaded.profileId = event.params.profileId;
+    loaded.orders = orders.value();
+    loaded.filteredOrders = loaded.orders;
+    loaded.metadata.exchangeOptions = exchanges.isOk() ? exchanges.value() : QStringList();
+    loaded.metadata.orderTypes = orderTypes();
+    emit(std::move(loaded));
+}
+
+QCoro::Task<> UserPendingOrderBloc::onFilter(FilterUserPendingOrders event, Emitter<UserPendingOrderState> emit) {
+    const auto* current = std::get_if<UserPendingOrderLoaded>(&state());
+    if (!current)
+        co_return;
+    if (!event.selectedExchange && !event.selectedSymbol && !event.selectedOrderType) {
+        emit.update([](UserPendingOrderState state) -> UserPendingOrderState {
+            if (auto* loaded = std::get_if<UserPendingOrderLoaded>(&state)) {
+                loaded->selectedExchange.reset();
+                loaded->selectedSymbol.reset();
+                loaded->selectedOrderType.reset();
+                loaded->metadata.symbolOptions.clear();
+                loaded->filteredOrders = loaded->orders;
+            }
+            return state;
+        });
+        co_return;
+    }
+    const std::optional<QString> exchange =
+        event.selectedExchange ? storeFilterSelection(event.selectedExchange) : std::nullopt;
+    const bool newExchange = exchange && exchange != current->selectedExchange;
+    emit.update([&](UserPendingOrderState state) -> UserPendingOrderState {
+        if (auto* loaded = std::get_if<UserPendingOrderLoaded>(&state)) {
+            if (exchange)
+                loaded->selectedExchange = exchange;
+            if (event.selectedOrderType)
+                loaded->selectedOrderType = storeFilterSelection(event.selectedOrderType);
+            if (newExchange) {
+                loaded->selectedSymbol.reset();
+                loaded->metadata.symbolOptions.clear();
+            } else {
+                if (event.selectedSymbol)
+                    loaded->selectedSymbol = storeFilterSelection(event.selectedSymbol);
+                if (event.clearSelectedSymbol)
+                    loaded->selectedSymbol.reset();
+            }
+            refilterPendingOrders(*loaded);
+        }
+        return state;
+    });
+    const std::optional<QString> normalized = normalizeFilterValue(exchange);
+    if (!newExchange || !normalized)
+        co_return;
+    const RequestTicket loadTicket = m_loads.latest();
+    auto symbolsReading = (*m_getSymbols)(QString(*normalized));
+    const Result<QStringList> symbols = co_await symbolsReading;
+    if (!loadTicket.isCurrent() || !emit.isActive())
+        co_return;
+    emit.update([&](UserPendingOrderState state) -> UserPendingOrderState {
+        if (auto* loaded = std::get_if<UserPendingOrderLoaded>(&state); loaded && loaded->selectedExchange == exchange)
+            loaded->metadata.symbolOptions = symbols.isOk() ? symbols.value() : QStringList();
+        return state;
+    });
+}
+
+void UserPendingOrderBloc::onStream(const HandleUserPendingOrderStreamMessageEvent& event,
+                                    const Emitter<UserPendingOrderState>& emit) {
+    const OrderStreamMessage& message = event.message;
+    const auto* loaded = std::get_if<UserPendingOrderLoaded>(&state());
+    if (message.kind == OrderStreamEventKind::gapRecovery && message.refreshRequired) {
+        if (!loaded || m_gapReloadRunning)
+            return;
+        m_gapReloadRunning = true;
+        add(LoadUserPendingOrders{{loaded->profileId}, true, true});
+        return;
+    }
+    if (!loaded || !message.order)
+        return;
+    const OrderRecord& record = *message.order;
+    if (!UserDetailsStreamScope::orderMatches(record, event.authId, loaded->profileId, event.userName))
+        return;
+    const UserPendingOrder row = OrderToUserPendingOrderMapper::fromOrderRecord(record);
+    const bool closing = OrderBookStatus::isPendingOrderClosingEvent(record.status, message.kind);
+    emit.update([&](UserPendingOrderState state) -> UserPendingOrderState {
+        if (auto* held = std::get_if<UserPendingOrderLoaded>(&state)) {
+            held->orders = mergeUserPendingOrderWsUpdate(held->orders, row, closing);
+            refilterPendingOrders(*held);
+        }
+        return state;
+    });
+}
+
+} // namespace brakenvale

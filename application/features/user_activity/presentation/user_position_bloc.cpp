@@ -1,0 +1,331 @@
+#include "features/user_activity/presentation/user_position_bloc.h"
+
+#include "core/utils/json_readers.h"
+#include "core/utils/number_to_text.h"
+
+namespace brakenvale {
+
+namespace {
+
+bool positionFilterSet(const std::optional<QString>& value) {
+    return value && !value->trimmed().isEmpty();
+}
+
+// Whole numbers keep ".0", as the summary's texts always had.
+QString positionSummaryNumber(double value) {
+    QString text = numberToText(value);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+void takePositionsResult(UserPositionLoaded& loaded, const UserPositionsResult& result) {
+    loaded.allPositions = result.positions;
+    loaded.usedMargin = result.usedMargin;
+    loaded.freeMargin = result.freeMargin;
+    loaded.credit = result.credit;
+    loaded.apiTotalBrokerage = result.totalBrokerage;
+    loaded.apiTotalRealisedPnl = result.realisedPnl;
+    if (result.summary)
+        loaded.summary = result.summary;
+    loaded.equityMargin = result.equityMargin;
+    loaded.equityMarginUsed = result.equityMarginUsed;
+    loaded.equityCredit = result.equityCredit;
+    loaded.equityFinancedAmount = result.equityFinancedAmount;
+}
+
+void refilterPositions(UserPositionLoaded& loaded) {
+    loaded.filteredPositions =
+        UserPositionBloc::filterPositions(loaded.allPositions, loaded.selectedExchange, loaded.selectedSymbol);
+}
+
+} // namespace
+
+bool UserPositionLoaded::hasActiveFilters() const {
+    return positionFilterSet(selectedExchange) || positionFilterSet(selectedSymbol);
+}
+
+double UserPositionLoaded::totalBrokerage() const {
+    if (!hasActiveFilters())
+        return apiTotalBrokerage;
+    double sum = 0;
+    for (const UserPosition& row : filteredPositions)
+        sum += row.net.brokerage;
+    return sum;
+}
+
+double UserPositionLoaded::totalRealisedPnl() const {
+    if (!hasActiveFilters())
+        return apiTotalRealisedPnl;
+    double sum = 0;
+    for (const UserPosition& row : filteredPositions)
+        sum += row.net.realizedPnl;
+    return sum;
+}
+
+bool UserPositionLoaded::equityExchangeSelected() const {
+    return selectedExchange && selectedExchange->trimmed().toUpper().contains(u"EQUITY");
+}
+
+PositionSummary UserPositionLoaded::displaySummary() const {
+    if (summary)
+        return *summary;
+    PositionSummary made;
+    made.totalRealisedPnl = positionSummaryNumber(apiTotalRealisedPnl);
+    made.totalMarginUsed = positionSummaryNumber(usedMargin);
+    made.freeMargin = positionSummaryNumber(freeMargin);
+    made.creditBalance = positionSummaryNumber(credit);
+    made.openPositionsCount = QString::number(filteredPositions.size());
+    made.accountLeverage = 1;
+    return made;
+}
+
+void UserPositionLoaded::clearActionFeedback() {
+    actionSuccess.reset();
+    actionSuccessIsWarning = false;
+    importResult.reset();
+    actionError.reset();
+}
+
+UserPositionBloc::UserPositionBloc(std::shared_ptr<GetUserPositions> getPositions,
+                                   std::shared_ptr<GetUserPositionFilterExchanges> getExchanges,
+                                   std::shared_ptr<GetUserPositionFilterSymbols> getSymbols,
+                                   std::shared_ptr<ImportUserPositions> importPositions, QObject* parent)
+    : Bloc(UserPositionInitial{}, parent), m_getPositions(std::move(getPositions)),
+      m_getExchanges(std::move(getExchanges)), m_getSymbols(std::move(getSymbols)),
+      m_import(std::move(importPositions)) {
+    on<LoadUserPositions>(
+        [this](LoadUserPositions e, Emitter<UserPositionState> emit) { return onLoad(std::move(e), std::move(emit)); });
+    on<UpdateUserPositionFilters>([this](UpdateUserPositionFilters e, Emitter<UserPositionState> emit) {
+        return onFilters(std::move(e), std::move(emit));
+    });
+    on<ApplyUserPositionFilters>([](ApplyUserPositionFilters, Emitter<UserPositionState> emit) {
+        emit.update([](UserPositionState state) -> UserPositionState {
+            if (auto* loaded = std::get_if<UserPositionLoaded>(&state))
+                refilterPositions(*loaded);
+            return state;
+        });
+    });
+    on<ResetUserPositionFilters>([](ResetUserPositionFilters, Emitter<UserPositionState> emit) {
+        emit.update([](UserPositionState state) -> UserPositionState {
+            if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
+                loaded->selectedExchange.reset();
+                loaded->selectedSymbol.reset();
+                loaded->symbols.clear();
+                loaded->filteredPositions = loaded->allPositions;
+                loaded->clearActionFeedback();
+            }
+            return state;
+        });
+    });
+    on<ClearUserPositionActionFeedback>([](ClearUserPositionActionFeedback, Emitter<UserPositionState> emit) {
+        emit.update([](UserPositionState state) -> UserPositionState {
+            if (auto* loaded = std::get_if<UserPositionLoaded>(&state))
+                loaded->clearActionFeedback();
+            return state;
+        });
+    });
+    on<ImportUserPositionsEvent>(
+        [this](ImportUserPositionsEvent e, Emitter<UserPositionState> emit) {
+            return onImport(std::move(e), std::move(emit));
+        },
+        EventRule::droppable);
+    on<HandleUserPositionStreamMessageEvent>(
+        [this](HandleUserPositionStreamMessageEvent e, Emitter<UserPositionState> emit) { onStream(e, emit); });
+    on<HandleUserWalletUpdatedStreamMessageEvent>(
+        [this](HandleUserWalletUpdatedStreamMessageEvent e, Emitter<UserPositionState> emit) { onWallet(e, emit); });
+}
+
+QList<UserPosition> UserPositionBloc::filterPositions(const QList<UserPosition>& rows,
+                                                      const std::optional<QString>& exchange,
+                                                      const std::optional<QString>& symbol) {
+    const std::optional<QString> byExchange = normalizeFilterValue(exchange);
+    const std::optional<QString> bySymbol = normalizeFilterValue(symbol);
+    if (!byExchange && !bySymbol)
+        return rows;
+    QList<UserPosition> shown;
+    for (const UserPosition& row : rows) {
+        if (byExchange && row.exchange().compare(*byExchange, Qt::CaseInsensitive) != 0)
+            continue;
+        if (bySymbol && row.displaySymbol().compare(*bySymbol, Qt::CaseInsensitive) != 0)
+            continue;
+        shown.append(row);
+    }
+    return shown;
+}
+
+QCoro::Task<> UserPositionBloc::onLoad(LoadUserPositions event, Emitter<UserPositionState> emit) {
+    const RequestTicket ticket = m_loads.begin();
+    emit(UserPositionLoading{});
+    auto positionsReading = (*m_getPositions)(GetUserPositionsParams(event.params));
+    const Result<UserPositionsResult> positions = co_await positionsReading;
+    if (!ticket.isCurrent() || !emit.isActive())
+        co_return;
+    auto exchangesReading = (*m_getExchanges)(QString(event.params.userId));
+    const Result<QStringList> exchanges = co_await exchangesReading;
+    if (!ticket.isCurrent() || !emit.isActive())
+        co_return;
+    if (positions.isFailure()) {
+        emit(UserPositionError{positions.failure().message()});
+        co_return;
+    }
+    UserPositionLoaded loaded;
+    loaded.userId = event.params.userId;
+    takePositionsResult(loaded, positions.value());
+    loaded.filteredPositions = loaded.allPositions;
+    loaded.exchanges = exchanges.isOk() ? exchanges.value() : QStringList();
+    emit(std::move(loaded));
+}
+
+QCoro::Task<> UserPositionBloc::onFilters(UpdateUserPositionFilters event, Emitter<UserPositionState> emit) {
+    const auto* current = std::get_if<UserPositionLoaded>(&state());
+    if (!current)
+        co_return;
+    const std::optional<QString> exchange = event.exchange ? storeFilterSelection(event.exchange) : std::nullopt;
+    if (exchange && exchange != current->selectedExchange) {
+        emit.update([&](UserPositionState state) -> UserPositionState {
+            if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
+                loaded->selectedExchange = exchange;
+                loaded->selectedSymbol.reset();
+                loaded->symbols.clear();
+                loaded->filteredPositions = filterPositions(loaded->allPositions, exchange, std::nullopt);
+            }
+            return state;
+        });
+        const std::optional<QString> normalized = normalizeFilterValue(exchange);
+        if (!normalized)
+            co_return;
+        // A symbol list that lands after a new load or another exchange is not this view's.
+        const RequestTicket loadTicket = m_loads.latest();
+        auto symbolsReading = (*m_getSymbols)(QString(*normalized));
+        const Result<QStringList> symbols = co_await symbolsReading;
+        if (!loadTicket.isCurrent() || !emit.isActive())
+            co_return;
+        emit.update([&](UserPositionState state) -> UserPositionState {
+            if (auto* loaded = std::get_if<UserPositionLoaded>(&state); loaded && loaded->selectedExchange == exchange)
+                loaded->symbols = symbols.isOk() ? symbols.value() : QStringList();
+            return state;
+        });
+        co_return;
+    }
+    emit.update([&](UserPositionState state) -> UserPositionState {
+        if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
+            if (event.symbol)
+                loaded->selectedSymbol = storeFilterSelection(event.symbol);
+            if (exchange)
+                loaded->selectedExchange = exchange;
+            if (event.clearSymbol)
+                loaded->selectedSymbol.reset();
+            refilterPositions(*loaded);
+        }
+        return state;
+    });
+}
+
+QCoro::Task<> UserPositionBloc::onImport(ImportUserPositionsEvent event, Emitter<UserPositionState> emit) {
+    {
+        UserPositionLoaded start;
+        if (const auto* loaded = std::get_if<UserPositionLoaded>(&state()))
+            start = *loaded;
+        else
+            start.userId = event.positionsParams.userId;
+        start.isImporting = true;
+        start.clearActionFeedback();
+        emit(std::move(start));
+    }
+    const RequestTicket loadTicket = m_loads.latest();
+    auto importing = (*m_import)(ImportUserPositionsParams(event.importParams));
+    const Result<TradeImportResult> imported = co_await importing;
+    if (!emit.isActive())
+        co_return;
+    // A load begun meanwhile owns the view: its rows come without this import's feedback.
+    const bool loadedSince = loadTicket.number() != m_loads.latest().number();
+    if (loadedSince || !std::holds_alternative<UserPositionLoaded>(state()))
+        co_return;
+    if (imported.isFailure()) {
+        emit.update([&](UserPositionState state) -> UserPositionState {
+            if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
+                loaded->isImporting = false;
+                loaded->actionError = imported.failure().message();
+            }
+            return state;
+        });
+        co_return;
+    }
+    const TradeImportResult& result = imported.value();
+    QString feedback = result.message.trimmed();
+    if (feedback.isEmpty())
+        feedback = QStringLiteral("Trade import processed.");
+    feedback += u'\n' + result.summaryLine();
+    emit.update([&](UserPositionState state) -> UserPositionState {
+        if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
+            loaded->isImporting = false;
+            loaded->actionSuccess = feedback;
+            loaded->actionSuccessIsWarning = result.hasFailures();
+            loaded->importResult = result;
+        }
+        return state;
+    });
+    const RequestTicket reloadTicket = m_loads.begin();
+    auto reading = (*m_getPositions)(GetUserPositionsParams(event.positionsParams));
+    const Result<UserPositionsResult> positions = co_await reading;
+    if (!reloadTicket.isCurrent() || !emit.isActive() || positions.isFailure())
+        co_return;
+    emit.update([&](UserPositionState state) -> UserPositionState {
+        if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
+            takePositionsResult(*loaded, positions.value());
+            refilterPositions(*loaded);
+        }
+        return state;
+    });
+}
+
+void UserPositionBloc::onStream(const HandleUserPositionStreamMessageEvent& event,
+                                const Emitter<UserPositionState>& emit) {
+    const NetPosition net = NetPosition::fromStreamRow(event.message.netPosition);
+    const UserPosition row = PositionToUserPositionMapper::fromNetPosition(net);
+    const bool remove =
+        event.message.kind == PositionStreamEventKind::closed || net.status.trimmed().toUpper() != u"OPEN";
+    emit.update([&](UserPositionState state) -> UserPositionState {
+        if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
+            loaded->allPositions = mergeUserPositionWsUpdate(loaded->allPositions, row, remove);
+            refilterPositions(*loaded);
+        } else if (!remove && (std::holds_alternative<UserPositionInitial>(state) ||
+                               std::holds_alternative<UserPositionLoading>(state))) {
+            UserPositionLoaded first;
+            first.userId = event.userId;
+            first.allPositions = {row};
+            first.filteredPositions = {row};
+            return first;
+        }
+        return state;
+    });
+}
+
+void UserPositionBloc::onWallet(const HandleUserWalletUpdatedStreamMessageEvent& event,
+                                const Emitter<UserPositionState>& emit) {
+    const WalletUpdatedStreamMessage& wallet = event.message;
+    emit.update([&](UserPositionState state) -> UserPositionState {
+        auto* loaded = std::get_if<UserPositionLoaded>(&state);
+        if (!loaded)
+            return state;
+        const bool filtered = loaded->hasActiveFilters();
+        const std::optional<PositionSummary> old = loaded->summary;
+        if (old)
+            loaded->summary = positionSummaryWithWallet(*old, wallet);
+        loaded->credit = wallet.creditBalanceAmount();
+        loaded->usedMargin = wallet.usedMarginAmount();
+        loaded->freeMargin = wallet.freeMarginAmount();
+        if (!filtered) {
+            loaded->apiTotalRealisedPnl = wallet.headerRealisedPnlAmount();
+            if (!wallet.hasEquityRealized() && old)
+                loaded->apiTotalRealisedPnl += EquityBookAmounts::parse(old->equityRealizedPnl);
+            loaded->apiTotalBrokerage = wallet.headerBrokerageAmount();
+            if (!wallet.hasEquityBrokerage() && old)
+                loaded->apiTotalBrokerage += EquityBookAmounts::parse(old->equityBrokerage);
+        }
+        return state;
+    });
+}
+
+} // namespace brakenvale

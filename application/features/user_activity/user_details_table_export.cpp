@@ -1,0 +1,134 @@
+#include "features/user_activity/user_details_table_export.h"
+
+#include "core/utils/date_formatter.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "features/account_stream/domain/account_stream_records.h"
+#include "features/positions/domain/position_live_pnl.h"
+#include "features/user_activity/domain/user_order_tabs.h"
+#include "features/user_activity/domain/user_positions.h"
+#include "features/user_activity/domain/user_rejection_log.h"
+
+#include <cmath>
+
+namespace brakenvale {
+
+QString UserDetailsTableExport::number(double value) {
+    if (!std::isfinite(value))
+        return QString();
+    const double whole = std::round(value);
+    if (std::abs(value - whole) < 1e-9 && std::abs(whole) < 9e15)
+        return QString::number(qint64(whole));
+    return QString::number(value, 'f', 2);
+}
+
+QString UserDetailsTableExport::dateTime(const QDateTime& value) {
+    return value.isValid() ? DateFormatter::formatToPipeDateTime(value) : QString();
+}
+
+ExportTable UserDetailsTableExport::pendingOrders(const QList<UserPendingOrder>& rows) {
+    ExportTable table;
+    table.title = QStringLiteral("Pending Orders");
+    table.columns = {{QStringLiteral("TIME"), false},   {QStringLiteral("EXCH"), false},
+                     {QStringLiteral("SYMBOL"), false}, {QStringLiteral("TYPE"), false},
+                     {QStringLiteral("QTY"), true},     {QStringLiteral("LOT"), true},
+                     {QStringLiteral("PRICE"), true},   {QStringLiteral("STATUS"), false}};
+    for (const UserPendingOrder& row : rows) {
+        bool ok = false;
+        const double quantity = row.quantity.trimmed().toDouble(&ok);
+        table.rows.append({dateTime(row.time), row.exchange, row.symbol, row.type, number(ok ? quantity : 0), row.lot,
+                           number(row.price), row.status});
+    }
+    return table;
+}
+
+ExportTable UserDetailsTableExport::rejectionLogs(const QList<UserRejectionLog>& rows) {
+    ExportTable table;
+    table.title = QStringLiteral("Rejection Log");
+    table.columns = {
+        {QStringLiteral("Order D/T"), false}, {QStringLiteral("STATUS"), false}, {QStringLiteral("U.Name"), false},
+        {QStringLiteral("EXCHANGE"), false},  {QStringLiteral("SYMBOL"), false}, {QStringLiteral("TYPE"), false},
+        {QStringLiteral("QTY"), true},        {QStringLiteral("LOT"), true},     {QStringLiteral("PRICE"), true},
+        {QStringLiteral("REF. PRICE"), true}, {QStringLiteral("COMMENT"), false}};
+    for (const UserRejectionLog& row : rows)
+        table.rows.append({dateTime(row.dateTime), row.status, row.userName, row.exchange, row.symbol, row.type,
+                           QString::number(row.qty), UserRejectionLogRows::displayLot(row), number(row.price),
+                           row.referencePrice == 0 ? QString() : number(row.referencePrice), row.comment});
+    return table;
+}
+
+ExportTable UserDetailsTableExport::positions(const QList<UserPosition>& rows, const PositionQuoteBook& quotes,
+                                              bool useOpenPositionSpread) {
+    ExportTable table;
+    table.title = QStringLiteral("Position");
+    table.columns = {
+        {QStringLiteral("EXCH"), false},     {QStringLiteral("SYMBOL"), false}, {QStringLiteral("BUY QTY"), true},
+        {QStringLiteral("SELL QTY"), true},  {QStringLiteral("NET QTY"), true}, {QStringLiteral("NET LOT"), true},
+        {QStringLiteral("NET A. P."), true}, {QStringLiteral("CMP"), true},     {QStringLiteral("M2M AMT"), true}};
+    for (const UserPosition& row : rows) {
+        const NetPosition& net = row.net;
+        const NetPosition open = PositionToUserPositionMapper::toNetPosition(row);
+        const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(quotes, open);
+        const double cmp = NetPositionLivePnl::markPrice(open, quote, quotes, useOpenPositionSpread).value_or(net.cmp);
+        const double m2m = NetPositionLivePnl::liveM2m(open, quote, quotes, useOpenPositionSpread);
+        table.rows.append({net.exchange, row.displaySymbol(), number(net.buyQty), number(net.sellQty),
+                           number(net.netQty), number(net.lots), number(net.netAvgPrice), number(cmp), number(m2m)});
+    }
+    return table;
+}
+
+ExportTable UserDetailsTableExport::trades(const QList<UserTrade>& rows, bool withOrderId) {
+    const auto orDash = [](const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; };
+    ExportTable table;
+    table.title = QStringLiteral("Trades");
+    if (withOrderId)
+        table.columns.append({QStringLiteral("ORDER ID"), true});
+    table.columns.append({{QStringLiteral("U. NAME"), false},
+                          {QStringLiteral("P USER"), false},
+                          {QStringLiteral("EXCH"), false},
+                          {QStringLiteral("SYMBOL"), false},
+                          {QStringLiteral("B/S"), false},
+                          {QStringLiteral("COMMENT"), false},
+                          {QStringLiteral("Trade Type"), false},
+                          {QStringLiteral("QTY"), true},
+                          {QStringLiteral("LOT"), true},
+                          {QStringLiteral("P/L"), true},
+                          {QStringLiteral("T. PRICE"), true},
+                          {QStringLiteral("BRK"), true},
+                          {QStringLiteral("NET P."), true},
+                          {QStringLiteral("Order D/T"), false},
+                          {QStringLiteral("Execution D/T"), false},
+                          {QStringLiteral("R. PRICE"), true}});
+    for (const UserTrade& row : rows) {
+        QStringList cells;
+        if (withOrderId)
+            cells << orDash(row.orderId);
+        cells << row.userName << row.parentUser << row.exchange << row.symbol << row.buySell << orDash(row.comment)
+              << row.tradeType << number(row.qty)
+              << (std::isfinite(row.lot) ? QString::number(row.lot, 'f', 2) : QString()) << number(row.pnl)
+              << number(row.tradePrice) << number(row.brokerage) << number(row.netPrice) << dateTime(row.orderTime)
+              << dateTime(row.executionTime) << number(row.requestedPrice);
+        table.rows.append(cells);
+    }
+    return table;
+}
+
+QCoro::Task<> UserDetailsTableExport::run(QPointer<QWidget> context, std::shared_ptr<TableExportService> service,
+                                          ExportTable table, TableExportService::Format format) {
+    if (table.rows.isEmpty()) {
+        if (context)
+            AppToast::show(context, {.message = QStringLiteral("No data to export"), .tone = SnackBarTone::warning});
+        co_return;
+    }
+    if (!service)
+        co_return;
+    auto running = service->exportTableTo(std::move(table), format);
+    const Result<std::optional<QString>> result = co_await running;
+    if (result.isFailure() && context)
+        AppToast::show(context, {.message = (format == TableExportService::Format::xlsx
+                                                 ? QStringLiteral("Failed to export spreadsheet: ")
+                                                 : QStringLiteral("Failed to export PDF: ")) +
+                                            result.failure().message(),
+                                 .tone = SnackBarTone::error});
+}
+
+} // namespace brakenvale

@@ -1,0 +1,97 @@
+#include "features/user_details/data/user_intraday_square_off_repository_impl.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "features/user_details/data/user_settings_json.h"
+#include "features/users/domain/user_details_repository.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+Result<QList<UserIntradaySquareOff>> intradayReply(const ApiResponse& reply, const QString& fallback) {
+    const SettingsReplyCheck checked = checkSettingsReply(reply.data, fallback);
+    if (!checked.root)
+        return ServerFailure(checked.failure);
+    return UserIntradaySquareOffModel::listFromApiRoot(*checked.root);
+}
+
+QList<UserIntradaySquareOff> intradayAllowed(const QList<UserIntradaySquareOff>& records,
+                                             const QList<UserDetailsExchangeAllowEntry>& allow) {
+    return UserDetailsAllowedExchangeFilter::filter(
+        records, [](const UserIntradaySquareOff& r) { return r.exchangeId; }, allow);
+}
+
+} // namespace
+
+QJsonObject UpdateUserIntradaySquareOffParams::toJson() const {
+    return QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", exchangeId}, {"enabled", enabled}}}}};
+}
+
+UserIntradaySquareOff UserIntradaySquareOffModel::fromApiRecord(const QJsonObject& record) {
+    return UserIntradaySquareOff{settingsLenientInt(record.value(QLatin1String("exchange_id"))).value_or(0),
+                                 settingsText(record.value(QLatin1String("exchange_name"))),
+                                 settingsLenientFlag(record.value(QLatin1String("enabled")))};
+}
+
+QList<UserIntradaySquareOff> UserIntradaySquareOffModel::listFromApiRoot(const QJsonObject& root) {
+    const QJsonValue data = root.value(QLatin1String("data"));
+    QList<UserIntradaySquareOff> out;
+    if (!data.isObject())
+        return out;
+    for (const QJsonObject& record : settingsObjects(data.toObject().value(QLatin1String("records")))) {
+        UserIntradaySquareOff setting = fromApiRecord(record);
+        if (setting.exchangeId > 0 && !setting.exchangeName.isEmpty())
+            out.append(std::move(setting));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.exchangeName.toUpper() < b.exchangeName.toUpper(); });
+    return out;
+}
+
+QCoro::Task<Result<QList<UserIntradaySquareOff>>>
+UserIntradaySquareOffDataSource::getUserIntradaySquareOff(QString userId) {
+    auto request = m_api.getApi(m_endpoints.userExchangeIntradaySquareOff(userId.trimmed()));
+    const ApiResponse reply = co_await request;
+    co_return intradayReply(reply, QStringLiteral("Failed to fetch exchange intraday square-off settings."));
+}
+
+QCoro::Task<Result<QList<UserIntradaySquareOff>>>
+UserIntradaySquareOffDataSource::updateUserIntradaySquareOff(UpdateUserIntradaySquareOffParams params) {
+    auto request =
+        m_api.putApi(m_endpoints.userExchangeIntradaySquareOff(params.userId.trimmed()), QJsonValue(params.toJson()));
+    const ApiResponse reply = co_await request;
+    co_return intradayReply(reply, QStringLiteral("Failed to update exchange intraday square-off settings."));
+}
+
+QCoro::Task<Result<QList<UserIntradaySquareOff>>>
+UserIntradaySquareOffRepositoryImpl::getUserIntradaySquareOff(QString userId) {
+    auto allowing = m_details->getExchangeAllow(userId);
+    const Result<QList<UserDetailsExchangeAllowEntry>> allow = co_await allowing;
+    if (allow.isFailure())
+        co_return allow.failure();
+    auto reading = m_remote->getUserIntradaySquareOff(userId);
+    const Result<QList<UserIntradaySquareOff>> records = co_await reading;
+    if (records.isFailure())
+        co_return records.failure();
+    co_return intradayAllowed(records.value(), allow.value());
+}
+
+QCoro::Task<Result<QList<UserIntradaySquareOff>>>
+UserIntradaySquareOffRepositoryImpl::updateUserIntradaySquareOff(UpdateUserIntradaySquareOffParams params) {
+    auto allowing = m_details->getExchangeAllow(params.userId);
+    const Result<QList<UserDetailsExchangeAllowEntry>> allow = co_await allowing;
+    if (allow.isFailure())
+        co_return allow.failure();
+    auto writing = m_remote->updateUserIntradaySquareOff(std::move(params));
+    const Result<QList<UserIntradaySquareOff>> records = co_await writing;
+    if (records.isFailure())
+        co_return records.failure();
+    co_return intradayAllowed(records.value(), allow.value());
+}
+
+} // namespace brakenvale

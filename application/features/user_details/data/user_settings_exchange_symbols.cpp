@@ -1,0 +1,58 @@
+#include "features/user_details/data/user_settings_exchange_symbols.h"
+
+#include "core/network/api.h"
+#include "core/network/api_response.h"
+#include "core/network/api_type.h"
+#include "features/user_details/data/user_settings_json.h"
+
+#include <QSet>
+
+namespace brakenvale {
+
+UserSettingsCatalogSymbol UserSettingsExchangeSymbolReaders::symbolFromRecord(const QJsonObject& record) {
+    const auto text = [&record](const char* key) { return settingsText(record.value(QLatin1String(key))); };
+    UserSettingsCatalogSymbol symbol;
+    symbol.symbolId = settingsLenientInt(record.value(QLatin1String("symbol_id"))).value_or(0);
+    symbol.symbol = text("symbol");
+    symbol.title = text("title");
+    if (symbol.title.isEmpty())
+        symbol.title = text("symbol_title");
+    symbol.marginType = text("margin_type");
+    symbol.marginPercentage = text("margin_pct");
+    symbol.marginAmount = text("margin_amt");
+    symbol.cfMarginPct = text("cf_margin_pct");
+    symbol.cfMarginAmt = text("cf_margin_amt");
+    return symbol;
+}
+
+QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>
+fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId) {
+    QList<UserSettingsCatalogSymbol> all;
+    QSet<qint64> seen;
+    AdminSymbolsOptions options;
+    options.pageSize = UserSettingsExchangeSymbolReaders::kPageSize;
+    for (int page = 1; page <= UserSettingsExchangeSymbolReaders::kPageCeiling; ++page) {
+        auto request = api.getApi(endpoints.adminSymbols(QString::number(exchangeId), page, options));
+        const ApiResponse reply = co_await request;
+        const SettingsReplyCheck checked = checkSettingsReply(reply.data, QString());
+        if (reply.status() < 200 || reply.status() > 299 || !checked.root)
+            co_return Failure(FailureKind::server, checked.failure);
+        const QJsonValue data = checked.root->value(QLatin1String("data"));
+        const QList<QJsonObject> records =
+            settingsObjects(data.isObject() ? data.toObject().value(QLatin1String("records")) : data);
+        bool anyNew = false;
+        for (const QJsonObject& record : records) {
+            const UserSettingsCatalogSymbol symbol = UserSettingsExchangeSymbolReaders::symbolFromRecord(record);
+            if (symbol.symbolId < 1 || seen.contains(symbol.symbolId))
+                continue;
+            seen.insert(symbol.symbolId);
+            all.append(symbol);
+            anyNew = true;
+        }
+        if (records.size() < UserSettingsExchangeSymbolReaders::kPageSize || !anyNew)
+            break;
+    }
+    co_return all;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,593 @@
+#include "features/user_details/presentation/desktop/user_brokerage_tab.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/table/table_cell_editors.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+namespace parts = user_settings_tab;
+
+const QString kBrkSelectItems = QStringLiteral("Please select items to apply");
+const QString kBrkTick = QStringLiteral("checkbox");
+const QString kBrkName = QStringLiteral("name");
+const QString kBrkStatus = QStringLiteral("status");
+const QString kBrkType = QStringLiteral("type");
+const QString kBrkTurnover = QStringLiteral("turnover");
+const QString kBrkLot = QStringLiteral("lot");
+
+QString brokerageRateText(double value) {
+    return QString::number(qint64(std::round(value))); // halves away from zero
+}
+
+bool brkShowsTurnover(const QString& viewMode) {
+    return viewMode == u"Turnover Wise" || viewMode == u"Both";
+}
+
+bool brkShowsLot(const QString& viewMode) {
+    return viewMode == u"Lot Wise" || viewMode == u"Both";
+}
+
+// What the rows' looks depend on besides each row: when none of it changed, only rows whose
+// values or selection changed are looked at again.
+bool brkSameLookInputs(const UserBrokerageLoaded& a, const UserBrokerageLoaded& b) {
+    return a.viewMode == b.viewMode && a.userType == b.userType &&
+           a.appliedRowIdsByViewMode == b.appliedRowIdsByViewMode &&
+           a.notAppliedRowIdsByViewMode == b.notAppliedRowIdsByViewMode &&
+           a.parentBrokerageSettingsByExchangeId == b.parentBrokerageSettingsByExchangeId &&
+           a.apiEntries == b.apiEntries && a.tradeSettings == b.tradeSettings;
+}
+
+} // namespace
+
+QString userBrokerageConfirmMessage(const QString& viewMode) {
+    return viewMode == u"Both"
+               ? QStringLiteral("Downline keeps their own type; rates below your new floors will be raised.")
+               : QStringLiteral("Downline types will be updated to match.");
+}
+
+// One shown row: its values, what its painted cells show, and the rates it sorts by (those it
+// was handed with, so that typing into a sorted column does not move the row under the caret).
+struct UserBrokerageTab::Look {
+    UserBrokerageSetting setting;
+    bool selectable = false;
+    bool selected = false;
+    std::optional<QString> applied; // the chip's text
+    bool notApplied = false;
+    QString type;
+    double sortTurnover = 0;
+    double sortLot = 0;
+
+    bool paintsLike(const Look& other) const {
+        return selectable == other.selectable && selected == other.selected && applied == other.applied &&
+               notApplied == other.notApplied && type == other.type &&
+               setting.exchangeName == other.setting.exchangeName && setting.symbolName == other.setting.symbolName;
+    }
+};
+
+UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, const User& user, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_user(user) {
+    setObjectName(QStringLiteral("user_brokerage_tab"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+
+    m_back = new QWidget(this);
+    auto* back = new QHBoxLayout(m_back);
+    back->setContentsMargins(0, 0, 0, 0);
+    auto* backButton = parts::linkButton(QStringLiteral("\u2190"), m_back);
+    backButton->setObjectName(QStringLiteral("brk_back"));
+    m_backLabel = parts::plainText(QString(), m_back);
+    back->addWidget(backButton);
+    back->addWidget(m_backLabel);
+    back->addStretch();
+    connect(backButton, &QPushButton::clicked, this, [this] {
+        scheduleReset();
+        m_bloc->add(CloseBrokerageExchangeDetail{});
+    });
+    m_layout->addWidget(m_back);
+
+    m_toolbar = new QWidget(this);
+    auto* rows = new QVBoxLayout(m_toolbar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QHBoxLayout;
+    m_modes = new QWidget(m_toolbar);
+    new QHBoxLayout(m_modes);
+    m_modes->layout()->setContentsMargins(0, 0, 0, 0);
+    first->addWidget(m_modes);
+    first->addStretch();
+    m_count = parts::plainText(QString(), m_toolbar);
+    m_count->setObjectName(QStringLiteral("brk_count"));
+    first->addWidget(m_count);
+    m_search = new QLineEdit(m_toolbar);
+    m_search->setObjectName(QStringLiteral("brk_search"));
+    m_search->setFixedWidth(200);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_query = text.trimmed().toLower();
+        render();
+    });
+    first->addWidget(m_search);
+    rows->addLayout(first);
+    auto* second = new QHBoxLayout;
+    second->addWidget(parts::plainText(QStringLiteral("Amount for selected"), m_toolbar));
+    m_bulkTurnover = parts::bulkField(QStringLiteral("brk_bulk_turnover"), QStringLiteral("Turnover Rs"), m_toolbar);
+    m_bulkLot = parts::bulkField(QStringLiteral("brk_bulk_lot"), QStringLiteral("Lot amount"), m_toolbar);
+    second->addWidget(m_bulkTurnover);
+    second->addWidget(m_bulkLot);
+    m_undo = new CustomOutlinedActionButton({.text = QStringLiteral("Undo"), .width = 88, .height = 36}, m_toolbar);
+    m_undo->setObjectName(QStringLiteral("brk_undo"));
+    connect(m_undo, &QAbstractButton::clicked, this, &UserBrokerageTab::undo);
+    m_apply = new CustomActionButton(
+        {.text = QStringLiteral("Apply"), .width = 110, .height = 36, .loadingText = QStringLiteral("Applying...")},
+        m_toolbar);
+    m_apply->setObjectName(QStringLiteral("brk_apply"));
+    connect(m_apply, &QAbstractButton::clicked, this, &UserBrokerageTab::apply);
+    second->addWidget(m_undo);
+    second->addWidget(m_apply);
+    second->addStretch();
+    rows->addLayout(second);
+    m_layout->addWidget(m_toolbar);
+
+    m_note = parts::plainText(QStringLiteral("Loading..."), this);
+    m_note->setObjectName(QStringLiteral("brk_note"));
+    m_note->setAlignment(Qt::AlignCenter);
+    m_layout->addWidget(m_note, 1);
+
+    ViewDataTableOptions options;
+    options.rowHeight = 52;
+    options.enableRowInteraction = false;
+    options.fillAvailableWidth = true;
+    m_table = new ViewDataTable(options, this);
+    m_table->setObjectName(QStringLiteral("brk_rows"));
+    m_table->setMinimumHeight(360); // the dialog sizes its tab to what the tab asks for
+    m_layout->addWidget(m_table, 1);
+    m_editors = new TableCellEditors(*m_table, {kBrkTick, kBrkTurnover, kBrkLot},
+                                     [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
+                                         return makeEditor(rowKey, columnId, parent);
+                                     });
+
+    connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserBrokerageTab::render);
+    m_bloc->add(LoadUserBrokerage{user.id, user.type});
+    render();
+}
+
+UserBrokerageTab::~UserBrokerageTab() {
+    m_bloc->close();
+}
+
+const std::vector<UserBrokerageTab::Look>& UserBrokerageTab::lookRows() const {
+    static const std::vector<Look> none;
+    return m_rows ? m_rows->rows() : none;
+}
+
+int UserBrokerageTab::placedEditorCount() const {
+    return m_editors->count();
+}
+
+QList<UserBrokerageSetting> UserBrokerageTab::shownRows() const {
+    const UserBrokerageLoaded* state = m_bloc->loaded();
+    if (!state)
+        return {};
+    if (m_query.isEmpty())
+        return state->filteredSettings;
+    QList<UserBrokerageSetting> out;
+    for (const UserBrokerageSetting& row : state->filteredSettings) {
+        const QString name = state->selectedExchangeDetail ? row.symbolName.value_or(QString()) : row.exchangeName;
+        if (name.toLower().contains(m_query))
+            out.append(row);
+    }
+    return out;
+}
+
+void UserBrokerageTab::clearBulk() {
+    m_bulkTurnover->clear();
+    m_bulkLot->clear();
+}
+
+void UserBrokerageTab::scheduleReset() {
+    if (m_resetPending)
+        return;
+    m_resetPending = true;
+    QPointer<UserBrokerageTab> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_resetPending = false;
+        if (!self->isVisible())
+            return;
+        parts::dropFocus(self);
+        self->m_editors->clear();
+        self->render();
+    });
+}
+
+void UserBrokerageTab::apply() {
+    const UserBrokerageLoaded* state = m_bloc->loaded();
+    if (!state || state->isUpdating)
+        return;
+    if (!state->hasTableSelection()) {
+        AppToast::show(this, {.message = kBrkSelectItems, .tone = SnackBarTone::warning});
+        return;
+    }
+    parts::dropFocus(this);
+    const QString turnoverText = brkShowsTurnover(state->viewMode) ? m_bulkTurnover->text().trimmed() : QString();
+    const QString lotText = brkShowsLot(state->viewMode) ? m_bulkLot->text().trimmed() : QString();
+    ApplyBrokerageSettings event;
+    if (!turnoverText.isEmpty())
+        event.bulkTurnover = turnoverText;
+    if (!lotText.isEmpty())
+        event.bulkLot = lotText;
+    if (state->isClientUserDetailsFlow()) {
+        m_bloc->add(std::move(event));
+        return;
+    }
+    std::weak_ptr<UserBrokerageBloc> holder = m_bloc;
+    ConfirmActionDialog::show(
+        this, userBrokerageConfirmMessage(state->viewMode),
+        [holder, event] {
+            if (auto bloc = holder.lock(); bloc && !bloc->isClosed())
+                bloc->add(event);
+        },
+        QStringLiteral("Apply brokerage?"));
+}
+
+void UserBrokerageTab::undo() {
+    const UserBrokerageLoaded* state = m_bloc->loaded();
+    if (!state || !state->hasPendingEdits || state->isUpdating)
+        return;
+    parts::dropFocus(this);
+    clearBulk();
+    m_bloc->add(CancelBrokerageChanges{});
+    scheduleReset();
+}
+
+void UserBrokerageTab::toggleAll() {
+    const UserBrokerageLoaded* state = m_bloc->loaded();
+    if (!state)
+        return;
+    QStringList ids;
+    bool all = true;
+    for (const Look& look : lookRows())
+        if (look.selectable) {
+            ids << look.setting.id;
+            all = all && look.selected;
+        }
+    if (!ids.isEmpty())
+        m_bloc->add(ToggleAllBrokerageRows{ids, !all});
+}
+
+void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
+    const bool newError = state.actionError && (!m_wasLoaded || m_lastError != state.actionError);
+    const bool newSuccess = state.actionSuccessMessage && (!m_wasLoaded || m_lastSuccess != state.actionSuccessMessage);
+    const bool ended = m_wasUpdating && !state.isUpdating;
+    m_lastError = state.actionError;
+    m_lastSuccess = state.actionSuccessMessage;
+    m_wasUpdating = state.isUpdating;
+    if (newError) {
+        AppToast::show(this, {.message = *state.actionError, .tone = SnackBarTone::error});
+        m_bloc->add(ClearBrokerageActionMessage{});
+    } else if (newSuccess && *state.actionSuccessMessage == u"applied") {
+        parts::dropFocus(this);
+        clearBulk();
+        scheduleReset();
+        AppToast::show(this, {.message = QStringLiteral("Brokerage updated for ") + m_user.userName + u'.',
+                              .tone = SnackBarTone::success});
+        m_bloc->add(ClearBrokerageActionMessage{});
+    } else if (newSuccess || ended) {
+        parts::dropFocus(this);
+        scheduleReset();
+    }
+}
+
+void UserBrokerageTab::render() {
+    const UserBrokerageLoaded* state = m_bloc->loaded();
+    m_back->setVisible(state && state->selectedExchangeDetail);
+    m_toolbar->setVisible(state != nullptr);
+    if (!state) {
+        m_wasLoaded = false;
+        m_table->hide();
+        m_note->setText(QStringLiteral("Loading..."));
+        m_note->show();
+        return;
+    }
+    m_backLabel->setText(QStringLiteral("Brokerage Settings (") + state->selectedExchangeDetail.value_or(QString()) +
+                         u')');
+    m_search->setPlaceholderText(state->selectedExchangeDetail ? QStringLiteral("Search symbol")
+                                                               : QStringLiteral("Search exchange"));
+    const QStringList modes = state->availableViewModes();
+    const QString modeKey = modes.join(u'|') + u'#' + state->viewMode;
+    if (modeKey != m_modeShown) {
+        m_modeShown = modeKey;
+        QLayout* box = m_modes->layout();
+        while (QLayoutItem* item = box->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (!modes.isEmpty()) {
+            QList<RadioOption> options;
+            for (const QString& mode : modes)
+                options.append({mode, mode});
+            auto* group = new AppRadioGroup(options, state->viewMode, {}, m_modes);
+            group->setObjectName(QStringLiteral("brk_view_modes"));
+            connect(group, &AppRadioGroup::chosen, this, [this](const QVariant& value) {
+                const UserBrokerageLoaded* now = m_bloc->loaded();
+                if (!now || value.toString() == now->viewMode)
+                    return;
+                clearBulk();
+                scheduleReset();
+                m_bloc->add(ToggleBrokerageViewMode{value.toString()});
+            });
+            box->addWidget(group);
+        }
+    }
+    const bool turnover = brkShowsTurnover(state->viewMode);
+    const bool lot = brkShowsLot(state->viewMode);
+    m_bulkTurnover->setVisible(turnover);
+    if (!turnover && !m_bulkTurnover->text().isEmpty())
+        m_bulkTurnover->clear();
+    m_bulkLot->setVisible(lot);
+    if (!lot && !m_bulkLot->text().isEmpty())
+        m_bulkLot->clear();
+    m_apply->setLoading(state->isUpdating);
+    m_undo->setVisible(state->hasPendingEdits && !state->isUpdating);
+    renderRows(*state);
+    reactToMessages(*state);
+    m_wasLoaded = true;
+}
+
+UserBrokerageTab::Look UserBrokerageTab::lookOf(const UserBrokerageLoaded& state,
+                                                const UserBrokerageSetting& row) const {
+    Look look;
+    look.setting = row;
+    look.selectable = state.canSelectRow(row);
+    look.selected = look.selectable && m_selected.contains(row.id);
+    if (state.isRowAppliedOnView(row) && look.selectable)
+        look.applied = state.appliedStatusTextForRow(row);
+    look.notApplied = !look.applied && state.isNotAppliedForCurrentView(row.id);
+    look.type = state.isClientUserDetailsFlow()
+                    ? (state.viewMode.trimmed().isEmpty() ? row.brokerageType : state.viewMode)
+                    : state.brokerageTypeLabelForRow(row);
+    look.sortTurnover = row.turnoverWiseBrk;
+    look.sortLot = row.symbolWiseBrk;
+    return look;
+}
+
+void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
+    const QList<UserBrokerageSetting> shown = shownRows();
+    const bool symbols = state.selectedExchangeDetail.has_value();
+    const bool turnover = brkShowsTurnover(state.viewMode);
+    const bool lot = brkShowsLot(state.viewMode);
+    m_count->setText(QString::number(shown.size()) +
+                     (shown.size() == 1 ? QStringLiteral(" record") : QStringLiteral(" records")));
+    const QSet<QString> selected(state.selectedRowIds.cbegin(), state.selectedRowIds.cend());
+
+    // The shape: the level, the columns and the rows in order. Only a new shape hands the table
+    // a new list; otherwise only the rows whose painted cells changed repaint.
+    QString shape = state.selectedExchangeDetail.value_or(QString()) + u'|' + state.viewMode + u'|' + m_query;
+    shape.reserve(shape.size() + shown.size() * 24);
+    for (const UserBrokerageSetting& row : shown)
+        shape += u'|' + row.id;
+    const bool newShape = shape != m_shape;
+    const bool sameInputs = !newShape && m_drawn && brkSameLookInputs(*m_drawn, state);
+    const QSet<QString> selectionBefore = m_selected;
+    m_selected = selected;
+
+    if (newShape) {
+        m_shape = shape;
+        std::vector<Look> looks;
+        looks.reserve(std::size_t(shown.size()));
+        m_indexOf.clear();
+        for (const UserBrokerageSetting& row : shown) {
+            m_indexOf.insert(row.id, int(looks.size()));
+            looks.push_back(lookOf(state, row));
+        }
+        QList<ViewTableColumn> columns;
+        ViewTableColumn tick{kBrkTick, QString(), 44};
+        tick.sortable = false;
+        tick.headerContent =
+            HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
+                              bool any = false;
+                              bool all = true;
+                              for (const Look& look : lookRows())
+                                  if (look.selectable) {
+                                      any = true;
+                                      all = all && look.selected;
+                                  }
+                              TableSelectionCheckbox::paint(painter, cell, any && all ? 1.0 : 0.0, dark);
+                          },
+                          [this] { toggleAll(); }};
+        columns.append(tick);
+        columns.append({kBrkName, symbols ? QStringLiteral("Symbol") : QStringLiteral("Exchange"), 160});
+        ViewTableColumn status{kBrkStatus, QStringLiteral("Status"), 200};
+        status.sortable = false;
+        columns.append(status);
+        columns.append({kBrkType, QStringLiteral("Type"), 120});
+        if (turnover)
+            columns.append({kBrkTurnover, QStringLiteral("Amount (Rs)"), 160, true});
+        if (lot)
+            columns.append({kBrkLot, QStringLiteral("Lot (Amt.)"), 160, true});
+        TableRows<Look>::Functions functions;
+        functions.rowKey = [](const Look& look) { return look.setting.id; };
+        functions.sortValue = [](const Look& look, const QString& column) -> SortValue {
+            if (column == kBrkName)
+                return look.setting.symbolName.value_or(look.setting.exchangeName).toLower();
+            if (column == kBrkType)
+                return look.type;
+            if (column == kBrkTurnover)
+                return look.sortTurnover;
+            if (column == kBrkLot)
+                return look.sortLot;
+            return {};
+        };
+        functions.rowColor = [this](const Look& look, int) -> std::optional<QColor> {
+            if (!look.selected)
+                return std::nullopt;
+            return ThemePalette::of(this).color(ColorRole::selectedFill);
+        };
+        functions.cellBuilder = [this, symbols](const Look& look, const ViewTableColumn& column) -> CellContent {
+            const ThemePalette palette = ThemePalette::of(this);
+            if (column.id == kBrkName) {
+                if (symbols) {
+                    const QString symbol = look.setting.symbolName.value_or(QString());
+                    CellContent cell = CellContent::textCell(symbol.isEmpty() ? QStringLiteral("-") : symbol);
+                    cell.fontWeight = 600;
+                    cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                    return cell;
+                }
+                const QString name = look.setting.exchangeName;
+                const qint64 exchangeId = look.setting.exchangeId;
+                CellContent cell = CellContent::linkCell(name + QStringLiteral(" \u203A"), [this, name, exchangeId] {
+                    scheduleReset();
+                    m_bloc->add(SelectBrokerageExchangeDetail{name, exchangeId});
+                });
+                cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                return cell;
+            }
+            if (column.id == kBrkStatus) {
+                if (look.applied) {
+                    const QString id = look.setting.id;
+                    CellContent cell = CellContent::linkCell(*look.applied, [this, id] {
+                        m_bloc->add(RemoveAppliedBrokerageRow{id});
+                        scheduleReset();
+                    });
+                    cell.color = palette.role(VisualRole::accentText);
+                    return cell;
+                }
+                if (!look.notApplied)
+                    return CellContent::textCell(QString());
+                CellContent cell = CellContent::textCell(QStringLiteral("Brokerage Not Applied"));
+                cell.color = palette.role(VisualRole::negativeText);
+                return cell;
+            }
+            if (column.id == kBrkType)
+                return CellContent::textCell(look.type);
+            return CellContent::textCell(QString());
+        };
+        m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
+        m_editors->clear();
+        m_table->setColumns(columns);
+        m_table->setRows(m_rows, ++m_generation);
+    } else if (m_rows) {
+        // The same rows: look again only at those whose values or selection changed, unless what
+        // every look depends on changed.
+        QList<int> repaint;
+        for (int i = 0; i < shown.size(); ++i) {
+            const UserBrokerageSetting& row = shown.at(i);
+            const Look& held = m_rows->row(i);
+            const bool selectionMoved = selected.contains(row.id) != selectionBefore.contains(row.id);
+            if (sameInputs && !selectionMoved && held.setting == row)
+                continue;
+            Look next = lookOf(state, row);
+            next.sortTurnover = held.sortTurnover;
+            next.sortLot = held.sortLot;
+            const bool paints = !next.paintsLike(held);
+            m_rows->replaceRow(i, std::move(next));
+            if (paints)
+                repaint.append(i);
+        }
+        if (!repaint.isEmpty()) {
+            m_table->updateRows(repaint);
+            m_table->header().update();
+        }
+    }
+    m_drawn = state;
+
+    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
+        refreshEditor(state, rowKey, columnId, editor);
+    });
+    if (shown.isEmpty())
+        m_note->setText(state.isLoadingDetail && state.selectedExchangeDetail ? QStringLiteral("Loading...")
+                                                                              : QStringLiteral("Nothing to show yet"));
+    m_note->setVisible(shown.isEmpty());
+    m_table->setVisible(!shown.isEmpty());
+}
+
+QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
+    const UserBrokerageLoaded* state = m_bloc->loaded();
+    const auto at = m_indexOf.constFind(rowKey);
+    if (!state || at == m_indexOf.constEnd())
+        return nullptr;
+    const Look& look = m_rows->row(*at);
+    const QString id = rowKey;
+    if (columnId == kBrkTick) {
+        auto* holder = new QWidget(parent);
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(12, 0, 0, 0);
+        auto* check = new QCheckBox(holder);
+        check->setObjectName(QStringLiteral("brk_check_") + id);
+        line->addWidget(check);
+        connect(check, &QCheckBox::clicked, this, [this, id](bool on) {
+            m_bloc->add(ToggleBrokerageRowSelection{id, on});
+        });
+        refreshEditor(*state, rowKey, columnId, holder);
+        return holder;
+    }
+    const bool isTurnover = columnId == kBrkTurnover;
+    const QString prefix = state->selectedExchangeDetail ? QStringLiteral("sym_") : QStringLiteral("ex_");
+    QLineEdit* cell = nullptr;
+    QWidget* holder = parts::cellField(prefix + (isTurnover ? QStringLiteral("to_") : QStringLiteral("lo_")) + id,
+                                       false, parent, &cell);
+    cell->setText(brokerageRateText(isTurnover ? look.setting.turnoverWiseBrk : look.setting.symbolWiseBrk));
+    QPointer<UserBrokerageTab> self = this;
+    connect(cell, &QLineEdit::textEdited, this, [self, id, isTurnover](const QString& text) {
+        if (!self || !self->isVisible())
+            return;
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        UpdateBrokerageRowValue event;
+        event.rowId = id;
+        (isTurnover ? event.turnoverWiseBrk : event.symbolWiseBrk) = ok ? value : 0;
+        self->m_bloc->add(std::move(event));
+    });
+    refreshEditor(*state, rowKey, columnId, holder);
+    return holder;
+}
+
+void UserBrokerageTab::refreshEditor(const UserBrokerageLoaded& state, const QString& rowKey, const QString& columnId,
+                                     QWidget* editor) const {
+    const auto at = m_indexOf.constFind(rowKey);
+    if (at == m_indexOf.constEnd())
+        return;
+    const Look& look = m_rows->row(*at);
+    if (columnId == kBrkTick) {
+        if (auto* check = editor->findChild<QCheckBox*>()) {
+            check->setEnabled(look.selectable);
+            if (check->isChecked() != look.selected)
+                check->setChecked(look.selected);
+        }
+        return;
+    }
+    auto* cell = editor->findChild<QLineEdit*>();
+    if (!cell)
+        return;
+    const bool isTurnover = columnId == kBrkTurnover;
+    const std::optional<qint64> floor =
+        isTurnover ? state.parentTurnoverMinForRow(look.setting) : state.parentLotMinForRow(look.setting);
+    const QString hint = floor ? QString::number(*floor) : QString();
+    if (cell->placeholderText() != hint)
+        cell->setPlaceholderText(hint);
+    // A cell being typed into keeps its text: the holder's value follows it.
+    UserSettingsCellEditors::show(
+        cell, brokerageRateText(isTurnover ? look.setting.turnoverWiseBrk : look.setting.symbolWiseBrk));
+}
+
+} // namespace brakenvale

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/user_details/presentation/user_brokerage_bloc.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace brakenvale {
+
+class CustomActionButton;
+class CustomOutlinedActionButton;
+class TableCellEditors;
+template <class Row>
+class TableRows;
+class ViewDataTable;
+
+// The question asked before a non-client brokerage apply.
+QString userBrokerageConfirmMessage(const QString& viewMode);
+
+// The Brk tab: the user's brokerage per exchange and per symbol of one exchange, the modes,
+// the status chips, the bulk amounts, Apply (asked first for a non-client) and Undo. The rows
+// are a data table whose tick boxes and rate fields exist only on the rows in view (`ex_to_<id>`,
+// `ex_lo_<id>`, `sym_to_<id>`, `sym_lo_<id>`), so an exchange of thousands of symbols opens and
+// takes a keystroke at the cost of a screenful; the name, type and rate columns sort.
+class UserBrokerageTab final : public QWidget {
+    Q_OBJECT
+public:
+    UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, const User& user, QWidget* parent = nullptr);
+    ~UserBrokerageTab() override;
+
+    UserBrokerageBloc& bloc() { return *m_bloc; }
+    QList<UserBrokerageSetting> shownRows() const;
+    void apply();
+    void undo();
+    ViewDataTable* table() const { return m_table; }
+    int placedEditorCount() const;
+
+private:
+    struct Look;
+    const std::vector<Look>& lookRows() const;
+    void render();
+    void renderRows(const UserBrokerageLoaded& state);
+    Look lookOf(const UserBrokerageLoaded& state, const UserBrokerageSetting& row) const;
+    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
+    void refreshEditor(const UserBrokerageLoaded& state, const QString& rowKey, const QString& columnId,
+                       QWidget* editor) const;
+    void toggleAll();
+    void scheduleReset();
+    void clearBulk();
+    void reactToMessages(const UserBrokerageLoaded& state);
+
+    std::shared_ptr<UserBrokerageBloc> m_bloc;
+    User m_user;
+    QString m_query;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_back = nullptr;
+    QLabel* m_backLabel = nullptr;
+    QWidget* m_modes = nullptr;
+    QLineEdit* m_search = nullptr;
+    QLineEdit* m_bulkTurnover = nullptr;
+    QLineEdit* m_bulkLot = nullptr;
+    CustomActionButton* m_apply = nullptr;
+    CustomOutlinedActionButton* m_undo = nullptr;
+    QLabel* m_count = nullptr;
+    QLabel* m_note = nullptr;
+    ViewDataTable* m_table = nullptr;
+    TableCellEditors* m_editors = nullptr;
+    QWidget* m_toolbar = nullptr;
+    QString m_modeShown;
+    // What the table was last handed: its shape, the rows' looks in order and the selection.
+    QString m_shape;
+    QHash<QString, int> m_indexOf;
+    QSet<QString> m_selected;
+    std::shared_ptr<TableRows<Look>> m_rows;
+    std::optional<UserBrokerageLoaded> m_drawn;
+    quint64 m_generation = 0;
+    std::optional<QString> m_lastError;
+    std::optional<QString> m_lastSuccess;
+    bool m_wasLoaded = false;
+    bool m_wasUpdating = false;
+    bool m_resetPending = false;
+};
+
+} // namespace brakenvale

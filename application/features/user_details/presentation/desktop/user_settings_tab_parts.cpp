@@ -1,0 +1,88 @@
+#include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
+
+#include "core/themes/theme_palette.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace brakenvale {
+
+QLineEdit* UserSettingsCellEditors::editor(const QString& key, QWidget* parent) {
+    QPointer<QLineEdit>& slot = m_editors[key];
+    if (!slot) {
+        slot = new QLineEdit(parent);
+        slot->setObjectName(key);
+        slot->setFixedHeight(30);
+        slot->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    }
+    return slot;
+}
+
+void UserSettingsCellEditors::show(QLineEdit* editor, const QString& text) {
+    if (editor && editor->text() != text)
+        editor->setText(text);
+}
+
+void UserSettingsCellEditors::clear() {
+    for (const QPointer<QLineEdit>& e : std::as_const(m_editors))
+        delete e.data();
+    m_editors.clear();
+}
+
+namespace user_settings_tab {
+
+void dropFocus(QWidget* tab) {
+    if (QWidget* focused = QApplication::focusWidget(); focused && tab->isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+QLineEdit* bulkField(const QString& name, const QString& hint, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    field->setFixedWidth(140);
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    return field;
+}
+
+QValidator* numberValidator(bool percent, QObject* parent) {
+    const QString pattern = percent ? QStringLiteral("^(0|[1-9][0-9]?|100)?$") : QStringLiteral("^(0|[1-9][0-9]*)?$");
+    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+}
+
+QLabel* plainText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton* linkButton(const QString& text, QWidget* parent) {
+    auto* link = new QPushButton(text, parent);
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral("QPushButton{text-align:left;text-decoration:underline;color:%1;border:none;}")
+                            .arg(ThemePalette::of(parent).role(VisualRole::accentText).name()));
+    return link;
+}
+
+QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit** field) {
+    auto* holder = new QWidget(parent);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(4, 0, 8, 0);
+    auto* edit = new QLineEdit(holder);
+    edit->setObjectName(key);
+    edit->setFixedHeight(30);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    edit->setValidator(numberValidator(percent, edit));
+    line->addWidget(edit);
+    *field = edit;
+    return holder;
+}
+
+} // namespace user_settings_tab
+
+} // namespace brakenvale

@@ -1,0 +1,288 @@
+#include "features/user_details/presentation/desktop/user_settings_tab_screens.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/utils/date_formatter.h"
+#include "core/widgets/desktop/table/cell_content.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+QLabel* settingsTabNote(const QString& text, QWidget* parent, const QColor& color) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color:%1;").arg(color.name()));
+    return label;
+}
+
+QColor sharePersonColor(const QString& person, const ThemePalette& palette) {
+    const QString key = person.trimmed().toLower();
+    if (key == u"self")
+        return palette.role(VisualRole::accent);
+    if (key == u"downline")
+        return palette.color(ColorRole::shareDownline);
+    if (key == u"remaining")
+        return palette.color(ColorRole::mutedText);
+    return palette.color(ColorRole::shareUpline);
+}
+
+// The thin rounded bar of one card: one segment per qualifying entry, the track when none.
+class UserShareBar final : public QWidget {
+public:
+    UserShareBar(QList<UserShareSegment> segments, QWidget* parent) : QWidget(parent), m_segments(std::move(segments)) {
+        setFixedHeight(10);
+        setObjectName(QStringLiteral("user_share_bar"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ThemePalette palette = ThemePalette::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF bar = QRectF(rect());
+        QPainterPath clip;
+        clip.addRoundedRect(bar, 5, 5);
+        p.setClipPath(clip);
+        p.fillRect(bar, palette.color(ColorRole::hoverFill));
+        double total = 0;
+        for (const UserShareSegment& s : m_segments)
+            total += s.weight;
+        double x = bar.left();
+        for (const UserShareSegment& s : m_segments) {
+            const double w = bar.width() * s.weight / total;
+            p.fillRect(QRectF(x, bar.top(), w, bar.height()), sharePersonColor(s.person, palette));
+            x += w;
+        }
+    }
+
+private:
+    QList<UserShareSegment> m_segments;
+};
+
+} // namespace
+
+int userSharePercentWeight(const QString& share) {
+    QString text = share;
+    text.remove(u'%');
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return 0;
+    return int(std::round(value)); // halves away from zero
+}
+
+QList<UserShareSegment> userShareSegments(const QList<UserSharingInfo>& entries) {
+    QList<UserShareSegment> out;
+    for (const UserSharingInfo& entry : entries) {
+        if (entry.person.trimmed().toLower() == u"remaining")
+            continue;
+        const int weight = userSharePercentWeight(entry.share);
+        if (weight < 1)
+            continue;
+        out.append({entry.person, std::clamp(weight, 1, 100)});
+    }
+    return out;
+}
+
+UserGroupSettingsTab::UserGroupSettingsTab(std::shared_ptr<UserGroupSettingsBloc> bloc, const User& user,
+                                           std::function<void(const UserGroupSettingsSelection&)> onView,
+                                           QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_onView(std::move(onView)) {
+    setObjectName(QStringLiteral("user_group_settings_tab"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserGroupSettingsTab::render);
+    m_bloc->add(LoadUserGroupSettings{user.id});
+    render();
+}
+
+UserGroupSettingsTab::~UserGroupSettingsTab() {
+    m_bloc->close();
+}
+
+void UserGroupSettingsTab::render() {
+    const ThemePalette palette = ThemePalette::of(this);
+    delete m_view;
+    m_table = nullptr;
+    m_view = new QWidget(this);
+    auto* box = new QVBoxLayout(m_view);
+    box->setContentsMargins(0, 0, 0, 0);
+    const UserGroupSettingsState& state = m_bloc->state();
+    if (std::holds_alternative<UserGroupSettingsLoading>(state)) {
+        box->addWidget(settingsTabNote(QStringLiteral("Loading..."), m_view, palette.role(VisualRole::muted)));
+    } else if (const auto* error = std::get_if<UserGroupSettingsError>(&state)) {
+        box->addWidget(settingsTabNote(QStringLiteral("Error: ") + error->message, m_view,
+                                       palette.role(VisualRole::negativeText)));
+    } else if (const auto* loaded = std::get_if<UserGroupSettingsLoaded>(&state)) {
+        auto* bar = new QHBoxLayout;
+        bar->addStretch();
+        auto* count = new QLabel(QStringLiteral("RECORD %1").arg(loaded->settings.size()), m_view);
+        count->setObjectName(QStringLiteral("user_group_settings_count"));
+        count->setStyleSheet(QStringLiteral("color:%1;").arg(palette.role(VisualRole::muted).name()));
+        bar->addWidget(count);
+        box->addLayout(bar);
+
+        ViewDataTableOptions options;
+        options.columns = {{QStringLiteral("name"), QStringLiteral("Group"), 200},
+                           {QStringLiteral("updatedAt"), QStringLiteral("UPDATED AT"), 180},
+                           {QStringLiteral("view"), QStringLiteral("VIEW"), 90, false, false}};
+        m_table = new ViewDataTable(std::move(options), m_view);
+        m_table->setObjectName(QStringLiteral("user_group_settings_table"));
+        QPointer<UserGroupSettingsTab> self = this;
+        TableRows<UserGroupSettings>::Functions fn;
+        fn.rowKey = [](const UserGroupSettings& row) { return row.id; };
+        fn.cellBuilder = [self](const UserGroupSettings& row, const ViewTableColumn& column) {
+            if (column.id == u"name") {
+                CellContent c = CellContent::textCell(row.groupName);
+                c.color = ThemePalette::of(self).role(VisualRole::accentText);
+                return c;
+            }
+            if (column.id == u"updatedAt")
+                return CellContent::textCell(DateFormatter::formatUpdatedAtForTable(row.updatedAt));
+            const UserGroupSettingsSelection selection = UserGroupSettingsSelection::of(row);
+            return CellContent::linkCell(QStringLiteral("View"), [self, selection] {
+                if (self && self->m_onView)
+                    self->m_onView(selection);
+            });
+        };
+        fn.sortValue = [](const UserGroupSettings& row, const QString& column) -> SortValue {
+            if (column == u"name")
+                return row.groupName;
+            if (column == u"updatedAt")
+                return DateFormatter::formatUpdatedAtForTable(row.updatedAt);
+            return {};
+        };
+        std::vector<UserGroupSettings> rows(loaded->settings.begin(), loaded->settings.end());
+        m_table->setRows(std::make_shared<TableRows<UserGroupSettings>>(std::move(rows), std::move(fn)),
+                         ++m_generation);
+        box->addWidget(m_table, 1);
+    }
+    m_layout->addWidget(m_view);
+}
+
+UserSharingDetailsTab::UserSharingDetailsTab(std::shared_ptr<UserSharingBloc> bloc, const User& user, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)) {
+    setObjectName(QStringLiteral("user_sharing_details_tab"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserSharingDetailsTab::render);
+    m_bloc->add(LoadUserSharingDetails{user.id});
+    render();
+}
+
+UserSharingDetailsTab::~UserSharingDetailsTab() {
+    m_bloc->close();
+}
+
+QWidget* UserSharingDetailsTab::card(const QString& title, const QString& subtitle,
+                                     const QList<UserSharingInfo>& entries) {
+    const ThemePalette palette = ThemePalette::of(this);
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("user_sharing_card"));
+    card->setStyleSheet(QStringLiteral("#user_sharing_card{background:%1;border:1px solid %2;border-radius:12px;}")
+                            .arg(palette.role(VisualRole::surface).name(), palette.role(VisualRole::border).name()));
+    auto* box = new QVBoxLayout(card);
+    box->setContentsMargins(16, 16, 16, 16);
+    box->setSpacing(8);
+    auto* heading = new QLabel(title, card);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setStyleSheet(
+        QStringLiteral("color:%1;font-weight:bold;font-size:15px;").arg(palette.role(VisualRole::title).name()));
+    auto* sub = new QLabel(subtitle, card);
+    sub->setAlignment(Qt::AlignCenter);
+    sub->setStyleSheet(QStringLiteral("color:%1;").arg(palette.role(VisualRole::muted).name()));
+    box->addWidget(heading);
+    box->addWidget(sub);
+    box->addWidget(new UserShareBar(userShareSegments(entries), card));
+    auto* head = new QHBoxLayout;
+    auto* person = new QLabel(QStringLiteral("Person"), card);
+    auto* share = new QLabel(QStringLiteral("Share"), card);
+    for (QLabel* l : {person, share})
+        l->setStyleSheet(QStringLiteral("color:%1;").arg(palette.role(VisualRole::muted).name()));
+    head->addWidget(person);
+    head->addStretch();
+    head->addWidget(share);
+    box->addLayout(head);
+    for (const UserSharingInfo& entry : entries) {
+        const bool self = entry.person.trimmed().toLower() == u"self";
+        const QColor color = sharePersonColor(entry.person, palette);
+        auto* line = new QFrame(card);
+        line->setObjectName(QStringLiteral("user_sharing_line"));
+        if (self)
+            line->setStyleSheet(
+                QStringLiteral("#user_sharing_line{background:%1;border:1px solid %2;border-radius:8px;}")
+                    .arg(palette.color(ColorRole::selectedFill).name(QColor::HexArgb),
+                         withOpacity(color, 0.35).name(QColor::HexArgb)));
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(8, 6, 8, 6);
+        auto* dot = new QLabel(QStringLiteral("\u25CF"), line);
+        dot->setStyleSheet(QStringLiteral("color:%1;").arg(color.name()));
+        auto* who = new QLabel(entry.person, line);
+        who->setTextFormat(Qt::PlainText);
+        auto* what = new QLabel(entry.share, line);
+        what->setTextFormat(Qt::PlainText);
+        const QString textColor = self ? color.name() : palette.role(VisualRole::text).name();
+        who->setStyleSheet(
+            QStringLiteral("color:%1;%2").arg(textColor, self ? QStringLiteral("font-weight:bold;") : QString()));
+        what->setStyleSheet(QStringLiteral("color:%1;").arg(textColor));
+        row->addWidget(dot);
+        row->addWidget(who);
+        row->addStretch();
+        row->addWidget(what);
+        box->addWidget(line);
+    }
+    box->addStretch();
+    return card;
+}
+
+void UserSharingDetailsTab::render() {
+    const ThemePalette palette = ThemePalette::of(this);
+    delete m_view;
+    m_view = new QWidget(this);
+    auto* box = new QVBoxLayout(m_view);
+    box->setContentsMargins(0, 0, 0, 0);
+    const UserSharingState& state = m_bloc->state();
+    if (std::holds_alternative<UserSharingLoading>(state)) {
+        box->addWidget(settingsTabNote(QStringLiteral("Loading..."), m_view, palette.role(VisualRole::muted)));
+    } else if (const auto* error = std::get_if<UserSharingError>(&state)) {
+        box->addWidget(settingsTabNote(QStringLiteral("Error: ") + error->message, m_view,
+                                       palette.role(VisualRole::negativeText)));
+    } else if (const auto* loaded = std::get_if<UserSharingLoaded>(&state)) {
+        if (loaded->plSharing.isEmpty() && loaded->brokerageSharing.isEmpty()) {
+            box->addWidget(settingsTabNote(QStringLiteral("No sharing details available"), m_view,
+                                           palette.role(VisualRole::muted)));
+        } else {
+            auto* scroll = new QScrollArea(m_view);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            auto* cards = new QWidget;
+            auto* row = new QHBoxLayout(cards);
+            row->addWidget(card(QStringLiteral("PL Sharing"),
+                                QStringLiteral("Profit & loss split across upline, self, and downline"),
+                                loaded->plSharing),
+                           1);
+            row->addWidget(card(QStringLiteral("Brokerage Sharing"),
+                                QStringLiteral("Brokerage split across upline, self, and downline"),
+                                loaded->brokerageSharing),
+                           1);
+            scroll->setWidget(cards);
+            box->addWidget(scroll);
+        }
+    }
+    m_layout->addWidget(m_view);
+}
+
+} // namespace brakenvale

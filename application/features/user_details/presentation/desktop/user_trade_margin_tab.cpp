@@ -1,0 +1,771 @@
+#include "features/user_details/presentation/desktop/user_trade_margin_tab.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/animated_export_button.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/table/table_cell_editors.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "features/trade_settings/domain/trade_setting.h"
+#include "features/user_activity/user_details_table_export.h"
+#include "features/user_details/domain/user_trade_margin.h"
+#include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+namespace parts = user_settings_tab;
+using trade_settings::TradeMarginTypeLabels;
+
+const QString kSelectItemsMessage = QStringLiteral("Please select items to apply");
+const QString kMarginPctMessage =
+    QStringLiteral("Margin percentage must be a whole number from 0 to 100 (no decimals).");
+const QString kMarginAmtMessage = QStringLiteral("Margin amount must be a whole number (no decimals).");
+
+bool marginIsWhole(double v) {
+    return std::isfinite(v) && std::floor(v) == v;
+}
+
+std::optional<double> marginBulkValue(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+// A floor written the way the parent-floor messages give it: 10 reads "10.0".
+QString marginFloorText(double floor) {
+    if (marginIsWhole(floor))
+        return QString::number(qint64(floor)) + QStringLiteral(".0");
+    return QString::number(floor, 'g', 15);
+}
+
+const QString kMarginTick = QStringLiteral("checkbox");
+const QString kMarginName = QStringLiteral("name");
+const QString kMarginType = QStringLiteral("type");
+// The value columns in the order of the row's values: intraday %, intraday amount, CF %, CF amount.
+const QString kMarginValueColumns[4] = {QStringLiteral("pct"), QStringLiteral("amt"), QStringLiteral("cf_pct"),
+                                        QStringLiteral("cf_amt")};
+
+int marginValueColumn(const QString& id) {
+    for (int k = 0; k < 4; ++k)
+        if (kMarginValueColumns[k] == id)
+            return k;
+    return -1;
+}
+
+double marginValue(const UserTradeMargin& row, int k) {
+    return k == 0   ? row.intradayMarginPercentage
+           : k == 1 ? row.intradayMarginAmount
+           : k == 2 ? row.carryForwardMarginPercentage
+                    : row.carryForwardMarginAmount;
+}
+
+std::optional<QString> marginHint(const UserTradeMargin& row, int k) {
+    return k == 0   ? row.parentMarginPctHint()
+           : k == 1 ? row.parentMarginAmtHint()
+           : k == 2 ? row.parentCfMarginPctHint()
+                    : row.parentCfMarginAmtHint();
+}
+
+} // namespace
+
+QString userTradeMarginCellText(double value) {
+    if (value == 0)
+        return {};
+    if (marginIsWhole(value))
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+std::optional<QString> userTradeMarginApplyCheck(const UserTradeMarginLoaded& state,
+                                                 const UserTradeMarginBulkTexts& bulk, UpdateUserTradeMargins& event) {
+    if (!state.hasTableSelection())
+        return kSelectItemsMessage;
+    const bool pct = TradeMarginTypeLabels::usesPercentage(state.marginViewMode);
+    const bool amt = TradeMarginTypeLabels::usesAmount(state.marginViewMode);
+    const QSet<QString> selected(state.selectedRowIds.cbegin(), state.selectedRowIds.cend());
+    event = {};
+    event.rowIds = state.selectedRowIds;
+    event.viewMode = state.marginViewMode;
+    if (pct) {
+        event.intradayMarginPercentage = marginBulkValue(bulk.marginPct);
+        event.carryForwardMarginPercentage = marginBulkValue(bulk.cfMarginPct);
+    }
+    if (amt) {
+        event.intradayMarginAmount = marginBulkValue(bulk.marginAmt);
+        event.carryForwardMarginAmount = marginBulkValue(bulk.cfMarginAmt);
+    }
+    for (const std::optional<double>& v : {event.intradayMarginPercentage, event.carryForwardMarginPercentage})
+        if (v && (!marginIsWhole(*v) || *v < 0 || *v > 100))
+            return kMarginPctMessage;
+    for (const std::optional<double>& v : {event.intradayMarginAmount, event.carryForwardMarginAmount})
+        if (v && (*v < 0 || !marginIsWhole(*v)))
+            return kMarginAmtMessage;
+    if (pct)
+        for (const UserTradeMargin& row : state.filteredMargins)
+            if (selected.contains(row.id) &&
+                (row.intradayMarginPercentage > 100 || row.carryForwardMarginPercentage > 100))
+                return kMarginPctMessage;
+    struct Kind {
+        bool shown;
+        double value;
+        std::optional<double> floor;
+        const char* label;
+    };
+    for (const UserTradeMargin& row : state.filteredMargins) {
+        if (!selected.contains(row.id))
+            continue;
+        const Kind kinds[] = {{pct, row.intradayMarginPercentage, row.parentMarginPct, "Margin (%)"},
+                              {amt, row.intradayMarginAmount, row.parentMarginAmt, "Margin (Amt.)"},
+                              {pct, row.carryForwardMarginPercentage, row.parentCfMarginPct, "CF Margin (%)"},
+                              {amt, row.carryForwardMarginAmount, row.parentCfMarginAmt, "CF Margin (Amt.)"}};
+        for (const Kind& k : kinds)
+            if (k.shown && k.floor && *k.floor > 0 && k.value > 0 && k.value < *k.floor)
+                return QString::fromLatin1(k.label) + QStringLiteral(" cannot be less than parent floor (") +
+                       marginFloorText(*k.floor) + QStringLiteral(") for ") + row.exchange + QStringLiteral(".");
+    }
+    return std::nullopt;
+}
+
+ExportTable userTradeMarginExportTable(const QList<UserTradeMargin>& rows,
+                                       const std::optional<QString>& symbolExchange) {
+    const bool symbols = symbolExchange.has_value();
+    ExportTable table;
+    table.title = symbols ? QStringLiteral("Trade Margin - ") + *symbolExchange : QStringLiteral("Trade Margin");
+    table.columns = {{symbols ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), false},
+                     {QStringLiteral("MARGIN TYPE"), false},
+                     {symbols ? QStringLiteral("INT MARGIN (%)") : QStringLiteral("MARGIN (%)"), true},
+                     {symbols ? QStringLiteral("INT MARGIN (Amt.)") : QStringLiteral("MARGIN (Amt.)"), true},
+                     {QStringLiteral("CF MARGIN (%)"), true},
+                     {QStringLiteral("CF MARGIN (Amt.)"), true}};
+    const auto number = [](double v) {
+        return marginIsWhole(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 2);
+    };
+    for (const UserTradeMargin& row : rows) {
+        const QString label = TradeMarginSettingsUtil::normalizeMarginTypeLabel(row.marginTypeLabel);
+        const bool pct = label != TradeMarginTypeLabels::amountWise();
+        const bool amt = label != TradeMarginTypeLabels::percentageWise();
+        table.rows.append({symbols ? row.symbol : row.exchange, label,
+                           pct ? number(row.intradayMarginPercentage) : QString(),
+                           amt ? number(row.intradayMarginAmount) : QString(),
+                           pct ? number(row.carryForwardMarginPercentage) : QString(),
+                           amt ? number(row.carryForwardMarginAmount) : QString()});
+    }
+    return table;
+}
+
+QString userTradeMarginConfirmMessage(const UserTradeMarginLoaded& state, const QList<UserTradeMargin>& shown) {
+    bool both = state.marginViewMode == TradeMarginTypeLabels::both();
+    const QSet<QString> selected(state.selectedRowIds.cbegin(), state.selectedRowIds.cend());
+    for (const UserTradeMargin& row : shown)
+        if (selected.contains(row.id) &&
+            TradeMarginSettingsUtil::normalizeMarginTypeLabel(row.marginTypeLabel) == TradeMarginTypeLabels::both())
+            both = true;
+    return both ? QStringLiteral("Downline keeps type; rates below floors are raised (incl. CF).")
+                : QStringLiteral("Downline types will match.");
+}
+
+// One shown row: its values, what its painted cells show, and the values it sorts by (those it
+// was handed with, so that typing into a sorted column does not move the row under the caret).
+struct UserTradeMarginTab::Look {
+    UserTradeMargin margin;
+    bool link = false; // an exchange row at the exchange level opens its symbols
+    bool selected = false;
+    bool applied = false;
+    QString type;
+    double sortValues[4] = {};
+
+    bool paintsLike(const Look& other) const {
+        return link == other.link && selected == other.selected && applied == other.applied && type == other.type &&
+               margin.exchange == other.margin.exchange && margin.symbol == other.margin.symbol;
+    }
+};
+
+UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc, const User& user,
+                                       std::shared_ptr<TableExportService> exporter, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_user(user), m_exporter(std::move(exporter)) {
+    setObjectName(QStringLiteral("user_trade_margin_tab"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+
+    m_back = new QWidget(this);
+    auto* back = new QHBoxLayout(m_back);
+    back->setContentsMargins(0, 0, 0, 0);
+    auto* backButton = parts::linkButton(QStringLiteral("\u2190"), m_back);
+    backButton->setObjectName(QStringLiteral("margin_back"));
+    m_backLabel = parts::plainText(QString(), m_back);
+    back->addWidget(backButton);
+    back->addWidget(m_backLabel);
+    back->addStretch();
+    connect(backButton, &QPushButton::clicked, this, [this] {
+        scheduleReset();
+        m_search->clear();
+        m_query.clear();
+        m_bloc->add(CloseUserTradeMarginExchangeDetail{});
+    });
+    m_layout->addWidget(m_back);
+
+    m_toolbar = new QWidget(this);
+    auto* rows = new QVBoxLayout(m_toolbar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QHBoxLayout;
+    m_modes = new QWidget(m_toolbar);
+    new QHBoxLayout(m_modes);
+    m_modes->layout()->setContentsMargins(0, 0, 0, 0);
+    first->addWidget(m_modes);
+    m_apply = new CustomActionButton({.text = QStringLiteral("Apply"), .width = 90, .height = 36}, m_toolbar);
+    m_apply->setObjectName(QStringLiteral("margin_apply"));
+    connect(m_apply, &QAbstractButton::clicked, this, &UserTradeMarginTab::apply);
+    m_undo =
+        new CustomOutlinedActionButton({.text = QStringLiteral("Undo All"), .width = 100, .height = 36}, m_toolbar);
+    m_undo->setObjectName(QStringLiteral("margin_undo"));
+    connect(m_undo, &QAbstractButton::clicked, this, &UserTradeMarginTab::undoAll);
+    m_count = parts::plainText(QString(), m_toolbar);
+    m_count->setObjectName(QStringLiteral("margin_count"));
+    m_search = new QLineEdit(m_toolbar);
+    m_search->setObjectName(QStringLiteral("margin_search"));
+    m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setFixedWidth(200);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_query = text.trimmed().toLower();
+        render();
+    });
+    first->addWidget(m_apply);
+    first->addWidget(m_undo);
+    first->addWidget(m_count);
+    first->addStretch();
+    if (m_exporter) {
+        auto* exportButton =
+            new AnimatedExportButton([this] { return exportRows(TableExportService::Format::pdf); },
+                                     [this] { return exportRows(TableExportService::Format::xlsx); }, m_toolbar);
+        exportButton->setObjectName(QStringLiteral("margin_export"));
+        first->addWidget(exportButton);
+    }
+    first->addWidget(m_search);
+    rows->addLayout(first);
+    m_bulkRow = new QWidget(m_toolbar);
+    auto* second = new QHBoxLayout(m_bulkRow);
+    second->setContentsMargins(0, 0, 0, 0);
+    m_bulkPct = parts::bulkField(QStringLiteral("margin_bulk_pct"), QStringLiteral("Margin (%)"), m_bulkRow);
+    m_bulkCfPct = parts::bulkField(QStringLiteral("margin_bulk_cf_pct"), QStringLiteral("CF Margin (%)"), m_bulkRow);
+    m_bulkAmt = parts::bulkField(QStringLiteral("margin_bulk_amt"), QStringLiteral("Margin (Amt.)"), m_bulkRow);
+    m_bulkCfAmt = parts::bulkField(QStringLiteral("margin_bulk_cf_amt"), QStringLiteral("CF Margin (Amt.)"), m_bulkRow);
+    for (QLineEdit* f : {m_bulkPct, m_bulkCfPct})
+        f->setValidator(parts::numberValidator(true, f));
+    for (QLineEdit* f : {m_bulkAmt, m_bulkCfAmt})
+        f->setValidator(parts::numberValidator(false, f));
+    for (QLineEdit* f : {m_bulkPct, m_bulkCfPct, m_bulkAmt, m_bulkCfAmt})
+        second->addWidget(f);
+    second->addStretch();
+    rows->addWidget(m_bulkRow);
+    m_layout->addWidget(m_toolbar);
+
+    m_note = parts::plainText(QString(), this);
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setObjectName(QStringLiteral("margin_note"));
+    m_layout->addWidget(m_note, 1);
+
+    ViewDataTableOptions options;
+    options.rowHeight = 52;
+    options.enableRowInteraction = false;
+    options.fillAvailableWidth = true;
+    m_table = new ViewDataTable(options, this);
+    m_table->setObjectName(QStringLiteral("margin_rows"));
+    m_table->setMinimumHeight(360); // the dialog sizes its tab to what the tab asks for
+    m_layout->addWidget(m_table, 1);
+    m_editors = new TableCellEditors(
+        *m_table,
+        {kMarginTick, kMarginValueColumns[0], kMarginValueColumns[1], kMarginValueColumns[2], kMarginValueColumns[3]},
+        [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
+            return makeEditor(rowKey, columnId, parent);
+        });
+
+    connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserTradeMarginTab::render);
+    m_bloc->add(LoadUserTradeMargin{user.id, user.type});
+    render();
+}
+
+UserTradeMarginTab::~UserTradeMarginTab() {
+    m_bloc->close();
+}
+
+const std::vector<UserTradeMarginTab::Look>& UserTradeMarginTab::lookRows() const {
+    static const std::vector<Look> none;
+    return m_rows ? m_rows->rows() : none;
+}
+
+int UserTradeMarginTab::placedEditorCount() const {
+    return m_editors->count();
+}
+
+QList<UserTradeMargin> UserTradeMarginTab::shownRows() const {
+    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    if (!state)
+        return {};
+    if (m_query.isEmpty())
+        return state->filteredMargins;
+    QList<UserTradeMargin> out;
+    for (const UserTradeMargin& row : state->filteredMargins) {
+        const QString name = state->isInExchangeDetail ? row.symbol : row.exchange;
+        if (name.toLower().contains(m_query))
+            out.append(row);
+    }
+    return out;
+}
+
+void UserTradeMarginTab::clearBulk() {
+    for (QLineEdit* f : {m_bulkPct, m_bulkCfPct, m_bulkAmt, m_bulkCfAmt})
+        f->clear();
+}
+
+void UserTradeMarginTab::scheduleReset() {
+    if (m_resetPending)
+        return;
+    m_resetPending = true;
+    QPointer<UserTradeMarginTab> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_resetPending = false;
+        if (!self->isVisible())
+            return;
+        self->m_editors->clear();
+        self->render();
+    });
+}
+
+void UserTradeMarginTab::apply() {
+    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    if (!state || state->isUpdating)
+        return;
+    if (!state->hasTableSelection()) {
+        AppToast::show(this, {.message = kSelectItemsMessage, .tone = SnackBarTone::warning});
+        return;
+    }
+    parts::dropFocus(this);
+    UpdateUserTradeMargins event;
+    const UserTradeMarginBulkTexts bulk{m_bulkPct->text(), m_bulkAmt->text(), m_bulkCfPct->text(), m_bulkCfAmt->text()};
+    if (const std::optional<QString> refusal = userTradeMarginApplyCheck(*state, bulk, event)) {
+        AppToast::show(this, {.message = *refusal, .tone = SnackBarTone::warning});
+        return;
+    }
+    if (state->isClientUserDetailsFlow()) {
+        m_bloc->add(std::move(event));
+        return;
+    }
+    std::weak_ptr<UserTradeMarginBloc> holder = m_bloc;
+    ConfirmActionDialog::show(
+        this, userTradeMarginConfirmMessage(*state, shownRows()),
+        [holder, event] {
+            if (auto bloc = holder.lock(); bloc && !bloc->isClosed())
+                bloc->add(event);
+        },
+        QStringLiteral("Apply trade margin?"));
+}
+
+QCoro::Task<void> UserTradeMarginTab::exportRows(TableExportService::Format format) {
+    const QPointer<QWidget> self(this);
+    const QList<UserTradeMargin> rows = shownRows();
+    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    ExportTable table; // none without rows: "No data to export"
+    if (!rows.isEmpty() && state) {
+        std::optional<QString> exchange;
+        if (state->isInExchangeDetail)
+            exchange =
+                state->detailExchangeName.trimmed().isEmpty() ? rows.first().exchange : state->detailExchangeName;
+        table = userTradeMarginExportTable(rows, exchange);
+    }
+    // The service outlives the tab: the control awaits the file.
+    auto running = UserDetailsTableExport::run(self, m_exporter, std::move(table), format);
+    co_await running;
+}
+
+void UserTradeMarginTab::undoAll() {
+    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    if (!state || !state->hasPendingEdits || state->isUpdating)
+        return;
+    parts::dropFocus(this);
+    clearBulk();
+    m_bloc->add(CancelUserTradeMarginChanges{});
+    scheduleReset();
+}
+
+void UserTradeMarginTab::openExchange(const QString& name) {
+    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    if (!state)
+        return;
+    const QString key = name.trimmed().toUpper();
+    qint64 id = 0;
+    for (const UserTradeMargin& row : state->filteredMargins)
+        if (row.exchange.trimmed().toUpper() == key) {
+            id = row.exchangeId;
+            break;
+        }
+    if (id < 1 && state->metadata)
+        for (const UserTradeMarginExchangeOption& option : state->metadata->exchanges)
+            if (option.exchangeName.trimmed().toUpper() == key) {
+                id = option.exchangeId;
+                break;
+            }
+    if (id < 1) {
+        AppToast::show(this, {.message = QStringLiteral("Could not resolve exchange id for ") + name + u'.',
+                              .tone = SnackBarTone::warning});
+        return;
+    }
+    scheduleReset();
+    m_search->clear();
+    m_query.clear();
+    m_bloc->add(OpenUserTradeMarginExchangeDetail{id, name});
+}
+
+void UserTradeMarginTab::reactToMessages(const UserTradeMarginLoaded& state) {
+    // A save that starts takes the last save's word off the screen, so what shows next is this
+    // save's own outcome and no earlier success stands beside a save still running.
+    if (state.isUpdating && !m_wasUpdating && !m_outcomeShown.isEmpty()) {
+        const auto* card = qobject_cast<ModernToastCard*>(AppToast::current(this));
+        if (card && card->options().message == m_outcomeShown)
+            AppToast::dismiss(this);
+        m_outcomeShown.clear();
+    }
+    m_wasUpdating = state.isUpdating;
+    const bool newError = state.errorMessage && (!m_wasLoaded || m_lastError != state.errorMessage);
+    const bool newSuccess = state.successMessage && (!m_wasLoaded || m_lastSuccess != state.successMessage);
+    m_lastError = state.errorMessage;
+    m_lastSuccess = state.successMessage;
+    if (newError) {
+        m_outcomeShown = *state.errorMessage;
+        AppToast::show(this, {.message = *state.errorMessage, .tone = SnackBarTone::error});
+    } else if (newSuccess) {
+        parts::dropFocus(this);
+        clearBulk();
+        scheduleReset();
+        m_outcomeShown = *state.successMessage;
+        AppToast::show(this, {.message = *state.successMessage, .tone = SnackBarTone::success});
+    }
+    if (newError || newSuccess)
+        m_bloc->add(ClearUserTradeMarginActionMessage{});
+}
+
+void UserTradeMarginTab::render() {
+    const UserTradeMarginState& any = m_bloc->state();
+    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    m_back->setVisible(state && state->isInExchangeDetail);
+    m_toolbar->setVisible(state != nullptr);
+    m_note->setVisible(state == nullptr);
+    if (!state) {
+        m_wasLoaded = false;
+        m_table->hide();
+        if (std::holds_alternative<UserTradeMarginLoading>(any))
+            m_note->setText(QStringLiteral("Loading..."));
+        else if (const auto* error = std::get_if<UserTradeMarginError>(&any))
+            m_note->setText(QStringLiteral("Error: ") + error->message);
+        else
+            m_note->clear();
+        return;
+    }
+    m_backLabel->setText(QStringLiteral("Margin Settings (") + state->detailExchangeName + u')');
+
+    // The view modes, rebuilt when they or the chosen one change.
+    const QStringList modes = state->availableViewModes();
+    const QString modeKey = modes.join(u'|') + u'#' + state->marginViewMode;
+    if (modeKey != m_modeShown) {
+        m_modeShown = modeKey;
+        QLayout* box = m_modes->layout();
+        while (QLayoutItem* item = box->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (!modes.isEmpty()) {
+            box->addWidget(parts::plainText(QStringLiteral("Margin Type"), m_modes));
+            QList<RadioOption> options;
+            for (const QString& mode : modes)
+                options.append({mode, mode});
+            auto* group = new AppRadioGroup(options, state->marginViewMode, {}, m_modes);
+            group->setObjectName(QStringLiteral("margin_view_modes"));
+            connect(group, &AppRadioGroup::chosen, this, [this](const QVariant& value) {
+                const UserTradeMarginLoaded* now = m_bloc->loaded();
+                if (!now || value.toString() == now->marginViewMode)
+                    return;
+                clearBulk();
+                scheduleReset();
+                m_search->clear();
+                m_query.clear();
+                m_bloc->add(ToggleUserTradeMarginViewMode{value.toString()});
+            });
+            box->addWidget(group);
+        }
+    }
+    const bool pct = TradeMarginTypeLabels::usesPercentage(state->marginViewMode);
+    const bool amt = TradeMarginTypeLabels::usesAmount(state->marginViewMode);
+    for (QLineEdit* f : {m_bulkPct, m_bulkCfPct}) {
+        f->setVisible(pct);
+        if (!pct && !f->text().isEmpty())
+            f->clear();
+    }
+    for (QLineEdit* f : {m_bulkAmt, m_bulkCfAmt}) {
+        f->setVisible(amt);
+        if (!amt && !f->text().isEmpty())
+            f->clear();
+    }
+    m_bulkRow->setVisible(pct || amt);
+    m_apply->setLoading(state->isUpdating);
+    m_undo->setVisible(state->hasPendingEdits && !state->isUpdating);
+    renderRows(*state);
+    reactToMessages(*state);
+    m_wasLoaded = true;
+}
+
+UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginLoaded& state,
+                                                    const UserTradeMargin& row) const {
+    Look look;
+    look.margin = row;
+    look.link = row.isExchangeRow && !state.isInExchangeDetail;
+    look.selected = m_selected.contains(row.id);
+    look.applied = state.isRowApplied(row);
+    look.type = state.isClientUserDetailsFlow()
+                    ? TradeMarginSettingsUtil::displayMarginType(row.marginTypeLabel, state.marginViewMode,
+                                                                 row.allowedMarginTypeLabel)
+                    : TradeMarginSettingsUtil::normalizeMarginTypeLabel(row.marginTypeLabel);
+    for (int k = 0; k < 4; ++k)
+        look.sortValues[k] = marginValue(row, k);
+    return look;
+}
+
+void UserTradeMarginTab::toggleAll() {
+    if (lookRows().empty())
+        return;
+    QStringList ids;
+    bool all = true;
+    for (const Look& look : lookRows()) {
+        ids << look.margin.id;
+        all = all && look.selected;
+    }
+    m_bloc->add(ToggleAllUserTradeMarginRows{ids, !all});
+}
+
+void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
+    const QList<UserTradeMargin> shown = shownRows();
+    const bool pct = TradeMarginTypeLabels::usesPercentage(state.marginViewMode);
+    const bool amt = TradeMarginTypeLabels::usesAmount(state.marginViewMode);
+    const bool symbols = state.isInExchangeDetail;
+    m_count->setText(QStringLiteral("RECORD : %1").arg(shown.size()));
+    const QSet<QString> selected(state.selectedRowIds.cbegin(), state.selectedRowIds.cend());
+
+    // The shape: the level, the columns and the rows in order. Only a new shape hands the table
+    // a new list; otherwise only the rows whose painted cells changed repaint.
+    QString shape = QString::number(symbols) + state.detailExchangeName + u'|' + state.marginViewMode + u'|' + m_query;
+    shape.reserve(shape.size() + shown.size() * 24);
+    for (const UserTradeMargin& row : shown)
+        shape += u'|' + row.id;
+    const bool newShape = shape != m_shape;
+    const bool sameInputs = !newShape && m_drawnMode == state.marginViewMode && m_drawnType == state.userType;
+    const QSet<QString> selectionBefore = m_selected;
+    m_selected = selected;
+    m_drawnMode = state.marginViewMode;
+    m_drawnType = state.userType;
+
+    if (newShape) {
+        m_shape = shape;
+        std::vector<Look> looks;
+        looks.reserve(std::size_t(shown.size()));
+        m_indexOf.clear();
+        for (const UserTradeMargin& row : shown) {
+            m_indexOf.insert(row.id, int(looks.size()));
+            looks.push_back(lookOf(state, row));
+        }
+        QList<ViewTableColumn> columns;
+        ViewTableColumn tick{kMarginTick, QString(), 44};
+        tick.sortable = false;
+        tick.headerContent = HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
+                                               bool all = !lookRows().empty();
+                                               for (const Look& look : lookRows())
+                                                   all = all && look.selected;
+                                               TableSelectionCheckbox::paint(painter, cell, all ? 1.0 : 0.0, dark);
+                                           },
+                                           [this] { toggleAll(); }};
+        columns.append(tick);
+        columns.append({kMarginName, symbols ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), 180});
+        columns.append({kMarginType, QStringLiteral("MARGIN TYPE"), 180});
+        const QString labels[4] = {symbols ? QStringLiteral("INT MARGIN (%)") : QStringLiteral("MARGIN (%)"),
+                                   symbols ? QStringLiteral("INT MARGIN (Amt.)") : QStringLiteral("MARGIN (Amt.)"),
+                                   QStringLiteral("CF MARGIN (%)"), QStringLiteral("CF MARGIN (Amt.)")};
+        for (int k = 0; k < 4; ++k)
+            if (k % 2 == 0 ? pct : amt)
+                columns.append({kMarginValueColumns[k], labels[k], 140, true});
+        TableRows<Look>::Functions functions;
+        functions.rowKey = [](const Look& look) { return look.margin.id; };
+        functions.sortValue = [](const Look& look, const QString& column) -> SortValue {
+            if (column == kMarginName)
+                return (look.margin.isExchangeRow ? look.margin.exchange : look.margin.symbol).toLower();
+            if (column == kMarginType)
+                return look.type;
+            if (const int k = marginValueColumn(column); k >= 0)
+                return look.sortValues[k];
+            return {};
+        };
+        functions.rowColor = [this](const Look& look, int) -> std::optional<QColor> {
+            if (!look.selected)
+                return std::nullopt;
+            return ThemePalette::of(this).color(ColorRole::selectedFill);
+        };
+        functions.cellBuilder = [this](const Look& look, const ViewTableColumn& column) -> CellContent {
+            if (column.id == kMarginType)
+                return CellContent::textCell(look.type);
+            if (column.id != kMarginName)
+                return CellContent::textCell(QString());
+            const ThemePalette palette = ThemePalette::of(this);
+            const QString title = look.link ? look.margin.exchange : look.margin.symbol;
+            const QColor text = palette.role(look.link ? VisualRole::accentText : VisualRole::text);
+            const QColor accent = palette.role(VisualRole::accentText);
+            const bool link = look.link;
+            const bool applied = look.applied;
+            CellContent cell = CellContent::customCell(
+                [title, text, accent, link, applied](QPainter& painter, const QRectF& rect, bool) {
+                    painter.save();
+                    QFont font = painter.font();
+                    font.setUnderline(link);
+                    painter.setFont(font);
+                    painter.setPen(text);
+                    const QRectF top(rect.left() + 6, rect.top(), rect.width() - 12,
+                                     applied ? rect.height() * 0.55 : rect.height());
+                    painter.drawText(top, Qt::AlignLeft | (applied ? Qt::AlignBottom : Qt::AlignVCenter), title);
+                    if (applied) {
+                        QFont small = painter.font();
+                        small.setUnderline(false);
+                        small.setWeight(QFont::DemiBold);
+                        small.setPointSizeF(std::max(7.0, small.pointSizeF() - 2));
+                        painter.setFont(small);
+                        painter.setPen(accent);
+                        painter.drawText(QRectF(top.left(), top.bottom() + 2, top.width(), rect.height() * 0.4),
+                                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Applied"));
+                    }
+                    painter.restore();
+                },
+                applied ? title + QStringLiteral(" Applied") : title);
+            if (link) {
+                const QString name = look.margin.exchange;
+                cell.onTapAt = [this, name](QPointF, QSizeF) { openExchange(name); };
+            }
+            return cell;
+        };
+        m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
+        m_editors->clear();
+        m_table->setColumns(columns);
+        m_table->setRows(m_rows, ++m_generation);
+    } else if (m_rows) {
+        // The same rows: look again only at those whose values or selection changed.
+        QList<int> repaint;
+        for (int i = 0; i < shown.size(); ++i) {
+            const UserTradeMargin& row = shown.at(i);
+            const Look& held = m_rows->row(i);
+            const bool selectionMoved = selected.contains(row.id) != selectionBefore.contains(row.id);
+            if (sameInputs && !selectionMoved && held.margin == row)
+                continue;
+            Look next = lookOf(state, row);
+            std::copy(std::begin(held.sortValues), std::end(held.sortValues), std::begin(next.sortValues));
+            const bool paints = !next.paintsLike(held);
+            m_rows->replaceRow(i, std::move(next));
+            if (paints)
+                repaint.append(i);
+        }
+        if (!repaint.isEmpty()) {
+            m_table->updateRows(repaint);
+            m_table->header().update();
+        }
+    }
+
+    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
+        refreshEditor(rowKey, columnId, editor);
+    });
+    if (shown.isEmpty())
+        m_note->setText(state.isInExchangeDetail ? QStringLiteral("No symbols found for the selected exchange.")
+                                                 : QStringLiteral("No data found"));
+    if (shown.isEmpty() && state.isLoadingDetail)
+        m_note->setText(QStringLiteral("Loading..."));
+    m_note->setVisible(shown.isEmpty());
+    m_table->setVisible(!shown.isEmpty());
+}
+
+QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
+    const auto at = m_indexOf.constFind(rowKey);
+    if (at == m_indexOf.constEnd())
+        return nullptr;
+    const Look& look = m_rows->row(*at);
+    const QString id = rowKey;
+    if (columnId == kMarginTick) {
+        auto* holder = new QWidget(parent);
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(12, 0, 0, 0);
+        auto* check = new QCheckBox(holder);
+        check->setObjectName(QStringLiteral("margin_check_") + id);
+        line->addWidget(check);
+        connect(check, &QCheckBox::clicked, this, [this, id](bool on) {
+            m_bloc->add(ToggleUserTradeMarginRowSelection{id, on});
+        });
+        refreshEditor(rowKey, columnId, holder);
+        return holder;
+    }
+    const int k = marginValueColumn(columnId);
+    if (k < 0)
+        return nullptr;
+    const bool percent = k % 2 == 0;
+    const QString prefix = look.link ? QStringLiteral("ex_") : QStringLiteral("sym_");
+    QLineEdit* cell = nullptr;
+    QWidget* holder = parts::cellField(prefix + kMarginValueColumns[k] + u'_' + id, percent, parent, &cell);
+    cell->setText(userTradeMarginCellText(marginValue(look.margin, k)));
+    connect(cell, &QLineEdit::textEdited, this, [this, id, k, percent](const QString& text) {
+        UpdateUserTradeMarginRowValue event;
+        event.rowId = id;
+        bool ok = false;
+        const double value = percent ? text.trimmed().toDouble(&ok) : double(text.trimmed().toLongLong(&ok));
+        const double v = ok ? value : 0;
+        (k == 0   ? event.intradayMarginPercentage
+         : k == 1 ? event.intradayMarginAmount
+         : k == 2 ? event.carryForwardMarginPercentage
+                  : event.carryForwardMarginAmount) = v;
+        m_bloc->add(std::move(event));
+    });
+    refreshEditor(rowKey, columnId, holder);
+    return holder;
+}
+
+void UserTradeMarginTab::refreshEditor(const QString& rowKey, const QString& columnId, QWidget* editor) const {
+    const auto at = m_indexOf.constFind(rowKey);
+    if (at == m_indexOf.constEnd())
+        return;
+    const Look& look = m_rows->row(*at);
+    if (columnId == kMarginTick) {
+        if (auto* check = editor->findChild<QCheckBox*>(); check && check->isChecked() != look.selected)
+            check->setChecked(look.selected);
+        return;
+    }
+    const int k = marginValueColumn(columnId);
+    auto* cell = editor->findChild<QLineEdit*>();
+    if (k < 0 || !cell)
+        return;
+    const QString hint = marginHint(look.margin, k).value_or(QString());
+    if (cell->placeholderText() != hint)
+        cell->setPlaceholderText(hint);
+    // A cell being typed into keeps its text: the holder's value follows it.
+    UserSettingsCellEditors::show(cell, userTradeMarginCellText(marginValue(look.margin, k)));
+}
+
+} // namespace brakenvale

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/state/bloc.h"
+#include "core/state/request_generation.h"
+#include "features/user_details/domain/user_group_settings.h"
+
+#include <memory>
+#include <variant>
+
+namespace brakenvale {
+
+struct LoadUserGroupSettings {
+    QString userId;
+};
+
+struct UserGroupSettingsInitial {
+    bool operator==(const UserGroupSettingsInitial&) const = default;
+};
+struct UserGroupSettingsLoading {
+    bool operator==(const UserGroupSettingsLoading&) const = default;
+};
+struct UserGroupSettingsLoaded {
+    QList<UserGroupSettings> settings;
+    bool operator==(const UserGroupSettingsLoaded&) const = default;
+};
+struct UserGroupSettingsError {
+    QString message;
+    bool operator==(const UserGroupSettingsError&) const = default;
+};
+
+using UserGroupSettingsState =
+    std::variant<UserGroupSettingsInitial, UserGroupSettingsLoading, UserGroupSettingsLoaded, UserGroupSettingsError>;
+
+// The groups a user may trade, as of the user's cached details; the newest load wins.
+class UserGroupSettingsBloc final : public Bloc<UserGroupSettingsState, LoadUserGroupSettings> {
+    Q_OBJECT
+public:
+    explicit UserGroupSettingsBloc(std::shared_ptr<GetUserGroupSettings> getSettings, QObject* parent = nullptr);
+
+private:
+    std::shared_ptr<GetUserGroupSettings> m_getSettings;
+    RequestGeneration m_loads;
+};
+
+} // namespace brakenvale

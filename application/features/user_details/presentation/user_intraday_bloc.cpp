@@ -1,0 +1,59 @@
+#include "features/user_details/presentation/user_intraday_bloc.h"
+
+namespace brakenvale {
+
+UserIntradayBloc::UserIntradayBloc(std::shared_ptr<GetUserIntradaySquareOff> getSettings,
+                                   std::shared_ptr<UpdateUserIntradaySquareOff> updateSetting, QObject* parent)
+    : Bloc(UserIntradayLoading{}, parent), m_getSettings(std::move(getSettings)),
+      m_updateSetting(std::move(updateSetting)), m_loads(this) {
+    using E = Emitter<UserIntradayState>;
+    on<LoadUserIntradaySettings>([this](LoadUserIntradaySettings e, E emit) { return onLoad(std::move(e), emit); });
+    on<ToggleIntradaySetting>([this](ToggleIntradaySetting e, E emit) { return onToggle(e, emit); });
+}
+
+QCoro::Task<> UserIntradayBloc::onLoad(LoadUserIntradaySettings event, Emitter<UserIntradayState> emit) {
+    emit(UserIntradayLoading{});
+    const RequestTicket ticket = m_loads.begin();
+    auto reading = (*m_getSettings)(event.userId);
+    const Result<QList<UserIntradaySquareOff>> settings = co_await reading;
+    if (!emit.isActive() || !ticket.isCurrent())
+        co_return;
+    if (settings.isFailure())
+        emit(UserIntradayError{settings.failure().message()});
+    else
+        emit(UserIntradayLoaded{event.userId, settings.value(), false, std::nullopt, std::nullopt});
+}
+
+QCoro::Task<> UserIntradayBloc::onToggle(ToggleIntradaySetting event, Emitter<UserIntradayState> emit) {
+    const UserIntradayLoaded* current = loaded();
+    if (!current || current->isUpdating)
+        co_return;
+    const QList<UserIntradaySquareOff> before = current->settings;
+    const QString userId = current->userId;
+    UserIntradayLoaded moved = *current;
+    moved.isUpdating = true;
+    moved.actionError.reset();
+    moved.actionSuccess.reset();
+    for (UserIntradaySquareOff& setting : moved.settings)
+        if (setting.exchangeId == event.exchangeId)
+            setting = setting.copyWith(event.enabled);
+    emit(std::move(moved));
+
+    auto writing = (*m_updateSetting)(UpdateUserIntradaySquareOffParams{userId, event.exchangeId, event.enabled});
+    const Result<QList<UserIntradaySquareOff>> written = co_await writing;
+    if (!emit.isActive() || !loaded() || loaded()->userId != userId)
+        co_return;
+    UserIntradayLoaded next = *loaded();
+    next.isUpdating = false;
+    if (written.isOk()) {
+        next.settings = written.value();
+        next.actionError.reset();
+        next.actionSuccess = QStringLiteral("Intraday square-off updated successfully.");
+    } else {
+        next.settings = before;
+        next.actionError = written.failure().message();
+    }
+    emit(std::move(next));
+}
+
+} // namespace brakenvale

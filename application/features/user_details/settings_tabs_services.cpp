@@ -1,0 +1,152 @@
+#include "features/user_details/settings_tabs_services.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "features/user_details/data/user_brokerage_setting_repository_impl.h"
+#include "features/user_details/data/user_exchange_position_limit_repository_impl.h"
+#include "features/user_details/data/user_intraday_square_off_repository_impl.h"
+#include "features/user_details/data/user_quantity_settings_repository_impl.h"
+#include "features/user_details/data/user_settings_exchange_symbols.h"
+#include "features/user_details/data/user_trade_margin_repository_impl.h"
+#include "features/user_details/presentation/user_brokerage_bloc.h"
+#include "features/user_details/presentation/user_equity_bloc.h"
+#include "features/user_details/presentation/user_exchange_wise_position_limit_bloc.h"
+#include "features/user_details/presentation/user_group_settings_bloc.h"
+#include "features/user_details/presentation/user_intraday_bloc.h"
+#include "features/user_details/presentation/user_quantity_settings_bloc.h"
+#include "features/user_details/presentation/user_sharing_bloc.h"
+#include "features/user_details/presentation/user_trade_margin_bloc.h"
+#include "features/users/domain/user_details_repository.h"
+
+namespace brakenvale {
+
+namespace {
+
+// An exchange's symbols through the request layer while it lives.
+std::function<QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>(qint64, QString)>
+settingsExchangeSymbols(const std::shared_ptr<RequestLayer>& layer) {
+    std::weak_ptr<RequestLayer> weakLayer = layer;
+    return [weakLayer](qint64 exchangeId, QString) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
+        std::shared_ptr<RequestLayer> held = weakLayer.lock();
+        if (!held)
+            co_return Failure(FailureKind::server, QString());
+        auto reading = fetchUserSettingsExchangeSymbols(held->apiType(), held->api(), exchangeId);
+        co_return co_await reading;
+    };
+}
+
+} // namespace
+
+void registerUserSettingsTabsServices(ServiceRegistry& sl) {
+    // Each repository lives no longer than the request layer it speaks through.
+    sl.registerLazySingleton<UserExchangeWisePositionLimitRepository>(
+        [&sl]() -> std::shared_ptr<UserExchangeWisePositionLimitRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto remote = std::make_shared<UserExchangeWisePositionLimitDataSource>(layer->apiType(), layer->api());
+            auto repository =
+                std::make_shared<UserExchangeWisePositionLimitRepositoryImpl>(remote, sl.get<UserDetailsRepository>());
+            return std::shared_ptr<UserExchangeWisePositionLimitRepository>(
+                repository.get(), [repository, layer](auto*) mutable { repository.reset(); });
+        });
+    sl.registerLazySingleton<UserIntradaySquareOffRepository>(
+        [&sl]() -> std::shared_ptr<UserIntradaySquareOffRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto remote = std::make_shared<UserIntradaySquareOffDataSource>(layer->apiType(), layer->api());
+            auto repository =
+                std::make_shared<UserIntradaySquareOffRepositoryImpl>(remote, sl.get<UserDetailsRepository>());
+            return std::shared_ptr<UserIntradaySquareOffRepository>(
+                repository.get(), [repository, layer](auto*) mutable { repository.reset(); });
+        });
+    sl.registerLazySingleton<UserQuantitySettingsRepository>(
+        [&sl]() -> std::shared_ptr<UserQuantitySettingsRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer->apiType(), layer->api(),
+                                                                                   sl.get<UserDetailsRepository>());
+            return std::shared_ptr<UserQuantitySettingsRepository>(
+                repository.get(), [repository, layer](auto*) mutable { repository.reset(); });
+        });
+    sl.registerLazySingleton<UserTradeMarginRepository>([&sl]() -> std::shared_ptr<UserTradeMarginRepository> {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(sl.get<UserDetailsRepository>(),
+                                                                          sl.get<trade_settings::GetTradeSettings>(),
+                                                                          settingsExchangeSymbols(layer));
+        return std::shared_ptr<UserTradeMarginRepository>(repository.get(),
+                                                          [repository, layer](auto*) mutable { repository.reset(); });
+    });
+
+    sl.registerLazySingleton<GetUserExchangeWisePositionLimit>([&sl] {
+        return std::make_shared<GetUserExchangeWisePositionLimit>(sl.get<UserExchangeWisePositionLimitRepository>());
+    });
+    sl.registerLazySingleton<UpdateUserExchangeWisePositionLimit>([&sl] {
+        return std::make_shared<UpdateUserExchangeWisePositionLimit>(sl.get<UserExchangeWisePositionLimitRepository>());
+    });
+    sl.registerLazySingleton<GetUserIntradaySquareOff>(
+        [&sl] { return std::make_shared<GetUserIntradaySquareOff>(sl.get<UserIntradaySquareOffRepository>()); });
+    sl.registerLazySingleton<UpdateUserIntradaySquareOff>(
+        [&sl] { return std::make_shared<UpdateUserIntradaySquareOff>(sl.get<UserIntradaySquareOffRepository>()); });
+    sl.registerLazySingleton<GetUserQuantitySettings>(
+        [&sl] { return std::make_shared<GetUserQuantitySettings>(sl.get<UserQuantitySettingsRepository>()); });
+    sl.registerLazySingleton<UpdateUserQuantitySettings>(
+        [&sl] { return std::make_shared<UpdateUserQuantitySettings>(sl.get<UserQuantitySettingsRepository>()); });
+    sl.registerLazySingleton<GetUserGroupSettings>(
+        [&sl] { return std::make_shared<GetUserGroupSettings>(sl.get<UserDetailsRepository>()); });
+    sl.registerLazySingleton<GetUserSharingDetails>(
+        [&sl] { return std::make_shared<GetUserSharingDetails>(sl.get<UserDetailsRepository>()); });
+    sl.registerLazySingleton<UserBrokerageSettingRepository>([&sl] {
+        return std::make_shared<UserBrokerageSettingRepositoryImpl>(sl.get<UserDetailsRepository>(),
+                                                                    sl.get<trade_settings::GetTradeSettings>());
+    });
+    sl.registerLazySingleton<GetUserBrokerageSettings>(
+        [&sl] { return std::make_shared<GetUserBrokerageSettings>(sl.get<UserBrokerageSettingRepository>()); });
+    sl.registerLazySingleton<UpdateBrokerageSettings>(
+        [&sl] { return std::make_shared<UpdateBrokerageSettings>(sl.get<UserBrokerageSettingRepository>()); });
+    sl.registerLazySingleton<GetUserTradeMargin>(
+        [&sl] { return std::make_shared<GetUserTradeMargin>(sl.get<UserTradeMarginRepository>()); });
+    sl.registerLazySingleton<GetUserTradeMarginMetadata>(
+        [&sl] { return std::make_shared<GetUserTradeMarginMetadata>(sl.get<UserTradeMarginRepository>()); });
+    sl.registerLazySingleton<UpdateUserTradeMargin>(
+        [&sl] { return std::make_shared<UpdateUserTradeMargin>(sl.get<UserTradeMarginRepository>()); });
+
+    sl.registerFactory<UserExchangeWisePositionLimitBloc>([&sl] {
+        return std::make_shared<UserExchangeWisePositionLimitBloc>(sl.get<GetUserExchangeWisePositionLimit>(),
+                                                                   sl.get<UpdateUserExchangeWisePositionLimit>());
+    });
+    sl.registerFactory<UserIntradayBloc>([&sl] {
+        return std::make_shared<UserIntradayBloc>(sl.get<GetUserIntradaySquareOff>(),
+                                                  sl.get<UpdateUserIntradaySquareOff>());
+    });
+    sl.registerFactory<UserGroupSettingsBloc>(
+        [&sl] { return std::make_shared<UserGroupSettingsBloc>(sl.get<GetUserGroupSettings>()); });
+    sl.registerFactory<UserSharingBloc>(
+        [&sl] { return std::make_shared<UserSharingBloc>(sl.get<GetUserSharingDetails>()); });
+    sl.registerFactory<UserBrokerageBloc>([&sl] {
+        // Without the account stream's module the holder follows no stream.
+        const BrokerageMessageFeed feed =
+            sl.isRegistered<BrokerageFeedSource>() ? sl.get<BrokerageFeedSource>()->feed : BrokerageMessageFeed();
+        return std::make_shared<UserBrokerageBloc>(sl.get<GetUserBrokerageSettings>(),
+                                                   sl.get<UpdateBrokerageSettings>(),
+                                                   settingsExchangeSymbols(sl.get<RequestLayer>()), feed);
+    });
+    sl.registerFactory<UserEquityBloc>([&sl] {
+        std::shared_ptr<trade_settings::GetAllTradeSettingsSymbols> all =
+            sl.get<trade_settings::GetAllTradeSettingsSymbols>();
+        return std::make_shared<UserEquityBloc>([all](qint64 exchangeId) { return (*all)(int(exchangeId)); },
+                                                sl.get<GetUserBrokerageSettings>(), sl.get<GetUserDetailsForEdit>(),
+                                                sl.get<UpdateUserDetailsBrokerageSettings>(),
+                                                sl.get<UpdateUserDetailsSection>());
+    });
+    sl.registerFactory<UserTradeMarginBloc>([&sl] {
+        return std::make_shared<UserTradeMarginBloc>(sl.get<GetUserTradeMargin>(), sl.get<GetUserTradeMarginMetadata>(),
+                                                     sl.get<UpdateUserTradeMargin>());
+    });
+    sl.registerFactory<UserQuantitySettingsBloc>([&sl] {
+        // Without the account stream's module the holder follows no stream.
+        const ScriptQuantityMessageFeed feed = sl.isRegistered<ScriptQuantityFeedSource>()
+                                                   ? sl.get<ScriptQuantityFeedSource>()->feed
+                                                   : ScriptQuantityMessageFeed();
+        return std::make_shared<UserQuantitySettingsBloc>(sl.get<GetUserQuantitySettings>(),
+                                                          sl.get<UpdateUserQuantitySettings>(), feed);
+    });
+}
+
+} // namespace brakenvale

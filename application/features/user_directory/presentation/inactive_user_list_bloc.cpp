@@ -1,0 +1,274 @@
+#include "features/user_directory/presentation/inactive_user_list_bloc.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+namespace brakenvale {
+
+namespace {
+
+QString orEmpty(const std::optional<QString>& text) {
+    return text.value_or(QString());
+}
+
+QDateTime epochLocal() {
+    return QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
+}
+
+// -1, 0 or 1 for `a` against `b` in one column.
+int compareInactiveUsers(const User& a, const User& b, const QString& column) {
+    const auto texts = [](const QString& x, const QString& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    const auto times = [](const QDateTime& x, const QDateTime& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (column == u"userName")
+        return texts(a.userName, b.userName);
+    if (column == u"type")
+        return texts(a.type, b.type);
+    if (column == u"name")
+        return texts(a.name, b.name);
+    if (column == u"status")
+        return texts(a.status, b.status);
+    if (column == u"loginId")
+        return texts(orEmpty(a.loginId), orEmpty(b.loginId));
+    if (column == u"accountType")
+        return texts(orEmpty(a.accountType), orEmpty(b.accountType));
+    if (column == u"tier")
+        return texts(orEmpty(a.tier), orEmpty(b.tier));
+    if (column == u"server") {
+        const auto server = [](const User& u) { return u.serverName ? *u.serverName : orEmpty(u.serverId); };
+        return texts(server(a), server(b));
+    }
+    if (column == u"locked")
+        return int(a.isLocked) - int(b.isLocked);
+    if (column == u"createdDate")
+        return times(a.createdDate, b.createdDate);
+    if (column == u"lastLoginDateTime")
+        return times(a.lastLoginDt.value_or(epochLocal()), b.lastLoginDt.value_or(epochLocal()));
+    return 0;
+}
+
+// Whether a user whose status became `activated` stays among the shown users of `filter`.
+bool staysUnderStatusFilter(const QString& filter, bool activated) {
+    const QString f = filter.toLower();
+    if (f.isEmpty() || f == u"all")
+        return true;
+    if (activated)
+        return f == u"active";
+    return f == u"inactive" || f == u"in-active";
+}
+
+} // namespace
+
+InactiveUserListBloc::InactiveUserListBloc(InactiveUserListUseCases useCases, QObject* parent)
+    : Bloc(InactiveUserListInitial{}, parent), m_useCases(std::move(useCases)), m_loads(this) {
+    using E = Emitter<InactiveUserListState>;
+    on<LoadInactiveUsersEvent>([this](LoadInactiveUsersEvent e, E emit) { return onLoad(std::move(e), emit); });
+    on<SortInactiveByColumnEvent>([this](SortInactiveByColumnEvent e, E emit) {
+        const InactiveUserListLoaded* current = loaded();
+        if (!current)
+            return;
+        InactiveUserListLoaded next = *current;
+        next.filteredUsers = sortedUsers(current->filteredUsers, e.column, e.ascending);
+        next.sortColumn = e.column;
+        next.sortAscending = e.ascending;
+        emit(std::move(next));
+    });
+    on<SelectInactiveUserEvent>([this](SelectInactiveUserEvent e, E emit) {
+        const InactiveUserListLoaded* current = loaded();
+        if (!current)
+            return;
+        InactiveUserListLoaded next = *current;
+        next.selectedUserId = e.userId;
+        emit(std::move(next));
+    });
+    on<ToggleInactiveUserStatusEvent>(
+        [this](ToggleInactiveUserStatusEvent e, E emit) { return onStatus(std::move(e), emit); });
+    on<ToggleInactiveUserLockEvent>(
+        [this](ToggleInactiveUserLockEvent e, E emit) { return onLock(std::move(e), emit); });
+    on<ResetInactiveFiltersEvent>([this](ResetInactiveFiltersEvent, E emit) { return onReset(emit); });
+    on<ExportInactiveToPdfEvent>([this](ExportInactiveToPdfEvent, E emit) { return onExport(true, emit); });
+    on<ExportInactiveToExcelEvent>([this](ExportInactiveToExcelEvent, E emit) { return onExport(false, emit); });
+    // Sent by no screen: the page filters by loading again. Beyond the guard they do nothing.
+    on<FilterInactiveByUserTypeEvent>([](FilterInactiveByUserTypeEvent, E) {});
+    on<FilterInactiveByUserStatusEvent>([](FilterInactiveByUserStatusEvent, E) {});
+    on<ApplyInactiveFiltersEvent>([](ApplyInactiveFiltersEvent, E) {});
+}
+
+QList<User> InactiveUserListBloc::sortedUsers(QList<User> users, const QString& column, bool ascending) {
+    std::stable_sort(users.begin(), users.end(), [&](const User& a, const User& b) {
+        const int c = compareInactiveUsers(a, b, column);
+        return ascending ? c < 0 : c > 0;
+    });
+    return users;
+}
+
+QCoro::Task<> InactiveUserListBloc::onLoad(LoadInactiveUsersEvent event, Emitter<InactiveUserListState> emit) {
+    std::optional<QString> userName = event.userName;
+    if (userName)
+        userName = userName->trimmed();
+    const std::optional<qint64> profileId =
+        event.profileId && *event.profileId > 0 ? event.profileId : std::optional<qint64>();
+    const RequestTicket ticket = m_loads.begin();
+    emit(InactiveUserListLoading{});
+    UserFilterParams params;
+    params.userType = event.userType;
+    params.status = event.status;
+    params.useAdminEndpoint = event.useAdminEndpoint;
+    params.profileId = profileId;
+    Result<QList<User>> result = Failure(FailureKind::unknown, QString());
+    try {
+        auto request = (*m_useCases.getUsersWithFilters)(params);
+        result = co_await request;
+    } catch (const std::exception& e) {
+        if (ticket.isCurrent())
+            emit(InactiveUserListError{QString::fromUtf8(e.what())});
+        co_return;
+    }
+    // A newer load (another filter) owns the screen now.
+    if (!ticket.isCurrent() || !emit.isActive())
+        co_return;
+    if (result.isFailure()) {
+        emit(InactiveUserListError{result.failure().message()});
+        co_return;
+    }
+    InactiveUserListLoaded next;
+    next.allUsers = result.value();
+    next.filteredUsers = result.value();
+    next.userTypes = m_useCases.getUserTypes ? (*m_useCases.getUserTypes)() : UserRepository::userTypes();
+    next.userStatuses = m_useCases.getUserStatuses ? (*m_useCases.getUserStatuses)() : UserRepository::userStatuses();
+    next.userType = event.userType;
+    next.selectedUserStatus = event.status;
+    next.userName = userName;
+    next.profileId = profileId;
+    next.totalRecords = int(next.filteredUsers.size());
+    next.useAdminEndpoint = event.useAdminEndpoint;
+    emit(std::move(next));
+}
+
+QCoro::Task<> InactiveUserListBloc::onLock(ToggleInactiveUserLockEvent event, Emitter<InactiveUserListState> emit) {
+    const InactiveUserListLoaded* current = loaded();
+    if (!current)
+        co_return;
+    InactiveUserListLoaded marked = *current;
+    marked.lockUpdatingUserIds.insert(event.userId);
+    marked.statusActionMessage.reset();
+    emit(std::move(marked));
+    auto request = (*m_useCases.updateLockStatus)(UpdateUserLockStatusParams{event.userId, event.lock});
+    const Result<Unit> result = co_await request;
+    if (!emit.isActive() || !loaded())
+        co_return;
+    InactiveUserListLoaded next = *loaded(); // the state current now, not the one before the wait
+    next.lockUpdatingUserIds.remove(event.userId);
+    if (result.isOk()) {
+        for (QList<User>* list : {&next.allUsers, &next.filteredUsers})
+            for (User& u : *list)
+                if (u.id == event.userId)
+                    u.isLocked = event.lock;
+        next.statusActionMessage =
+            event.lock ? QStringLiteral("User locked successfully") : QStringLiteral("User unlocked successfully");
+        next.statusActionFailed = false;
+    } else {
+        next.statusActionMessage = result.failure().message();
+        next.statusActionFailed = true;
+    }
+    emit(std::move(next));
+}
+
+QCoro::Task<> InactiveUserListBloc::onStatus(ToggleInactiveUserStatusEvent event, Emitter<InactiveUserListState> emit) {
+    const InactiveUserListLoaded* current = loaded();
+    if (!current)
+        co_return;
+    InactiveUserListLoaded marked = *current;
+    marked.statusUpdatingUserIds.insert(event.userId);
+    marked.statusActionMessage.reset();
+    emit(std::move(marked));
+    auto request = (*m_useCases.updateActiveStatus)(UpdateUserActiveStatusParams{event.userId, event.isActive});
+    const Result<Unit> result = co_await request;
+    if (!emit.isActive() || !loaded())
+        co_return;
+    InactiveUserListLoaded next = *loaded();
+    next.statusUpdatingUserIds.remove(event.userId);
+    if (result.isFailure()) {
+        next.statusActionMessage = result.failure().message();
+        next.statusActionFailed = true;
+        emit(std::move(next));
+        co_return;
+    }
+    const QString status = event.isActive ? QStringLiteral("Active") : QStringLiteral("In-Active");
+    const bool stays = staysUnderStatusFilter(next.selectedUserStatus, event.isActive);
+    for (User& u : next.allUsers)
+        if (u.id == event.userId)
+            u.status = status;
+    if (stays) {
+        for (User& u : next.filteredUsers)
+            if (u.id == event.userId)
+                u.status = status;
+    } else {
+        next.filteredUsers.removeIf([&](const User& u) { return u.id == event.userId; });
+    }
+    next.totalRecords = int(next.filteredUsers.size());
+    next.statusActionMessage = event.isActive ? QStringLiteral("User activated successfully")
+                                              : QStringLiteral("User deactivated successfully");
+    next.statusActionFailed = false;
+    emit(std::move(next));
+}
+
+QCoro::Task<> InactiveUserListBloc::onReset(Emitter<InactiveUserListState> emit) {
+    const InactiveUserListLoaded* current = loaded();
+    if (!current)
+        co_return;
+    const RequestTicket ticket = m_loads.begin();
+    UserFilterParams params;
+    params.status = QStringLiteral("In-Active");
+    params.useAdminEndpoint = current->useAdminEndpoint;
+    auto request = (*m_useCases.getUsersWithFilters)(params);
+    const Result<QList<User>> result = co_await request;
+    if (!ticket.isCurrent() || !emit.isActive())
+        co_return;
+    if (result.isFailure()) {
+        emit(InactiveUserListError{result.failure().message()});
+        co_return;
+    }
+    if (!loaded())
+        co_return;
+    InactiveUserListLoaded next = *loaded();
+    next.allUsers = result.value();
+    next.filteredUsers = result.value();
+    next.selectedUserStatus = QStringLiteral("In-Active");
+    next.totalRecords = int(next.filteredUsers.size());
+    next.userType.reset();
+    next.userName.reset();
+    next.profileId.reset();
+    next.statusActionMessage.reset();
+    emit(std::move(next));
+}
+
+QCoro::Task<> InactiveUserListBloc::onExport(bool pdf, Emitter<InactiveUserListState> emit) {
+    const InactiveUserListLoaded* current = loaded();
+    if (!current)
+        co_return;
+    const InactiveUserListLoaded remembered = *current;
+    emit(InactiveUserListExporting{pdf ? QStringLiteral("pdf") : QStringLiteral("excel")});
+    ExportUsersParams params{remembered.filteredUsers};
+    Result<std::optional<QString>> result = std::optional<QString>();
+    if (pdf) {
+        auto request = (*m_useCases.exportToPdf)(params);
+        result = co_await request;
+    } else {
+        auto request = (*m_useCases.exportToExcel)(params);
+        result = co_await request;
+    }
+    if (!emit.isActive())
+        co_return;
+    if (result.isFailure())
+        emit(InactiveUserListError{result.failure().message()});
+    else if (result.value()) // none: the save was cancelled, neither success nor failure
+        emit(InactiveUserListExportSuccess{pdf ? QStringLiteral("PDF exported successfully")
+                                               : QStringLiteral("Excel exported successfully"),
+                                           *result.value()});
+    emit(remembered);
+}
+
+} // namespace brakenvale

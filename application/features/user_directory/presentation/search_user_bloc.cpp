@@ -1,0 +1,483 @@
+#include "features/user_directory/presentation/search_user_bloc.h"
+
+#include "core/utils/user_roles.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace brakenvale {
+
+namespace {
+
+bool isBlankName(const std::optional<QString>& name) {
+    return !name || name->trimmed().isEmpty();
+}
+
+User searchUserAsInactive(User user) {
+    if (user.status.compare(QLatin1String("active"), Qt::CaseInsensitive) == 0)
+        user.status = QStringLiteral("In-Active");
+    return user;
+}
+
+UserHierarchyNode markSearchUserInactiveTree(const UserHierarchyNode& node) {
+    UserHierarchyNode out = node;
+    out.user = searchUserAsInactive(node.user);
+    out.children.clear();
+    out.children.reserve(node.children.size());
+    for (const UserHierarchyNode& child : node.children)
+        out.children.append(markSearchUserInactiveTree(child));
+    return out;
+}
+
+QList<UserHierarchyNode> withExpansion(const QList<UserHierarchyNode>& nodes, bool expanded) {
+    QList<UserHierarchyNode> out;
+    out.reserve(nodes.size());
+    for (const UserHierarchyNode& node : nodes) {
+        UserHierarchyNode copy = node;
+        copy.isExpanded = expanded;
+        copy.children = withExpansion(node.children, expanded);
+        out.append(std::move(copy));
+    }
+    return out;
+}
+
+const UserHierarchyNode* findSearchUserRoot(const QList<UserHierarchyNode>& nodes, const QString& lowerName) {
+    for (const UserHierarchyNode& node : nodes) {
+        if (node.user.userName.toLower() == lowerName)
+            return &node;
+        if (const UserHierarchyNode* found = findSearchUserRoot(node.children, lowerName))
+            return found;
+    }
+    return nullptr;
+}
+
+bool keepsSearchUserRole(const User& user, bool includeAdmins) {
+    const QString display = UserRoles::displayTypeFromApiRole(user.type);
+    if (display == QLatin1String("Master") || display == QLatin1String("Client") ||
+        display == QLatin1String("Master's Client"))
+        return true;
+    return includeAdmins && (display == QLatin1String("Admin") || display == QLatin1String("Super Admin"));
+}
+
+QList<UserHierarchyNode> keepSearchUserRoles(const QList<UserHierarchyNode>& nodes, bool includeAdmins) {
+    QList<UserHierarchyNode> out;
+    for (const UserHierarchyNode& node : nodes) {
+        QList<UserHierarchyNode> children = keepSearchUserRoles(node.children, includeAdmins);
+        if (!keepsSearchUserRole(node.user, includeAdmins)) {
+            out.append(std::move(children));
+            continue;
+        }
+        UserHierarchyNode copy = node;
+        copy.children = std::move(children);
+        out.append(std::move(copy));
+    }
+    return out;
+}
+
+// The rebuilt list when some node of it (at any depth) has `userId`; none when nothing matched,
+// so the caller keeps its list shared.
+std::optional<QList<UserHierarchyNode>> toggledSearchUserNodes(const QList<UserHierarchyNode>& nodes,
+                                                               const QString& userId) {
+    std::optional<QList<UserHierarchyNode>> out;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const UserHierarchyNode& node = nodes[i];
+        const bool flips = node.user.id == userId;
+        std::optional<QList<UserHierarchyNode>> children;
+        if (!flips)
+            children = toggledSearchUserNodes(node.children, userId);
+        if (!flips && !children)
+            continue;
+        if (!out)
+            out = nodes;
+        UserHierarchyNode& changed = (*out)[i];
+        if (flips)
+            changed.isExpanded = !node.isExpanded;
+        else
+            changed.children = std::move(*children);
+    }
+    return out;
+}
+
+} // namespace
+
+bool sameUserHierarchyNodes(const QList<UserHierarchyNode>& a, const QList<UserHierarchyNode>& b) {
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const UserHierarchyNode& x = a[i];
+        const UserHierarchyNode& y = b[i];
+        if (x.isExpanded != y.isExpanded || x.plSharePct != y.plSharePct || x.upperPlSharePct != y.upperPlSharePct ||
+            x.brokerageSharePct != y.brokerageSharePct || !(x.user == y.user) ||
+            !sameUserHierarchyNodes(x.children, y.children))
+            return false;
+    }
+    return true;
+}
+
+bool SearchUserLoaded::operator==(const SearchUserLoaded& o) const {
+    return apiCounts == o.apiCounts && searchQuery == o.searchQuery && isSearching == o.isSearching &&
+           isRefreshing == o.isRefreshing && rootUserName == o.rootUserName &&
+           excludeSessionUser == o.excludeSessionUser && masterClientOnly == o.masterClientOnly &&
+           includeAdmins == o.includeAdmins && status == o.status && expandAll == o.expandAll &&
+           sameUserHierarchyNodes(nodes, o.nodes) && sameUserHierarchyNodes(hierarchyNodes, o.hierarchyNodes);
+}
+
+SearchUserBloc::SearchUserBloc(std::shared_ptr<GetUserHierarchy> getHierarchy,
+                               std::shared_ptr<UserHierarchyOfflineCache> cache,
+                               std::shared_ptr<const SessionUserScope> scope, QObject* parent)
+    : Bloc(SearchUserInitial{}, parent), m_getHierarchy(std::move(getHierarchy)), m_cache(std::move(cache)),
+      m_scope(std::move(scope)), m_requests(this) {
+    on<LoadUserHierarchyEvent>(
+        [this](LoadUserHierarchyEvent e, Emitter<SearchUserState> emit) { return onLoad(std::move(e), emit); });
+    on<SearchUserQueryEvent>(
+        [this](SearchUserQueryEvent e, Emitter<SearchUserState> emit) { return onQuery(std::move(e), emit); });
+    on<FilterUserHierarchyStatusEvent>([this](FilterUserHierarchyStatusEvent e, Emitter<SearchUserState> emit) {
+        return onStatus(std::move(e), emit);
+    });
+    on<ToggleNodeExpansionEvent>(
+        [this](ToggleNodeExpansionEvent e, Emitter<SearchUserState> emit) { onToggle(e, emit); });
+}
+
+QString SearchUserBloc::normalizeStatus(const QString& status) {
+    const QString s = status.trimmed().toLower();
+    if (s == QLatin1String("active"))
+        return s;
+    if (s == QLatin1String("inactive") || s == QLatin1String("in-active") || s == QLatin1String("in_active"))
+        return QStringLiteral("inactive");
+    return {};
+}
+
+SearchUserDisplayFlags SearchUserBloc::carriedFlags() const {
+    const SearchUserLoaded* s = loaded();
+    if (!s)
+        return {};
+    return {s->excludeSessionUser, s->masterClientOnly, s->includeAdmins, s->expandAll};
+}
+
+QCoro::Task<> SearchUserBloc::onLoad(LoadUserHierarchyEvent event, Emitter<SearchUserState> emit) {
+    QString status = event.status;
+    if (status.isEmpty() && loaded())
+        status = loaded()->status;
+    Fetch f;
+    f.flags = {event.excludeSessionUser, event.masterClientOnly, event.includeAdmins, event.expandAll};
+    f.freshLoad = true;
+    f.status = normalizeStatus(status);
+    f.rootUserName = event.rootUserName;
+    f.forceRefresh = event.forceRefresh;
+    co_await fetch(std::move(f), emit);
+}
+
+QCoro::Task<> SearchUserBloc::onQuery(SearchUserQueryEvent event, Emitter<SearchUserState> emit) {
+    const QString query = event.query.trimmed();
+    const SearchUserLoaded* current = loaded();
+    const std::optional<QString> root = current ? current->rootUserName : std::nullopt;
+    Fetch f;
+    f.flags = carriedFlags();
+    f.status = current ? current->status : QString();
+    if (!query.isEmpty() && !isBlankName(root) && current && !current->hierarchyNodes.isEmpty()) {
+        // The held subtree is filtered here; an older server reply must not replace it.
+        m_requests.begin();
+        SearchUserLoaded next = *current;
+        next.nodes = withExpansion(filterSearchUserNodes(current->hierarchyNodes, query), true);
+        next.searchQuery = query;
+        next.isSearching = false;
+        next.isRefreshing = false;
+        emit(std::move(next));
+        co_return;
+    }
+    if (current) {
+        SearchUserLoaded next = *current;
+        next.searchQuery = query;
+        next.isSearching = true;
+        emit(std::move(next));
+    }
+    f.searchText = query;
+    if (!query.isEmpty()) {
+        f.preserveRootUserName = root;
+    } else {
+        f.rootUserName = root;
+        f.forceRefresh = true;
+    }
+    co_await fetch(std::move(f), emit);
+}
+
+QCoro::Task<> SearchUserBloc::onStatus(FilterUserHierarchyStatusEvent event, Emitter<SearchUserState> emit) {
+    const QString status = normalizeStatus(event.status);
+    const SearchUserLoaded* current = loaded();
+    Fetch f;
+    f.flags = carriedFlags();
+    f.searchText = current ? current->searchQuery : QString();
+    f.status = status;
+    f.rootUserName = current ? current->rootUserName : std::nullopt;
+    f.forceRefresh = true;
+    if (current) {
+        SearchUserLoaded next = *current;
+        next.status = status;
+        next.isSearching = true;
+        emit(std::move(next));
+    }
+    co_await fetch(std::move(f), emit);
+}
+
+void SearchUserBloc::onToggle(const ToggleNodeExpansionEvent& event, Emitter<SearchUserState> emit) {
+    const SearchUserLoaded* current = loaded();
+    if (!current)
+        return;
+    SearchUserLoaded next = *current;
+    next.nodes = toggleSearchUserNode(current->nodes, event.userId);
+    emit(std::move(next));
+}
+
+void SearchUserBloc::settleStale(const Emitter<SearchUserState>& emit) {
+    // Only the newest request shows its tree; once none is left running, the busy flags that
+    // a superseded one raised must not stay up.
+    if (m_inFlight > 0)
+        return;
+    emit.update([](SearchUserState s) {
+        if (auto* l = std::get_if<SearchUserLoaded>(&s)) {
+            l->isSearching = false;
+            l->isRefreshing = false;
+        }
+        return s;
+    });
+}
+
+QCoro::Task<> SearchUserBloc::fetch(Fetch f, Emitter<SearchUserState> emit) {
+    f.status = normalizeStatus(f.status);
+    const bool eligible = f.searchText.isEmpty() && f.status.isEmpty();
+    const RequestTicket ticket = m_requests.begin();
+    ++m_inFlight;
+    const auto finish = [this, &emit](bool stale) {
+        --m_inFlight;
+        if (stale)
+            settleStale(emit);
+    };
+
+    if (eligible && !f.forceRefresh && m_cache) {
+        auto reading = m_cache->load();
+        std::optional<UserHierarchyTreeResult> cached = co_await reading;
+        if (!emit.isActive())
+            co_return;
+        if (!ticket.isCurrent()) {
+            finish(true);
+            co_return;
+        }
+        if (cached) {
+            emitTree(f, false, *cached, emit);
+            finish(false);
+            co_return;
+        }
+    }
+
+    if (f.freshLoad && !loaded()) {
+        emit(SearchUserLoading{});
+    } else if (f.forceRefresh && loaded()) {
+        SearchUserLoaded next = *loaded();
+        next.isRefreshing = true;
+        next.isSearching = false;
+        emit(std::move(next));
+    }
+
+    Result<UserHierarchyTreeResult> result = Failure(FailureKind::unknown, QString());
+    if (!f.status.isEmpty()) {
+        auto request = (*m_getHierarchy)(GetUserHierarchyParams{f.searchText, f.status});
+        result = co_await request;
+    } else {
+        auto request = loadActiveAndInactive(f.searchText);
+        result = co_await request;
+    }
+    if (!emit.isActive())
+        co_return;
+    if (!ticket.isCurrent()) {
+        finish(true);
+        co_return;
+    }
+
+    if (result.isOk()) {
+        if (eligible && m_cache) {
+            auto saving = m_cache->save(result.value());
+            co_await saving;
+            if (!emit.isActive())
+                co_return;
+            if (!ticket.isCurrent()) {
+                finish(true);
+                co_return;
+            }
+        }
+        emitTree(f, f.freshLoad, result.value(), emit);
+        finish(false);
+        co_return;
+    }
+
+    if (eligible && m_cache) {
+        auto reading = m_cache->load();
+        std::optional<UserHierarchyTreeResult> cached = co_await reading;
+        if (!emit.isActive())
+            co_return;
+        if (!ticket.isCurrent()) {
+            finish(true);
+            co_return;
+        }
+        if (cached) {
+            emitTree(f, false, *cached, emit);
+            finish(false);
+            co_return;
+        }
+    }
+    if (const SearchUserLoaded* current = loaded()) {
+        SearchUserLoaded next = *current;
+        if (f.searchText.isEmpty() && f.status.isEmpty() && !current->hierarchyNodes.isEmpty()) {
+            next.nodes = current->hierarchyNodes;
+            next.searchQuery.clear();
+            next.status.clear();
+        }
+        next.isRefreshing = false;
+        next.isSearching = false;
+        emit(std::move(next));
+    } else {
+        emit(SearchUserError{result.failure().message()});
+    }
+    finish(false);
+}
+
+QCoro::Task<Result<UserHierarchyTreeResult>> SearchUserBloc::loadActiveAndInactive(QString searchText) {
+    // Both requests start before either is awaited, so they run at the same time.
+    std::shared_ptr<GetUserHierarchy> get = m_getHierarchy;
+    auto active = (*get)(GetUserHierarchyParams{searchText, QStringLiteral("active")});
+    auto inactive = (*get)(GetUserHierarchyParams{searchText, QStringLiteral("inactive")});
+    Result<UserHierarchyTreeResult> a = co_await active;
+    Result<UserHierarchyTreeResult> b = co_await inactive;
+    if (a.isFailure())
+        co_return a.failure();
+    if (b.isFailure())
+        co_return b.failure();
+    co_return mergeSearchUserHierarchies(a.value(), b.value());
+}
+
+void SearchUserBloc::emitTree(const Fetch& f, bool freshLoad, const UserHierarchyTreeResult& tree,
+                              const Emitter<SearchUserState>& emit) {
+    const std::optional<QString> displayRoot = f.rootUserName ? f.rootUserName : f.preserveRootUserName;
+    QList<UserHierarchyNode> shaped = shapeSearchUserNodes(tree.roots, displayRoot, f.flags, m_scope.get());
+    shaped = withExpansion(shaped, f.flags.expandAll || !f.searchText.isEmpty());
+    const SearchUserLoaded* current = loaded();
+    if (!current || freshLoad) {
+        SearchUserLoaded next;
+        next.nodes = shaped;
+        next.hierarchyNodes = shaped;
+        next.apiCounts = tree.counts;
+        next.searchQuery = f.searchText;
+        next.rootUserName = displayRoot;
+        next.excludeSessionUser = f.flags.excludeSessionUser;
+        next.masterClientOnly = f.flags.masterClientOnly;
+        next.includeAdmins = f.flags.includeAdmins;
+        next.expandAll = f.flags.expandAll;
+        next.status = f.status;
+        emit(std::move(next));
+        return;
+    }
+    SearchUserLoaded next = *current;
+    next.nodes = shaped;
+    if (f.searchText.isEmpty() && f.status.isEmpty())
+        next.hierarchyNodes = shaped;
+    next.apiCounts = tree.counts;
+    next.searchQuery = f.searchText;
+    next.status = f.status;
+    next.isSearching = false;
+    next.isRefreshing = false;
+    next.rootUserName =
+        f.preserveRootUserName ? f.preserveRootUserName : (f.rootUserName ? f.rootUserName : current->rootUserName);
+    next.excludeSessionUser = f.flags.excludeSessionUser;
+    next.masterClientOnly = f.flags.masterClientOnly;
+    next.includeAdmins = f.flags.includeAdmins;
+    next.expandAll = f.flags.expandAll;
+    emit(std::move(next));
+}
+
+QString searchUserNodeKey(const UserHierarchyNode& node) {
+    const QString id = node.user.id.trimmed();
+    if (!id.isEmpty())
+        return QStringLiteral("id:") + id;
+    return QStringLiteral("name:") + node.user.userName.trimmed().toLower();
+}
+
+UserHierarchyTreeResult mergeSearchUserHierarchies(const UserHierarchyTreeResult& active,
+                                                   const UserHierarchyTreeResult& inactive) {
+    UserHierarchyTreeResult out;
+    out.roots = mergeSearchUserNodes(active.roots, inactive.roots);
+    out.counts.adminCount = std::max(active.counts.adminCount, inactive.counts.adminCount);
+    out.counts.clientCount = std::max(active.counts.clientCount, inactive.counts.clientCount);
+    out.counts.rootMasterCount = std::max(active.counts.rootMasterCount, inactive.counts.rootMasterCount);
+    out.counts.subMasterCount = std::max(active.counts.subMasterCount, inactive.counts.subMasterCount);
+    return out;
+}
+
+QList<UserHierarchyNode> mergeSearchUserNodes(const QList<UserHierarchyNode>& active,
+                                              const QList<UserHierarchyNode>& inactive) {
+    if (inactive.isEmpty())
+        return active; // shared: nothing of this level changes
+    QHash<QString, qsizetype> inactiveByKey;
+    inactiveByKey.reserve(inactive.size());
+    for (qsizetype i = 0; i < inactive.size(); ++i)
+        inactiveByKey.insert(searchUserNodeKey(inactive[i]), i); // a later key replaces an earlier one
+    QSet<QString> seen;
+    seen.reserve(active.size());
+    QList<UserHierarchyNode> out;
+    out.reserve(active.size() + inactive.size());
+    for (const UserHierarchyNode& node : active) {
+        const QString key = searchUserNodeKey(node);
+        seen.insert(key);
+        UserHierarchyNode merged = node;
+        const auto match = inactiveByKey.constFind(key);
+        if (match != inactiveByKey.constEnd())
+            merged.children = mergeSearchUserNodes(node.children, inactive[*match].children);
+        out.append(std::move(merged));
+    }
+    for (const UserHierarchyNode& node : inactive) {
+        if (!seen.contains(searchUserNodeKey(node)))
+            out.append(markSearchUserInactiveTree(node));
+    }
+    return out;
+}
+
+QList<UserHierarchyNode> filterSearchUserNodes(const QList<UserHierarchyNode>& nodes, const QString& query) {
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty())
+        return nodes;
+    QList<UserHierarchyNode> out;
+    for (const UserHierarchyNode& node : nodes) {
+        QList<UserHierarchyNode> children = filterSearchUserNodes(node.children, q);
+        const bool hit =
+            node.user.userName.contains(q, Qt::CaseInsensitive) || node.user.name.contains(q, Qt::CaseInsensitive);
+        if (!hit && children.isEmpty())
+            continue;
+        UserHierarchyNode copy = node;
+        copy.children = std::move(children);
+        copy.isExpanded = true;
+        out.append(std::move(copy));
+    }
+    return out;
+}
+
+QList<UserHierarchyNode> toggleSearchUserNode(const QList<UserHierarchyNode>& nodes, const QString& userId) {
+    std::optional<QList<UserHierarchyNode>> changed = toggledSearchUserNodes(nodes, userId);
+    return changed ? std::move(*changed) : nodes;
+}
+
+QList<UserHierarchyNode> shapeSearchUserNodes(const QList<UserHierarchyNode>& roots,
+                                              const std::optional<QString>& rootUserName,
+                                              const SearchUserDisplayFlags& flags, const SessionUserScope* scope) {
+    QList<UserHierarchyNode> nodes = roots;
+    if (!isBlankName(rootUserName)) {
+        const UserHierarchyNode* found = findSearchUserRoot(roots, rootUserName->trimmed().toLower());
+        nodes = found ? QList<UserHierarchyNode>{*found} : QList<UserHierarchyNode>{};
+    }
+    if (flags.excludeSessionUser && scope)
+        nodes = scope->excludeFromHierarchy(nodes);
+    if (flags.masterClientOnly)
+        nodes = keepSearchUserRoles(nodes, flags.includeAdmins);
+    return nodes;
+}
+
+} // namespace brakenvale

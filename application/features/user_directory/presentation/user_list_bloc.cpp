@@ -1,0 +1,108 @@
+#include "features/user_directory/presentation/user_list_bloc.h"
+
+#include <exception>
+
+namespace brakenvale {
+
+UserListBloc::UserListBloc(UserListUseCases useCases, QObject* parent)
+    : Bloc(UserListInitial{}, parent), m_useCases(std::move(useCases)) {
+    using E = Emitter<UserListState>;
+    on<LoadUsersEvent>([this](LoadUsersEvent, E emit) { return onLoad(emit); });
+    on<ResetFiltersEvent>([this](ResetFiltersEvent, E emit) { return onReset(emit); });
+    on<ExportToPdfEvent>([this](ExportToPdfEvent, E emit) { return onExport(true, emit); });
+    on<ExportToExcelEvent>([this](ExportToExcelEvent, E emit) { return onExport(false, emit); });
+    // Defined only as far as the check that a list is loaded: they change nothing.
+    on<FilterByUserTypeEvent>([](FilterByUserTypeEvent, E) {});
+    on<FilterByUserStatusEvent>([](FilterByUserStatusEvent, E) {});
+    on<ApplyFiltersEvent>([](ApplyFiltersEvent, E) {});
+    on<SortByColumnEvent>([](SortByColumnEvent, E) {});
+    on<SelectUserEvent>([](SelectUserEvent, E) {});
+}
+
+UserListLoaded UserListBloc::loadedFrom(QList<User> users, QStringList types, QStringList statuses) const {
+    UserListLoaded next;
+    next.allUsers = users;
+    next.filteredUsers = std::move(users);
+    next.userTypes = std::move(types);
+    next.userStatuses = std::move(statuses);
+    next.totalRecords = int(next.filteredUsers.size());
+    return next;
+}
+
+QCoro::Task<> UserListBloc::onLoad(Emitter<UserListState> emit) {
+    emit(UserListLoading{});
+    Result<QList<User>> result = Failure(FailureKind::unknown, QString());
+    try {
+        auto request = (*m_useCases.getUsers)(NoParams{});
+        result = co_await request;
+    } catch (const std::exception& e) {
+        emit(UserListError{QString::fromUtf8(e.what())});
+        co_return;
+    }
+    if (!emit.isActive())
+        co_return;
+    if (result.isFailure()) {
+        emit(UserListError{result.failure().message()});
+        co_return;
+    }
+    emit(loadedFrom(result.value(), m_useCases.getUserTypes ? (*m_useCases.getUserTypes)() : QStringList(),
+                    m_useCases.getUserStatuses ? (*m_useCases.getUserStatuses)() : QStringList()));
+}
+
+QCoro::Task<> UserListBloc::onReset(Emitter<UserListState> emit) {
+    if (!std::holds_alternative<UserListLoaded>(state()))
+        co_return;
+    auto request = (*m_useCases.getUsers)(NoParams{});
+    const Result<QList<User>> result = co_await request;
+    if (!emit.isActive())
+        co_return;
+    if (result.isFailure()) {
+        emit(UserListError{result.failure().message()});
+        co_return;
+    }
+    const auto* current = std::get_if<UserListLoaded>(&state());
+    emit(loadedFrom(result.value(), current ? current->userTypes : QStringList(),
+                    current ? current->userStatuses : QStringList()));
+}
+
+QCoro::Task<> UserListBloc::onExport(bool pdf, Emitter<UserListState> emit) {
+    const auto* current = std::get_if<UserListLoaded>(&state());
+    if (!current)
+        co_return;
+    const UserListLoaded remembered = *current;
+    emit(UserListExporting{pdf ? QStringLiteral("pdf") : QStringLiteral("excel")});
+    Result<std::optional<QString>> result = std::optional<QString>();
+    if (pdf) {
+        auto request = (*m_useCases.exportToPdf)(ExportUsersParams{remembered.filteredUsers});
+        result = co_await request;
+    } else {
+        auto request = (*m_useCases.exportToExcel)(ExportUsersParams{remembered.filteredUsers});
+        result = co_await request;
+    }
+    if (!emit.isActive())
+        co_return;
+    if (result.isFailure())
+        emit(UserListError{result.failure().message()});
+    else if (result.value()) // none: the save was cancelled, neither success nor failure
+        emit(UserListExportSuccess{pdf ? QStringLiteral("PDF exported successfully")
+                                       : QStringLiteral("Excel exported successfully"),
+                                   *result.value()});
+    emit(remembered);
+}
+
+NestedUsersBloc::NestedUsersBloc(std::shared_ptr<GetNestedUsers> getNestedUsers, QObject* parent)
+    : Bloc(NestedUsersInitial{}, parent), m_getNestedUsers(std::move(getNestedUsers)) {
+    on<LoadNestedUsers>([this](LoadNestedUsers e, Emitter<NestedUsersState> emit) -> QCoro::Task<> {
+        emit(NestedUsersLoading{});
+        auto request = (*m_getNestedUsers)(GetNestedUsersParams{e.parentId, e.allMasters});
+        const Result<QList<User>> result = co_await request;
+        if (!emit.isActive())
+            co_return;
+        if (result.isFailure())
+            emit(NestedUsersError{result.failure().message()});
+        else
+            emit(NestedUsersLoaded{result.value()});
+    });
+}
+
+} // namespace brakenvale

@@ -1,0 +1,656 @@
+#include "features/user_wizard/presentation/desktop/user_form_brokerage_step_view.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/utils/input_formatters.h"
+#include "core/widgets/desktop/common/app_checkbox.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/table_cell_editors.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_table.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_texts.h"
+#include "features/user_wizard/presentation/user_form_bloc.h"
+#include "features/users/domain/brokerage_floor_rules.h"
+#include "features/users/domain/brokerage_rules.h"
+#include "features/users/domain/brokerage_view_modes.h"
+#include "features/users/domain/user_form_exchange_getters.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSet>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace {
+
+using BrkViewGetters = UserFormStateBrokerageGetters;
+
+using namespace user_form_step_texts;
+
+const QString kBrkStepMoreRow = QStringLiteral("\x1fmore");
+
+// A rounded pill with the text in `colour` on the same colour at 12 %.
+void paintBrokeragePill(QPainter& painter, const QRectF& cell, const QString& text, const QColor& colour,
+                        bool outlined) {
+    if (text.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setPointSizeF(9);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double width = std::min(cell.width() - 8, metrics.horizontalAdvance(text) + 20);
+    const QRectF pill(cell.left() + 4, cell.center().y() - 12, width, 24);
+    QColor fill = colour;
+    fill.setAlphaF(0.12);
+    QPainterPath path;
+    path.addRoundedRect(pill, 12, 12);
+    painter.fillPath(path, fill);
+    if (outlined) {
+        painter.setPen(QPen(fill.darker(110), 1));
+        painter.drawPath(path);
+    }
+    painter.setPen(colour);
+    painter.drawText(pill, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, pill.width() - 12));
+    painter.restore();
+}
+
+bool brokerageStepTextSetHolds(const TextSet& set, const QString& value) {
+    return BrkViewGetters::textSetHoldsMatch(set, value);
+}
+
+} // namespace
+
+BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* parent)
+    : UserFormStepView(bloc, parent) {
+    setObjectName(QStringLiteral("brokerageSettingStep"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* pageHost = new QWidget(this);
+    m_pageStack = new QStackedLayout(pageHost);
+    outer->addWidget(pageHost, 1);
+
+    m_pageMessage = new QLabel(QStringLiteral("Loading..."), pageHost);
+    m_pageMessage->setAlignment(Qt::AlignCenter);
+    m_pageMessage->setMinimumHeight(360);
+    m_pageStack->addWidget(m_pageMessage);
+
+    QWidget* panel = makeUserFormPanel(pageHost);
+    m_pageStack->addWidget(panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    m_detailBack = makeUserFormStepBackLink(QStringLiteral("brokerageDetailBack"), panel, this,
+                                            [this] { send(CloseBrokerageExchangeDetailEvent{}); });
+    column->addWidget(m_detailBack, 0, Qt::AlignLeft);
+
+    auto* firstLine = new QHBoxLayout;
+    m_modeRow = new QHBoxLayout;
+    m_modeRow->setSpacing(0);
+    firstLine->addLayout(m_modeRow);
+    firstLine->addStretch(1);
+    m_recordCount = new QLabel(panel);
+    m_recordCount->setObjectName(QStringLiteral("brokerageRecordCount"));
+    firstLine->addWidget(m_recordCount);
+    firstLine->addSpacing(12);
+    CustomInputFieldOptions searchOptions;
+    searchOptions.hint = QStringLiteral("Search exchange");
+    searchOptions.width = 180;
+    searchOptions.height = 36;
+    searchOptions.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
+    m_search = new CustomInputField(searchOptions, panel);
+    m_search->setObjectName(QStringLiteral("brokerageSearch"));
+    connect(m_search, &CustomInputField::changed, this, [this](const QString& text) {
+        m_searchText = text.trimmed().toLower();
+        redraw(lastState());
+    });
+    firstLine->addWidget(m_search);
+    column->addLayout(firstLine);
+
+    QWidget* bar = makeUserFormPanel(panel);
+    auto* barLine = new QHBoxLayout(bar);
+    barLine->setContentsMargins(12, 8, 12, 8);
+    barLine->addWidget(makeUserFormLabel(QStringLiteral("Amount for selected"), bar));
+    barLine->addStretch(1);
+    const auto bulkField = [&](const char* name) {
+        CustomInputFieldOptions options;
+        options.width = 150;
+        options.height = 36;
+        options.formatters = BrokerageSettingsInputFormatters::enteredAmount();
+        options.redErrorBorder = false;
+        auto* field = new CustomInputField(options, bar);
+        field->setObjectName(QLatin1String(name));
+        barLine->addWidget(field);
+        return field;
+    };
+    m_bulkAmount = bulkField("brokerageBulkAmount");
+    m_bulkLot = bulkField("brokerageBulkLot");
+    m_bulkLot->lineEdit()->setPlaceholderText(QStringLiteral("Lot amount"));
+    m_apply = new CustomActionButton({.text = QStringLiteral("Apply"), .width = 100, .height = 36}, bar);
+    m_apply->setObjectName(QStringLiteral("brokerageApply"));
+    connect(m_apply, &QAbstractButton::clicked, this, [this] { apply(); });
+    barLine->addWidget(m_apply);
+    column->addWidget(bar);
+
+    auto* tableHost = new QWidget(panel);
+    m_tableStack = new QStackedLayout(tableHost);
+    m_tableLoading = new QLabel(QStringLiteral("Loading..."), tableHost);
+    m_tableLoading->setAlignment(Qt::AlignCenter);
+    m_tableStack->addWidget(m_tableLoading);
+
+    ViewDataTableOptions options;
+    options.emptyMessage = QStringLiteral("Nothing to show yet");
+    options.rowHeight = 52;
+    options.enableRowInteraction = false;
+    options.fillAvailableWidth = true;
+    options.onLoadMore = [this] {
+        const UserFormState& state = lastState();
+        if (!isVisible() || state.selectedBrokerageExchange || !state.brokerageTradeSettingsHasNextPage ||
+            state.isLoadingMoreBrokerageTradeSettings || state.isLoadingBrokerageTradeSettings)
+            return;
+        send(LoadMoreBrokerageTradeSettingsEvent{});
+    };
+    m_table = new ViewDataTable(options, tableHost);
+    m_table->setObjectName(QStringLiteral("brokerageTable"));
+    m_tableStack->addWidget(m_table);
+    tableHost->setFixedHeight(userFormTableHeight(0, 52, 640));
+    column->addWidget(tableHost);
+    m_editors =
+        new TableCellEditors(*m_table, {QStringLiteral("checkbox"), QStringLiteral("amount"), QStringLiteral("lot")},
+                             [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
+                                 return makeEditor(rowKey, columnId, parent);
+                             });
+
+    start();
+    QTimer::singleShot(0, this, [this] {
+        if (!blocAlive())
+            return;
+        send(RestoreAllowedExchangesEvent{});
+        send(PrepareBrokerageStepEvent{});
+        const UserFormState& state = this->bloc().state();
+        if (state.exchangeAllowItems.isEmpty() && !state.isLoadingExchangeGroups)
+            send(LoadExchangeAllowDataEvent{false});
+    });
+}
+
+void BrokerageSettingStepView::render(const std::optional<UserFormState>&, const UserFormState& next) {
+    redraw(next);
+}
+
+QString BrokerageSettingStepView::rowExchange(const QString& rowKey) const {
+    const UserFormState& state = lastState();
+    return state.selectedBrokerageExchange ? *state.selectedBrokerageExchange : rowKey;
+}
+
+bool BrokerageSettingStepView::showsTurnover(const UserFormState& state, const QString& exchange) const {
+    if (m_shownCache && m_shownCache->exchange == exchange && m_shownCache->mode == state.brokerageViewMode &&
+        m_shownCache->settings == state.brokerageTradeSettings.constData())
+        return m_shownCache->turnover;
+    return BrkViewGetters::exchangeShowsTurnover(state, exchange) && state.brokerageViewMode != kBrkStepLot;
+}
+
+bool BrokerageSettingStepView::showsLot(const UserFormState& state, const QString& exchange) const {
+    if (m_shownCache && m_shownCache->exchange == exchange && m_shownCache->mode == state.brokerageViewMode &&
+        m_shownCache->settings == state.brokerageTradeSettings.constData())
+        return m_shownCache->lot;
+    if (!BrkViewGetters::exchangeShowsLot(state, exchange))
+        return false;
+    if (BrkViewGetters::isClientBrokerageFlow(state))
+        return state.brokerageViewMode == kBrkStepLot;
+    return state.brokerageViewMode != kBrkStepTurnover;
+}
+
+QStringList BrokerageSettingStepView::rowsFor(const UserFormState& state) const {
+    QStringList rows;
+    if (state.selectedBrokerageExchange) {
+        QSet<QString> seen;
+        for (const TradeSetting& symbol : BrkViewGetters::currentBrokerageTradeSymbols(state)) {
+            const QString key = BrokerageTradeSettingsUtil::symbolKey(symbol).trimmed();
+            if (key.isEmpty() || seen.contains(key))
+                continue;
+            seen.insert(key);
+            if (m_searchText.isEmpty() || rowTitle(state, key).toLower().contains(m_searchText))
+                rows.append(key);
+        }
+        return rows;
+    }
+    const bool client = BrkViewGetters::isClientBrokerageFlow(state);
+    for (const QString& exchange : BrkViewGetters::combinedBrokerageExchangeNames(state)) {
+        const bool fits =
+            client ? (state.brokerageViewMode == kBrkStepLot ? BrkViewGetters::exchangeShowsLot(state, exchange)
+                                                             : BrkViewGetters::exchangeShowsTurnover(state, exchange))
+                   : BrkViewGetters::exchangeSupportsBrokerageMode(state, exchange, state.brokerageViewMode);
+        if (fits && (m_searchText.isEmpty() || exchange.toLower().contains(m_searchText)))
+            rows.append(exchange);
+    }
+    return rows;
+}
+
+QString BrokerageSettingStepView::rowTitle(const UserFormState& state, const QString& rowKey) const {
+    if (!state.selectedBrokerageExchange)
+        return rowKey;
+    // The titles of the open exchange's symbols, read once per list of options.
+    const QList<BrokerageSymbolOption> options = state.brokerageSymbolOptions.value(*state.selectedBrokerageExchange);
+    if (m_titlesFor != *state.selectedBrokerageExchange || m_titleOptions != options) {
+        m_titlesFor = *state.selectedBrokerageExchange;
+        m_titleOptions = options;
+        m_titles.clear();
+        for (const BrokerageSymbolOption& option : options)
+            if (!m_titles.contains(option.id))
+                m_titles.insert(option.id, option.name.trimmed().isEmpty() ? option.id : option.name);
+    }
+    return m_titles.value(rowKey, rowKey);
+}
+
+bool BrokerageSettingStepView::rowSelected(const UserFormState& state, const QString& rowKey) const {
+    if (state.selectedBrokerageExchange)
+        return state.selectedBrokerageSymbols.contains(rowKey);
+    return BrkViewGetters::isBrokerageExchangeSelected(state, rowKey);
+}
+
+QString BrokerageSettingStepView::cellKey(const QString& rowKey, bool lot) const {
+    const UserFormState& state = lastState();
+    if (state.selectedBrokerageExchange)
+        return (lot ? QStringLiteral("sym_lo_") : QStringLiteral("sym_to_")) + *state.selectedBrokerageExchange + u'_' +
+               rowKey;
+    return (lot ? QStringLiteral("ex_lo_") : QStringLiteral("ex_to_")) + rowKey;
+}
+
+QString BrokerageSettingStepView::amountText(const UserFormState& state, const QString& rowKey, bool lot) const {
+    if (state.selectedBrokerageExchange) {
+        const TextMapMap& source = lot ? state.symbolLotBrokerageData : state.symbolBrokerageData;
+        return source.value(*state.selectedBrokerageExchange).value(rowKey).trimmed();
+    }
+    const BrokerageData* row = BrkViewGetters::brokerageRowForExchange(state, rowKey);
+    if (!row)
+        return {};
+    return (lot ? row->symbolWiseBrk : row->turnoverWise).trimmed();
+}
+
+std::optional<QString> BrokerageSettingStepView::statusFor(const UserFormState& state, const QString& rowKey) const {
+    const bool client = BrkViewGetters::isClientBrokerageFlow(state);
+    const std::optional<QString> open = state.selectedBrokerageExchange;
+    if (client) {
+        if (open) {
+            const TextSetMap modes = state.appliedBrokerageSymbolsByViewMode.value(*open);
+            for (const QString& mode : {kBrkStepTurnover, kBrkStepLot, kBrkStepBoth})
+                if (modes.value(mode).contains(rowKey))
+                    return BrkViewGetters::appliedBrokerageStatusTextForSymbol(state, *open, rowKey);
+            return std::nullopt;
+        }
+        if (brokerageStepTextSetHolds(state.appliedBrokerageExchangesByViewMode.value(state.brokerageViewMode), rowKey))
+            return BrkViewGetters::appliedBrokerageStatusTextForExchange(state, rowKey);
+        return std::nullopt;
+    }
+    const QString exchange = open ? *open : rowKey;
+    bool applied = false;
+    bool another = false;
+    if (open) {
+        applied = state.appliedBrokerageSymbols.value(*open).contains(rowKey);
+    } else if (const auto mode = BrkViewGetters::masterAppliedBrokerageModeForExchange(state, rowKey)) {
+        applied = *mode == state.brokerageViewMode;
+        another = !applied;
+    } else {
+        applied = BrkViewGetters::isAppliedBrokerageExchange(state, rowKey);
+    }
+    return BrkViewGetters::masterBrokerageTapStatus(state, applied, another,
+                                                    BrkViewGetters::brokerageSupportsCurrentMode(state, exchange));
+}
+
+QString BrokerageSettingStepView::typeText(const QString& rowKey) const {
+    const UserFormState& state = lastState();
+    const QString label = BrkViewGetters::brokerageTypeLabelForExchange(state, rowExchange(rowKey));
+    if (label != kBrkStepBoth)
+        return label;
+    return BrkViewGetters::isClientBrokerageFlow(state) ? QStringLiteral("Turnover Wise / Lot Wise")
+                                                        : state.brokerageViewMode;
+}
+
+QString BrokerageSettingStepView::parentHint(const QString& rowKey) const {
+    const UserFormState& state = lastState();
+    if (state.selectedBrokerageExchange)
+        return {};
+    QStringList parts;
+    if (showsTurnover(state, rowKey))
+        if (const auto value = UserFormStateExchangeGetters::parentTurnoverBrokerageValue(state, rowKey); value)
+            parts.append(QStringLiteral("Parent T/O: %1").arg(*value));
+    if (showsLot(state, rowKey))
+        if (const auto value = UserFormStateExchangeGetters::parentLotBrokerageValue(state, rowKey); value)
+            parts.append(QStringLiteral("Parent Lot: %1").arg(*value));
+    return parts.join(QStringLiteral(" | "));
+}
+
+QString BrokerageSettingStepView::statusText(const QString& rowKey) const {
+    return statusFor(lastState(), rowKey).value_or(QString());
+}
+
+void BrokerageSettingStepView::redraw(const UserFormState& state) {
+    // Every symbol row of an open exchange shows the same amounts: asked once per drawing.
+    m_shownCache.reset();
+    if (state.selectedBrokerageExchange) {
+        const QString open = *state.selectedBrokerageExchange;
+        const bool turnover = showsTurnover(state, open);
+        const bool lot = showsLot(state, open);
+        m_shownCache =
+            ShownAmounts{open, state.brokerageViewMode, state.brokerageTradeSettings.constData(), turnover, lot};
+    }
+    const bool pageLoading = state.isLoadingExchangeGroups || state.isLoadingBrokerageTradeSettings;
+    m_pageStack->setCurrentIndex(pageLoading ? 0 : 1);
+    const bool client = BrkViewGetters::isClientBrokerageFlow(state);
+
+    // The offered modes and the one shown.
+    const QStringList offered =
+        client ? QStringList{kBrkStepTurnover, kBrkStepLot} : BrkViewGetters::effectiveBrokerageViewModes(state);
+    if (offered != m_offered) {
+        m_offered = offered;
+        rebuildModeSwitch(offered);
+    }
+    if (client) {
+        m_shownMode = state.brokerageViewMode == kBrkStepLot ? kBrkStepLot : kBrkStepTurnover;
+        m_bulkMode = m_shownMode;
+    } else if (offered.contains(state.brokerageViewMode) || offered.isEmpty()) {
+        m_shownMode = state.brokerageViewMode;
+        m_modeFixSent = false;
+    } else {
+        m_shownMode = offered.first();
+        if (!m_modeFixSent && !pageLoading) {
+            m_modeFixSent = true;
+            QTimer::singleShot(0, this, [this, mode = m_shownMode] {
+                if (isVisible() || !parentWidget() || parentWidget()->isVisible())
+                    send(UpdateBrokerageViewModeEvent{mode});
+            });
+        }
+    }
+    if (!client && m_shownMode != kBrkStepBoth && !m_shownMode.isEmpty())
+        m_bulkMode = m_shownMode;
+    for (QPushButton* button : std::as_const(m_modeButtons)) {
+        const bool on = button->text() == m_shownMode;
+        button->setChecked(on);
+        QFont font = button->font();
+        font.setBold(on);
+        button->setFont(font);
+    }
+
+    const bool open = state.selectedBrokerageExchange.has_value();
+    m_detailBack->setVisible(open);
+    if (open)
+        m_detailBack->setText(QStringLiteral("\u2190  Brokerage Settings (%1)").arg(*state.selectedBrokerageExchange));
+    m_search->lineEdit()->setPlaceholderText(open ? QStringLiteral("Search symbol")
+                                                  : QStringLiteral("Search exchange"));
+    const bool masterBoth = !client && state.brokerageViewMode == kBrkStepBoth;
+    m_bulkLot->setVisible(masterBoth);
+    m_bulkAmount->lineEdit()->setPlaceholderText(
+        masterBoth ? QStringLiteral("Turnover Amount")
+                   : (m_bulkMode == kBrkStepLot ? QStringLiteral("Lot amount") : QStringLiteral("Turnover Amount")));
+
+    m_tableStack->setCurrentIndex(state.isLoadingBrokerageSymbols ? 0 : 1);
+
+    const QStringList rows = rowsFor(state);
+    m_tableStack->parentWidget()->setFixedHeight(userFormTableHeight(
+        int(rows.size()) + (state.isLoadingMoreBrokerageTradeSettings ? 1 : 0), 52, open ? 600 : 640));
+    m_recordCount->setText(QStringLiteral("%1 %2")
+                               .arg(rows.size())
+                               .arg(rows.size() == 1 ? QStringLiteral("record") : QStringLiteral("records")));
+
+    // Columns: the amount columns show when at least one listed row shows that amount.
+    bool turnoverColumn = false;
+    bool lotColumn = false;
+    for (const QString& row : rows) {
+        turnoverColumn = turnoverColumn || showsTurnover(state, rowExchange(row));
+        lotColumn = lotColumn || showsLot(state, rowExchange(row));
+    }
+    QStringList listed = rows;
+    const bool moreRow = !open && state.isLoadingMoreBrokerageTradeSettings;
+    if (moreRow)
+        listed.append(kBrkStepMoreRow);
+
+    // Rows are handed over afresh only when what they hold changes shape (rows, columns, which
+    // amount each shows); a typed amount only repaints, so the field being typed in stays.
+    QString signature = (open ? *state.selectedBrokerageExchange : QString()) + u'|' + state.brokerageViewMode + u'|' +
+                        QString::number(turnoverColumn) + QString::number(lotColumn);
+    for (const QString& row : listed)
+        signature += u'|' + row + QString::number(showsTurnover(state, rowExchange(row))) +
+                     QString::number(showsLot(state, rowExchange(row)));
+    m_rowKeys = rows;
+    if (signature != m_rowsSignature) {
+        const bool newTable = m_rowsSignature.section(u'|', 0, 1) != signature.section(u'|', 0, 1);
+        m_rowsSignature = signature;
+        QList<ViewTableColumn> columns;
+        columns.append(userFormStepTickColumn(
+            [this] {
+                return allUserFormStepRowsTicked(m_rowKeys,
+                                                 [this](const QString& row) { return rowSelected(lastState(), row); });
+            },
+            [this] { tapHeaderTick(); }));
+        columns.append({QStringLiteral("name"), open ? QStringLiteral("Symbol") : QStringLiteral("Exchange"), 180});
+        columns.append({QStringLiteral("status"), QStringLiteral("Status"), 220});
+        columns.append({QStringLiteral("type"), QStringLiteral("Type"), 170});
+        if (turnoverColumn)
+            columns.append({QStringLiteral("amount"), QStringLiteral("Amount (Rs)"), 150});
+        if (lotColumn)
+            columns.append({QStringLiteral("lot"), QStringLiteral("Lot (Amt.)"), 150});
+        for (ViewTableColumn& column : columns)
+            column.sortable = false;
+        UserFormStepRowFunctions functions;
+        functions.cellBuilder = [this](const UserFormStepRow& row, const ViewTableColumn& column) -> CellContent {
+            const UserFormState& now = lastState();
+            if (row.key == kBrkStepMoreRow)
+                return CellContent::textCell(column.id == u"name" ? QStringLiteral("Loading...") : QString());
+            const QString exchange = rowExchange(row.key);
+            const ThemePalette& palette = ThemePalette::of(this);
+            if (column.id == u"name") {
+                const QString title = rowTitle(now, row.key);
+                if (now.selectedBrokerageExchange)
+                    return CellContent::textCell(title);
+                const QString hint = parentHint(row.key);
+                const QColor link = palette.role(VisualRole::accentText);
+                const QColor muted = palette.role(VisualRole::mutedText);
+                CellContent cell = CellContent::customCell(
+                    [title, hint, link, muted](QPainter& painter, const QRectF& rect, bool) {
+                        painter.save();
+                        QFont font = painter.font();
+                        font.setUnderline(true);
+                        font.setWeight(QFont::DemiBold);
+                        painter.setFont(font);
+                        painter.setPen(link);
+                        const QRectF top(rect.left() + 6, rect.top(), rect.width() - 12,
+                                         hint.isEmpty() ? rect.height() : rect.height() * 0.55);
+                        painter.drawText(top, Qt::AlignLeft | (hint.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
+                                         title + QStringLiteral("  \u203a"));
+                        if (!hint.isEmpty()) {
+                            QFont small = painter.font();
+                            small.setUnderline(false);
+                            small.setWeight(QFont::Normal);
+                            small.setPointSizeF(std::max(7.0, small.pointSizeF() - 2));
+                            painter.setFont(small);
+                            painter.setPen(muted);
+                            painter.drawText(QRectF(top.left(), top.bottom() + 2, top.width(), rect.height() * 0.4),
+                                             Qt::AlignLeft | Qt::AlignTop, hint);
+                        }
+                        painter.restore();
+                    },
+                    title + u' ' + hint);
+                cell.onTapAt = [this, key = row.key](QPointF, QSizeF) { tapName(key); };
+                return cell;
+            }
+            if (column.id == u"status") {
+                const std::optional<QString> status = statusFor(now, row.key);
+                if (!status)
+                    return CellContent::textCell(QString());
+                const bool applied = status->startsWith(QStringLiteral("Applied"));
+                const QColor colour = palette.role(applied ? VisualRole::accentText : VisualRole::negativeText);
+                CellContent cell = CellContent::customCell(
+                    [text = *status, colour](QPainter& painter, const QRectF& rect, bool) {
+                        paintBrokeragePill(painter, rect, text, colour, false);
+                    },
+                    *status);
+                cell.onTapAt = [this, key = row.key](QPointF, QSizeF) { tapStatus(key); };
+                return cell;
+            }
+            if (column.id == u"type") {
+                const QString text = typeText(row.key);
+                const QColor colour = palette.role(VisualRole::text);
+                return CellContent::customCell(
+                    [text, colour](QPainter& painter, const QRectF& rect, bool) {
+                        paintBrokeragePill(painter, rect, text, colour, true);
+                    },
+                    text);
+            }
+            if (column.id == u"amount" && !showsTurnover(now, exchange))
+                return CellContent::textCell(QStringLiteral("-"));
+            if (column.id == u"lot" && !showsLot(now, exchange))
+                return CellContent::textCell(QStringLiteral("-"));
+            return CellContent::textCell(QString());
+        };
+        setUserFormStepTableRows(*m_table, *m_editors, columns, listed, std::move(functions),
+                                 newTable ? ++m_generation : m_generation);
+    } else {
+        repaintUserFormStepTableRows(*m_table, int(listed.size()));
+    }
+    refreshEditors(state);
+}
+
+QWidget* BrokerageSettingStepView::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
+    if (rowKey == kBrkStepMoreRow)
+        return nullptr;
+    const UserFormState& state = lastState();
+    const QString exchange = rowExchange(rowKey);
+    if (columnId == u"checkbox")
+        return makeUserFormStepTickEditor(
+            QStringLiteral("brokerageTick"), rowSelected(state, rowKey), this,
+            [this, rowKey](bool ticked) {
+                if (lastState().selectedBrokerageExchange)
+                    send(UpdateSymbolBrokerageEvent{rowKey, ticked});
+                else
+                    send(UpdateBrokerageEvent{rowKey, ticked});
+            },
+            parent);
+    const bool lot = columnId == u"lot";
+    if (lot ? !showsLot(state, exchange) : !showsTurnover(state, exchange))
+        return nullptr;
+    auto* holder = new QWidget(parent);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(4, 0, 8, 0);
+    CustomInputField* field =
+        makeUserFormStepCellField(cellKey(rowKey, lot), BrokerageSettingsInputFormatters::enteredAmount(), holder);
+    field->lineEdit()->setText(amountText(state, rowKey, lot));
+    line->addWidget(field);
+    refreshEditor(state, rowKey, columnId, holder);
+    onUserFormFieldEdited(field, this, [this, rowKey, lot](const QString& text) {
+        const UserFormState& now = lastState();
+        const QString kind = lot ? QStringLiteral("lot") : QStringLiteral("turnover");
+        if (now.selectedBrokerageExchange)
+            send(UpdateSymbolBrokerageValueEvent{*now.selectedBrokerageExchange, rowKey, kind, text});
+        else
+            send(UpdateExchangeBrokerageValueEvent{rowKey, kind, text});
+    });
+    return holder;
+}
+
+void BrokerageSettingStepView::refreshEditors(const UserFormState& state) {
+    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
+        refreshEditor(state, rowKey, columnId, editor);
+    });
+}
+
+void BrokerageSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
+                                             QWidget* editor) const {
+    if (columnId == u"checkbox") {
+        refreshUserFormStepTick(editor, rowSelected(state, rowKey));
+        return;
+    }
+    auto* field = editor->findChild<CustomInputField*>();
+    if (!field)
+        return;
+    const bool lot = columnId == u"lot";
+    const QString value = amountText(state, rowKey, lot);
+    setUserFormFieldText(field->lineEdit(), value);
+    const QString exchange = rowExchange(rowKey);
+    std::optional<BrokerageNumber> minimum;
+    if (state.selectedBrokerageExchange)
+        minimum = lot ? BrokerageFloorRules::effectiveSymbolLotMinFor(state, exchange, rowKey)
+                      : BrokerageFloorRules::effectiveSymbolTurnoverMinFor(state, exchange, rowKey);
+    else
+        minimum = lot ? BrokerageFloorRules::effectiveLotMinForExchange(state, exchange)
+                      : BrokerageFloorRules::effectiveTurnoverMinForExchange(state, exchange);
+    field->lineEdit()->setPlaceholderText(minimum ? minimum->toText() : QString());
+    const bool bad = BrokerageTradeSettingsUtil::isBelowMin(value, minimum) ||
+                     (!value.isEmpty() && !BrokerageTradeSettingsUtil::isValidEnteredAmount(value));
+    if (field->options().hasError != bad)
+        field->setError(bad);
+}
+
+QWidget* BrokerageSettingStepView::cellEditor(const QString& rowKey, const QString& columnId) const {
+    return userFormStepCellEditor(m_editors->editor(rowKey, columnId), columnId);
+}
+
+int BrokerageSettingStepView::placedEditorCount() const {
+    return m_editors->count();
+}
+
+QStringList BrokerageSettingStepView::shownColumns() const {
+    QStringList ids;
+    for (const ViewTableColumn& column : m_table->model().columns())
+        ids.append(column.id);
+    return ids;
+}
+
+QString BrokerageSettingStepView::shownMessage() const {
+    return m_pageStack->currentIndex() == 0 ? m_pageMessage->text() : QString();
+}
+
+bool BrokerageSettingStepView::symbolsLoadingShown() const {
+    return m_pageStack->currentIndex() == 1 && m_tableStack->currentIndex() == 0;
+}
+
+bool BrokerageSettingStepView::emptyShown() const {
+    return m_table->model().rowCount() == 0;
+}
+
+QString BrokerageSettingStepView::recordCountText() const {
+    return m_recordCount->text();
+}
+
+void BrokerageSettingStepView::tapName(const QString& rowKey) {
+    if (!lastState().selectedBrokerageExchange)
+        send(SelectBrokerageExchangeEvent{rowKey});
+}
+
+void BrokerageSettingStepView::tapStatus(const QString& rowKey) {
+    const UserFormState& state = lastState();
+    if (!statusFor(state, rowKey))
+        return;
+    if (!BrkViewGetters::isClientBrokerageFlow(state)) {
+        send(ToggleBrokerageStatusEvent{rowExchange(rowKey), state.selectedBrokerageExchange ? rowKey : QString()});
+        return;
+    }
+    if (state.selectedBrokerageExchange)
+        send(UpdateSymbolBrokerageEvent{rowKey, false});
+    else
+        send(UpdateBrokerageEvent{rowKey, false});
+}
+
+void BrokerageSettingStepView::tapHeaderTick() {
+    const UserFormState& state = lastState();
+    const bool all = allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
+    if (state.selectedBrokerageExchange)
+        send(ToggleAllBrokerageSymbolsEvent{!all});
+    else
+        send(ToggleAllBrokerageExchangesEvent{!all, m_rowKeys});
+}
+
+} // namespace brakenvale

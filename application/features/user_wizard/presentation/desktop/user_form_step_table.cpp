@@ -1,0 +1,197 @@
+#include "features/user_wizard/presentation/desktop/user_form_step_table.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/app_checkbox.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/table_cell_editors.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace {
+
+void paintUserFormStepNameCell(QPainter& painter, const QRectF& rect, const QString& name, bool link,
+                               const QString& hint, const QString& mark, const QColor& linkColour,
+                               const QColor& textColour, const QColor& mutedColour, const QColor& markColour) {
+    painter.save();
+    const QRectF box = rect.adjusted(6, 4, -6, -4);
+    const int lines = 1 + (hint.isEmpty() ? 0 : 1) + (mark.isEmpty() ? 0 : 1);
+    const double lineHeight = box.height() / lines;
+    QFont font = painter.font();
+    font.setWeight(QFont::DemiBold);
+    font.setUnderline(link);
+    painter.setFont(font);
+    painter.setPen(link ? linkColour : textColour);
+    double top = box.top();
+    const QFontMetricsF metrics(font);
+    painter.drawText(QRectF(box.left(), top, box.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(name, Qt::ElideRight, box.width()));
+    top += lineHeight;
+    QFont small = font;
+    small.setUnderline(false);
+    small.setWeight(QFont::Normal);
+    small.setPointSizeF(std::max(7.0, font.pointSizeF() - 2));
+    painter.setFont(small);
+    const QFontMetricsF smallMetrics(small);
+    if (!hint.isEmpty()) {
+        painter.setPen(mutedColour);
+        painter.drawText(QRectF(box.left(), top, box.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         smallMetrics.elidedText(hint, Qt::ElideRight, box.width()));
+        top += lineHeight;
+    }
+    if (!mark.isEmpty()) {
+        painter.setPen(markColour);
+        painter.drawText(QRectF(box.left(), top, box.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         smallMetrics.elidedText(mark, Qt::ElideRight, box.width()));
+    }
+    painter.restore();
+}
+
+} // namespace
+
+CellContent userFormStepNameCell(const QWidget* themed, const UserFormStepNameCell& shown,
+                                 std::function<void()> tapName, std::function<void()> tapMark) {
+    const ThemePalette& palette = ThemePalette::of(themed);
+    const QColor link = palette.role(VisualRole::accentText);
+    const QColor text = palette.role(VisualRole::text);
+    const QColor muted = palette.role(VisualRole::mutedText);
+    CellContent cell = CellContent::customCell(
+        [shown, link, text, muted](QPainter& painter, const QRectF& rect, bool) {
+            paintUserFormStepNameCell(painter, rect, shown.name, shown.link, shown.hint, shown.mark, link, text, muted,
+                                      link);
+        },
+        QStringList{shown.name, shown.hint, shown.mark}.join(u' ').simplified());
+    cell.onTapAt = [marked = !shown.mark.isEmpty(), link = shown.link, markFrom = shown.markFrom,
+                    tapName = std::move(tapName), tapMark = std::move(tapMark)](QPointF at, QSizeF size) {
+        if (marked && at.y() > size.height() * markFrom)
+            tapMark();
+        else if (link)
+            tapName();
+    };
+    return cell;
+}
+
+QWidget* makeUserFormStepTickEditor(const QString& name, bool ticked, QObject* receiver,
+                                    std::function<void(bool)> onChange, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(8, 0, 0, 0);
+    auto* check = new AppCheckbox(ticked, {}, holder);
+    check->setObjectName(name);
+    line->addWidget(check);
+    line->addStretch(1);
+    QObject::connect(check, &AppCheckbox::changed, receiver, std::move(onChange));
+    return holder;
+}
+
+CustomInputField* makeUserFormStepCellField(const QString& name, const InputFormatterList& formatters,
+                                            QWidget* holder) {
+    CustomInputFieldOptions options;
+    options.height = 30;
+    options.fillWidth = true;
+    options.showErrorText = false;
+    options.formatters = formatters;
+    auto* field = new CustomInputField(options, holder);
+    field->setObjectName(name);
+    return field;
+}
+
+UserFormStepPage makeUserFormStepPage(QWidget* step, int loadingHeight) {
+    auto* outer = new QVBoxLayout(step);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QWidget* panel = makeUserFormPanel(step);
+    outer->addWidget(panel, 1);
+    UserFormStepPage frame;
+    frame.stack = new QStackedLayout(panel);
+    QLabel* loading = makeUserFormStepCentredLabel(QStringLiteral("Loading..."), panel);
+    loading->setMinimumHeight(loadingHeight);
+    frame.stack->addWidget(loading);
+    frame.page = new QWidget(panel);
+    frame.stack->addWidget(frame.page);
+    frame.column = new QVBoxLayout(frame.page);
+    frame.column->setContentsMargins(16, 16, 16, 16);
+    frame.column->setSpacing(10);
+    return frame;
+}
+
+QPushButton* makeUserFormStepBackLink(const QString& name, QWidget* parent, QObject* receiver,
+                                      std::function<void()> onClick) {
+    auto* link = new QPushButton(parent);
+    link->setObjectName(name);
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    QObject::connect(link, &QPushButton::clicked, receiver, std::move(onClick));
+    return link;
+}
+
+QLabel* makeUserFormStepCentredLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+bool allUserFormStepRowsTicked(const QStringList& rows, const std::function<bool(const QString&)>& selected) {
+    bool all = !rows.isEmpty();
+    for (const QString& row : rows)
+        all = all && selected(row);
+    return all;
+}
+
+ViewTableColumn userFormStepTickColumn(std::function<bool()> allTicked, std::function<void()> tap) {
+    ViewTableColumn tick{QStringLiteral("checkbox"), QString(), 44};
+    tick.sortable = false;
+    tick.headerContent = HeaderContent{[allTicked](QPainter& painter, const QRectF& cell, bool dark) {
+                                           TableSelectionCheckbox::paint(painter, cell, allTicked() ? 1.0 : 0.0, dark);
+                                       },
+                                       std::move(tap)};
+    return tick;
+}
+
+void setUserFormStepTableRows(ViewDataTable& table, TableCellEditors& editors, const QList<ViewTableColumn>& columns,
+                              const QStringList& rows, UserFormStepRowFunctions functions, quint64 generation) {
+    std::vector<UserFormStepRow> tableRows;
+    tableRows.reserve(std::size_t(rows.size()));
+    for (const QString& row : rows)
+        tableRows.push_back({row});
+    functions.rowKey = [](const UserFormStepRow& row) { return row.key; };
+    editors.clear();
+    table.setColumns(columns);
+    table.setRows(std::make_shared<TableRows<UserFormStepRow>>(std::move(tableRows), std::move(functions)), generation);
+    editors.place();
+}
+
+void repaintUserFormStepTableRows(ViewDataTable& table, int count) {
+    QList<int> all;
+    all.reserve(count);
+    for (int i = 0; i < count; ++i)
+        all.append(i);
+    table.updateRows(all);
+    table.header().update();
+}
+
+void refreshUserFormStepTick(QWidget* editor, bool ticked) {
+    if (auto* check = editor->findChild<AppCheckbox*>())
+        check->setValue(ticked);
+}
+
+QWidget* userFormStepCellEditor(QWidget* holder, const QString& columnId) {
+    if (!holder)
+        return nullptr;
+    if (columnId == u"checkbox")
+        return holder->findChild<AppCheckbox*>();
+    return holder->findChild<CustomInputField*>();
+}
+
+} // namespace brakenvale

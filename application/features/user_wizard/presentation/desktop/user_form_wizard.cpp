@@ -1,0 +1,277 @@
+#include "features/user_wizard/presentation/desktop/user_form_wizard.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "features/user_directory/create_user_dialog_header.h"
+#include "features/user_wizard/presentation/create_user_wizard_pages.h"
+#include "features/user_wizard/presentation/desktop/profile_summary_view.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_rules.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_views.h"
+#include "features/user_wizard/presentation/user_form_bloc.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace {
+
+// The heading of a page: a tinted tile and the page's title ("Review & Submit" for the review).
+class UserWizardPageHeader final : public QWidget {
+public:
+    explicit UserWizardPageHeader(const QString& title, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("wizard_page_header"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(48, 0, 0, 0);
+        auto* label = new QLabel(title == QLatin1String("Review") ? QStringLiteral("Review & Submit") : title, this);
+        label->setObjectName(QStringLiteral("wizard_page_title"));
+        label->setFont(widget_tokens::openSans({.fontSize = 16, .fontWeight = 700}).font);
+        row->addWidget(label, 1);
+        setFixedHeight(36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ThemePalette palette = ThemePalette::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(palette.role(VisualRole::accent), 0.12));
+        p.drawRoundedRect(QRectF(0, 0, 36, 36), 10, 10);
+    }
+};
+
+QStringList userWizardSectionsOf(const UserFormState& state, bool reviewOpen) {
+    if (reviewOpen)
+        return {};
+    const auto page =
+        CreateUserWizardPages::pageForStep(CreateUserWizardPages::fromTitles(state.stepTitles), state.currentStep);
+    return page ? page->sectionTitles : QStringList();
+}
+
+} // namespace
+
+UserFormWizardDriver::UserFormWizardDriver(std::shared_ptr<UserFormBloc> bloc, QObject* parent)
+    : WizardFrameDriver(parent), m_bloc(std::move(bloc)) {
+    CreateUserWizardAdvanceHooks hooks;
+    std::weak_ptr<UserFormBloc> weak = m_bloc;
+    hooks.send = [weak](UserFormEvent event) {
+        if (std::shared_ptr<UserFormBloc> b = weak.lock())
+            b->add(std::move(event));
+    };
+    hooks.currentState = [weak] {
+        std::shared_ptr<UserFormBloc> b = weak.lock();
+        return b ? b->state() : UserFormState{};
+    };
+    hooks.isShown = [this] { return !m_shown || m_shown(); };
+    hooks.showSummaryDialog = [this] {
+        if (m_showSummary)
+            m_showSummary();
+    };
+    m_advance = std::make_unique<CreateUserWizardAdvance>(std::move(hooks));
+    m_advance->setOnLockChanged([this] { Q_EMIT changed(); });
+    m_last = m_bloc->state();
+    connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserFormWizardDriver::onState);
+}
+
+UserFormWizardDriver::~UserFormWizardDriver() {
+    m_advance->setOnLockChanged({});
+}
+
+void UserFormWizardDriver::onState() {
+    const UserFormState previous = m_last;
+    const UserFormState state = m_bloc->state();
+    m_last = state;
+    const bool relevant = previous.currentStep != state.currentStep ||
+                          isNavigationBusy(previous) != isNavigationBusy(state) || previous.error != state.error ||
+                          previous.isValidatingDraft != state.isValidatingDraft ||
+                          previous.draftPreview != state.draftPreview;
+    if (relevant) {
+        if (CreateUserWizardAdvance::shouldOpenInlineReview(previous, state))
+            m_reviewOpen = true;
+        m_advance->onTransition(state);
+        m_advance->settlePrimaryLock(previous, state);
+    }
+    Q_EMIT changed();
+    if (state.isSuccess && !previous.isSuccess && !m_succeeded) {
+        m_succeeded = true;
+        Q_EMIT succeeded(state);
+    }
+}
+
+void UserFormWizardDriver::send(UserFormEvent event) {
+    m_bloc->add(std::move(event));
+}
+
+QList<WizardFramePage> UserFormWizardDriver::pages() const {
+    QList<WizardFramePage> out;
+    for (const CreateUserWizardPage& page : CreateUserWizardPages::displayPages(m_last.stepTitles, m_last.isEditMode))
+        out.append({page.title, page.isPlaceholder});
+    return out;
+}
+
+int UserFormWizardDriver::currentPage() const {
+    return CreateUserWizardPages::displayIndex(
+        m_last.currentStep, CreateUserWizardPages::displayPages(m_last.stepTitles, m_last.isEditMode), m_reviewOpen);
+}
+
+QString UserFormWizardDriver::bodyKey() const {
+    if (m_reviewOpen)
+        return QStringLiteral("review");
+    const auto page =
+        CreateUserWizardPages::pageForStep(CreateUserWizardPages::fromTitles(m_last.stepTitles), m_last.currentStep);
+    return page ? page->title : QString();
+}
+
+QWidget* UserFormWizardDriver::createBody(QWidget* parent) {
+    auto* body = new QWidget(parent);
+    body->setObjectName(QStringLiteral("wizard_page"));
+    body->setProperty("pageKey", bodyKey());
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    const QStringList sections = userWizardSectionsOf(m_last, m_reviewOpen);
+    const bool personalAndSharing = sections.contains(QLatin1String("Personal Details")) &&
+                                    sections.contains(QLatin1String("Profit & Loss Sharing Details"));
+    const auto page =
+        CreateUserWizardPages::pageForStep(CreateUserWizardPages::fromTitles(m_last.stepTitles), m_last.currentStep);
+    const QString title = m_reviewOpen ? QStringLiteral("Review") : (page ? page->title : QString());
+    if (!title.isEmpty() && !personalAndSharing) {
+        column->addWidget(new UserWizardPageHeader(title, body));
+        column->addSpacing(2);
+    }
+    for (const QString& title : sections) {
+        if (QWidget* step = createUserFormStepView(title, *m_bloc, body))
+            column->addWidget(step);
+    }
+    if (m_reviewOpen)
+        column->addWidget(new ProfileSummaryView(*m_bloc, false, body));
+    column->addStretch(1);
+    return body;
+}
+
+QString UserFormWizardDriver::primaryLabel() const {
+    return CreateUserWizardAdvance::labelOf(m_last, m_reviewOpen);
+}
+
+bool UserFormWizardDriver::canPressPrimary() const {
+    // The personal details keep the button back while a required group is incomplete.
+    const bool allows = m_allows ? m_allows(m_last) : PersonalDetailsCreateRequirements::allowsNext(m_last);
+    return CreateUserWizardAdvance::canTap(m_last, m_reviewOpen, allows);
+}
+
+bool UserFormWizardDriver::busy() const {
+    return isNavigationBusy(m_last) || m_advance->primaryLocked();
+}
+
+bool UserFormWizardDriver::backShown() const {
+    return m_reviewOpen || m_last.selectedBrokerageExchange.has_value() ||
+           CreateUserWizardPages::previousPageStep(m_last.currentStep, m_last.stepTitles).has_value();
+}
+
+QString UserFormWizardDriver::inlineMessage() const {
+    return m_last.error.value_or(QString());
+}
+
+bool UserFormWizardDriver::loading() const {
+    return m_last.isEditMode && m_last.isLoadingEditDetails;
+}
+
+bool UserFormWizardDriver::pageTappable(int index) const {
+    if (!m_last.isEditMode)
+        return false;
+    const auto pages = CreateUserWizardPages::displayPages(m_last.stepTitles, true);
+    return index >= 0 && index < pages.size() && !pages[index].isPlaceholder && pages[index].firstStepIndex >= 0;
+}
+
+void UserFormWizardDriver::primary() {
+    if (m_reviewOpen) {
+        if (!m_last.isSubmitting)
+            send(SubmitFormEvent{});
+        return;
+    }
+    m_advance->onPrimary(m_last);
+}
+
+void UserFormWizardDriver::back() {
+    if (m_reviewOpen) {
+        m_reviewOpen = false;
+        Q_EMIT changed();
+        return;
+    }
+    if (!m_last.selectedBrokerageExchange) {
+        m_advance->cancel();
+        // To the first step of the page before, not one step: on a page of two steps, one step
+        // back would stay on the same page.
+        PreviousStepEvent event;
+        event.toStep = CreateUserWizardPages::previousPageStep(m_last.currentStep, m_last.stepTitles);
+        if (!event.toStep)
+            return;
+        send(event);
+    } else {
+        send(CloseBrokerageExchangeDetailEvent{});
+    }
+}
+
+void UserFormWizardDriver::tapPage(int index) {
+    if (!pageTappable(index))
+        return;
+    const int step = CreateUserWizardPages::displayPages(m_last.stepTitles, true)[index].firstStepIndex;
+    m_advance->cancel();
+    m_reviewOpen = false;
+    if (!m_last.isEditMode || isNavigationBusy(m_last) || step == m_last.currentStep || step < 0 ||
+        step >= m_last.totalSteps) {
+        Q_EMIT changed();
+        return;
+    }
+    send(ClearUserFormErrorEvent{});
+    send(UpdateStepEvent{step});
+    Q_EMIT changed();
+}
+
+QString UserFormWizard::adminEditTitle(const QString& username) {
+    const QString name = username.trimmed();
+    return name.isEmpty() ? QStringLiteral("Edit Admin") : QStringLiteral("Edit Admin - ") + name;
+}
+
+UserFormWizard::UserFormWizard(std::shared_ptr<UserFormBloc> bloc, UserFormWizardOptions options, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("user_form_wizard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_driver = new UserFormWizardDriver(std::move(bloc), this);
+    m_driver->setShownCheck([self = QPointer<UserFormWizard>(this)] { return self && self->isVisible(); });
+    m_frame = new WizardFrame(m_driver,
+                              {.backLabel = QStringLiteral("\u2190  Back"),
+                               .nextLabel = QStringLiteral("Next  \u2192"),
+                               .busyLabel = QStringLiteral("Loading...")},
+                              this);
+    m_header = new CreateUserDialogHeader({.title = options.title, .icon = CreateUserDialogHeader::Icon::person});
+    if (options.onMinimize) {
+        auto* minimize = new QToolButton(m_header);
+        minimize->setObjectName(QStringLiteral("dialog_minimize"));
+        minimize->setText(QStringLiteral("\u2013"));
+        minimize->setToolTip(QStringLiteral("Minimize"));
+        minimize->setAccessibleName(QStringLiteral("Minimize"));
+        minimize->setAutoRaise(true);
+        minimize->setCursor(Qt::PointingHandCursor);
+        if (auto* row = qobject_cast<QHBoxLayout*>(m_header->layout()))
+            row->insertWidget(row->count() - 1, minimize);
+        connect(minimize, &QToolButton::clicked, this, [onMinimize = options.onMinimize] { onMinimize(); });
+        m_minimize = minimize;
+    }
+    if (options.onClose)
+        connect(m_header, &CreateUserDialogHeader::closeRequested, this, [onClose = options.onClose] { onClose(); });
+    m_frame->setHeader(m_header);
+    auto* loadingBody = new QLabel(QStringLiteral("Loading..."));
+    loadingBody->setObjectName(QStringLiteral("wizard_loading"));
+    loadingBody->setAlignment(Qt::AlignCenter);
+    m_frame->setLoadingBody(loadingBody);
+    column->addWidget(m_frame, 1);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,118 @@
+// The wizard's equity step: applying the equity table and its save.
+#include "features/user_wizard/presentation/user_form_brokerage_internal.h"
+
+namespace brakenvale {
+
+using namespace user_form;
+
+void UserFormTradingSteps::onApplyEquity(const UserFormEmitter& emit, const ApplyEquitySettingsEvent& event) {
+    using EqGetters = UserFormStateEquityGetters;
+    const UserFormState state = emit.state();
+    const bool onSymbols = state.selectedEquityExchange.has_value();
+    if (onSymbols ? state.selectedEquitySymbols.isEmpty() : state.selectedEquityExchanges.isEmpty()) {
+        emit(state.copyWith(
+            [](UserFormState& n) { n.error = QStringLiteral("Please select at least one row to apply."); }));
+        return;
+    }
+    // Only the values typed go onto the ticked rows; what was there stays otherwise.
+    const auto fill = [&](EquitySettingValues into) {
+        for (const QString& key : EqGetters::fieldKeys()) {
+            const QString typed = EqGetters::fieldValue(event.values, key).trimmed();
+            if (!typed.isEmpty())
+                into = EqGetters::withField(into, key, typed);
+        }
+        return into;
+    };
+    UserFormState next = state.copy();
+    if (onSymbols) {
+        const QString exchange = *state.selectedEquityExchange;
+        QHash<QString, QString> names;
+        for (const TradeSetting& symbol : EqGetters::currentEquityTradeSymbols(state))
+            names.insert(BrkUtil::symbolKey(symbol), symbol.symbol.value_or(QString()).trimmed());
+        OrderedMap<QString, EquitySettingValues> symbols = state.equitySymbolData.value(exchange);
+        TextSet applied = state.appliedEquitySymbols.value(exchange);
+        for (const QString& key : state.selectedEquitySymbols) {
+            const EquitySettingValues values = fill(symbols.value(key));
+            const QString name = names.value(key).isEmpty() ? key : names.value(key);
+            next.equitySymbolData.insert(exchange, symbols); // the rows filled so far, for the floors
+            if (const auto error =
+                    EqGetters::rowError(name, values, false, EqGetters::equitySymbolIntradayFloor(next, exchange, key),
+                                        EqGetters::equitySymbolCarryForwardFloor(next, exchange, key))) {
+                emit(state.copyWith([&](UserFormState& n) { n.error = *error; }));
+                return;
+            }
+            if (!EqGetters::isEmpty(values))
+                symbols.insert(key, values);
+            applied.insert(key);
+        }
+        next.equitySymbolData.insert(exchange, symbols);
+        next.appliedEquitySymbols.insert(exchange, applied);
+        next.selectedEquitySymbols.clear();
+        emit(next);
+        return;
+    }
+    for (const QString& exchange : state.selectedEquityExchanges) {
+        const EquitySettingValues values = fill(state.equityExchangeData.value(exchange));
+        if (const auto error =
+                EqGetters::rowError(exchange, values, true, EqGetters::equityIntradayFloor(state, exchange),
+                                    EqGetters::equityCarryForwardFloor(state, exchange))) {
+            emit(state.copyWith([&](UserFormState& n) { n.error = *error; }));
+            return;
+        }
+        next.equityExchangeData.insert(exchange, values);
+        next.appliedEquityExchanges.insert(exchange);
+    }
+    next.selectedEquityExchanges.clear();
+    emit(next);
+}
+
+QCoro::Task<> UserFormTradingSteps::saveEquityStep(UserFormBloc& bloc, UserFormEmitter emit) {
+    const UserFormServices& services = bloc.services();
+    const UserFormState state = emit.state();
+    const QStringList equity = UserFormBrokerageRequests::allowedEquityExchanges(state);
+    const auto advance = [&] {
+        emitChange(emit, [](UserFormState& n) {
+            n.isSavingSection = false;
+            n.selectedEquityExchange.reset();
+            if (n.isEditMode && n.currentStep == n.totalSteps - 1)
+                n.isSuccess = true;
+            else
+                n.currentStep = std::min(n.currentStep + 1, n.totalSteps - 1);
+        });
+    };
+    if (equity.isEmpty()) {
+        advance();
+        co_return;
+    }
+    QStringList unapplied;
+    for (const QString& name : equity)
+        if (!state.appliedEquityExchanges.contains(name))
+            unapplied.append(name);
+    if (!unapplied.isEmpty()) {
+        bloc.emitError(emit, unapplied.size() == 1
+                                 ? QStringLiteral("You allowed %1 but did not apply equity settings. Please select it "
+                                                  "and press Apply.")
+                                       .arg(unapplied.first())
+                                 : QStringLiteral("You allowed %1 but did not apply equity settings. Please select "
+                                                  "them and press Apply.")
+                                       .arg(unapplied.join(QStringLiteral(", "))));
+        co_return;
+    }
+    const UserFormServices::UserSectionUpdate& brokerage = state.userType == kMaster
+                                                               ? services.updateUserDetailsMasterBrokerageSettings
+                                                               : services.updateUserDetailsBrokerageSettings;
+    if (!co_await writeSection(bloc, emit, services.saveUserCreateDraftBrokerageSettings, brokerage, false))
+        co_return;
+    if (!emit.isActive())
+        co_return;
+    if (!UserFormBrokerageRequests::equityTradeSettings(emit.state()).exchanges.isEmpty()) {
+        if (!co_await writeSection(bloc, emit, services.saveUserCreateDraftTradeSettings,
+                                   services.updateUserDetailsTradeSettings, false))
+            co_return;
+        if (!emit.isActive())
+            co_return;
+    }
+    advance();
+}
+
+} // namespace brakenvale

@@ -1,0 +1,208 @@
+#include "features/user_wizard/presentation/user_form_trading_handlers.h"
+
+#include "features/user_wizard/presentation/user_form_bloc_internal.h"
+#include "features/users/domain/brokerage_apply_rules.h"
+#include "features/users/domain/brokerage_floor_rules.h"
+#include "features/users/domain/brokerage_rules.h"
+#include "features/users/domain/brokerage_view_modes.h"
+#include "features/users/domain/exchange_settings_rules.h"
+#include "features/users/domain/user_form_equity_getters.h"
+#include "features/users/domain/user_form_exchange_getters.h"
+
+#include <QFileInfo>
+
+namespace brakenvale {
+
+using namespace user_form;
+
+namespace {
+
+const QString kTradingPickCsv = QStringLiteral("Please select a CSV file before importing.");
+
+} // namespace
+
+// ---- shared section write ------------------------------------------------------------------
+
+QCoro::Task<bool> UserFormTradingSteps::writeSection(UserFormBloc& bloc, UserFormEmitter emit,
+                                                     const UserFormServices::DraftSectionSave& save,
+                                                     const UserFormServices::UserSectionUpdate& update, bool advance,
+                                                     bool applyDraftBrokerage) {
+    const UserFormState state = emit.state();
+    Result<Unit> written = Unit{};
+    if (state.isEditMode) {
+        UserFormServices::UserSectionUpdate service = update;
+        const std::optional<QString> userId = UserFormBloc::editProfileUserId(state);
+        if (!userId) {
+            bloc.emitError(emit, kDraftNotReady);
+            co_return false;
+        }
+        emitChange(emit, [](UserFormState& n) { n.isSavingSection = true; });
+        written = co_await call<Unit>(service, *userId, emit.state());
+    } else {
+        UserFormServices::DraftSectionSave service = save;
+        if (isBlank(state.draftId)) {
+            bloc.emitError(emit, kDraftNotReady);
+            co_return false;
+        }
+        const QString draftId = *state.draftId;
+        emitChange(emit, [](UserFormState& n) { n.isSavingSection = true; });
+        Result<UserCreateDraft> draft = co_await call<UserCreateDraft>(service, draftId, emit.state());
+        if (!emit.isActive())
+            co_return false;
+        if (draft.isOk()) {
+            const QString step = draft.value().currentStep;
+            const UserCreateDraft saved = draft.value();
+            emit.update([&](const UserFormState& current) {
+                UserFormState n = current.copyWith([&](UserFormState& c) {
+                    c.draftId = draftId;
+                    c.currentDraftStep = step;
+                });
+                // The draft's brokerage comes back unless amounts were typed while it was saved:
+                // what was typed meanwhile stays.
+                if (applyDraftBrokerage && brokerageUnchangedSince(state, current))
+                    n = withDraftBrokerage(n, saved);
+                return n;
+            });
+            written = Unit{};
+        } else {
+            written = draft.failure();
+        }
+    }
+    if (!emit.isActive())
+        co_return false;
+    // The outcome goes onto the state current now: what was typed meanwhile stays.
+    emitChange(emit, [&](UserFormState& n) {
+        n.isSavingSection = false;
+        if (written.isFailure()) {
+            n.error = failureText(written.failure(), kSomethingWentWrong);
+            return;
+        }
+        if (!advance)
+            return;
+        if (n.isEditMode && n.currentStep == n.totalSteps - 1)
+            n.isSuccess = true;
+        else
+            n.currentStep = std::min(n.currentStep + 1, n.totalSteps - 1);
+    });
+    co_return written.isOk();
+}
+
+QCoro::Task<> UserFormTradingSteps::saveStep(UserFormBloc& bloc, UserFormTradingStep step, UserFormEmitter emit) {
+    switch (step) {
+    case UserFormTradingStep::exchangeAllow:
+        co_await saveExchangeAllowStep(bloc, emit);
+        break;
+    case UserFormTradingStep::exchangeSettings:
+        co_await saveExchangeSettingsStep(bloc, emit);
+        break;
+    case UserFormTradingStep::highLowTradeLimit: {
+        const UserFormServices& s = bloc.services();
+        co_await writeSection(bloc, emit, s.saveUserCreateDraftHighLowTradeLimit, s.updateUserDetailsHighLowTradeLimit,
+                              true);
+        break;
+    }
+    case UserFormTradingStep::brokerage:
+        co_await saveBrokerageStep(bloc, emit);
+        break;
+    case UserFormTradingStep::equity:
+        co_await saveEquityStep(bloc, emit);
+        break;
+    case UserFormTradingStep::spread: {
+        // Spreads go in through their imports; an edit's Next writes the imported rows.
+        const UserFormState s = emit.state();
+        if (s.isEditMode && !s.spreadSettingSymbols.isEmpty()) {
+            const UserFormServices::DraftSectionSave none;
+            co_await writeSection(bloc, emit, none, bloc.services().updateUserDetailsMasterSpreadSettings, true);
+        } else {
+            emitChange(emit, [](UserFormState& n) {
+                if (n.isEditMode && n.currentStep == n.totalSteps - 1)
+                    n.isSuccess = true;
+                else
+                    n.currentStep = std::min(n.currentStep + 1, n.totalSteps - 1);
+            });
+        }
+        break;
+    }
+    case UserFormTradingStep::brokerFees:
+        co_await saveBrokerFeesStep(bloc, emit);
+        break;
+    }
+}
+
+// ---- spread --------------------------------------------------------------------------------
+
+QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmitter emit, QString exchange) {
+    const UserFormState state = emit.state();
+    if (state.importingSpreadExchange)
+        co_return;
+    // A path may come back from an offline record: only an existing CSV file is sent.
+    const QString path = state.spreadSettingFiles.value(exchange).trimmed();
+    const QFileInfo file(path);
+    if (path.isEmpty() || !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) || !file.isFile()) {
+        bloc.emitError(emit, kTradingPickCsv);
+        co_return;
+    }
+    emitChange(emit, [&](UserFormState& n) { n.importingSpreadExchange = exchange; });
+    Result<qint64> saved = qint64(0);
+    std::optional<UserCreateDraft> returned;
+    std::optional<QList<SpreadSettingsSymbolPayload>> rereadSpreadRows;
+    if (state.isEditMode) {
+        const std::optional<QString> userId = UserFormBloc::editProfileUserId(state);
+        if (!userId) {
+            bloc.emitError(emit, kDraftNotReady);
+            co_return;
+        }
+        if (!m_services.importUserSpreadCsv)
+            saved = Result<qint64>(UnknownFailure(QString()));
+        else
+            saved = co_await m_services.importUserSpreadCsv(*userId, exchange, path);
+        // The rows are read again from the server: Next writes the Master's rows back as its spread
+        // section, and the rows held since the wizard opened would undo what was just imported.
+        if (saved.isOk() && emit.isActive() && bloc.services().getUserDetailsForEdit) {
+            Result<std::optional<UserDetailsForEdit>> reread =
+                co_await bloc.services().getUserDetailsForEdit(*userId, true);
+            if (reread.isOk() && reread.value())
+                rereadSpreadRows = user_form::spreadRowsOf(reread.value()->details.sections.spreadSettings);
+        }
+    } else {
+        if (isBlank(state.draftId)) {
+            bloc.emitError(emit, kDraftNotReady);
+            co_return;
+        }
+        if (!m_services.importDraftSpreadCsv) {
+            saved = Result<qint64>(UnknownFailure(QString()));
+        } else {
+            Result<SpreadSettingsImportResult> imported =
+                co_await m_services.importDraftSpreadCsv(*state.draftId, exchange, path);
+            saved = imported.isOk() ? Result<qint64>(imported.value().savedCount) : Result<qint64>(imported.failure());
+            if (imported.isOk())
+                returned = imported.value().draft;
+        }
+    }
+    if (!emit.isActive())
+        co_return;
+    emitChange(emit, [&](UserFormState& n) {
+        n.importingSpreadExchange.reset();
+        if (saved.isFailure()) {
+            n.error = failureText(saved.failure(), kSomethingWentWrong);
+            return;
+        }
+        n.importedSpreadExchanges.insert(exchange);
+        if (rereadSpreadRows)
+            n.spreadSettingSymbols = *rereadSpreadRows;
+        // The draft the server returns is the one the wizard goes on with.
+        if (returned) {
+            if (!returned->id.trimmed().isEmpty())
+                n.draftId = returned->id;
+            n.currentDraftStep = returned->currentStep;
+            n.draftPreview = *returned;
+        }
+        const qint64 count = saved.value();
+        n.spreadImportSuccessMessage = QStringLiteral("Imported %1 %2 for %3.")
+                                           .arg(count)
+                                           .arg(count == 1 ? QStringLiteral("symbol") : QStringLiteral("symbols"))
+                                           .arg(exchange);
+    });
+}
+
+} // namespace brakenvale
