@@ -12,6 +12,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/text_contrast.h"
@@ -502,6 +503,75 @@ TEST_P(MasterNetPositionJourney, ASymbolHeldByTwoUsersIsOneRowAndTheUserFilterCo
     EXPECT_TRUE(waitUntil([&] { return niftyRows() == 1 && netQty() == 100.0; }))
         << "All shows " << tableRows(pageTable()).size() << " rows; first "
         << tableRows(pageTable()).value(0).join(u'|').toStdString();
+}
+
+// The master's share of each position in its Net Position: OUR % is, by hand from the trades
+// book and the master's sharing settings (40 % of the P&L, 25 % of the brokerage), minus 40 % of
+// the row's M2M plus 25 % of its brokerage; the rows' shares add up to the market watch's our-net
+// figure (every position still open, so nothing realised).
+TEST_F(JourneyTest, TheMastersNetPositionShowsItsShareOfEveryPositionAsTheOurNetFigureDoes) {
+    const QString nifty = QStringLiteral("NIFTY");
+    sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+    ASSERT_TRUE(directory);
+    sandbox::DirectoryUser* master =
+        directory->byId(sandbox::SandboxAccounts::byUserName(QStringLiteral("master"))->id);
+    ASSERT_TRUE(master);
+    master->plSharePct = 40;
+    master->brokerageSharePct = 25;
+    sandbox::TradingEngine& engine = *sandbox::TradingEngine::of(sandbox());
+    for (const auto& [user, symbol] : {std::pair{kClient, kGold}, std::pair{QStringLiteral("demo"), nifty}}) {
+        sandbox::EngineOrderRequest order;
+        order.profileId = sandbox::SandboxAccounts::byUserName(user)->id;
+        order.symbol = symbol;
+        order.lots = 1;
+        ASSERT_TRUE(engine.place(order).ok()) << user.toStdString();
+    }
+    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
+    sandbox::MarketStream::of(sandbox())->hold(nifty, 22'000);
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+
+    // The trades book: each symbol's brokerage.
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+    ASSERT_GE(waitForRow({kGold, kClient}), 0);
+    ASSERT_GE(waitForRow({nifty, QStringLiteral("demo")}), 0);
+    const auto brokerageOf = [&](const QString& symbol) {
+        return cellFigure(pageTable(), findRow(pageTable(), {symbol}), QStringLiteral("BRK")).value_or(-1);
+    };
+    const double goldBrokerage = brokerageOf(kGold);
+    const double niftyBrokerage = brokerageOf(nifty);
+    ASSERT_GE(goldBrokerage, 0) << tableHeader(pageTable()).join(u'|').toStdString();
+    ASSERT_GE(niftyBrokerage, 0);
+
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    double total = 0;
+    for (const auto& [symbol, brokerage] : {std::pair{kGold, goldBrokerage}, std::pair{nifty, niftyBrokerage}}) {
+        SCOPED_TRACE(symbol.toStdString());
+        ASSERT_GE(waitForRow({symbol}), 0);
+        std::optional<double> m2m, share;
+        EXPECT_TRUE(waitUntil([&] {
+            const int row = findRow(pageTable(), {symbol});
+            m2m = cellFigure(pageTable(), row, QStringLiteral("M2M AMT"));
+            share = cellFigure(pageTable(), row, QStringLiteral("OUR %"));
+            return m2m && share && *m2m != 0 && std::fabs(*share - (-*m2m * 0.40 + brokerage * 0.25)) < 0.011;
+        })) << "OUR % "
+            << share.value_or(-1) << " for M2M " << m2m.value_or(0) << " and brokerage " << brokerage << "; row "
+            << tableRows(pageTable()).value(findRow(pageTable(), {symbol})).join(u'|').toStdString();
+        total += share.value_or(0);
+    }
+    // The market watch's our-net figure is the same share of the same book.
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    QString ourNet;
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* figure = visibleNamed(QStringLiteral("admin_our_net"));
+        for (QLabel* label : figure ? figure->findChildren<QLabel*>() : QList<QLabel*>{})
+            if (label->text().startsWith(QStringLiteral("P/L : ")))
+                ourNet = label->text();
+        QString amount = ourNet.mid(6).remove(u',');
+        bool ok = false;
+        const double shown = amount.toDouble(&ok);
+        return ok && std::fabs(shown - total) < 0.021;
+    })) << "our-net "
+        << ourNet.toStdString() << " against the rows' " << total;
 }
 
 // The trading dialogs read in both themes, the theme switched on the rail as a person does:
