@@ -6,6 +6,7 @@
 
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "sandbox/market_stream.h"
@@ -624,6 +625,49 @@ TEST_P(RoleJourney, TheTradingDialogsReadInBothThemes) {
         }
         ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
         ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    }
+}
+
+// The open list of a book filter on screen: its card and its painted rows.
+QWidget* shownFilterCard(QWidget& window) {
+    for (auto* list : window.findChildren<AppDropdownList*>(QStringLiteral("AppDropdown-items")))
+        if (list->isVisible() && list->isEnabled())
+            for (QWidget* up = list->parentWidget(); up; up = up->parentWidget())
+                if (up->objectName() == QLatin1String("AppDropdown-overlay"))
+                    return up;
+    return nullptr;
+}
+QStringList shownFilterRows(QWidget& window) {
+    QWidget* card = shownFilterCard(window);
+    auto* list = card ? card->findChild<AppDropdownList*>(QStringLiteral("AppDropdown-items")) : nullptr;
+    return list ? list->paintedRowTexts() : QStringList{};
+}
+
+// A book's Username filter takes typed letters: opened, the letters narrow its list to the users
+// holding them, and Enter chooses the first; every book's filter bar does so (Trades and
+// Pending Orders here).
+TEST_F(JourneyTest, ABookFiltersUserListNarrowsToTypedLettersAndEnterChoosesTheFirst) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    for (const QString book : {"Trades", "Pending Orders"}) {
+        SCOPED_TRACE(book.toStdString());
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), book}));
+        auto* users = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("filter_user")));
+        ASSERT_TRUE(users);
+        ASSERT_TRUE(waitUntil([&] { return users->options().items.contains(kClient); })) << "the users are listed";
+        click(users);
+        ASSERT_TRUE(waitUntil([&] { return shownFilterCard(window()) != nullptr; })) << "the list opens";
+        typeKeys(QStringLiteral("clie"));
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList rows = shownFilterRows(window());
+            return rows.contains(kClient) && std::all_of(rows.begin(), rows.end(), [](const QString& row) {
+                       return row == u"All" || row.contains(QStringLiteral("clie"), Qt::CaseInsensitive);
+                   });
+        })) << "rows: "
+            << shownFilterRows(window()).join(u',').toStdString() << "; focus " << focusName().toStdString();
+        pressKey(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return users->displayText() == kClient; }))
+            << "the field shows " << users->displayText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return shownFilterCard(window()) == nullptr; })) << "the list closes";
     }
 }
 

@@ -43,6 +43,13 @@ int AppDropdownList::rowAt(const QPoint& pos) const {
 
 QSize AppDropdownList::sizeHint() const { return {200, int(m_rows.size()) * m_rowHeight}; }
 
+QStringList AppDropdownList::paintedRowTexts() const {
+    QStringList texts;
+    for (const DropdownRow& row : m_rows)
+        texts << row.text;
+    return texts;
+}
+
 void AppDropdownList::mouseReleaseEvent(QMouseEvent* event) {
     const int row = rowAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && row >= 0 && m_rows[row].enabled)
