@@ -671,6 +671,32 @@ TEST_F(JourneyTest, ABookFiltersUserListNarrowsToTypedLettersAndEnterChoosesTheF
     }
 }
 
+// The Username filter's open list reads at 4.5:1 or better in both themes, its painted rows too.
+TEST_F(JourneyTest, ABookFiltersUserListReadsInBothThemes) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        if (dark) {
+            QWidget* toggle = visibleNamed(QStringLiteral("theme_toggle_button"));
+            ASSERT_TRUE(toggle);
+            click(toggle);
+            settle();
+        }
+        auto* users = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("filter_user")));
+        ASSERT_TRUE(users);
+        ASSERT_TRUE(waitUntil([&] { return users->options().items.contains(kClient); }));
+        click(users);
+        QWidget* card = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (card = shownFilterCard(window())) != nullptr; }));
+        waitForStill();
+        EXPECT_GE(shownFilterRows(window()).size(), 2);
+        EXPECT_TRUE(allTextsReadable(&window(), card));
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return shownFilterCard(window()) == nullptr; }));
+    }
+}
+
 // A resting order is modified from its row in Pending Orders (the new quantity shows there)
 // and then cancelled (the row goes). A right click on a row opens its trade details for
 // everyone (a left click does for the staff).

@@ -95,7 +95,8 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
             p.drawRect(r);
         }
         QRectF text = r.adjusted(kPadding, 0, -kPadding, 0);
-        QColor color = wt::primaryText(m_dark);
+        const ThemePalette palette(m_dark);
+        QColor color = palette.role(VisualRole::text);
         if (row.checkbox) {
             const double y = r.center().y() - kCheckbox / 2;
             QRectF box;
@@ -107,9 +108,9 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
                 text.setRight(box.left() - kGap);
             }
             paintCheckbox(p, box, row.ticked, row.enabled, row.locked, m_dark);
-            color = row.ticked    ? ThemePalette(m_dark).role(VisualRole::accentText)
+            color = row.ticked    ? palette.role(VisualRole::accentText)
                     : row.enabled ? color
-                                  : withOpacity(wt::paleGrey(), 0.45);
+                                  : withOpacity(palette.role(VisualRole::muted), 0.45);
         }
         if (!row.leading.isNull()) {
             const QSizeF size = row.leading.deviceIndependentSize();
@@ -124,7 +125,8 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
             p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(row.text, Qt::ElideRight, text.width()));
             continue;
         }
-        const auto sub = wt::openSans({.color = wt::paleGrey(), .fontSize = 10, .fontWeight = 400});
+        const auto sub =
+            wt::openSans({.color = palette.role(VisualRole::mutedText), .fontSize = 10, .fontWeight = 400});
         const QFontMetricsF sm(sub.font);
         const double block = fm.height() + sm.height();
         const double top = text.center().y() - block / 2;
