@@ -697,6 +697,47 @@ TEST_F(JourneyTest, ABookFiltersUserListReadsInBothThemes) {
     }
 }
 
+// The client, the administrator and the master see one quote of a pending order in its Trade
+// Details at the same price of the feed: the order carries its symbol's spread, which the
+// administrator's quote applies and the others' market watch quotes apply themselves.
+TEST_F(JourneyTest, TradeDetailsQuoteOneBidAndAskToEveryRole) {
+    const QString gold = QStringLiteral("GOLD");
+    sandbox::EngineOrderRequest order;
+    order.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    order.symbol = gold;
+    order.type = sandbox::EngineOrderType::limit;
+    order.price = 1000;
+    order.lots = 1;
+    ASSERT_TRUE(sandbox::TradingEngine::of(sandbox())->place(order).ok());
+    sandbox::MarketStream::of(sandbox())->hold(gold, 71'000);
+    QStringList quotes;
+    for (const QString account : {"client", "admin", "master"}) {
+        SCOPED_TRACE(account.toStdString());
+        ASSERT_TRUE(signIn(account));
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Pending Orders")}));
+        const int row = waitForRow({gold});
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
+        QWidget* dialog = dialogTitled(QStringLiteral("Trade Details"));
+        QString quote;
+        // Live once the boxes show the feed's prices rather than the order's price.
+        EXPECT_TRUE(waitUntil([&] {
+            QWidget* bid = visibleNamed(QStringLiteral("pendingBid"), dialog);
+            QWidget* ask = visibleNamed(QStringLiteral("pendingAsk"), dialog);
+            quote = bid && ask ? bid->accessibleName() + QStringLiteral(" / ") + ask->accessibleName() : QString();
+            return bid && ask && bid->accessibleName().startsWith(QStringLiteral("71,")) &&
+                   ask->accessibleName().startsWith(QStringLiteral("71,"));
+        })) << quote.toStdString();
+        quotes << quote;
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+        ASSERT_TRUE(signOut());
+    }
+    EXPECT_EQ(quotes.value(1), quotes.value(0)) << "the administrator's quote is the client's";
+    EXPECT_EQ(quotes.value(2), quotes.value(0)) << "the master's quote is the client's";
+}
+
 // A resting order is modified from its row in Pending Orders (the new quantity shows there)
 // and then cancelled (the row goes). A right click on a row opens its trade details for
 // everyone (a left click does for the staff).
