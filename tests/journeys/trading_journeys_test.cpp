@@ -11,6 +11,7 @@
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
@@ -21,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDate>
 #include <QGraphicsEffect>
 #include <QJsonObject>
 #include <QLabel>
@@ -694,6 +696,70 @@ TEST_F(JourneyTest, ABookFiltersUserListReadsInBothThemes) {
         EXPECT_TRUE(allTextsReadable(&window(), card));
         pressKey(Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return shownFilterCard(window()) == nullptr; }));
+    }
+}
+
+// The market watch's EXPIRY of a symbol is the symbol master's, as Symbol Info shows it, and stays
+// so through ticks, a trade in the symbol (its position updates) and a fresh sign-in.
+TEST_F(JourneyTest, TheMarketWatchKeepsEachSymbolsExpiryThroughTicksTradesAndSignIns) {
+    sandbox::seedSymbolSettingsDesk(sandbox());
+    const QString silver = QStringLiteral("SILVER");
+    const sandbox::CatalogueSymbol* symbol = sandbox::catalogueSymbolByName(silver);
+    ASSERT_TRUE(symbol);
+    const QDate expiry = QDate::fromString(
+        sandbox::symbolSettingsDesk(sandbox())->record(symbol->id).value(QStringLiteral("expiry_date")).toString(),
+        Qt::ISODate);
+    ASSERT_TRUE(expiry.isValid());
+    const QString shown = expiry.toString(QStringLiteral("dd/MM/yy"));
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    // A column of the quote table by its title, which its header shows in capitals.
+    const auto cellOf = [&](int row, const QString& title) {
+        const QStringList header = tableHeader(marketWatchTable());
+        for (int at = 0; at < header.size(); ++at)
+            if (header.at(at).compare(title, Qt::CaseInsensitive) == 0)
+                return tableRows(marketWatchTable()).value(row).value(at);
+        return QString();
+    };
+    const auto expiryShown = [&] {
+        int row = -1;
+        if (!waitForMarketRow(silver, &row))
+            return QString();
+        return cellOf(row, QStringLiteral("EXPIRY"));
+    };
+    for (int signIns = 0; signIns < 2; ++signIns) {
+        SCOPED_TRACE(signIns == 0 ? "first sign-in" : "fresh sign-in");
+        ASSERT_TRUE(signIn(kClient));
+        EXPECT_TRUE(waitUntil([&] { return expiryShown() == shown; }))
+            << expiryShown().toStdString() << " against " << shown.toStdString() << "; header "
+            << tableHeader(marketWatchTable()).join(u'|').toStdString();
+        ASSERT_TRUE(openRowMenu(silver));
+        ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Symbol Info")));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Symbol Info")));
+        EXPECT_TRUE(waitForText(shown, dialogTitled(QStringLiteral("Symbol Info")))) << "Symbol Info says the same";
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+        for (int round = 0; round < 5; ++round) {
+            const int sent = stream->ticksSent();
+            stream->step();
+            ASSERT_TRUE(waitUntil([&] { return stream->ticksSent() > sent; }));
+            settle();
+        }
+        EXPECT_EQ(expiryShown(), shown) << "after ticks";
+        sandbox::EngineOrderRequest order;
+        order.profileId = sandbox::SandboxAccounts::byUserName(kClient)->id;
+        order.symbol = silver;
+        order.lots = 1;
+        ASSERT_TRUE(sandbox::TradingEngine::of(sandbox())->place(order).ok());
+        int row = -1;
+        ASSERT_TRUE(waitForMarketRow(silver, &row));
+        EXPECT_TRUE(waitUntil([&] {
+            const QString held = cellOf(row, QStringLiteral("OPEN POSITION"));
+            return !held.isEmpty() && held != QLatin1String("0");
+        })) << "the trade reaches the row";
+        stream->step();
+        settle();
+        EXPECT_EQ(expiryShown(), shown) << "after the position's update";
+        ASSERT_TRUE(signOut());
     }
 }
 
