@@ -1078,6 +1078,67 @@ TEST_P(BookFiguresJourney, EveryScreenAgreesWithTheTradesBookToThePaisa) {
     EXPECT_EQ(DecimalAmount::fromReal(wallet.equity())->rounded(2), (credit + net).rounded(2));
 }
 
+// The master's dashboard counts and sums what its books hold: the client bought GOLD twice and
+// sold once, an administrator deleted one of the buys, and a limit order was cancelled. By hand
+// from the Trades book: two trades, the P&L of the sold lot against the bought one less both
+// fills' brokerage; the deleted trade and the cancelled order are the two stopped ones.
+TEST_P(BookFiguresJourney, TheMastersDashboardCountsAndSumsItsBooks) {
+    const auto amountOf = [](QString text) {
+        text.remove(QLatin1Char(',')).remove(QLatin1Char('+')).remove(QStringLiteral("\u20b9"));
+        return DecimalAmount::fromText(text.trimmed());
+    };
+    placeForClient(sandbox::EngineOrderSide::buy);
+    sandbox::EngineOrderRequest extra;
+    extra.profileId = sandbox::SandboxAccounts::byUserName(kClient)->id;
+    extra.symbol = kGold;
+    extra.lots = 1;
+    const sandbox::EngineResult deleted = trading().place(extra);
+    ASSERT_TRUE(deleted.ok() && deleted.order);
+    placeForClient(sandbox::EngineOrderSide::sell);
+    ASSERT_TRUE(
+        trading().deleteFilled(deleted.order->id, QStringLiteral("Entered twice"), QStringLiteral("admin")).ok());
+    extra.type = sandbox::EngineOrderType::limit;
+    extra.price = 1000;
+    const sandbox::EngineResult resting = trading().place(extra);
+    ASSERT_TRUE(resting.ok() && resting.order);
+    ASSERT_TRUE(trading().cancel(resting.order->id, QStringLiteral("client")).ok());
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_GE(openBookAndFindRow(QStringLiteral("Trades"), {kGold, kClient}), 0);
+    EXPECT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 2; }))
+        << "rows: " << tableRows(pageTable()).size();
+    const QStringList header = tableHeader(pageTable());
+    const int sideAt = int(header.indexOf(QStringLiteral("B/S")));
+    const int priceAt = int(header.indexOf(QStringLiteral("T. PRICE")));
+    const int brokerageAt = int(header.indexOf(QStringLiteral("BRK")));
+    ASSERT_TRUE(sideAt >= 0 && priceAt >= 0 && brokerageAt >= 0) << header.join(u'|').toStdString();
+    DecimalAmount net;
+    const TableRows trades = tableRows(pageTable());
+    for (const QStringList& row : trades) {
+        const std::optional<DecimalAmount> price = amountOf(row.value(priceAt));
+        const std::optional<DecimalAmount> brokerage = amountOf(row.value(brokerageAt));
+        ASSERT_TRUE(price && brokerage) << row.join(u'|').toStdString();
+        const DecimalAmount value = *price->times(100);
+        net = (row.value(sideAt).startsWith(u'B') ? net - value : net + value) - *brokerage;
+    }
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Dashboard")}));
+    const auto tile = [&](const QString& name) {
+        for (QWidget* w : window().findChildren<QWidget*>(QStringLiteral("dashboard_kpi_tile")))
+            if (w->isVisible() && w->accessibleName().startsWith(name + u' '))
+                return w->accessibleName().mid(name.size() + 1);
+        return QString();
+    };
+    EXPECT_TRUE(
+        waitUntil([&] { return tile(QStringLiteral("Success Trades")) == QString::number(trades.size()); }, 15s))
+        << "Success Trades " << tile(QStringLiteral("Success Trades")).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return tile(QStringLiteral("Cancelled / Deleted")) == QStringLiteral("2"); }))
+        << "Cancelled / Deleted " << tile(QStringLiteral("Cancelled / Deleted")).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return amountOf(tile(QStringLiteral("Symbol P&L"))) == net.rounded(2); }))
+        << "Symbol P&L " << tile(QStringLiteral("Symbol P&L")).toStdString() << " by hand "
+        << net.toFixed(2).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRole, RoleJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
 
 const JourneyRole kClientRole[] = {{"client", false}};
