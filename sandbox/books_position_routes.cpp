@@ -96,8 +96,8 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
 }
 
 // One summary node per symbol of per-user net-summary rows, in the order the symbols first come:
-// the quantities and M2M summed, the average over the open units, the users counted, every
-// user's open legs beneath it.
+// the quantities, M2M and the caller's shares summed, the average over the open units, the users
+// counted, every user's open legs beneath it.
 QJsonArray booksSymbolNodes(const QJsonArray& rows) {
     QList<qint64> order;
     QHash<qint64, QJsonObject> nodes;
@@ -120,7 +120,8 @@ QJsonArray booksSymbolNodes(const QJsonArray& rows) {
             continue;
         }
         QJsonObject& node = nodes[symbolId];
-        for (const char* key : {"total_buy_qty", "total_sell_qty", "net_qty", "lots", "m2m_amt", "user_count"})
+        for (const char* key :
+             {"total_buy_qty", "total_sell_qty", "net_qty", "lots", "m2m_amt", "user_count", "our_pnl", "our_brk"})
             node.insert(QLatin1String(key),
                         node.value(QLatin1String(key)).toDouble() + row.value(QLatin1String(key)).toDouble());
         QJsonArray legs = node.value(QStringLiteral("open_positions")).toArray();
@@ -237,13 +238,27 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             if (scope.refusal)
                 return SandboxReply::error(403, *scope.refusal);
             const qint64 symbolId = booksQueryInt(request, "symbol_id", 0);
+            // The caller's share of each position: its sharing percentages (a client takes
+            // none of its own book), with the position's realised P&L and brokerage of the
+            // open period from the ledger.
+            const OrderCaller caller = orderCallerOf(request);
+            const LedgerSharing sharing =
+                caller.role == u"CLIENT" ? LedgerSharing{} : ledgerSharingOf(userDirectory(*srv), caller.ownProfile);
+            const QList<EnginePosition> open = booksOpenPositions(*engine, scope);
+            QSet<int> held;
+            for (const EnginePosition& p : open)
+                held.insert(p.profileId);
+            QHash<LedgerKey, LedgerPosition> ledger;
+            for (const LedgerPosition& p : ledgerOpenPeriod(*srv, [&held](int id) { return held.contains(id); }))
+                ledger.insert(LedgerKey(p.profileId, p.symbolId), p);
             QJsonArray records;
             double m2m = 0;
-            for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
+            for (const EnginePosition& p : open) {
                 if (symbolId > 0 && p.symbolId != symbolId)
                     continue;
                 if (under && !under->contains(p.profileId))
                     continue;
+                const LedgerPosition booked = ledger.value(LedgerKey(p.profileId, p.symbolId));
                 const double unrealised = booksUnrealised(*engine, p);
                 m2m += unrealised;
                 const std::optional<EngineQuote> now = engine->quote(p.symbol);
@@ -258,23 +273,27 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                     {QStringLiteral("entry_price"), p.averagePrice},
                     {QStringLiteral("current_price"), cmp},
                     {QStringLiteral("unrealized_pnl"), unrealised},
+                    {QStringLiteral("pnl_sharing_pct"), sharing.pnlPct},
                     {QStringLiteral("spread_pct"), TradingEngine::positionSpreadPct(p.symbolId)},
                     {QStringLiteral("use_floor_ceiling"), TradingEngine::positionSpreadRounds(p.symbolId)}};
-                records.append(QJsonObject{{QStringLiteral("profile_id"), p.profileId},
-                                           {QStringLiteral("symbol_id"), p.symbolId},
-                                           {QStringLiteral("exchange_name"), p.exchange},
-                                           {QStringLiteral("symbol"), p.symbol},
-                                           {QStringLiteral("username"), booksUserName(p.profileId)},
-                                           {QStringLiteral("parent_username"), QStringLiteral("master")},
-                                           {QStringLiteral("total_buy_qty"), double(p.boughtQuantity)},
-                                           {QStringLiteral("total_sell_qty"), double(p.soldQuantity)},
-                                           {QStringLiteral("net_qty"), double(p.netQuantity)},
-                                           {QStringLiteral("lots"), p.netLots},
-                                           {QStringLiteral("net_avg_price"), p.averagePrice},
-                                           {QStringLiteral("cmp"), cmp},
-                                           {QStringLiteral("m2m_amt"), unrealised},
-                                           {QStringLiteral("user_count"), 1},
-                                           {QStringLiteral("open_positions"), QJsonArray{leg}}});
+                records.append(QJsonObject{
+                    {QStringLiteral("profile_id"), p.profileId},
+                    {QStringLiteral("symbol_id"), p.symbolId},
+                    {QStringLiteral("exchange_name"), p.exchange},
+                    {QStringLiteral("symbol"), p.symbol},
+                    {QStringLiteral("username"), booksUserName(p.profileId)},
+                    {QStringLiteral("parent_username"), QStringLiteral("master")},
+                    {QStringLiteral("total_buy_qty"), double(p.boughtQuantity)},
+                    {QStringLiteral("total_sell_qty"), double(p.soldQuantity)},
+                    {QStringLiteral("net_qty"), double(p.netQuantity)},
+                    {QStringLiteral("lots"), p.netLots},
+                    {QStringLiteral("net_avg_price"), p.averagePrice},
+                    {QStringLiteral("cmp"), cmp},
+                    {QStringLiteral("m2m_amt"), unrealised},
+                    {QStringLiteral("user_count"), 1},
+                    {QStringLiteral("our_pnl"), ledgerMoney(ledgerShare(-booked.realised, sharing.pnlPct))},
+                    {QStringLiteral("our_brk"), ledgerMoney(ledgerShare(booked.brokerage, sharing.brokeragePct))},
+                    {QStringLiteral("open_positions"), QJsonArray{leg}}});
             }
             // Staff asking for no one symbol, user or parent see one node per symbol over their
             // users' positions; a symbol's drill-down (its id) lists each user's.

@@ -124,6 +124,11 @@ DecimalAmount ledgerShare(DecimalAmount amount, double pct) {
         .rounded(2);
 }
 
+LedgerSharing ledgerSharingOf(const UserDirectory* directory, int profileId) {
+    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+    return user ? LedgerSharing{user->plSharePct, user->brokerageSharePct} : LedgerSharing{};
+}
+
 LedgerSettlements& ledgerSettlements(SandboxServer& server) {
     if (auto* holder = server.findChild<LedgerSettlementsHolder*>(QLatin1String(kLedgerSettlementsName)))
         return holder->settlements;

@@ -81,6 +81,14 @@ double ledgerMoney(DecimalAmount amount);
 // `pct` per cent of a figure, to the paisa (a share up the tree).
 DecimalAmount ledgerShare(DecimalAmount amount, double pct);
 
+// What a profile takes of its downline's book: its P&L and brokerage sharing percentages of the
+// directory (none for a profile the directory does not hold).
+struct LedgerSharing {
+    double pnlPct = 0;
+    double brokeragePct = 0;
+};
+LedgerSharing ledgerSharingOf(const UserDirectory* directory, int profileId);
+
 // A user's bill of a settled period: its P&L (realised in the period, the settlement's closing of
 // its open positions included) and brokerage.
 struct LedgerBill {

@@ -169,6 +169,9 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         {QStringLiteral("stop_price"), o.type == EngineOrderType::stop ? engineAmountText(o.price) : QString()},
         {QStringLiteral("status"), statusText(o.status)},
         {QStringLiteral("time_in_force"), o.timeInForce},
+        // The symbol's spread the order is priced with, as its positions carry it.
+        {QStringLiteral("spread_pct"), positionSpreadPct(o.symbolId)},
+        {QStringLiteral("spread_use_floor_ceiling"), positionSpreadRounds(o.symbolId)},
         {QStringLiteral("created_at"), engineTimeText(o.createdAt)},
         {QStringLiteral("updated_at"), engineTimeText(o.updatedAt)}};
     if (o.status == EngineOrderStatus::filled) {

@@ -6,12 +6,15 @@
 
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/text_contrast.h"
@@ -19,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDate>
 #include <QGraphicsEffect>
 #include <QJsonObject>
 #include <QLabel>
@@ -504,6 +508,75 @@ TEST_P(MasterNetPositionJourney, ASymbolHeldByTwoUsersIsOneRowAndTheUserFilterCo
         << tableRows(pageTable()).value(0).join(u'|').toStdString();
 }
 
+// The master's share of each position in its Net Position: OUR % is, by hand from the trades
+// book and the master's sharing settings (40 % of the P&L, 25 % of the brokerage), minus 40 % of
+// the row's M2M plus 25 % of its brokerage; the rows' shares add up to the market watch's our-net
+// figure (every position still open, so nothing realised).
+TEST_F(JourneyTest, TheMastersNetPositionShowsItsShareOfEveryPositionAsTheOurNetFigureDoes) {
+    const QString nifty = QStringLiteral("NIFTY");
+    sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+    ASSERT_TRUE(directory);
+    sandbox::DirectoryUser* master =
+        directory->byId(sandbox::SandboxAccounts::byUserName(QStringLiteral("master"))->id);
+    ASSERT_TRUE(master);
+    master->plSharePct = 40;
+    master->brokerageSharePct = 25;
+    sandbox::TradingEngine& engine = *sandbox::TradingEngine::of(sandbox());
+    for (const auto& [user, symbol] : {std::pair{kClient, kGold}, std::pair{QStringLiteral("demo"), nifty}}) {
+        sandbox::EngineOrderRequest order;
+        order.profileId = sandbox::SandboxAccounts::byUserName(user)->id;
+        order.symbol = symbol;
+        order.lots = 1;
+        ASSERT_TRUE(engine.place(order).ok()) << user.toStdString();
+    }
+    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
+    sandbox::MarketStream::of(sandbox())->hold(nifty, 22'000);
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+
+    // The trades book: each symbol's brokerage.
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+    ASSERT_GE(waitForRow({kGold, kClient}), 0);
+    ASSERT_GE(waitForRow({nifty, QStringLiteral("demo")}), 0);
+    const auto brokerageOf = [&](const QString& symbol) {
+        return cellFigure(pageTable(), findRow(pageTable(), {symbol}), QStringLiteral("BRK")).value_or(-1);
+    };
+    const double goldBrokerage = brokerageOf(kGold);
+    const double niftyBrokerage = brokerageOf(nifty);
+    ASSERT_GE(goldBrokerage, 0) << tableHeader(pageTable()).join(u'|').toStdString();
+    ASSERT_GE(niftyBrokerage, 0);
+
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    double total = 0;
+    for (const auto& [symbol, brokerage] : {std::pair{kGold, goldBrokerage}, std::pair{nifty, niftyBrokerage}}) {
+        SCOPED_TRACE(symbol.toStdString());
+        ASSERT_GE(waitForRow({symbol}), 0);
+        std::optional<double> m2m, share;
+        EXPECT_TRUE(waitUntil([&] {
+            const int row = findRow(pageTable(), {symbol});
+            m2m = cellFigure(pageTable(), row, QStringLiteral("M2M AMT"));
+            share = cellFigure(pageTable(), row, QStringLiteral("OUR %"));
+            return m2m && share && *m2m != 0 && std::fabs(*share - (-*m2m * 0.40 + brokerage * 0.25)) < 0.011;
+        })) << "OUR % "
+            << share.value_or(-1) << " for M2M " << m2m.value_or(0) << " and brokerage " << brokerage << "; row "
+            << tableRows(pageTable()).value(findRow(pageTable(), {symbol})).join(u'|').toStdString();
+        total += share.value_or(0);
+    }
+    // The market watch's our-net figure is the same share of the same book.
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    QString ourNet;
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* figure = visibleNamed(QStringLiteral("admin_our_net"));
+        for (QLabel* label : figure ? figure->findChildren<QLabel*>() : QList<QLabel*>{})
+            if (label->text().startsWith(QStringLiteral("P/L : ")))
+                ourNet = label->text();
+        QString amount = ourNet.mid(6).remove(u',');
+        bool ok = false;
+        const double shown = amount.toDouble(&ok);
+        return ok && std::fabs(shown - total) < 0.021;
+    })) << "our-net "
+        << ourNet.toStdString() << " against the rows' " << total;
+}
+
 // The trading dialogs read in both themes, the theme switched on the rail as a person does:
 // every text of Trade Details, Modify Order and Symbol Info at 4.5:1 or better by the contrast
 // measure, and the client's "Cancel All Orders" on the Pending Orders page.
@@ -555,6 +628,180 @@ TEST_P(RoleJourney, TheTradingDialogsReadInBothThemes) {
         ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
         ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
     }
+}
+
+// The open list of a book filter on screen: its card and its painted rows.
+QWidget* shownFilterCard(QWidget& window) {
+    for (auto* list : window.findChildren<AppDropdownList*>(QStringLiteral("AppDropdown-items")))
+        if (list->isVisible() && list->isEnabled())
+            for (QWidget* up = list->parentWidget(); up; up = up->parentWidget())
+                if (up->objectName() == QLatin1String("AppDropdown-overlay"))
+                    return up;
+    return nullptr;
+}
+QStringList shownFilterRows(QWidget& window) {
+    QWidget* card = shownFilterCard(window);
+    auto* list = card ? card->findChild<AppDropdownList*>(QStringLiteral("AppDropdown-items")) : nullptr;
+    return list ? list->paintedRowTexts() : QStringList{};
+}
+
+// A book's Username filter takes typed letters: opened, the letters narrow its list to the users
+// holding them, and Enter chooses the first; every book's filter bar does so (Trades and
+// Pending Orders here).
+TEST_F(JourneyTest, ABookFiltersUserListNarrowsToTypedLettersAndEnterChoosesTheFirst) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    for (const QString book : {"Trades", "Pending Orders"}) {
+        SCOPED_TRACE(book.toStdString());
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), book}));
+        auto* users = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("filter_user")));
+        ASSERT_TRUE(users);
+        ASSERT_TRUE(waitUntil([&] { return users->options().items.contains(kClient); })) << "the users are listed";
+        click(users);
+        ASSERT_TRUE(waitUntil([&] { return shownFilterCard(window()) != nullptr; })) << "the list opens";
+        typeKeys(QStringLiteral("clie"));
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList rows = shownFilterRows(window());
+            return rows.contains(kClient) && std::all_of(rows.begin(), rows.end(), [](const QString& row) {
+                       return row == u"All" || row.contains(QStringLiteral("clie"), Qt::CaseInsensitive);
+                   });
+        })) << "rows: "
+            << shownFilterRows(window()).join(u',').toStdString() << "; focus " << focusName().toStdString();
+        pressKey(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return users->displayText() == kClient; }))
+            << "the field shows " << users->displayText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return shownFilterCard(window()) == nullptr; })) << "the list closes";
+    }
+}
+
+// The Username filter's open list reads at 4.5:1 or better in both themes, its painted rows too.
+TEST_F(JourneyTest, ABookFiltersUserListReadsInBothThemes) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        if (dark) {
+            QWidget* toggle = visibleNamed(QStringLiteral("theme_toggle_button"));
+            ASSERT_TRUE(toggle);
+            click(toggle);
+            settle();
+        }
+        auto* users = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("filter_user")));
+        ASSERT_TRUE(users);
+        ASSERT_TRUE(waitUntil([&] { return users->options().items.contains(kClient); }));
+        click(users);
+        QWidget* card = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (card = shownFilterCard(window())) != nullptr; }));
+        waitForStill();
+        EXPECT_GE(shownFilterRows(window()).size(), 2);
+        EXPECT_TRUE(allTextsReadable(&window(), card));
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return shownFilterCard(window()) == nullptr; }));
+    }
+}
+
+// The market watch's EXPIRY of a symbol is the symbol master's, as Symbol Info shows it, and stays
+// so through ticks, a trade in the symbol (its position updates) and a fresh sign-in.
+TEST_F(JourneyTest, TheMarketWatchKeepsEachSymbolsExpiryThroughTicksTradesAndSignIns) {
+    sandbox::seedSymbolSettingsDesk(sandbox());
+    const QString silver = QStringLiteral("SILVER");
+    const sandbox::CatalogueSymbol* symbol = sandbox::catalogueSymbolByName(silver);
+    ASSERT_TRUE(symbol);
+    const QDate expiry = QDate::fromString(
+        sandbox::symbolSettingsDesk(sandbox())->record(symbol->id).value(QStringLiteral("expiry_date")).toString(),
+        Qt::ISODate);
+    ASSERT_TRUE(expiry.isValid());
+    const QString shown = expiry.toString(QStringLiteral("dd/MM/yy"));
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    // A column of the quote table by its title, which its header shows in capitals.
+    const auto cellOf = [&](int row, const QString& title) {
+        const QStringList header = tableHeader(marketWatchTable());
+        for (int at = 0; at < header.size(); ++at)
+            if (header.at(at).compare(title, Qt::CaseInsensitive) == 0)
+                return tableRows(marketWatchTable()).value(row).value(at);
+        return QString();
+    };
+    const auto expiryShown = [&] {
+        int row = -1;
+        if (!waitForMarketRow(silver, &row))
+            return QString();
+        return cellOf(row, QStringLiteral("EXPIRY"));
+    };
+    for (int signIns = 0; signIns < 2; ++signIns) {
+        SCOPED_TRACE(signIns == 0 ? "first sign-in" : "fresh sign-in");
+        ASSERT_TRUE(signIn(kClient));
+        EXPECT_TRUE(waitUntil([&] { return expiryShown() == shown; }))
+            << expiryShown().toStdString() << " against " << shown.toStdString() << "; header "
+            << tableHeader(marketWatchTable()).join(u'|').toStdString();
+        ASSERT_TRUE(openRowMenu(silver));
+        ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Symbol Info")));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Symbol Info")));
+        EXPECT_TRUE(waitForText(shown, dialogTitled(QStringLiteral("Symbol Info")))) << "Symbol Info says the same";
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+        for (int round = 0; round < 5; ++round) {
+            const int sent = stream->ticksSent();
+            stream->step();
+            ASSERT_TRUE(waitUntil([&] { return stream->ticksSent() > sent; }));
+            settle();
+        }
+        EXPECT_EQ(expiryShown(), shown) << "after ticks";
+        sandbox::EngineOrderRequest order;
+        order.profileId = sandbox::SandboxAccounts::byUserName(kClient)->id;
+        order.symbol = silver;
+        order.lots = 1;
+        ASSERT_TRUE(sandbox::TradingEngine::of(sandbox())->place(order).ok());
+        int row = -1;
+        ASSERT_TRUE(waitForMarketRow(silver, &row));
+        EXPECT_TRUE(waitUntil([&] {
+            const QString held = cellOf(row, QStringLiteral("OPEN POSITION"));
+            return !held.isEmpty() && held != QLatin1String("0");
+        })) << "the trade reaches the row";
+        stream->step();
+        settle();
+        EXPECT_EQ(expiryShown(), shown) << "after the position's update";
+        ASSERT_TRUE(signOut());
+    }
+}
+
+// The client, the administrator and the master see one quote of a pending order in its Trade
+// Details at the same price of the feed: the order carries its symbol's spread, which the
+// administrator's quote applies and the others' market watch quotes apply themselves.
+TEST_F(JourneyTest, TradeDetailsQuoteOneBidAndAskToEveryRole) {
+    const QString gold = QStringLiteral("GOLD");
+    sandbox::EngineOrderRequest order;
+    order.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    order.symbol = gold;
+    order.type = sandbox::EngineOrderType::limit;
+    order.price = 1000;
+    order.lots = 1;
+    ASSERT_TRUE(sandbox::TradingEngine::of(sandbox())->place(order).ok());
+    sandbox::MarketStream::of(sandbox())->hold(gold, 71'000);
+    QStringList quotes;
+    for (const QString account : {"client", "admin", "master"}) {
+        SCOPED_TRACE(account.toStdString());
+        ASSERT_TRUE(signIn(account));
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Pending Orders")}));
+        const int row = waitForRow({gold});
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
+        QWidget* dialog = dialogTitled(QStringLiteral("Trade Details"));
+        QString quote;
+        // Live once the boxes show the feed's prices rather than the order's price.
+        EXPECT_TRUE(waitUntil([&] {
+            QWidget* bid = visibleNamed(QStringLiteral("pendingBid"), dialog);
+            QWidget* ask = visibleNamed(QStringLiteral("pendingAsk"), dialog);
+            quote = bid && ask ? bid->accessibleName() + QStringLiteral(" / ") + ask->accessibleName() : QString();
+            return bid && ask && bid->accessibleName().startsWith(QStringLiteral("71,")) &&
+                   ask->accessibleName().startsWith(QStringLiteral("71,"));
+        })) << quote.toStdString();
+        quotes << quote;
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+        ASSERT_TRUE(signOut());
+    }
+    EXPECT_EQ(quotes.value(1), quotes.value(0)) << "the administrator's quote is the client's";
+    EXPECT_EQ(quotes.value(2), quotes.value(0)) << "the master's quote is the client's";
 }
 
 // A resting order is modified from its row in Pending Orders (the new quantity shows there)
@@ -829,6 +1076,67 @@ TEST_P(BookFiguresJourney, EveryScreenAgreesWithTheTradesBookToThePaisa) {
                 : std::string("nothing"));
     const sandbox::EngineWallet wallet = trading().wallet(sandbox::SandboxAccounts::byUserName(kClient)->id);
     EXPECT_EQ(DecimalAmount::fromReal(wallet.equity())->rounded(2), (credit + net).rounded(2));
+}
+
+// The master's dashboard counts and sums what its books hold: the client bought GOLD twice and
+// sold once, an administrator deleted one of the buys, and a limit order was cancelled. By hand
+// from the Trades book: two trades, the P&L of the sold lot against the bought one less both
+// fills' brokerage; the deleted trade and the cancelled order are the two stopped ones.
+TEST_P(BookFiguresJourney, TheMastersDashboardCountsAndSumsItsBooks) {
+    const auto amountOf = [](QString text) {
+        text.remove(QLatin1Char(',')).remove(QLatin1Char('+')).remove(QStringLiteral("\u20b9"));
+        return DecimalAmount::fromText(text.trimmed());
+    };
+    placeForClient(sandbox::EngineOrderSide::buy);
+    sandbox::EngineOrderRequest extra;
+    extra.profileId = sandbox::SandboxAccounts::byUserName(kClient)->id;
+    extra.symbol = kGold;
+    extra.lots = 1;
+    const sandbox::EngineResult deleted = trading().place(extra);
+    ASSERT_TRUE(deleted.ok() && deleted.order);
+    placeForClient(sandbox::EngineOrderSide::sell);
+    ASSERT_TRUE(
+        trading().deleteFilled(deleted.order->id, QStringLiteral("Entered twice"), QStringLiteral("admin")).ok());
+    extra.type = sandbox::EngineOrderType::limit;
+    extra.price = 1000;
+    const sandbox::EngineResult resting = trading().place(extra);
+    ASSERT_TRUE(resting.ok() && resting.order);
+    ASSERT_TRUE(trading().cancel(resting.order->id, QStringLiteral("client")).ok());
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_GE(openBookAndFindRow(QStringLiteral("Trades"), {kGold, kClient}), 0);
+    EXPECT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 2; }))
+        << "rows: " << tableRows(pageTable()).size();
+    const QStringList header = tableHeader(pageTable());
+    const int sideAt = int(header.indexOf(QStringLiteral("B/S")));
+    const int priceAt = int(header.indexOf(QStringLiteral("T. PRICE")));
+    const int brokerageAt = int(header.indexOf(QStringLiteral("BRK")));
+    ASSERT_TRUE(sideAt >= 0 && priceAt >= 0 && brokerageAt >= 0) << header.join(u'|').toStdString();
+    DecimalAmount net;
+    const TableRows trades = tableRows(pageTable());
+    for (const QStringList& row : trades) {
+        const std::optional<DecimalAmount> price = amountOf(row.value(priceAt));
+        const std::optional<DecimalAmount> brokerage = amountOf(row.value(brokerageAt));
+        ASSERT_TRUE(price && brokerage) << row.join(u'|').toStdString();
+        const DecimalAmount value = *price->times(100);
+        net = (row.value(sideAt).startsWith(u'B') ? net - value : net + value) - *brokerage;
+    }
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Dashboard")}));
+    const auto tile = [&](const QString& name) {
+        for (QWidget* w : window().findChildren<QWidget*>(QStringLiteral("dashboard_kpi_tile")))
+            if (w->isVisible() && w->accessibleName().startsWith(name + u' '))
+                return w->accessibleName().mid(name.size() + 1);
+        return QString();
+    };
+    EXPECT_TRUE(
+        waitUntil([&] { return tile(QStringLiteral("Success Trades")) == QString::number(trades.size()); }, 15s))
+        << "Success Trades " << tile(QStringLiteral("Success Trades")).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return tile(QStringLiteral("Cancelled / Deleted")) == QStringLiteral("2"); }))
+        << "Cancelled / Deleted " << tile(QStringLiteral("Cancelled / Deleted")).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return amountOf(tile(QStringLiteral("Symbol P&L"))) == net.rounded(2); }))
+        << "Symbol P&L " << tile(QStringLiteral("Symbol P&L")).toStdString() << " by hand "
+        << net.toFixed(2).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRole, RoleJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);

@@ -161,6 +161,29 @@ MeasuredText measureTextOnFill(const QImage& picture, const QRect& area) {
     return out;
 }
 
+namespace {
+
+// The rows a widget paints itself and publishes as `paintedRowTexts` (one text a row, top to
+// bottom) and `paintedRowHeight`: each row's band inside its side padding, where the pixels of
+// its text are read against the row's own background.
+void contrastPaintedRows(const QWidget* window, const QWidget* widget, QList<TextArea>& out) {
+    const QVariant texts = widget->property("paintedRowTexts");
+    const int height = widget->property("paintedRowHeight").toInt();
+    if (!texts.isValid() || height <= 0)
+        return;
+    const QStringList rows = texts.toStringList();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).trimmed().isEmpty())
+            continue;
+        const QRect area =
+            contrastShownArea(window, widget, QRect(0, i * height, widget->width(), height).adjusted(8, 2, -8, -2));
+        if (area.width() >= 3 && area.height() >= 3)
+            out.append({contrastWidgetName(widget, rows.at(i)) + QStringLiteral(" row %1").arg(i), area});
+    }
+}
+
+} // namespace
+
 QList<TextArea> visibleTextAreas(const QWidget* window, const QWidget* subtree) {
     QList<TextArea> out;
     QList<const QWidget*> widgets{subtree};
@@ -169,6 +192,7 @@ QList<TextArea> visibleTextAreas(const QWidget* window, const QWidget* subtree) 
     for (const QWidget* widget : widgets) {
         if (!widget->isVisibleTo(window))
             continue;
+        contrastPaintedRows(window, widget, out);
         QRect inner;
         const QString text = contrastShownText(widget, &inner);
         if (text.trimmed().isEmpty())

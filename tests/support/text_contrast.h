@@ -40,8 +40,9 @@ MeasuredText measureText(const QImage& picture, const QRect& area);
 MeasuredText measureTextOnFill(const QImage& picture, const QRect& area);
 
 // The visible texts of `subtree` (labels, buttons, line and text edits with their text or
-// placeholder, group titles), in the coordinates of `window`, each named by its object name and
-// text. Parts cut off by a scroll area are left out.
+// placeholder, group titles) and the rows a painted list publishes as its `paintedRowTexts` and
+// `paintedRowHeight` properties, in the coordinates of `window`, each named by its object name
+// and text. Parts cut off by a scroll area are left out.
 QList<TextArea> visibleTextAreas(const QWidget* window, const QWidget* subtree);
 
 // The cells of the first `rows` rows of `view` that hold text, and its header sections, in the

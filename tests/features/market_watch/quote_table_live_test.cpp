@@ -338,6 +338,22 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
         EXPECT_EQ(quoteFlashDirection(QuoteFlashValues::of(a), QuoteFlashValues::of(b), false, ltpOnly[0].field),
                   c.direction);
     }
+
+    // The symbol cell and the net change cell flash together, on a change of the net change as
+    // shown (two decimals): a fraction of a paisa, or floating-point noise, flashes neither.
+    const auto symbolAndChange = quoteFlashColumns({{"symbol", "SYMBOL", true}, {"netChange", "NET CHANGE", true}});
+    ASSERT_EQ(symbolAndChange.size(), 2);
+    for (const Case& c : {Case{0.0123, 0.0131, 0}, Case{0.1 + 0.2, 0.3, 0}, Case{355.004, 355.001, 0},
+                          Case{355.0, 355.05, 1}, Case{-12.34, -12.35, -1}}) {
+        SCOPED_TRACE(c.after);
+        MarketItem a, b;
+        a.netChange = c.before;
+        b.netChange = c.after;
+        for (const QuoteFlashColumn& column : symbolAndChange)
+            EXPECT_EQ(quoteFlashDirection(QuoteFlashValues::of(a), QuoteFlashValues::of(b), false, column.field),
+                      c.direction)
+                << column.id.toStdString();
+    }
 }
 
 } // namespace

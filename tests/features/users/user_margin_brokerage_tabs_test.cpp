@@ -382,6 +382,36 @@ TEST_F(UserMarginBrokerageTabsTest, BrokerageTypingSurvivesALivePatchAndAMasterI
     EXPECT_TRUE(brokerage->sent.isEmpty());
 }
 
+// A second Brk save takes the first one's success off the screen until its own outcome comes
+// back, as the Trade Margin tab does.
+TEST_F(UserMarginBrokerageTabsTest, ASecondBrokerageSaveShowsOnlyItsOwnOutcome) {
+    brokerage->reads.queued.push_back(brokerageRows());
+    UserBrokerageTab* tab = brokerageTab("Client");
+    ASSERT_TRUE(waitUntil([&] { return cell("ex_to_ex-9-TURNOVER_WISE") != nullptr; }));
+    const auto saveTyped = [&](const char* key, const QString& typed) {
+        QLineEdit* field = cell(key);
+        ASSERT_TRUE(field);
+        field->selectAll();
+        typeInto(field, typed);
+        ASSERT_TRUE(waitUntil([&] { return tab->bloc().loaded()->hasPendingEdits; }));
+        QTest::mouseClick(window->findChild<QAbstractButton*>("brk_apply"), Qt::LeftButton);
+    };
+    const QString success = QStringLiteral("Brokerage updated for client01.");
+    brokerage->writes.queued.push_back(UserBrokerageUpdateOutcome{});
+    brokerage->reads.queued.push_back(brokerageRows());
+    saveTyped("ex_to_ex-9-TURNOVER_WISE", QStringLiteral("80"));
+    ASSERT_TRUE(waitUntil([&] { return toastText(window.get()) == success; })) << toastText(window.get()).toStdString();
+
+    saveTyped("ex_to_ex-1-TURNOVER_WISE", QStringLiteral("55"));
+    ASSERT_TRUE(waitUntil([&] { return brokerage->writes.pending.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(toastText(window.get()).isEmpty()) << "the first save's success stays beside the second save";
+    brokerage->reads.queued.push_back(brokerageRows());
+    brokerage->writes.pending.first().reply(UserBrokerageUpdateOutcome{});
+    EXPECT_TRUE(waitUntil([&] { return toastText(window.get()) == success; }));
+    EXPECT_EQ(brokerage->sent.size(), 2);
+}
+
 // Thousands of rows: only the rows in view have editors, a keystroke keeps the table's list, and
 // the rate column sorts.
 TEST_F(UserMarginBrokerageTabsTest, ManyBrokerageRowsHoldAScreenfulOfEditorsAndSortByRate) {

@@ -17,6 +17,8 @@ AnimatedPriceBox::AnimatedPriceBox(const QString& text, std::optional<double> va
     setObjectName(QStringLiteral("animatedPriceBox"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(m_size);
+    // The painted price is what a screen reader (and a test reading the screen) hears.
+    setAccessibleName(m_text);
     m_flashTimer.setSingleShot(true);
     m_flashTimer.setInterval(kFlashDuration);
     // The timer is a member: a box that has left the screen takes its pending end with it.
@@ -59,6 +61,7 @@ void AnimatedPriceBox::setPrice(const QString& text, std::optional<double> value
         move = flashFor(parsePriceText(m_text), parsePriceText(text));
     }
     m_text = text;
+    setAccessibleName(m_text);
     if (move != Flash::none)
         startFlash(move);
     update();

@@ -521,7 +521,9 @@ void AppDropdown::applySearch(const QString& text) {
     } else {
         m_filtered = m_options.items;
     }
-    m_highlighted = m_filtered.isEmpty() ? -1 : 0;
+    // Typed letters go to the first entry holding them (below "All"), so Enter chooses it.
+    const bool narrowed = !m_options.serverSearch && !text.isEmpty();
+    m_highlighted = m_filtered.isEmpty() ? -1 : narrowed && allRowShown() ? 1 : 0;
 }
 
 void AppDropdown::chooseRow(int row, bool keyboard) {

@@ -43,6 +43,13 @@ int AppDropdownList::rowAt(const QPoint& pos) const {
 
 QSize AppDropdownList::sizeHint() const { return {200, int(m_rows.size()) * m_rowHeight}; }
 
+QStringList AppDropdownList::paintedRowTexts() const {
+    QStringList texts;
+    for (const DropdownRow& row : m_rows)
+        texts << row.text;
+    return texts;
+}
+
 void AppDropdownList::mouseReleaseEvent(QMouseEvent* event) {
     const int row = rowAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && row >= 0 && m_rows[row].enabled)
@@ -88,7 +95,8 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
             p.drawRect(r);
         }
         QRectF text = r.adjusted(kPadding, 0, -kPadding, 0);
-        QColor color = wt::primaryText(m_dark);
+        const ThemePalette palette(m_dark);
+        QColor color = palette.role(VisualRole::text);
         if (row.checkbox) {
             const double y = r.center().y() - kCheckbox / 2;
             QRectF box;
@@ -100,9 +108,9 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
                 text.setRight(box.left() - kGap);
             }
             paintCheckbox(p, box, row.ticked, row.enabled, row.locked, m_dark);
-            color = row.ticked    ? ThemePalette(m_dark).role(VisualRole::accentText)
+            color = row.ticked    ? palette.role(VisualRole::accentText)
                     : row.enabled ? color
-                                  : withOpacity(wt::paleGrey(), 0.45);
+                                  : withOpacity(palette.role(VisualRole::muted), 0.45);
         }
         if (!row.leading.isNull()) {
             const QSizeF size = row.leading.deviceIndependentSize();
@@ -117,7 +125,8 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
             p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(row.text, Qt::ElideRight, text.width()));
             continue;
         }
-        const auto sub = wt::openSans({.color = wt::paleGrey(), .fontSize = 10, .fontWeight = 400});
+        const auto sub =
+            wt::openSans({.color = palette.role(VisualRole::mutedText), .fontSize = 10, .fontWeight = 400});
         const QFontMetricsF sm(sub.font);
         const double block = fm.height() + sm.height();
         const double top = text.center().y() - block / 2;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QPainter;
@@ -26,8 +27,13 @@ enum class CheckboxSide { before, after };
 // The rows of an open dropdown, painted (lists can be long). It reports a click on an enabled
 // row through `rowClicked` and changes nothing itself; the dropdown sets the rows and the
 // highlight again.
+//
+// The rows' texts and height are published as properties, so that what reads the screen (an
+// accessibility check, a test of the texts' contrast) finds the painted texts and their places.
 class AppDropdownList : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QStringList paintedRowTexts READ paintedRowTexts)
+    Q_PROPERTY(int paintedRowHeight READ rowHeight)
 
 public:
     AppDropdownList(bool dark, CheckboxSide side, QWidget* parent = nullptr);
@@ -36,6 +42,8 @@ public:
     const QList<DropdownRow>& rows() const { return m_rows; }
     int highlighted() const { return m_highlighted; }
     int rowHeight() const { return m_rowHeight; }
+    // The text of each row, top to bottom.
+    QStringList paintedRowTexts() const;
     QRect rowRect(int row) const;
     int rowAt(const QPoint& pos) const;
     QSize sizeHint() const override;

@@ -62,6 +62,7 @@ ScreenFilterBar::ScreenFilterBar(Options options, QWidget* parent)
         o.items = f.items;
         o.width = f.width;
         o.showAllOption = f.allOption;
+        o.searchHint = f.searchHint;
         auto* dropdown = new AppDropdown(o, group);
         dropdown->setObjectName(QStringLiteral("filter_") + f.id);
         m_fields.insert(f.id, dropdown);

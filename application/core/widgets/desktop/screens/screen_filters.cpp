@@ -43,7 +43,12 @@ QString ScreenFilters::key() const {
 QList<ScreenFilterField> bookFilterFields(QStringList users, QStringList exchanges, QStringList symbols,
                                           QStringList orderTypes) {
     return {
-        {.id = book_filter::kUser, .hint = QStringLiteral("Username"), .items = std::move(users), .allOption = true},
+        {.id = book_filter::kUser,
+         .hint = QStringLiteral("Username"),
+         .type = AppDropdownType::search,
+         .items = std::move(users),
+         .allOption = true,
+         .searchHint = QStringLiteral("Search User")},
         {.id = book_filter::kExchange, .hint = QStringLiteral("Exchange"), .items = std::move(exchanges)},
         {.id = book_filter::kSymbol,
          .hint = QStringLiteral("Symbol"),

@@ -50,10 +50,12 @@ struct ScreenFilterField {
     QStringList items{};
     bool allOption = false; // an "All" row first, which clears the choice
     double width = 200;
+    QString searchHint = QStringLiteral("Search & Add"); // the search box's placeholder (search kind)
 };
 
-// The fields of a book's filter bar, in order: "Username" (with "All"), "Exchange", "Symbol"
-// (searchable), "Select Type" (with "All").
+// The fields of a book's filter bar, in order: "Username" (searchable, with "All"), "Exchange",
+// "Symbol" (searchable), "Select Type" (with "All"). Typing in a searchable list narrows it to the
+// entries holding the typed text.
 QList<ScreenFilterField> bookFilterFields(QStringList users = {}, QStringList exchanges = {}, QStringList symbols = {},
                                           QStringList orderTypes = {QStringLiteral("MARKET"), QStringLiteral("LIMIT"),
                                                                     QStringLiteral("SL"), QStringLiteral("SL-L")});

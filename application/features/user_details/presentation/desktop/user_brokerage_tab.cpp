@@ -276,6 +276,14 @@ void UserBrokerageTab::toggleAll() {
 }
 
 void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
+    // A save that starts takes the last save's word off the screen, so what shows next is this
+    // save's own outcome and no earlier success stands beside a save still running.
+    if (state.isUpdating && !m_wasUpdating && !m_outcomeShown.isEmpty()) {
+        const auto* card = qobject_cast<ModernToastCard*>(AppToast::current(this));
+        if (card && card->options().message == m_outcomeShown)
+            AppToast::dismiss(this);
+        m_outcomeShown.clear();
+    }
     const bool newError = state.actionError && (!m_wasLoaded || m_lastError != state.actionError);
     const bool newSuccess = state.actionSuccessMessage && (!m_wasLoaded || m_lastSuccess != state.actionSuccessMessage);
     const bool ended = m_wasUpdating && !state.isUpdating;
@@ -283,14 +291,15 @@ void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
     m_lastSuccess = state.actionSuccessMessage;
     m_wasUpdating = state.isUpdating;
     if (newError) {
+        m_outcomeShown = *state.actionError;
         AppToast::show(this, {.message = *state.actionError, .tone = SnackBarTone::error});
         m_bloc->add(ClearBrokerageActionMessage{});
     } else if (newSuccess && *state.actionSuccessMessage == u"applied") {
         parts::dropFocus(this);
         clearBulk();
         scheduleReset();
-        AppToast::show(this, {.message = QStringLiteral("Brokerage updated for ") + m_user.userName + u'.',
-                              .tone = SnackBarTone::success});
+        m_outcomeShown = QStringLiteral("Brokerage updated for ") + m_user.userName + u'.';
+        AppToast::show(this, {.message = m_outcomeShown, .tone = SnackBarTone::success});
         m_bloc->add(ClearBrokerageActionMessage{});
     } else if (newSuccess || ended) {
         parts::dropFocus(this);

@@ -85,6 +85,7 @@ private:
     quint64 m_generation = 0;
     std::optional<QString> m_lastError;
     std::optional<QString> m_lastSuccess;
+    QString m_outcomeShown; // the last save's word this tab put on screen
     bool m_wasLoaded = false;
     bool m_wasUpdating = false;
     bool m_resetPending = false;

@@ -198,6 +198,22 @@ TEST(AppDropdown, SearchFiltersLocallyOrLeavesItToTheServer) {
     titled->card()->searchBox()->clear();
     QTest::keyClicks(titled->card()->searchBox(), "tata");
     EXPECT_EQ(titled->filtered(), QStringList{"TATA CONSULTANCY SERVICES"});
+    AppDropdown::dismissAnyOpen(w.window.get());
+    settle();
+
+    // Under an "All" row, typed letters go to the first entry holding them, which Enter chooses.
+    auto* users =
+        w.add({.type = Type::search, .hint = "Username", .items = {"admin", "client", "demo"}, .showAllOption = true});
+    QSignalSpy chosen(users, &AppDropdown::changed);
+    QTest::mouseClick(users, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(users->card() && users->card()->searchBox());
+    QTest::keyClicks(users->card()->searchBox(), "li");
+    EXPECT_EQ(users->filtered(), QStringList{"client"});
+    EXPECT_EQ(users->highlighted(), 1);
+    QTest::keyClick(users->card()->searchBox(), Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return !chosen.isEmpty(); }));
+    EXPECT_EQ(chosen.value(0).value(0).toString(), QStringLiteral("client"));
 }
 
 TEST(AppDropdown, KeyboardChoosesOnceAndMovesFocus) {

@@ -59,7 +59,9 @@ int quoteFlashDirection(const QuoteFlashValues& a, const QuoteFlashValues& b, bo
     case QuoteFlashField::tsq:
         return directionOf(double(a.tsq), double(b.tsq));
     case QuoteFlashField::symbol:
-        return directionOf(a.netChange, b.netChange);
+        // The symbol flashes with the net change as its cell shows it: a move under the shown
+        // two decimals is no change a person can see.
+        return directionOf(two(a.netChange), two(b.netChange));
     }
     return 0;
 }
