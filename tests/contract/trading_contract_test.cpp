@@ -12,7 +12,9 @@
 #include "features/pnl_reports/data/binary_children_pnl_remote_data_source.h"
 #include "features/pnl_reports/data/position_summary_remote_data_source.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/trades/data/manual_trade_remote_data_source.h"
 #include "features/trades/domain/manual_trade.h"
+#include "features/trading_chart/data/chart_bar_readers.h"
 #include "features/users/data/user_credit_data_source.h"
 #include "features/users/data/user_rejection_log_data_source.h"
 #include "features/users/data/wallet_transaction_record.h"
@@ -43,6 +45,64 @@ const QMap<QString, QString> kDealsUnread{
     {"data.records[].gross_realized_pnl", "the book shows the net P&L"},
     {"data.records[].profile_id", "the book names the user"}};
 
+// What the deal's detail leaves of its record.
+const QMap<QString, QString> kDealDetailUnread{
+    {"data.brokerage_realized", "the detail's orders carry their own charges"},
+    {"data.close_executed_at", "a leg time, read only when a deal comes without its orders"},
+    {"data.close_order_placed_at", "a leg time, read only when a deal comes without its orders"},
+    {"data.close_execution_id", "the detail shows no execution ids"},
+    {"data.open_execution_id", "the detail shows no execution ids"},
+    {"data.close_order_id", "the detail shows its orders, not their ids"},
+    {"data.open_order_id", "the detail shows its orders, not their ids"},
+    {"data.deal_type", "the deals list's status; the detail shows none"},
+    {"data.entry_price", "the detail shows its orders' own prices"},
+    {"data.exit_price", "the detail shows its orders' own prices"},
+    {"data.lots", "the detail shows the quantity"},
+    {"data.location", "the detail shows the device and its address"},
+    {"data.profile_id", "the detail names the user"}};
+
+// The client's closed deal, its id kept.
+void dealMade(ContractTable& t) {
+    clientTraded(t);
+    const QJsonArray deals =
+        recordsOf(t.send("GET", t.endpoints.dealsList(DealsListQuery{.ownDeals = true}), "client"));
+    t.made.insert("deal", deals.isEmpty() ? 0 : qint64(deals.first()["id"].toDouble()));
+}
+
+// A span of ticks around now.
+QString ticksFrom() {
+    return chartIsoZ(QDateTime::currentMSecsSinceEpoch() - 3'600'000);
+}
+QString ticksTo() {
+    return chartIsoZ(QDateTime::currentMSecsSinceEpoch());
+}
+
+// What the administrator's manual trade form sends.
+PlaceManualTradeParams manualTrade() {
+    const QString today = QDateTime::currentDateTime().toString("yyyy-MM-dd");
+    return PlaceManualTradeParams{.profileId = 5,
+                                  .exchangeId = 1,
+                                  .symbol = "GOLD",
+                                  .side = "BUY",
+                                  .quantity = "100",
+                                  .price = "1000.5",
+                                  .isBrokerageCalculated = true,
+                                  .tradeDate = today,
+                                  .tradeTime = "10:15:00",
+                                  .executionDate = today,
+                                  .executionTime = "10:15:01",
+                                  .remark = "phone order"};
+}
+
+// A credit entry of the client's, as the credit form sends it.
+UserCreditWriteRequest creditEntry(const char* book) {
+    return userCreditWriteRequest(5, SubmitUserCreditParams{.profileId = "5",
+                                                            .amount = DecimalAmount::fromInteger(1000),
+                                                            .comment = "top up",
+                                                            .book = book,
+                                                            .entryKey = QString::fromLatin1(book)});
+}
+
 // What the rejection logs leave of a refused order's record.
 const QMap<QString, QString> kRejectionUnread{
     {"data.records[].created_at", "the log shows when the order was refused"},
@@ -68,25 +128,21 @@ qint64 binarySymbolId() {
     return 0;
 }
 
+// What the binary ticket sends for an UP trade of 500 on the first binary symbol.
+QJsonObject binaryTicket() {
+    return binary::binary_readers::placeBody(binary::PlaceBinaryTradeParams{
+        .symbolId = binarySymbolId(), .timeframeId = 1, .direction = "UP", .amount = 500});
+}
+
 // The client's credit in both books, the equity one last (the newest row comes first).
 void clientCredited(ContractTable& t) {
-    for (const char* book : {"FUTURES", "EQUITY"}) {
-        const UserCreditWriteRequest write =
-            userCreditWriteRequest(5, SubmitUserCreditParams{.profileId = "5",
-                                                             .amount = DecimalAmount::fromInteger(1000),
-                                                             .comment = "top up",
-                                                             .book = book,
-                                                             .entryKey = QString::fromLatin1(book)});
-        t.send("POST", t.endpoints.walletTransferCredit(), "admin", write.body);
-    }
+    for (const char* book : {"FUTURES", "EQUITY"})
+        t.send("POST", t.endpoints.walletTransferCredit(), "admin", creditEntry(book).body);
 }
 
 // A binary trade of the client, placed as the ticket places it.
 void binaryTraded(ContractTable& t) {
-    const SandboxAnswer placed =
-        t.send("POST", t.endpoints.binaryTrades(), "client",
-               binary::binary_readers::placeBody(binary::PlaceBinaryTradeParams{
-                   .symbolId = binarySymbolId(), .timeframeId = 1, .direction = "UP", .amount = 500}));
+    const SandboxAnswer placed = t.send("POST", t.endpoints.binaryTrades(), "client", binaryTicket());
     t.made.insert("binary", qint64(placed.body["data"]["id"].toDouble()));
 }
 
@@ -247,6 +303,96 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .reads = through<operations::BinaryPriceSteerRepository>(
              "/admin/binary/price-steer",
              [](operations::BinaryPriceSteerRepository& s) { return s.getPriceSteers(); })},
+        {.endpoint = "GET /deals/{id}",
+         .user = "client",
+         .url = [this](const Api& api) { return api.dealDetail(made.value("deal")); },
+         .reads =
+             [](ContractTable& t) {
+                 const qint64 id = t.made.value("deal");
+                 return through<DealsRemoteDataSourceImpl>(
+                     "/deals/" + QString::number(id),
+                     [id](DealsRemoteDataSourceImpl& s) { return s.getDealDetail(id); })(t);
+             },
+         .unread = kDealDetailUnread,
+         .setup = dealMade},
+        {.endpoint = "GET /market/candles (chart)",
+         .user = "client",
+         .url =
+             [](const Api& api) {
+                 return api.marketCandles(
+                     MarketCandlesQuery{.interval = chartIntervalFor(60'000), .limit = 120, .symbol = "GOLD"});
+             },
+         .reads = pure([](const QJsonValue& v) { return chart_readers::candlesPage(v); })},
+        {.endpoint = "GET /market/candles (intraday history)",
+         .user = "client",
+         .url =
+             [](const Api& api) {
+                 return api.marketCandles(
+                     MarketCandlesQuery{.interval = chartIntervalFor(60'000), .limit = 100, .symbol = "GOLD"});
+             },
+         .reads = pure([](const QJsonValue& v) { return readIntradayCandles(v.toObject(), 1, std::nullopt); })},
+        {.endpoint = "GET /market/ticks (chart)",
+         .user = "client",
+         .url = [](const Api& api) { return api.marketTicks(ticksFrom(), "GOLD", ticksTo(), {.limit = 200}); },
+         .reads = pure([](const QJsonValue& v) { return chart_readers::ticksReply(v, 60'000); }),
+         .unread = {{"data.candle_ticks[].ask", "the chart builds its candles from the last price"},
+                    {"data.candle_ticks[].bid", "the chart builds its candles from the last price"},
+                    {"data.candle_ticks[].symbol", "the chart asked for one symbol"},
+                    {"data.pagination", "the chart asks for one span with a limit"}}},
+        {.endpoint = "GET /market/ticks (intraday history)",
+         .user = "client",
+         .url = [](const Api& api) { return api.marketTicks(ticksFrom(), "GOLD", ticksTo(), {}); },
+         .reads = pure([](const QJsonValue& v) { return readIntradayTicks(v.toObject(), 1); }),
+         .unread = {{"data.pagination", "the history pages by the rows a page holds"}}},
+        {.endpoint = "GET /market/chart/history",
+         .user = "client",
+         .url = [](const Api& api) { return api.marketChartHistory(0, chartResolutionFor(60'000), "GOLD", 0); },
+         .reads = pure([](const QJsonValue& v) { return chart_readers::historyReply(v); })},
+        {.endpoint = "GET /market/chart/resolve",
+         .user = "client",
+         // Gold and silver always show two places: another symbol shows the price scale read.
+         .url = [](const Api& api) { return api.marketChartResolve("NIFTY"); },
+         .reads = pure([](const QJsonValue& v) { return chart_readers::resolveReply(v, "NIFTY"); })},
+        {.endpoint = "POST /binary/trades",
+         .user = "client",
+         .url = [](const Api& api) { return api.binaryTrades(); },
+         .reads = pure([](const QJsonValue& v) { return binary::binary_readers::placedTrade(v); }),
+         .method = "POST",
+         .body = [](ContractTable&) { return binaryTicket(); }},
+        {.endpoint = "POST /wallet/transfer-credit",
+         .user = "admin",
+         .url = [](const Api& api) { return api.walletTransferCredit(); },
+         .reads = pure([](const QJsonValue& v) { return readUserCreditWriteReply(v, true, "Credit added."); }),
+         .unread = {{"data", "the form shows the server's word; the credit list is read again"}},
+         .method = "POST",
+         .body = [](ContractTable&) { return creditEntry("FUTURES").body; }},
+        {.endpoint = "POST /admin/manual-trades",
+         .user = "admin",
+         .url = [](const Api& api) { return api.adminManualTrades(); },
+         .reads = through<ManualTradeRemoteDataSourceImpl>(
+             "/admin/manual-trades",
+             [](ManualTradeRemoteDataSourceImpl& s) { return s.placeManualTrade(PlaceManualTradeParams{}); }, "POST"),
+         .unread = {{"data", "the form shows the server's word; the books are read again"}},
+         .method = "POST",
+         .body = [](ContractTable&) { return manualTrade().toJson(); }},
+        {.endpoint = "PATCH /orders/{id}",
+         .user = "admin",
+         .url = [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+         .reads =
+             [](ContractTable& t) {
+                 const qint64 id = t.made.value("pending");
+                 return through<OrdersRemoteDataSourceImpl>(
+                     "/orders/" + QString::number(id),
+                     [id](OrdersRemoteDataSourceImpl& s) { return s.updateOrder(id, "LIMIT", "600", "2", {}); },
+                     "PATCH")(t);
+             },
+         .unread = {{"data", "the dialog shows the server's word; the books are read again"}},
+         .setup = clientTraded,
+         .method = "PATCH",
+         .body =
+             [](ContractTable&) {
+                 return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
+             }},
     };
     for (const ReplyContract& row : rows)
         checkReply(row);
@@ -389,33 +535,13 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .user = "admin",
          .method = "POST",
          .url = [](const Api& api) { return api.adminManualTrades(); },
-         .body =
-             [](ContractTable&) {
-                 const QDateTime now = QDateTime::currentDateTime();
-                 return PlaceManualTradeParams{.profileId = 5,
-                                               .exchangeId = 1,
-                                               .symbol = "GOLD",
-                                               .side = "BUY",
-                                               .quantity = "100",
-                                               .price = "1000.5",
-                                               .isBrokerageCalculated = true,
-                                               .tradeDate = now.toString("yyyy-MM-dd"),
-                                               .tradeTime = "10:15:00",
-                                               .executionDate = now.toString("yyyy-MM-dd"),
-                                               .executionTime = "10:15:01",
-                                               .remark = "phone order"}
-                     .toJson();
-             },
+         .body = [](ContractTable&) { return manualTrade().toJson(); },
          .kept = clientBooks},
         {.endpoint = "POST /binary/trades",
          .user = "client",
          .method = "POST",
          .url = [](const Api& api) { return api.binaryTrades(); },
-         .body =
-             [](ContractTable&) {
-                 return binary::binary_readers::placeBody(binary::PlaceBinaryTradeParams{
-                     .symbolId = binarySymbolId(), .timeframeId = 1, .direction = "UP", .amount = 500});
-             },
+         .body = [](ContractTable&) { return binaryTicket(); },
          .kept =
              [](ContractTable& t) {
                  return t.send("GET", t.endpoints.binaryTradesList({}, 1, {}, {}), "client").body;
