@@ -190,6 +190,155 @@ QJsonObject settingSaved(ContractTable& t) {
         [payload](SurveillanceSettingRemoteDataSourceImpl& s) { return s.saveSettings({payload}); });
 }
 
+// A written message as the chat reads it back.
+const QMap<QString, QString> kWrittenMessageUnread{
+    {"data.conversation_id", "the thread that wrote it holds it"},
+    {"data.message_type", "read; \"text\" is also the reader's default, so the row cannot show it"},
+    {"data.status", "read; the row's status is also the reader's default"}};
+
+// A deleted message: the chat blanks its own row whatever the reply says of it.
+QMap<QString, QString> withDeleted(QMap<QString, QString> unread) {
+    unread.insert("data.deleted_at", "the chat blanks its own row of a deleted message");
+    unread.insert("data.is_deleted", "the chat blanks its own row of a deleted message");
+    return unread;
+}
+
+// A data source's call as `user` reads the reply (see `through`).
+template <class Source, class Call>
+std::function<SameReading(ContractTable&)> throughAs(QString user, std::function<QString(ContractTable&)> path,
+                                                     Call call, QString method) {
+    return [user, path, call, method](ContractTable& t) {
+        t.signInAs(user);
+        return through<Source>(
+            path(t), [&t, call](Source& s) { return call(t, s); }, method)(t);
+    };
+}
+
+TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
+    const QList<ReplyContract> rows{
+        {.endpoint = "POST /surveillance/settings",
+         .user = "admin",
+         .url = [](const Api& api) { return api.surveillanceSettingsSave(); },
+         .reads = throughAs<SurveillanceSettingRemoteDataSourceImpl>(
+             "admin", [](ContractTable&) { return QStringLiteral("/surveillance/settings"); },
+             [](ContractTable&, SurveillanceSettingRemoteDataSourceImpl& s) {
+                 return s.saveSettings({QJsonObject{}, QJsonObject{}});
+             },
+             "POST"),
+         .method = "POST",
+         .body = settingSaved},
+        {.endpoint = "POST /surveillance/alerts/{id}/investigate",
+         .user = "admin",
+         .url = [this](const Api& api) { return api.surveillanceInvestigateAlert(made.value("alert")); },
+         .reads = throughAs<SurveillanceAlertRemoteDataSourceImpl>(
+             "admin",
+             [](ContractTable& t) -> QString {
+                 return "/surveillance/alerts/" + QString::number(t.made.value("alert")) + "/investigate";
+             },
+             [](ContractTable& t, SurveillanceAlertRemoteDataSourceImpl& s) {
+                 return s.investigateAlert({.alertId = t.made.value("alert"), .status = "RESOLVED", .comment = "ok"});
+             },
+             "POST"),
+         .setup = alertsRaised,
+         .method = "POST",
+         .body =
+             [](ContractTable&) {
+                 return QJsonObject{{"investigateStatus", "RESOLVED"}, {"investigateComment", "same desk"}};
+             }},
+        {.endpoint = "POST /support/conversations",
+         .user = "admin",
+         .url = [](const Api& api) { return api.supportConversations(); },
+         .reads = throughAs<SupportRemoteDataSourceImpl>(
+             "admin", [](ContractTable&) { return QStringLiteral("/support/conversations"); },
+             [](ContractTable&, SupportRemoteDataSourceImpl& s) { return s.openConversation(false, 5); }, "POST"),
+         .method = "POST",
+         .body =
+             [](ContractTable&) {
+                 return QJsonObject{{"peer_profile_id", 5}};
+             }},
+        {.endpoint = "POST /support/messages",
+         .user = "client",
+         .url = [](const Api& api) { return api.supportMessages(); },
+         .reads = throughAs<SupportRemoteDataSourceImpl>(
+             "client", [](ContractTable&) { return QStringLiteral("/support/messages"); },
+             [](ContractTable& t, SupportRemoteDataSourceImpl& s) {
+                 return s.sendTextMessage("Still stuck", 0, t.madeText.value("conversation"), {});
+             },
+             "POST"),
+         .unread = kWrittenMessageUnread,
+         .setup = chatted,
+         .method = "POST",
+         .body =
+             [](ContractTable& t) {
+                 return QJsonObject{{"message_type", "text"},
+                                    {"body", "Still stuck"},
+                                    {"peer_profile_id", 0},
+                                    {"conversation_id", t.madeText.value("conversation")}};
+             }},
+        {.endpoint = "PATCH /support/messages/{id}",
+         .user = "admin",
+         .url = [this](const Api& api) { return api.supportMessageById(madeText.value("message")); },
+         .reads = throughAs<SupportRemoteDataSourceImpl>(
+             "admin", [](ContractTable& t) -> QString { return "/support/messages/" + t.madeText.value("message"); },
+             [](ContractTable& t, SupportRemoteDataSourceImpl& s) {
+                 return s.editMessage("Looking at it now", t.madeText.value("message"));
+             },
+             "PATCH"),
+         .unread = kWrittenMessageUnread,
+         .setup = chatted,
+         .method = "PATCH",
+         .body =
+             [](ContractTable&) {
+                 return QJsonObject{{"body", "Looking at it now"}};
+             }},
+        {.endpoint = "DELETE /support/messages/{id}",
+         .user = "admin",
+         .url = [this](const Api& api) { return api.supportMessageById(madeText.value("message")); },
+         .reads = throughAs<SupportRemoteDataSourceImpl>(
+             "admin", [](ContractTable& t) -> QString { return "/support/messages/" + t.madeText.value("message"); },
+             [](ContractTable& t, SupportRemoteDataSourceImpl& s) {
+                 return s.deleteMessage(t.madeText.value("message"));
+             },
+             "DELETE"),
+         .unread = withDeleted(kWrittenMessageUnread),
+         .setup = chatted,
+         .method = "DELETE"},
+        {.endpoint = "POST /support/conversations/{id}/read",
+         .user = "client",
+         .url = [this](const Api& api) { return api.supportConversationRead(madeText.value("conversation")); },
+         .reads = throughAs<SupportRemoteDataSourceImpl>(
+             "client",
+             [](ContractTable& t) -> QString {
+                 return "/support/conversations/" + t.madeText.value("conversation") + "/read";
+             },
+             [](ContractTable& t, SupportRemoteDataSourceImpl& s) {
+                 return s.markConversationRead(t.madeText.value("conversation"));
+             },
+             "POST"),
+         .unread = {{"data", "the chat marks its own rows read"}},
+         .setup = chatted,
+         .method = "POST",
+         .body = [](ContractTable&) { return QJsonObject{}; }},
+        {.endpoint = "POST /support/messages/bulk",
+         .user = "admin",
+         .url = [](const Api& api) { return api.supportMessagesBulk(); },
+         .reads = throughAs<SupportRemoteDataSourceImpl>(
+             "admin", [](ContractTable&) { return QStringLiteral("/support/messages/bulk"); },
+             [](ContractTable&, SupportRemoteDataSourceImpl& s) {
+                 return s.sendBulkMessages("Markets close early", {5, 6});
+             },
+             "POST"),
+         .method = "POST",
+         .body =
+             [](ContractTable&) {
+                 return QJsonObject{
+                     {"profile_ids", QJsonArray{5, 6}}, {"message_type", "text"}, {"body", "Markets close early"}};
+             }},
+    };
+    for (const ReplyContract& row : rows)
+        checkReply(row);
+}
+
 TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
     const QList<RequestContract> rows{
         {.endpoint = "POST /surveillance/settings",
