@@ -91,7 +91,10 @@ PlaceManualTradeParams manualTrade() {
                                   .tradeTime = "10:15:00",
                                   .executionDate = today,
                                   .executionTime = "10:15:01",
-                                  .remark = "phone order"};
+                                  .remark = "phone order",
+                                  .deviceId = {},
+                                  .deviceType = {},
+                                  .ipAddress = {}};
 }
 
 // A credit entry of the client's, as the credit form sends it.
@@ -101,6 +104,20 @@ UserCreditWriteRequest creditEntry(const char* book) {
                                                             .comment = "top up",
                                                             .book = book,
                                                             .entryKey = QString::fromLatin1(book)});
+}
+
+// The client's own deals, as its deals book asks.
+GetDealsPageParams ownDeals() {
+    GetDealsPageParams params;
+    params.isClient = true;
+    return params;
+}
+
+// The client's rejections, as its user page's tab asks.
+GetUserRejectionLogParams clientRejections() {
+    GetUserRejectionLogParams params;
+    params.profileId = QStringLiteral("5");
+    return params;
 }
 
 // What the rejection logs leave of a refused order's record.
@@ -176,11 +193,9 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /orders/rejections (a user's rejections)",
          .user = "admin",
          .url = [](const Api& api) { return api.orderRejectionsList({}, {}, 1, 100, 5); },
-         .reads = through<UserRejectionLogDataSourceImpl>("/orders/rejections",
-                                                          [](UserRejectionLogDataSourceImpl& s) {
-                                                              return s.getUserRejectionLogs(
-                                                                  GetUserRejectionLogParams{.profileId = "5"});
-                                                          }),
+         .reads = through<UserRejectionLogDataSourceImpl>(
+             "/orders/rejections",
+             [](UserRejectionLogDataSourceImpl& s) { return s.getUserRejectionLogs(clientRejections()); }),
          .unread = withRejectionUnread({{"data.hasNextPage", "the tab reads pages until one comes back short"},
                                         {"data.pageNumber", "the tab counts its own pages"},
                                         {"data.pageSize", "the tab counts its own pages"},
@@ -194,8 +209,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .user = "client",
          .url = [](const Api& api) { return api.dealsList(DealsListQuery{.ownDeals = true}); },
          .reads = through<DealsRemoteDataSourceImpl>(
-             "/deals",
-             [](DealsRemoteDataSourceImpl& s) { return s.getDealsPage(GetDealsPageParams{.isClient = true}); }),
+             "/deals", [](DealsRemoteDataSourceImpl& s) { return s.getDealsPage(ownDeals()); }),
          .unread = kDealsUnread,
          .setup = clientTraded},
         {.endpoint = "GET /admin/deals",
