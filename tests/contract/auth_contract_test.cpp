@@ -260,6 +260,35 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
                     {"data.records[].exchange_id", "a row names its exchange"},
                     {"data.records[].show_in_watchlist", "a symbol in a watchlist is shown there"}},
          .setup = watchlistMade},
+        {.endpoint = "PUT /users/me/watchlists/{id}",
+         .user = "client",
+         .url = [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
+         .reads =
+             [](ContractTable& t) {
+                 const QString id = t.madeText.value("watchlist");
+                 return through<WatchlistRemoteDataSourceImpl>(
+                     "/users/me/watchlists/" + id,
+                     [id](WatchlistRemoteDataSourceImpl& s) { return s.updateWatchlist(id, "Bullion"); }, "PUT")(t);
+             },
+         .setup = watchlistMade,
+         .method = "PUT",
+         .body =
+             [](ContractTable&) {
+                 return QJsonObject{{"name", "Bullion"}};
+             }},
+        {.endpoint = "DELETE /users/me/watchlists/{id}",
+         .user = "client",
+         .url =
+             [this](const Api& api) { return api.userWatchlistDeleteById(madeText.value("watchlist").toLongLong()); },
+         .reads =
+             [](ContractTable& t) {
+                 const QString id = t.madeText.value("watchlist");
+                 return through<WatchlistRemoteDataSourceImpl>(
+                     "/users/me/watchlists/" + id,
+                     [id](WatchlistRemoteDataSourceImpl& s) { return s.deleteWatchlist(id); }, "DELETE")(t);
+             },
+         .setup = watchlistMade,
+         .method = "DELETE"},
         {.endpoint = "GET /latest-version",
          .user = "client",
          .url = [](const Api& api) { return api.latestVersion("windows"); },
