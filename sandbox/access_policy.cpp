@@ -288,6 +288,7 @@ const QList<AccessRule>& accessRules() {
         {"GET", "/api/v1/users/hierarchy/tree", Audience::signedIn},
         {"GET", "/api/v1/users/me/brokerage-settings", Audience::signedIn},
         {"GET", "/api/v1/users/me/details", Audience::signedIn},
+        {"POST", "/api/v1/users/me/lock", Audience::signedIn},
         {"GET", "/api/v1/users/me/margin-settings", Audience::signedIn},
         {"GET", "/api/v1/users/me/script-quantity-settings", Audience::signedIn},
         {"GET", "/api/v1/users/me/watchlists", Audience::signedIn},

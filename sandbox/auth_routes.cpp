@@ -35,6 +35,7 @@ struct AuthSandboxState {
     QHash<QString, QString> passwords;          // user → main password changed during this run
     QHash<QString, QString> investorPasswords;  // user → investor password set during this run
     QSet<QString> changedOwnPassword;           // users who changed their own main password
+    QSet<QString> lockedThemselves;             // users who locked their own account
 
     QString mainPassword(const SandboxAccount& account) const {
         return passwords.value(account.userName, account.password);
@@ -259,7 +260,7 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
             const bool investor = !investorPassword.isEmpty() && password == investorPassword;
             if (password != state->mainPassword(*account) && !investor)
                 return SandboxReply::error(401, QStringLiteral("Invalid username or password."));
-            if (account->locked)
+            if (account->locked || state->lockedThemselves.contains(account->userName))
                 return SandboxReply::error(403, QStringLiteral("Your account is locked. Contact your administrator."));
             if (!directoryUserActive(*owner, account->id))
                 return SandboxReply::error(403,
@@ -292,13 +293,13 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
             return sessionReply(*state, *account, now, investor, request);
         });
 
-    server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/demo"), [state](const SandboxRequest& request) {
-            if (request.json().value(QLatin1String("device_id")).toString().trimmed().isEmpty())
-                return SandboxReply::error(422, QStringLiteral("device_id is required."));
-            return sessionReply(*state, *SandboxAccounts::byUserName(QStringLiteral("demo")), state->now(), false,
-                                request);
-        });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/demo"),
+                    [state](const SandboxRequest& request) {
+                        if (request.json().value(QLatin1String("device_id")).toString().trimmed().isEmpty())
+                            return SandboxReply::error(422, QStringLiteral("device_id is required."));
+                        return sessionReply(*state, *SandboxAccounts::byUserName(QStringLiteral("demo")), state->now(),
+                                            false, request);
+                    });
 
     // A sign-out ends the caller's session: the login history gets its logout time.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"), [](const SandboxRequest& request) {
@@ -363,6 +364,16 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/change-password"),
                     [state](const SandboxRequest& request) { return changePassword(*state, request); });
+
+    // The signed-in user locks its own account: its next sign-in is refused as a locked one's.
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/lock"),
+                    [state](const SandboxRequest& request) {
+                        const auto account = SandboxAccounts::fromRequest(request);
+                        if (!account)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        state->lockedThemselves.insert(account->userName);
+                        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Account locked successfully."));
+                    });
 
     QPointer<SandboxServer> self(&server);
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/servers"), [self](const SandboxRequest& request) {

@@ -406,11 +406,9 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                                        {QStringLiteral("event_type"), QStringLiteral("order_filled")},
                                        {QStringLiteral("side"), TradingEngine::sideText(order.side)},
                                        {QStringLiteral("qty"), QString::number(order.quantity)},
-                                       {QStringLiteral("quantity"), QString::number(order.quantity)},
                                        {QStringLiteral("price"), order.executionPrice},
                                        {QStringLiteral("amount"), margin},
                                        {QStringLiteral("used_margin"), margin},
-                                       {QStringLiteral("margin"), margin},
                                        {QStringLiteral("created_at"), order.filledAt.toString(Qt::ISODateWithMs)}});
             }
             return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));

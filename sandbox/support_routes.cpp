@@ -279,8 +279,10 @@ SandboxReply receipt(SandboxServer& server, SupportDesk& desk, const SandboxRequ
         return SandboxReply::error(404, QStringLiteral("Conversation not found."));
     const QString now = supportNow();
     const QString key = status == u"read" ? QStringLiteral("read_at") : QStringLiteral("delivered_at");
+    // A delivery receipt may stop at a message: the ones after it have not reached the caller yet.
+    const QString upTo = request.json().value(QLatin1String("up_to_message_id")).toVariant().toString();
     int changed = 0;
-    for (QJsonObject& m : c->messages)
+    for (QJsonObject& m : c->messages) {
         if (isUnread(m, *caller, *c) || (status != u"read" && !m.contains(QLatin1String("delivered_at")) &&
                                          m.value(QLatin1String("sender_id")).toInt() != caller->id)) {
             if (!m.contains(key)) {
@@ -288,6 +290,9 @@ SandboxReply receipt(SandboxServer& server, SupportDesk& desk, const SandboxRequ
                 ++changed;
             }
         }
+        if (!upTo.isEmpty() && m.value(QLatin1String("id")).toVariant().toString() == upTo)
+            break;
+    }
     QJsonObject data{{"conversation_id", c->id}, {"status", status}};
     data.insert(status == u"read" ? QStringLiteral("last_read_at") : QStringLiteral("last_delivered_at"), now);
     if (changed > 0)

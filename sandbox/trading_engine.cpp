@@ -199,8 +199,9 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         record.insert(deleted ? QStringLiteral("deleted_at") : QStringLiteral("rejected_at"),
                       engineTimeText(o.actedAt));
     }
+    // The order's remark is the books' comment.
     if (!o.remark.isEmpty())
-        record.insert(QStringLiteral("remark"), o.remark);
+        record.insert(QStringLiteral("comment"), o.remark);
     return record;
 }
 

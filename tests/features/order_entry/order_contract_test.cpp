@@ -59,6 +59,7 @@ class OrderReplyContractTest : public test::SandboxFixture {};
 // book reads, and the ticket shows only what it placed.
 const QStringList kReadByTheBooksOnly{"brokerage_intraday_amount",
                                       "brokerage_total",
+                                      "comment",
                                       "created_at",
                                       "exchange_name",
                                       "executed_at",
@@ -66,7 +67,6 @@ const QStringList kReadByTheBooksOnly{"brokerage_intraday_amount",
                                       "id",
                                       "lots",
                                       "profile_id",
-                                      "remark",
                                       "symbol_id",
                                       "time_in_force",
                                       "updated_at"};

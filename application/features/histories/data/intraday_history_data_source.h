@@ -57,6 +57,7 @@ struct IntradayCandlesReply {
     QList<IntradayCandle> candles;
     int total = 0;
     bool more = false;
+    bool operator==(const IntradayCandlesReply&) const = default;
 };
 // A candle reply's root: a failure unless "success" is true. With a date, only the candles of
 // that India day stay (all, when none is on it); newest first.

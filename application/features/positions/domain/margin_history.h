@@ -45,6 +45,7 @@ struct MarginHistoryPage {
     // The reply's root: fails with "Margin history response is missing data." without a
     // "data" object.
     static Result<MarginHistoryPage> fromApiRoot(const QJsonObject& root);
+    bool operator==(const MarginHistoryPage&) const = default;
 };
 
 } // namespace brakenvale

@@ -133,6 +133,7 @@ public:
 struct PositionsNetSummary {
     QList<NetPosition> records;
     double totalM2mAmt = 0;
+    bool operator==(const PositionsNetSummary&) const = default;
 };
 class PositionsNetSummaryModel {
 public:

@@ -35,6 +35,7 @@ struct WalletTransactionRecordApiModel {
     DecimalAmount parsedBalance() const;
     // |signed amount| when it is not 0, else |amount|.
     DecimalAmount resolvedAmount() const;
+    bool operator==(const WalletTransactionRecordApiModel&) const = default;
 };
 
 struct WalletCreditSummaryApiModel {
@@ -42,6 +43,7 @@ struct WalletCreditSummaryApiModel {
     DecimalAmount totalSent;
     DecimalAmount totalWithdrawn;
     static WalletCreditSummaryApiModel fromJson(const QJsonObject& json);
+    bool operator==(const WalletCreditSummaryApiModel&) const = default;
 };
 
 struct WalletTransactionsPageApiModel {
@@ -51,6 +53,7 @@ struct WalletTransactionsPageApiModel {
     int totalRecordCount = 0;
     bool hasNextPage = false;
     WalletCreditSummaryApiModel creditSummary;
+    bool operator==(const WalletTransactionsPageApiModel&) const = default;
 };
 
 // A reply without "success" true, or without a "data" object, is a failure with the server's

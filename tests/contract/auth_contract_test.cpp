@@ -1,0 +1,461 @@
+// The authentication family's contracts and the signed-in user's own resources: sign-in, the
+// one-time code, demo, sign-out, passwords, the authenticator app, sessions and their history,
+// the user's details and lock, watchlists, the user's own settings, the version check and the
+// market watch notifications, one row per endpoint.
+#include "core/session/session_trigger_settings_store.h"
+#include "features/app_version/data/latest_version_remote_data_source.h"
+#include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/auth_request.h"
+#include "features/auth/data/change_password_remote_data_source.h"
+#include "features/auth/data/mfa_totp_remote_data_source.h"
+#include "features/auth/domain/login_response.h"
+#include "features/histories/data/login_history_data_source.h"
+#include "features/market_watch/data/market_watch_side_sources.h"
+#include "features/market_watch/data/watchlist_remote_data_source.h"
+#include "sandbox/auth_routes.h"
+#include "tests/contract/contract_rows.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+class AuthContract : public ContractTable {};
+
+// The sign-in pages' reading of a sign-in, one-time-code or demo reply: a request for a code, or
+// the session it opens (or that it opens none).
+QJsonObject signInReading(const QJsonValue& reply) {
+    const QJsonObject root = reply.toObject();
+    QJsonObject out;
+    if (const auto challenge = LoginMfaChallenge::fromLoginResponse(root))
+        out.insert("challenge", QJsonArray{challenge->mfaToken, challenge->username});
+    try {
+        out.insert("session", LoginResponse::fromJson(root).toJson());
+    } catch (...) {
+        out.insert("session", "refused");
+    }
+    return out;
+}
+
+qint64 nowSeconds() {
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+// The one-time code of the seeded authenticator user, as its app shows it now.
+QString otpCode() {
+    return sandbox::sandboxTotpCode(sandbox::SandboxAccounts::byUserName("otpclient")->totpSecret, nowSeconds());
+}
+
+// The code challenge of a sign-in by the authenticator user.
+void challenged(ContractTable& t) {
+    const SandboxAnswer answer =
+        t.send("POST", t.endpoints.login(), {}, AuthRequest::login("device-1", "otpclient123", 1, "otpclient"));
+    t.madeText.insert("challenge", answer.body["data"]["mfa_token"].toString());
+}
+
+// The client enrolled in the authenticator app; its key kept for the code.
+void enrolled(ContractTable& t) {
+    const SandboxAnswer answer = t.send("POST", t.endpoints.mfaTotpEnroll(), "client", QJsonObject{});
+    t.madeText.insert("secret", answer.body["data"]["secret"].toString());
+}
+
+QString enrolledCode(ContractTable& t) {
+    // The key is shown in base 32; the sandbox holds it as bytes.
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    QByteArray bytes;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar c : t.madeText.value("secret")) {
+        const char* at = std::strchr(kAlphabet, c.toUpper().toLatin1());
+        if (!at || !*at)
+            continue;
+        buffer = (buffer << 5) | quint32(at - kAlphabet);
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.append(char((buffer >> bits) & 0xff));
+        }
+    }
+    return sandbox::sandboxTotpCode(bytes, nowSeconds());
+}
+
+// The administrator's own sessions: one more sign-in, its id kept.
+void signedInTwice(ContractTable& t) {
+    t.send("POST", t.endpoints.login(), {}, AuthRequest::login("device-2", "client123", 1, "client"));
+    const QJsonArray list = recordsOf(t.send("GET", t.endpoints.activeSessions(5), "admin"));
+    t.made.insert("session", list.isEmpty() ? 0 : qint64(list.first()["id"].toDouble()));
+}
+
+void watchlistMade(ContractTable& t) {
+    const SandboxAnswer made = t.send("POST", t.endpoints.userWatchlists(), "client", QJsonObject{{"name", "Metals"}});
+    t.madeText.insert("watchlist", jsonScalarText(made.body["data"]["id"]));
+    t.send("POST", t.endpoints.userWatchlistSymbols(t.madeText.value("watchlist")), "client",
+           QJsonObject{{"symbol_id", 1}, {"sequence", 1}});
+}
+
+// A watchlist's rows as read, without the time they were read at.
+QCoro::Task<Result<QList<MarketItem>>> symbolsAsRead(WatchlistRemoteDataSourceImpl& source, QString id) {
+    Result<QList<MarketItem>> rows = co_await source.listWatchlistSymbols(id);
+    if (!rows)
+        co_return rows;
+    QList<MarketItem> out = rows.value();
+    for (MarketItem& row : out)
+        row.lut = {};
+    co_return out;
+}
+
+// The watchlists come on one page of 100.
+const QMap<QString, QString> kOnePage{{"data.hasNextPage", "every watchlist comes on one page of 100"},
+                                      {"data.totalRecords", "every watchlist comes on one page of 100"}};
+
+TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
+    const QList<ReplyContract> rows{
+        {.endpoint = "POST /auth/login",
+         .user = {},
+         .url = [](const Api& api) { return api.login(); },
+         .reads = pure(signInReading),
+         .method = "POST",
+         .body = [](ContractTable&) { return AuthRequest::login("device-1", "client123", 1, "client"); }},
+        {.endpoint = "POST /auth/login (a code asked)",
+         .user = {},
+         .url = [](const Api& api) { return api.login(); },
+         .reads = pure(signInReading),
+         .unread = {{"success", "a code asked is known by its token, whatever the flag"}},
+         .method = "POST",
+         .body = [](ContractTable&) { return AuthRequest::login("device-1", "otpclient123", 1, "otpclient"); }},
+        {.endpoint = "POST /auth/login/mfa",
+         .user = {},
+         .url = [](const Api& api) { return api.loginMfa(); },
+         .reads = pure(signInReading),
+         .setup = challenged,
+         .method = "POST",
+         .body = [](ContractTable& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); }},
+        {.endpoint = "POST /auth/demo",
+         .user = {},
+         .url = [](const Api& api) { return api.demo(); },
+         .reads = pure(signInReading),
+         .method = "POST",
+         .body = [](ContractTable&) { return AuthRequest::demo("device-1", "Mumbai"); }},
+        {.endpoint = "POST /auth/logout",
+         .user = "client",
+         .url = [](const Api& api) { return api.logout(); },
+         .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLogoutReply(200, v); }),
+         .unread = {{"success", "a sign-out ends the session whatever the server says"}},
+         .method = "POST",
+         .body = [](ContractTable&) { return QJsonObject{}; }},
+        {.endpoint = "POST /users/me/lock",
+         .user = "client",
+         .url = [](const Api& api) { return api.usersMeLock(); },
+         .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLockReply(200, v); }),
+         .method = "POST",
+         .body = [](ContractTable&) { return QJsonObject{}; }},
+        {.endpoint = "POST /auth/change-password",
+         .user = "client",
+         .url = [](const Api& api) { return api.changePassword(); },
+         .reads =
+             pure([](const QJsonValue& v) { return ChangePasswordRemoteDataSourceImpl::readConfirmation(200, v); }),
+         .method = "POST",
+         .body =
+             [](ContractTable&) {
+                 return AuthRequest::changePassword("Client#456", "Client#456", "client123", std::nullopt);
+             }},
+        {.endpoint = "GET /auth/mfa/totp",
+         .user = "otpclient",
+         .url = [](const Api& api) { return api.mfaTotpStatus(); },
+         .reads = through<MfaTotpRemoteDataSourceImpl>("/auth/mfa/totp",
+                                                       [](MfaTotpRemoteDataSourceImpl& s) { return s.getStatus(); })},
+        {.endpoint = "POST /auth/mfa/totp/enroll",
+         .user = "client",
+         .url = [](const Api& api) { return api.mfaTotpEnroll(); },
+         .reads = through<MfaTotpRemoteDataSourceImpl>(
+             "/auth/mfa/totp/enroll", [](MfaTotpRemoteDataSourceImpl& s) { return s.enroll(); }, "POST"),
+         .method = "POST",
+         .body = [](ContractTable&) { return QJsonObject{}; }},
+        {.endpoint = "POST /auth/mfa/totp/confirm",
+         .user = "client",
+         .url = [](const Api& api) { return api.mfaTotpConfirm(); },
+         .reads = through<MfaTotpRemoteDataSourceImpl>(
+             "/auth/mfa/totp/confirm", [](MfaTotpRemoteDataSourceImpl& s) { return s.confirm("123456"); }, "POST"),
+         .setup = enrolled,
+         .method = "POST",
+         .body =
+             [](ContractTable& t) {
+                 return QJsonObject{{"code", enrolledCode(t)}};
+             }},
+        {.endpoint = "POST /auth/mfa/totp/disable",
+         .user = "otpclient",
+         .url = [](const Api& api) { return api.mfaTotpDisable(); },
+         .reads = through<MfaTotpRemoteDataSourceImpl>(
+             "/auth/mfa/totp/disable", [](MfaTotpRemoteDataSourceImpl& s) { return s.disable("123456"); }, "POST"),
+         .method = "POST",
+         .body =
+             [](ContractTable&) {
+                 return QJsonObject{{"code", otpCode()}};
+             }},
+        {.endpoint = "GET /auth/login-history",
+         .user = "admin",
+         .url = [](const Api& api) { return api.loginHistory(1, 20, 5); },
+         .reads = through<LoginHistoryRemoteSource>(
+             "/auth/login-history", [](LoginHistoryRemoteSource& s) { return s.getLoginHistory(1, 20, 5); }),
+         .unread = {{"data.records[].user.id", "the history names a sign-in's user by its name"}},
+         .setup = signedInTwice},
+        {.endpoint = "GET /auth/active-sessions",
+         .user = "admin",
+         .url = [](const Api& api) { return api.activeSessions(5); },
+         .reads = through<LoginHistoryRemoteSource>("/auth/active-sessions",
+                                                    [](LoginHistoryRemoteSource& s) { return s.getActiveSessions(5); }),
+         .unread = {{"data.sessions[].user.id", "the page names a session's user by its name"}},
+         .setup = signedInTwice},
+        {.endpoint = "POST /auth/logout-session",
+         .user = "admin",
+         .url = [](const Api& api) { return api.logoutSession(); },
+         .reads = through<LoginHistoryRemoteSource>(
+             "/auth/logout-session", [](LoginHistoryRemoteSource& s) { return s.logoutSession(1); }, "POST"),
+         .setup = signedInTwice,
+         .method = "POST",
+         .body =
+             [](ContractTable& t) {
+                 return QJsonObject{{"session_ids", QJsonArray{t.made.value("session")}}};
+             }},
+        {.endpoint = "GET /users/me/details",
+         .user = "admin",
+         .url = [](const Api& api) { return api.usersMeDetails(); },
+         .reads = pure(
+             [](const QJsonValue& v) { return SessionTriggerSettingsStore::readUserDetailsReply(200, v.toObject()); })},
+        {.endpoint = "GET /users/me/watchlists",
+         .user = "client",
+         .url = [](const Api& api) { return api.userWatchlistsList(); },
+         .reads = through<WatchlistRemoteDataSourceImpl>(
+             "/users/me/watchlists", [](WatchlistRemoteDataSourceImpl& s) { return s.getWatchlists(); }),
+         .unread = kOnePage,
+         .setup = watchlistMade},
+        {.endpoint = "POST /users/me/watchlists",
+         .user = "client",
+         .url = [](const Api& api) { return api.userWatchlists(); },
+         .reads = through<WatchlistRemoteDataSourceImpl>(
+             "/users/me/watchlists", [](WatchlistRemoteDataSourceImpl& s) { return s.createWatchlist("Energy"); },
+             "POST"),
+         .method = "POST",
+         .body =
+             [](ContractTable&) {
+                 return QJsonObject{{"name", "Energy"}};
+             }},
+        {.endpoint = "GET /users/me/watchlists/{id}/symbols",
+         .user = "client",
+         .url = [this](const Api& api) { return api.userWatchlistSymbolsList(madeText.value("watchlist"), 1); },
+         .reads =
+             [](ContractTable& t) {
+                 const QString id = t.madeText.value("watchlist");
+                 return through<WatchlistRemoteDataSourceImpl>(
+                     "/users/me/watchlists/" + id + "/symbols",
+                     [id](WatchlistRemoteDataSourceImpl& s) { return symbolsAsRead(s, id); })(t);
+             },
+         .unread = {{"data.totalRecords", "the rows are read until a page comes back short"},
+                    {"data.records[].spread_is_active", "a watchlist row takes no spread; the quote table applies it"},
+                    {"data.records[].spread_pct", "a watchlist row takes no spread; the quote table applies it"},
+                    {"data.records[].use_floor_ceiling", "a watchlist row takes no spread; the quote table applies it"},
+                    {"data.records[].status", "a row shows no status"},
+                    {"data.records[].title", "a fallback of \"symbol_title\", which the sandbox sends"},
+                    {"data.records[].watchlist_symbol_id", "a fallback of \"id\", which the sandbox sends"},
+                    {"data.records[].exchange_id", "a row names its exchange"},
+                    {"data.records[].show_in_watchlist", "a symbol in a watchlist is shown there"}},
+         .setup = watchlistMade},
+        {.endpoint = "PUT /users/me/watchlists/{id}",
+         .user = "client",
+         .url = [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
+         .reads =
+             [](ContractTable& t) {
+                 const QString id = t.madeText.value("watchlist");
+                 return through<WatchlistRemoteDataSourceImpl>(
+                     "/users/me/watchlists/" + id,
+                     [id](WatchlistRemoteDataSourceImpl& s) { return s.updateWatchlist(id, "Bullion"); }, "PUT")(t);
+             },
+         .setup = watchlistMade,
+         .method = "PUT",
+         .body =
+             [](ContractTable&) {
+                 return QJsonObject{{"name", "Bullion"}};
+             }},
+        {.endpoint = "DELETE /users/me/watchlists/{id}",
+         .user = "client",
+         .url =
+             [this](const Api& api) { return api.userWatchlistDeleteById(madeText.value("watchlist").toLongLong()); },
+         .reads =
+             [](ContractTable& t) {
+                 const QString id = t.madeText.value("watchlist");
+                 return through<WatchlistRemoteDataSourceImpl>(
+                     "/users/me/watchlists/" + id,
+                     [id](WatchlistRemoteDataSourceImpl& s) { return s.deleteWatchlist(id); }, "DELETE")(t);
+             },
+         .setup = watchlistMade,
+         .method = "DELETE"},
+        {.endpoint = "GET /latest-version",
+         .user = "client",
+         .url = [](const Api& api) { return api.latestVersion("windows"); },
+         .reads = through<LatestVersionRemoteDataSourceImpl>(
+             "/latest-version", [](LatestVersionRemoteDataSourceImpl& s) { return s.fetchLatestVersion("windows"); })},
+        {.endpoint = "GET /notifications",
+         .user = "client",
+         .url = [](const Api& api) { return api.notificationsList(1); },
+         .reads =
+             [](ContractTable& t) {
+                 return t.readThrough("GET", "/api/v1/notifications",
+                                      [&t] { return fetchMarketWatchNotificationsPage(t.api(), t.endpoints, 1); });
+             },
+         .unread = {{"data.hasNextPage", "the page asks for the next one while a page comes back full"}}},
+    };
+    for (const ReplyContract& row : rows)
+        checkReply(row);
+}
+
+// What the sandbox keeps of the client's watchlists.
+QJsonValue clientWatchlists(ContractTable& t) {
+    QJsonObject out{{"lists", t.send("GET", t.endpoints.userWatchlistsList(), "client").body}};
+    const QString id = t.madeText.value("watchlist");
+    if (!id.isEmpty())
+        out.insert("symbols", t.send("GET", t.endpoints.userWatchlistSymbolsList(id, 1), "client").body);
+    return out;
+}
+
+// What a watchlist call of the client sent to `path`.
+template <class Call>
+QJsonObject sentByWatchlists(ContractTable& t, const QString& method, const QString& path, Call call) {
+    t.signInAs("client");
+    runTask(runOn<WatchlistRemoteDataSourceImpl>(t, call));
+    return t.lastBodySent(method, QStringLiteral("/api/v1/users/me/watchlists") + path);
+}
+
+QString sandboxSessions(ContractTable& t) {
+    return QJsonDocument(t.send("GET", t.endpoints.activeSessions(5), "admin").body.toObject()).toJson();
+}
+
+TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
+    const QList<RequestContract> rows{
+        {.endpoint = "POST /auth/login",
+         .user = {},
+         .method = "POST",
+         .url = [](const Api& api) { return api.login(); },
+         .body = [](ContractTable&) { return AuthRequest::login("device-7", "client123", 1, "client"); },
+         .kept = [](ContractTable& t) { return QJsonValue(sandboxSessions(t)); }},
+        {.endpoint = "POST /auth/login/mfa",
+         .user = {},
+         .method = "POST",
+         .url = [](const Api& api) { return api.loginMfa(); },
+         .body = [](ContractTable& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); },
+         .setup = challenged},
+        {.endpoint = "POST /auth/demo",
+         .user = {},
+         .method = "POST",
+         .url = [](const Api& api) { return api.demo(); },
+         .body = [](ContractTable&) { return AuthRequest::demo("device-7", "Mumbai"); },
+         .kept = [](ContractTable& t) { return QJsonValue(sandboxSessions(t)); }},
+        {.endpoint = "POST /auth/change-password",
+         .user = "client",
+         .method = "POST",
+         .url = [](const Api& api) { return api.changePassword(); },
+         .body =
+             [](ContractTable&) {
+                 return AuthRequest::changePassword("Client#456", "Client#456", "client123", std::nullopt);
+             },
+         .kept =
+             [](ContractTable& t) {
+                 return t
+                     .send("POST", t.endpoints.login(), {}, AuthRequest::login("device-1", "Client#456", 1, "client"))
+                     .body["success"];
+             }},
+        // The confirmation's body is the disabling's (one builder); an enrolment's key is new on
+        // every fresh sandbox, so only the seeded authenticator user's code repeats.
+        {.endpoint = "POST /auth/mfa/totp/disable",
+         .user = "otpclient",
+         .method = "POST",
+         .url = [](const Api& api) { return api.mfaTotpDisable(); },
+         .body =
+             [](ContractTable& t) {
+                 t.signInAs("otpclient");
+                 runTask(runOn<MfaTotpRemoteDataSourceImpl>(
+                     t, [](MfaTotpRemoteDataSourceImpl& s) { return s.disable(otpCode()); }));
+                 return t.lastBodySent("POST", "/api/v1/auth/mfa/totp/disable");
+             },
+         .kept = [](ContractTable& t) { return t.send("GET", t.endpoints.mfaTotpStatus(), "otpclient").body; }},
+        {.endpoint = "POST /auth/logout-session",
+         .user = "admin",
+         .method = "POST",
+         .url = [](const Api& api) { return api.logoutSession(); },
+         .body =
+             [](ContractTable& t) {
+                 const qint64 id = t.made.value("session");
+                 runTask(runOn<LoginHistoryRemoteSource>(
+                     t, [id](LoginHistoryRemoteSource& s) { return s.logoutSession(id); }));
+                 return t.lastBodySent("POST", "/api/v1/auth/logout-session");
+             },
+         .kept = [](ContractTable& t) { return QJsonValue(sandboxSessions(t)); },
+         .setup = signedInTwice},
+        {.endpoint = "POST /users/me/watchlists",
+         .user = "client",
+         .method = "POST",
+         .url = [](const Api& api) { return api.userWatchlists(); },
+         .body =
+             [](ContractTable& t) {
+                 return sentByWatchlists(t, "POST", {},
+                                         [](WatchlistRemoteDataSourceImpl& s) { return s.createWatchlist("Energy"); });
+             },
+         .kept = clientWatchlists},
+        {.endpoint = "PUT /users/me/watchlists/{id}",
+         .user = "client",
+         .method = "PUT",
+         .url = [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
+         .body =
+             [](ContractTable& t) {
+                 const QString id = t.madeText.value("watchlist");
+                 return sentByWatchlists(t, "PUT", "/" + id, [id](WatchlistRemoteDataSourceImpl& s) {
+                     return s.updateWatchlist(id, "Bullion");
+                 });
+             },
+         .kept = clientWatchlists,
+         .setup = watchlistMade},
+        {.endpoint = "POST /users/me/watchlists/{id}/symbols",
+         .user = "client",
+         .method = "POST",
+         .url = [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
+         .body =
+             [](ContractTable& t) {
+                 const QString id = t.madeText.value("watchlist");
+                 return sentByWatchlists(t, "POST", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
+                     return s.addWatchlistSymbol(id, 2, 2);
+                 });
+             },
+         .kept = clientWatchlists,
+         .setup = watchlistMade},
+        {.endpoint = "PATCH /users/me/watchlists/{id}/symbols",
+         .user = "client",
+         .method = "PATCH",
+         .url = [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
+         .body =
+             [](ContractTable& t) {
+                 const QString id = t.madeText.value("watchlist");
+                 return sentByWatchlists(t, "PATCH", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
+                     return s.updateWatchlistSymbolSequence(id, 1, 3);
+                 });
+             },
+         .kept = clientWatchlists,
+         .setup = watchlistMade},
+        {.endpoint = "DELETE /users/me/watchlists/{id}/symbols",
+         .user = "client",
+         .method = "DELETE",
+         .url = [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
+         .body =
+             [](ContractTable& t) {
+                 const QString id = t.madeText.value("watchlist");
+                 return sentByWatchlists(t, "DELETE", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
+                     return s.removeWatchlistSymbol(id, 1);
+                 });
+             },
+         .kept = clientWatchlists,
+         .setup = watchlistMade},
+    };
+    for (const RequestContract& row : rows)
+        checkRequest(row);
+}
+
+} // namespace
+} // namespace brakenvale::test

@@ -1,0 +1,18 @@
+# The endpoint contracts between the client and the sandbox, one table per area of the endpoint
+# catalogue: each row runs the sandbox's reply through the client's reader and the client's body
+# through the sandbox's parser.
+brakenvale_add_test(contract_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        contract/contract_table.h
+        contract/contract_table.cpp
+        contract/contract_rows.h
+        contract/trading_contract_test.cpp
+        contract/auth_contract_test.cpp
+        contract/support_contract_test.cpp
+    DEPENDS feature_orders feature_deals feature_positions feature_order_entry feature_histories feature_users feature_users_activity
+            feature_audit_reports feature_binary_trading feature_pnl_reports feature_operations feature_trades
+            feature_trading_chart feature_auth feature_auth_desktop feature_app_version feature_market_watch feature_surveillance
+            feature_support_chat core_request core_storage sandbox
+)
