@@ -745,10 +745,7 @@ protected:
     }
 };
 
-// Off until mended: now and then a read sent to the sandbox never reaches it (the client's
-// request stays out, the sandbox holds none), whichever module sent it and whether replies come
-// late or at once, and the walk waits for every read to be back.
-TEST_P(SessionScopeWalkTest, DISABLED_NothingOfOneSessionReachesTheNext) {
+TEST_P(SessionScopeWalkTest, NothingOfOneSessionReachesTheNext) {
     const QStringList routes = moduleRoutes(GetParam());
     ASSERT_TRUE(signIn("superadmin"));
     ServiceRegistry& sl = engine.registry();

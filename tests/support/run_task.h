@@ -58,21 +58,28 @@ auto runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono:
     return out;
 }
 
-// Runs the event loop until `condition` holds or `limit` passes; returns the condition.
+// Runs the event loop until `condition` holds or `limit` passes; returns whether it held. The
+// look that found it holding is the answer: a condition that moves things on (a clock, the event
+// loop) is not asked again, so what happens after it held cannot turn a pass into a time-out.
 template <class Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
     if (condition())
         return true;
+    QEventLoop loop;
+    QTimer poll;
+    bool held = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (held)
+            return;
+        if (condition()) {
+            held = true;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
     poll.start(1);
     loop.exec();
-    return condition();
+    return held || condition();
 }
 
 } // namespace brakenvale::test
