@@ -322,6 +322,81 @@ void journeyRunDeferredDeletes() {
 // Mouse events go to the window at a point: what a press there reaches is the widget under it.
 enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
 
+// Where `target` stands on the screen: its place and size, in global coordinates.
+QRect journeyGlobalRect(const QWidget* target) {
+    return {target->mapToGlobal(QPoint(0, 0)), target->size()};
+}
+
+// Whether an animation of `target`'s window moves `target` or a holder of it (a dialog or card
+// sliding in).
+bool journeyMovedByAnimation(const QWidget* target) {
+    for (const QPropertyAnimation* animation : target->window()->findChildren<QPropertyAnimation*>()) {
+        const auto* moved = qobject_cast<const QWidget*>(animation->targetObject());
+        if (animation->state() == QAbstractAnimation::Running && moved &&
+            (moved == target || moved->isAncestorOf(target)))
+            return true;
+    }
+    return false;
+}
+
+// Waits, as a person's eye does before the hand presses, until `target` stands still at `at`
+// with nothing over it there. Standing still is judged after the window has done the work it
+// has queued: a layout it asked for, a dialog placing itself once its content grew, a card
+// that moves on the next turn of the loop. A target that was seen moving (by an animation or
+// between two looks) must stand for a moment more. What passes over the point (a list or a
+// toast fading out) is waited for; what stays there fails the press, naming it.
+::testing::AssertionResult journeyWaitUntilStanding(QWidget* target, const QPoint& at) {
+    QWidget* top = target->window();
+    QPointer<QWidget> alive = target;
+    QWidget* under = nullptr;
+    std::optional<QRect> last;
+    bool moved = false;
+    QElapsedTimer still;
+    still.start();
+    waitUntil(
+        [&] {
+            if (!alive)
+                return true;
+            const QRect before = journeyGlobalRect(alive);
+            for (int turn = 0; turn < 3 && alive; ++turn)
+                QCoreApplication::processEvents();
+            if (!alive)
+                return true;
+            const QRect now = journeyGlobalRect(alive);
+            if (now != before || (last && *last != now) || journeyMovedByAnimation(alive)) {
+                moved = true;
+                still.restart();
+            }
+            last = now;
+            under = journeyWidgetAt(alive->mapToGlobal(at));
+            return now == before && (!moved || still.elapsed() >= 20) && (under == alive || alive->isAncestorOf(under));
+        },
+        3s);
+    if (!alive)
+        return ::testing::AssertionFailure() << "the target went before it was clicked";
+    if (!under) {
+        const QPoint inTop = top->mapFromGlobal(target->mapToGlobal(at));
+        // The outermost holder that reaches past the window: what a person cannot scroll to.
+        const QWidget* past = nullptr;
+        for (const QWidget* up = target; up && up != top; up = up->parentWidget()) {
+            const QRect inWindow(up->mapTo(top, QPoint(0, 0)), up->size());
+            if (!top->rect().contains(inWindow))
+                past = up;
+        }
+        return ::testing::AssertionFailure()
+               << journeyDescribe(target).toStdString() << " at (" << at.x() << ", " << at.y()
+               << ") lies outside its window: (" << inTop.x() << ", " << inTop.y() << ") of a window of "
+               << top->width() << " x " << top->height() << "; "
+               << (past ? journeyDescribe(past).toStdString() + " reaches past the window"
+                        : std::string("nothing reaches past the window"));
+    }
+    if (under != target && !target->isAncestorOf(under))
+        return ::testing::AssertionFailure()
+               << journeyDescribe(under).toStdString() << " lies over " << journeyDescribe(target).toStdString()
+               << " at (" << at.x() << ", " << at.y() << ")";
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult journeyMouse(QWidget* target, const QPoint& at, JourneyMouse kind,
                                         Qt::MouseButton button = Qt::LeftButton,
                                         Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -330,98 +405,53 @@ enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
     if (!target->isVisible())
         return ::testing::AssertionFailure() << journeyDescribe(target).toStdString() << " is not on screen";
     QWidget* top = target->window();
-    QWindow* handle = top->windowHandle();
-    if (!handle)
+    QPointer<QWindow> window = top->windowHandle();
+    if (!window)
         return ::testing::AssertionFailure() << "no window holds " << journeyDescribe(target).toStdString();
-    const QPoint global = target->mapToGlobal(at);
-    if (kind != JourneyMouse::Move && kind != JourneyMouse::Release) {
-        // What passes over a point (a list or a toast fading out) is waited for, as a person
-        // waits; what stays there fails the click.
-        // A target still moving (a dialog or card sliding in) is waited for until it stands still
-        // at the point, as a person's eye waits before the hand presses.
-        QPointer<QWidget> alive = target;
-        QWidget* under = journeyWidgetAt(global);
-        const auto moving = [&] {
-            for (const QPropertyAnimation* animation : alive->window()->findChildren<QPropertyAnimation*>()) {
-                const auto* moved = qobject_cast<const QWidget*>(animation->targetObject());
-                if (animation->state() == QAbstractAnimation::Running && moved &&
-                    (moved == alive || moved->isAncestorOf(alive)))
-                    return true;
-            }
-            return false;
-        };
-        std::optional<QPoint> last;
-        bool moved = false;
-        QElapsedTimer still;
-        still.start();
-        waitUntil(
-            [&] {
-                if (!alive)
-                    return true;
-                const QPoint now = alive->mapToGlobal(at);
-                if ((last && *last != now) || moving()) {
-                    moved = true;
-                    still.restart();
-                }
-                last = now;
-                under = journeyWidgetAt(now);
-                return (!moved || still.elapsed() >= 20) && (under == alive || alive->isAncestorOf(under));
-            },
-            3s);
-        if (!alive)
-            return ::testing::AssertionFailure() << "the target went before it was clicked";
-        if (!under) {
-            const QPoint inTop = top->mapFromGlobal(target->mapToGlobal(at));
-            // The outermost holder that reaches past the window: what a person cannot scroll to.
-            const QWidget* past = nullptr;
-            for (const QWidget* up = target; up && up != top; up = up->parentWidget()) {
-                const QRect inWindow(up->mapTo(top, QPoint(0, 0)), up->size());
-                if (!top->rect().contains(inWindow))
-                    past = up;
-            }
-            return ::testing::AssertionFailure()
-                   << journeyDescribe(target).toStdString() << " at (" << at.x() << ", " << at.y()
-                   << ") lies outside its window: (" << inTop.x() << ", " << inTop.y() << ") of a window of "
-                   << top->width() << " x " << top->height() << "; "
-                   << (past ? journeyDescribe(past).toStdString() + " reaches past the window"
-                            : std::string("nothing reaches past the window"));
-        }
-        if (under != target && !target->isAncestorOf(under))
-            return ::testing::AssertionFailure()
-                   << journeyDescribe(under).toStdString() << " lies over " << journeyDescribe(target).toStdString()
-                   << " at (" << at.x() << ", " << at.y() << ")";
+    const auto inWindow = [&] { return window->mapFromGlobal(target->mapToGlobal(at)); };
+    if (kind == JourneyMouse::Move || kind == JourneyMouse::Release) {
+        if (kind == JourneyMouse::Move)
+            QTest::mouseMove(window, inWindow());
+        else
+            QTest::mouseRelease(window, button, modifiers, inWindow());
+        journeyRunDeferredDeletes();
+        return ::testing::AssertionSuccess();
     }
-    const QPoint inWindow = handle->mapFromGlobal(target->mapToGlobal(at));
-    QPointer<QWindow> window = handle;
     // A press on a window that is not the active one makes it active, as the desktop's window
     // manager does (the offscreen screen has none): after a separate window such as the file
     // dialog has closed, the next click brings the keyboard back to the window clicked.
-    if (kind != JourneyMouse::Move && kind != JourneyMouse::Release && !QApplication::activePopupWidget() &&
-        top->windowType() != Qt::Popup && !top->isActiveWindow() && !QApplication::modalWindow()) {
+    if (!QApplication::activePopupWidget() && top->windowType() != Qt::Popup && !top->isActiveWindow() &&
+        !QApplication::modalWindow()) {
         QApplication::setActiveWindow(top);
         QCoreApplication::processEvents();
     }
+    // The hand moves to the point first; the events of that move (an entered button growing, a
+    // layout the window had queued) may move the target, and then the press waits for it to
+    // stand again and goes where it stands then, not where it stood before.
+    QPointer<QWidget> alive = target;
+    for (int reach = 0;; ++reach) {
+        if (auto standing = journeyWaitUntilStanding(target, at); !standing)
+            return standing;
+        const QPoint global = target->mapToGlobal(at);
+        QTest::mouseMove(window, window->mapFromGlobal(global));
+        if (!alive || !window)
+            return ::testing::AssertionFailure() << "the target went before it was clicked";
+        QWidget* under = journeyWidgetAt(global);
+        if (target->mapToGlobal(at) == global && (under == target || target->isAncestorOf(under)))
+            break;
+        if (reach == 5)
+            return ::testing::AssertionFailure()
+                   << journeyDescribe(target).toStdString() << " kept moving away from the pointer";
+    }
     switch (kind) {
     case JourneyMouse::Click:
-        QTest::mouseMove(window, inWindow);
-        if (window)
-            QTest::mouseClick(window, button, modifiers, inWindow);
+        QTest::mouseClick(window, button, modifiers, inWindow());
         break;
     case JourneyMouse::DoubleClick:
-        QTest::mouseMove(window, inWindow);
-        if (window)
-            QTest::mouseDClick(window, button, modifiers, inWindow);
+        QTest::mouseDClick(window, button, modifiers, inWindow());
         break;
-    case JourneyMouse::Press:
-        QTest::mouseMove(window, inWindow);
-        if (window)
-            QTest::mousePress(window, button, modifiers, inWindow);
-        break;
-    case JourneyMouse::Move:
-        QTest::mouseMove(window, inWindow);
-        break;
-    case JourneyMouse::Release:
-        QTest::mouseRelease(window, button, modifiers, inWindow);
+    default:
+        QTest::mousePress(window, button, modifiers, inWindow());
         break;
     }
     journeyRunDeferredDeletes();
