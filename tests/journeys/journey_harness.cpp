@@ -53,8 +53,11 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -130,9 +133,10 @@ QString journeyDescribe(const QObject* object) {
 } // namespace
 
 // The UI thread's watch: a beat every 20 ms measures how late the event loop serves it. A beat
-// late by more than 200 ms of the thread's own time (so a busy machine that leaves the thread
-// waiting for a core does not count), or by more than two seconds of any time (a thread that
-// waits on something), fails the journey with the event the thread was handling then.
+// late by more than 200 ms of the thread's own time, or by more than two seconds the thread
+// spent waiting on something (asleep off its core: a lock, a blocking call), fails the journey
+// with the event the thread was handling then. The time the thread stood ready while every core
+// ran something else is neither: a busy machine delays a beat without the program stalling.
 class JourneyStallWatch : public QObject {
 public:
     static constexpr qint64 kBusyLimitNs = 200'000'000;
@@ -154,6 +158,7 @@ public:
     void restart() {
         m_lastWall = m_clock.nsecsElapsed();
         m_lastCpu = threadTimeNs();
+        m_lastQueued = m_queued.ns();
     }
     void pause() { m_paused = true; }
     void resume() {
@@ -187,18 +192,48 @@ private:
         return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
     }
 
+    // How long the thread has stood ready to run without a core, from the scheduler's own
+    // account of it (the second figure of the thread's schedstat); 0 where the system keeps
+    // none, so that all of a late beat's time off the core counts as waiting.
+    class QueuedTime {
+    public:
+        QueuedTime() : m_fd(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+        ~QueuedTime() {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        QueuedTime(const QueuedTime&) = delete;
+        QueuedTime& operator=(const QueuedTime&) = delete;
+        qint64 ns() const {
+            std::array<char, 96> text{};
+            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
+                return 0;
+            const QList<QByteArray> figures = QByteArray(text.data()).simplified().split(' ');
+            return figures.size() >= 2 ? figures[1].toLongLong() : 0;
+        }
+
+    private:
+        int m_fd;
+    };
+
     void beat() {
         const qint64 wall = m_clock.nsecsElapsed();
         const qint64 cpu = threadTimeNs();
+        const qint64 queuedNow = m_queued.ns();
         const qint64 late = wall - m_lastWall - qint64(kBeatMs) * 1'000'000;
         const qint64 busy = cpu - m_lastCpu;
+        const qint64 queued = queuedNow - m_lastQueued;
+        const qint64 waiting = wall - m_lastWall - busy - queued;
         const qint64 since = m_lastWall;
         m_lastWall = wall;
         m_lastCpu = cpu;
-        if (m_paused || !((late > kBusyLimitNs && busy > kBusyLimitNs) || late > kWaitLimitNs))
+        m_lastQueued = queuedNow;
+        if (m_paused ||
+            !((late > kBusyLimitNs && busy > kBusyLimitNs) || (late > kWaitLimitNs && waiting > kWaitLimitNs)))
             return;
         ADD_FAILURE() << "the UI thread served its event loop " << late / 1'000'000 << " ms late (" << busy / 1'000'000
-                      << " ms of its own time); " << where(since, wall).toStdString();
+                      << " ms of its own time, " << waiting / 1'000'000 << " ms waiting on something, "
+                      << queued / 1'000'000 << " ms ready without a core); " << where(since, wall).toStdString();
     }
 
     // The event that took the longest since `since`: the one followed by the widest gap.
@@ -229,6 +264,8 @@ private:
     QTimer m_beat;
     qint64 m_lastWall = 0;
     qint64 m_lastCpu = 0;
+    QueuedTime m_queued;
+    qint64 m_lastQueued = 0;
     bool m_paused = false;
     std::array<Seen, 512> m_seen{};
     std::size_t m_next = 0;
