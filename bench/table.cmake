@@ -7,3 +7,8 @@ brakenvale_add_benchmark(bench_trades
     SOURCES trades_bench.cpp
     DEPENDS feature_trades core_table
 )
+# A frame of the filter bar's "View" button (its drop shadow) at rest, hovered and loading.
+brakenvale_add_benchmark(bench_view_reset_buttons
+    SOURCES view_reset_buttons_bench.cpp
+    DEPENDS core_table
+)

@@ -53,8 +53,11 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -130,9 +133,10 @@ QString journeyDescribe(const QObject* object) {
 } // namespace
 
 // The UI thread's watch: a beat every 20 ms measures how late the event loop serves it. A beat
-// late by more than 200 ms of the thread's own time (so a busy machine that leaves the thread
-// waiting for a core does not count), or by more than two seconds of any time (a thread that
-// waits on something), fails the journey with the event the thread was handling then.
+// late by more than 200 ms of the thread's own time, or by more than two seconds the thread
+// spent waiting on something (asleep off its core: a lock, a blocking call), fails the journey
+// with the event the thread was handling then. The time the thread stood ready while every core
+// ran something else is neither: a busy machine delays a beat without the program stalling.
 class JourneyStallWatch : public QObject {
 public:
     static constexpr qint64 kBusyLimitNs = 200'000'000;
@@ -154,6 +158,7 @@ public:
     void restart() {
         m_lastWall = m_clock.nsecsElapsed();
         m_lastCpu = threadTimeNs();
+        m_lastQueued = m_queued.ns();
     }
     void pause() { m_paused = true; }
     void resume() {
@@ -187,18 +192,48 @@ private:
         return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
     }
 
+    // How long the thread has stood ready to run without a core, from the scheduler's own
+    // account of it (the second figure of the thread's schedstat); 0 where the system keeps
+    // none, so that all of a late beat's time off the core counts as waiting.
+    class QueuedTime {
+    public:
+        QueuedTime() : m_fd(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+        ~QueuedTime() {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        QueuedTime(const QueuedTime&) = delete;
+        QueuedTime& operator=(const QueuedTime&) = delete;
+        qint64 ns() const {
+            std::array<char, 96> text{};
+            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
+                return 0;
+            const QList<QByteArray> figures = QByteArray(text.data()).simplified().split(' ');
+            return figures.size() >= 2 ? figures[1].toLongLong() : 0;
+        }
+
+    private:
+        int m_fd;
+    };
+
     void beat() {
         const qint64 wall = m_clock.nsecsElapsed();
         const qint64 cpu = threadTimeNs();
+        const qint64 queuedNow = m_queued.ns();
         const qint64 late = wall - m_lastWall - qint64(kBeatMs) * 1'000'000;
         const qint64 busy = cpu - m_lastCpu;
+        const qint64 queued = queuedNow - m_lastQueued;
+        const qint64 waiting = wall - m_lastWall - busy - queued;
         const qint64 since = m_lastWall;
         m_lastWall = wall;
         m_lastCpu = cpu;
-        if (m_paused || !((late > kBusyLimitNs && busy > kBusyLimitNs) || late > kWaitLimitNs))
+        m_lastQueued = queuedNow;
+        if (m_paused ||
+            !((late > kBusyLimitNs && busy > kBusyLimitNs) || (late > kWaitLimitNs && waiting > kWaitLimitNs)))
             return;
         ADD_FAILURE() << "the UI thread served its event loop " << late / 1'000'000 << " ms late (" << busy / 1'000'000
-                      << " ms of its own time); " << where(since, wall).toStdString();
+                      << " ms of its own time, " << waiting / 1'000'000 << " ms waiting on something, "
+                      << queued / 1'000'000 << " ms ready without a core); " << where(since, wall).toStdString();
     }
 
     // The event that took the longest since `since`: the one followed by the widest gap.
@@ -229,6 +264,8 @@ private:
     QTimer m_beat;
     qint64 m_lastWall = 0;
     qint64 m_lastCpu = 0;
+    QueuedTime m_queued;
+    qint64 m_lastQueued = 0;
     bool m_paused = false;
     std::array<Seen, 512> m_seen{};
     std::size_t m_next = 0;
@@ -322,6 +359,81 @@ void journeyRunDeferredDeletes() {
 // Mouse events go to the window at a point: what a press there reaches is the widget under it.
 enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
 
+// Where `target` stands on the screen: its place and size, in global coordinates.
+QRect journeyGlobalRect(const QWidget* target) {
+    return {target->mapToGlobal(QPoint(0, 0)), target->size()};
+}
+
+// Whether an animation of `target`'s window moves `target` or a holder of it (a dialog or card
+// sliding in).
+bool journeyMovedByAnimation(const QWidget* target) {
+    for (const QPropertyAnimation* animation : target->window()->findChildren<QPropertyAnimation*>()) {
+        const auto* moved = qobject_cast<const QWidget*>(animation->targetObject());
+        if (animation->state() == QAbstractAnimation::Running && moved &&
+            (moved == target || moved->isAncestorOf(target)))
+            return true;
+    }
+    return false;
+}
+
+// Waits, as a person's eye does before the hand presses, until `target` stands still at `at`
+// with nothing over it there. Standing still is judged after the window has done the work it
+// has queued: a layout it asked for, a dialog placing itself once its content grew, a card
+// that moves on the next turn of the loop. A target that was seen moving (by an animation or
+// between two looks) must stand for a moment more. What passes over the point (a list or a
+// toast fading out) is waited for; what stays there fails the press, naming it.
+::testing::AssertionResult journeyWaitUntilStanding(QWidget* target, const QPoint& at) {
+    QWidget* top = target->window();
+    QPointer<QWidget> alive = target;
+    QWidget* under = nullptr;
+    std::optional<QRect> last;
+    bool moved = false;
+    QElapsedTimer still;
+    still.start();
+    waitUntil(
+        [&] {
+            if (!alive)
+                return true;
+            const QRect before = journeyGlobalRect(alive);
+            for (int turn = 0; turn < 3 && alive; ++turn)
+                QCoreApplication::processEvents();
+            if (!alive)
+                return true;
+            const QRect now = journeyGlobalRect(alive);
+            if (now != before || (last && *last != now) || journeyMovedByAnimation(alive)) {
+                moved = true;
+                still.restart();
+            }
+            last = now;
+            under = journeyWidgetAt(alive->mapToGlobal(at));
+            return now == before && (!moved || still.elapsed() >= 20) && (under == alive || alive->isAncestorOf(under));
+        },
+        3s);
+    if (!alive)
+        return ::testing::AssertionFailure() << "the target went before it was clicked";
+    if (!under) {
+        const QPoint inTop = top->mapFromGlobal(target->mapToGlobal(at));
+        // The outermost holder that reaches past the window: what a person cannot scroll to.
+        const QWidget* past = nullptr;
+        for (const QWidget* up = target; up && up != top; up = up->parentWidget()) {
+            const QRect inWindow(up->mapTo(top, QPoint(0, 0)), up->size());
+            if (!top->rect().contains(inWindow))
+                past = up;
+        }
+        return ::testing::AssertionFailure()
+               << journeyDescribe(target).toStdString() << " at (" << at.x() << ", " << at.y()
+               << ") lies outside its window: (" << inTop.x() << ", " << inTop.y() << ") of a window of "
+               << top->width() << " x " << top->height() << "; "
+               << (past ? journeyDescribe(past).toStdString() + " reaches past the window"
+                        : std::string("nothing reaches past the window"));
+    }
+    if (under != target && !target->isAncestorOf(under))
+        return ::testing::AssertionFailure()
+               << journeyDescribe(under).toStdString() << " lies over " << journeyDescribe(target).toStdString()
+               << " at (" << at.x() << ", " << at.y() << ")";
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult journeyMouse(QWidget* target, const QPoint& at, JourneyMouse kind,
                                         Qt::MouseButton button = Qt::LeftButton,
                                         Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -330,98 +442,53 @@ enum class JourneyMouse { Click, DoubleClick, Press, Move, Release };
     if (!target->isVisible())
         return ::testing::AssertionFailure() << journeyDescribe(target).toStdString() << " is not on screen";
     QWidget* top = target->window();
-    QWindow* handle = top->windowHandle();
-    if (!handle)
+    QPointer<QWindow> window = top->windowHandle();
+    if (!window)
         return ::testing::AssertionFailure() << "no window holds " << journeyDescribe(target).toStdString();
-    const QPoint global = target->mapToGlobal(at);
-    if (kind != JourneyMouse::Move && kind != JourneyMouse::Release) {
-        // What passes over a point (a list or a toast fading out) is waited for, as a person
-        // waits; what stays there fails the click.
-        // A target still moving (a dialog or card sliding in) is waited for until it stands still
-        // at the point, as a person's eye waits before the hand presses.
-        QPointer<QWidget> alive = target;
-        QWidget* under = journeyWidgetAt(global);
-        const auto moving = [&] {
-            for (const QPropertyAnimation* animation : alive->window()->findChildren<QPropertyAnimation*>()) {
-                const auto* moved = qobject_cast<const QWidget*>(animation->targetObject());
-                if (animation->state() == QAbstractAnimation::Running && moved &&
-                    (moved == alive || moved->isAncestorOf(alive)))
-                    return true;
-            }
-            return false;
-        };
-        std::optional<QPoint> last;
-        bool moved = false;
-        QElapsedTimer still;
-        still.start();
-        waitUntil(
-            [&] {
-                if (!alive)
-                    return true;
-                const QPoint now = alive->mapToGlobal(at);
-                if ((last && *last != now) || moving()) {
-                    moved = true;
-                    still.restart();
-                }
-                last = now;
-                under = journeyWidgetAt(now);
-                return (!moved || still.elapsed() >= 20) && (under == alive || alive->isAncestorOf(under));
-            },
-            3s);
-        if (!alive)
-            return ::testing::AssertionFailure() << "the target went before it was clicked";
-        if (!under) {
-            const QPoint inTop = top->mapFromGlobal(target->mapToGlobal(at));
-            // The outermost holder that reaches past the window: what a person cannot scroll to.
-            const QWidget* past = nullptr;
-            for (const QWidget* up = target; up && up != top; up = up->parentWidget()) {
-                const QRect inWindow(up->mapTo(top, QPoint(0, 0)), up->size());
-                if (!top->rect().contains(inWindow))
-                    past = up;
-            }
-            return ::testing::AssertionFailure()
-                   << journeyDescribe(target).toStdString() << " at (" << at.x() << ", " << at.y()
-                   << ") lies outside its window: (" << inTop.x() << ", " << inTop.y() << ") of a window of "
-                   << top->width() << " x " << top->height() << "; "
-                   << (past ? journeyDescribe(past).toStdString() + " reaches past the window"
-                            : std::string("nothing reaches past the window"));
-        }
-        if (under != target && !target->isAncestorOf(under))
-            return ::testing::AssertionFailure()
-                   << journeyDescribe(under).toStdString() << " lies over " << journeyDescribe(target).toStdString()
-                   << " at (" << at.x() << ", " << at.y() << ")";
+    const auto inWindow = [&] { return window->mapFromGlobal(target->mapToGlobal(at)); };
+    if (kind == JourneyMouse::Move || kind == JourneyMouse::Release) {
+        if (kind == JourneyMouse::Move)
+            QTest::mouseMove(window, inWindow());
+        else
+            QTest::mouseRelease(window, button, modifiers, inWindow());
+        journeyRunDeferredDeletes();
+        return ::testing::AssertionSuccess();
     }
-    const QPoint inWindow = handle->mapFromGlobal(target->mapToGlobal(at));
-    QPointer<QWindow> window = handle;
     // A press on a window that is not the active one makes it active, as the desktop's window
     // manager does (the offscreen screen has none): after a separate window such as the file
     // dialog has closed, the next click brings the keyboard back to the window clicked.
-    if (kind != JourneyMouse::Move && kind != JourneyMouse::Release && !QApplication::activePopupWidget() &&
-        top->windowType() != Qt::Popup && !top->isActiveWindow() && !QApplication::modalWindow()) {
+    if (!QApplication::activePopupWidget() && top->windowType() != Qt::Popup && !top->isActiveWindow() &&
+        !QApplication::modalWindow()) {
         QApplication::setActiveWindow(top);
         QCoreApplication::processEvents();
     }
+    // The hand moves to the point first; the events of that move (an entered button growing, a
+    // layout the window had queued) may move the target, and then the press waits for it to
+    // stand again and goes where it stands then, not where it stood before.
+    QPointer<QWidget> alive = target;
+    for (int reach = 0;; ++reach) {
+        if (auto standing = journeyWaitUntilStanding(target, at); !standing)
+            return standing;
+        const QPoint global = target->mapToGlobal(at);
+        QTest::mouseMove(window, window->mapFromGlobal(global));
+        if (!alive || !window)
+            return ::testing::AssertionFailure() << "the target went before it was clicked";
+        QWidget* under = journeyWidgetAt(global);
+        if (target->mapToGlobal(at) == global && (under == target || target->isAncestorOf(under)))
+            break;
+        if (reach == 5)
+            return ::testing::AssertionFailure()
+                   << journeyDescribe(target).toStdString() << " kept moving away from the pointer";
+    }
     switch (kind) {
     case JourneyMouse::Click:
-        QTest::mouseMove(window, inWindow);
-        if (window)
-            QTest::mouseClick(window, button, modifiers, inWindow);
+        QTest::mouseClick(window, button, modifiers, inWindow());
         break;
     case JourneyMouse::DoubleClick:
-        QTest::mouseMove(window, inWindow);
-        if (window)
-            QTest::mouseDClick(window, button, modifiers, inWindow);
+        QTest::mouseDClick(window, button, modifiers, inWindow());
         break;
-    case JourneyMouse::Press:
-        QTest::mouseMove(window, inWindow);
-        if (window)
-            QTest::mousePress(window, button, modifiers, inWindow);
-        break;
-    case JourneyMouse::Move:
-        QTest::mouseMove(window, inWindow);
-        break;
-    case JourneyMouse::Release:
-        QTest::mouseRelease(window, button, modifiers, inWindow);
+    default:
+        QTest::mousePress(window, button, modifiers, inWindow());
         break;
     }
     journeyRunDeferredDeletes();

@@ -288,9 +288,9 @@ TEST_F(UserWizardJourney, TheChosenServerShowsItsLogo) {
 
 // Update Access from a user's details: flips are saved at once, and a second look at the dialog
 // shows the switches as the server stored them.
-// Off until mended: about half the runs, the first click on the freshly opened Update Access
-// dialog never reaches its switch, so one flip is stored instead of two.
-TEST_F(UserWizardJourney, DISABLED_UpdateAccessFlipsSwitchesAndASecondLookShowsThemStored) {
+// The first click comes right after the dialog shows its switches, while the window still has
+// their layout queued: it must reach the switch where it stands once laid out.
+TEST_F(UserWizardJourney, UpdateAccessFlipsSwitchesAndASecondLookShowsThemStored) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}));
     QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
