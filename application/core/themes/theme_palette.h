@@ -34,6 +34,7 @@ enum class VisualRole {
     accentFill,
     accentFillDeep,
     negativeFill, // the same for sell and the other red fills under white text
+    negativeWash, // the pale negative fill behind an error notice's text
     border,       // card borders and dividers
     overlay,      // the barrier behind a modal notice or dialog
     focus,        // the outer line of the keyboard focus ring
@@ -59,10 +60,11 @@ enum class VisualRole {
     // Tabs, lists, tables.
     tabTrackBorder,
     tabTrackFill,
-    tabSelectedShadow, // the soft copy of the selected tab below it
-    chosenRowFill,     // a chosen row of a dropdown list
-    footerTint,        // the accent wash over a table footer
-    loaderBone,        // the placeholder bars of a loading list
+    tabSelectedShadow,  // the soft copy of the selected tab below it
+    chosenRowFill,      // a chosen row of a dropdown list
+    footerTint,         // the accent wash over a table footer
+    negativeFooterTint, // the same wash in the negative tone (a loss table's footer)
+    loaderBone,         // the placeholder bars of a loading list
     // Toasts.
     toastTop,    // the card's gradient, top
     toastBottom, // and bottom
@@ -100,6 +102,10 @@ public:
     QColor role(VisualRole role) const;
     QColor color(ColorRole role) const { return themeColor(role, m_dark); }
     double amount(VisualAmount amount) const;
+
+    // Two palettes are equal when they are of the same theme (a widget that coloured itself
+    // for one palette compares it with the palette in force to see whether to colour again).
+    bool operator==(const ThemePalette&) const = default;
 
     // For the few choices that are no colours (the theme switch's own icon and tip) and for
     // helpers that still take the flag (shadows, style sheets).
