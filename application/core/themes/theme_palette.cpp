@@ -201,6 +201,10 @@ double ThemePalette::amount(VisualAmount amount) const {
         return m_dark ? 0.07 : 0.04;
     case VisualAmount::brandFieldBorderWidth:
         return m_dark ? 1.0 : 1.4;
+    case VisualAmount::depthBarBase:
+        return m_dark ? 0.55 : 0.45;
+    case VisualAmount::depthBarTip:
+        return m_dark ? 0.12 : 0.08;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 
 #include <QColor>
 
@@ -89,6 +90,8 @@ enum class VisualRole {
 enum class VisualAmount {
     dialogWash,            // how far a dialog's top edge is mixed towards the accent
     brandFieldBorderWidth, // the pen width of the date picker's field
+    depthBarBase,          // the opacity of a depth bar's gradient at the edge it grows from
+    depthBarTip,           // and at its tip
 };
 
 // The roles of one theme. Cheap to copy; take it once per paint with `of(widget)`.
