@@ -134,7 +134,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     const QColor side = palette.color(m_config.profitSide ? ColorRole::accent : ColorRole::negative);
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    QPalette cardPalette = palette();
+    QPalette cardPalette = QFrame::palette();
     cardPalette.setColor(QPalette::Window, palette.role(VisualRole::surface));
     setPalette(cardPalette);
     setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; }")
