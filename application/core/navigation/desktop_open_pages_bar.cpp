@@ -75,7 +75,7 @@ protected:
                          QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, kMaxTitleWidth));
         SvgIcon::paintGlyph(painter, QRectF(m_closeRect), QStringLiteral("close"), 14, icon);
         if (widget_tokens::showsFocusRing(this))
-            widget_tokens::paintFocusRing(painter, QRectF(rect()), 10, palette.isDark());
+            widget_tokens::paintFocusRing(painter, QRectF(rect()), 10, palette);
     }
 
     void keyPressEvent(QKeyEvent* event) override {

@@ -1,6 +1,7 @@
 #include "core/themes/color_plt.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 
 namespace brakenvale {
 
@@ -56,6 +57,37 @@ QColor ColorPlt::mobileButtonDisabledFill(bool dark) {
 
 QColor ColorPlt::mobileNavBarBorder(bool dark) {
     return dark ? withOpacity(kPltWhite, 0.18) : QColor::fromRgba(0xFFE2E8F0);
+}
+
+QColor ColorPlt::loginCardBorderFor(const ThemePalette& palette) {
+    return loginCardBorderFor(palette.isDark());
+}
+Shadow ColorPlt::mobileDialogShadows(const ThemePalette& palette) {
+    return mobileDialogShadows(palette.isDark());
+}
+QColor ColorPlt::mobileDialogBorder(const ThemePalette& palette) {
+    return mobileDialogBorder(palette.isDark());
+}
+QList<QColor> ColorPlt::mobileSheetGradient(const ThemePalette& palette) {
+    return mobileSheetGradient(palette.isDark());
+}
+QColor ColorPlt::tradePanelFieldFill(const ThemePalette& palette) {
+    return tradePanelFieldFill(palette.isDark());
+}
+QColor ColorPlt::mobileAccentSoftFill(const ThemePalette& palette, const QColor& color, double darkAlpha) {
+    return mobileAccentSoftFill(palette.isDark(), color, darkAlpha);
+}
+QColor ColorPlt::mobileIconChipFill(const ThemePalette& palette, const QColor& color) {
+    return mobileIconChipFill(palette.isDark(), color);
+}
+QColor ColorPlt::mobileFormFieldFill(const ThemePalette& palette) {
+    return mobileFormFieldFill(palette.isDark());
+}
+QColor ColorPlt::mobileButtonDisabledFill(const ThemePalette& palette) {
+    return mobileButtonDisabledFill(palette.isDark());
+}
+QColor ColorPlt::mobileNavBarBorder(const ThemePalette& palette) {
+    return mobileNavBarBorder(palette.isDark());
 }
 
 } // namespace brakenvale

@@ -7,6 +7,8 @@
 
 namespace brakenvale {
 
+class ThemePalette;
+
 // Light and dark colour pairs of the mobile-styled notices and controls.
 class ColorPlt {
 public:
@@ -24,6 +26,18 @@ public:
     static QColor mobileFormFieldFill(bool dark);
     static QColor mobileButtonDisabledFill(bool dark);
     static QColor mobileNavBarBorder(bool dark);
+
+    // The same pairs in the theme of `palette`, for widgets that hold a palette and no flag.
+    static QColor loginCardBorderFor(const ThemePalette& palette);
+    static Shadow mobileDialogShadows(const ThemePalette& palette);
+    static QColor mobileDialogBorder(const ThemePalette& palette);
+    static QList<QColor> mobileSheetGradient(const ThemePalette& palette);
+    static QColor tradePanelFieldFill(const ThemePalette& palette);
+    static QColor mobileAccentSoftFill(const ThemePalette& palette, const QColor& color, double darkAlpha = 0.16);
+    static QColor mobileIconChipFill(const ThemePalette& palette, const QColor& color);
+    static QColor mobileFormFieldFill(const ThemePalette& palette);
+    static QColor mobileButtonDisabledFill(const ThemePalette& palette);
+    static QColor mobileNavBarBorder(const ThemePalette& palette);
 };
 
 } // namespace brakenvale

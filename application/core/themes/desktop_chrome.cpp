@@ -1,6 +1,7 @@
 #include "core/themes/desktop_chrome.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 
 #include <initializer_list>
 
@@ -94,10 +95,21 @@ FilterAccent DesktopChrome::filterAccent(DesktopFilterKind kind, bool dark) {
         }
         return {0xFFE8EEFF, 0xFF2F6BFF, 0xFF1F2633, 0xFF8BB0FF, FilterIcon::filterList};
     }();
-    return dark ? FilterAccent{QColor::fromRgba(row.darkBackground),
-                               QColor::fromRgba(row.darkAccent), row.icon}
-                : FilterAccent{QColor::fromRgba(row.lightBackground),
-                               QColor::fromRgba(row.lightAccent), row.icon};
+    return dark ? FilterAccent{QColor::fromRgba(row.darkBackground), QColor::fromRgba(row.darkAccent), row.icon}
+                : FilterAccent{QColor::fromRgba(row.lightBackground), QColor::fromRgba(row.lightAccent), row.icon};
+}
+
+Shadow DesktopChrome::cardShadow(const ThemePalette& palette) {
+    return cardShadow(palette.isDark());
+}
+Shadow DesktopChrome::menuShadow(const ThemePalette& palette) {
+    return menuShadow(palette.isDark());
+}
+Shadow DesktopChrome::fieldFocusGlow(const ThemePalette& palette) {
+    return fieldFocusGlow(palette.isDark());
+}
+FilterAccent DesktopChrome::filterAccent(DesktopFilterKind kind, const ThemePalette& palette) {
+    return filterAccent(kind, palette.isDark());
 }
 
 } // namespace brakenvale

@@ -8,6 +8,8 @@
 
 namespace brakenvale {
 
+class ThemePalette;
+
 enum class DesktopFilterKind { date, user, exchange, symbol, type, generic };
 
 // "DesktopFilterKind.date" and so on.
@@ -33,12 +35,17 @@ public:
     static Shadow cardShadow(bool dark);
     static Shadow menuShadow(bool dark);
     static Shadow fieldFocusGlow(bool dark);
+    // The same in the theme of `palette`.
+    static Shadow cardShadow(const ThemePalette& palette);
+    static Shadow menuShadow(const ThemePalette& palette);
+    static Shadow fieldFocusGlow(const ThemePalette& palette);
 
     // The kind of a filter control from its label: lower-cased plain substring tests in a
     // fixed order, so "Total" (it holds "to") is a date filter.
     static DesktopFilterKind filterKindFor(QStringView label);
 
     static FilterAccent filterAccent(DesktopFilterKind kind, bool dark);
+    static FilterAccent filterAccent(DesktopFilterKind kind, const ThemePalette& palette);
 };
 
 } // namespace brakenvale

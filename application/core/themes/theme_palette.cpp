@@ -80,6 +80,9 @@ PaletteRolePair paletteRolePair(VisualRole role) {
         return paletteBoth(ColorRole::headerGradientEnd);
     case VisualRole::negativeFill:
         return {paletteArgb(0xFFD42A32), paletteArgb(0xFFC4262E)};
+    case VisualRole::negativeWash:
+        return {withOpacity(paletteLightOf(ColorRole::negative), 0.08),
+                withOpacity(paletteDarkOf(ColorRole::negative), 0.16)};
     case VisualRole::border:
         return paletteBoth(ColorRole::divider);
     case VisualRole::overlay:
@@ -135,6 +138,9 @@ PaletteRolePair paletteRolePair(VisualRole role) {
     case VisualRole::footerTint:
         return {withOpacity(paletteLightOf(ColorRole::accent), 0.05),
                 withOpacity(paletteDarkOf(ColorRole::accent), 0.08)};
+    case VisualRole::negativeFooterTint:
+        return {withOpacity(paletteLightOf(ColorRole::negative), 0.05),
+                withOpacity(paletteDarkOf(ColorRole::negative), 0.08)};
     case VisualRole::loaderBone:
         return {paletteArgb(0xFFE2E6F0), paletteArgb(0xFF2E2E2E)};
     case VisualRole::toastTop: {
@@ -195,6 +201,10 @@ double ThemePalette::amount(VisualAmount amount) const {
         return m_dark ? 0.07 : 0.04;
     case VisualAmount::brandFieldBorderWidth:
         return m_dark ? 1.0 : 1.4;
+    case VisualAmount::depthBarBase:
+        return m_dark ? 0.55 : 0.45;
+    case VisualAmount::depthBarTip:
+        return m_dark ? 0.12 : 0.08;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 
 #include <QColor>
 
@@ -34,6 +35,7 @@ enum class VisualRole {
     accentFill,
     accentFillDeep,
     negativeFill, // the same for sell and the other red fills under white text
+    negativeWash, // the pale negative fill behind an error notice's text
     border,       // card borders and dividers
     overlay,      // the barrier behind a modal notice or dialog
     focus,        // the outer line of the keyboard focus ring
@@ -59,10 +61,11 @@ enum class VisualRole {
     // Tabs, lists, tables.
     tabTrackBorder,
     tabTrackFill,
-    tabSelectedShadow, // the soft copy of the selected tab below it
-    chosenRowFill,     // a chosen row of a dropdown list
-    footerTint,        // the accent wash over a table footer
-    loaderBone,        // the placeholder bars of a loading list
+    tabSelectedShadow,  // the soft copy of the selected tab below it
+    chosenRowFill,      // a chosen row of a dropdown list
+    footerTint,         // the accent wash over a table footer
+    negativeFooterTint, // the same wash in the negative tone (a loss table's footer)
+    loaderBone,         // the placeholder bars of a loading list
     // Toasts.
     toastTop,    // the card's gradient, top
     toastBottom, // and bottom
@@ -87,6 +90,8 @@ enum class VisualRole {
 enum class VisualAmount {
     dialogWash,            // how far a dialog's top edge is mixed towards the accent
     brandFieldBorderWidth, // the pen width of the date picker's field
+    depthBarBase,          // the opacity of a depth bar's gradient at the edge it grows from
+    depthBarTip,           // and at its tip
 };
 
 // The roles of one theme. Cheap to copy; take it once per paint with `of(widget)`.
@@ -100,6 +105,10 @@ public:
     QColor role(VisualRole role) const;
     QColor color(ColorRole role) const { return themeColor(role, m_dark); }
     double amount(VisualAmount amount) const;
+
+    // Two palettes are equal when they are of the same theme (a widget that coloured itself
+    // for one palette compares it with the palette in force to see whether to colour again).
+    bool operator==(const ThemePalette&) const = default;
 
     // For the few choices that are no colours (the theme switch's own icon and tip) and for
     // helpers that still take the flag (shadows, style sheets).

@@ -1,6 +1,5 @@
 #include "core/widgets/common/card_loader_list.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/responsive_size.h"
@@ -75,7 +74,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(m_owner->pulseOpacity());
-        const LoaderColors colors = LoaderColors::forTheme(m_owner->isDark());
+        const LoaderColors colors = LoaderColors::forTheme(m_owner->themePalette());
         const double hf = m_owner->heightFactor();
         const QMarginsF pad = m_owner->effectivePadding();
         const double width = qMax(0.0, this->width() - pad.left() - pad.right());
@@ -125,10 +124,13 @@ private:
 } // namespace
 
 LoaderColors LoaderColors::forTheme(bool dark) {
-    const ThemePalette palette(dark);
+    return forTheme(ThemePalette(dark));
+}
+
+LoaderColors LoaderColors::forTheme(const ThemePalette& palette) {
     return {palette.role(VisualRole::surface),    palette.role(VisualRole::surface),
             palette.role(VisualRole::border),     palette.role(VisualRole::surfaceRaised),
-            palette.role(VisualRole::loaderBone), DesktopChrome::cardShadow(dark)};
+            palette.role(VisualRole::loaderBone), DesktopChrome::cardShadow(palette)};
 }
 
 CardLoaderList::CardLoaderList(const CardLoaderOptions& options, QWidget* parent)
@@ -246,8 +248,8 @@ QList<LoaderBar> CardLoaderList::cardBars(double width, const LoaderColors& colo
     return bars;
 }
 
-bool CardLoaderList::isDark() const {
-    return m_options.forceDark || AppColors::isDarkMode(this);
+ThemePalette CardLoaderList::themePalette() const {
+    return m_options.forceDark ? ThemePalette(true) : ThemePalette::of(this);
 }
 
 int CardLoaderList::cardCount() const {

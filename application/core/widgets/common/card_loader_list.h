@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/themes/box_shadow.h"
+#include "core/themes/theme_palette.h"
 
 #include <QColor>
 #include <QList>
@@ -34,6 +35,7 @@ struct LoaderColors {
     Shadow shadow;
 
     static LoaderColors forTheme(bool dark);
+    static LoaderColors forTheme(const ThemePalette& palette);
 };
 
 // One rounded bar of the skeleton.
@@ -70,7 +72,8 @@ public:
     static QRectF cardTile(double width, double hf = 1);
     static QList<LoaderBar> cardBars(double width, const LoaderColors& colors, double hf = 1);
 
-    bool isDark() const;
+    // The theme the skeleton is drawn in: dark when forced, else the window's.
+    ThemePalette themePalette() const;
     int itemCount() const { return m_options.itemCount; }
     const CardLoaderOptions& options() const { return m_options; }
     // The cards drawn now (the item count, or what the height takes when fitting).

@@ -1,6 +1,5 @@
 #include "core/widgets/common/no_internet_sheet_body.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/box_shadow.h"
 #include "core/themes/color_plt.h"
 #include "core/themes/text_styles.h"
@@ -91,9 +90,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = AppColors::isDarkMode(this);
+        const ThemePalette palette = ThemePalette::of(this);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, 0);
-        paintShadow(painter, box, kTopRadius, ColorPlt::mobileDialogShadows(dark));
+        paintShadow(painter, box, kTopRadius, ColorPlt::mobileDialogShadows(palette));
 
         QPainterPath outline; // top, left and right sides only
         outline.moveTo(box.bottomLeft());
@@ -105,12 +104,12 @@ protected:
         QPainterPath shape = outline;
         shape.closeSubpath();
 
-        const QList<QColor> stops = ColorPlt::mobileSheetGradient(dark);
+        const QList<QColor> stops = ColorPlt::mobileSheetGradient(palette);
         QLinearGradient gradient(box.topLeft(), box.bottomLeft());
         for (qsizetype i = 0; i < stops.size(); ++i)
             gradient.setColorAt(stops.size() > 1 ? double(i) / double(stops.size() - 1) : 0, stops.at(i));
         painter.fillPath(shape, gradient);
-        painter.setPen(QPen(ColorPlt::mobileDialogBorder(dark), 1));
+        painter.setPen(QPen(ColorPlt::mobileDialogBorder(palette), 1));
         painter.drawPath(outline);
     }
 };

@@ -14,12 +14,12 @@
 namespace brakenvale {
 
 CommonDialog* TradeActionConfirmDialog::show(QWidget* context, const QString& title, const QString& message,
-                                             const QString& defaultReason, bool isDarkMode,
+                                             const QString& defaultReason, bool forceDark,
                                              std::function<void(QString reason)> onConfirm) {
-    const QColor errorColor = (isDarkMode ? ThemePalette(true) : ThemePalette::of(context)).role(VisualRole::negative);
+    const QColor errorColor = (forceDark ? ThemePalette(true) : ThemePalette::of(context)).role(VisualRole::negative);
     CommonDialogOptions options;
     options.title = title;
-    options.isDarkMode = isDarkMode;
+    options.forceDark = forceDark;
     options.width = 480;
     options.showButtons = false;
     options.scrollable = false;

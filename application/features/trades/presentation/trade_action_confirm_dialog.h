@@ -18,7 +18,7 @@ class CommonDialog;
 class TradeActionConfirmDialog {
 public:
     static CommonDialog* show(QWidget* context, const QString& title, const QString& message,
-                              const QString& defaultReason, bool isDarkMode,
+                              const QString& defaultReason, bool forceDark,
                               std::function<void(QString reason)> onConfirm);
 };
 

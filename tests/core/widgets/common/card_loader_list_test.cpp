@@ -82,9 +82,9 @@ TEST(CardLoaderList, ThemesAndShadow) {
 
     auto lightWindow = test::makeWindow({800, 800}, false);
     auto darkWindow = test::makeWindow({800, 800}, true);
-    EXPECT_FALSE((new CardLoaderList({}, lightWindow.get()))->isDark());
-    EXPECT_TRUE((new CardLoaderList({.forceDark = true}, lightWindow.get()))->isDark());
-    EXPECT_TRUE((new CardLoaderList({}, darkWindow.get()))->isDark());
+    EXPECT_FALSE((new CardLoaderList({}, lightWindow.get()))->themePalette().isDark());
+    EXPECT_TRUE((new CardLoaderList({.forceDark = true}, lightWindow.get()))->themePalette().isDark());
+    EXPECT_TRUE((new CardLoaderList({}, darkWindow.get()))->themePalette().isDark());
 }
 
 TEST(CardLoaderList, FitToHeightFollowsTheBoxAndTheListScrollsOtherwise) {

@@ -1,4 +1,5 @@
 #include "core/widgets/desktop/common/animated_export_button.h"
+#include "core/themes/theme_palette.h"
 
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/export_format_icon.h"
@@ -264,8 +265,10 @@ void AnimatedExportButton::paintEvent(QPaintEvent*) {
         paintSpinner(p, QRectF(9.5, 9.5, 16, 16), wt::white());
     else
         SvgIcon::paint(p, QRectF(7.5, 7.5, 20, 20),
-                       {.assetPath = QStringLiteral("assets/desktop/icons/view/file_export.svg"), .size = 20, .color = wt::white()},
-                       false);
+                       {.assetPath = QStringLiteral("assets/desktop/icons/view/file_export.svg"),
+                        .size = 20,
+                        .color = wt::white()},
+                       ThemePalette());
 }
 
 } // namespace brakenvale

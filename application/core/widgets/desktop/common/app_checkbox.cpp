@@ -71,7 +71,7 @@ void AppCheckbox::paintEvent(QPaintEvent*) {
     if (m_value)
         SvgIcon::paintGlyph(p, box, QStringLiteral("check"), s * 0.7, wt::white());
     if (widget_tokens::showsFocusRing(this))
-        wt::paintFocusRing(p, QRectF(0, box.top() - 1, s, s), 5, palette.isDark());
+        wt::paintFocusRing(p, QRectF(0, box.top() - 1, s, s), 5, palette);
     const auto style = wt::openSans({.color = m_options.labelColor.value_or(palette.role(VisualRole::text)),
                                      .fontSize = m_options.fontSize,
                                      .fontWeight = 500});

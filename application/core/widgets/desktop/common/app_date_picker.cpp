@@ -132,7 +132,7 @@ void AppDatePicker::open() {
     auto* panel = new PopupPanel({.fill = palette.role(VisualRole::surface),
                                   .border = outline.alpha() > 0 ? std::optional(outline) : std::nullopt,
                                   .radius = 12,
-                                  .shadow = DesktopChrome::menuShadow(palette.isDark()),
+                                  .shadow = DesktopChrome::menuShadow(palette),
                                   .width = 250,
                                   .padding = 10});
     panel->setObjectName(QStringLiteral("app_date_picker_calendar"));

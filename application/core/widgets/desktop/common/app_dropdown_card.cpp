@@ -1,4 +1,5 @@
 #include "core/widgets/desktop/common/app_dropdown_card.h"
+#include "core/themes/theme_palette.h"
 
 #include "core/themes/app_colors.h"
 #include "core/themes/desktop_chrome.h"
@@ -67,9 +68,11 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         SvgIcon::paint(p, QRectF(8, (height() - 16) / 2.0, 16, 16),
                        {.assetPath = QStringLiteral("assets/desktop/icons/market/search.svg"),
-                        .enabled = !m_edit->text().isEmpty(), .size = 16, .color = m_iconColor,
+                        .enabled = !m_edit->text().isEmpty(),
+                        .size = 16,
+                        .color = m_iconColor,
                         .disabledColor = m_iconColor},
-                       m_dark);
+                       ThemePalette(m_dark));
     }
 
 private:

@@ -2,7 +2,6 @@
 
 #include "core/widgets/desktop/common/failure_words.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
@@ -220,7 +219,7 @@ void ModernToastCard::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ModernToastCard::paintEvent(QPaintEvent*) {
-    const bool dark = m_options.dark.value_or(AppColors::isDarkMode(this));
+    const ThemePalette palette = m_options.dark ? ThemePalette(*m_options.dark) : ThemePalette::of(this);
     const QColor accent = m_options.accentColor.value_or(toastAccent(m_options.kind));
     if (m_shownAtMs < 0)
         m_shownAtMs = QDateTime::currentMSecsSinceEpoch();
@@ -230,7 +229,6 @@ void ModernToastCard::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(box, 14, 14);
     QLinearGradient bg(box.topLeft(), box.bottomLeft());
-    const ThemePalette palette(dark);
     bg.setColorAt(0, palette.role(VisualRole::toastTop));
     bg.setColorAt(1, palette.role(VisualRole::toastBottom));
     p.fillPath(clip, bg);

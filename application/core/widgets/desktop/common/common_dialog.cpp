@@ -1,6 +1,5 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/common_dialog_internal.h"
@@ -64,8 +63,8 @@ CommonDialog::~CommonDialog() {
     }
 }
 
-bool CommonDialog::dark() const {
-    return m_options.isDarkMode || AppColors::isDarkMode(this);
+ThemePalette CommonDialog::themePalette() const {
+    return m_options.forceDark ? ThemePalette(true) : ThemePalette::of(this);
 }
 
 DialogGeometry CommonDialog::geometryRules() const {
@@ -140,7 +139,7 @@ void CommonDialog::build() {
         bar->setObjectName(QStringLiteral("dialog_button_bar"));
         bar->setAutoFillBackground(true);
         QPalette pal = bar->palette();
-        pal.setColor(QPalette::Window, ThemePalette(dark()).role(VisualRole::surfaceRaised));
+        pal.setColor(QPalette::Window, themePalette().role(VisualRole::surfaceRaised));
         bar->setPalette(pal);
         auto* row = new QHBoxLayout(bar);
         row->setContentsMargins(16, 12, 16, 12);
@@ -414,8 +413,8 @@ bool CommonDialog::eventFilter(QObject* watched, QEvent* event) {
 void CommonDialog::recolourTexts() {
     // Plain texts of the content (labels without a colour of their own) read in the theme's text
     // colour of the card they lie on, whatever palette the window carries.
-    m_textsDark = dark();
-    const QColor text = ThemePalette(*m_textsDark).role(VisualRole::text);
+    m_textsPalette = themePalette();
+    const QColor text = m_textsPalette->role(VisualRole::text);
     for (QWidget* host : {static_cast<QWidget*>(this), m_body}) {
         if (!host)
             continue;
@@ -427,9 +426,9 @@ void CommonDialog::recolourTexts() {
 
 void CommonDialog::paintEvent(QPaintEvent*) {
     // The theme flipped since the texts were coloured: colour them again after this frame.
-    if (m_textsDark != dark())
+    const ThemePalette palette = themePalette();
+    if (m_textsPalette != palette)
         QTimer::singleShot(0, this, [this] { recolourTexts(); });
-    const ThemePalette palette(dark());
     const QColor card = m_options.backgroundColor.value_or(palette.role(VisualRole::surface));
     const QColor accent = palette.role(VisualRole::accent);
     QPainter p(this);

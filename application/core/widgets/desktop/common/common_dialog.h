@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/dialog_geometry.h"
 
 #include <QColor>
@@ -38,7 +39,7 @@ struct CommonDialogOptions {
     std::optional<QColor> backgroundColor{};
     std::optional<QColor> headerColor{};
     bool showButtons = true;
-    bool isDarkMode = false;
+    bool forceDark = false; // the dark theme whatever the window's theme
     QString cancelText = QStringLiteral("Cancel");
     QString saveText = QStringLiteral("Save");
     std::optional<QMargins> contentPadding{};
@@ -151,7 +152,7 @@ private:
     void startEntrance();
     DialogGeometry geometryRules() const;
     void removeSelf();
-    bool dark() const;
+    ThemePalette themePalette() const;
     void mountBarrier();
     bool isInside(const QObject* object) const;
     friend class DialogHeaderWidget;
@@ -175,7 +176,7 @@ private:
     QList<QWidget*> m_handles;
     class DialogEntranceEffect* m_entrance = nullptr;
     bool m_dragging = false;
-    std::optional<bool> m_textsDark; // the theme the plain texts were last coloured for
+    std::optional<ThemePalette> m_textsPalette; // the theme the plain texts were last coloured for
     QPointF m_lastPos;
     bool m_removedSent = false;
     QPointer<QWidget> m_barrier;

@@ -165,7 +165,7 @@ DialogHeaderWidget::DialogHeaderWidget(CommonDialog* dialog, const CommonDialogO
 
 void DialogHeaderWidget::paintEvent(QPaintEvent*) {
     // The header carries white text: the theme's header is the accent fill made for it.
-    const ThemePalette palette(m_dialog->dark());
+    const ThemePalette palette = m_dialog->themePalette();
     const QColor given = m_dialog->m_options.headerColor.value_or(palette.role(VisualRole::accentFill));
     QLinearGradient g(QRectF(rect()).topLeft(), QRectF(rect()).bottomRight());
     if (isThemeHeader(given)) {

@@ -30,7 +30,7 @@ const QStringList& exclusiveKeys() {
 // ends here.
 class DialogBarrier : public QWidget {
 public:
-    explicit DialogBarrier(QWidget* window, bool dark) : QWidget(window), m_dark(dark) {
+    explicit DialogBarrier(QWidget* window, const ThemePalette& palette) : QWidget(window), m_palette(palette) {
         setObjectName(QStringLiteral("dialog_barrier"));
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
@@ -39,7 +39,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), ThemePalette(m_dark).role(VisualRole::overlay));
+        p.fillRect(rect(), m_palette.role(VisualRole::overlay));
     }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
@@ -48,7 +48,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override { e->accept(); }
 
 private:
-    bool m_dark;
+    ThemePalette m_palette;
 };
 
 // While a modal dialog is open, keys, shortcuts and focus of its window stay inside it (or
@@ -212,7 +212,7 @@ CommonDialog* CommonDialog::show(QWidget* context, CommonDialogOptions options) 
 
 void CommonDialog::mountBarrier() {
     auto* ctx = WindowContext::of(this);
-    auto* barrier = new DialogBarrier(parentWidget(), dark());
+    auto* barrier = new DialogBarrier(parentWidget(), themePalette());
     m_barrier = barrier;
     ctx->overlay()->insert(barrier, true);
     QPointer<QWidget> guardBarrier(barrier);

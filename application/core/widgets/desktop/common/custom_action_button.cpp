@@ -81,7 +81,7 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
     if (widget_tokens::showsFocusRing(this))
-        wt::paintFocusRing(p, box, m_options.borderRadius, palette.isDark());
+        wt::paintFocusRing(p, box, m_options.borderRadius, palette);
 }
 
 CustomOutlinedActionButton::CustomOutlinedActionButton(Options options, QWidget* parent)
@@ -119,7 +119,7 @@ void CustomOutlinedActionButton::paintEvent(QPaintEvent*) {
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
     if (widget_tokens::showsFocusRing(this))
-        wt::paintFocusRing(p, box, m_options.borderRadius, palette.isDark());
+        wt::paintFocusRing(p, box, m_options.borderRadius, palette);
 }
 
 } // namespace brakenvale

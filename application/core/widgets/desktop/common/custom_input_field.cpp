@@ -1,6 +1,5 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/input_border.h"
@@ -43,7 +42,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (SvgIcon::substitution(SvgIcon::baseName(m_icon)) || m_icon.contains(QLatin1Char('/')))
             SvgIcon::paint(p, rect(), {.assetPath = m_icon, .size = 20, .color = palette.role(VisualRole::muted)},
-                           palette.isDark());
+                           palette);
         else
             SvgIcon::paintGlyph(p, rect(), m_icon, 20, palette.role(VisualRole::muted));
     }
@@ -174,18 +173,26 @@ void CustomInputField::applyState() {
 QRectF CustomInputField::inputBox() const { return {0.5, 0.5, width() - 1.0, m_options.height - 1.0}; }
 
 QColor CustomInputField::borderColor() const {
-    return inputBorderFor({.enabled = m_options.enabled, .focused = m_edit->hasFocus(), .hasError = m_options.hasError,
-                           .errorTextShown = errorTextShown(), .redErrorBorder = m_options.redErrorBorder,
-                           .borderColor = m_options.borderColor, .borderWidth = m_options.borderWidth,
-                           .dark = AppColors::isDarkMode(this)})
+    return inputBorderFor({.enabled = m_options.enabled,
+                           .focused = m_edit->hasFocus(),
+                           .hasError = m_options.hasError,
+                           .errorTextShown = errorTextShown(),
+                           .redErrorBorder = m_options.redErrorBorder,
+                           .borderColor = m_options.borderColor,
+                           .borderWidth = m_options.borderWidth,
+                           .palette = ThemePalette::of(this)})
         .color;
 }
 
 double CustomInputField::borderWidth() const {
-    return inputBorderFor({.enabled = m_options.enabled, .focused = m_edit->hasFocus(), .hasError = m_options.hasError,
-                           .errorTextShown = errorTextShown(), .redErrorBorder = m_options.redErrorBorder,
-                           .borderColor = m_options.borderColor, .borderWidth = m_options.borderWidth,
-                           .dark = AppColors::isDarkMode(this)})
+    return inputBorderFor({.enabled = m_options.enabled,
+                           .focused = m_edit->hasFocus(),
+                           .hasError = m_options.hasError,
+                           .errorTextShown = errorTextShown(),
+                           .redErrorBorder = m_options.redErrorBorder,
+                           .borderColor = m_options.borderColor,
+                           .borderWidth = m_options.borderWidth,
+                           .palette = ThemePalette::of(this)})
         .width;
 }
 

@@ -126,7 +126,7 @@ void DateRangePickerButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (isOpen())
-        paintShadow(p, box, 10, DesktopChrome::fieldFocusGlow(palette.isDark()));
+        paintShadow(p, box, 10, DesktopChrome::fieldFocusGlow(palette));
     p.setPen(QPen(isOpen() ? palette.role(VisualRole::accent) : palette.role(VisualRole::border), 1));
     p.setBrush(palette.role(VisualRole::surfaceRaised));
     p.drawRoundedRect(box, 10, 10);

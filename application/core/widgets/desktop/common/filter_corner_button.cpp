@@ -60,7 +60,7 @@ void FilterCornerButton::paintEvent(QPaintEvent*) {
     SvgIcon::paintGlyph(p, box, QStringLiteral("filter_alt"), 16,
                         shown ? wt::white() : accent);
     if (widget_tokens::showsFocusRing(this))
-        wt::paintFocusRing(p, QRectF(rect()), 10, palette.isDark());
+        wt::paintFocusRing(p, QRectF(rect()), 10, palette);
 }
 
 } // namespace brakenvale

@@ -12,18 +12,20 @@ InputBorder inputBorderFor(const InputBorderState& s) {
         if (hasError)
             return {wt::errorRed(), 1.0};
         if (!s.borderColor || *s.borderColor == wt::navy())
-            return {wt::chromeBorder(s.dark), 1.0};
+            return {s.palette.role(VisualRole::border), 1.0};
         return {*s.borderColor, 1.0};
     };
     InputBorder out;
     if (!s.enabled) {
-        out = s.errorTextShown ? ordinary(s.redErrorBorder) : InputBorder{withOpacity(wt::chromeBorder(s.dark), 0.6), 1.0};
+        out = s.errorTextShown ? ordinary(s.redErrorBorder)
+                               : InputBorder{withOpacity(s.palette.role(VisualRole::border), 0.6), 1.0};
     } else if (!s.focused) {
         out = s.errorTextShown ? ordinary(s.redErrorBorder) : ordinary(s.hasError);
     } else if (s.errorTextShown) {
-        out = s.redErrorBorder ? InputBorder{wt::errorRed(), 1.0} : InputBorder{wt::accent(s.dark), 1.4};
+        out =
+            s.redErrorBorder ? InputBorder{wt::errorRed(), 1.0} : InputBorder{s.palette.role(VisualRole::accent), 1.4};
     } else {
-        out = s.hasError ? InputBorder{wt::errorRed(), 1.4} : InputBorder{wt::accent(s.dark), 1.4};
+        out = s.hasError ? InputBorder{wt::errorRed(), 1.4} : InputBorder{s.palette.role(VisualRole::accent), 1.4};
     }
     if (s.borderWidth)
         out.width = *s.borderWidth;

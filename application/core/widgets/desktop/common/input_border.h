@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/themes/theme_palette.h"
+
 #include <QColor>
 
 #include <optional>
@@ -15,7 +17,7 @@ struct InputBorderState {
     bool redErrorBorder = true;
     std::optional<QColor> borderColor{};
     std::optional<double> borderWidth{};
-    bool dark = false;
+    ThemePalette palette{}; // the theme in force at the field
 };
 
 struct InputBorder {

@@ -1,6 +1,6 @@
 #include "core/widgets/desktop/common/svg_icon.h"
+#include "core/themes/theme_palette.h"
 
-#include "core/themes/app_colors.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -89,14 +89,20 @@ void SvgIcon::paintGlyph(QPainter& painter, const QRectF& box, const QString& na
     painter.restore();
 }
 
-void SvgIcon::paint(QPainter& painter, const QRectF& box, const Options& options, bool dark) {
+void SvgIcon::paint(QPainter& painter, const QRectF& box, const Options& options, const ThemePalette& palette) {
     const std::optional<QColor> color = options.enabled ? options.color : options.disabledColor;
     if (const auto glyph = substitution(baseName(options.assetPath))) {
         QColor tone;
         switch (glyph->tone) {
-        case Tone::sell: tone = wt::negative(dark); break;
-        case Tone::buy: tone = wt::accent(dark); break;
-        case Tone::accent: tone = options.enabled ? wt::accent(dark) : wt::mutedText(dark); break;
+        case Tone::sell:
+            tone = palette.role(VisualRole::negative);
+            break;
+        case Tone::buy:
+            tone = palette.role(VisualRole::accent);
+            break;
+        case Tone::accent:
+            tone = options.enabled ? palette.role(VisualRole::accent) : palette.role(VisualRole::muted);
+            break;
         }
         paintGlyph(painter, box, glyph->name, glyph->scale * options.size, color.value_or(tone));
         return;
@@ -124,7 +130,7 @@ void SvgIcon::paint(QPainter& painter, const QRectF& box, const Options& options
 void SvgIcon::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paint(p, QRectF(rect()), m_options, AppColors::isDarkMode(this));
+    paint(p, QRectF(rect()), m_options, ThemePalette::of(this));
 }
 
 } // namespace brakenvale

@@ -10,6 +10,8 @@ class QPainter;
 
 namespace brakenvale {
 
+class ThemePalette;
+
 // An icon from a vector asset path such as "assets/desktop/icons/market/search.svg". For the
 // base names of a fixed table it draws the matching Material glyph instead, coloured by a tone;
 // otherwise it draws the asset (bundled as a Qt resource under ":/assets/..."), tinted with the
@@ -42,7 +44,7 @@ public:
     static std::optional<Glyph> substitution(const QString& baseName);
 
     // Draws `options` into `box` (for painters of composite controls).
-    static void paint(QPainter& painter, const QRectF& box, const Options& options, bool dark);
+    static void paint(QPainter& painter, const QRectF& box, const Options& options, const ThemePalette& palette);
     // Draws one Material glyph by name, centred in `box` at `pixelSize`.
     static void paintGlyph(QPainter& painter, const QRectF& box, const QString& name,
                            double pixelSize, const QColor& color);

@@ -200,7 +200,10 @@ void paintFocusRing(QPainter& painter, const QRectF& box, double radius, const T
 namespace brakenvale::widget_tokens {
 
 QString thinScrollBarStyle(bool dark) {
-    const ThemePalette palette(dark);
+    return thinScrollBarStyle(ThemePalette(dark));
+}
+
+QString thinScrollBarStyle(const ThemePalette& palette) {
     const QColor handle = palette.role(VisualRole::scrollHandle);
     const QColor hover = palette.role(VisualRole::scrollHandleHover);
     return QStringLiteral(

@@ -72,6 +72,7 @@ TextStyle openSans(const OpenSansStyle& request);
 // The style sheet of the thin scroll bars of menus, lists and pages: a 6-pixel rounded handle on
 // a clear track, no arrow buttons (instead of the platform's wide bar).
 QString thinScrollBarStyle(bool dark);
+QString thinScrollBarStyle(const ThemePalette& palette);
 
 // The keyboard focus ring every custom-drawn control draws while it has the focus: an accent
 // line around `box` with a light inner line, so it shows on accent fills and on plain ones.

@@ -1,9 +1,9 @@
 #include "core/widgets/desktop/screens/list_screen_core.h"
+#include "core/themes/theme_palette.h"
 
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_controller.h"
 #include "core/widgets/common/app_loading_text.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -35,9 +35,9 @@ QString exportFailurePrefix(TableExportService::Format format) {
                                                       : QStringLiteral("Failed to export PDF: ");
 }
 
-void paintListErrorLabel(QLabel* label, bool dark) {
+void paintListErrorLabel(QLabel* label) {
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, themeColor(ColorRole::negative, dark));
+    pal.setColor(QPalette::WindowText, ThemePalette::of(label).color(ColorRole::negative));
     label->setPalette(pal);
 }
 
@@ -131,9 +131,8 @@ ListScreenCore::ListScreenCore(ListScreenConfig config, QWidget* parent)
     connect(retry, &QAbstractButton::clicked, this, [this] { view(); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
-    paintListErrorLabel(m_errorLabel, false);
-    new ThemeFollower(m_errorLabel,
-                      [label = m_errorLabel] { paintListErrorLabel(label, ThemeController::isDark(label)); });
+    paintListErrorLabel(m_errorLabel);
+    new ThemeFollower(m_errorLabel, [label = m_errorLabel] { paintListErrorLabel(label); });
     m_body->addWidget(m_error);
     m_loading = new AppLoadingText(QStringLiteral("Loading..."), m_body);
     m_loading->setObjectName(QStringLiteral("list_loading"));

@@ -5,7 +5,7 @@
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/theme_follower.h"
 
@@ -86,7 +86,7 @@ ScreenFilterBar::ScreenFilterBar(Options options, QWidget* parent)
     scroller->setFixedHeight(group->sizeHint().height() + 10); // room for the thin scroll bar
     scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
     new ThemeFollower(scroller, [scroller] {
-        scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(ThemeController::isDark(scroller)));
+        scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(ThemePalette::of(scroller)));
     });
     outer->addWidget(scroller, 1);
     ViewResetButtons::Options buttons;

@@ -47,7 +47,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(withOpacity(tone, 0.6), 1));
-        p.setBrush(withOpacity(tone, palette.isDark() ? 0.16 : 0.08));
+        p.setBrush(palette.role(VisualRole::negativeWash));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         p.setPen(palette.role(VisualRole::text));
         p.drawText(rect().adjusted(12, 8, -12, -8), int(Qt::AlignVCenter | Qt::TextWordWrap), m_text);

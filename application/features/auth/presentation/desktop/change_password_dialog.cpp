@@ -300,7 +300,6 @@ CommonDialog* ChangePasswordDialog::show(QWidget* context, const QString& userNa
     dialog.allowClose = !options.isMandatory;
     // The mandatory change holds the whole window: nothing behind it can start another session.
     dialog.modal = options.isMandatory;
-    dialog.isDarkMode = ThemeController::isDark(context);
     dialog.contentBuilder = [context, userName, options, withType](std::function<void()> close) -> QWidget* {
         ChangePasswordContentOptions content;
         content.userName = userName;

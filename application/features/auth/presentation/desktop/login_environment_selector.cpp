@@ -1,5 +1,6 @@
 #include "features/auth/presentation/desktop/login_environment_selector.h"
 
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include "core/network/api_environment_state.h"
@@ -180,7 +181,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(themeColor(ColorRole::hoverFill, AppColors::isDarkMode(this)));
+        painter.setBrush(ThemePalette::of(this).color(ColorRole::hoverFill));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/desktop/login_slide_button.h"
 
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include "core/themes/app_colors.h"
@@ -285,7 +286,7 @@ void LoginSlideButton::paintEvent(QPaintEvent* event) {
     paintTrack();
     if (widget_tokens::showsFocusRing(this)) {
         QPainter painter(this);
-        widget_tokens::paintFocusRing(painter, QRectF(rect()), height() / 2.0, AppColors::isDarkMode(this));
+        widget_tokens::paintFocusRing(painter, QRectF(rect()), height() / 2.0, ThemePalette::of(this));
     }
     Q_UNUSED(event);
 }

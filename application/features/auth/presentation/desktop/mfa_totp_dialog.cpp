@@ -349,7 +349,6 @@ CommonDialog* MfaTotpDialog::show(QWidget* context, const std::function<MfaTotpB
     options.width = 520;
     options.showButtons = false;
     options.contentPadding = QMargins(20, 12, 20, 16);
-    options.isDarkMode = ThemeController::isDark(context);
     options.contentBuilder = [context, makeBloc](std::function<void()>) -> QWidget* {
         return new MfaTotpContent(makeBloc ? makeBloc() : nullptr, context ? context->window() : nullptr);
     };

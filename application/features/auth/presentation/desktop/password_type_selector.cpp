@@ -48,7 +48,7 @@ protected:
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
         if (widget_tokens::showsFocusRing(this))
-            wt::paintFocusRing(p, QRectF(rect()), 8, palette.isDark());
+            wt::paintFocusRing(p, QRectF(rect()), 8, palette);
     }
 
 private:

@@ -132,7 +132,6 @@ void OrderPlaceDepthBoard::mouseReleaseEvent(QMouseEvent* event) {
 
 void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
-    const bool dark = palette.isDark();
     // The side tones colour the bars; their text tones colour the side's texts, and the split
     // bar takes the fills deep enough for white text.
     const QColor buy = palette.role(VisualRole::accent);
@@ -200,8 +199,8 @@ void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
                 const QRect bar(bid ? cell.left() : cell.right() - barWidth + 1,
                                 cell.top() + (cell.height() - barHeight) / 2, barWidth, barHeight);
                 QLinearGradient shade(bid ? bar.topLeft() : bar.topRight(), bid ? bar.topRight() : bar.topLeft());
-                shade.setColorAt(0, depthWithAlpha(colour, dark ? 0.55 : 0.45));
-                shade.setColorAt(1, depthWithAlpha(colour, dark ? 0.12 : 0.08));
+                shade.setColorAt(0, depthWithAlpha(colour, palette.amount(VisualAmount::depthBarBase)));
+                shade.setColorAt(1, depthWithAlpha(colour, palette.amount(VisualAmount::depthBarTip)));
                 p.fillRect(bar, shade);
             }
             const QRect inner = cell.adjusted(6, 0, -6, 0);

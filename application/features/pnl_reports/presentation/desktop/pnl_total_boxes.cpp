@@ -1,7 +1,7 @@
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/table/theme_follower.h"
@@ -42,13 +42,13 @@ void ProfitAndLossTotalBox::setValue(double value) {
 }
 
 void ProfitAndLossTotalBox::paintChip() {
-    const bool dark = ThemeController::isDark(this);
-    const QColor fill = themeColor(m_value < 0 ? ColorRole::negative : ColorRole::accent, dark);
-    const QColor text = themeColor(ColorRole::onAccent, dark);
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor fill = palette.color(m_value < 0 ? ColorRole::negative : ColorRole::accent);
+    const QColor text = palette.color(ColorRole::onAccent);
     m_chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 0 10px; }")
                               .arg(fill.name(), text.name()));
     QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, themeColor(ColorRole::secondaryText, dark));
+    pal.setColor(QPalette::WindowText, palette.color(ColorRole::secondaryText));
     m_label->setPalette(pal);
 }
 

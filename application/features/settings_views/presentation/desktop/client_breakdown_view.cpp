@@ -2,6 +2,7 @@
 
 #include "core/export/export_file_saver.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/table_row_source.h"
@@ -249,7 +250,7 @@ public:
 private:
     void paintRed() {
         QPalette p = palette();
-        p.setColor(QPalette::WindowText, themeColor(ColorRole::negative, m_theme && m_theme->isDark()));
+        p.setColor(QPalette::WindowText, ThemePalette::of(this).color(ColorRole::negative));
         setPalette(p);
     }
     ThemeFollower* m_theme = nullptr;

@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/common/card_loader_list.h"
@@ -77,13 +78,13 @@ BhavCopyPricesDataTable::BhavCopyPricesDataTable(QWidget* parent) : QWidget(pare
     m_empty = new QLabel(QStringLiteral("No Data Available"), this);
     m_empty->setObjectName(QStringLiteral("bhavCopyPricesEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
-    auto* theme = new ThemeFollower(m_empty, [] {});
-    const auto paintEmpty = [this, theme] {
+    const auto paintEmpty = [this] {
         QPalette palette = m_empty->palette();
-        palette.setColor(QPalette::WindowText, themeColor(ColorRole::mutedText, theme->isDark()));
+        palette.setColor(QPalette::WindowText, ThemePalette::of(m_empty).color(ColorRole::mutedText));
         m_empty->setPalette(palette);
     };
     paintEmpty();
+    new ThemeFollower(m_empty, paintEmpty);
     ViewDataTableOptions options;
     options.emptyMessage = QStringLiteral("No data found");
     m_table = new ViewDataTable(std::move(options), this);

@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/operations_accounting_page.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -55,9 +56,9 @@ std::optional<DecimalAmount> accountingAmountOf(const SettlementRootSummaryModel
     return std::nullopt;
 }
 
-void accountingLabelColor(QLabel* label, ColorRole role, bool dark) {
+void accountingLabelColor(QLabel* label, ColorRole role) {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColor(role, dark));
+    palette.setColor(QPalette::WindowText, ThemePalette::of(label).color(role));
     label->setPalette(palette);
 }
 
@@ -245,8 +246,8 @@ void OperationsAccountingPage::render() {
     m_message->setVisible(s.recognizeMessage.has_value());
     m_error->setText(s.error.value_or(QString()));
     m_error->setVisible(s.error.has_value());
-    accountingLabelColor(m_message, ColorRole::accent, m_theme->isDark());
-    accountingLabelColor(m_error, ColorRole::negative, m_theme->isDark());
+    accountingLabelColor(m_message, ColorRole::accent);
+    accountingLabelColor(m_error, ColorRole::negative);
 
     const bool skeleton = s.isLoadingPeriods || (s.isLoadingData && s.rows.isEmpty());
     m_loader->setVisible(skeleton);

@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/wizard_inline_message.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/table/theme_follower.h"
 
@@ -78,7 +79,7 @@ QString WizardInlineMessage::text() const {
 
 void WizardInlineMessage::restyle() {
     QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, themeColor(ColorRole::primaryText, m_theme && m_theme->isDark()));
+    palette.setColor(QPalette::WindowText, ThemePalette::of(this).color(ColorRole::primaryText));
     m_text->setPalette(palette);
     update();
 }

@@ -1,7 +1,6 @@
 #include "features/settlement_reports/presentation/desktop/bill_generate_page.h"
 
 #include "core/export/export_file_saver.h"
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/user_roles.h"
@@ -30,7 +29,7 @@ namespace {
 
 void billTextColor(QLabel* label, ColorRole role) {
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, themeColor(role, AppColors::isDarkMode(label)));
+    p.setColor(QPalette::WindowText, ThemePalette::of(label).color(role));
     label->setPalette(p);
 }
 

@@ -1,7 +1,7 @@
 #include "features/settlement_reports/presentation/desktop/settlement_sharing_screen.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/common/app_loading_text.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -177,8 +177,7 @@ void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
     const double figure = s.report.summaryPnl();
     const bool negative = !std::isnan(figure) && figure < 0;
     QPalette p = m_summary->palette();
-    p.setColor(QPalette::WindowText,
-               themeColor(negative ? ColorRole::negative : ColorRole::accent, AppColors::isDarkMode(this)));
+    p.setColor(QPalette::WindowText, ThemePalette::of(this).color(negative ? ColorRole::negative : ColorRole::accent));
     m_summary->setPalette(p);
     m_summary->setText(QStringLiteral("↑ ↓ P&L  ") + summaryText(figure));
     const bool parenthesised = m_userId.has_value();

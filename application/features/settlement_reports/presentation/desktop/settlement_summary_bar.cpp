@@ -1,7 +1,7 @@
 #include "features/settlement_reports/presentation/desktop/settlement_summary_bar.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -54,16 +54,16 @@ void SettlementColumnToggle::mouseReleaseEvent(QMouseEvent* event) {
 
 SettlementPnlSummaryBar::SettlementPnlSummaryBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("settlement_summary_bar"));
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(10);
     row->addStretch(1);
     auto* up = new QLabel(QStringLiteral("↑"), this);
-    summaryTextColor(up, themeColor(ColorRole::accent, dark));
+    summaryTextColor(up, palette.color(ColorRole::accent));
     row->addWidget(up);
     auto* down = new QLabel(QStringLiteral("↓"), this);
-    summaryTextColor(down, themeColor(ColorRole::negative, dark));
+    summaryTextColor(down, palette.color(ColorRole::negative));
     row->addWidget(down);
     auto* word = new QLabel(QStringLiteral("Total"), this);
     word->setFont(widget_tokens::openSans({.fontSize = 13, .fontWeight = 600}).font);
@@ -89,13 +89,12 @@ SettlementPnlSummaryBar::SettlementPnlSummaryBar(QWidget* parent) : QWidget(pare
 }
 
 void SettlementPnlSummaryBar::setTotal(double total) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     const bool negative = !std::isnan(total) && total < 0;
     QPalette p = m_pill->palette();
     // The sign colour on its own light tint: the house's value colours keep their contrast there.
-    const QColor sign = themeColor(negative ? ColorRole::negative : ColorRole::accent, dark);
-    p.setColor(QPalette::Window,
-               negative ? themeColor(ColorRole::sellBadgeFill, dark) : themeColor(ColorRole::selectedFill, dark));
+    const QColor sign = palette.color(negative ? ColorRole::negative : ColorRole::accent);
+    p.setColor(QPalette::Window, palette.color(negative ? ColorRole::sellBadgeFill : ColorRole::selectedFill));
     p.setColor(QPalette::WindowText, sign);
     m_pill->setPalette(p);
     m_pill->setProperty("negative", negative);

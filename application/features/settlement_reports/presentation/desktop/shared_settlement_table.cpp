@@ -1,7 +1,7 @@
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -130,12 +130,12 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     : QFrame(parent), m_config(std::move(config)) {
     setObjectName(m_config.profitSide ? QStringLiteral("settlement_profit_card")
                                       : QStringLiteral("settlement_loss_card"));
-    const bool dark = AppColors::isDarkMode(this);
-    const QColor side = themeColor(m_config.profitSide ? ColorRole::accent : ColorRole::negative, dark);
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor side = palette.color(m_config.profitSide ? ColorRole::accent : ColorRole::negative);
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    QPalette cardPalette = palette();
-    cardPalette.setColor(QPalette::Window, themeColor(ColorRole::cardSurface, dark));
+    QPalette cardPalette = QFrame::palette();
+    cardPalette.setColor(QPalette::Window, palette.role(VisualRole::surface));
     setPalette(cardPalette);
     setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; }")
                       .arg(objectName(), withOpacity(side, 0.35).name(QColor::HexArgb)));
@@ -153,7 +153,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     badge->setAutoFillBackground(true);
     QPalette badgePalette = badge->palette();
     badgePalette.setColor(QPalette::Window, side);
-    badgePalette.setColor(QPalette::WindowText, themeColor(ColorRole::onAccent, dark));
+    badgePalette.setColor(QPalette::WindowText, palette.color(ColorRole::onAccent));
     badge->setPalette(badgePalette);
     headerRow->addWidget(badge);
     auto* titles = new QVBoxLayout;
@@ -167,7 +167,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     m_count = new QLabel(header);
     m_count->setObjectName(QStringLiteral("settlement_card_count"));
     m_count->setTextFormat(Qt::PlainText);
-    setTextColor(m_count, themeColor(ColorRole::mutedText, dark));
+    setTextColor(m_count, palette.color(ColorRole::mutedText));
     titles->addWidget(m_count);
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
@@ -184,8 +184,8 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     options.showRowDividers = false;
     options.stretchColumns = true;
     options.fillAvailableWidth = true;
-    options.decoration = TableDecoration{.color = themeColor(ColorRole::cardSurface, dark),
-                                         .borderColor = themeColor(ColorRole::transparent, dark),
+    options.decoration = TableDecoration{.color = palette.role(VisualRole::surface),
+                                         .borderColor = palette.color(ColorRole::transparent),
                                          .borderWidth = 0,
                                          .radius = 0};
     m_columns = columns(m_config, false, false);
@@ -347,13 +347,13 @@ void SharedSettlementTable::rebuildFooter() {
     const int barWidth =
         m_table->view().verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? bar->sizeHint().width() : 0;
     row->setContentsMargins(0, 0, barWidth, 0);
-    const bool dark = AppColors::isDarkMode(this);
-    const QColor side = themeColor(m_config.profitSide ? ColorRole::accent : ColorRole::negative, dark);
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor side = palette.color(m_config.profitSide ? ColorRole::accent : ColorRole::negative);
     // The footer's panel follows the theme its texts are coloured for, so "TOTAL" and the sums
     // always read on it (a card made before its window's theme was known kept a light panel).
     QPalette footerPalette = m_footer->palette();
-    const QColor panel = themeColor(ColorRole::cardSurface, dark);
-    const QColor tint = withOpacity(side, dark ? 0.08 : 0.05);
+    const QColor panel = palette.role(VisualRole::surface);
+    const QColor tint = palette.role(m_config.profitSide ? VisualRole::footerTint : VisualRole::negativeFooterTint);
     const double a = tint.alphaF();
     footerPalette.setColor(QPalette::Window, QColor::fromRgbF(panel.redF() * (1 - a) + tint.redF() * a,
                                                               panel.greenF() * (1 - a) + tint.greenF() * a,
@@ -370,7 +370,7 @@ void SharedSettlementTable::rebuildFooter() {
             QFont font = widget_tokens::openSans({.fontSize = 11, .fontWeight = 800}).font;
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
             cell->setFont(font);
-            setTextColor(cell, themeColor(ColorRole::mutedText, dark));
+            setTextColor(cell, palette.color(ColorRole::mutedText));
         } else {
             double v = 0;
             if (c.id == u"pnl")
@@ -386,7 +386,7 @@ void SharedSettlementTable::rebuildFooter() {
             cell->setText(cardAmount(v));
             const bool total = c.id == u"total";
             cell->setFont(widget_tokens::openSans({.fontSize = 12, .fontWeight = total ? 800 : 700}).font);
-            setTextColor(cell, total ? side : themeColor(ColorRole::cellText, dark));
+            setTextColor(cell, total ? side : palette.color(ColorRole::cellText));
         }
         // The width share of the declared width, so that the cells follow the stretched columns.
         const int share = std::clamp(int(std::lround(c.width)), 1, 10000);

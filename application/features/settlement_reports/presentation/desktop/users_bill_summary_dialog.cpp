@@ -1,7 +1,7 @@
 #include "features/settlement_reports/presentation/desktop/users_bill_summary_dialog.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -138,7 +138,7 @@ UsersBillSummaryContent::UsersBillSummaryContent(UsersBillSummaryServices servic
     m_error->setObjectName(QStringLiteral("bill_summary_error"));
     m_error->setTextFormat(Qt::PlainText);
     QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, themeColor(ColorRole::negative, AppColors::isDarkMode(this)));
+    errorPalette.setColor(QPalette::WindowText, ThemePalette::of(this).color(ColorRole::negative));
     m_error->setPalette(errorPalette);
     column->addWidget(m_error);
     CardLoaderOptions loader;
