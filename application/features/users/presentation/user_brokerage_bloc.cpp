@@ -25,6 +25,11 @@ const QString& brkBoth() {
     return mode;
 }
 
+const QString& brkAppliedToRemove() {
+    static const QString text = QStringLiteral("Applied (tap to remove)");
+    return text;
+}
+
 BrokerageRowIdsByMode brkEmptyModes() {
     return BrokerageRowIdsByMode{{brkTurnover(), {}}, {brkLot(), {}}, {brkBoth(), {}}};
 }
@@ -116,6 +121,8 @@ QList<UserBrokerageSetting> brkApplySavedToSymbolRows(const QList<UserBrokerageS
         for (const UserDetailsBrokerageSettingSymbolEntry& symbol : entry->symbols)
             saved.insert(symbol.symbolId, &symbol);
     QList<UserBrokerageSetting> out;
+    out.reserve(rows.size());
+    std::optional<std::pair<QString, QString>> label; // the last type read and its label
     for (UserBrokerageSetting row : rows) {
         const UserDetailsBrokerageSettingSymbolEntry* own = saved.value(row.symbolId.value_or(0));
         if (entry) {
@@ -130,7 +137,9 @@ QList<UserBrokerageSetting> brkApplySavedToSymbolRows(const QList<UserBrokerageS
             if (!entry->sourceBrokerageType.isEmpty())
                 row.sourceBrokerageType = entry->sourceBrokerageType;
         }
-        row.brokerageType = BrkRules::apiTypeToLabel(row.apiBrokerageType);
+        if (!label || label->first != row.apiBrokerageType)
+            label = std::pair{row.apiBrokerageType, BrkRules::apiTypeToLabel(row.apiBrokerageType)};
+        row.brokerageType = label->second;
         out.append(row);
     }
     return out;
@@ -152,9 +161,19 @@ QStringList UserBrokerageLoaded::availableViewModes() const {
         return {brkTurnover(), brkLot()};
     if (allSettings.isEmpty())
         return {brkTurnover(), brkLot(), brkBoth()};
+    // Each row's type counts once whatever the number of rows of it; an exchange's symbol rows
+    // come together with its types, so the type is worked out again only when those change.
     QStringList types;
-    for (const UserBrokerageSetting& row : allSettings)
-        types.append(masterSourceTypeForRow(row));
+    const UserBrokerageSetting* last = nullptr;
+    for (const UserBrokerageSetting& row : allSettings) {
+        if (last && last->exchangeId == row.exchangeId && last->sourceBrokerageType == row.sourceBrokerageType &&
+            last->apiBrokerageType == row.apiBrokerageType)
+            continue;
+        last = &row;
+        const QString type = masterSourceTypeForRow(row);
+        if (!types.contains(type))
+            types.append(type);
+    }
     return BrkRules::allowedViewModesFromParentSources(types);
 }
 
@@ -176,13 +195,15 @@ std::optional<qint64> UserBrokerageLoaded::parentLotMinForRow(const UserBrokerag
 }
 
 bool UserBrokerageLoaded::isRowBelowParentMin(const UserBrokerageSetting& row) const {
-    const bool turnover = brkBelow(row.turnoverWiseBrk, parentTurnoverMinForRow(row));
-    const bool lot = brkBelow(row.symbolWiseBrk, parentLotMinForRow(row));
+    const auto below = [&](bool turnoverSide) {
+        return turnoverSide ? brkBelow(row.turnoverWiseBrk, parentTurnoverMinForRow(row))
+                            : brkBelow(row.symbolWiseBrk, parentLotMinForRow(row));
+    };
     if (viewMode == brkTurnover())
-        return turnover;
+        return below(true);
     if (viewMode == brkLot())
-        return lot;
-    return viewMode == brkBoth() && (turnover || lot);
+        return below(false);
+    return viewMode == brkBoth() && (below(true) || below(false));
 }
 
 bool UserBrokerageLoaded::isRowAppliedOnView(const UserBrokerageSetting& row) const {
@@ -191,7 +212,7 @@ bool UserBrokerageLoaded::isRowAppliedOnView(const UserBrokerageSetting& row) co
 
 QString UserBrokerageLoaded::appliedStatusTextForRow(const UserBrokerageSetting& row) const {
     if (!isClientUserDetailsFlow())
-        return QStringLiteral("Applied (tap to remove)");
+        return brkAppliedToRemove();
     std::optional<QString> mode = appliedViewModeForRow(row.id);
     if (!mode)
         mode = BrkRules::appliedBrokerageViewModeForUserDetailsRow(row.apiBrokerageType, row.symbolWiseBrk,
@@ -331,13 +352,44 @@ const UserBrokerageSetting* UserBrokerageLoaded::rowById(const QString& rowId) c
     return nullptr;
 }
 
+UserBrokerageRowFacts::UserBrokerageRowFacts(const UserBrokerageLoaded& state)
+    : m_state(state), m_client(state.isClientUserDetailsFlow()),
+      m_applied(state.appliedRowIdsByViewMode.value(state.viewMode)),
+      m_notApplied(state.notAppliedRowIdsByViewMode.value(state.viewMode)) {}
+
+const QString& UserBrokerageRowFacts::typeLabel(const UserBrokerageSetting& row) {
+    if (!m_label || m_label->api != row.apiBrokerageType || m_label->source != row.sourceBrokerageType)
+        m_label = Label{row.apiBrokerageType, row.sourceBrokerageType, m_state.brokerageTypeLabelForRow(row)};
+    return m_label->label;
+}
+
+bool UserBrokerageRowFacts::isBelowParentMin(const UserBrokerageSetting& row) {
+    if (!m_below || m_below->exchangeId != row.exchangeId || m_below->turnover != row.turnoverWiseBrk ||
+        m_below->lot != row.symbolWiseBrk)
+        m_below = Below{row.exchangeId, row.turnoverWiseBrk, row.symbolWiseBrk, m_state.isRowBelowParentMin(row)};
+    return m_below->below;
+}
+
+QString UserBrokerageRowFacts::appliedStatusText(const UserBrokerageSetting& row) const {
+    return m_client ? m_state.appliedStatusTextForRow(row) : brkAppliedToRemove();
+}
+
+QString UserBrokerageRowFacts::applyViewMode(const UserBrokerageSetting& row) {
+    const QString& label = typeLabel(row);
+    if (label == brkLot())
+        return brkLot();
+    if (label != brkBoth())
+        return brkTurnover();
+    return m_state.applyViewModeForRow(row);
+}
+
 UserBrokerageLoaded UserBrokerageLoaded::withAppliedRowsSelected() const {
     UserBrokerageLoaded next = *this;
     QSet<QString> selected(selectedRowIds.cbegin(), selectedRowIds.cend());
+    UserBrokerageRowFacts facts(*this);
     bool added = false;
     for (const UserBrokerageSetting& row : filteredSettings)
-        if (!isRowBelowParentMin(row) && brokerageTypeLabelForRow(row) == viewMode && isAppliedForCurrentView(row.id) &&
-            !selected.contains(row.id)) {
+        if (facts.isAppliedOnView(row) && !selected.contains(row.id) && facts.canSelect(row)) {
             selected.insert(row.id);
             next.selectedRowIds.append(row.id);
             added = true;
@@ -532,19 +584,25 @@ bool UserBrokerageBloc::anyDirty(const QList<UserBrokerageSetting>& rows) const 
     return std::any_of(rows.cbegin(), rows.cend(), [this](const UserBrokerageSetting& row) { return isDirty(row); });
 }
 
-UserBrokerageLoaded UserBrokerageBloc::syncRowStateForValue(UserBrokerageLoaded state,
-                                                            const UserBrokerageSetting& row) const {
-    const QString mode = state.isClientUserDetailsFlow() ? state.viewMode : state.applyViewModeForRow(row);
-    if (state.isRowBelowParentMin(row)) {
-        state.appliedRowIdsByViewMode[mode].remove(row.id);
-        brkRemoveId(state.selectedRowIds, row.id);
-        return state;
+void UserBrokerageBloc::syncRowStatesForValues(UserBrokerageLoaded& state,
+                                               const QList<UserBrokerageSetting>& rows) const {
+    // The facts read the floors, types and view mode, which this does not change.
+    UserBrokerageRowFacts facts(state);
+    QSet<QString> dropped;
+    for (const UserBrokerageSetting& row : rows) {
+        const QString mode = facts.isClient() ? state.viewMode : facts.applyViewMode(row);
+        if (facts.isBelowParentMin(row)) {
+            state.appliedRowIdsByViewMode[mode].remove(row.id);
+            dropped.insert(row.id);
+            continue;
+        }
+        const bool refused =
+            facts.isClient() ? state.isNotAppliedForCurrentView(row.id) : state.isNotAppliedAnyMode(row.id);
+        if (refused)
+            state.notAppliedRowIdsByViewMode[mode].remove(row.id);
     }
-    const bool refused =
-        state.isClientUserDetailsFlow() ? state.isNotAppliedForCurrentView(row.id) : state.isNotAppliedAnyMode(row.id);
-    if (refused)
-        state.notAppliedRowIdsByViewMode[mode].remove(row.id);
-    return state;
+    if (!dropped.isEmpty())
+        state.selectedRowIds.removeIf([&dropped](const QString& id) { return dropped.contains(id); });
 }
 
 QCoro::Task<> UserBrokerageBloc::onLoad(LoadUserBrokerage event, Emitter<UserBrokerageState> emit) {
@@ -628,7 +686,8 @@ void UserBrokerageBloc::onEdit(const UpdateBrokerageRowValue& event, Emitter<Use
     if (!found)
         return;
     const UserBrokerageSetting updated = brkWithValues(*found, event.turnoverWiseBrk, event.symbolWiseBrk);
-    UserBrokerageLoaded next = syncRowStateForValue(*current, updated);
+    UserBrokerageLoaded next = *current;
+    syncRowStatesForValues(next, {updated});
     for (UserBrokerageSetting& row : next.allSettings)
         if (row.id == event.rowId)
             row = updated;
@@ -714,9 +773,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
             }
         s.filteredSettings = applyFilters(s);
         s.hasPendingEdits = true;
-        // Moved in and out, so the state's sets change in place rather than being copied per row.
-        for (const UserBrokerageSetting& row : std::as_const(bulked))
-            s = syncRowStateForValue(std::move(s), row);
+        syncRowStatesForValues(s, bulked);
     }
     const QStringList ids = s.selectedRowIds;
     if (ids.isEmpty())
@@ -754,9 +811,10 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
             co_return;
         }
     }
+    UserBrokerageRowFacts sFacts(s);
     for (const QString& id : ids) {
         const UserBrokerageSetting* row = rowIn(s, sAt, id);
-        if (!row || !s.isRowBelowParentMin(*row))
+        if (!row || !sFacts.isBelowParentMin(*row))
             continue;
         const std::optional<qint64> floor = s.parentMinForCurrentView(*row);
         QString mode = s.viewMode;
@@ -827,7 +885,8 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
         if (!brkHasSymbolRows(marked.allSettings, exchangeId))
             marked.allSettings = brkMergeSymbolRows(marked.allSettings, exchangeId, rows);
     // Copy-down: every symbol of a selected exchange takes the exchange row's values.
-    const QHash<QString, qsizetype> markedAt = indexOf(marked);
+    // Without symbols read the rows are those indexed above, in the same places.
+    const QHash<QString, qsizetype> markedAt = readsSymbols ? indexOf(marked) : sAt;
     QHash<qint64, UserBrokerageSetting> byExchange;
     for (const UserBrokerageSetting& row : selectedExchanges)
         if (const UserBrokerageSetting* now = rowIn(marked, markedAt, row.id))
@@ -848,15 +907,18 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
         const QStringList clear = mode == brkBoth()       ? QStringList{brkTurnover(), brkLot()}
                                   : mode == brkTurnover() ? QStringList{brkBoth(), brkLot()}
                                                           : QStringList{brkBoth(), brkTurnover()};
-        for (const UserBrokerageSetting& row : marked.allSettings)
-            if (exchangesOf.contains(row.exchangeId))
-                for (const QString& other : clear)
-                    marked.appliedRowIdsByViewMode[other].remove(row.id);
+        for (const QString& other : clear) {
+            QSet<QString>& applied = marked.appliedRowIdsByViewMode[other];
+            for (const UserBrokerageSetting& row : std::as_const(marked.allSettings))
+                if (exchangesOf.contains(row.exchangeId))
+                    applied.remove(row.id);
+        }
+        UserBrokerageRowFacts facts(marked); // type labels only: the values change below
         if (mode != brkBoth())
             for (UserBrokerageSetting& row : marked.allSettings) {
                 if (!exchangesOf.contains(row.exchangeId))
                     continue;
-                if (!marked.isClientUserDetailsFlow() && marked.brokerageTypeLabelForRow(row) == brkBoth())
+                if (!facts.isClient() && facts.typeLabel(row) == brkBoth())
                     continue;
                 if (mode == brkTurnover())
                     row.symbolWiseBrk = 0;
@@ -864,8 +926,9 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
                     row.turnoverWiseBrk = 0;
             }
     }
+    QSet<QString>& appliedNow = marked.appliedRowIdsByViewMode[mode];
     for (const QString& id : ids)
-        marked.appliedRowIdsByViewMode[mode].insert(id);
+        appliedNow.insert(id);
     marked.filteredSettings = applyFilters(marked);
     marked.isUpdating = true;
     marked.actionError.reset();
@@ -898,8 +961,9 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     done.isUpdating = false;
     // Stored either way: the save is done; a failed read back is its own error.
     done.actionSuccessMessage = QStringLiteral("applied");
+    QSet<QString>& refusedNow = done.notAppliedRowIdsByViewMode[mode];
     for (const QString& id : ids)
-        done.notAppliedRowIdsByViewMode[mode].remove(id);
+        refusedNow.remove(id);
     if (reread.isFailure()) {
         const QString message = reread.failure().message().trimmed();
         done.actionError = message.isEmpty() ? QStringLiteral("Failed to refresh brokerage settings.") : message;
@@ -924,15 +988,19 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     for (const UserBrokerageSetting& row : sentRows)
         sentById.insert(row.id, &row);
     QStringList typedMeanwhile;
+    QHash<QString, QList<qsizetype>> rowsAt; // built at the first value typed meanwhile
     for (const UserBrokerageSetting& now : done.allSettings) {
         const UserBrokerageSetting* sent = sentById.value(now.id);
         if (!sent || (sent->turnoverWiseBrk == now.turnoverWiseBrk && sent->symbolWiseBrk == now.symbolWiseBrk))
             continue;
-        for (UserBrokerageSetting& row : rows)
-            if (row.id == now.id) {
-                row = brkWithValues(row, now.turnoverWiseBrk, now.symbolWiseBrk);
-                typedMeanwhile.append(row.id);
-            }
+        if (rowsAt.isEmpty())
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                rowsAt[rows.at(i).id].append(i);
+        for (const qsizetype i : rowsAt.value(now.id)) {
+            UserBrokerageSetting& row = rows[i];
+            row = brkWithValues(row, now.turnoverWiseBrk, now.symbolWiseBrk);
+            typedMeanwhile.append(row.id);
+        }
     }
     done.allSettings = rows;
     done.apiEntries = result.apiEntries;
