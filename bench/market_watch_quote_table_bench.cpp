@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <random>
 
@@ -276,6 +277,11 @@ void BM_QuoteTableVsBareFrame(benchmark::State& state) {
         totalCpu += f;
     state.counters["mean_ms"] = total / double(frames.size());
     state.counters["cpu_ms"] = totalCpu / double(cpu.size());
+    const std::size_t firstWindow = std::min(cpu.size() - 1, std::size_t(std::ceil(2 * kWindowMs / kFrameMs)));
+    double steadyCpu = 0;
+    for (std::size_t i = firstWindow; i < cpu.size(); ++i)
+        steadyCpu += cpu[i];
+    state.counters["cpu_steady_ms"] = steadyCpu / double(cpu.size() - firstWindow);
     state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["max_ms"] = sorted.back();
     state.counters["dropped"] =

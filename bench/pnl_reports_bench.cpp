@@ -93,6 +93,7 @@ struct BenchPage {
     ProfitAndLossReportResult report;
     std::unique_ptr<ProfitAndLossReportView> view;
     int dataChanged = 0;
+    double firstRowsMs = -1; // from the page's opening to its first rows in the table
 
     // `source`: the page reads the report through it (the reply's body read as the client reads
     // it); none: the report is handed over as rows.
@@ -129,8 +130,13 @@ struct BenchPage {
         view->show();
         QElapsedTimer waited;
         waited.start();
-        while (view->loadedRows().size() != rows && waited.elapsed() < 60000)
+        // The report's rows reach the table page by page: the page is loaded once all are in.
+        while ((view->loadedRows().size() != rows || view->table()->model().rowCount() != rows) &&
+               waited.elapsed() < 60000) {
             QCoreApplication::processEvents();
+            if (firstRowsMs < 0 && view->table()->model().rowCount() > 0)
+                firstRowsMs = double(waited.nsecsElapsed()) / 1e6;
+        }
         QCoreApplication::processEvents();
         if (probe)
             probe->end();
@@ -152,7 +158,8 @@ void BM_PnlHeldQuoteChange(benchmark::State& state) {
 }
 BENCHMARK(BM_PnlHeldQuoteChange)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The page at a broker's size: from the report's reply to its rows, footer and boxes shown.
+// The page at a broker's size: from the report's reply to its rows, footer and boxes shown, and
+// (first_rows_ms) to its first rows in the table.
 // Arg 1: from the reply's decoded body (its rows read by the client's reader), arg 0: from rows.
 void BM_PnlPageLoad(benchmark::State& state) {
     bench::UiStallProbe probe;
@@ -171,10 +178,13 @@ void BM_PnlPageLoad(benchmark::State& state) {
             },
             [](std::optional<qint64>) { return QStringLiteral("pnl"); });
     }
+    double firstRows = 0;
     for (auto _ : state) {
         BenchPage page(rows, nullptr, &probe, source ? &*source : nullptr);
         grown = std::max(grown, bench::residentMb() - before);
+        firstRows = std::max(firstRows, page.firstRowsMs);
     }
+    state.counters["first_rows_ms"] = firstRows;
     state.counters["stall_ms"] = probe.longestMs();
     state.counters["stall_cpu_ms"] = probe.longestCpuMs();
     state.counters["rss_growth_mb"] = grown;

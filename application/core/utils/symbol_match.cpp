@@ -31,6 +31,9 @@ std::optional<QString> SymbolMatcher::bestKeyOf(QStringList keys) {
 }
 
 QString SymbolMatcher::key(const QString& symbol) {
+    // Most symbols are keys already: those are handed back as they are, with no copy.
+    if (std::all_of(symbol.cbegin(), symbol.cend(), [](QChar c) { return !c.isSpace() && c.toUpper() == c; }))
+        return symbol;
     QString out;
     out.reserve(symbol.size());
     for (const QChar c : symbol)

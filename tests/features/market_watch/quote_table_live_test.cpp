@@ -107,6 +107,36 @@ TEST_F(QuoteTableLiveTest, AFramesTicksReachTheirRowsOutOfViewAtOnce) {
     EXPECT_EQ(model().cellAt(row3, columnOf("ltp")).text, QStringLiteral("44.00"));
 }
 
+// A flash is a cue to the eye: a row out of view takes its values but starts no flash, so it
+// comes into view with its current values and no flash of a change nobody saw; in view it
+// flashes as any row.
+TEST_F(QuoteTableLiveTest, ARowOutOfViewTakesItsValuesWithoutAFlashAndFlashesOnceInView) {
+    show(quoteRows(300));
+    model().flushPendingChanges();
+    const int row250 = model().displayRowOfKey(QStringLiteral("parent_SYM250_1"));
+    const int row3 = model().displayRowOfKey(QStringLiteral("parent_SYM003_1"));
+    auto& view = table->table().view();
+    ASSERT_GT(row250, view.rowAt(view.viewport()->height() - 1));
+    const auto ltp = [&](int row) { return model().cellAt(row, columnOf("ltp")); };
+    tick(QStringLiteral("SYM250"), 555, 1000);
+    tick(QStringLiteral("SYM003"), 44, 1010);
+    model().flushPendingChanges();
+    EXPECT_EQ(ltp(row250).text, QStringLiteral("555.00"));
+    EXPECT_EQ(ltp(row250).color, std::nullopt) << "no flash out of view";
+    EXPECT_EQ(ltp(row3).color, QuoteTableColors::fall()) << "the row in view flashes as before";
+
+    view.scrollTo(model().index(row250, 0));
+    ASSERT_LE(row250, view.rowAt(view.viewport()->height() - 1));
+    EXPECT_EQ(ltp(row250).text, QStringLiteral("555.00"));
+    EXPECT_EQ(ltp(row250).color, std::nullopt) << "scrolled into view: current values, no stale flash";
+    tick(QStringLiteral("SYM250"), 556, 1100);
+    tick(QStringLiteral("SYM003"), 45, 1110); // now out of view
+    model().flushPendingChanges();
+    EXPECT_EQ(ltp(row250).text, QStringLiteral("556.00"));
+    EXPECT_EQ(ltp(row250).color, QuoteTableColors::rise()) << "in view it flashes";
+    EXPECT_EQ(ltp(row3).text, QStringLiteral("45.00"));
+}
+
 TEST_F(QuoteTableLiveTest, ARowLoadedWithoutPricesShowsDashesUntilItsFirstQuote) {
     MarketItem empty = quoteRow("A", 0);
     empty.buyPrice = empty.sellPrice = empty.high = empty.low = empty.open = empty.close = 0;

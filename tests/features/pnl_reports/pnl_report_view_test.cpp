@@ -228,6 +228,52 @@ TEST(ProfitAndLossReportView, AMarketMoveRepricesOnlyTheRowsOfItsSymbol) {
     delete view;
 }
 
+// A long report is priced away from the table and reaches it page by page, its first rows shown
+// before the rest; a quote that moved between the reply and the rows shown prices its rows anew,
+// so the footer and the boxes read what a pricing of every row on the market now reads.
+TEST(ProfitAndLossReportView, ALongReportArrivesInPagesPricedOnTheMarketWhenShown) {
+    PnlViewFixture f;
+    QList<ProfitAndLossReport> rows;
+    for (int i = 0; i < 4500; ++i)
+        rows.append(pnlChild(QString::number(1000 + i), "CLIENT", i % 2 ? "GOLD" : "SILVER", 100));
+    f.replies.push_back(PnlViewFixture::result(rows));
+    f.market.book.quotes.insert("GOLD", PositionQuote{.bid = 110, .ask = 110, .last = 110});
+    f.market.book.quotes.insert("SILVER", PositionQuote{.bid = 120, .ask = 120, .last = 120});
+    ProfitAndLossServices services = f.services();
+    int asked = 0;
+    services.quotes = [&] {
+        // The page's own read of the market, then the read as the reply is priced: GOLD moves
+        // right after, before the rows are shown.
+        const PositionQuoteBook now = f.market.book;
+        if (++asked == 2)
+            f.market.book.quotes.insert("GOLD", PositionQuote{.bid = 150, .ask = 150, .last = 150});
+        return now;
+    };
+    auto* view = new ProfitAndLossReportView(services, ProfitAndLossReportView::Mode::page, {}, f.window.get());
+    int shownAtFirst = -1;
+    const auto noteFirst = [&] {
+        if (shownAtFirst <= 0)
+            shownAtFirst = view->table()->model().rowCount();
+    };
+    QObject::connect(&view->table()->model(), &QAbstractItemModel::modelReset, view, noteFirst);
+    QObject::connect(&view->table()->model(), &QAbstractItemModel::rowsInserted, view, noteFirst);
+    view->resize(1100, 500);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->table()->model().rowCount() == 4500 && !view->loadStatus().loading; }));
+    EXPECT_GT(shownAtFirst, 0);
+    EXPECT_LT(shownAtFirst, 4500) << "the first rows show before the rest";
+    EXPECT_EQ(view->loadedRows().size(), 4500);
+    EXPECT_EQ(f.asked.size(), 1u) << "one request for every page";
+    const ProfitAndLossLiveTotals all = ProfitAndLossLivePnl::liveTotals(view->loadedRows(), f.market.book, false);
+    EXPECT_EQ(view->totals().value("m2m"), reportNumberText(all.m2m)); // 2,250 x (2 x 50 + 2 x 20)
+    EXPECT_EQ(view->totals().value("m2m"), reportNumberText(315000));
+    EXPECT_EQ(view->boxes()->net()->valueText(), reportNumberText(all.netPnl));
+    ViewDataTableModel& model = view->table()->model();
+    EXPECT_EQ(model.data(model.index(model.displayRowOfKey("1001|u1001"), columnOf(model, "m2m"))).toString(),
+              "100.00");
+    delete view;
+}
+
 TEST(ProfitAndLossReportView, AnAdministratorsPageHasNoUpLevelYetItsDetailsDo) {
     PnlViewFixture f;
     ProfitAndLossServices services = f.services();

@@ -156,6 +156,54 @@ TEST(UserBrokerageApply, AppliedRowsBecomeTheEntriesToSave) {
     EXPECT_TRUE(UserBrokerageSettingMapper::applyRowUpdates(rows, saved, false, {"gone"}, "Both").isEmpty());
 }
 
+// The facts asked once per run of alike rows answer as the state does for every row: runs that
+// change exchange, type or value part way, a floor on one exchange, each mode, client and master.
+TEST(UserBrokerageRowFacts, AnswerAsTheStateDoesRowByRow) {
+    UserBrokerageLoaded state;
+    UserDetailsBrokerageSettingConstraint floor;
+    floor.exchangeId = 1;
+    floor.brokerageType = QStringLiteral("BOTH");
+    floor.brokeragePerCr = 50;
+    floor.brokeragePerLot = 5;
+    state.parentBrokerageSettingsByExchangeId.insert(QStringLiteral("1"), floor);
+    const auto row = [](const char* id, qint64 exchange, const char* api, const char* source, double turnover,
+                        double lot) {
+        UserBrokerageSetting r;
+        r.id = QString::fromUtf8(id);
+        r.exchangeId = exchange;
+        r.apiBrokerageType = QString::fromUtf8(api);
+        r.sourceBrokerageType = QString::fromUtf8(source);
+        r.turnoverWiseBrk = turnover;
+        r.symbolWiseBrk = lot;
+        return r;
+    };
+    const QList<UserBrokerageSetting> rows{
+        row("a", 1, "TURNOVER_WISE", "BOTH", 60, 0), row("b", 1, "TURNOVER_WISE", "BOTH", 60, 0),
+        row("c", 1, "TURNOVER_WISE", "BOTH", 40, 0), row("d", 1, "TURNOVER_WISE", "BOTH", 40, 4),
+        row("e", 1, "LOT_WISE", "BOTH", 40, 4),      row("f", 1, "", "LOT_WISE", 0, 6),
+        row("g", 9, "", "LOT_WISE", 0, 6),           row("h", 9, "BOTH", "BOTH", 40, 4),
+        row("i", 1, "BOTH", "BOTH", 40, 4),          row("j", 1, "BOTH", "BOTH", 0, 0)};
+    state.allSettings = rows;
+    for (const char* type : {"Master", "Client"})
+        for (const char* mode : {"Turnover Wise", "Lot Wise", "Both"}) {
+            state.userType = QString::fromUtf8(type);
+            state.viewMode = QString::fromUtf8(mode);
+            state.appliedRowIdsByViewMode = {{state.viewMode, {"a", "c", "e", "h", "i"}}};
+            state.notAppliedRowIdsByViewMode = {{state.viewMode, {"b", "g"}}};
+            UserBrokerageRowFacts facts(state);
+            for (const UserBrokerageSetting& r : rows) {
+                SCOPED_TRACE(std::string(type) + ", " + mode + ", row " + r.id.toStdString());
+                EXPECT_EQ(facts.isClient(), state.isClientUserDetailsFlow());
+                EXPECT_EQ(facts.typeLabel(r), state.brokerageTypeLabelForRow(r));
+                EXPECT_EQ(facts.isBelowParentMin(r), state.isRowBelowParentMin(r));
+                EXPECT_EQ(facts.isAppliedOnView(r), state.isRowAppliedOnView(r));
+                EXPECT_EQ(facts.isNotAppliedForView(r.id), state.isNotAppliedForCurrentView(r.id));
+                EXPECT_EQ(facts.appliedStatusText(r), state.appliedStatusTextForRow(r));
+                EXPECT_EQ(facts.applyViewMode(r), state.applyViewModeForRow(r));
+            }
+        }
+}
+
 struct BrokerageRepositoryFixture : ::testing::Test {
     BrokerageRepositoryFixture() {
         admin->answer = [](int page) {

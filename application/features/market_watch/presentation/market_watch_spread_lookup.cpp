@@ -10,11 +10,25 @@ namespace {
 
 constexpr qint64 kSpreadRetryMs = 15'000;
 
-// The rows of one list by their exact symbol form, with their exchange keys.
+// The rows of one list by their exact symbol form, with their exchange keys. Most symbols name
+// one row: its index is kept in place, a list only for the others.
 struct SpreadRowListIndex {
+    struct Rows {
+        int first = -1;
+        QList<int> more;
+    };
     const QList<MarketItem>* rows = nullptr;
-    QHash<QString, QList<int>> bySymbol;
+    QHash<QString, Rows> bySymbol;
     QList<QString> exchangeKeys;
+
+    QList<int> rowsOf(const QString& normSymbol) const {
+        const auto it = bySymbol.constFind(normSymbol);
+        if (it == bySymbol.constEnd())
+            return {};
+        QList<int> out{it->first};
+        out += it->more;
+        return out;
+    }
 };
 
 struct SpreadSettingCandidate {
@@ -26,21 +40,30 @@ struct SpreadSettingCandidate {
 SpreadRowListIndex spreadIndexRows(const QList<MarketItem>& rows) {
     SpreadRowListIndex index;
     index.rows = &rows;
+    index.bySymbol.reserve(rows.size());
     index.exchangeKeys.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
-        index.bySymbol[market_keys::norm(rows[i].symbol)].append(i);
-        index.exchangeKeys.append(market_keys::exchangeKey(rows[i].exchange));
+        SpreadRowListIndex::Rows& at = index.bySymbol[market_keys::norm(rows[i].symbol)];
+        if (at.first < 0)
+            at.first = i;
+        else
+            at.more.append(i);
+        // Rows come in runs of one exchange: a run shares one key.
+        if (i > 0 && rows[i].exchange == rows[i - 1].exchange)
+            index.exchangeKeys.append(index.exchangeKeys.constLast());
+        else
+            index.exchangeKeys.append(market_keys::exchangeKey(rows[i].exchange));
     }
     return index;
 }
 
 // Indices of the rows whose symbol matches (symbol match: equal, or equal but for a ".s"), in order.
 QList<int> spreadMatchingRows(const SpreadRowListIndex& index, const QString& normSymbol) {
-    QList<int> out = index.bySymbol.value(normSymbol);
-    const QList<int> withSuffix = index.bySymbol.value(normSymbol + QLatin1String(".s"));
+    QList<int> out = index.rowsOf(normSymbol);
+    const QList<int> withSuffix = index.rowsOf(normSymbol + QLatin1String(".s"));
     QList<int> withoutSuffix;
     if (normSymbol.endsWith(QLatin1String(".s")))
-        withoutSuffix = index.bySymbol.value(normSymbol.chopped(2));
+        withoutSuffix = index.rowsOf(normSymbol.chopped(2));
     if (withSuffix.isEmpty() && withoutSuffix.isEmpty())
         return out;
     out += withSuffix;

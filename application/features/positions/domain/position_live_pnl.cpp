@@ -49,6 +49,12 @@ QString PositionQuoteBook::normalizeSymbol(const QString& symbol) {
     return SymbolMatcher::key(symbol);
 }
 
+PositionQuoteBook PositionQuoteBook::detached() const {
+    PositionQuoteBook copy = *this;
+    copy.m_answers = std::make_shared<QHash<QString, std::optional<PositionQuote>>>(*m_answers);
+    return copy;
+}
+
 std::optional<PositionQuote> PositionQuoteBook::quoteForSymbol(const QString& symbol) const {
     const QString key = normalizeSymbol(symbol);
     if (key.isEmpty())

@@ -38,6 +38,9 @@ struct PositionQuoteBook {
     std::optional<PositionQuote> quoteForSymbol(const QString& symbol) const;
     // Trimmed, upper-cased, every blank removed ("nifty 50" gives "NIFTY50").
     static QString normalizeSymbol(const QString& symbol);
+    // A copy with answers of its own from here on (those known now included), to be read on
+    // another thread: the copies of one book share what `lookup` answered as they ask.
+    PositionQuoteBook detached() const;
 
 private:
     // What `lookup` answered, shared by the copies of one book.

@@ -49,9 +49,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
             }
         s.filteredSettings = applyFilters(s);
         s.hasPendingEdits = true;
-        // Moved in and out, so the state's sets change in place rather than being copied per row.
-        for (const UserBrokerageSetting& row : std::as_const(bulked))
-            s = syncRowStateForValue(std::move(s), row);
+        syncRowStatesForValues(s, bulked);
     }
     const QStringList ids = s.selectedRowIds;
     if (ids.isEmpty())
@@ -89,9 +87,10 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
             co_return;
         }
     }
+    UserBrokerageRowFacts sFacts(s);
     for (const QString& id : ids) {
         const UserBrokerageSetting* row = rowIn(s, sAt, id);
-        if (!row || !s.isRowBelowParentMin(*row))
+        if (!row || !sFacts.isBelowParentMin(*row))
             continue;
         const std::optional<qint64> floor = s.parentMinForCurrentView(*row);
         QString mode = s.viewMode;
@@ -162,7 +161,8 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
         if (!brkHasSymbolRows(marked.allSettings, exchangeId))
             marked.allSettings = brkMergeSymbolRows(marked.allSettings, exchangeId, rows);
     // Copy-down: every symbol of a selected exchange takes the exchange row's values.
-    const QHash<QString, qsizetype> markedAt = indexOf(marked);
+    // Without symbols read the rows are those indexed above, in the same places.
+    const QHash<QString, qsizetype> markedAt = readsSymbols ? indexOf(marked) : sAt;
     QHash<qint64, UserBrokerageSetting> byExchange;
     for (const UserBrokerageSetting& row : selectedExchanges)
         if (const UserBrokerageSetting* now = rowIn(marked, markedAt, row.id))
@@ -183,15 +183,18 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
         const QStringList clear = mode == brkBoth()       ? QStringList{brkTurnover(), brkLot()}
                                   : mode == brkTurnover() ? QStringList{brkBoth(), brkLot()}
                                                           : QStringList{brkBoth(), brkTurnover()};
-        for (const UserBrokerageSetting& row : marked.allSettings)
-            if (exchangesOf.contains(row.exchangeId))
-                for (const QString& other : clear)
-                    marked.appliedRowIdsByViewMode[other].remove(row.id);
+        for (const QString& other : clear) {
+            QSet<QString>& applied = marked.appliedRowIdsByViewMode[other];
+            for (const UserBrokerageSetting& row : std::as_const(marked.allSettings))
+                if (exchangesOf.contains(row.exchangeId))
+                    applied.remove(row.id);
+        }
+        UserBrokerageRowFacts facts(marked); // type labels only: the values change below
         if (mode != brkBoth())
             for (UserBrokerageSetting& row : marked.allSettings) {
                 if (!exchangesOf.contains(row.exchangeId))
                     continue;
-                if (!marked.isClientUserDetailsFlow() && marked.brokerageTypeLabelForRow(row) == brkBoth())
+                if (!facts.isClient() && facts.typeLabel(row) == brkBoth())
                     continue;
                 if (mode == brkTurnover())
                     row.symbolWiseBrk = 0;
@@ -199,8 +202,9 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
                     row.turnoverWiseBrk = 0;
             }
     }
+    QSet<QString>& appliedNow = marked.appliedRowIdsByViewMode[mode];
     for (const QString& id : ids)
-        marked.appliedRowIdsByViewMode[mode].insert(id);
+        appliedNow.insert(id);
     marked.filteredSettings = applyFilters(marked);
     marked.isUpdating = true;
     marked.actionError.reset();
@@ -233,8 +237,9 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     done.isUpdating = false;
     // Stored either way: the save is done; a failed read back is its own error.
     done.actionSuccessMessage = QStringLiteral("applied");
+    QSet<QString>& refusedNow = done.notAppliedRowIdsByViewMode[mode];
     for (const QString& id : ids)
-        done.notAppliedRowIdsByViewMode[mode].remove(id);
+        refusedNow.remove(id);
     if (reread.isFailure()) {
         const QString message = reread.failure().message().trimmed();
         done.actionError = message.isEmpty() ? QStringLiteral("Failed to refresh brokerage settings.") : message;
@@ -259,15 +264,19 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     for (const UserBrokerageSetting& row : sentRows)
         sentById.insert(row.id, &row);
     QStringList typedMeanwhile;
+    QHash<QString, QList<qsizetype>> rowsAt; // built at the first value typed meanwhile
     for (const UserBrokerageSetting& now : done.allSettings) {
         const UserBrokerageSetting* sent = sentById.value(now.id);
         if (!sent || (sent->turnoverWiseBrk == now.turnoverWiseBrk && sent->symbolWiseBrk == now.symbolWiseBrk))
             continue;
-        for (UserBrokerageSetting& row : rows)
-            if (row.id == now.id) {
-                row = brkWithValues(row, now.turnoverWiseBrk, now.symbolWiseBrk);
-                typedMeanwhile.append(row.id);
-            }
+        if (rowsAt.isEmpty())
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                rowsAt[rows.at(i).id].append(i);
+        for (const qsizetype i : rowsAt.value(now.id)) {
+            UserBrokerageSetting& row = rows[i];
+            row = brkWithValues(row, now.turnoverWiseBrk, now.symbolWiseBrk);
+            typedMeanwhile.append(row.id);
+        }
     }
     done.allSettings = rows;
     done.apiEntries = result.apiEntries;

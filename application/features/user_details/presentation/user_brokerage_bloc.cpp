@@ -201,19 +201,25 @@ bool UserBrokerageBloc::anyDirty(const QList<UserBrokerageSetting>& rows) const 
     return std::any_of(rows.cbegin(), rows.cend(), [this](const UserBrokerageSetting& row) { return isDirty(row); });
 }
 
-UserBrokerageLoaded UserBrokerageBloc::syncRowStateForValue(UserBrokerageLoaded state,
-                                                            const UserBrokerageSetting& row) const {
-    const QString mode = state.isClientUserDetailsFlow() ? state.viewMode : state.applyViewModeForRow(row);
-    if (state.isRowBelowParentMin(row)) {
-        state.appliedRowIdsByViewMode[mode].remove(row.id);
-        brkRemoveId(state.selectedRowIds, row.id);
-        return state;
+void UserBrokerageBloc::syncRowStatesForValues(UserBrokerageLoaded& state,
+                                               const QList<UserBrokerageSetting>& rows) const {
+    // The facts read the floors, types and view mode, which this does not change.
+    UserBrokerageRowFacts facts(state);
+    QSet<QString> dropped;
+    for (const UserBrokerageSetting& row : rows) {
+        const QString mode = facts.isClient() ? state.viewMode : facts.applyViewMode(row);
+        if (facts.isBelowParentMin(row)) {
+            state.appliedRowIdsByViewMode[mode].remove(row.id);
+            dropped.insert(row.id);
+            continue;
+        }
+        const bool refused =
+            facts.isClient() ? state.isNotAppliedForCurrentView(row.id) : state.isNotAppliedAnyMode(row.id);
+        if (refused)
+            state.notAppliedRowIdsByViewMode[mode].remove(row.id);
     }
-    const bool refused =
-        state.isClientUserDetailsFlow() ? state.isNotAppliedForCurrentView(row.id) : state.isNotAppliedAnyMode(row.id);
-    if (refused)
-        state.notAppliedRowIdsByViewMode[mode].remove(row.id);
-    return state;
+    if (!dropped.isEmpty())
+        state.selectedRowIds.removeIf([&dropped](const QString& id) { return dropped.contains(id); });
 }
 
 QCoro::Task<> UserBrokerageBloc::onLoad(LoadUserBrokerage event, Emitter<UserBrokerageState> emit) {
@@ -297,7 +303,8 @@ void UserBrokerageBloc::onEdit(const UpdateBrokerageRowValue& event, Emitter<Use
     if (!found)
         return;
     const UserBrokerageSetting updated = brkWithValues(*found, event.turnoverWiseBrk, event.symbolWiseBrk);
-    UserBrokerageLoaded next = syncRowStateForValue(*current, updated);
+    UserBrokerageLoaded next = *current;
+    syncRowStatesForValues(next, {updated});
     for (UserBrokerageSetting& row : next.allSettings)
         if (row.id == event.rowId)
             row = updated;

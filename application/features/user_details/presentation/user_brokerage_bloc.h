@@ -115,6 +115,48 @@ struct UserBrokerageLoaded {
 
 using UserBrokerageState = std::variant<UserBrokerageLoading, UserBrokerageLoaded>;
 
+// The answers of one state about its rows that depend only on a row's exchange, types and
+// values, each asked again only when those differ from the row asked before: an exchange's
+// symbol rows come together and mostly alike, so a pass over thousands of them asks a few
+// times. The state must outlive it; its floors, types, view mode and the view's applied and
+// refused sets must not change while it is used (only the sets may, for answers not read of them).
+class UserBrokerageRowFacts {
+public:
+    explicit UserBrokerageRowFacts(const UserBrokerageLoaded& state);
+    bool isClient() const { return m_client; }
+    // `UserBrokerageLoaded::brokerageTypeLabelForRow`.
+    const QString& typeLabel(const UserBrokerageSetting& row);
+    // `UserBrokerageLoaded::isRowBelowParentMin`.
+    bool isBelowParentMin(const UserBrokerageSetting& row);
+    bool canSelect(const UserBrokerageSetting& row) { return !isBelowParentMin(row); }
+    bool isAppliedForView(const QString& rowId) const { return m_applied.contains(rowId); }
+    bool isNotAppliedForView(const QString& rowId) const { return m_notApplied.contains(rowId); }
+    // `UserBrokerageLoaded::isRowAppliedOnView`.
+    bool isAppliedOnView(const UserBrokerageSetting& row) {
+        return typeLabel(row) == m_state.viewMode && isAppliedForView(row.id);
+    }
+    // `UserBrokerageLoaded::appliedStatusTextForRow`.
+    QString appliedStatusText(const UserBrokerageSetting& row) const;
+    // `UserBrokerageLoaded::applyViewModeForRow`.
+    QString applyViewMode(const UserBrokerageSetting& row);
+
+private:
+    const UserBrokerageLoaded& m_state;
+    bool m_client = false;
+    QSet<QString> m_applied;    // of the view mode
+    QSet<QString> m_notApplied; // of the view mode
+    struct Label {
+        QString api, source, label;
+    };
+    std::optional<Label> m_label;
+    struct Below {
+        qint64 exchangeId = 0;
+        double turnover = 0, lot = 0;
+        bool below = false;
+    };
+    std::optional<Below> m_below;
+};
+
 // The brokerage tab of one user: exchange rows, one exchange's symbol rows, three view modes,
 // the rows applied and refused per mode, edits against the values last read, and the apply
 // that checks, completes the symbols, copies exchange values down and saves. The results of a
@@ -153,9 +195,9 @@ private:
     void captureBaselines(const QList<UserBrokerageSetting>& rows, bool clearFirst);
     bool isDirty(const UserBrokerageSetting& row) const;
     bool anyDirty(const QList<UserBrokerageSetting>& rows) const;
-    // A row below its floor leaves the applied set of its mode and the selection; a row marked
-    // refused loses that mark.
-    UserBrokerageLoaded syncRowStateForValue(UserBrokerageLoaded state, const UserBrokerageSetting& row) const;
+    // Each row (with its new values) below its floor leaves the applied set of its mode and the
+    // selection; a row marked refused loses that mark.
+    void syncRowStatesForValues(UserBrokerageLoaded& state, const QList<UserBrokerageSetting>& rows) const;
 
     struct Baseline {
         double turnover = 0;

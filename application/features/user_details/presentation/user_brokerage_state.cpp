@@ -45,6 +45,11 @@ const QString& brkBoth() {
     return mode;
 }
 
+const QString& brkAppliedToRemove() {
+    static const QString text = QStringLiteral("Applied (tap to remove)");
+    return text;
+}
+
 BrokerageRowIdsByMode brkEmptyModes() {
     return BrokerageRowIdsByMode{{brkTurnover(), {}}, {brkLot(), {}}, {brkBoth(), {}}};
 }
@@ -121,6 +126,8 @@ QList<UserBrokerageSetting> brkApplySavedToSymbolRows(const QList<UserBrokerageS
         for (const UserDetailsBrokerageSettingSymbolEntry& symbol : entry->symbols)
             saved.insert(symbol.symbolId, &symbol);
     QList<UserBrokerageSetting> out;
+    out.reserve(rows.size());
+    std::optional<std::pair<QString, QString>> label; // the last type read and its label
     for (UserBrokerageSetting row : rows) {
         const UserDetailsBrokerageSettingSymbolEntry* own = saved.value(row.symbolId.value_or(0));
         if (entry) {
@@ -135,7 +142,9 @@ QList<UserBrokerageSetting> brkApplySavedToSymbolRows(const QList<UserBrokerageS
             if (!entry->sourceBrokerageType.isEmpty())
                 row.sourceBrokerageType = entry->sourceBrokerageType;
         }
-        row.brokerageType = BrkRules::apiTypeToLabel(row.apiBrokerageType);
+        if (!label || label->first != row.apiBrokerageType)
+            label = std::pair{row.apiBrokerageType, BrkRules::apiTypeToLabel(row.apiBrokerageType)};
+        row.brokerageType = label->second;
         out.append(row);
     }
     return out;
@@ -157,9 +166,19 @@ QStringList UserBrokerageLoaded::availableViewModes() const {
         return {brkTurnover(), brkLot()};
     if (allSettings.isEmpty())
         return {brkTurnover(), brkLot(), brkBoth()};
+    // Each row's type counts once whatever the number of rows of it; an exchange's symbol rows
+    // come together with its types, so the type is worked out again only when those change.
     QStringList types;
-    for (const UserBrokerageSetting& row : allSettings)
-        types.append(masterSourceTypeForRow(row));
+    const UserBrokerageSetting* last = nullptr;
+    for (const UserBrokerageSetting& row : allSettings) {
+        if (last && last->exchangeId == row.exchangeId && last->sourceBrokerageType == row.sourceBrokerageType &&
+            last->apiBrokerageType == row.apiBrokerageType)
+            continue;
+        last = &row;
+        const QString type = masterSourceTypeForRow(row);
+        if (!types.contains(type))
+            types.append(type);
+    }
     return BrkRules::allowedViewModesFromParentSources(types);
 }
 
@@ -181,13 +200,15 @@ std::optional<qint64> UserBrokerageLoaded::parentLotMinForRow(const UserBrokerag
 }
 
 bool UserBrokerageLoaded::isRowBelowParentMin(const UserBrokerageSetting& row) const {
-    const bool turnover = brkBelow(row.turnoverWiseBrk, parentTurnoverMinForRow(row));
-    const bool lot = brkBelow(row.symbolWiseBrk, parentLotMinForRow(row));
+    const auto below = [&](bool turnoverSide) {
+        return turnoverSide ? brkBelow(row.turnoverWiseBrk, parentTurnoverMinForRow(row))
+                            : brkBelow(row.symbolWiseBrk, parentLotMinForRow(row));
+    };
     if (viewMode == brkTurnover())
-        return turnover;
+        return below(true);
     if (viewMode == brkLot())
-        return lot;
-    return viewMode == brkBoth() && (turnover || lot);
+        return below(false);
+    return viewMode == brkBoth() && (below(true) || below(false));
 }
 
 bool UserBrokerageLoaded::isRowAppliedOnView(const UserBrokerageSetting& row) const {
@@ -196,7 +217,7 @@ bool UserBrokerageLoaded::isRowAppliedOnView(const UserBrokerageSetting& row) co
 
 QString UserBrokerageLoaded::appliedStatusTextForRow(const UserBrokerageSetting& row) const {
     if (!isClientUserDetailsFlow())
-        return QStringLiteral("Applied (tap to remove)");
+        return brkAppliedToRemove();
     std::optional<QString> mode = appliedViewModeForRow(row.id);
     if (!mode)
         mode = BrkRules::appliedBrokerageViewModeForUserDetailsRow(row.apiBrokerageType, row.symbolWiseBrk,
@@ -336,13 +357,44 @@ const UserBrokerageSetting* UserBrokerageLoaded::rowById(const QString& rowId) c
     return nullptr;
 }
 
+UserBrokerageRowFacts::UserBrokerageRowFacts(const UserBrokerageLoaded& state)
+    : m_state(state), m_client(state.isClientUserDetailsFlow()),
+      m_applied(state.appliedRowIdsByViewMode.value(state.viewMode)),
+      m_notApplied(state.notAppliedRowIdsByViewMode.value(state.viewMode)) {}
+
+const QString& UserBrokerageRowFacts::typeLabel(const UserBrokerageSetting& row) {
+    if (!m_label || m_label->api != row.apiBrokerageType || m_label->source != row.sourceBrokerageType)
+        m_label = Label{row.apiBrokerageType, row.sourceBrokerageType, m_state.brokerageTypeLabelForRow(row)};
+    return m_label->label;
+}
+
+bool UserBrokerageRowFacts::isBelowParentMin(const UserBrokerageSetting& row) {
+    if (!m_below || m_below->exchangeId != row.exchangeId || m_below->turnover != row.turnoverWiseBrk ||
+        m_below->lot != row.symbolWiseBrk)
+        m_below = Below{row.exchangeId, row.turnoverWiseBrk, row.symbolWiseBrk, m_state.isRowBelowParentMin(row)};
+    return m_below->below;
+}
+
+QString UserBrokerageRowFacts::appliedStatusText(const UserBrokerageSetting& row) const {
+    return m_client ? m_state.appliedStatusTextForRow(row) : brkAppliedToRemove();
+}
+
+QString UserBrokerageRowFacts::applyViewMode(const UserBrokerageSetting& row) {
+    const QString& label = typeLabel(row);
+    if (label == brkLot())
+        return brkLot();
+    if (label != brkBoth())
+        return brkTurnover();
+    return m_state.applyViewModeForRow(row);
+}
+
 UserBrokerageLoaded UserBrokerageLoaded::withAppliedRowsSelected() const {
     UserBrokerageLoaded next = *this;
     QSet<QString> selected(selectedRowIds.cbegin(), selectedRowIds.cend());
+    UserBrokerageRowFacts facts(*this);
     bool added = false;
     for (const UserBrokerageSetting& row : filteredSettings)
-        if (!isRowBelowParentMin(row) && brokerageTypeLabelForRow(row) == viewMode && isAppliedForCurrentView(row.id) &&
-            !selected.contains(row.id)) {
+        if (facts.isAppliedOnView(row) && !selected.contains(row.id) && facts.canSelect(row)) {
             selected.insert(row.id);
             next.selectedRowIds.append(row.id);
             added = true;

@@ -1,5 +1,7 @@
 #include "core/widgets/desktop/screens/report_live_figures.h"
 
+#include "core/utils/symbol_match.h"
+
 namespace brakenvale {
 
 ReportLiveFigures::ReportLiveFigures(ReportLiveQuotes quotes, QObject* parent)
@@ -16,13 +18,7 @@ ReportLiveFigures::~ReportLiveFigures() {
 }
 
 QString ReportLiveFigures::normalize(const QString& symbol) {
-    QString out;
-    const QString upper = symbol.trimmed().toUpper();
-    out.reserve(upper.size());
-    for (const QChar c : upper)
-        if (!c.isSpace())
-            out.append(c);
-    return out;
+    return SymbolMatcher::key(symbol);
 }
 
 void ReportLiveFigures::sync(const QStringList& symbols) {

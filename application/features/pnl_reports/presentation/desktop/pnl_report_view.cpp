@@ -8,13 +8,46 @@
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
 
+#include <QCoroFuture>
+#include <QCoroTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
 #include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <limits>
 
 namespace brakenvale {
+
+// The sums of the rows' figures that the footer and the boxes show.
+struct PnlSums {
+    PositionAmountSum m2m, net, ourNet, ourPnl, upperNet, upperPnl;
+    void add(const ProfitAndLossFigures& f, bool minus) {
+        const double k = minus ? -1 : 1;
+        m2m.add(k * f.m2m);
+        net.add(k * f.netPnl);
+        ourNet.add(k * f.ourNet);
+        ourPnl.add(k * f.ourPnl);
+        upperNet.add(k * f.upperNet);
+        upperPnl.add(k * f.upperPnl);
+    }
+};
+
+// A report read for one query, its rows priced against the market as it was when the reply came
+// (`book`), on a worker thread: the figures of each row, their sums, the rows by symbol and the
+// symbols to hold.
+struct PnlPreparedReport {
+    QList<ProfitAndLossReport> rows;
+    ProfitAndLossReportSummary summary;
+    PositionQuoteBook book;
+    std::vector<ProfitAndLossFigures> figures;
+    PnlSums sums;
+    QHash<QString, QList<int>> rowsBySymbol; // by symbol normalised as the live figures compare them
+    QStringList symbols;
+    bool anyMaster = false;
+};
 
 struct ProfitAndLossReportView::State {
     ProfitAndLossServices services;
@@ -24,8 +57,9 @@ struct ProfitAndLossReportView::State {
     bool spread = false;
     bool viewColumn = true;
     PositionQuoteBook book;
-    QHash<QString, ProfitAndLossReportSummary> summaries; // by query key
-    QHash<QString, QList<ProfitAndLossReport>> rowsByKey; // by query key
+    // The report of the query read last, by its key: its first rows are the first page and the
+    // others follow in pages served from it, each in a turn of the event loop of its own.
+    QHash<QString, std::shared_ptr<const PnlPreparedReport>> prepared;
     QList<ProfitAndLossReport> loaded;
     ProfitAndLossReportSummary summary;
     QPointer<ProfitAndLossReportView> view;
@@ -39,19 +73,8 @@ struct ProfitAndLossReportView::State {
     // moves the sums by their difference.
     std::vector<ProfitAndLossFigures> rowFigures;
     QHash<QString, QList<int>> rowsBySymbol;
-    struct Sums {
-        PositionAmountSum m2m, net, ourNet, ourPnl, upperNet, upperPnl;
-        void add(const ProfitAndLossFigures& f, bool minus) {
-            const double k = minus ? -1 : 1;
-            m2m.add(k * f.m2m);
-            net.add(k * f.netPnl);
-            ourNet.add(k * f.ourNet);
-            ourPnl.add(k * f.ourPnl);
-            upperNet.add(k * f.upperNet);
-            upperPnl.add(k * f.upperPnl);
-        }
-    } sums;
-    std::function<void()> close;    // the details dialog's
+    PnlSums sums;
+    std::function<void()> close; // the details dialog's
     // The figures of the row whose cells are being built: a row's live cells are built one after
     // another and share one pricing of its open positions. Valid for one `book` (its generation)
     // and one list of rows.
@@ -84,7 +107,53 @@ std::optional<qint64> pnlProfileFor(const State& state, const QString& name) {
     return pnlChosenProfile(state.services.filterOptions, name);
 }
 
-QCoro::Task<Result<ListPage<ProfitAndLossReport>>> pnlLoadPage(std::shared_ptr<State> state, ScreenFilters filters) {
+// Rows of a report handed to the table in one turn of the event loop.
+constexpr int kPnlPageRows = 2000;
+
+PnlPreparedReport pnlPrepare(ProfitAndLossReportResult result, PositionQuoteBook book, bool spread) {
+    PnlPreparedReport out;
+    out.rows = std::move(result.records);
+    out.summary = result.summary;
+    out.figures.reserve(std::size_t(out.rows.size()));
+    for (int i = 0; i < out.rows.size(); ++i) {
+        const ProfitAndLossReport& row = out.rows.at(i);
+        out.figures.push_back(ProfitAndLossLivePnl::figures(row, book, spread));
+        out.sums.add(out.figures.back(), false);
+        out.anyMaster = out.anyMaster || row.isMaster();
+        for (const ProfitAndLossOpenPosition& leg : row.openPositions) {
+            QList<int>& rows = out.rowsBySymbol[ReportLiveFigures::normalize(leg.symbol)];
+            if (rows.isEmpty() || rows.last() != i)
+                rows.append(i);
+        }
+    }
+    out.symbols = ProfitAndLossLivePnl::collectSymbols(out.rows);
+    out.book = std::move(book);
+    return out;
+}
+
+ListPage<ProfitAndLossReport> pnlPageOf(const PnlPreparedReport& report, int page) {
+    ListPage<ProfitAndLossReport> out;
+    const qsizetype from = qsizetype(page - 1) * kPnlPageRows;
+    const qsizetype to = std::min<qsizetype>(report.rows.size(), from + kPnlPageRows);
+    if (from < to)
+        out.rows.assign(report.rows.cbegin() + from, report.rows.cbegin() + to);
+    out.hasNextPage = to < report.rows.size();
+    out.totalCount = report.rows.isEmpty() ? int(report.summary.recordCount) : int(report.rows.size());
+    return out;
+}
+
+// The first page asks the server; the report is priced on a worker and its later pages are
+// served from it.
+QCoro::Task<Result<ListPage<ProfitAndLossReport>>> pnlLoadPage(std::shared_ptr<State> state, ScreenFilters filters,
+                                                               int page) {
+    const QString key = filters.key();
+    if (page > 1) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // a turn of the event loop per page
+        const std::shared_ptr<const PnlPreparedReport> report = state->prepared.value(key);
+        if (!report)
+            co_return Result<ListPage<ProfitAndLossReport>>(ServerFailure(QStringLiteral("closed")));
+        co_return Result<ListPage<ProfitAndLossReport>>(pnlPageOf(*report, page));
+    }
     const std::optional<qint64> profile =
         state->mode == ProfitAndLossReportView::Mode::details
             ? std::optional<qint64>(state->child.profileId)
@@ -93,15 +162,14 @@ QCoro::Task<Result<ListPage<ProfitAndLossReport>>> pnlLoadPage(std::shared_ptr<S
     Result<ProfitAndLossReportResult> reply = co_await request;
     if (reply.isFailure())
         co_return Result<ListPage<ProfitAndLossReport>>(reply.failure());
-    const ProfitAndLossReportResult& result = reply.value();
-    ListPage<ProfitAndLossReport> page;
-    page.rows.assign(result.records.begin(), result.records.end());
-    page.hasNextPage = false;
-    page.totalCount = result.records.isEmpty() ? int(result.summary.recordCount) : int(result.records.size());
-    const QString key = filters.key();
-    state->summaries.insert(key, result.summary);
-    state->rowsByKey.insert(key, result.records);
-    co_return Result<ListPage<ProfitAndLossReport>>(std::move(page));
+    PositionQuoteBook book = state->services.quotes ? state->services.quotes().detached() : PositionQuoteBook{};
+    auto pricing = QtConcurrent::run(
+        [result = std::move(reply.value()), book = std::move(book), spread = state->spread]() mutable {
+            return std::make_shared<const PnlPreparedReport>(pnlPrepare(std::move(result), std::move(book), spread));
+        });
+    const std::shared_ptr<const PnlPreparedReport> report = co_await pricing;
+    state->prepared.insert(key, report);
+    co_return Result<ListPage<ProfitAndLossReport>>(pnlPageOf(*report, 1));
 }
 
 User pnlUserFromReport(const ProfitAndLossReport& row) {
@@ -282,15 +350,17 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
         std::shared_ptr<State> s = weak.lock();
         return s ? pnlSortValue(s, r, id) : SortValue{};
     };
-    o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<ProfitAndLossReport>>> {
+    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<ProfitAndLossReport>>> {
         std::shared_ptr<State> s = weak.lock();
         if (!s)
             return []() -> QCoro::Task<Result<ListPage<ProfitAndLossReport>>> {
                 co_return Result<ListPage<ProfitAndLossReport>>(ServerFailure(QStringLiteral("closed")));
             }();
-        return pnlLoadPage(std::move(s), std::move(filters));
+        return pnlLoadPage(std::move(s), std::move(filters), page);
     };
-    o.pageSize = 1000;
+    o.pageSize = kPnlPageRows;
+    o.readAllPages = true;
+    o.pageCap = std::numeric_limits<int>::max();
     o.totals = [weak](const ShownRows<ProfitAndLossReport>&) {
         std::shared_ptr<State> s = weak.lock();
         return s ? pnlFooter(*s) : QHash<QString, QString>();
@@ -302,7 +372,7 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
     // Priced against the export's snapshot of the market, which the worker keeps.
     o.exportTextOnWorker = [weak]() -> std::function<QString(const ProfitAndLossReport&, const ViewTableColumn&)> {
         std::shared_ptr<State> s = weak.lock();
-        const PositionQuoteBook book = s ? s->book : PositionQuoteBook{};
+        const PositionQuoteBook book = s ? s->book.detached() : PositionQuoteBook{};
         const bool spread = s && s->spread;
         return [book, spread](const ProfitAndLossReport& r, const ViewTableColumn& c) {
             return ProfitAndLossReportView::exportText(r, c.id, book, spread);
@@ -456,34 +526,40 @@ void ProfitAndLossReportView::rowsShown(bool ok) {
     if (!ok)
         return;
     const QString key = appliedFilters().key();
-    m_state->loaded = m_state->rowsByKey.value(key);
-    m_state->summary = m_state->summaries.value(key);
-    m_state->rowsByKey.clear();
-    m_state->summaries.clear();
-    ++m_state->generation; // a new list of rows
-    if (m_state->services.quotes)
-        m_state->book = m_state->services.quotes();
-    m_state->rowsBySymbol.clear();
-    for (int i = 0; i < m_state->loaded.size(); ++i)
-        for (const ProfitAndLossOpenPosition& leg : m_state->loaded.at(i).openPositions) {
-            QList<int>& rows = m_state->rowsBySymbol[ReportLiveFigures::normalize(leg.symbol)];
-            if (rows.isEmpty() || rows.last() != i)
-                rows.append(i);
-        }
+    State& s = *m_state;
+    const std::shared_ptr<const PnlPreparedReport> report = s.prepared.value(key);
+    // The report's later pages are served from it; the reports of other queries are done with.
+    s.prepared.clear();
+    if (report)
+        s.prepared.insert(key, report);
+    const PnlPreparedReport empty;
+    const PnlPreparedReport& r = report ? *report : empty;
+    s.loaded = r.rows;
+    s.summary = r.summary;
+    s.rowFigures = r.figures;
+    s.sums = r.sums;
+    s.rowsBySymbol = r.rowsBySymbol;
+    ++s.generation; // a new list of rows
+    if (s.services.quotes)
+        s.book = s.services.quotes();
     // The rows' symbols are held while they are shown; a list with none lets every hold go.
-    m_state->live->sync(ProfitAndLossLivePnl::collectSymbols(m_state->loaded));
-    if (m_state->mode == Mode::details) {
-        bool anyMaster = false;
-        for (const ProfitAndLossReport& row : std::as_const(m_state->loaded))
-            anyMaster = anyMaster || row.isMaster();
-        if (anyMaster != m_state->viewColumn) {
-            m_state->viewColumn = anyMaster;
-            table()->setColumns(tableColumns(anyMaster, true));
+    s.live->sync(r.symbols);
+    if (s.mode == Mode::details) {
+        if (r.anyMaster != s.viewColumn) {
+            s.viewColumn = r.anyMaster;
+            table()->setColumns(tableColumns(r.anyMaster, true));
         }
         if (exportButton())
-            exportButton()->setVisible(!m_state->loaded.isEmpty());
+            exportButton()->setVisible(!s.loaded.isEmpty());
     }
-    updateBoxes();
+    // The rows were priced against the market when the reply came: those of a symbol that moved
+    // since are priced again.
+    QStringList moved;
+    for (auto it = s.rowsBySymbol.cbegin(); it != s.rowsBySymbol.cend(); ++it)
+        if (r.book.quoteForSymbol(it.key()) != s.book.quoteForSymbol(it.key()))
+            moved.append(it.key());
+    repriceRows(moved);
+    s.lastRepriced = int(s.loaded.size()); // every row was priced for the new list
     flushFigures();
 }
 
@@ -501,7 +577,12 @@ void ProfitAndLossReportView::quotesMoved() {
         updateBoxes();
         return;
     }
+    repriceRows(moved);
+}
+
+void ProfitAndLossReportView::repriceRows(const QStringList& moved) {
     // Only the rows that price a moved symbol change, and the sums by their difference.
+    State& s = *m_state;
     QSet<int> affected;
     for (const QString& symbol : moved)
         for (int row : s.rowsBySymbol.value(symbol))
@@ -517,7 +598,8 @@ void ProfitAndLossReportView::quotesMoved() {
         keys.append(row.childProfileId + QLatin1Char('|') + row.username);
     }
     s.lastRepriced = int(affected.size());
-    refreshLiveRows(keys);
+    if (!keys.isEmpty())
+        refreshLiveRows(keys);
     showTotals();
 }
 

@@ -88,6 +88,8 @@ private:
     ProfitAndLossReportView(std::shared_ptr<State> state, QWidget* parent);
     void rowsShown(bool ok);
     void quotesMoved();
+    // Prices again the rows that hold one of `moved` (normalised symbols) and moves the sums.
+    void repriceRows(const QStringList& moved);
     void updateBoxes();
     void showTotals();
 

@@ -363,18 +363,17 @@ void UserBrokerageTab::render() {
     m_wasLoaded = true;
 }
 
-UserBrokerageTab::Look UserBrokerageTab::lookOf(const UserBrokerageLoaded& state,
+UserBrokerageTab::Look UserBrokerageTab::lookOf(const UserBrokerageLoaded& state, UserBrokerageRowFacts& facts,
                                                 const UserBrokerageSetting& row) const {
     Look look;
     look.setting = row;
-    look.selectable = state.canSelectRow(row);
+    look.selectable = facts.canSelect(row);
     look.selected = look.selectable && m_selected.contains(row.id);
-    if (state.isRowAppliedOnView(row) && look.selectable)
-        look.applied = state.appliedStatusTextForRow(row);
-    look.notApplied = !look.applied && state.isNotAppliedForCurrentView(row.id);
-    look.type = state.isClientUserDetailsFlow()
-                    ? (state.viewMode.trimmed().isEmpty() ? row.brokerageType : state.viewMode)
-                    : state.brokerageTypeLabelForRow(row);
+    if (look.selectable && facts.isAppliedOnView(row))
+        look.applied = facts.appliedStatusText(row);
+    look.notApplied = !look.applied && facts.isNotAppliedForView(row.id);
+    look.type = facts.isClient() ? (state.viewMode.trimmed().isEmpty() ? row.brokerageType : state.viewMode)
+                                 : facts.typeLabel(row);
     look.sortTurnover = row.turnoverWiseBrk;
     look.sortLot = row.symbolWiseBrk;
     return look;
@@ -399,6 +398,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
     const bool sameInputs = !newShape && m_drawn && brkSameLookInputs(*m_drawn, state);
     const QSet<QString> selectionBefore = m_selected;
     m_selected = selected;
+    UserBrokerageRowFacts facts(state);
 
     if (newShape) {
         m_shape = shape;
@@ -407,7 +407,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
         m_indexOf.clear();
         for (const UserBrokerageSetting& row : shown) {
             m_indexOf.insert(row.id, int(looks.size()));
-            looks.push_back(lookOf(state, row));
+            looks.push_back(lookOf(state, facts, row));
         }
         QList<ViewTableColumn> columns;
         ViewTableColumn tick{kBrkTick, QString(), 44};
@@ -505,7 +505,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
             const bool selectionMoved = selected.contains(row.id) != selectionBefore.contains(row.id);
             if (sameInputs && !selectionMoved && held.setting == row)
                 continue;
-            Look next = lookOf(state, row);
+            Look next = lookOf(state, facts, row);
             next.sortTurnover = held.sortTurnover;
             next.sortLot = held.sortLot;
             const bool paints = !next.paintsLike(held);

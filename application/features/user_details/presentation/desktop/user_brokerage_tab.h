@@ -49,7 +49,7 @@ private:
     const std::vector<Look>& lookRows() const;
     void render();
     void renderRows(const UserBrokerageLoaded& state);
-    Look lookOf(const UserBrokerageLoaded& state, const UserBrokerageSetting& row) const;
+    Look lookOf(const UserBrokerageLoaded& state, UserBrokerageRowFacts& facts, const UserBrokerageSetting& row) const;
     QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
     void refreshEditor(const UserBrokerageLoaded& state, const QString& rowKey, const QString& columnId,
                        QWidget* editor) const;

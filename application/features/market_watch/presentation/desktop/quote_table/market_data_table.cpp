@@ -146,8 +146,34 @@ void MarketDataTable::Impl::rebuildRows() {
     table->view().viewport()->update();
 }
 
-// A row takes the state's quote of its symbol in place; false when the quote did not change.
-bool MarketDataTable::Impl::refreshQuote(int slot, qint64 t, bool up) {
+// The display rows on screen (`first` to `last`); false while the table is hidden, when no row
+// is seen.
+bool MarketDataTable::Impl::rowsOnScreen(int& first, int& last) const {
+    const QTableView& view = table->view();
+    first = view.rowAt(0);
+    last = view.rowAt(std::max(0, view.viewport()->height() - 1));
+    if (!view.isVisible() || first < 0)
+        return false;
+    if (last < 0)
+        last = table->model().rowCount() - 1;
+    return true;
+}
+
+std::vector<int> MarketDataTable::Impl::slotsOnScreen() const {
+    std::vector<int> out;
+    int first = 0, last = -1;
+    if (!rowsOnScreen(first, last))
+        return out;
+    out.reserve(std::size_t(last - first + 1));
+    for (int r = first; r <= last; ++r)
+        out.push_back(table->model().sourceRow(r));
+    return out;
+}
+
+// A row takes the state's quote of its symbol in place; false when the quote did not change. Only
+// a row on screen (`seen`) starts flashes: a flash is a cue to the eye, and a row scrolled into
+// view shows its current values without one that it would have shown before.
+bool MarketDataTable::Impl::refreshQuote(int slot, qint64 t, bool up, bool seen) {
     if (slot < 0)
         return false;
     QuoteRow& row = rows->edit(slot);
@@ -161,6 +187,11 @@ bool MarketDataTable::Impl::refreshQuote(int slot, qint64 t, bool up) {
         row.quote = *q;
     else
         row.quote.reset();
+    if (!seen) {
+        overlayQuoteInPlace(row.live, row.item, row.quote);
+        QuoteRowFlashes::dropEnded(row, t);
+        return true;
+    }
     const QuoteFlashValues before = QuoteFlashValues::of(row.live);
     overlayQuoteInPlace(row.live, row.item, row.quote);
     const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
@@ -186,42 +217,41 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         std::vector<int> changed;
         const qint64 t = now();
         const bool up = connected();
+        const std::vector<int> seen = slotsOnScreen();
         for (const QString& key : *keys) {
             const auto found = slotsByQuoteKey.constFind(key);
             if (found == slotsByQuoteKey.constEnd())
                 continue;
             for (const int slot : *found)
-                if (refreshQuote(slot, t, up))
+                if (refreshQuote(slot, t, up, std::find(seen.begin(), seen.end(), slot) != seen.end()))
                     changed.push_back(slot);
         }
         if (!changed.empty())
             rows->changed(changed);
         return;
     }
-    refreshShownQuotes();
+    refreshShownQuotes(true);
     laterLeft = shownSlots.size();
     if (laterLeft > 0 && !quotesLater.isActive())
         quotesLater.start();
 }
 
-void MarketDataTable::Impl::refreshShownQuotes() {
+void MarketDataTable::Impl::refreshShownQuotes(bool flash) {
     std::vector<int> changed;
     const qint64 t = now();
     const bool up = connected();
-    const QTableView& view = table->view();
     const int count = table->model().rowCount();
-    int first = view.rowAt(0);
-    int last = view.rowAt(std::max(0, view.viewport()->height() - 1));
-    if (first < 0 || !view.isVisible())
-        first = 0; // nothing paints a hidden table: every row takes its quote now
-    if (last < 0 || !view.isVisible())
-        last = count - 1;
+    int shownFirst = 0, shownLast = -1;
+    const bool seen = rowsOnScreen(shownFirst, shownLast);
+    // Nothing paints a hidden table: every row takes its quote now.
+    int first = seen ? shownFirst : 0;
+    int last = seen ? shownLast : count - 1;
     constexpr int kAround = 4;
     first = std::max(0, first - kAround);
     last = std::min(count - 1, last + kAround);
     for (int r = first; r <= last; ++r) {
         const int slot = table->model().sourceRow(r);
-        if (refreshQuote(slot, t, up))
+        if (refreshQuote(slot, t, up, flash && seen && r >= shownFirst && r <= shownLast))
             changed.push_back(slot);
     }
     if (!changed.empty())
@@ -239,10 +269,11 @@ void MarketDataTable::Impl::refreshLater() {
     std::vector<int> changed;
     const qint64 t = now();
     const bool up = connected();
+    const std::vector<int> seen = slotsOnScreen();
     for (std::size_t i = 0; i < share; ++i) {
         laterCursor = laterCursor % n;
         const int slot = shownSlots[laterCursor++];
-        if (refreshQuote(slot, t, up))
+        if (refreshQuote(slot, t, up, std::find(seen.begin(), seen.end(), slot) != seen.end()))
             changed.push_back(slot);
     }
     laterLeft -= share;

@@ -61,8 +61,8 @@ struct MarketDataTable::Impl {
     QuoteTableOrder order;
     QuoteRowFlashes flashes;
     QList<QuoteFlashColumn> flashColumns;
-    QHash<QString, int> columnIndex; // place of each visible column
-    std::vector<int> shownSlots;     // the rows' slots in the live list, in display order
+    QHash<QString, int> columnIndex;                  // place of each visible column
+    std::vector<int> shownSlots;                      // the rows' slots in the live list, in display order
     QHash<QString, std::vector<int>> slotsByQuoteKey; // the instrument rows' slots by live-quote key
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
@@ -110,8 +110,12 @@ struct MarketDataTable::Impl {
     void rebuildRows();
     // `before`: the quotes of the state shown until now.
     void refreshQuotes(const LiveQuoteMap& before);
-    void refreshShownQuotes();
-    bool refreshQuote(int slot, qint64 t, bool up);
+    // The rows in the visible range (and a few around them) take the state's quotes now; those on
+    // screen flash when `flash`.
+    void refreshShownQuotes(bool flash);
+    bool refreshQuote(int slot, qint64 t, bool up, bool seen);
+    bool rowsOnScreen(int& first, int& last) const;
+    std::vector<int> slotsOnScreen() const;
     void refreshLater();
     QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
     void prepareRow(QuoteRow& row, const QuoteRow* before);

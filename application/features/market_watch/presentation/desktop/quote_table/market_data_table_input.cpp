@@ -80,7 +80,7 @@ void MarketDataTable::Impl::scrollHorizontal(int dx) {
 
 void MarketDataTable::Impl::onVerticalScroll() {
     if (laterLeft > 0)
-        refreshShownQuotes(); // rows scrolled into view show the latest quotes at once
+        refreshShownQuotes(false); // rows scrolled into view show the latest quotes at once, unflashed
     if (!hasState || state.isLoadingMore || !state.hasMoreItems)
         return;
     const auto* bar = table->view().verticalScrollBar();
