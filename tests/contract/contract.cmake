@@ -1,0 +1,10 @@
+# The contracts between the client and the sandbox, one row per endpoint, by area.
+brakenvale_add_test(contract_back_office_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        contract/contract_rows.h
+        contract/contract_rows.cpp
+        contract/admin_contract_test.cpp
+    DEPENDS feature_operations feature_audit_reports core_storage sandbox
+)
