@@ -6,5 +6,7 @@ brakenvale_add_test(contract_back_office_test
         contract/contract_rows.h
         contract/contract_rows.cpp
         contract/admin_contract_test.cpp
-    DEPENDS feature_operations feature_audit_reports core_storage sandbox
+        contract/market_setup_contract_test.cpp
+    DEPENDS feature_operations feature_audit_reports feature_exchange_settings feature_symbol_settings feature_tools
+            feature_trade_settings core_storage sandbox
 )
