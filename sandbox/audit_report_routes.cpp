@@ -226,7 +226,8 @@ SandboxReply auditTradeLogs(SandboxServer& server, const SandboxRequest& request
             continue;
         all.append(entry.record);
     }
-    return SandboxReply::ok(auditPage(all, auditQueryInt(request, "pageNumber", 1), 20, true));
+    return SandboxReply::ok(auditPage(all, auditQueryInt(request, "pageNumber", 1),
+                                      std::clamp(auditQueryInt(request, "pageSize", 20), 1, 100), true));
 }
 
 // The sandbox's own record of the calls signed-in users make (method, path, status, latency,
@@ -295,7 +296,8 @@ SandboxReply auditActivityLogs(SandboxServer& server, const AuditCallLog& log, c
             continue;
         all.append(it->record);
     }
-    return SandboxReply::ok(auditPage(all, auditQueryInt(request, "pageNumber", 1), 20, false));
+    return SandboxReply::ok(auditPage(all, auditQueryInt(request, "pageNumber", 1),
+                                      std::clamp(auditQueryInt(request, "pageSize", 20), 1, 100), false));
 }
 
 } // namespace

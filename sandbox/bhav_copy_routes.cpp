@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace brakenvale::sandbox {
 
 namespace {
@@ -178,7 +180,8 @@ void registerBhavCopyRoutes(SandboxServer& server) {
         const QString exchange = request.query.queryItemValue("exchange").trimmed().toUpper();
         const QString day = request.query.queryItemValue("date").trimmed();
         const int page = std::max(1, request.query.queryItemValue("page").toInt());
-        const int size = 20;
+        const int asked = request.query.queryItemValue("size").toInt();
+        const int size = asked > 0 ? std::min(asked, 500) : 20;
         const QMap<QString, BhavDeskPrice> held = bhavDesk(*owner).prices.value(exchange).value(day);
         const QList<BhavDeskPrice> all = held.values();
         QJsonArray records;

@@ -168,8 +168,17 @@ void registerGroupRoutes(SandboxServer& server) {
                         const Scope s = scope(request, exchanges);
                         if (s.refusal)
                             return *s.refusal;
+                        // A cursor page of "limit" exchanges: "cursor" is where the page starts,
+                        // "next_cursor" where the next one does (null after the last).
+                        bool limited = false;
+                        const int asked = request.query.queryItemValue(QStringLiteral("limit")).toInt(&limited);
+                        const qsizetype limit = limited && asked > 0 ? std::min(asked, 500) : 100;
+                        const qsizetype start =
+                            std::max(0, request.query.queryItemValue(QStringLiteral("cursor")).toInt());
+                        const qsizetype end = std::min<qsizetype>(exchanges.size(), start + limit);
                         QJsonArray items;
-                        for (const CatalogueExchange& e : exchanges) {
+                        for (qsizetype at = start; at < end; ++at) {
+                            const CatalogueExchange& e = exchanges.at(at);
                             QJsonArray groups;
                             for (const GroupDesk::StoredGroup& g : desk->groups)
                                 if (g.exchangeId == e.id)
@@ -181,7 +190,9 @@ void registerGroupRoutes(SandboxServer& server) {
                                                      {"updated_at", "2026-01-05T08:30:00Z"},
                                                      {"updated_by", QJsonObject{{"username", "superadmin"}}}});
                         }
-                        return SandboxReply::ok(QJsonObject{{"items", items}, {"next_cursor", QJsonValue::Null}});
+                        const QJsonValue next =
+                            end < exchanges.size() ? QJsonValue(QString::number(end)) : QJsonValue(QJsonValue::Null);
+                        return SandboxReply::ok(QJsonObject{{"items", items}, {"next_cursor", next}});
                     });
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/groups/{exchange}/groups"),

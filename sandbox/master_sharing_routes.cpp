@@ -111,13 +111,12 @@ void registerMasterSharingRoutes(SandboxServer& server) {
             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
         const SharingDesk& desk = sharingDesk(*owner);
         const int size = std::clamp(request.query.queryItemValue("pageSize").toInt(), 1, 100);
+        const int page = std::max(1, request.query.queryItemValue("pageNumber").toInt());
         QJsonArray records;
-        for (const SharingDesk::Person& p : desk.people) {
-            if (records.size() < size)
-                records.append(desk.json(p));
-        }
+        for (qsizetype i = qsizetype(page - 1) * size; i < desk.people.size() && records.size() < size; ++i)
+            records.append(desk.json(desk.people.at(i)));
         return SandboxReply::ok(QJsonObject{
-            {"records", records}, {"totalRecordCount", desk.people.size()}, {"pageNumber", 1}, {"pageSize", size}});
+            {"records", records}, {"totalRecordCount", desk.people.size()}, {"pageNumber", page}, {"pageSize", size}});
     });
     server.addRoute("POST", QStringLiteral("/api/v1/root-introducers"), [owner](const SandboxRequest& request) {
         if (!SandboxAccounts::fromRequest(request))

@@ -95,7 +95,7 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
             // server choice shows them); uploaded ones keep their own path.
             const QString seededBase = QStringLiteral("https://sandbox.local");
             const QString logoBase = sandboxServerLogoBase(*self);
-            QJsonArray records;
+            QList<QJsonObject> matching;
             for (QJsonObject record : desk->servers) {
                 if (!search.isEmpty() &&
                     !record.value(QLatin1String("server_name")).toString().contains(search, Qt::CaseInsensitive))
@@ -103,10 +103,16 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
                 const QString logo = record.value(QLatin1String("logo")).toString();
                 if (logo.startsWith(seededBase))
                     record.insert(QStringLiteral("logo"), QString(logoBase + logo.mid(seededBase.size())));
-                records.append(record);
+                matching.append(record);
             }
+            // The page the client asks for ("pageNumber", "pageSize" up to 500).
+            const int page = opsQueryInt(request, "pageNumber", 1);
+            const int size = std::min(opsQueryInt(request, "pageSize", 20), 500);
+            QJsonArray records;
+            for (qsizetype i = qsizetype(page - 1) * size; i < matching.size() && i < qsizetype(page) * size; ++i)
+                records.append(matching.at(i));
             return SandboxReply::ok(QJsonObject{
-                {"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", records.size()}, {"records", records}});
+                {"pageNumber", page}, {"pageSize", size}, {"totalRecordCount", matching.size()}, {"records", records}});
         });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/servers"), [desk](const SandboxRequest& request) {
         if (std::optional<SandboxReply> refused = opsRefusal(request))

@@ -96,6 +96,8 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
         SandboxReply reply = dispatch(request);
         if (m_replyDelay && reply.delayMs <= 0 && !reply.stall)
             reply.delayMs = m_replyDelay(request);
+        request.answeredStatus = reply.status;
+        request.answeredBody = reply.body;
         m_captured.append(request);
         Q_EMIT requestReceived(request);
         Q_EMIT answered(request, reply.status, took.elapsed());

@@ -30,6 +30,9 @@ struct SandboxRequest {
     QHash<QString, QString> headers; // names in lower case
     QByteArray body;
     QHash<QString, QString> params; // "{name}" segments of the matched route
+    // What the sandbox answered, on the requests `captured` keeps: what a client was sent.
+    int answeredStatus = 0;
+    QByteArray answeredBody;
 
     QString header(const QString& name) const { return headers.value(name.toLower()); }
     QJsonObject json() const; // the body as a JSON object ({} when it is not one)

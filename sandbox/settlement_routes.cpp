@@ -113,24 +113,28 @@ const CatalogueExchange* settlementExchange(qint64 exchangeId) {
 
 // The closing prices loaded for a period (the latest one when none is given) on an exchange, by
 // symbol (upper case).
-QHash<QString, QString> settlementPricesOf(SettlementDesk& desk, const CatalogueExchange& exchange,
-                                           qint64 periodId = 0) {
+// The closing prices loaded for the period's week, or for one day of it when `day` is given (the
+// price file's date that readiness is asked about).
+QHash<QString, QString> settlementPricesOf(SettlementDesk& desk, const CatalogueExchange& exchange, qint64 periodId = 0,
+                                           const QDate& day = {}) {
     auto* server = qobject_cast<SandboxServer*>(desk.parent());
     const SettlementDesk::Period* period = periodId > 0 ? desk.period(periodId) : &desk.periods.last();
     if (!server || !period)
         return {};
+    if (day.isValid())
+        return bhavCopyPrices(*server, exchange.name, day, day);
     return bhavCopyPrices(*server, exchange.name, period->start, period->start.addDays(6));
 }
 
 // The exchange's symbols that lack a closing price for the open period: those of its open
 // positions, and those set by the control, not priced since.
-QJsonArray settlementMissingJson(SettlementDesk& desk, qint64 exchangeId, qint64 periodId = 0) {
+QJsonArray settlementMissingJson(SettlementDesk& desk, qint64 exchangeId, qint64 periodId = 0, const QDate& day = {}) {
     QJsonArray out;
     const CatalogueExchange* exchange = settlementExchange(exchangeId);
     auto* server = qobject_cast<SandboxServer*>(desk.parent());
     if (!exchange || !server)
         return out;
-    const QHash<QString, QString> prices = settlementPricesOf(desk, *exchange, periodId);
+    const QHash<QString, QString> prices = settlementPricesOf(desk, *exchange, periodId, day);
     QSet<QString> listed;
     for (const LedgerPosition& p : ledgerOpenPeriod(*server)) {
         if (!p.isOpen() || p.exchange != exchange->name || prices.contains(p.symbol.toUpper()) ||
@@ -258,11 +262,17 @@ void registerSettlementRoutes(SandboxServer& server) {
     settlementDesk(server);
     QPointer<SandboxServer> owner(&server);
     const QString root = QStringLiteral("/api/v1/admin/settlement");
-    server.addRoute("GET", root + "/periods", [owner](const SandboxRequest&) {
+    server.addRoute("GET", root + "/periods", [owner](const SandboxRequest& request) {
+        // Newest first, "page_size" a page (20 when not given), "page" from 1.
+        const int size = std::clamp(request.query.queryItemValue("page_size").toInt(), 0, 100);
+        const int pageSize = size > 0 ? size : 20;
+        const qsizetype skip = qsizetype(std::max(1, request.query.queryItemValue("page").toInt()) - 1) * pageSize;
         QJsonArray items;
         const QList<SettlementDesk::Period>& periods = settlementDesk(*owner).periods;
-        for (auto it = periods.crbegin(); it != periods.crend() && items.size() < 20; ++it)
-            items.append(settlementPeriodJson(*it));
+        qsizetype at = 0;
+        for (auto it = periods.crbegin(); it != periods.crend() && items.size() < pageSize; ++it, ++at)
+            if (at >= skip)
+                items.append(settlementPeriodJson(*it));
         return SandboxReply::ok(QJsonObject{{"items", items}});
     });
     server.addRoute("GET", root + "/period/current", [owner](const SandboxRequest&) {
@@ -296,8 +306,10 @@ void registerSettlementRoutes(SandboxServer& server) {
         if (!exchange)
             return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(exchangeId));
         // Ready once closing prices are loaded for the period and every open position has one.
-        const QJsonArray missing = settlementMissingJson(desk, exchangeId);
-        const qsizetype priced = settlementPricesOf(desk, *exchange).size();
+        // "date": the price file's day; without one, the period's whole week.
+        const QDate day = QDate::fromString(request.query.queryItemValue("date"), Qt::ISODate);
+        const QJsonArray missing = settlementMissingJson(desk, exchangeId, 0, day);
+        const qsizetype priced = settlementPricesOf(desk, *exchange, 0, day).size();
         const SettlementDesk::Period& open = desk.periods.last();
         return SandboxReply::ok(QJsonObject{{"exchange_id", exchangeId},
                                             {"settlement_period_id", open.id},

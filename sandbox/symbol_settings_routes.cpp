@@ -329,7 +329,8 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                         if (!desk)
                             return SandboxReply::error(410, QStringLiteral("Gone"));
                         const int page = ssrQueryInt(request, "pageNumber", 1);
-                        return SandboxReply::ok(ssrPage(desk->rollovers, page, kRolloverPageSize));
+                        const int size = std::clamp(ssrQueryInt(request, "pageSize", kRolloverPageSize), 1, 500);
+                        return SandboxReply::ok(ssrPage(desk->rollovers, page, size));
                     });
 
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/symbol/rollover-mappings/bulk"),
@@ -374,9 +375,11 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
             if (!desk)
                 return SandboxReply::error(410, QStringLiteral("Gone"));
+            // The history newest first, "limit" a page ("page" from 1).
             const int limit = ssrQueryInt(request, "limit", 3);
+            const qsizetype start = qsizetype(ssrQueryInt(request, "page", 1) - 1) * limit;
             QJsonArray history;
-            for (qsizetype i = 0; i < desk->indianSessionHistory.size() && i < limit; ++i)
+            for (qsizetype i = start; i < desk->indianSessionHistory.size() && i < start + limit; ++i)
                 history.append(desk->indianSessionHistory.at(i));
             const QJsonObject latest =
                 desk->indianSessionHistory.isEmpty() ? QJsonObject() : desk->indianSessionHistory.first();

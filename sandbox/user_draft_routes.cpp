@@ -452,6 +452,10 @@ void registerUserDraftRoutes(SandboxServer& server) {
                         draft.id = store->nextId++;
                         draft.ownerId = call.caller->id;
                         draft.role = role;
+                        // The step the wizard opens the draft at ("personal_details" when none is named).
+                        const QString step = request.json().value(QLatin1String("current_step")).toString().trimmed();
+                        if (!step.isEmpty())
+                            draft.currentStep = step;
                         store->drafts.insert(draft.id, draft);
                         return draftReply(draft, QStringLiteral("Draft created"), call.delayMs, 201);
                     });

@@ -16,3 +16,19 @@ brakenvale_add_test(contract_test
             feature_trading_chart feature_auth feature_auth_desktop feature_app_version feature_market_watch feature_surveillance
             feature_support_chat core_request core_storage sandbox
 )
+
+# The back office's endpoints (administration, market setup, reports, users), one row each.
+brakenvale_add_test(contract_back_office_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        contract/back_office_contract_rows.h
+        contract/back_office_contract_rows.cpp
+        contract/admin_contract_test.cpp
+        contract/market_setup_contract_test.cpp
+        contract/reports_contract_test.cpp
+        contract/users_contract_test.cpp
+    DEPENDS feature_operations feature_audit_reports feature_exchange_settings feature_symbol_settings feature_tools
+            feature_trade_settings feature_settlement feature_settlement_reports feature_pnl_reports feature_dashboard
+            feature_settings_views feature_users feature_users_activity feature_hierarchy core_storage sandbox
+)

@@ -1,0 +1,324 @@
+// The users endpoints' contracts: the user lists and the tree, a user's lock, status, details
+// and rental quota, trigger definitions, the create-user draft, brokers, root introducers and
+// settlement payments, each through the client's own data source and the sandbox's own routes.
+#include "features/settings_views/data/broker_remote_data_source.h"
+#include "features/settlement/data/master_sharing_repository_impl.h"
+#include "features/user_activity/data/user_accounting_remote_data_source.h"
+#include "features/users/data/create_broker_remote_data_source.h"
+#include "features/users/data/trigger_setting_definitions_remote_data_source.h"
+#include "features/users/data/user_create_draft_remote_data_source.h"
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_remote_data_source.h"
+#include "tests/contract/back_office_contract_rows.h"
+
+#include <QJsonArray>
+
+namespace brakenvale {
+namespace {
+
+using test::contractCall;
+using test::ContractFixture;
+using test::ContractRow;
+
+template <class Source>
+std::shared_ptr<Source> usersSource(ContractFixture& f) {
+    return std::make_shared<Source>(f.requests().apiType(), f.requests().api());
+}
+
+const QString kUsers = QStringLiteral("/api/v1/users");
+
+class UsersContract : public ContractFixture {};
+
+TEST_F(UsersContract, UsersAndTheirSettings) {
+    const auto client = [](ContractFixture& f) { return f.get(kUsers + QStringLiteral("/5/details")); };
+    checkAll({
+        {"GET /users",
+         "GET",
+         kUsers,
+         [](ContractFixture& f) {
+             return contractCall<Result<QList<User>>>([s = usersSource<UserRemoteDataSourceImpl>(f)] {
+                 UserFilterParams params;
+                 params.userType = QStringLiteral("CLIENT");
+                 params.status = QStringLiteral("active");
+                 return s->getUsersWithFilters(params);
+             });
+         },
+         {},
+         {test::kReadMessage, test::kPageNumberEcho, test::kPageSizeEcho,
+          "data.totalRecords: the same count as totalRecordCount, said twice",
+          "data.totalPageCount: the pages are walked by hasNextPage",
+          "data.records[].id: a fallback of the user reader, taken only when its preferred key is absent, which the "
+          "sandbox always sends",
+          "data.records[].status: a fallback of the user reader, taken only when its preferred key is absent, which "
+          "the sandbox always sends",
+          "data.records[].broker_id: left: shown by no list of users; not confirmed against every reader"}},
+        {"GET /admin/users",
+         "GET",
+         QStringLiteral("/api/v1/admin/users"),
+         [](ContractFixture& f) {
+             return contractCall<Result<QList<User>>>([s = usersSource<UserRemoteDataSourceImpl>(f)] {
+                 UserFilterParams params;
+                 params.userType = QStringLiteral("CLIENT");
+                 params.status = QStringLiteral("inactive");
+                 params.useAdminEndpoint = true;
+                 return s->getUsersWithFilters(params);
+             });
+         },
+         {},
+         {test::kReadMessage, test::kPageNumberEcho, test::kPageSizeEcho,
+          "data.totalRecords: the same count as totalRecordCount, said twice",
+          "data.totalPageCount: the pages are walked by hasNextPage",
+          "data.records[].id: a fallback of the user reader, taken only when its preferred key is absent, which the "
+          "sandbox always sends",
+          "data.records[].status: a fallback of the user reader, taken only when its preferred key is absent, which "
+          "the sandbox always sends",
+          "data.records[].broker_id: left: shown by no list of users; not confirmed against every reader",
+          "data.hasNextPage: the seed's rows fit one page, so the page the flag asks for next holds none"}},
+        {"GET /users/hierarchy/tree",
+         "GET",
+         kUsers + QStringLiteral("/hierarchy/tree"),
+         [](ContractFixture& f) {
+             return contractCall<Result<UserHierarchyTreeResult>>([s = usersSource<UserRemoteDataSourceImpl>(f)] {
+                 return s->getUserHierarchyTree(QString(), QStringLiteral("active"));
+             });
+         },
+         {},
+         {test::kReadMessage, "data.roots.*: left: node fields the tree's reader takes as fallbacks or for some roles "
+                              "only (id, role, status, pl_percent, broker_id); not confirmed field by field"}},
+        {"PUT /users/{id}/lock",
+         "PUT",
+         kUsers + QStringLiteral("/5/lock"),
+         [](ContractFixture& f) {
+             return contractCall<Result<Unit>>([s = usersSource<UserRemoteDataSourceImpl>(f)] {
+                 return s->updateUserLockStatus(true, QStringLiteral("5"));
+             });
+         },
+         client,
+         {test::kWriteMessage, "data.id: the list is read again after a change",
+          "data.is_locked: the list is read again after a change"}},
+        {"PUT /users/{id}/unlock",
+         "PUT",
+         kUsers + QStringLiteral("/7/unlock"),
+         [](ContractFixture& f) {
+             return contractCall<Result<Unit>>([s = usersSource<UserRemoteDataSourceImpl>(f)] {
+                 return s->updateUserLockStatus(false, QStringLiteral("7"));
+             });
+         },
+         [](ContractFixture& f) { return f.get(kUsers + QStringLiteral("/7/details")); },
+         {test::kWriteMessage, "data.id: the list is read again after a change",
+          "data.is_locked: the list is read again after a change"}},
+        {"PUT /admin/users/{id}/status",
+         "PUT",
+         QStringLiteral("/api/v1/admin/users/5/status"),
+         [](ContractFixture& f) {
+             return contractCall<Result<Unit>>([s = usersSource<UserRemoteDataSourceImpl>(f)] {
+                 return s->updateUserActiveStatus(false, QStringLiteral("5"));
+             });
+         },
+         client,
+         {test::kWriteMessage, "data.id: the list is read again after a change",
+          "data.is_active: the list is read again after a change"}},
+        {"GET /users/{id}/details",
+         "GET",
+         kUsers + QStringLiteral("/5/details"),
+         [](ContractFixture& f) {
+             return contractCall<Result<std::optional<UserDetailsForEdit>>>(
+                 [s = usersSource<UserDetailsRemoteDataSource>(f)] {
+                     return s->getUserDetailsForEdit(QStringLiteral("5"), true);
+                 });
+         },
+         {},
+         {test::kReadMessage, "data.id: the details are asked for one user, the one the dialog shows",
+          "data.sections.brokerage_settings.exchanges[].brokerage_type: left: read by the brokerage tab's reader, not "
+          "yet a row",
+          "data.sections.brokerage_settings.exchanges[].source_brokerage_type: left: read by the brokerage tab's "
+          "reader, not yet a row",
+          "data.sections.trigger_settings.settings[].default_value: left: not read by the edit's reader; the parent "
+          "floors' reader is not yet a row"}},
+        {"GET /users/{id}/rental-quota",
+         "GET",
+         kUsers + QStringLiteral("/3/rental-quota"),
+         [](ContractFixture& f) {
+             return contractCall<Result<RentalQuota>>(
+                 [s = usersSource<UserDetailsRemoteDataSource>(f)] { return s->getRentalQuota(QStringLiteral("3")); });
+         },
+         {},
+         {test::kReadMessage}},
+        {"PUT /users/{id}/rental-quota",
+         "PUT",
+         kUsers + QStringLiteral("/3/rental-quota"),
+         [](ContractFixture& f) {
+             return contractCall<Result<Unit>>([s = usersSource<UserDetailsRemoteDataSource>(f)] {
+                 return s->updateRentalQuota(QStringLiteral("3"), UpdateRentalQuotaRequest{true, 4, 40});
+             });
+         },
+         [](ContractFixture& f) { return f.get(kUsers + QStringLiteral("/3/rental-quota")); },
+         {test::kWriteMessage, test::kSavedEcho}},
+        {"GET /users/trigger-setting-definitions",
+         "GET",
+         kUsers + QStringLiteral("/trigger-setting-definitions"),
+         [](ContractFixture& f) {
+             return contractCall<Result<QList<TriggerSettingDefinition>>>(
+                 [s = usersSource<TriggerSettingDefinitionsRemoteDataSourceImpl>(f)] {
+                     return s->getDefinitions(QStringLiteral("MASTER"));
+                 });
+         },
+         {},
+         {test::kReadMessage}},
+    });
+}
+
+TEST_F(UsersContract, DraftsBrokersIntroducersAndPayments) {
+    const auto brokers = [](ContractFixture& f) { return f.get(QStringLiteral("/api/v1/brokers?pageSize=50")); };
+    const auto introducers = [](ContractFixture& f) { return f.get(QStringLiteral("/api/v1/root-introducers")); };
+    const auto payments = [](ContractFixture& f) {
+        return f.get(QStringLiteral("/api/v1/accounting/settlement-payments?profile_id=3"));
+    };
+    const auto addPayment = [](ContractFixture& f) {
+        auto s = usersSource<UserAccountingRemoteDataSourceImpl>(f);
+        test::runTask(s->submitSettlementPayment(SubmitSettlementPaymentParams{
+            3, *DecimalAmount::fromText(u"1500.50"), SettlementPaymentEntryType::credit, QStringLiteral("cash")}));
+    };
+    checkAll({
+        {"POST /user-create-drafts", "POST", QStringLiteral("/api/v1/user-create-drafts"),
+         [](ContractFixture& f) {
+             return contractCall<Result<UserCreateDraft>>([s = usersSource<UserCreateDraftRemoteDataSourceImpl>(f)] {
+                 return s->createDraft(QStringLiteral("personal_details"), QStringLiteral("MASTER"));
+             });
+         },
+         [](ContractFixture& f) { return f.lastAnswer().body; }},
+        {"GET /brokers", "GET", QStringLiteral("/api/v1/brokers"),
+         [](ContractFixture& f) {
+             return contractCall<Result<QList<BrokerListItem>>>(
+                 [s = usersSource<CreateBrokerRemoteDataSourceImpl>(f)] { return s->getBrokers(QStringLiteral("3")); });
+         }},
+        {"POST /brokers", "POST", QStringLiteral("/api/v1/brokers"),
+         [](ContractFixture& f) {
+             return contractCall<Result<CreatedBroker>>([s = usersSource<CreateBrokerRemoteDataSourceImpl>(f)] {
+                 return s->createBroker(CreateBrokerRequest{QStringLiteral("broker7"), QStringLiteral("broker7pass"),
+                                                            QStringLiteral("Seventh Broker")});
+             });
+         },
+         brokers},
+        {"GET /brokers (broker list)",
+         "GET",
+         QStringLiteral("/api/v1/brokers"),
+         [](ContractFixture& f) {
+             return contractCall<Result<settings_views::BrokerListPage>>(
+                 [s = std::make_shared<settings_views::BrokerRepositoryImpl>(
+                      f.requests().apiType(), f.requests().api())] { return s->getBrokers(QString()); });
+         },
+         {},
+         {test::kReadMessage,
+          "data.hasNextPage: the seed's rows fit one page, so the page the flag asks for next holds none",
+          test::kPageNumberEcho, test::kPageSizeEcho,
+          "data.totalRecords: the same count as totalRecordCount, said twice"}},
+        {"GET /brokers/{id}/clients",
+         "GET",
+         QStringLiteral("/api/v1/brokers/4/clients"),
+         [](ContractFixture& f) {
+             return contractCall<Result<settings_views::BrokerClientsPage>>(
+                 [s = std::make_shared<settings_views::BrokerRepositoryImpl>(
+                      f.requests().apiType(), f.requests().api())] { return s->getBrokerClients(4, std::nullopt); });
+         },
+         {},
+         {test::kReadMessage,
+          "data.hasNextPage: the seed's rows fit one page, so the page the flag asks for next holds none",
+          test::kPageNumberEcho, test::kPageSizeEcho,
+          "data.broker_profile_id: the clients are asked for one broker, the one the page shows"}},
+        {"GET /root-introducers",
+         "GET",
+         QStringLiteral("/api/v1/root-introducers"),
+         [](ContractFixture& f) {
+             return contractCall<Result<QList<RootIntroducer>>>(
+                 [s = usersSource<SettlementMasterSharingRepositoryImpl>(f)] { return s->getRootIntroducers(); });
+         },
+         {},
+         {test::kReadMessage, test::kPageNumberEcho, test::kPageSizeEcho, test::kTotalCount}},
+        {"POST /root-introducers",
+         "POST",
+         QStringLiteral("/api/v1/root-introducers"),
+         [](ContractFixture& f) {
+             return contractCall<Result<RootIntroducer>>([s = usersSource<SettlementMasterSharingRepositoryImpl>(f)] {
+                 return s->createRootIntroducer(CreateRootIntroducerParams{
+                     QStringLiteral("intro9"), QStringLiteral("intro9pass"), QStringLiteral("Ninth Introducer")});
+             });
+         },
+         introducers,
+         {test::kWriteMessage}},
+        {"PUT /root-masters/{id}/introducer",
+         "PUT",
+         QStringLiteral("/api/v1/root-masters/3/introducer"),
+         [](ContractFixture& f) {
+             return contractCall<Result<QString>>([s = usersSource<SettlementMasterSharingRepositoryImpl>(f), &f] {
+                 const QJsonValue data = f.get(QStringLiteral("/api/v1/root-introducers")).toObject().value("data");
+                 const QJsonArray rows =
+                     data.isArray() ? data.toArray() : data.toObject().value(QLatin1String("records")).toArray();
+                 const qint64 introducer = rows.isEmpty() ? 0 : rows.first().toObject().value("id").toInteger();
+                 return s->assignRootMasterIntroducer(
+                     AssignRootMasterIntroducerParams{3, introducer, *DecimalAmount::fromText(u"12.5")});
+             });
+         },
+         introducers,
+         {"data.root_master_profile_id: the sharing list is read again after an assignment",
+          "data.share_pct: the sharing list is read again after an assignment"}},
+        {"PATCH /root-masters/{id}/introducer",
+         "PATCH",
+         QStringLiteral("/api/v1/root-masters/3/introducer"),
+         [](ContractFixture& f) {
+             return contractCall<Result<QString>>([s = usersSource<SettlementMasterSharingRepositoryImpl>(f)] {
+                 return s->updateRootMasterIntroducer(
+                     UpdateRootMasterIntroducerParams{3, *DecimalAmount::fromText(u"7.25")});
+             });
+         },
+         introducers,
+         {test::kSuccessByStatus}},
+        {"GET /accounting/settlement-payments",
+         "GET",
+         QStringLiteral("/api/v1/accounting/settlement-payments"),
+         [](ContractFixture& f) {
+             return contractCall<Result<SettlementPaymentList>>(
+                 [s = usersSource<UserAccountingRemoteDataSourceImpl>(f)] { return s->getSettlementPayments(3); });
+         },
+         {},
+         {test::kReadMessage,
+          "data.hasNextPage: the seed's rows fit one page, so the page the flag asks for next holds none",
+          test::kPageNumberEcho, test::kPageSizeEcho, test::kTotalCount},
+         {},
+         addPayment},
+        {"POST /accounting/settlement-payments",
+         "POST",
+         QStringLiteral("/api/v1/accounting/settlement-payments"),
+         [](ContractFixture& f) {
+             return contractCall<Result<QString>>([s = usersSource<UserAccountingRemoteDataSourceImpl>(f)] {
+                 return s->submitSettlementPayment(
+                     SubmitSettlementPaymentParams{3, *DecimalAmount::fromText(u"2500.75"),
+                                                   SettlementPaymentEntryType::debit, QStringLiteral("bank")});
+             });
+         },
+         payments,
+         {"data.id: the payments are read again after an entry"}},
+        {"PATCH /accounting/settlement-payments/{id}",
+         "PATCH",
+         QStringLiteral("/api/v1/accounting/settlement-payments/{id}"),
+         [](ContractFixture& f) {
+             return contractCall<Result<QString>>([s = usersSource<UserAccountingRemoteDataSourceImpl>(f), &f] {
+                 const QJsonValue data = f.get(QStringLiteral("/api/v1/accounting/settlement-payments?profile_id=3"))
+                                             .toObject()
+                                             .value("data");
+                 const QJsonArray rows = data.toObject().value(QLatin1String("payments")).toArray();
+                 const qint64 id = rows.isEmpty() ? 0 : rows.first().toObject().value("id").toInteger();
+                 return s->modifySettlementPayment(ModifySettlementPaymentParams{id, *DecimalAmount::fromText(u"1400"),
+                                                                                 false, QStringLiteral("cash, counted"),
+                                                                                 QStringLiteral("miscounted")});
+             });
+         },
+         payments,
+         {"data.id: the payments are read again after a correction"},
+         {},
+         addPayment},
+    });
+}
+
+} // namespace
+} // namespace brakenvale
