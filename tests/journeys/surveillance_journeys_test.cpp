@@ -201,8 +201,13 @@ TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {
     EXPECT_TRUE(sheet.contains(QStringLiteral("client1")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("2450.5")));
     // The trades as the alert came; then back to the list.
-    CommonDialog::closeAll(&window());
-    ASSERT_TRUE(waitUntil([this] { return dialogTitles().isEmpty(); }));
+    // Escape closes the top dialog each time, as a person closes them one by one.
+    for (int open = 0; open < 4 && !dialogTitles().isEmpty(); ++open) {
+        const qsizetype shown = dialogTitles().size();
+        pressKey(Qt::Key_Escape);
+        waitUntil([&] { return dialogTitles().size() < shown; });
+    }
+    ASSERT_TRUE(dialogTitles().isEmpty()) << dialogTitles().join(u',').toStdString();
     ASSERT_TRUE(
         clickLinkCell(pageTable(), row, QStringLiteral("ACTION"), [this] { return !dialogTitles().isEmpty(); }));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Investigate Alert #1")));

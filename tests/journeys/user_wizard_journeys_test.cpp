@@ -375,8 +375,8 @@ TEST_F(UserWizardJourney, UpdateAccessFlipsSwitchesAndASecondLookShowsThemStored
     EXPECT_EQ(other->value(), !otherBefore);
 
     // Closed and opened again, the dialog reads the stored switches.
-    CommonDialog::closeAll(page);
-    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); })) << dialogTitles().join(u',').toStdString();
     toggle = qobject_cast<AppSwitch*>(openAccess());
     ASSERT_TRUE(toggle) << dialogTitles().join(u',').toStdString();
     other = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("update_access_switch_view_only")));
