@@ -694,7 +694,7 @@ CommonDialog* MarketDepthDialog::show(QWidget* context, const MarketDepthDialogS
     options.showButtons = false;
     options.contentPadding = QMargins(10, 10, 10, 10);
     options.scrollable = false;
-    options.isDarkMode = AppColors::isDarkMode(context);
+    options.forceDark = AppColors::isDarkMode(context);
     // Leaving by any path (the close control, Escape, a page key, the window) ends the session.
     options.onRemoved = [guard] {
         if (guard)

@@ -311,7 +311,7 @@ CommonDialog* MarketWatchNotificationDialog::show(QWidget* context, const Market
     options.showButtons = false;
     options.scrollable = false;
     options.contentPadding = QMargins(0, 0, 0, 0);
-    options.isDarkMode = AppColors::isDarkMode(context);
+    options.forceDark = AppColors::isDarkMode(context);
     options.contentBuilder = [services](std::function<void()>) -> QWidget* {
         return new MarketWatchNotificationDialog(services);
     };
