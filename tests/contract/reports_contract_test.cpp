@@ -89,7 +89,6 @@ QJsonValue recognizedThenAll(ContractFixture& f) {
 class ReportsContract : public ContractFixture {};
 
 TEST_F(ReportsContract, TheSettlementPeriodAndItsRun) {
-    const auto periods = [](ContractFixture& f) { return f.get(kSettlement + QStringLiteral("/periods")); };
     // What the sandbox made of a halt, a queued run or a recognition is its answer.
     const auto answered = [](ContractFixture& f) { return f.lastAnswer().body; };
     checkAll({
