@@ -68,17 +68,12 @@ public:
     explicit TradingChartModule(const ModuleMount& mount)
         : m_sl(mount.services), m_isChartWindowEngine(mount.engine.isChartWindowEngine()) {}
 
-    // The chart's reads, resolved symbols and live feed are the session's; the candle box is the
-    // engine's (one file per engine: a per-session copy would hold the file's lock into the next
-    // sign-in), and its sign-out step empties it.
-    ServiceScope servicesScope() const override { return ServiceScope::session; }
-
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<ChartCandleCache>())
             return;
         ServiceRegistry* registry = &sl;
         const bool windowEngine = m_isChartWindowEngine;
-        sl.registerApplicationLazySingleton<ChartCandleCache>([registry, windowEngine] {
+        sl.registerLazySingleton<ChartCandleCache>([registry, windowEngine] {
             ChartCandleCache::BoxOpener opener;
             if (registry->isRegistered<HiveStorage>()) {
                 std::weak_ptr<HiveStorage> weak = registry->get<HiveStorage>();
@@ -89,17 +84,20 @@ public:
             cache->setDiskEnabled(!windowEngine);
             return cache;
         });
-        sl.registerLazySingleton<ChartHistoryDataService>([registry] {
+        std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made = m_history;
+        sl.registerLazySingleton<ChartHistoryDataService>([registry, made] {
             std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
             RequestLayer* raw = layer.get();
             ChartGet get = [raw](QString url) { return raw->apiType().getApi(std::move(url)); };
             auto service =
                 std::make_shared<ChartHistoryDataService>(get, raw->api(), registry->get<ChartCandleCache>().get());
             // The service keeps the request layer it talks through alive.
-            return std::shared_ptr<ChartHistoryDataService>(service.get(), [service, layer](auto*) mutable {
+            auto held = std::shared_ptr<ChartHistoryDataService>(service.get(), [service, layer](auto*) mutable {
                 service.reset();
                 layer.reset();
             });
+            *made = held;
+            return held;
         });
         sl.registerLazySingleton<ChartPriceFeed>([registry]() -> std::shared_ptr<ChartPriceFeed> {
             auto market = registry->isRegistered<MarketDataRepository>() ? registry->get<MarketDataRepository>()
@@ -121,22 +119,28 @@ public:
 
     void subscribeSession(SessionHub& hub) override {
         ServiceRegistry* sl = &m_sl;
+        std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made = m_history;
         hub.onSigningOut(
-            &m_owner, SignOutStep::chartCandleCache, [sl] { return clearCandleBox(sl); },
+            &m_owner, SignOutStep::chartCandleCache, [sl, made] { return clearChartSession(sl, made); },
             std::chrono::milliseconds(5000));
     }
 
 private:
-    // The next user sees none of this session's candles (the resolved symbols go with the
-    // session's history service). The cache is made when it was not yet: its box may still hold
-    // candles of an earlier run.
-    static QCoro::Task<> clearCandleBox(ServiceRegistry* sl) {
+    // The next user sees none of this session's candles or resolved symbols. The cache is made
+    // when it was not yet: its box may still hold candles of an earlier run.
+    static QCoro::Task<> clearChartSession(ServiceRegistry* sl,
+                                           std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made) {
+        if (std::shared_ptr<ChartHistoryDataService> history = made->lock())
+            history->clearResolveCache();
         if (!sl->isRegistered<ChartCandleCache>())
             co_return;
         std::shared_ptr<ChartCandleCache> cache = sl->get<ChartCandleCache>();
         auto clearing = cache->clear();
         co_await clearing;
     }
+
+    std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> m_history =
+        std::make_shared<std::weak_ptr<ChartHistoryDataService>>();
 
     ServiceRegistry& m_sl;
     bool m_isChartWindowEngine;
