@@ -127,6 +127,8 @@ const QMap<QString, QString> kRejectionUnread{
     {"data.records[].lots", "the log shows the quantity"},
     {"data.records[].parent_username", "the log names the user only"},
     {"data.records[].profile_id", "the log names the user"},
+    {"data.records[].spread_pct", "a refused order is quoted nowhere"},
+    {"data.records[].spread_use_floor_ceiling", "a refused order is quoted nowhere"},
     {"data.records[].symbol_id", "the log names the symbol by its text"},
     {"data.records[].time_in_force", "a refused order stands for nothing"}};
 

@@ -56,7 +56,8 @@ TEST(OrderPlacementContract, EveryFieldOfTheClientsBodyIsReadByTheSandbox) {
 class OrderReplyContractTest : public test::SandboxFixture {};
 
 // The reply's fields the placement's reader does not take: the order's record is the one every
-// book reads, and the ticket shows only what it placed.
+// book reads (the spread for the administrator's Trade Details quote), and the ticket shows only
+// what it placed.
 const QStringList kReadByTheBooksOnly{"brokerage_intraday_amount",
                                       "brokerage_total",
                                       "comment",
@@ -67,6 +68,8 @@ const QStringList kReadByTheBooksOnly{"brokerage_intraday_amount",
                                       "id",
                                       "lots",
                                       "profile_id",
+                                      "spread_pct",
+                                      "spread_use_floor_ceiling",
                                       "symbol_id",
                                       "time_in_force",
                                       "updated_at"};
