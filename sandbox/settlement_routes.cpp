@@ -306,10 +306,9 @@ void registerSettlementRoutes(SandboxServer& server) {
         if (!exchange)
             return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(exchangeId));
         // Ready once closing prices are loaded for the period and every open position has one.
-        // "date": the price file's day; without one, the period's whole week.
-        const QDate day = QDate::fromString(request.query.queryItemValue("date"), Qt::ISODate);
-        const QJsonArray missing = settlementMissingJson(desk, exchangeId, 0, day);
-        const qsizetype priced = settlementPricesOf(desk, *exchange, 0, day).size();
+        // The prices loaded for any day of the open period count, whichever day a file was for.
+        const QJsonArray missing = settlementMissingJson(desk, exchangeId);
+        const qsizetype priced = settlementPricesOf(desk, *exchange).size();
         const SettlementDesk::Period& open = desk.periods.last();
         return SandboxReply::ok(QJsonObject{{"exchange_id", exchangeId},
                                             {"settlement_period_id", open.id},

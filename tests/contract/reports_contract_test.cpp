@@ -132,7 +132,8 @@ TEST_F(ReportsContract, TheSettlementPeriodAndItsRun) {
          },
          {},
          {test::kReadMessage},
-         {},
+         {"?date: left: the sandbox's readiness counts the prices loaded for the whole open period, whichever day of "
+          "it the file was for"},
          importGold},
         {"POST /admin/settlement/run-async",
          "POST",

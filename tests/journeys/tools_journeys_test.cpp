@@ -160,7 +160,12 @@ TEST_F(ToolsJourney, AClientFindsAHolidayInTheCalendarAndTheDialogFollowsAStatus
 
     // Back on today, the exchange closes: its sessions are taken off and the status is pushed;
     // the open dialog reads today's timing again.
-    click(calendarDay(today));
+    // The calendar may draw its days again while the holiday's card settles: today is looked up
+    // afresh until a click on it lands.
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* day = calendarDay(today);
+        return day && static_cast<bool>(clickAt(day, day->rect().center()));
+    }));
     ASSERT_TRUE(waitUntil([this] { return marketTimingStatus() == u"MARKET OPEN"; }));
     for (sandbox::ExchangeAdminDesk::Slot& slot : desk->slots)
         if (slot.exchangeId == 1)

@@ -375,8 +375,13 @@ TEST_F(UserWizardJourney, UpdateAccessFlipsSwitchesAndASecondLookShowsThemStored
     EXPECT_EQ(other->value(), !otherBefore);
 
     // Closed and opened again, the dialog reads the stored switches.
-    pressKey(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); })) << dialogTitles().join(u',').toStdString();
+    // Escape closes the top dialog each time: Update Access, then User Details under it.
+    for (int open = 0; open < 4 && !dialogTitles().isEmpty(); ++open) {
+        const qsizetype shown = dialogTitles().size();
+        pressKey(Qt::Key_Escape);
+        waitUntil([&] { return dialogTitles().size() < shown; });
+    }
+    ASSERT_TRUE(dialogTitles().isEmpty()) << dialogTitles().join(u',').toStdString();
     toggle = qobject_cast<AppSwitch*>(openAccess());
     ASSERT_TRUE(toggle) << dialogTitles().join(u',').toStdString();
     other = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("update_access_switch_view_only")));
