@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QIcon>
 
+#include <csignal>
+
 namespace {
 
 using namespace brakenvale;
@@ -44,6 +46,11 @@ ApplicationWindow applicationWindow(WindowController& controller, WindowHub& win
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A write to a socket its peer has closed answers an error, as Qt expects; left to its
+    // default, the signal would end the process without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     return runHost(argc, argv, [](Host& host, const QString& programDir) {
         // The credential store is one per process, shared by every engine.
         auto secure = std::make_shared<KeychainSecureStorage>();

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <csignal>
+
 using namespace brakenvale::sandbox;
 
 namespace {
@@ -41,6 +43,11 @@ QString sandboxSetupKey(const QByteArray& secret) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A write to a socket its peer has closed answers an error, as Qt expects; left to its
+    // default, the signal would end the process without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     // The PDF export paints text, which needs the GUI application's fonts; the server never
     // shows a window, so it runs on the offscreen platform whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -8,7 +8,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A write to a socket its peer has closed answers an error, as Qt expects; left to its
+    // default, the signal would end the process without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     brakenvale::installLogFormat();
