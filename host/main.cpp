@@ -4,14 +4,13 @@
 #include "core/security/keychain_secure_storage.h"
 #include "core/storage/hive_path.h"
 #include "core/utils/logging.h"
+#include "core/utils/process_signals.h"
 #include "host/host.h"
 #include "host/host_logging.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
-
-#include <csignal>
 
 namespace {
 
@@ -46,11 +45,7 @@ ApplicationWindow applicationWindow(WindowController& controller, WindowHub& win
 } // namespace
 
 int main(int argc, char** argv) {
-#ifdef SIGPIPE
-    // A write to a socket its peer has closed answers an error, as Qt expects; left to its
-    // default, the signal would end the process without a word.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    ignoreBrokenPipes();
     return runHost(argc, argv, [](Host& host, const QString& programDir) {
         // The credential store is one per process, shared by every engine.
         auto secure = std::make_shared<KeychainSecureStorage>();

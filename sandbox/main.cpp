@@ -1,4 +1,5 @@
 // brakenvale-sandbox: a local trading server for trying the client without a real one.
+#include "core/utils/process_signals.h"
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/large_seed.h"
@@ -14,8 +15,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
-
-#include <csignal>
 
 using namespace brakenvale::sandbox;
 
@@ -43,11 +42,7 @@ QString sandboxSetupKey(const QByteArray& secret) {
 } // namespace
 
 int main(int argc, char** argv) {
-#ifdef SIGPIPE
-    // A write to a socket its peer has closed answers an error, as Qt expects; left to its
-    // default, the signal would end the process without a word.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    brakenvale::ignoreBrokenPipes();
     // The PDF export paints text, which needs the GUI application's fonts; the server never
     // shows a window, so it runs on the offscreen platform whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -62,6 +62,8 @@ brakenvale_add_library(core_base
         utils/user_roles.cpp
         utils/symbol_match.h
         utils/symbol_match.cpp
+        utils/process_signals.h
+        utils/process_signals.cpp
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so

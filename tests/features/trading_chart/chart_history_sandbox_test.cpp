@@ -10,6 +10,8 @@
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
 
+#include <QCoroTimer>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,6 +95,19 @@ TEST_F(ChartHistorySandboxTest, AServiceGoneWhileAReplyIsAwaitedReadsNoFurther) 
     EXPECT_EQ(requests(kHistoryPath), 1);
     EXPECT_EQ(requests(kCandlesPath), 0);
     EXPECT_EQ(requests(kTicksPath), 0);
+}
+
+// The demo source goes with the engine that made it while a chart may still wait for its
+// candles: the wait ends with none, and nothing of the freed source is read.
+TEST(ChartDemoSource, GoneWhileItWaitsItAnswersNoCandles) {
+    auto demo =
+        std::make_unique<ChartDataServiceImpl>(std::mt19937_64(7), [](std::chrono::milliseconds) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        });
+    auto read = demo->fetchCandleData(QStringLiteral("DEMO"), kSbTestMin);
+    demo.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return read.isReady(); }));
+    EXPECT_EQ(test::runTask(std::move(read))->size(), 0);
 }
 
 TEST_F(ChartHistorySandboxTest, CacheAnswersTheLatestAndRangesGoToTheServer) {

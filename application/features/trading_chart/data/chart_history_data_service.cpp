@@ -192,19 +192,24 @@ QCoro::Task<Result<ResolvedChartSymbol>> ChartHistoryDataService::resolve(QStrin
 ChartDataServiceImpl::ChartDataServiceImpl(std::mt19937_64 random, Wait wait, ChartClock clock)
     : m_random(std::move(random)), m_wait(std::move(wait)), m_clock(std::move(clock)) {}
 
+ChartDataServiceImpl::~ChartDataServiceImpl() {
+    *m_alive = false;
+}
+
 double ChartDataServiceImpl::uniform() {
     return std::uniform_real_distribution<double>(0.0, 1.0)(m_random);
 }
 
 QCoro::Task<OhlcCandles> ChartDataServiceImpl::fetchCandleData(QString, qint64 intervalMs,
                                                                std::optional<ChartCandleRange> range) {
+    const std::shared_ptr<bool> alive = m_alive;
     if (m_wait) {
         auto wait = m_wait(kDelay);
         co_await wait;
     } else {
         co_await QCoro::sleepFor(kDelay);
     }
-    if (intervalMs < 1)
+    if (!*alive || intervalMs < 1)
         co_return OhlcCandles();
     const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
     const qint64 to = range ? range->toMs : now;

@@ -81,6 +81,9 @@ public:
 
     explicit ChartDataServiceImpl(std::mt19937_64 random = std::mt19937_64(std::random_device{}()), Wait wait = {},
                                   ChartClock clock = {});
+    ~ChartDataServiceImpl() override;
+    // Nothing once the source is gone by the end of the wait (it goes with the engine or session
+    // that made it, while a chart may still be waiting).
     QCoro::Task<OhlcCandles> fetchCandleData(QString symbol, qint64 intervalMs,
                                              std::optional<ChartCandleRange> range = std::nullopt) override;
 
@@ -90,6 +93,7 @@ private:
     std::mt19937_64 m_random;
     Wait m_wait;
     ChartClock m_clock;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace brakenvale
