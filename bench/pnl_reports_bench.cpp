@@ -104,13 +104,13 @@ struct BenchPage {
             market.book.quotes.insert(benchSymbol(q), PositionQuote{.bid = 100.0 + q % 7, .ask = 101, .last = 100});
         ProfitAndLossServices s;
         ProfitAndLossReportResult copy = report;
-        s.load = [copy](std::optional<qint64>) -> QCoro::Task<Result<ProfitAndLossReportResult>> {
-            return [](ProfitAndLossReportResult r) -> QCoro::Task<Result<ProfitAndLossReportResult>> {
-                co_return Result<ProfitAndLossReportResult>(std::move(r));
+        s.load = [copy](std::optional<qint64>) -> QCoro::Task<Result<ProfitAndLossReportParts>> {
+            return [](ProfitAndLossReportResult r) -> QCoro::Task<Result<ProfitAndLossReportParts>> {
+                co_return Result<ProfitAndLossReportParts>(ProfitAndLossReportParts::whole(std::move(r)));
             }(copy);
         };
         if (source)
-            s.load = [source](std::optional<qint64> profile) { return source->getProfitAndLossReport(profile); };
+            s.load = [source](std::optional<qint64> profile) { return source->getProfitAndLossReportInParts(profile); };
         s.quotes = [this] { return market.book; };
         s.live.hold = [](const QStringList&) {};
         s.live.release = [](const QStringList&) {};

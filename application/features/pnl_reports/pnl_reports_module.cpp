@@ -346,7 +346,7 @@ public:
     static ProfitAndLossServices servicesOf(ServiceRegistry& sl) {
         ProfitAndLossServices out;
         std::shared_ptr<ProfitAndLossReportRemoteDataSource> source = sl.get<ProfitAndLossReportRemoteDataSource>();
-        out.load = [source](std::optional<qint64> profile) { return source->getProfitAndLossReport(profile); };
+        out.load = [source](std::optional<qint64> profile) { return source->getProfitAndLossReportInParts(profile); };
         std::shared_ptr<PositionQuoteSource> quotes =
             sl.isRegistered<PositionQuoteSource>() ? sl.get<PositionQuoteSource>() : nullptr;
         if (quotes) {

@@ -130,6 +130,44 @@ TEST(ProfitAndLossReportSource, ReplyFailureTexts) {
                     .startsWith("API must return a JSON object"));
 }
 
+TEST(ProfitAndLossReportSource, AReplyReadInPartsHasItsFirstRowsThenEveryRowInOrder) {
+    // Entries that are not objects are no rows: they count neither among the first rows nor in
+    // the reply's rows.
+    struct Case {
+        const char* name;
+        QJsonArray records;
+        qsizetype firstRows;
+        QStringList head;
+        qsizetype rowsInReply;
+    };
+    const auto row = [](const char* name) { return QJsonValue(QJsonObject{{"username", name}}); };
+    const std::vector<Case> cases{
+        {"more rows than the first", {row("a"), row("b"), row("c"), row("d")}, 2, {"a", "b"}, 4},
+        {"a non-object among the first", {row("a"), 7, row("b"), row("c")}, 2, {"a", "b"}, 3},
+        {"a non-object right after the first", {row("a"), row("b"), "x", row("c")}, 2, {"a", "b"}, 3},
+        {"fewer rows than the first", {row("a"), QJsonValue()}, 2, {"a"}, 1},
+        {"no rows", {}, 2, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject body{{"success", true}, {"data", QJsonObject{{"records", c.records}}}};
+        Result<ProfitAndLossReportParts> parts =
+            ProfitAndLossReportRemoteDataSource::readReplyInParts(body, c.firstRows);
+        ASSERT_TRUE(parts.isOk());
+        QStringList head;
+        for (const ProfitAndLossReport& r : parts.value().head.records)
+            head << r.username;
+        EXPECT_EQ(head, c.head);
+        EXPECT_EQ(parts.value().rowsInReply, c.rowsInReply);
+        EXPECT_EQ(parts.value().head.totalRecordCount, c.rowsInReply) << "the reply's count, not the first rows'";
+        QFuture<QList<ProfitAndLossReport>> all = parts.value().records;
+        all.waitForFinished();
+        EXPECT_EQ(all.result(), ProfitAndLossReportRemoteDataSource::readReply(body).value().records);
+    }
+    EXPECT_EQ(ProfitAndLossReportRemoteDataSource::readReplyInParts(QJsonObject{}, 2).failure().message(),
+              "Failed to fetch profit and loss report.");
+}
+
 TEST(DefaultOurNetCubit, LoadsOnceRetriesAfterAFailureAndForgetsOnReset) {
     auto server = std::make_shared<HeldReplies>();
     {

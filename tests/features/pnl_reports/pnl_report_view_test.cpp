@@ -10,6 +10,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
+#include <QPromise>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -67,14 +68,16 @@ struct PnlViewFixture {
 
     ProfitAndLossServices services() {
         ProfitAndLossServices s;
-        s.load = [this](std::optional<qint64> profile) -> QCoro::Task<Result<ProfitAndLossReportResult>> {
+        s.load = [this](std::optional<qint64> profile) -> QCoro::Task<Result<ProfitAndLossReportParts>> {
             asked.push_back(profile);
             Result<ProfitAndLossReportResult> next =
                 replies.empty() ? Result<ProfitAndLossReportResult>(ServerFailure("none")) : replies.front();
             if (!replies.empty())
                 replies.pop_front();
-            return [](Result<ProfitAndLossReportResult> r) -> QCoro::Task<Result<ProfitAndLossReportResult>> {
-                co_return r;
+            return [](Result<ProfitAndLossReportResult> r) -> QCoro::Task<Result<ProfitAndLossReportParts>> {
+                if (r.isFailure())
+                    co_return Result<ProfitAndLossReportParts>(r.failure());
+                co_return Result<ProfitAndLossReportParts>(ProfitAndLossReportParts::whole(r.value()));
             }(next);
         };
         s.quotes = [this] { return market.book; };
@@ -271,6 +274,46 @@ TEST(ProfitAndLossReportView, ALongReportArrivesInPagesPricedOnTheMarketWhenShow
     ViewDataTableModel& model = view->table()->model();
     EXPECT_EQ(model.data(model.index(model.displayRowOfKey("1001|u1001"), columnOf(model, "m2m"))).toString(),
               "100.00");
+    delete view;
+}
+
+// The first rows of a long reply are shown, with the reply's count, while its other rows are
+// still being read; the footer and the boxes add every row once all are read.
+TEST(ProfitAndLossReportView, TheFirstRowsShowWhileTheRestAreRead) {
+    PnlViewFixture f;
+    QList<ProfitAndLossReport> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.append(pnlChild(QString::number(1000 + i), "CLIENT", "", 0));
+    QPromise<QList<ProfitAndLossReport>> rest;
+    ProfitAndLossServices services = f.services();
+    services.load = [&](std::optional<qint64>) -> QCoro::Task<Result<ProfitAndLossReportParts>> {
+        ProfitAndLossReportParts parts;
+        parts.head = PnlViewFixture::result(rows.first(3000));
+        parts.head.totalRecordCount = rows.size();
+        parts.rowsInReply = rows.size();
+        parts.records = rest.future();
+        return [](ProfitAndLossReportParts p) -> QCoro::Task<Result<ProfitAndLossReportParts>> {
+            co_return Result<ProfitAndLossReportParts>(std::move(p));
+        }(std::move(parts));
+    };
+    auto* view = new ProfitAndLossReportView(services, ProfitAndLossReportView::Mode::page, {}, f.window.get());
+    view->resize(1100, 500);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->table()->model().rowCount() > 0; }));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(view->table()->model().rowCount(), 2000) << "one page of the first rows, the rest unread";
+    view->flushFigures();
+    EXPECT_EQ(view->recordCount(), 5000);
+    rest.start();
+    rest.addResult(rows);
+    rest.finish();
+    ASSERT_TRUE(waitUntil([&] { return view->table()->model().rowCount() == 5000 && !view->loadStatus().loading; }));
+    EXPECT_EQ(view->loadedRows(), rows);
+    view->flushFigures();
+    const ProfitAndLossLiveTotals all = ProfitAndLossLivePnl::liveTotals(rows, f.market.book, false);
+    EXPECT_EQ(view->totals().value("netPL"), reportNumberText(all.netPnl));
+    EXPECT_EQ(view->boxes()->net()->valueText(), reportNumberText(all.netPnl));
     delete view;
 }
 

@@ -14,10 +14,10 @@ namespace brakenvale {
 
 // One request that several callers wait for; they resume in the order they came.
 struct ProfitAndLossReportRemoteDataSource::Pending {
-    std::optional<Result<ProfitAndLossReportResult>> result;
+    std::optional<Result<ProfitAndLossReportParts>> result;
     std::vector<std::coroutine_handle<>> waiters;
 
-    void settle(Result<ProfitAndLossReportResult> value) {
+    void settle(Result<ProfitAndLossReportParts> value) {
         result = std::move(value);
         std::vector<std::coroutine_handle<>> woken = std::move(waiters);
         waiters.clear();
@@ -32,7 +32,7 @@ struct PnlPendingAwaiter {
     std::shared_ptr<ProfitAndLossReportRemoteDataSource::Pending> pending;
     bool await_ready() const noexcept { return pending->result.has_value(); }
     void await_suspend(std::coroutine_handle<> h) { pending->waiters.push_back(h); }
-    Result<ProfitAndLossReportResult> await_resume() const { return *pending->result; }
+    Result<ProfitAndLossReportParts> await_resume() const { return *pending->result; }
 };
 
 } // namespace
@@ -51,10 +51,14 @@ ProfitAndLossReportRemoteDataSource::~ProfitAndLossReportRemoteDataSource() {
     // Nobody may wait past the source: every waiter ends with a failure.
     for (const std::shared_ptr<Pending>& pending : std::as_const(m_inFlight))
         if (!pending->result)
-            pending->settle(ServerFailure(QStringLiteral("Failed to fetch profit and loss report.")));
+            pending->settle(Result<ProfitAndLossReportParts>(
+                ServerFailure(QStringLiteral("Failed to fetch profit and loss report."))));
 }
 
-Result<ProfitAndLossReportResult> ProfitAndLossReportRemoteDataSource::readReply(const QJsonValue& body) {
+namespace {
+
+// The reply's "data" object, or the failure the reply reads as.
+Result<QJsonObject> pnlReplyData(const QJsonValue& body) {
     if (!body.isObject())
         return ServerFailure(
             QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
@@ -63,18 +67,69 @@ Result<ProfitAndLossReportResult> ProfitAndLossReportRemoteDataSource::readReply
         const QJsonValue data = root.value(QLatin1String("data"));
         if (!data.isObject())
             return ServerFailure(QStringLiteral("Profit and loss report response is missing payload."));
-        return ProfitAndLossReportResult::fromApi(data.toObject());
+        return data.toObject();
     }
     return ServerFailure(
         ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch profit and loss report.")));
 }
 
+} // namespace
+
+Result<ProfitAndLossReportResult> ProfitAndLossReportRemoteDataSource::readReply(const QJsonValue& body) {
+    const Result<QJsonObject> data = pnlReplyData(body);
+    if (data.isFailure())
+        return data.failure();
+    return ProfitAndLossReportResult::fromApi(data.value());
+}
+
+Result<ProfitAndLossReportParts> ProfitAndLossReportRemoteDataSource::readReplyInParts(QJsonValue body,
+                                                                                       qsizetype firstRows) {
+    Result<QJsonObject> data = pnlReplyData(body);
+    body = QJsonValue();
+    if (data.isFailure())
+        return data.failure();
+    ProfitAndLossReportParts parts;
+    parts.head = ProfitAndLossReportResult::headFromApi(data.value(), firstRows);
+    const QJsonValue records = data.value().value(QLatin1String("records"));
+    const QJsonArray entries = records.toArray();
+    qsizetype read = 0; // the entries the first rows came from
+    for (qsizetype i = 0; i < entries.size() && parts.rowsInReply < firstRows; ++i, ++read)
+        if (entries.at(i).isObject())
+            ++parts.rowsInReply;
+    for (qsizetype i = read; i < entries.size(); ++i)
+        if (entries.at(i).isObject())
+            ++parts.rowsInReply;
+    if (read >= entries.size()) {
+        parts.records = QtFuture::makeReadyFuture(parts.head.records);
+        return parts;
+    }
+    parts.records = QtConcurrent::run([first = parts.head.records, entries = entries, read]() mutable {
+        QList<ProfitAndLossReport> all = std::move(first);
+        all.append(ProfitAndLossReportResult::recordsFromApi(entries, read, entries.size()));
+        entries = QJsonArray(); // the reply's tree goes here, off the UI thread
+        return all;
+    });
+    return parts;
+}
+
 QCoro::Task<Result<ProfitAndLossReportResult>>
 ProfitAndLossReportRemoteDataSource::getProfitAndLossReport(std::optional<qint64> profileId) {
+    auto reading = getProfitAndLossReportInParts(profileId);
+    Result<ProfitAndLossReportParts> parts = co_await reading;
+    if (parts.isFailure())
+        co_return Result<ProfitAndLossReportResult>(parts.failure());
+    ProfitAndLossReportResult result = std::move(parts.value().head);
+    QFuture<QList<ProfitAndLossReport>> rest = parts.value().records;
+    result.records = co_await rest;
+    co_return Result<ProfitAndLossReportResult>(std::move(result));
+}
+
+QCoro::Task<Result<ProfitAndLossReportParts>>
+ProfitAndLossReportRemoteDataSource::getProfitAndLossReportInParts(std::optional<qint64> profileId) {
     const QString key = profileId ? QString::number(*profileId) : QString();
     if (const auto it = m_inFlight.constFind(key); it != m_inFlight.constEnd()) {
         PnlPendingAwaiter wait{*it};
-        Result<ProfitAndLossReportResult> shared = co_await wait;
+        Result<ProfitAndLossReportParts> shared = co_await wait;
         co_return shared;
     }
     auto pending = std::make_shared<Pending>();
@@ -90,14 +145,11 @@ ProfitAndLossReportRemoteDataSource::getProfitAndLossReport(std::optional<qint64
         if (const auto it = m_inFlight.constFind(key); it != m_inFlight.constEnd() && *it == pending)
             m_inFlight.remove(key);
     }
-    // A master's report of 50,000 children is read into its rows on a worker thread, and the
-    // reply's tree is let go there too: the UI thread only takes the rows.
-    auto mapping = QtConcurrent::run([body = std::move(reply.data)]() mutable {
-        Result<ProfitAndLossReportResult> mapped = readReply(body);
-        body = QJsonValue();
-        return mapped;
-    });
-    Result<ProfitAndLossReportResult> read = co_await mapping;
+    // A master's report of 50,000 children is read on the worker pool: its first rows at once,
+    // the others after, and the reply's tree is let go there too. The UI thread only takes rows.
+    auto mapping = QtConcurrent::run(
+        [body = std::move(reply.data)]() mutable { return readReplyInParts(std::move(body), kFirstRows); });
+    Result<ProfitAndLossReportParts> read = co_await mapping;
     if (!pending->result)
         pending->settle(read);
     co_return read;

@@ -27,11 +27,20 @@ public:
     ProfitAndLossReportRemoteDataSource(ApiType& api, const Api& endpoints);
     ~ProfitAndLossReportRemoteDataSource();
 
+    // The report whole, every row read.
     QCoro::Task<Result<ProfitAndLossReportResult>> getProfitAndLossReport(std::optional<qint64> profileId);
+    // The report with its first `kFirstRows` rows read, the others read on the worker pool after.
+    QCoro::Task<Result<ProfitAndLossReportParts>> getProfitAndLossReportInParts(std::optional<qint64> profileId);
+
+    // The rows read before the others: many screenfuls, read in a few milliseconds.
+    static constexpr qsizetype kFirstRows = 2000;
 
     // The reply read: a JSON object whose "success" is true with a "data" object, else the
     // server's message or the report's own failure texts.
     static Result<ProfitAndLossReportResult> readReply(const QJsonValue& body);
+    // The same reading in parts: the first `firstRows` rows now, the others on the worker pool,
+    // which lets the body go when it has read them.
+    static Result<ProfitAndLossReportParts> readReplyInParts(QJsonValue body, qsizetype firstRows);
 
     int requestsSent() const { return m_sent; }
 

@@ -5,7 +5,9 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brakenvale {
 
@@ -77,19 +79,52 @@ ProfitAndLossReportSummary ProfitAndLossReportSummary::fromApi(const QJsonValue&
 }
 
 ProfitAndLossReportResult ProfitAndLossReportResult::fromApi(const QJsonObject& data) {
+    return headFromApi(data, std::numeric_limits<qsizetype>::max());
+}
+
+ProfitAndLossReportResult ProfitAndLossReportResult::headFromApi(const QJsonObject& data, qsizetype firstRows) {
     ProfitAndLossReportResult out;
     out.profileId = pnlReportInt(data.value(QLatin1String("profile_id")));
     out.summary = ProfitAndLossReportSummary::fromApi(data.value(QLatin1String("summary")));
     const QJsonValue records = data.value(QLatin1String("records"));
-    if (records.isArray())
-        for (const QJsonValue& entry : records.toArray())
-            if (entry.isObject())
-                out.records.append(ProfitAndLossReport::fromApi(entry.toObject()));
+    qsizetype rows = 0;
+    if (records.isArray()) {
+        const QJsonArray entries = records.toArray();
+        qsizetype end = 0; // the first rows end before this entry
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!entries.at(i).isObject())
+                continue;
+            if (++rows <= firstRows)
+                end = i + 1;
+        }
+        out.records = recordsFromApi(entries, 0, end);
+    }
     const QJsonValue total = data.value(QLatin1String("totalRecordCount"));
     const qint64 none = -1;
     const qint64 read = total.isUndefined() || total.isNull() ? none : pnlReportInt(total, none);
-    out.totalRecordCount = read == none ? out.records.size() : read;
+    out.totalRecordCount = read == none ? rows : read;
     return out;
+}
+
+QList<ProfitAndLossReport> ProfitAndLossReportResult::recordsFromApi(const QJsonArray& records, qsizetype from,
+                                                                     qsizetype to) {
+    QList<ProfitAndLossReport> out;
+    to = std::min(to, records.size());
+    out.reserve(std::max<qsizetype>(0, to - from));
+    for (qsizetype i = from; i < to; ++i) {
+        const QJsonValue entry = records.at(i);
+        if (entry.isObject())
+            out.append(ProfitAndLossReport::fromApi(entry.toObject()));
+    }
+    return out;
+}
+
+ProfitAndLossReportParts ProfitAndLossReportParts::whole(ProfitAndLossReportResult result) {
+    ProfitAndLossReportParts parts;
+    parts.rowsInReply = result.records.size();
+    parts.records = QtFuture::makeReadyFuture(result.records);
+    parts.head = std::move(result);
+    return parts;
 }
 
 } // namespace brakenvale

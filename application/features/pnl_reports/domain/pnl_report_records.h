@@ -2,6 +2,8 @@
 
 #include "features/positions/domain/position_records.h"
 
+#include <QFuture>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -60,7 +62,24 @@ struct ProfitAndLossReportResult {
     qint64 totalRecordCount = 0;
 
     static ProfitAndLossReportResult fromApi(const QJsonObject& data);
+    // The result with the rows of `data` read up to `firstRows` only; its counts are the whole
+    // reply's.
+    static ProfitAndLossReportResult headFromApi(const QJsonObject& data, qsizetype firstRows);
+    // The rows of the entries [from, to) of `records` that are objects, in their order.
+    static QList<ProfitAndLossReport> recordsFromApi(const QJsonArray& records, qsizetype from, qsizetype to);
     bool operator==(const ProfitAndLossReportResult&) const = default;
+};
+
+// A report read in two parts, so that its first rows can be shown while the rest are read: `head`
+// holds the server's summary and counts with the reply's first rows, `rowsInReply` how many rows
+// the reply holds, and `records` becomes every row, the first included, in the server's order.
+struct ProfitAndLossReportParts {
+    ProfitAndLossReportResult head;
+    qsizetype rowsInReply = 0;
+    QFuture<QList<ProfitAndLossReport>> records;
+
+    // A result read whole, as parts whose rows are all there.
+    static ProfitAndLossReportParts whole(ProfitAndLossReportResult result);
 };
 
 // The report's own lenient readers: a number as it is, numeric text parsed, anything else 0.

@@ -57,9 +57,14 @@ struct ProfitAndLossReportView::State {
     bool spread = false;
     bool viewColumn = true;
     PositionQuoteBook book;
-    // The report of the query read last, by its key: its first rows are the first page and the
-    // others follow in pages served from it, each in a turn of the event loop of its own.
-    QHash<QString, std::shared_ptr<const PnlPreparedReport>> prepared;
+    // The report of the query read last, by its key: its first rows are the first page, priced
+    // as soon as they are read, and the others follow in pages served from the whole report once
+    // it is read and priced, each in a turn of the event loop of its own.
+    struct Prepared {
+        qsizetype firstPageRows = 0;
+        QFuture<std::shared_ptr<const PnlPreparedReport>> whole;
+    };
+    QHash<QString, Prepared> prepared;
     QList<ProfitAndLossReport> loaded;
     ProfitAndLossReportSummary summary;
     QPointer<ProfitAndLossReportView> view;
@@ -131,45 +136,71 @@ PnlPreparedReport pnlPrepare(ProfitAndLossReportResult result, PositionQuoteBook
     return out;
 }
 
-ListPage<ProfitAndLossReport> pnlPageOf(const PnlPreparedReport& report, int page) {
+// Page 1 is the report's first `firstPageRows` rows; the later pages follow them.
+ListPage<ProfitAndLossReport> pnlPageOf(const PnlPreparedReport& report, qsizetype firstPageRows, int page,
+                                        qsizetype rowsInReply) {
     ListPage<ProfitAndLossReport> out;
-    const qsizetype from = qsizetype(page - 1) * kPnlPageRows;
-    const qsizetype to = std::min<qsizetype>(report.rows.size(), from + kPnlPageRows);
+    const qsizetype from = page == 1 ? 0 : firstPageRows + qsizetype(page - 2) * kPnlPageRows;
+    const qsizetype to = std::min<qsizetype>(report.rows.size(), page == 1 ? firstPageRows : from + kPnlPageRows);
     if (from < to)
         out.rows.assign(report.rows.cbegin() + from, report.rows.cbegin() + to);
-    out.hasNextPage = to < report.rows.size();
-    out.totalCount = report.rows.isEmpty() ? int(report.summary.recordCount) : int(report.rows.size());
+    out.hasNextPage = to < rowsInReply;
+    out.totalCount = rowsInReply == 0 ? int(report.summary.recordCount) : int(rowsInReply);
     return out;
 }
 
-// The first page asks the server; the report is priced on a worker and its later pages are
+// The first page asks the server and is priced on a worker as soon as its rows are read; the
+// whole report is priced on the worker pool once all its rows are read, and the later pages are
 // served from it.
 QCoro::Task<Result<ListPage<ProfitAndLossReport>>> pnlLoadPage(std::shared_ptr<State> state, ScreenFilters filters,
                                                                int page) {
     const QString key = filters.key();
     if (page > 1) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // a turn of the event loop per page
-        const std::shared_ptr<const PnlPreparedReport> report = state->prepared.value(key);
-        if (!report)
+        if (!state->prepared.contains(key))
             co_return Result<ListPage<ProfitAndLossReport>>(ServerFailure(QStringLiteral("closed")));
-        co_return Result<ListPage<ProfitAndLossReport>>(pnlPageOf(*report, page));
+        const State::Prepared prepared = state->prepared.value(key);
+        QFuture<std::shared_ptr<const PnlPreparedReport>> whole = prepared.whole;
+        const std::shared_ptr<const PnlPreparedReport> report = co_await whole;
+        co_return Result<ListPage<ProfitAndLossReport>>(
+            pnlPageOf(*report, prepared.firstPageRows, page, report->rows.size()));
     }
     const std::optional<qint64> profile =
         state->mode == ProfitAndLossReportView::Mode::details
             ? std::optional<qint64>(state->child.profileId)
             : pnlProfileFor(*state, filters.value(QString::fromLatin1(book_filter::kUser)));
     auto request = state->services.load(profile);
-    Result<ProfitAndLossReportResult> reply = co_await request;
+    Result<ProfitAndLossReportParts> reply = co_await request;
     if (reply.isFailure())
         co_return Result<ListPage<ProfitAndLossReport>>(reply.failure());
-    PositionQuoteBook book = state->services.quotes ? state->services.quotes().detached() : PositionQuoteBook{};
-    auto pricing = QtConcurrent::run(
-        [result = std::move(reply.value()), book = std::move(book), spread = state->spread]() mutable {
-            return std::make_shared<const PnlPreparedReport>(pnlPrepare(std::move(result), std::move(book), spread));
-        });
-    const std::shared_ptr<const PnlPreparedReport> report = co_await pricing;
-    state->prepared.insert(key, report);
-    co_return Result<ListPage<ProfitAndLossReport>>(pnlPageOf(*report, 1));
+    ProfitAndLossReportParts parts = std::move(reply.value());
+    const PositionQuoteBook book = state->services.quotes ? state->services.quotes().detached() : PositionQuoteBook{};
+    const bool spread = state->spread;
+    const ProfitAndLossReportSummary summary = parts.head.summary;
+    State::Prepared prepared;
+    prepared.firstPageRows = std::min<qsizetype>(kPnlPageRows, parts.head.records.size());
+    const bool onePage = parts.rowsInReply <= prepared.firstPageRows;
+    if (!onePage) {
+        prepared.whole =
+            parts.records.then(QtFuture::Launch::Async, [summary, book, spread](QList<ProfitAndLossReport> rows) {
+                ProfitAndLossReportResult result;
+                result.summary = summary;
+                result.records = std::move(rows);
+                return std::make_shared<const PnlPreparedReport>(pnlPrepare(std::move(result), book, spread));
+            });
+        state->prepared.insert(key, prepared);
+    }
+    ProfitAndLossReportResult first = parts.head;
+    first.records = first.records.first(prepared.firstPageRows);
+    auto pricing = QtConcurrent::run([first = std::move(first), book, spread]() mutable {
+        return std::make_shared<const PnlPreparedReport>(pnlPrepare(std::move(first), book, spread));
+    });
+    const std::shared_ptr<const PnlPreparedReport> head = co_await pricing;
+    if (onePage) { // the first page is the whole report
+        prepared.whole = QtFuture::makeReadyFuture(head);
+        state->prepared.insert(key, prepared);
+    }
+    co_return Result<ListPage<ProfitAndLossReport>>(pnlPageOf(*head, prepared.firstPageRows, 1, parts.rowsInReply));
 }
 
 User pnlUserFromReport(const ProfitAndLossReport& row) {
@@ -527,11 +558,15 @@ void ProfitAndLossReportView::rowsShown(bool ok) {
         return;
     const QString key = appliedFilters().key();
     State& s = *m_state;
-    const std::shared_ptr<const PnlPreparedReport> report = s.prepared.value(key);
+    const bool known = s.prepared.contains(key);
+    const State::Prepared prepared = s.prepared.value(key);
     // The report's later pages are served from it; the reports of other queries are done with.
     s.prepared.clear();
-    if (report)
-        s.prepared.insert(key, report);
+    if (known)
+        s.prepared.insert(key, prepared);
+    // Every page is in, so the whole report is read and priced.
+    const std::shared_ptr<const PnlPreparedReport> report =
+        known && prepared.whole.isFinished() ? prepared.whole.result() : std::shared_ptr<const PnlPreparedReport>();
     const PnlPreparedReport empty;
     const PnlPreparedReport& r = report ? *report : empty;
     s.loaded = r.rows;

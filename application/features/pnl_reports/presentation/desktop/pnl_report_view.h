@@ -15,7 +15,8 @@ class TableExportService;
 
 // What the profit-and-loss screens read of the engine.
 struct ProfitAndLossServices {
-    std::function<QCoro::Task<Result<ProfitAndLossReportResult>>(std::optional<qint64> profileId)> load{};
+    // The report in parts: its first rows are shown while the others are read.
+    std::function<QCoro::Task<Result<ProfitAndLossReportParts>>(std::optional<qint64> profileId)> load{};
     // The live quotes now (a snapshot of the market watch).
     std::function<PositionQuoteBook()> quotes{};
     ReportLiveQuotes live{};
