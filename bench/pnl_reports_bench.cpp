@@ -7,6 +7,7 @@
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
 #include "features/pnl_reports/data/pnl_report_remote_data_source.h"
+#include "features/pnl_reports/presentation/default_our_net_cubit.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
 #include "ui_stall_probe.h"
 
@@ -15,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <limits>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -99,7 +103,7 @@ struct BenchPage {
     // it); none: the report is handed over as rows.
     explicit BenchPage(int rows, TableExportService* exporter = nullptr, bench::UiStallProbe* probe = nullptr,
                        ProfitAndLossReportRemoteDataSource* source = nullptr)
-        : report(benchReport(rows)) {
+        : report(source ? ProfitAndLossReportResult{} : benchReport(rows)) {
         for (int q = 0; q < 2000; ++q)
             market.book.quotes.insert(benchSymbol(q), PositionQuote{.bid = 100.0 + q % 7, .ask = 101, .last = 100});
         ProfitAndLossServices s;
@@ -160,26 +164,33 @@ BENCHMARK(BM_PnlHeldQuoteChange)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisec
 
 // The page at a broker's size: from the report's reply to its rows, footer and boxes shown, and
 // (first_rows_ms) to its first rows in the table.
-// Arg 1: from the reply's decoded body (its rows read by the client's reader), arg 0: from rows.
+// Arg 1: from the reply's decoded body (its rows read by the client's reader), which the reader
+// owns and lets go as the request layer's reply would; arg 0: from rows. rss_growth_mb: the
+// resident memory the page added once every row is shown (the body, made before, is counted
+// while the page holds it).
 void BM_PnlPageLoad(benchmark::State& state) {
     bench::UiStallProbe probe;
-    const double before = bench::residentMb();
     double grown = 0;
     const int rows = int(state.range(0));
     std::optional<ProfitAndLossReportRemoteDataSource> source;
+    auto body = std::make_shared<QJsonValue>();
     if (state.range(1) == 1) {
-        const QJsonValue body = benchReplyBody(benchReport(rows));
         source.emplace(
             [body](QString) -> QCoro::Task<ApiResponse> {
                 ApiResponse reply;
                 reply.statusCode = 200;
-                reply.data = body;
+                reply.data = std::exchange(*body, QJsonValue());
                 co_return reply;
             },
             [](std::optional<qint64>) { return QStringLiteral("pnl"); });
     }
     double firstRows = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (source)
+            *body = benchReplyBody(benchReport(rows));
+        const double before = bench::residentMb();
+        state.ResumeTiming();
         BenchPage page(rows, nullptr, &probe, source ? &*source : nullptr);
         grown = std::max(grown, bench::residentMb() - before);
         firstRows = std::max(firstRows, page.firstRowsMs);
@@ -190,6 +201,48 @@ void BM_PnlPageLoad(benchmark::State& state) {
     state.counters["rss_growth_mb"] = grown;
 }
 BENCHMARK(BM_PnlPageLoad)->ArgsProduct({{5000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The market watch's our-net figure of a master with 50,000 children at sign-in: from the
+// report's decoded reply to the figure, with the longest UI-thread stall (the report is read
+// and priced on workers) and the memory the loaded report holds.
+void BM_PnlOurNetFigureLoad(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    bench::UiStallProbe probe;
+    auto body = std::make_shared<QJsonValue>();
+    ProfitAndLossReportRemoteDataSource source(
+        [body](QString) -> QCoro::Task<ApiResponse> {
+            ApiResponse reply;
+            reply.statusCode = 200;
+            reply.data = std::exchange(*body, QJsonValue());
+            co_return reply;
+        },
+        [](std::optional<qint64>) { return QStringLiteral("pnl"); });
+    BenchMarket market;
+    for (int q = 0; q < 2000; ++q)
+        market.book.quotes.insert(benchSymbol(q), PositionQuote{.bid = 100.0 + q % 7, .ask = 101, .last = 100});
+    double grown = 0, figure = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        *body = benchReplyBody(benchReport(rows));
+        const double before = bench::residentMb();
+        state.ResumeTiming();
+        DefaultOurNetCubit cubit([&source] { return source.getProfitAndLossReport(std::nullopt); },
+                                 [&market] { return market.book; }, [] { return false; });
+        probe.begin();
+        cubit.ensureLoaded();
+        bench::UiStallProbe::pumpUntil([&] { return cubit.isLoaded(); }, std::numeric_limits<int>::max());
+        const QStringList symbols = cubit.openPositionSymbols();
+        figure = cubit.liveOurNet();
+        probe.end();
+        grown = std::max(grown, bench::residentMb() - before);
+        benchmark::DoNotOptimize(symbols);
+    }
+    state.counters["figure"] = figure;
+    state.counters["stall_ms"] = probe.longestMs();
+    state.counters["stall_cpu_ms"] = probe.longestCpuMs();
+    state.counters["rss_growth_mb"] = grown;
+}
+BENCHMARK(BM_PnlOurNetFigureLoad)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One market move of a held symbol over the page at a broker's size, to its repaint.
 void BM_PnlMarketMove(benchmark::State& state) {

@@ -242,7 +242,8 @@ TEST(DefaultOurNetCubit, AMarketChangePricesOnlyTheRowsOfTheMovedSymbols) {
     ASSERT_TRUE(test::waitUntil([&] { return cubit.isLoaded(); }));
     const auto everyRow = [&] { return ProfitAndLossLivePnl::liveTotals(cubit.state().rows, book, false).ourNet; };
     EXPECT_DOUBLE_EQ(cubit.liveOurNet(), everyRow());
-    EXPECT_EQ(cubit.lastRepricedRows(), 20) << "the rows with open positions, once";
+    EXPECT_EQ(cubit.lastRepricedRows(), 0) << "priced on a worker as the report came";
+    EXPECT_EQ(cubit.openPositionSymbols(), (QStringList{"GOLD", "SILVER"}));
     struct Move {
         const char* symbol;
         double price;

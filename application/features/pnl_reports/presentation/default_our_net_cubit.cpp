@@ -2,6 +2,9 @@
 
 #include "features/pnl_reports/domain/pnl_live_figures.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 namespace brakenvale {
@@ -12,41 +15,45 @@ DefaultOurNetCubit::DefaultOurNetCubit(Load load, std::function<PositionQuoteBoo
       m_spreadAware(std::move(spreadAware)) {}
 
 QStringList DefaultOurNetCubit::openPositionSymbols() const {
-    return ProfitAndLossLivePnl::collectSymbols(m_state.rows);
+    return m_symbols;
+}
+
+DefaultOurNetCubit::LiveParts DefaultOurNetCubit::LiveParts::priced(const QList<ProfitAndLossReport>& rows,
+                                                                    const PositionQuoteBook& book, bool spread) {
+    LiveParts live;
+    live.valid = true;
+    live.spread = spread;
+    PositionAmountSum fixed;
+    for (int i = 0; i < rows.size(); ++i) {
+        const ProfitAndLossReport& row = rows.at(i);
+        const double ourNet = ProfitAndLossLivePnl::figures(row, book, spread).ourNet;
+        if (row.openPositions.isEmpty()) {
+            fixed.add(ourNet);
+            continue;
+        }
+        const int place = int(live.rows.size());
+        live.rows.push_back(i);
+        live.ourNet.push_back(ourNet);
+        live.sum.add(ourNet);
+        for (const ProfitAndLossOpenPosition& leg : row.openPositions) {
+            const QString symbol = PositionQuoteBook::normalizeSymbol(leg.symbol);
+            std::vector<int>& places = live.bySymbol[symbol];
+            if (places.empty() || places.back() != place)
+                places.push_back(place);
+            live.seen.insert(symbol, book.quoteForSymbol(symbol));
+        }
+    }
+    live.fixed = fixed.value();
+    live.repriced = int(live.rows.size());
+    return live;
 }
 
 double DefaultOurNetCubit::liveOurNet() const {
     const PositionQuoteBook book = m_quotes ? m_quotes() : PositionQuoteBook{};
     const bool spread = m_spreadAware && m_spreadAware();
     LiveParts& live = m_live;
-    const auto ourNetOf = [&](int row) {
-        return ProfitAndLossLivePnl::figures(m_state.rows.at(row), book, spread).ourNet;
-    };
     if (!live.valid || live.spread != spread) {
-        live = LiveParts{};
-        live.valid = true;
-        live.spread = spread;
-        PositionAmountSum fixed;
-        for (int i = 0; i < m_state.rows.size(); ++i) {
-            const ProfitAndLossReport& row = m_state.rows.at(i);
-            if (row.openPositions.isEmpty()) {
-                fixed.add(ourNetOf(i));
-                continue;
-            }
-            const int place = int(live.rows.size());
-            live.rows.push_back(i);
-            live.ourNet.push_back(ourNetOf(i));
-            live.sum.add(live.ourNet.back());
-            for (const ProfitAndLossOpenPosition& leg : row.openPositions) {
-                const QString symbol = PositionQuoteBook::normalizeSymbol(leg.symbol);
-                std::vector<int>& places = live.bySymbol[symbol];
-                if (places.empty() || places.back() != place)
-                    places.push_back(place);
-                live.seen.insert(symbol, book.quoteForSymbol(symbol));
-            }
-        }
-        live.fixed = fixed.value();
-        live.repriced = int(live.rows.size());
+        live = LiveParts::priced(m_state.rows, book, spread);
     } else {
         std::vector<int> moved;
         for (auto it = live.seen.begin(); it != live.seen.end(); ++it) {
@@ -60,7 +67,8 @@ double DefaultOurNetCubit::liveOurNet() const {
         std::sort(moved.begin(), moved.end());
         moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
         for (const int place : moved) {
-            const double next = ourNetOf(live.rows[std::size_t(place)]);
+            const double next =
+                ProfitAndLossLivePnl::figures(m_state.rows.at(live.rows[std::size_t(place)]), book, spread).ourNet;
             live.sum.subtract(live.ourNet[std::size_t(place)]);
             live.sum.add(next);
             live.ourNet[std::size_t(place)] = next;
@@ -76,8 +84,12 @@ double DefaultOurNetCubit::liveOurNet() const {
 void DefaultOurNetCubit::emitState(DefaultOurNetState next) {
     if (next == m_state)
         return;
+    const bool sameRows = next.rows.constData() == m_state.rows.constData() && next.rows.size() == m_state.rows.size();
     m_state = std::move(next);
-    m_live.valid = false; // other rows: priced afresh
+    if (!sameRows) { // other rows: priced afresh
+        m_live.valid = false;
+        m_symbols = ProfitAndLossLivePnl::collectSymbols(m_state.rows);
+    }
     Q_EMIT changed();
 }
 
@@ -105,11 +117,28 @@ QCoro::Task<void> DefaultOurNetCubit::run(QPointer<DefaultOurNetCubit> self, Loa
     if (reply.isFailure()) {
         next.rows = self->m_state.rows;
         next.errorMessage = reply.failure().message();
-    } else {
-        next.rows = reply.value().records;
-        next.loaded = true;
+        self->emitState(std::move(next));
+        co_return;
     }
-    self->emitState(std::move(next));
+    // A master's report of 50,000 children is priced and its symbols gathered on a worker,
+    // against the market as the reply came: the UI thread then prices only what moves.
+    const QList<ProfitAndLossReport> rows = reply.value().records;
+    const PositionQuoteBook book = self->m_quotes ? self->m_quotes().detached() : PositionQuoteBook{};
+    const bool spread = self->m_spreadAware && self->m_spreadAware();
+    auto pricing = QtConcurrent::run([rows, book, spread] {
+        return std::make_pair(LiveParts::priced(rows, book, spread), ProfitAndLossLivePnl::collectSymbols(rows));
+    });
+    std::pair<LiveParts, QStringList> priced = co_await pricing;
+    if (!self || self->m_generation != generation)
+        co_return;
+    next.rows = rows;
+    next.loaded = true;
+    if (next == self->m_state)
+        co_return;
+    self->m_state = std::move(next);
+    self->m_live = std::move(priced.first);
+    self->m_symbols = std::move(priced.second);
+    Q_EMIT self->changed();
 }
 
 } // namespace brakenvale

@@ -38,10 +38,11 @@ public:
     bool isLoaded() const override { return m_state.loaded; }
     bool hasRows() const override { return !m_state.rows.isEmpty(); }
     QStringList openPositionSymbols() const override;
-    // The rows without open positions are summed once per report; each call prices again only
-    // the rows that hold a symbol whose quote moved since the last call.
+    // A report is priced whole on a worker as it comes, against the market then; each call
+    // prices again only the rows that hold a symbol whose quote moved since (on this thread).
     double liveOurNet() const override;
-    // The rows priced by the last `liveOurNet` (every row with open positions at the first call).
+    // The rows priced by the last `liveOurNet` (none at the first call after a load, unless the
+    // market moved meanwhile).
     int lastRepricedRows() const { return m_live.repriced; }
     void ensureLoaded() override;
     void reset() override;
@@ -55,7 +56,9 @@ private:
     std::function<bool()> m_spreadAware;
     DefaultOurNetState m_state;
     quint64 m_generation = 0;
-    // The live figure's parts for `m_state.rows`, made at the first `liveOurNet` after a change.
+    QStringList m_symbols; // of the open positions of `m_state.rows`
+    // The live figure's parts for `m_state.rows`: made on a worker as a report comes, or at the
+    // first `liveOurNet` after another change.
     struct LiveParts {
         bool valid = false;
         bool spread = false;
@@ -66,6 +69,9 @@ private:
         QHash<QString, std::vector<int>> bySymbol;         // normalised symbol -> places in `rows`
         QHash<QString, std::optional<PositionQuote>> seen; // the quote each symbol was priced at
         int repriced = 0;
+
+        // Every row priced against `book`.
+        static LiveParts priced(const QList<ProfitAndLossReport>& rows, const PositionQuoteBook& book, bool spread);
     };
     mutable LiveParts m_live;
 };
