@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,7 +59,9 @@ struct RailFixture : ::testing::Test {
         return rail;
     }
     template <class T = QWidget>
-    T* find(const QString& name) { return window.findChild<T*>(name); }
+    T* find(const QString& name) {
+        return window.findChild<T*>(name);
+    }
     QAbstractButton* buttonWithText(const QString& text) {
         for (auto* b : window.findChildren<QAbstractButton*>())
             if (b->text() == text && b->isVisible())
@@ -126,12 +129,14 @@ TEST_F(RailFixture, MenuKeyboardWrapsAndEnterRunsOnlyAHighlightedEntry) {
 
 TEST(DropdownMenuPlacement, FollowsTheAnchorDownTheWindow) {
     const QSizeF window(1000, 724); // column 700 high
-    struct Case { double anchorY, panel, top; } cases[] = {
-        {12, 200, 12},    // top of the rail: top of the column
-        {362, 200, 262},  // middle: centred
-        {712, 200, 512},  // bottom: bottom of the column
-        {900, 200, 512},  // clamped
-        {100, 2000, 12},  // taller than the column: the column
+    struct Case {
+        double anchorY, panel, top;
+    } cases[] = {
+        {12, 200, 12},   // top of the rail: top of the column
+        {362, 200, 262}, // middle: centred
+        {712, 200, 512}, // bottom: bottom of the column
+        {900, 200, 512}, // clamped
+        {100, 2000, 12}, // taller than the column: the column
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.anchorY);
@@ -174,6 +179,38 @@ TEST(PulsingDotFrames, DrawsItsHaloSlowlyAndOnlyWhileShownAndPulsing) {
     EXPECT_FALSE(dot->isAnimating());
     dot->setLook(Qt::green, Qt::white, true);
     EXPECT_TRUE(dot->isAnimating());
+}
+
+// The halo's frames repaint the dot alone, never the logo beneath it: the dot paints the picture
+// of what lies beneath it, as the logo and its ancestors drew it.
+TEST(PulsingDotFrames, RepaintNothingBeneathTheDot) {
+    struct Logo final : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override {
+            ++paints;
+            QPainter(this).fillRect(rect(), Qt::blue);
+        }
+    };
+    QWidget window;
+    window.resize(80, 80);
+    auto* logo = new Logo;
+    logo->setParent(&window);
+    logo->setGeometry(0, 0, 56, 56);
+    auto* dot = new PulsingDot(Qt::green, Qt::white, true, logo);
+    dot->setGeometry(29, 29, 26, 26);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::waitUntil([&] { return dot->paintsItsBackdrop(); })) << "taken at the first frame";
+    const int before = logo->paints;
+    for (int i = 0; i < 5; ++i)
+        dot->repaint();
+    EXPECT_EQ(logo->paints, before);
+    // The dot's corner, outside its widest halo, shows the logo as the logo paints it.
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(dot->mapTo(&window, QPoint(1, 1))), QColor(Qt::blue));
+    // Moved, it shows what lies beneath its new place: the picture is taken again.
+    dot->move(20, 20);
+    EXPECT_FALSE(dot->paintsItsBackdrop());
 }
 
 TEST(CommonAppBarRules, VersionBadgeAndLockFailureTexts) {

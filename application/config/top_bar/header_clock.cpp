@@ -84,13 +84,7 @@ constexpr int kPulseEveryBeats = 3;
 } // namespace
 
 PulsingDot::PulsingDot(QColor color, QColor border, bool pulsing, QWidget* parent)
-    : QWidget(parent), m_frames(kPulseEveryBeats, [this] {
-          if (window()->isMinimized()) {
-              m_frames.stop(); // the show event starts it again
-              return;
-          }
-          update();
-      }) {
+    : QWidget(parent), m_frames(kPulseEveryBeats, [this] { frame(); }) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setLook(std::move(color), std::move(border), pulsing);
 }
@@ -137,10 +131,73 @@ void PulsingDot::showEvent(QShowEvent* event) {
 void PulsingDot::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_frames.stop();
+    dropBackdrop(); // shown again, the rail may have been laid out anew
+}
+
+void PulsingDot::frame() {
+    if (window()->isMinimized()) {
+        m_frames.stop(); // the show event starts it again
+        return;
+    }
+    if (!m_backdrop.isNull() && m_backdrop.devicePixelRatio() != devicePixelRatioF())
+        dropBackdrop();
+    if (m_backdrop.isNull())
+        takeBackdrop();
+    update();
+}
+
+void PulsingDot::takeBackdrop() {
+    if (!isVisible() || size().isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    // From the window down to the logo, each draws itself beneath the dot, none of its other
+    // children: what a repaint of the dot's rectangle would draw before the dot.
+    QList<QWidget*> chain;
+    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        chain.prepend(w);
+    for (QWidget* w : std::as_const(chain)) {
+        const QWidget::RenderFlags flags =
+            w->isWindow() || w->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
+        w->render(&painter, QPoint(0, 0), QRegion(QRect(mapTo(w, QPoint(0, 0)), size())), flags);
+    }
+    painter.end();
+    m_backdrop = picture;
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void PulsingDot::dropBackdrop() {
+    if (m_backdrop.isNull())
+        return;
+    m_backdrop = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+void PulsingDot::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ParentChange)
+        dropBackdrop();
+}
+
+void PulsingDot::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    dropBackdrop();
+}
+
+void PulsingDot::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dropBackdrop();
 }
 
 void PulsingDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(QPoint(0, 0), m_backdrop);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     constexpr double kDot = 11;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -43,8 +44,11 @@ private:
 // that grows to 2.2 times the dot over a repeating 1.6 s cycle. Clearing the flag stops the
 // cycle and resets it. The halo is drawn on every third beat of the animation beat (about 7
 // times a second, enough for a slow fade; on the ticker strip's beats, so that both repaint
-// together; each of its frames repaints the rail's logo and bar beneath it), and only while the
-// dot is shown and its window not minimised.
+// together), and only while the dot is shown and its window not minimised. Its frames repaint
+// the dot alone: at its first frame it keeps a picture of what lies beneath it (the logo's
+// corner over the rail, drawn by its ancestors without their other children) and paints that
+// itself, as an opaque widget; a change of palette, style, size, place or pixel ratio takes the
+// picture again.
 class PulsingDot : public QWidget {
     Q_OBJECT
 
@@ -60,20 +64,30 @@ public:
     int frameIntervalMs() const;
     bool isAnimating() const;
 
+    // Whether the dot paints what lies beneath it itself (its frames repaint nothing else).
+    bool paintsItsBackdrop() const { return !m_backdrop.isNull(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void syncFrames();
     double phase() const; // 0 to 1 within the cycle
+    void frame();
+    void takeBackdrop();
+    void dropBackdrop();
 
     QColor m_color;
     QColor m_border;
     bool m_pulsing = false;
     AnimationBeat m_frames;
     QElapsedTimer m_cycle;
+    QPixmap m_backdrop; // what lies beneath the dot, at its pixel ratio
 };
 
 } // namespace brakenvale
