@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -102,7 +104,13 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
         Q_EMIT requestReceived(request);
         Q_EMIT answered(request, reply.status, took.elapsed());
 
-        auto send = [reply](QHttpServerResponder& out) {
+        // A reply held back is written only while its connection is still there: the client may
+        // have closed it meanwhile (a session ended, a request cancelled), and Qt deletes the
+        // socket of a closed connection, which the responder still points at.
+        const QPointer<QTcpSocket> peer(responder.socket());
+        auto send = [reply, peer](QHttpServerResponder& out) {
+            if (!peer)
+                return;
             out.write(reply.body, {{"Content-Type", reply.contentType}},
                       static_cast<QHttpServerResponder::StatusCode>(reply.status));
         };

@@ -2,6 +2,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <QCoroWebSocket>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -78,6 +80,32 @@ TEST_F(SandboxServerTest, ScriptedRepliesComeFirstAndRunOut) {
     EXPECT_EQ(first->status, 503);
     EXPECT_EQ(first->body.value("message").toString(), "maintenance");
     EXPECT_EQ(second->status, 200);
+}
+
+// A reply held on the test's clock whose connection the client has closed meanwhile is let go of:
+// Qt deletes the closed connection's socket, and writing the late reply to it crashed the walk.
+TEST_F(SandboxServerTest, AHeldReplyForAClosedConnectionIsDropped) {
+    server().setManualReplyClock(true);
+    server().setReplyDelay([](const SandboxRequest&) { return 1000; });
+    for (int round = 0; round < 3; ++round) {
+        QTcpSocket client;
+        client.connectToHost(baseUrl().host(), quint16(baseUrl().port()));
+        ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+        const qsizetype before = server().captured("/api/v1/health").size();
+        client.write("GET /api/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        ASSERT_TRUE(waitUntil([&] { return server().captured("/api/v1/health").size() > before; }));
+        client.abort();
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        server().advanceReplyClock(1000);
+    }
+    server().setReplyDelay({});
+    server().setManualReplyClock(false);
+    auto health = runTask(send(nam, "GET", url("/api/v1/health")));
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
 }
 
 TEST_F(SandboxServerTest, StreamsAcceptKnownPathsAndCarryFramesBothWays) {
