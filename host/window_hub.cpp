@@ -140,23 +140,39 @@ void WindowHub::invoke(qint64 target, MethodCall call, QObject* context,
                        std::function<void(const MethodResult&)> answer) {
     QPointer<QObject> caller(context);
     // The answer goes back through the event loop as well, so that a handler that answers at
-    // once never runs the caller's continuation inside its own frame.
-    auto deliver = [caller, answer = std::move(answer)](const MethodResult& result) {
+    // once never runs the caller's continuation inside its own frame. It is given once: by the
+    // handler, or with an error when the target's engine goes away before it answers.
+    struct Once {
+        bool given = false;
+        QMetaObject::Connection gone;
+    };
+    auto once = std::make_shared<Once>();
+    auto deliver = [caller, once, answer = std::move(answer)](const MethodResult& result) {
+        if (once->given)
+            return;
+        once->given = true;
+        QObject::disconnect(once->gone);
         QTimer::singleShot(0, caller.data(), [caller, answer, result] {
             if (caller && answer)
                 answer(result);
         });
     };
+    // Bound to the caller, not to the hub: a hub that goes first still lets the call end (as
+    // "no handler"), so the caller's wait never outlives it.
     QPointer<WindowHub> self(this);
-    QTimer::singleShot(0, this, [self, target, call = std::move(call), deliver] {
+    QTimer::singleShot(0, context ? context : this, [self, target, call = std::move(call), deliver, once] {
         WindowController* controller = self ? self->controller(target) : nullptr;
         if (!controller || !controller->callHandler()) {
             deliver(MethodResult::error(QString::fromLatin1(MultiWindow::kUnregistered),
                                         QStringLiteral("No handler for calls in window %1").arg(target)));
             return;
         }
+        once->gone = QObject::connect(&controller->messenger(), &QObject::destroyed, [deliver, target] {
+            deliver(MethodResult::error(QString::fromLatin1(MultiWindow::kUnregistered),
+                                        QStringLiteral("Window %1 closed before it answered").arg(target)));
+        });
         // A copy: the handler may replace itself while it runs. The reply is bound to the
-        // target's messenger, so an engine that goes away mid-call simply never answers.
+        // target's messenger; if that engine goes away mid-call, the call ends with an error.
         const MethodHandler handler = controller->callHandler();
         handler(call, MethodReply(QPointer<PlatformMessenger>(&controller->messenger()), deliver));
     });

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace brakenvale::host {
 namespace {
 
@@ -158,6 +160,40 @@ TEST(WindowHubTest, CallsBetweenEnginesAreQueuedAndAnswerWithoutAHandler) {
     const auto created = runTask(main->createWindow(QStringLiteral(R"({"symbol":"ABC"})")));
     ASSERT_TRUE(created && created->isOk());
     EXPECT_EQ(hub.controller(created->value())->arguments(), QStringLiteral(R"({"symbol":"ABC"})"));
+}
+
+// A call whose target goes away before it answers ends with an error instead of waiting for
+// good: the window's engine closed mid-call, or the hub itself gone with the call still queued.
+TEST(WindowHubTest, ACallEndsWhenItsTargetGoesBeforeAnswering) {
+    test::HostFixture fixture;
+    ASSERT_TRUE(fixture.host->createMainWindow());
+    WindowHub& hub = fixture.host->windows();
+    WindowController& chart = hub.createWindow(QJsonObject{{QStringLiteral("symbol"), QStringLiteral("EURUSD")}});
+    const qint64 id = chart.id();
+    auto main = fixture.host->mainEngine().registry().get<MultiWindow>();
+    std::optional<MethodReply> kept;
+    chart.engine().registry().get<MultiWindow>()->setCallHandler(
+        [&](const MethodCall&, MethodReply reply) { kept = std::move(reply); });
+    std::optional<MethodResult> closed;
+    auto call = [&]() -> QCoro::Task<> { closed = co_await main->invoke(id, QStringLiteral("window_focus")); };
+    auto running = call();
+    ASSERT_TRUE(brakenvale::test::waitUntil([&] { return kept.has_value(); }));
+    // The handler keeps its reply unanswered while its window closes.
+    EXPECT_TRUE(hub.closeWindow(id));
+    ASSERT_TRUE(brakenvale::test::waitUntil([&] { return closed.has_value(); }));
+    EXPECT_EQ(closed->errorCode(), QStringLiteral("CHANNEL_UNREGISTERED"));
+
+    WindowController& other = hub.createWindow(QJsonObject{{QStringLiteral("symbol"), QStringLiteral("ABC")}});
+    std::optional<MethodResult> orphaned;
+    std::shared_ptr<MultiWindow> facility = main;
+    auto late = [&, facility, target = other.id()]() -> QCoro::Task<> {
+        orphaned = co_await facility->invoke(target, QStringLiteral("window_focus"));
+    };
+    auto pending = late();
+    main.reset();
+    fixture.host.reset();
+    ASSERT_TRUE(brakenvale::test::waitUntil([&] { return orphaned.has_value(); }));
+    EXPECT_FALSE(orphaned->isSuccess());
 }
 
 } // namespace
