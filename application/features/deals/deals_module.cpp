@@ -76,7 +76,7 @@ public:
             DealsBookContext context;
             context.deals = deals;
             context.pages =
-                sl->isRegistered<OrdersStreamPageRegistry>() ? sl->get<OrdersStreamPageRegistry>().get() : nullptr;
+                sl->isRegistered<OrdersStreamPageRegistry>() ? StreamPagesHold(sl->get<OrdersStreamPageRegistry>()) : StreamPagesHold();
             context.isClient = [role] { return UserRoles::isClientSessionRole(role()); };
             context.isAdminLike = [role] {
                 const QString r = role();

@@ -196,7 +196,7 @@ public:
         RejectionLogPageContext context;
         context.source = sl.get<RejectionLogRemoteSource>().get();
         if (auto pages = optionalService<OrdersStreamPageRegistry>(sl))
-            context.pages = pages.get();
+            context.pages = pages;
         if (auto broadcasts = optionalService<AccountStreamBroadcasts>(sl))
             context.broadcasts = broadcasts.get();
         if (auto cancelled = optionalService<CancelledOrdersBookMaker>(sl))

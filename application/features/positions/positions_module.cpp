@@ -83,7 +83,7 @@ NetPositionBookContext netPositionBookContextOf(ServiceRegistry& services) {
     ShellSession* session = shell ? shell->session : nullptr;
     NetPositionBookContext context;
     context.positions = positions.get();
-    context.pages = slots.get();
+    context.pages = slots;
     context.isClient = [session] { return sessionIsClient(session); };
     context.spreadAware = [session] { return sessionSeesSpread(session); };
     context.sessionProfileId = [session]() -> std::optional<qint64> {
@@ -274,7 +274,7 @@ public:
             std::shared_ptr<PositionsRemoteDataSourceImpl> positions = sl.get<PositionsRemoteDataSourceImpl>();
             std::shared_ptr<OrdersStreamPageRegistry> pages =
                 sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>() : nullptr;
-            auto source = std::make_shared<SessionNetPositionSource>(positions, pages.get());
+            auto source = std::make_shared<SessionNetPositionSource>(positions, pages);
             *made = source;
             return std::shared_ptr<NetPositionSource>(
                 source.get(), [source, positions, pages](NetPositionSource*) mutable { source.reset(); });

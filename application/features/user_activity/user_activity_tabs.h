@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "core/errors/result.h"
 #include "features/user_activity/domain/user_order_tabs.h"
 #include "features/user_activity/presentation/user_details_stream_binding.h"
@@ -23,7 +24,6 @@ class CommonDialog;
 class FilePickerDialog;
 class OpenPositionDialogOpener;
 class PositionActionsOpener;
-class OrdersStreamPageRegistry;
 class PositionQuoteSource;
 class ServiceRegistry;
 class UserAccountingBloc;
@@ -72,7 +72,7 @@ struct UserActivityTabServices {
     // administrator's session) and a file dialog is there.
     std::function<bool()> mayUploadTrades;
     FilePickerDialog* filePicker = nullptr;
-    OrdersStreamPageRegistry* pages = nullptr;
+    StreamPagesHold pages;
     AccountStreamBroadcasts* broadcasts = nullptr;
     // Cancels pending orders in one request, answering the server's whole reply; without it the
     // pending orders offer no "Cancel All Orders".

@@ -118,7 +118,7 @@ void addUserDetailsActivityTabs(ServiceRegistry& sl, QHash<QString, UserDetailsT
             };
         }
         if (registry->isRegistered<OrdersStreamPageRegistry>())
-            s.pages = registry->get<OrdersStreamPageRegistry>().get();
+            s.pages = registry->get<OrdersStreamPageRegistry>();
         if (registry->isRegistered<AccountStreamBroadcasts>())
             s.broadcasts = registry->get<AccountStreamBroadcasts>().get();
         if (registry->isRegistered<TableExportService>())

@@ -208,6 +208,26 @@ TEST_F(DealsBlocTest, ASilentReloadReadBeforeALiveChangeNeverUndoesIt) {
     }
 }
 
+// A book keeps its session's page registry while it lives: the session's scope lets go of the
+// registry when it ends, and a book closed after that still releases its slot into it.
+TEST_F(DealsBlocTest, TheBookHoldsItsPageRegistryUntilItCloses) {
+    auto pages = std::make_shared<OrdersStreamPageRegistry>();
+    std::weak_ptr<OrdersStreamPageRegistry> watched = pages;
+    DealsBookContext c;
+    c.deals = &repo;
+    c.pages = pages;
+    c.today = [] { return kToday; };
+    c.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
+    auto window = test::makeWindow();
+    auto* book = new DealsBook(std::move(c), window.get());
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->rows() && !book->screen()->loadStatus().loading; }));
+    EXPECT_TRUE(pages->dealsHandler.isFilled());
+    pages.reset();
+    EXPECT_FALSE(watched.expired()) << "the open book holds the registry";
+    delete book;
+    EXPECT_TRUE(watched.expired()) << "a closed book holds nothing of the session";
+}
+
 // The deals page: a quiet resync read before a live deletion (or update) leaves the deal deleted
 // (or as the stream made it), in whatever order the changes and the reply come.
 TEST_F(DealsBlocTest, TheDealsPagesQuietResyncNeverBringsADeletedDealBack) {

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace brakenvale {
 
@@ -114,6 +116,26 @@ public:
 
 private:
     LiveProfileScope currentScope() const;
+};
+
+// A screen's hold on its session's page registry. A screen keeps the registry whole while it
+// lives, so that a screen closed after its session has ended still releases its slot into a
+// registry that is there (the session's objects go once the last hold does). Built from the
+// registry's shared owner in the application; a test may lend one it keeps itself.
+class StreamPagesHold {
+public:
+    StreamPagesHold() = default;
+    StreamPagesHold(std::nullptr_t) {}
+    StreamPagesHold(std::shared_ptr<OrdersStreamPageRegistry> owned) : m_pages(std::move(owned)) {}
+    StreamPagesHold(OrdersStreamPageRegistry* lent) : m_pages(lent, [](OrdersStreamPageRegistry*) {}) {}
+
+    OrdersStreamPageRegistry* get() const { return m_pages.get(); }
+    OrdersStreamPageRegistry* operator->() const { return m_pages.get(); }
+    OrdersStreamPageRegistry& operator*() const { return *m_pages; }
+    explicit operator bool() const { return bool(m_pages); }
+
+private:
+    std::shared_ptr<OrdersStreamPageRegistry> m_pages;
 };
 
 // The feed items of the session, as three newest-first lists without repeated ids. Notifies

@@ -494,7 +494,7 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
         return pendingOrderExportText(r, c.id, quotes(), spreadAware());
     };
     o.matches = [](const PendingOrder& row, const ScreenFilters& filters) { return pendingOrderMatches(row, filters); };
-    OrdersStreamPageRegistry* pages = m_context.pages;
+    StreamPagesHold pages = m_context.pages;
     if (pages) {
         QPointer<PendingOrdersBook> self(this);
         o.subscribe = [self, pages, client](std::function<void(LiveChange<PendingOrder>)> deliver) {
@@ -709,7 +709,7 @@ BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& con
     o.rows = adminRowFunctions<CancelledOrder>();
     o.matches = [](const CancelledOrder& row, const ScreenFilters& filters) { return adminOrderMatches(row, filters); };
     auto screen = std::make_shared<QPointer<BookScreen<CancelledOrder>>>();
-    if (OrdersStreamPageRegistry* pages = context.pages) {
+    if (StreamPagesHold pages = context.pages) {
         o.subscribe = [pages, screen](std::function<void(LiveChange<CancelledOrder>)> deliver) {
             const quint64 token =
                 pages->rejectionLogOrderHandler.fill([deliver, screen](const OrderStreamMessage& message) {
@@ -752,7 +752,7 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     };
     o.rows = adminRowFunctions<RejectedTrade>();
     o.matches = [](const RejectedTrade& row, const ScreenFilters& filters) { return adminOrderMatches(row, filters); };
-    if (OrdersStreamPageRegistry* pages = m_context.pages) {
+    if (StreamPagesHold pages = m_context.pages) {
         QPointer<RejectedTradesBook> self(this);
         o.subscribe = [pages, self](std::function<void(LiveChange<RejectedTrade>)> deliver) {
             const quint64 token = pages->rejectedTradesHandler.fill([deliver, self](const OrderStreamMessage& message) {

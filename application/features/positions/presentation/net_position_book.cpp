@@ -135,7 +135,7 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     o.exportText = [quotes](const NetPosition& row, const ViewTableColumn& column) {
         return netPositionExportCell(row, column, quotes());
     };
-    if (OrdersStreamPageRegistry* pages = m_context.pages) {
+    if (StreamPagesHold pages = m_context.pages) {
         o.subscribe = [self, pages](std::function<void(LiveChange<NetPosition>)> deliver) {
             if (self)
                 self->m_deliver = deliver;

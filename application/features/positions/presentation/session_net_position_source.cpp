@@ -8,7 +8,7 @@
 namespace brakenvale {
 
 SessionNetPositionSource::SessionNetPositionSource(std::shared_ptr<PositionsRemoteDataSourceImpl> positions,
-                                                   OrdersStreamPageRegistry* pages, QObject* parent)
+                                                   StreamPagesHold pages, QObject* parent)
     : NetPositionSource(parent), m_positions(std::move(positions)), m_pages(pages) {}
 
 SessionNetPositionSource::~SessionNetPositionSource() {

@@ -20,7 +20,7 @@ class SessionNetPositionSource final : public NetPositionSource {
 public:
     // `pages` may be null: the rows then follow the reads only. A read in flight keeps the
     // positions client alive until its reply, even when the engine that made it is gone.
-    SessionNetPositionSource(std::shared_ptr<PositionsRemoteDataSourceImpl> positions, OrdersStreamPageRegistry* pages,
+    SessionNetPositionSource(std::shared_ptr<PositionsRemoteDataSourceImpl> positions, StreamPagesHold pages,
                              QObject* parent = nullptr);
     ~SessionNetPositionSource() override;
 
@@ -49,7 +49,7 @@ private:
     void releaseSlot();
 
     std::shared_ptr<PositionsRemoteDataSourceImpl> m_positions;
-    OrdersStreamPageRegistry* m_pages;
+    StreamPagesHold m_pages;
     QList<NetPosition> m_rows;
     QHash<QString, qsizetype> m_index;
     // Messages that came while the newest read was out: they are merged over its rows.

@@ -211,7 +211,7 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
     };
     o.rows.sortValue = [](const Trade& t, const QString& id) -> SortValue { return tradesSortValue(t, id); };
     o.matches = matches;
-    if (OrdersStreamPageRegistry* pages = m_context.pages) {
+    if (StreamPagesHold pages = m_context.pages) {
         const bool client = m_roles.client;
         o.subscribe = [self, pages, client](std::function<void(LiveChange<Trade>)> deliver) {
             if (self)

@@ -33,7 +33,7 @@ std::optional<qint64> bindingProfileNumber(const QString& userId) {
 
 } // namespace
 
-UserDetailsStreamBinding::UserDetailsStreamBinding(UserDetailsStreamUser user, OrdersStreamPageRegistry* pages,
+UserDetailsStreamBinding::UserDetailsStreamBinding(UserDetailsStreamUser user, StreamPagesHold pages,
                                                    AccountStreamBroadcasts* broadcasts, QObject* parent)
     : QObject(parent), m_user(std::move(user)), m_pages(pages), m_broadcasts(broadcasts) {}
 
@@ -57,7 +57,7 @@ void UserDetailsStreamBinding::bindPositions(UserPositionBloc& bloc) {
             target->add(HandleUserWalletUpdatedStreamMessageEvent{message});
     };
     if (m_pages) {
-        OrdersStreamPageRegistry* pages = m_pages;
+        StreamPagesHold pages = m_pages;
         const quint64 positions = pages->userDetailsPositionsHandler.fill(onPosition);
         const quint64 wallet = pages->userDetailsPositionsWalletHandler.fill(onWallet);
         m_releases.push_back([pages, positions, wallet] {
@@ -81,7 +81,7 @@ void UserDetailsStreamBinding::bindTrades(UserTradesBloc& bloc) {
             target->add(HandleUserTradesStreamMessageEvent{message, user.authId, user.userName});
     };
     if (m_pages) {
-        OrdersStreamPageRegistry* pages = m_pages;
+        StreamPagesHold pages = m_pages;
         const quint64 token = pages->userDetailsTradesHandler.fill(onOrder);
         m_releases.push_back([pages, token] { pages->userDetailsTradesHandler.release(token); });
     }
@@ -97,7 +97,7 @@ void UserDetailsStreamBinding::bindPendingOrders(UserPendingOrderBloc& bloc) {
             target->add(HandleUserPendingOrderStreamMessageEvent{message, user.authId, user.userName});
     };
     if (m_pages) {
-        OrdersStreamPageRegistry* pages = m_pages;
+        StreamPagesHold pages = m_pages;
         const quint64 token = pages->userDetailsPendingOrdersHandler.fill(onOrder);
         m_releases.push_back([pages, token] { pages->userDetailsPendingOrdersHandler.release(token); });
     }
@@ -113,7 +113,7 @@ void UserDetailsStreamBinding::bindRejectionLog(UserRejectionLogBloc& bloc) {
             target->add(UpsertUserRejectionLogFromStreamEvent{message});
     };
     if (m_pages) {
-        OrdersStreamPageRegistry* pages = m_pages;
+        StreamPagesHold pages = m_pages;
         const quint64 token = pages->userDetailsRejectionLogHandler.fill(onRejection);
         m_releases.push_back([pages, token] { pages->userDetailsRejectionLogHandler.release(token); });
     }
@@ -135,7 +135,7 @@ void UserDetailsStreamBinding::bindCredit(UserCreditBloc& bloc) {
             target->add(ApplyWalletUpdatedToUserCreditEvent{message});
     };
     if (m_pages) {
-        OrdersStreamPageRegistry* pages = m_pages;
+        StreamPagesHold pages = m_pages;
         const quint64 token = pages->userDetailsCreditHandler.fill(onCredit);
         m_releases.push_back([pages, token] { pages->userDetailsCreditHandler.release(token); });
     }

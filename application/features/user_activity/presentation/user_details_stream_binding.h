@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -11,7 +13,6 @@
 namespace brakenvale {
 
 class AccountStreamBroadcasts;
-class OrdersStreamPageRegistry;
 class UserCreditBloc;
 class UserPendingOrderBloc;
 class UserPositionBloc;
@@ -33,7 +34,7 @@ struct UserDetailsStreamUser {
 class UserDetailsStreamBinding : public QObject {
     Q_OBJECT
 public:
-    UserDetailsStreamBinding(UserDetailsStreamUser user, OrdersStreamPageRegistry* pages,
+    UserDetailsStreamBinding(UserDetailsStreamUser user, StreamPagesHold pages,
                              AccountStreamBroadcasts* broadcasts, QObject* parent = nullptr);
     ~UserDetailsStreamBinding() override;
 
@@ -46,7 +47,7 @@ public:
 
 private:
     UserDetailsStreamUser m_user;
-    OrdersStreamPageRegistry* m_pages; // outlives the dialogs: one per engine
+    StreamPagesHold m_pages;
 
     QPointer<AccountStreamBroadcasts> m_broadcasts;
     std::vector<std::function<void()>> m_releases;

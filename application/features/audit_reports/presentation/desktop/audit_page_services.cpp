@@ -56,7 +56,7 @@ AuditPageServices auditPageServices(ServiceRegistry& sl) {
     if (auto options = auditOptional<BookFilterOptions>(sl))
         out.filterOptions = options.get();
     if (auto pages = auditOptional<OrdersStreamPageRegistry>(sl))
-        out.streamPages = pages.get();
+        out.streamPages = pages;
     if (auto broadcasts = auditOptional<AccountStreamBroadcasts>(sl))
         out.broadcasts = broadcasts.get();
     if (auto pages = auditOptional<trade_settings::GetTradeSettings>(sl))

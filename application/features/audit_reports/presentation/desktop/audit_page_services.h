@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "core/errors/result.h"
 #include "core/state/paged_list_loader.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
@@ -24,7 +25,6 @@ class Api;
 class ListScreenCore;
 class ApiType;
 class BookFilterOptions;
-class OrdersStreamPageRegistry;
 class RequestLayer;
 class ServiceRegistry;
 class TableExportService;
@@ -39,7 +39,7 @@ struct AuditPageServices {
     std::shared_ptr<ExchangeSymbolFilterReads> exchanges;
     TableExportService* exporter = nullptr;
     BookFilterOptions* filterOptions = nullptr;
-    OrdersStreamPageRegistry* streamPages = nullptr;
+    StreamPagesHold streamPages;
     AccountStreamBroadcasts* broadcasts = nullptr;
     // One page (from 1) of the trade settings as (exchange name, exchange id) pairs; none
     // without the trade settings feature.

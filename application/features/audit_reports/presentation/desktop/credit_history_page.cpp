@@ -245,7 +245,7 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
     o.exportText = [](const CreditHistory& r, const ViewTableColumn& c) {
         return CreditHistoryReportView::exportText(r, c.id);
     };
-    OrdersStreamPageRegistry* pages = state->services.streamPages;
+    StreamPagesHold pages = state->services.streamPages;
     QPointer<AccountStreamBroadcasts> broadcasts(state->services.broadcasts);
     o.subscribe = [weak, pages, broadcasts](std::function<void(LiveChange<CreditHistory>)> deliver) {
         const auto onCredit = [weak, deliver](const WalletCreditStreamMessage& message) {

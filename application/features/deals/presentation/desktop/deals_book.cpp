@@ -159,7 +159,7 @@ DealsBook::DealsBook(DealsBookContext context, QWidget* parent) : QWidget(parent
         const DealsFilters f = dealsFiltersOf(filters, today());
         return DealsBookRules::passes(d, f, false) && DealsBookRules::inRange(d, f.startDate, f.endDate, today());
     };
-    if (OrdersStreamPageRegistry* pages = m_context.pages) {
+    if (StreamPagesHold pages = m_context.pages) {
         o.subscribe = [self, pages](std::function<void(LiveChange<Deal>)> deliver) {
             if (self)
                 self->m_deliver = deliver;

@@ -137,7 +137,7 @@ DeletedTradesBook::DeletedTradesBook(DeletedTradesBookContext context, QWidget* 
     o.matches = [today](const DeletedTrade& row, const ScreenFilters& filters) {
         return DeletedTradeRules::passesLive(row, deletedTradeFiltersOf(filters, today()));
     };
-    if (OrdersStreamPageRegistry* pages = m_context.pages) {
+    if (StreamPagesHold pages = m_context.pages) {
         QPointer<DeletedTradesBook> self(this);
         o.subscribe = [self, pages](std::function<void(LiveChange<DeletedTrade>)> deliver) {
             if (self)

@@ -210,7 +210,7 @@ RejectionLogPage::RejectionLogPage(RejectionLogPageContext context, QWidget* par
         return rejectionPasses(row, filters, clampedDays(filters.from, filters.to, self->today()));
     };
     QPointer<RejectionLogPage> page(this);
-    OrdersStreamPageRegistry* pages = m_context.pages;
+    StreamPagesHold pages = m_context.pages;
     AccountStreamBroadcasts* broadcasts = m_context.broadcasts;
     o.subscribe = [page, pages, broadcasts](std::function<void(LiveChange<RejectionLogModel>)> deliver) {
         if (page)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/widgets/desktop/screens/book_screen.h"
 #include "features/account_stream/domain/account_stream_records.h"
@@ -18,14 +19,13 @@ namespace brakenvale {
 class AccountStreamBroadcasts;
 class BookFilterOptions;
 class CancelledOrdersBookMaker;
-class OrdersStreamPageRegistry;
 class RejectionLogRemoteSource;
 class TableExportService;
 struct RejectionLogStreamMessage;
 
 struct RejectionLogPageContext {
     RejectionLogRemoteSource* source = nullptr;
-    OrdersStreamPageRegistry* pages = nullptr;     // none: no registry slot
+    StreamPagesHold pages;    // none: no registry slot
     AccountStreamBroadcasts* broadcasts = nullptr; // none: no broadcast stream
     CancelledOrdersBookMaker* cancelled = nullptr; // none: no "Cancel Order" tab
     TableExportService* exporter = nullptr;
