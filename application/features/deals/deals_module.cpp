@@ -75,8 +75,9 @@ public:
             DealsRepository* deals = sl->get<DealsRepository>().get();
             DealsBookContext context;
             context.deals = deals;
-            context.pages =
-                sl->isRegistered<OrdersStreamPageRegistry>() ? StreamPagesHold(sl->get<OrdersStreamPageRegistry>()) : StreamPagesHold();
+            context.pages = sl->isRegistered<OrdersStreamPageRegistry>()
+                                ? StreamPagesHold(sl->get<OrdersStreamPageRegistry>())
+                                : StreamPagesHold();
             context.isClient = [role] { return UserRoles::isClientSessionRole(role()); };
             context.isAdminLike = [role] {
                 const QString r = role();

@@ -32,8 +32,9 @@ public:
             };
             DeletedTradesBookContext context;
             context.orders = sl->get<OrdersRepository>().get();
-            context.pages =
-                sl->isRegistered<OrdersStreamPageRegistry>() ? StreamPagesHold(sl->get<OrdersStreamPageRegistry>()) : StreamPagesHold();
+            context.pages = sl->isRegistered<OrdersStreamPageRegistry>()
+                                ? StreamPagesHold(sl->get<OrdersStreamPageRegistry>())
+                                : StreamPagesHold();
             context.isClient = [role] { return UserRoles::isClientSessionRole(role()); };
             context.isAdministrator = [role] { return UserRoles::isAdminOrSuperAdminSessionRole(role()); };
             // The window's one local export service, made when a page first needs it.

@@ -42,7 +42,8 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
     ShellSession* session = shell ? shell->session : nullptr;
     OrderBooksContext context;
     context.orders = sl.get<OrdersRepository>().get();
-    context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? StreamPagesHold(sl.get<OrdersStreamPageRegistry>()) : StreamPagesHold();
+    context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? StreamPagesHold(sl.get<OrdersStreamPageRegistry>())
+                                                                : StreamPagesHold();
     context.isClient = [session] { return sessionIsClient(session); };
     context.spreadAware = [session] { return sessionSeesSpread(session); };
     context.isAdmin = [session] { return sessionSeesSpread(session); };

@@ -69,7 +69,8 @@ TradesBookContext tradesContextOf(ServiceRegistry& sl) {
     ShellSession* session = shell ? shell->session : nullptr;
     TradesBookContext context;
     context.orders = sl.get<OrdersRepository>().get();
-    context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? StreamPagesHold(sl.get<OrdersStreamPageRegistry>()) : StreamPagesHold();
+    context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? StreamPagesHold(sl.get<OrdersStreamPageRegistry>())
+                                                                : StreamPagesHold();
     context.signedIn = [session] { return session && session->view().signedIn; };
     // The trades book's days are the machine's local days, like its times.
     context.today = [] { return QDate::currentDate(); };

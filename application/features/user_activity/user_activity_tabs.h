@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "core/errors/result.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/user_activity/domain/user_order_tabs.h"
 #include "features/user_activity/presentation/user_details_stream_binding.h"
 

@@ -34,8 +34,8 @@ struct UserDetailsStreamUser {
 class UserDetailsStreamBinding : public QObject {
     Q_OBJECT
 public:
-    UserDetailsStreamBinding(UserDetailsStreamUser user, StreamPagesHold pages,
-                             AccountStreamBroadcasts* broadcasts, QObject* parent = nullptr);
+    UserDetailsStreamBinding(UserDetailsStreamUser user, StreamPagesHold pages, AccountStreamBroadcasts* broadcasts,
+                             QObject* parent = nullptr);
     ~UserDetailsStreamBinding() override;
 
     void bindPositions(UserPositionBloc& bloc);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "core/errors/result.h"
 #include "core/state/paged_list_loader.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 
 #include <QCoroTask>
 #include <QPointer>

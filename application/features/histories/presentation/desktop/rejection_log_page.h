@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/widgets/desktop/screens/book_screen.h"
 #include "features/account_stream/domain/account_stream_records.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +25,7 @@ struct RejectionLogStreamMessage;
 
 struct RejectionLogPageContext {
     RejectionLogRemoteSource* source = nullptr;
-    StreamPagesHold pages;    // none: no registry slot
+    StreamPagesHold pages;                         // none: no registry slot
     AccountStreamBroadcasts* broadcasts = nullptr; // none: no broadcast stream
     CancelledOrdersBookMaker* cancelled = nullptr; // none: no "Cancel Order" tab
     TableExportService* exporter = nullptr;
