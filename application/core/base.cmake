@@ -64,6 +64,8 @@ brakenvale_add_library(core_base
         utils/symbol_match.cpp
         utils/process_signals.h
         utils/process_signals.cpp
+        state/holder_pause.h
+        state/holder_pause.cpp
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so

@@ -1,4 +1,7 @@
 #include "core/state/cubit.h"
+#include "core/state/holder_pause.h"
+
+#include "tests/support/run_task.h"
 
 #include <QSignalSpy>
 
@@ -31,6 +34,26 @@ TEST(Cubit, EmitsOnlyChangesAndNothingAfterClose) {
     cubit.emitState(CounterState{9, "nine"});
     EXPECT_EQ(cubit.state().value, 2);
     EXPECT_EQ(spy.count(), 2);
+}
+
+// A poll's pause ends when its holder closes or goes, not an hour later.
+TEST(Cubit, APauseEndsWhenItsHolderClosesOrGoes) {
+    using namespace std::chrono_literals;
+    for (const bool destroy : {false, true}) {
+        auto cubit = std::make_unique<Cubit<CounterState>>(CounterState{});
+        bool woke = false;
+        auto pause = [&woke](StateHolder* holder) -> QCoro::Task<> {
+            co_await pauseWhileOpen(holder, std::chrono::hours(1));
+            woke = true;
+        };
+        auto running = pause(cubit.get());
+        EXPECT_FALSE(woke);
+        if (destroy)
+            cubit.reset();
+        else
+            cubit->close();
+        EXPECT_TRUE(test::waitUntil([&] { return woke; }, 2s)) << (destroy ? "destroyed" : "closed");
+    }
 }
 
 } // namespace

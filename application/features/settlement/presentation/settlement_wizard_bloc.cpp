@@ -1,10 +1,10 @@
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 
 #include "core/network/api_type.h"
+#include "core/state/holder_pause.h"
 #include "core/utils/date_filter_defaults.h"
 #include "features/settlement/domain/next_period_start.h"
 
-#include <QCoroTimer>
 
 #include <algorithm>
 #include <vector>
@@ -468,7 +468,7 @@ QCoro::Task<> SettlementWizardBloc::follow(qint64 runId, Emit emit) {
     const QDateTime began = now();
     std::optional<QString> lastError;
     while (true) {
-        co_await QCoro::sleepFor(interval);
+        co_await pauseWhileOpen(this, interval);
         if (!emit.isActive())
             co_return;
         if (began.msecsTo(now()) >= limit.count()) {
