@@ -5,7 +5,6 @@
 #include "core/utils/date_filter_defaults.h"
 #include "features/settlement/domain/next_period_start.h"
 
-
 #include <algorithm>
 #include <vector>
 
