@@ -139,10 +139,15 @@ function(brakenvale_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE brakenvale_options test_support ${ARG_DEPENDS})
     _brakenvale_test_compile_setup(${name})
+    # A test's limit is a bound against a hang; the instrumented build gets a wider one.
+    set(timeout 120)
+    if(BRAKENVALE_SANITIZE)
+        set(timeout 900)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # brakenvale_add_benchmark(name SOURCES ... [DEPENDS ...])

@@ -12,6 +12,11 @@ if(TARGET app AND TARGET host_lib)
         journeys/journey_harness.cpp)
     target_link_libraries(journey_support PUBLIC brakenvale_options test_support app host_lib sandbox)
     _brakenvale_test_compile_setup(journey_support)
+    # The instrumented build runs many times slower than the shipped one: the UI-thread watch,
+    # which holds the shipped program to its speed, does not judge it.
+    if(BRAKENVALE_SANITIZE)
+        target_compile_definitions(journey_support PRIVATE BRAKENVALE_SANITIZED=1)
+    endif()
 
     # Trading from the market watch and the users' own screens.
     brakenvale_add_test(journey_trading_users_test

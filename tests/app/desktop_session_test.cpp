@@ -867,7 +867,7 @@ TEST_P(SessionScopeWalkTest, NothingOfOneSessionReachesTheNext) {
     EXPECT_EQ(sl.scopeViolations().join("; ").toStdString(), "") << "an application service holding a session one";
     useToken(tokens[0]);
     ASSERT_TRUE(signOut());
-    waitUntil([&] { return sl.liveSessionObjects() == 0; });
+    waitUntil([&] { return sl.liveSessionObjects() == 0; }, std::chrono::seconds(30));
     EXPECT_EQ(sl.liveSessionObjectNames().join(", ").toStdString(), "");
 }
 

@@ -35,6 +35,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -231,6 +232,10 @@ private:
         if (m_paused ||
             !((late > kBusyLimitNs && busy > kBusyLimitNs) || (late > kWaitLimitNs && waiting > kWaitLimitNs)))
             return;
+#ifdef BRAKENVALE_SANITIZED
+        // The instrumented build is many times slower: the budget is the shipped program's.
+        return;
+#endif
         ADD_FAILURE() << "the UI thread served its event loop " << late / 1'000'000 << " ms late (" << busy / 1'000'000
                       << " ms of its own time, " << waiting / 1'000'000 << " ms waiting on something, "
                       << queued / 1'000'000 << " ms ready without a core); " << where(since, wall).toStdString();
@@ -666,6 +671,12 @@ void JourneyTest::endProgram() {
     }
     m_root = nullptr;
     m_host.host.reset();
+    // What still waited on the engine (a socket's close, a poll's pause) was settled as the
+    // engine went and resumes from the event loop: it ends here, not past the end of the test.
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 QString JourneyTest::openRoute(const QString& name) {

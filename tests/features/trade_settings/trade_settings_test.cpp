@@ -570,7 +570,8 @@ protected:
     }
     template <class T>
     Result<T> await(QCoro::Task<Result<T>> task) {
-        auto result = runTask(std::move(task));
+        // A bound against a hang only: a walk of 200 symbol pages takes a while on a slow build.
+        auto result = runTask(std::move(task), std::chrono::seconds(60));
         return result ? *result : Result<T>(ServerFailure(QStringLiteral("timed out")));
     }
 
