@@ -65,9 +65,10 @@ void pnlAdd(PnlRowFigures& row, const LedgerPosition& p, const UserDirectory& di
 }
 
 // The open period's positions of `scope`, by profile.
-QHash<int, QList<LedgerPosition>> pnlLedgerOf(SandboxServer& server, const QSet<int>& scope) {
+QHash<int, QList<LedgerPosition>> pnlLedgerOf(SandboxServer& server, const QSet<int>& scope,
+                                              const std::function<bool(const EngineOrder&)>& fills = {}) {
     QHash<int, QList<LedgerPosition>> out;
-    for (const LedgerPosition& p : ledgerOpenPeriod(server, [&scope](int id) { return scope.contains(id); }))
+    for (const LedgerPosition& p : ledgerOpenPeriod(server, [&scope](int id) { return scope.contains(id); }, fills))
         out[p.profileId].append(p);
     return out;
 }
@@ -426,7 +427,16 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
         std::sort(ids.begin(), ids.end());
     }
     TradingEngine* engine = TradingEngine::of(server);
-    const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(server, QSet<int>(ids.cbegin(), ids.cend()));
+    // "from" and "to" (yyyy-MM-dd, India days, either may be left out) keep the fills of those days.
+    const QDate firstDay = QDate::fromString(request.query.queryItemValue(QStringLiteral("from")), Qt::ISODate);
+    const QDate lastDay = QDate::fromString(request.query.queryItemValue(QStringLiteral("to")), Qt::ISODate);
+    const auto inRange = [firstDay, lastDay](const EngineOrder& order) {
+        const QDate day = order.filledAt.toOffsetFromUtc(19'800).date();
+        return (!firstDay.isValid() || day >= firstDay) && (!lastDay.isValid() || day <= lastDay);
+    };
+    const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(
+        server, QSet<int>(ids.cbegin(), ids.cend()),
+        firstDay.isValid() || lastDay.isValid() ? std::function<bool(const EngineOrder&)>(inRange) : nullptr);
     QJsonArray all;
     for (int id : std::as_const(ids)) {
         const DirectoryUser* user = directory->byId(id);
