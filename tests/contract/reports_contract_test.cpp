@@ -22,7 +22,7 @@
 #include "sandbox/ledger.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
-#include "tests/contract/back_office_contract_rows.h"
+#include "tests/contract/contract_table.h"
 
 #include <QJsonArray>
 
