@@ -119,7 +119,6 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/login (a code asked)",
          .method = "POST",
          .call = sends("POST", [](const Api& api) { return api.login(); }, [](ContractFixture&) { return AuthRequest::login("device-1", "otpclient123", 1, "otpclient"); }),
-         .replyUnread = {"success: a code asked is known by its token, whatever the flag"},
          .reads = pure(signInReading),
          .user = {},
          .holds = ContractSides::reply},
@@ -139,7 +138,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/logout",
          .method = "POST",
          .call = sends("POST", [](const Api& api) { return api.logout(); }, [](ContractFixture&) { return QJsonObject{}; }),
-         .replyUnread = {"success: a sign-out ends the session whatever the server says"},
+         .replyUnread = {kWriteMessage, "success: a sign-out ends the session whatever the server says"},
          .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLogoutReply(200, v); }),
          .user = "client",
          .holds = ContractSides::reply},
@@ -160,6 +159,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /auth/mfa/totp",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.mfaTotpStatus(); }),
+         .replyUnread = {kReadMessage},
          .reads = through<MfaTotpRemoteDataSourceImpl>("/auth/mfa/totp",
                                                        [](MfaTotpRemoteDataSourceImpl& s) { return s.getStatus(); }),
          .user = "otpclient",
@@ -167,6 +167,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/mfa/totp/enroll",
          .method = "POST",
          .call = sends("POST", [](const Api& api) { return api.mfaTotpEnroll(); }, [](ContractFixture&) { return QJsonObject{}; }),
+         .replyUnread = {kWriteMessage},
          .reads = through<MfaTotpRemoteDataSourceImpl>(
              "/auth/mfa/totp/enroll", [](MfaTotpRemoteDataSourceImpl& s) { return s.enroll(); }, "POST"),
          .user = "client",
@@ -193,7 +194,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /auth/login-history",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.loginHistory(1, 20, 5); }),
-         .replyUnread = {"data.records[].user.id: the history names a sign-in's user by its name"},
+         .replyUnread = {kReadMessage, "data.records[].user.id: the history names a sign-in's user by its name"},
          .prepare = signedInTwice,
          .reads = through<LoginHistoryRemoteSource>(
              "/auth/login-history", [](LoginHistoryRemoteSource& s) { return s.getLoginHistory(1, 20, 5); }),
@@ -202,7 +203,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /auth/active-sessions",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.activeSessions(5); }),
-         .replyUnread = {"data.sessions[].user.id: the page names a session's user by its name"},
+         .replyUnread = {kReadMessage, "data.sessions[].user.id: the page names a session's user by its name"},
          .prepare = signedInTwice,
          .reads = through<LoginHistoryRemoteSource>("/auth/active-sessions",
                                                     [](LoginHistoryRemoteSource& s) { return s.getActiveSessions(5); }),
@@ -213,6 +214,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .call = sends("POST", [](const Api& api) { return api.logoutSession(); }, [](ContractFixture& t) {
                  return QJsonObject{{"session_ids", QJsonArray{t.made.value("session")}}};
              }),
+         .replyUnread = {kWriteMessage},
          .prepare = signedInTwice,
          .reads = through<LoginHistoryRemoteSource>(
              "/auth/logout-session", [](LoginHistoryRemoteSource& s) { return s.logoutSession(1); }, "POST"),
@@ -221,6 +223,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /users/me/details",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.usersMeDetails(); }),
+         .replyUnread = {kReadMessage},
          .reads = pure(
              [](const QJsonValue& v) { return SessionTriggerSettingsStore::readUserDetailsReply(200, v.toObject()); }),
          .user = "admin",
@@ -228,7 +231,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /users/me/watchlists",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.userWatchlistsList(); }),
-         .replyUnread = kOnePage,
+         .replyUnread = withMessage(kReadMessage, kOnePage),
          .prepare = watchlistMade,
          .reads = through<WatchlistRemoteDataSourceImpl>(
              "/users/me/watchlists", [](WatchlistRemoteDataSourceImpl& s) { return s.getWatchlists(); }),
@@ -239,6 +242,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .call = sends("POST", [](const Api& api) { return api.userWatchlists(); }, [](ContractFixture&) {
                  return QJsonObject{{"name", "Energy"}};
              }),
+         .replyUnread = {kWriteMessage},
          .reads = through<WatchlistRemoteDataSourceImpl>(
              "/users/me/watchlists", [](WatchlistRemoteDataSourceImpl& s) { return s.createWatchlist("Energy"); },
              "POST"),
@@ -247,7 +251,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /users/me/watchlists/{id}/symbols",
          .method = "GET",
          .call = sends("GET", [this](const Api& api) { return api.userWatchlistSymbolsList(madeText.value("watchlist"), 1); }),
-         .replyUnread = {"data.totalRecords: the rows are read until a page comes back short",
+         .replyUnread = {kReadMessage, "data.hasNextPage: a watchlist's symbols come on one page", "data.totalRecords: the rows are read until a page comes back short",
                     "data.records[].spread_is_active: a watchlist row takes no spread; the quote table applies it",
                     "data.records[].spread_pct: a watchlist row takes no spread; the quote table applies it",
                     "data.records[].use_floor_ceiling: a watchlist row takes no spread; the quote table applies it",
@@ -270,6 +274,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .call = sends("PUT", [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); }, [](ContractFixture&) {
                  return QJsonObject{{"name", "Bullion"}};
              }),
+         .replyUnread = {kWriteMessage},
          .prepare = watchlistMade,
          .reads = [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
@@ -282,6 +287,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "DELETE /users/me/watchlists/{id}",
          .method = "DELETE",
          .call = sends("DELETE", [this](const Api& api) { return api.userWatchlistDeleteById(madeText.value("watchlist").toLongLong()); }),
+         .replyUnread = {kWriteMessage},
          .prepare = watchlistMade,
          .reads = [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
@@ -294,6 +300,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /latest-version",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.latestVersion("windows"); }),
+         .replyUnread = {kReadMessage},
          .reads = through<LatestVersionRemoteDataSourceImpl>(
              "/latest-version", [](LatestVersionRemoteDataSourceImpl& s) { return s.fetchLatestVersion("windows"); }),
          .user = "client",
@@ -301,7 +308,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /notifications",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.notificationsList(1); }),
-         .replyUnread = {"data.hasNextPage: the page asks for the next one while a page comes back full"},
+         .replyUnread = {kReadMessage, "data.hasNextPage: the page asks for the next one while a page comes back full"},
          .reads = [](ContractFixture& t) {
                  return t.readThrough("GET", "/api/v1/notifications",
                                       [&t] { return fetchMarketWatchNotificationsPage(t.api(), t.endpoints, 1); });
@@ -351,6 +358,8 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .method = "POST",
          .call = sends("POST", [](const Api& api) { return api.demo(); }, [](ContractFixture&) { return AuthRequest::demo("device-7", "Mumbai"); }),
          .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t)); },
+         .requestUnread = {"device_location: left: the sandbox keeps no device of a demo session that a reply shows",
+                           "device_type: left: the sandbox keeps no device of a demo session that a reply shows"},
          .user = {},
          .holds = ContractSides::request},
         {.endpoint = "POST /auth/change-password",

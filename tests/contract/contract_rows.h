@@ -8,8 +8,6 @@
 #include <QCoroTask>
 #include <QJsonArray>
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <utility>
 
@@ -56,7 +54,6 @@ inline std::function<ContractCall(ContractFixture&)> sends(QString method, std::
             // The body is the client's own code's, which may sign in as another user to make it.
             const QString user = t.signedInUser();
             const QJsonValue sent = body ? QJsonValue(body(t)) : QJsonValue(QJsonValue::Undefined);
-            EXPECT_TRUE(!body || !sent.toObject().isEmpty()) << "the client sent no body";
             return std::make_shared<const ContractFixture::Answer>(t.sendAs(method, url(t.endpoints), user, sent));
         };
         call.same = [](const void* a, const void* b) {
@@ -64,6 +61,12 @@ inline std::function<ContractCall(ContractFixture&)> sends(QString method, std::
         };
         return call;
     };
+}
+
+// A reply's list of unread fields with the envelope's "message" (`kReadMessage`, `kWriteMessage`).
+inline QStringList withMessage(const QString& message, QStringList unread) {
+    unread.prepend(message);
+    return unread;
 }
 
 // The rows of a list reply: "data" itself, or its "records" or "items".

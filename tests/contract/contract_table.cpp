@@ -389,7 +389,7 @@ ContractFixture::Answer ContractFixture::send(const QString& method, const QStri
     return answer;
 }
 
-void ContractFixture::check(const ContractRow& row) {
+std::optional<QStringList> ContractFixture::check(const ContractRow& row) {
     SCOPED_TRACE(row.endpoint.toStdString());
     const bool holdsReply = row.holds != ContractSides::request;
     const bool holdsRequest = row.holds != ContractSides::reply;
@@ -408,16 +408,17 @@ void ContractFixture::check(const ContractRow& row) {
     const std::shared_ptr<const void> first = call.run();
     EXPECT_TRUE(first) << "the client's call did not end";
     if (!first)
-        return;
+        return std::nullopt;
     const std::optional<sandbox::SandboxRequest> sent = heldRequest(server().captured(), row, call.heldLast);
     EXPECT_TRUE(sent) << "the client sent no " << row.method.toStdString() << ' ' << row.path.toStdString();
     if (!sent)
-        return;
+        return std::nullopt;
     m_authorization = sent->header(QStringLiteral("authorization"));
 
     // The sandbox's reply through the client's reader.
     bool replyIsJson = false;
     const QJsonValue reply = parsedJson(sent->answeredBody, &replyIsJson);
+    std::optional<QStringList> replyUnread;
     if (holdsReply && replyIsJson) {
         if (row.holds == ContractSides::reply) {
             EXPECT_LT(sent->answeredStatus, 300) << sent->answeredBody.toStdString();
@@ -438,12 +439,12 @@ void ContractFixture::check(const ContractRow& row) {
             unread = contractUnreadLeaves(
                 reply, [&](const QJsonValue& variant) { return call.same(through(variant).get(), whole.get()); });
         }
-        compareWithListed(QStringLiteral("reply"), unread, row.replyUnread);
+        replyUnread = unread;
     } else if (holdsReply) {
         EXPECT_TRUE(row.replyUnread.isEmpty()) << "the reply is not JSON";
     }
     if (!holdsRequest)
-        return;
+        return replyUnread;
 
     // The client's request through the sandbox: a write, or a variant of one, on a fresh sandbox.
     bool bodyIsJson = false;
@@ -488,11 +489,43 @@ void ContractFixture::check(const ContractRow& row) {
             unread.append(u'?' + name);
     }
     compareWithListed(QStringLiteral("request"), unread, row.requestUnread);
+    return replyUnread;
 }
 
 void ContractFixture::checkAll(const QList<ContractRow>& rows) {
-    for (const ContractRow& row : rows)
-        check(row);
+    // The rows of one endpoint ("GET /admin/symbol (default symbols)" and its other readers) read
+    // its reply together: a field is unread when none of them reads it.
+    struct Endpoint {
+        std::optional<QStringList> unread;
+        QStringList listed;
+    };
+    QList<QPair<QString, Endpoint>> endpoints;
+    for (const ContractRow& row : rows) {
+        const QString key = row.endpoint.section(QStringLiteral(" ("), 0, 0);
+        auto at = std::find_if(endpoints.begin(), endpoints.end(), [&](const auto& e) { return e.first == key; });
+        if (at == endpoints.end()) {
+            endpoints.append({key, Endpoint{}});
+            at = endpoints.end() - 1;
+        }
+        const std::optional<QStringList> unread = check(row);
+        at->second.listed.append(row.replyUnread);
+        if (!unread)
+            continue;
+        if (!at->second.unread) {
+            at->second.unread = unread;
+        } else {
+            QStringList both;
+            for (const QString& path : *at->second.unread)
+                if (unread->contains(path))
+                    both.append(path);
+            at->second.unread = both;
+        }
+    }
+    for (const auto& [key, endpoint] : endpoints) {
+        SCOPED_TRACE(key.toStdString());
+        if (endpoint.unread)
+            compareWithListed(QStringLiteral("reply"), *endpoint.unread, endpoint.listed);
+    }
 }
 
 } // namespace brakenvale::test

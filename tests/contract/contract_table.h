@@ -166,7 +166,8 @@ public:
         };
     }
 
-    void check(const ContractRow& row);
+    // Checks the rows, each on a fresh sandbox: each row's request, and the reply of each endpoint
+    // as its rows read it together.
     void checkAll(const QList<ContractRow>& rows);
 
 protected:
@@ -175,6 +176,9 @@ protected:
 
 private:
     void freshSandbox();
+    // Checks the row's request; gives the reply's leaves the row's reader did not read (none when
+    // the row does not hold the reply, the exchange did not happen or the reply is not JSON).
+    std::optional<QStringList> check(const ContractRow& row);
 
     // The call's result, or nothing with `raised` set when the reader raised.
     template <class Call>

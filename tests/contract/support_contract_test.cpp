@@ -63,7 +63,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /surveillance/settings/type/{type}",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.surveillanceSettingsByType(firstTab().type); }),
-         .replyUnread = {"data.count: the page counts the settings it lists"},
+         .replyUnread = {kReadMessage, "data.count: the page counts the settings it lists"},
          .reads = through<SurveillanceSettingRemoteDataSourceImpl>("/surveillance/settings/type/" + firstTab().type,
                                                                    [](SurveillanceSettingRemoteDataSourceImpl& s) {
                                                                        return s.getSettingsByType(
@@ -76,6 +76,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
          .call = sends("GET", [](const Api& api) {
                  return api.surveillanceModuleAlerts(std::nullopt, {}, firstTab().type, 1, std::nullopt, {});
              }),
+         .replyUnread = {kReadMessage},
          .prepare = alertsRaised,
          .reads = through<SurveillanceAlertRemoteDataSourceImpl>(
              "/surveillance/modules/" + firstTab().type,
@@ -87,6 +88,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /surveillance/alerts",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.surveillanceAlertsInbox({}); }),
+         .replyUnread = {kReadMessage},
          .prepare = alertsRaised,
          .reads = through<SurveillanceAlertRemoteDataSourceImpl>(
              "/surveillance/alerts",
@@ -98,7 +100,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /surveillance/alerts/{id}/read",
          .method = "POST",
          .call = sends("POST", [this](const Api& api) { return api.surveillanceAlertRead(made.value("alert")); }, [](ContractFixture&) { return QJsonObject{}; }),
-         .replyUnread = {"data: the inbox marks its own row read"},
+         .replyUnread = {kWriteMessage},
          .prepare = alertsRaised,
          .reads = [](ContractFixture& t) {
                  const qint64 id = t.made.value("alert");
@@ -111,6 +113,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /surveillance/alerts/read-all",
          .method = "POST",
          .call = sends("POST", [](const Api& api) { return api.surveillanceAlertsReadAll(); }, [](ContractFixture&) { return QJsonObject{}; }),
+         .replyUnread = {kWriteMessage},
          .prepare = alertsRaised,
          .reads = through<SurveillanceAlertRemoteDataSourceImpl>(
              "/surveillance/alerts/read-all",
@@ -120,7 +123,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /support/contacts",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.supportContacts({}); }),
-         .replyUnread = {"data.totalRecordCount: the chat lists every contact it is given"},
+         .replyUnread = {kReadMessage, "data.totalRecordCount: the chat lists every contact it is given"},
          .prepare = chatted,
          .reads = through<SupportRemoteDataSourceImpl>(
              "/support/contacts", [](SupportRemoteDataSourceImpl& s) { return s.listContacts({}); }),
@@ -129,7 +132,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /support/conversations",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.supportConversationsList(); }),
-         .replyUnread = {"data.totalRecordCount: the chat lists every conversation it is given"},
+         .replyUnread = {kReadMessage, "data.totalRecordCount: the chat lists every conversation it is given"},
          .prepare = chatted,
          .reads = through<SupportRemoteDataSourceImpl>(
              "/support/conversations", [](SupportRemoteDataSourceImpl& s) { return s.listConversations(); }),
@@ -138,7 +141,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /support/conversations/{id}/messages",
          .method = "GET",
          .call = sends("GET", [this](const Api& api) { return api.supportConversationMessages(madeText.value("conversation")); }),
-         .replyUnread = {"data.totalRecordCount: the thread shows every message it is given",
+         .replyUnread = {kReadMessage, "data.totalRecordCount: the thread shows every message it is given",
                     "data.records[].conversation_id: the thread was asked by its conversation",
                     "data.records[].message_type: read; \"text\" is also the reader's default, so the row cannot show it",
                     "data.records[].status: read; the row's status is also the reader's default"},
@@ -226,6 +229,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /surveillance/settings",
          .method = "POST",
          .call = sends("POST", [](const Api& api) { return api.surveillanceSettingsSave(); }, settingSaved),
+         .replyUnread = {kWriteMessage},
          .reads = throughAs<SurveillanceSettingRemoteDataSourceImpl>(
              "admin", [](ContractFixture&) { return QStringLiteral("/surveillance/settings"); },
              [](ContractFixture&, SurveillanceSettingRemoteDataSourceImpl& s) {
@@ -239,6 +243,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
          .call = sends("POST", [this](const Api& api) { return api.surveillanceInvestigateAlert(made.value("alert")); }, [](ContractFixture&) {
                  return QJsonObject{{"investigateStatus", "RESOLVED"}, {"investigateComment", "same desk"}};
              }),
+         .replyUnread = {kWriteMessage},
          .prepare = alertsRaised,
          .reads = throughAs<SurveillanceAlertRemoteDataSourceImpl>(
              "admin",
@@ -256,6 +261,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
          .call = sends("POST", [](const Api& api) { return api.supportConversations(); }, [](ContractFixture&) {
                  return QJsonObject{{"peer_profile_id", 5}};
              }),
+         .replyUnread = {kWriteMessage},
          .reads = throughAs<SupportRemoteDataSourceImpl>(
              "admin", [](ContractFixture&) { return QStringLiteral("/support/conversations"); },
              [](ContractFixture&, SupportRemoteDataSourceImpl& s) { return s.openConversation(false, 5); }, "POST"),
@@ -269,7 +275,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
                                     {"peer_profile_id", 0},
                                     {"conversation_id", t.madeText.value("conversation")}};
              }),
-         .replyUnread = kWrittenMessageUnread,
+         .replyUnread = withMessage(kWriteMessage, kWrittenMessageUnread),
          .prepare = chatted,
          .reads = throughAs<SupportRemoteDataSourceImpl>(
              "client", [](ContractFixture&) { return QStringLiteral("/support/messages"); },
@@ -284,7 +290,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
          .call = sends("PATCH", [this](const Api& api) { return api.supportMessageById(madeText.value("message")); }, [](ContractFixture&) {
                  return QJsonObject{{"body", "Looking at it now"}};
              }),
-         .replyUnread = kWrittenMessageUnread,
+         .replyUnread = withMessage(kWriteMessage, kWrittenMessageUnread),
          .prepare = chatted,
          .reads = throughAs<SupportRemoteDataSourceImpl>(
              "admin", [](ContractFixture& t) -> QString { return "/support/messages/" + t.madeText.value("message"); },
@@ -297,7 +303,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
         {.endpoint = "DELETE /support/messages/{id}",
          .method = "DELETE",
          .call = sends("DELETE", [this](const Api& api) { return api.supportMessageById(madeText.value("message")); }),
-         .replyUnread = withDeleted(kWrittenMessageUnread),
+         .replyUnread = withMessage(kWriteMessage, withDeleted(kWrittenMessageUnread)),
          .prepare = chatted,
          .reads = throughAs<SupportRemoteDataSourceImpl>(
              "admin", [](ContractFixture& t) -> QString { return "/support/messages/" + t.madeText.value("message"); },
@@ -310,7 +316,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /support/conversations/{id}/read",
          .method = "POST",
          .call = sends("POST", [this](const Api& api) { return api.supportConversationRead(madeText.value("conversation")); }, [](ContractFixture&) { return QJsonObject{}; }),
-         .replyUnread = {"data: the chat marks its own rows read"},
+         .replyUnread = {kWriteMessage, "data.*: the chat marks its own rows read"},
          .prepare = chatted,
          .reads = throughAs<SupportRemoteDataSourceImpl>(
              "client",
@@ -329,6 +335,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
                  return QJsonObject{
                      {"profile_ids", QJsonArray{5, 6}}, {"message_type", "text"}, {"body", "Markets close early"}};
              }),
+         .replyUnread = {kWriteMessage},
          .reads = throughAs<SupportRemoteDataSourceImpl>(
              "admin", [](ContractFixture&) { return QStringLiteral("/support/messages/bulk"); },
              [](ContractFixture&, SupportRemoteDataSourceImpl& s) {
@@ -423,6 +430,7 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
                      });
              }),
          .kept = chatKept,
+         .requestUnread = {"up_to_message_id: read; what it marks carries only the time it was marked, which the comparison leaves out"},
          .prepare = chatted,
          .user = "client",
          .holds = ContractSides::request},

@@ -124,7 +124,6 @@ GetUserRejectionLogParams clientRejections() {
 const QStringList kRejectionUnread{
     "data.records[].created_at: the log shows when the order was refused",
     "data.records[].updated_at: a fallback of the refusal's time, which the sandbox sends",
-    "data.records[].lots: the log shows the quantity",
     "data.records[].parent_username: the log names the user only",
     "data.records[].profile_id: the log names the user",
     "data.records[].spread_pct: a refused order is quoted nowhere",
@@ -132,13 +131,6 @@ const QStringList kRejectionUnread{
     "data.records[].symbol_id: the log names the symbol by its text",
     "data.records[].time_in_force: a refused order stands for nothing"};
 
-// The user's rejection tab shows the lots besides the quantity.
-QStringList withRejectionUnread(QStringList more) {
-    for (const QString& listed : kRejectionUnread)
-        if (!listed.startsWith(QStringLiteral("data.records[].lots:")))
-            more.append(listed);
-    return more;
-}
 
 // The first symbol of the binary exchange.
 qint64 binarySymbolId() {
@@ -177,7 +169,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /orders",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.ordersList(OrdersListQuery{.pageSize = 100}); }),
-         .replyUnread = {"data.records[].symbol_id: the books name a symbol by its text",
+         .replyUnread = {kReadMessage, "data.records[].symbol_id: the books name a symbol by its text",
                     "data.records[].time_in_force: every order stands until it fills or is cancelled: no book shows it"},
          .prepare = clientTraded,
          .reads = through<OrdersRemoteDataSourceImpl>(
@@ -187,7 +179,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /orders/rejections (rejection log)",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.orderRejectionsList({}, {}, 1, 20, std::nullopt); }),
-         .replyUnread = kRejectionUnread,
+         .replyUnread = withMessage(kReadMessage, kRejectionUnread),
          .prepare = clientTraded,
          .reads = through<RejectionLogRemoteSource>("/orders/rejections",
                                                     [](RejectionLogRemoteSource& s) {
@@ -199,14 +191,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /orders/rejections (a user's rejections)",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.orderRejectionsList({}, {}, 1, 100, 5); }),
-         .replyUnread = withRejectionUnread({"data.hasNextPage: the tab reads pages until one comes back short",
-                                        "data.pageNumber: the tab counts its own pages",
-                                        "data.pageSize: the tab counts its own pages",
-                                        "data.totalRecordCount: the tab shows the rows it holds",
-                                        "data.records[].device_id: the user's tab shows no device",
-                                        "data.records[].device_type: the user's tab shows no device",
-                                        "data.records[].ip_address: the user's tab shows no device",
-                                        "data.records[].location: the user's tab shows no device"}),
+         .replyUnread = {kReadMessage},
          .prepare = clientTraded,
          .reads = through<UserRejectionLogDataSourceImpl>(
              "/orders/rejections",
@@ -216,7 +201,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /deals",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.dealsList(DealsListQuery{.ownDeals = true}); }),
-         .replyUnread = kDealsUnread,
+         .replyUnread = withMessage(kReadMessage, kDealsUnread),
          .prepare = clientTraded,
          .reads = through<DealsRemoteDataSourceImpl>(
              "/deals", [](DealsRemoteDataSourceImpl& s) { return s.getDealsPage(ownDeals()); }),
@@ -225,7 +210,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /admin/deals",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.dealsList(DealsListQuery{}); }),
-         .replyUnread = kDealsUnread,
+         .replyUnread = withMessage(kReadMessage, kDealsUnread) << "data.records[].lot: a field of the legacy record, whose lots the book reads from \"qty\"",
          .prepare = clientTraded,
          .reads = through<DealsRemoteDataSourceImpl>(
              "/admin/deals", [](DealsRemoteDataSourceImpl& s) { return s.getDealsPage(GetDealsPageParams{}); }),
@@ -234,7 +219,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /positions",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.positionsList(std::nullopt, 1, 100, std::nullopt, std::nullopt, {}); }),
-         .replyUnread = {"data.hasNextPage: the page asks for every open position at once",
+         .replyUnread = {kReadMessage, "data.hasNextPage: the page asks for every open position at once",
                     "data.records[].lot_size: lots come in their own field",
                     "data.records[].net_avg_price: a second name of the entry price",
                     "data.records[].net_qty: a fallback of \"net_quantity\", which the sandbox sends",
@@ -248,6 +233,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /positions/summary",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.positionsSummary(std::nullopt, {}); }),
+         .replyUnread = {kReadMessage},
          .prepare = clientTraded,
          .reads = through<PositionsRemoteDataSourceImpl>(
              "/positions/summary", [](PositionsRemoteDataSourceImpl& s) { return s.fetchPositionSummary(); }),
@@ -265,7 +251,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /wallet/balance",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.walletBalance(); }),
-         .replyUnread = {"data.credit_balance: the binary screens show equity; the credit is the margin summary's"},
+         .replyUnread = {kReadMessage, "data.credit_balance: the binary screens show equity; the credit is the margin summary's"},
          .prepare = clientTraded,
          .reads = through<TradeWalletRepositoryImpl>("/wallet/balance",
                                                      [](TradeWalletRepositoryImpl& s) { return s.getWalletBalance(); }),
@@ -274,7 +260,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /wallet/margin-summary",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.walletMarginSummary(); }),
-         .replyUnread = {"data.equity: the wallet balance's figure",
+         .replyUnread = {kReadMessage, "data.equity: the wallet balance's figure",
                     "data.free_margin: the ticket shows the available margin",
                     "data.profile_id: the signed-in user's own wallet"},
          .prepare = clientTraded,
@@ -285,7 +271,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /wallet/margin-history",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.walletMarginHistory({}, 1, {}); }),
-         .replyUnread = {"data.pageSize: always 20, as the dialog asks",
+         .replyUnread = {kReadMessage, "data.pageSize: always 20, as the dialog asks",
                     "data.records[].price: the dialog shows the margin a movement used, not its order's price",
                     "data.records[].side: the dialog shows the margin a movement used, not its order's side"},
          .prepare = clientTraded,
@@ -297,8 +283,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /wallet/transactions (a user's credit)",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.walletTransactions(1, 20, 5, {}); }),
-         .replyUnread = {"data.records[].parent_user_name: the user's own credit tab",
-                    "data.records[].user_name: the user's own credit tab"},
+         .replyUnread = {kReadMessage},
          .prepare = clientCredited,
          .reads = through<UserWalletRemoteDataSourceImpl>(
              "/wallet/transactions", [](UserWalletRemoteDataSourceImpl& s) { return s.fetchTransactions(1, 5); }),
@@ -307,12 +292,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /wallet/transactions (credit history)",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.walletTransactions(1, 100, std::nullopt, {}); }),
-         .replyUnread = {"data.pageSize: the report counts its own pages",
-                    "data.records[].amount: the report shows the signed amount",
-                    "data.records[].credit_book: the report lists both books alike",
-                    "data.records[].from_profile_id: the report names the users",
-                    "data.records[].to_profile_id: the report names the users",
-                    "data.records[].type: a fallback of \"display_type\", which the sandbox sends"},
+         .replyUnread = {kReadMessage},
          .prepare = clientCredited,
          .reads = through<CreditHistoryRemoteDataSource>("/wallet/transactions",
                                                          [](CreditHistoryRemoteDataSource& s) {
@@ -324,12 +304,14 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /binary/timeframes",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.binaryTimeframes(1); }),
+         .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::timeframesPage(v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "GET /binary/trades",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.binaryTradesList({}, 1, {}, {}); }),
+         .replyUnread = {kReadMessage},
          .prepare = binaryTraded,
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::tradesPage(v, std::nullopt, 1); }),
          .user = "client",
@@ -337,12 +319,14 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /binary/pl-shares/our",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.binaryPlSharesOur(); }),
+         .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return BinaryChildrenPnlRemoteDataSource::readOurShareReply(v); }),
          .user = "master",
          .holds = ContractSides::reply},
         {.endpoint = "GET /admin/binary/trades",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.adminBinaryTrades({}, 1, {}); }),
+         .replyUnread = {kReadMessage},
          .prepare = binarySettled,
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::adminTradesPage(v); }),
          .user = "admin",
@@ -350,6 +334,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /admin/binary/price-steer",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.adminBinaryPriceSteer(); }),
+         .replyUnread = {kReadMessage},
          .reads = through<operations::BinaryPriceSteerRepository>(
              "/admin/binary/price-steer",
              [](operations::BinaryPriceSteerRepository& s) { return s.getPriceSteers(); }),
@@ -358,7 +343,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /deals/{id}",
          .method = "GET",
          .call = sends("GET", [this](const Api& api) { return api.dealDetail(made.value("deal")); }),
-         .replyUnread = kDealDetailUnread,
+         .replyUnread = withMessage(kReadMessage, kDealDetailUnread),
          .prepare = dealMade,
          .reads = [](ContractFixture& t) {
                  const qint64 id = t.made.value("deal");
@@ -374,6 +359,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
                  return api.marketCandles(
                      MarketCandlesQuery{.interval = chartIntervalFor(60'000), .limit = 120, .symbol = "GOLD"});
              }),
+         .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return chart_readers::candlesPage(v); }),
          .user = "client",
          .holds = ContractSides::reply},
@@ -383,55 +369,56 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
                  return api.marketCandles(
                      MarketCandlesQuery{.interval = chartIntervalFor(60'000), .limit = 100, .symbol = "GOLD"});
              }),
+         .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return readIntradayCandles(v.toObject(), 1, std::nullopt); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "GET /market/ticks (chart)",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.marketTicks(ticksFrom(), "GOLD", ticksTo(), {.limit = 200}); }),
-         .replyUnread = {"data.candle_ticks[].ask: the chart builds its candles from the last price",
-                    "data.candle_ticks[].bid: the chart builds its candles from the last price",
-                    "data.candle_ticks[].symbol: the chart asked for one symbol",
-                    "data.pagination: the chart asks for one span with a limit"},
+         .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return chart_readers::ticksReply(v, 60'000); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "GET /market/ticks (intraday history)",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.marketTicks(ticksFrom(), "GOLD", ticksTo(), {}); }),
-         .replyUnread = {"data.pagination: the history pages by the rows a page holds"},
+         .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return readIntradayTicks(v.toObject(), 1); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "GET /market/chart/history",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.marketChartHistory(0, chartResolutionFor(60'000), "GOLD", 0); }),
+         .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return chart_readers::historyReply(v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "GET /market/chart/resolve",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.marketChartResolve("NIFTY"); }),
+         .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return chart_readers::resolveReply(v, "NIFTY"); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "POST /binary/trades",
          .method = "POST",
          .call = sends("POST", [](const Api& api) { return api.binaryTrades(); }, [](ContractFixture&) { return binaryTicket(); }),
+         .replyUnread = {kWriteMessage},
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::placedTrade(v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "POST /wallet/transfer-credit",
          .method = "POST",
          .call = sends("POST", [](const Api& api) { return api.walletTransferCredit(); }, [](ContractFixture&) { return creditEntry("FUTURES").body; }),
-         .replyUnread = {"data: the form shows the server's word; the credit list is read again"},
+         .replyUnread = {"data.*: the form shows the server's word; the credit list is read again"},
          .reads = pure([](const QJsonValue& v) { return readUserCreditWriteReply(v, true, "Credit added."); }),
          .user = "admin",
          .holds = ContractSides::reply},
         {.endpoint = "POST /admin/manual-trades",
          .method = "POST",
          .call = sends("POST", [](const Api& api) { return api.adminManualTrades(); }, [](ContractFixture&) { return manualTrade().toJson(); }),
-         .replyUnread = {"data: the form shows the server's word; the books are read again"},
+         .replyUnread = {"data.*: the form shows the server's word; the books are read again"},
          .reads = through<ManualTradeRemoteDataSourceImpl>(
              "/admin/manual-trades",
              [](ManualTradeRemoteDataSourceImpl& s) { return s.placeManualTrade(PlaceManualTradeParams{}); }, "POST"),
@@ -442,7 +429,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .call = sends("PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); }, [](ContractFixture&) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
              }),
-         .replyUnread = {"data: the dialog shows the server's word; the books are read again"},
+         .replyUnread = {"data.*: the dialog shows the server's word; the books are read again"},
          .prepare = clientTraded,
          .reads = [](ContractFixture& t) {
                  const qint64 id = t.made.value("pending");
@@ -477,9 +464,6 @@ QJsonObject sentBy(ContractFixture& t, const QString& method, const QString& pat
     return t.lastBodySent(method, QStringLiteral("/api/v1") + path);
 }
 
-// A pending order keeps its type when modified; only "MARKET" (fill it now) is acted on.
-const QStringList kTypeKept{"order_type: a modified pending order keeps its type"};
-
 TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
     const QList<ContractRow> rows{
         {.endpoint = "PATCH /orders/{id}",
@@ -488,7 +472,6 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
              }),
          .kept = clientBooks,
-         .requestUnread = kTypeKept,
          .prepare = clientTraded,
          .user = "admin",
          .holds = ContractSides::request},
@@ -498,7 +481,6 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("SL"), QString(), "1", "1200");
              }),
          .kept = clientBooks,
-         .requestUnread = kTypeKept,
          .prepare = clientTraded,
          .user = "admin",
          .holds = ContractSides::request},
@@ -586,6 +568,8 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .method = "POST",
          .call = sends("POST", [](const Api& api) { return api.adminManualTrades(); }, [](ContractFixture&) { return manualTrade().toJson(); }),
          .kept = clientBooks,
+         .requestUnread = {"is_brokerage_calculated: left: the sandbox checks a manual trade and answers it without booking it, and checks not this",
+                           "remark: left: the sandbox checks a manual trade and answers it without booking it, and checks not this"},
          .user = "admin",
          .holds = ContractSides::request},
         {.endpoint = "POST /binary/trades",
