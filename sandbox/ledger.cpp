@@ -230,7 +230,9 @@ QList<LedgerPosition> ledgerOpenPeriod(SandboxServer& server, const std::functio
     const LedgerSettlements& settled = ledgerSettlements(server);
     return ledgerReplay(
         server, settled.carried,
-        [&settled, &fills](const EngineOrder& o) { return !settled.settledOrders.contains(o.id) && (!fills || fills(o)); },
+        [&settled, &fills](const EngineOrder& o) {
+            return !settled.settledOrders.contains(o.id) && (!fills || fills(o));
+        },
         within);
 }
 

@@ -296,12 +296,13 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 QString name = QString(client.firstName + u' ' + client.lastName).trimmed();
                 if (name.isEmpty())
                     name = client.displayName.isEmpty() ? client.userName : client.displayName;
-                records.append(QJsonObject{{"client_profile_id", client.id},
-                                           {"client_name", name},
-                                           {"first_name", client.firstName},
-                                           {"last_name", client.lastName},
-                                           {"username", client.userName},
-                                           {"introducer_fee", sandboxBrokerClientFee(server, *broker, client.id, period)}});
+                records.append(
+                    QJsonObject{{"client_profile_id", client.id},
+                                {"client_name", name},
+                                {"first_name", client.firstName},
+                                {"last_name", client.lastName},
+                                {"username", client.userName},
+                                {"introducer_fee", sandboxBrokerClientFee(server, *broker, client.id, period)}});
             }
             return SandboxReply::ok(QJsonObject{{"records", records},
                                                 {"broker_profile_id", broker->id},

@@ -28,8 +28,7 @@ struct BrokerFeeLine {
 QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const DirectoryUser& broker, int clientId,
                                            int settlementPeriodId);
 // The introducer fee a client brought its broker in a settlement period: its lines' fees.
-double sandboxBrokerClientFee(SandboxServer& server, const DirectoryUser& broker, int clientId,
-                              int settlementPeriodId);
+double sandboxBrokerClientFee(SandboxServer& server, const DirectoryUser& broker, int clientId, int settlementPeriodId);
 
 // - GET "/brokers/{id}/clients" ("pageNumber", "pageSize" up to 50, "settlement_period_id"):
 //   the broker's clients with their fee in that period and the fee total; a broker outside the

@@ -225,8 +225,8 @@ QJsonObject settlementRunJson(SettlementDesk& desk, SettlementDesk::Run& run) {
             if (status == QLatin1String("COMPLETED")) {
                 if (SettlementDesk::Period* p = desk.period(run.periodId)) {
                     p->status = QStringLiteral("CLOSED");
-                    const QDate next = run.nextStart.isValid() && run.nextStart > p->start ? run.nextStart
-                                                                                          : p->start.addDays(7);
+                    const QDate next =
+                        run.nextStart.isValid() && run.nextStart > p->start ? run.nextStart : p->start.addDays(7);
                     desk.periods.append({desk.nextPeriodId++, next, "SCHEDULED"});
                 }
             }

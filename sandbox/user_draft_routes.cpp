@@ -599,7 +599,8 @@ void registerUserDraftRoutes(SandboxServer& server) {
         });
 
     server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/brokers"), [directory, owner = QPointer<SandboxServer>(&server)](const SandboxRequest& request) {
+        QStringLiteral("GET"), QStringLiteral("/api/v1/brokers"),
+        [directory, owner = QPointer<SandboxServer>(&server)](const SandboxRequest& request) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !directory)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));

@@ -87,10 +87,11 @@ void signedInTwice(ContractFixture& t) {
 }
 
 void watchlistMade(ContractFixture& t) {
-    const ContractFixture::Answer made = t.sendAs("POST", t.endpoints.userWatchlists(), "client", QJsonObject{{"name", "Metals"}});
+    const ContractFixture::Answer made =
+        t.sendAs("POST", t.endpoints.userWatchlists(), "client", QJsonObject{{"name", "Metals"}});
     t.madeText.insert("watchlist", jsonScalarText(made.body["data"]["id"]));
     t.sendAs("POST", t.endpoints.userWatchlistSymbols(t.madeText.value("watchlist")), "client",
-           QJsonObject{{"symbol_id", 1}, {"sequence", 1}});
+             QJsonObject{{"symbol_id", 1}, {"sequence", 1}});
 }
 
 // A watchlist's rows as read, without the time they were read at.
@@ -106,54 +107,67 @@ QCoro::Task<Result<QList<MarketItem>>> symbolsAsRead(WatchlistRemoteDataSourceIm
 
 // The watchlists come on one page of 100.
 const QStringList kOnePage{"data.hasNextPage: every watchlist comes on one page of 100",
-                                      "data.totalRecords: every watchlist comes on one page of 100"};
+                           "data.totalRecords: every watchlist comes on one page of 100"};
 
 TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
     const QList<ContractRow> rows{
         {.endpoint = "POST /auth/login",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.login(); }, [](ContractFixture&) { return AuthRequest::login("device-1", "client123", 1, "client"); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.login(); },
+             [](ContractFixture&) { return AuthRequest::login("device-1", "client123", 1, "client"); }),
          .reads = pure(signInReading),
          .user = {},
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/login (a code asked)",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.login(); }, [](ContractFixture&) { return AuthRequest::login("device-1", "otpclient123", 1, "otpclient"); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.login(); },
+             [](ContractFixture&) { return AuthRequest::login("device-1", "otpclient123", 1, "otpclient"); }),
          .reads = pure(signInReading),
          .user = {},
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/login/mfa",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.loginMfa(); }, [](ContractFixture& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.loginMfa(); },
+             [](ContractFixture& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); }),
          .prepare = challenged,
          .reads = pure(signInReading),
          .user = {},
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/demo",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.demo(); }, [](ContractFixture&) { return AuthRequest::demo("device-1", "Mumbai"); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.demo(); },
+             [](ContractFixture&) { return AuthRequest::demo("device-1", "Mumbai"); }),
          .reads = pure(signInReading),
          .user = {},
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/logout",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.logout(); }, [](ContractFixture&) { return QJsonObject{}; }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.logout(); }, [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage, "success: a sign-out ends the session whatever the server says"},
          .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLogoutReply(200, v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "POST /users/me/lock",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.usersMeLock(); }, [](ContractFixture&) { return QJsonObject{}; }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.usersMeLock(); }, [](ContractFixture&) { return QJsonObject{}; }),
          .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLockReply(200, v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/change-password",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.changePassword(); }, [](ContractFixture&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.changePassword(); },
+             [](ContractFixture&) {
                  return AuthRequest::changePassword("Client#456", "Client#456", "client123", std::nullopt);
              }),
-         .reads = pure([](const QJsonValue& v) { return ChangePasswordRemoteDataSourceImpl::readConfirmation(200, v); }),
+         .reads =
+             pure([](const QJsonValue& v) { return ChangePasswordRemoteDataSourceImpl::readConfirmation(200, v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "GET /auth/mfa/totp",
@@ -166,7 +180,9 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/mfa/totp/enroll",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.mfaTotpEnroll(); }, [](ContractFixture&) { return QJsonObject{}; }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.mfaTotpEnroll(); },
+             [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage},
          .reads = through<MfaTotpRemoteDataSourceImpl>(
              "/auth/mfa/totp/enroll", [](MfaTotpRemoteDataSourceImpl& s) { return s.enroll(); }, "POST"),
@@ -174,7 +190,9 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/mfa/totp/confirm",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.mfaTotpConfirm(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.mfaTotpConfirm(); },
+             [](ContractFixture& t) {
                  return QJsonObject{{"code", enrolledCode(t)}};
              }),
          .prepare = enrolled,
@@ -184,7 +202,9 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/mfa/totp/disable",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.mfaTotpDisable(); }, [](ContractFixture&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.mfaTotpDisable(); },
+             [](ContractFixture&) {
                  return QJsonObject{{"code", otpCode()}};
              }),
          .reads = through<MfaTotpRemoteDataSourceImpl>(
@@ -211,7 +231,9 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/logout-session",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.logoutSession(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.logoutSession(); },
+             [](ContractFixture& t) {
                  return QJsonObject{{"session_ids", QJsonArray{t.made.value("session")}}};
              }),
          .replyUnread = {kWriteMessage},
@@ -239,7 +261,9 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /users/me/watchlists",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.userWatchlists(); }, [](ContractFixture&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.userWatchlists(); },
+             [](ContractFixture&) {
                  return QJsonObject{{"name", "Energy"}};
              }),
          .replyUnread = {kWriteMessage},
@@ -250,18 +274,22 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /users/me/watchlists/{id}/symbols",
          .method = "GET",
-         .call = sends("GET", [this](const Api& api) { return api.userWatchlistSymbolsList(madeText.value("watchlist"), 1); }),
-         .replyUnread = {kReadMessage, "data.hasNextPage: a watchlist's symbols come on one page", "data.totalRecords: the rows are read until a page comes back short",
-                    "data.records[].spread_is_active: a watchlist row takes no spread; the quote table applies it",
-                    "data.records[].spread_pct: a watchlist row takes no spread; the quote table applies it",
-                    "data.records[].use_floor_ceiling: a watchlist row takes no spread; the quote table applies it",
-                    "data.records[].status: a row shows no status",
-                    "data.records[].title: a fallback of \"symbol_title\", which the sandbox sends",
-                    "data.records[].watchlist_symbol_id: a fallback of \"id\", which the sandbox sends",
-                    "data.records[].exchange_id: a row names its exchange",
-                    "data.records[].show_in_watchlist: a symbol in a watchlist is shown there"},
+         .call = sends("GET",
+                       [this](const Api& api) { return api.userWatchlistSymbolsList(madeText.value("watchlist"), 1); }),
+         .replyUnread =
+             {kReadMessage, "data.hasNextPage: a watchlist's symbols come on one page",
+              "data.totalRecords: the rows are read until a page comes back short",
+              "data.records[].spread_is_active: a watchlist row takes no spread; the quote table applies it",
+              "data.records[].spread_pct: a watchlist row takes no spread; the quote table applies it",
+              "data.records[].use_floor_ceiling: a watchlist row takes no spread; the quote table applies it",
+              "data.records[].status: a row shows no status",
+              "data.records[].title: a fallback of \"symbol_title\", which the sandbox sends",
+              "data.records[].watchlist_symbol_id: a fallback of \"id\", which the sandbox sends",
+              "data.records[].exchange_id: a row names its exchange",
+              "data.records[].show_in_watchlist: a symbol in a watchlist is shown there"},
          .prepare = watchlistMade,
-         .reads = [](ContractFixture& t) {
+         .reads =
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return through<WatchlistRemoteDataSourceImpl>(
                      "/users/me/watchlists/" + id + "/symbols",
@@ -271,12 +299,15 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "PUT /users/me/watchlists/{id}",
          .method = "PUT",
-         .call = sends("PUT", [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); }, [](ContractFixture&) {
+         .call = sends(
+             "PUT", [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
+             [](ContractFixture&) {
                  return QJsonObject{{"name", "Bullion"}};
              }),
          .replyUnread = {kWriteMessage},
          .prepare = watchlistMade,
-         .reads = [](ContractFixture& t) {
+         .reads =
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return through<WatchlistRemoteDataSourceImpl>(
                      "/users/me/watchlists/" + id,
@@ -286,10 +317,13 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "DELETE /users/me/watchlists/{id}",
          .method = "DELETE",
-         .call = sends("DELETE", [this](const Api& api) { return api.userWatchlistDeleteById(madeText.value("watchlist").toLongLong()); }),
+         .call = sends(
+             "DELETE",
+             [this](const Api& api) { return api.userWatchlistDeleteById(madeText.value("watchlist").toLongLong()); }),
          .replyUnread = {kWriteMessage},
          .prepare = watchlistMade,
-         .reads = [](ContractFixture& t) {
+         .reads =
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return through<WatchlistRemoteDataSourceImpl>(
                      "/users/me/watchlists/" + id,
@@ -309,7 +343,8 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.notificationsList(1); }),
          .replyUnread = {kReadMessage, "data.hasNextPage: the page asks for the next one while a page comes back full"},
-         .reads = [](ContractFixture& t) {
+         .reads =
+             [](ContractFixture& t) {
                  return t.readThrough("GET", "/api/v1/notifications",
                                       [&t] { return fetchMarketWatchNotificationsPage(t.api(), t.endpoints, 1); });
              },
@@ -344,19 +379,25 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
     const QList<ContractRow> rows{
         {.endpoint = "POST /auth/login",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.login(); }, [](ContractFixture&) { return AuthRequest::login("device-7", "client123", 1, "client"); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.login(); },
+             [](ContractFixture&) { return AuthRequest::login("device-7", "client123", 1, "client"); }),
          .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t)); },
          .user = {},
          .holds = ContractSides::request},
         {.endpoint = "POST /auth/login/mfa",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.loginMfa(); }, [](ContractFixture& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.loginMfa(); },
+             [](ContractFixture& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); }),
          .prepare = challenged,
          .user = {},
          .holds = ContractSides::request},
         {.endpoint = "POST /auth/demo",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.demo(); }, [](ContractFixture&) { return AuthRequest::demo("device-7", "Mumbai"); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.demo(); },
+             [](ContractFixture&) { return AuthRequest::demo("device-7", "Mumbai"); }),
          .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t)); },
          .requestUnread = {"device_location: left: the sandbox keeps no device of a demo session that a reply shows",
                            "device_type: left: the sandbox keeps no device of a demo session that a reply shows"},
@@ -364,10 +405,13 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /auth/change-password",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.changePassword(); }, [](ContractFixture&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.changePassword(); },
+             [](ContractFixture&) {
                  return AuthRequest::changePassword("Client#456", "Client#456", "client123", std::nullopt);
              }),
-         .kept = [](ContractFixture& t) {
+         .kept =
+             [](ContractFixture& t) {
                  return t
                      .sendAs("POST", t.endpoints.login(), {}, AuthRequest::login("device-1", "Client#456", 1, "client"))
                      .body["success"];
@@ -378,7 +422,9 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
         // every fresh sandbox, so only the seeded authenticator user's code repeats.
         {.endpoint = "POST /auth/mfa/totp/disable",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.mfaTotpDisable(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.mfaTotpDisable(); },
+             [](ContractFixture& t) {
                  t.signInAs("otpclient");
                  runTask(runOn<MfaTotpRemoteDataSourceImpl>(
                      t, [](MfaTotpRemoteDataSourceImpl& s) { return s.disable(otpCode()); }));
@@ -389,7 +435,9 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /auth/logout-session",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.logoutSession(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.logoutSession(); },
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("session");
                  runTask(runOn<LoginHistoryRemoteSource>(
                      t, [id](LoginHistoryRemoteSource& s) { return s.logoutSession(id); }));
@@ -401,7 +449,9 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /users/me/watchlists",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.userWatchlists(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.userWatchlists(); },
+             [](ContractFixture& t) {
                  return sentByWatchlists(t, "POST", {},
                                          [](WatchlistRemoteDataSourceImpl& s) { return s.createWatchlist("Energy"); });
              }),
@@ -410,7 +460,9 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "PUT /users/me/watchlists/{id}",
          .method = "PUT",
-         .call = sends("PUT", [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); }, [](ContractFixture& t) {
+         .call = sends(
+             "PUT", [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return sentByWatchlists(t, "PUT", "/" + id, [id](WatchlistRemoteDataSourceImpl& s) {
                      return s.updateWatchlist(id, "Bullion");
@@ -422,7 +474,9 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /users/me/watchlists/{id}/symbols",
          .method = "POST",
-         .call = sends("POST", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return sentByWatchlists(t, "POST", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
                      return s.addWatchlistSymbol(id, 2, 2);
@@ -434,7 +488,9 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "PATCH /users/me/watchlists/{id}/symbols",
          .method = "PATCH",
-         .call = sends("PATCH", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); }, [](ContractFixture& t) {
+         .call = sends(
+             "PATCH", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return sentByWatchlists(t, "PATCH", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
                      return s.updateWatchlistSymbolSequence(id, 1, 3);
@@ -446,7 +502,9 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "DELETE /users/me/watchlists/{id}/symbols",
          .method = "DELETE",
-         .call = sends("DELETE", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); }, [](ContractFixture& t) {
+         .call = sends(
+             "DELETE", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return sentByWatchlists(t, "DELETE", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
                      return s.removeWatchlistSymbol(id, 1);

@@ -68,9 +68,9 @@ void readyToSettle(ContractFixture& f) {
     sandbox::setSettlementRunPace(f.sandbox(), 0, 0);
     const auto load = [&f](const QDate& day, const char* csv) {
         BhavCopyRepositoryImpl prices(f.requests().apiType(), f.requests().api());
-        test::runTask(prices.importBhavCopy(ImportBhavCopyParams{QStringLiteral("MCX"), day.toString(Qt::ISODate),
-                                                                 QStringLiteral("mcx.csv"), std::nullopt,
-                                                                 QByteArray(csv)}));
+        test::runTask(
+            prices.importBhavCopy(ImportBhavCopyParams{QStringLiteral("MCX"), day.toString(Qt::ISODate),
+                                                       QStringLiteral("mcx.csv"), std::nullopt, QByteArray(csv)}));
     };
     load(periodStart(f), "symbol,exchange,close\nGOLD,MCX,71000.5\n");
     load(periodStart(f).addDays(1), "symbol,exchange,close\nGOLD,MCX,72000.5\n");
@@ -79,11 +79,12 @@ void readyToSettle(ContractFixture& f) {
 // What a settlement run leaves: the run as it answered, the periods, the bill of the period
 // settled, the client's figures of the next period (what it carried) and its orders.
 QJsonValue settledBooks(ContractFixture& f) {
-    const qint64 settled = f.lastAnswer().body[QLatin1String("data")][QLatin1String("settlement_period_id")].toInteger();
-    return QJsonArray{f.lastAnswer().body,
-                      f.get(kSettlement + QStringLiteral("/periods")),
-                      f.get(kReports + QStringLiteral("/settlement/bill-comparison?pageNumber=1&pageSize=10&"
-                                                      "settlement_period_id=") +
+    const qint64 settled =
+        f.lastAnswer().body[QLatin1String("data")][QLatin1String("settlement_period_id")].toInteger();
+    return QJsonArray{f.lastAnswer().body, f.get(kSettlement + QStringLiteral("/periods")),
+                      f.get(kReports +
+                            QStringLiteral("/settlement/bill-comparison?pageNumber=1&pageSize=10&"
+                                           "settlement_period_id=") +
                             QString::number(settled)),
                       f.get(kReports + QStringLiteral("/users/pnl?pageNumber=1&pageSize=100&profile_id=5")),
                       f.get(QStringLiteral("/api/v1/orders?profile_id=5&pageSize=100"))};

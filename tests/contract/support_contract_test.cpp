@@ -34,7 +34,7 @@ const surveillance::SurveillanceSettingsTabInfo& firstTab() {
 // Two alerts raised by the sandbox's detector desk; the first one's id kept.
 void alertsRaised(ContractFixture& t) {
     t.sendAs("POST", t.endpoints.root() + "/test/surveillance/alerts?type=" + firstTab().type + "&count=2", "admin",
-           QJsonObject{});
+             QJsonObject{});
     const QJsonArray list = recordsOf(t.sendAs("GET", t.endpoints.surveillanceAlertsInbox({}), "admin"));
     t.made.insert("alert", list.isEmpty() ? 0 : qint64(list.first()["id"].toDouble()));
 }
@@ -42,15 +42,15 @@ void alertsRaised(ContractFixture& t) {
 // The client wrote to the desk and the desk answered; the conversation and the desk's message kept.
 void chatted(ContractFixture& t) {
     t.sendAs("POST", t.endpoints.supportMessages(), "client",
-           QJsonObject{{"message_type", "text"}, {"body", "My order is stuck"}, {"peer_profile_id", 0}});
+             QJsonObject{{"message_type", "text"}, {"body", "My order is stuck"}, {"peer_profile_id", 0}});
     const QJsonArray rows = recordsOf(t.sendAs("GET", t.endpoints.supportConversationsList(), "admin"));
     const QString conversation = rows.isEmpty() ? QString() : jsonScalarText(rows.first()["id"]);
     t.madeText.insert("conversation", conversation);
     const ContractFixture::Answer sent = t.sendAs("POST", t.endpoints.supportMessages(), "admin",
-                                      QJsonObject{{"message_type", "text"},
-                                                  {"body", "Looking at it"},
-                                                  {"conversation_id", conversation},
-                                                  {"peer_profile_id", 5}});
+                                                  QJsonObject{{"message_type", "text"},
+                                                              {"body", "Looking at it"},
+                                                              {"conversation_id", conversation},
+                                                              {"peer_profile_id", 5}});
     t.madeText.insert("message", jsonScalarText(sent.body["data"]["id"]));
     t.sendAs(
         "POST", t.endpoints.supportMessages(), "admin",
@@ -73,9 +73,10 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /surveillance/modules/{module}",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) {
-                 return api.surveillanceModuleAlerts(std::nullopt, {}, firstTab().type, 1, std::nullopt, {});
-             }),
+         .call = sends("GET",
+                       [](const Api& api) {
+                           return api.surveillanceModuleAlerts(std::nullopt, {}, firstTab().type, 1, std::nullopt, {});
+                       }),
          .replyUnread = {kReadMessage},
          .prepare = alertsRaised,
          .reads = through<SurveillanceAlertRemoteDataSourceImpl>(
@@ -99,10 +100,13 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /surveillance/alerts/{id}/read",
          .method = "POST",
-         .call = sends("POST", [this](const Api& api) { return api.surveillanceAlertRead(made.value("alert")); }, [](ContractFixture&) { return QJsonObject{}; }),
+         .call = sends(
+             "POST", [this](const Api& api) { return api.surveillanceAlertRead(made.value("alert")); },
+             [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage},
          .prepare = alertsRaised,
-         .reads = [](ContractFixture& t) {
+         .reads =
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("alert");
                  return through<SurveillanceAlertRemoteDataSourceImpl>(
                      "/surveillance/alerts/" + QString::number(id) + "/read",
@@ -112,7 +116,9 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /surveillance/alerts/read-all",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.surveillanceAlertsReadAll(); }, [](ContractFixture&) { return QJsonObject{}; }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.surveillanceAlertsReadAll(); },
+             [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage},
          .prepare = alertsRaised,
          .reads = through<SurveillanceAlertRemoteDataSourceImpl>(
@@ -140,13 +146,16 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /support/conversations/{id}/messages",
          .method = "GET",
-         .call = sends("GET", [this](const Api& api) { return api.supportConversationMessages(madeText.value("conversation")); }),
-         .replyUnread = {kReadMessage, "data.totalRecordCount: the thread shows every message it is given",
-                    "data.records[].conversation_id: the thread was asked by its conversation",
-                    "data.records[].message_type: read; \"text\" is also the reader's default, so the row cannot show it",
-                    "data.records[].status: read; the row's status is also the reader's default"},
+         .call = sends(
+             "GET", [this](const Api& api) { return api.supportConversationMessages(madeText.value("conversation")); }),
+         .replyUnread =
+             {kReadMessage, "data.totalRecordCount: the thread shows every message it is given",
+              "data.records[].conversation_id: the thread was asked by its conversation",
+              "data.records[].message_type: read; \"text\" is also the reader's default, so the row cannot show it",
+              "data.records[].status: read; the row's status is also the reader's default"},
          .prepare = chatted,
-         .reads = [](ContractFixture& t) {
+         .reads =
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("conversation");
                  return through<SupportRemoteDataSourceImpl>(
                      "/support/conversations/" + id + "/messages",
@@ -185,7 +194,8 @@ QJsonValue settingsKept(ContractFixture& t) {
 
 // The first setting of the first tab as its row's save sends it, its first value changed.
 QJsonObject settingSaved(ContractFixture& t) {
-    const ContractFixture::Answer answer = t.sendAs("GET", t.endpoints.surveillanceSettingsByType(firstTab().type), "admin");
+    const ContractFixture::Answer answer =
+        t.sendAs("GET", t.endpoints.surveillanceSettingsByType(firstTab().type), "admin");
     const surveillance::SurveillanceSettingList list =
         surveillance::SurveillanceSettingList::fromJson(answer.body["data"].toObject());
     EXPECT_FALSE(list.settings.isEmpty());
@@ -216,7 +226,7 @@ QStringList withDeleted(QStringList unread) {
 // A data source's call as `user` reads the reply (see `through`).
 template <class Source, class Call>
 std::function<SameReading(ContractFixture&)> throughAs(QString user, std::function<QString(ContractFixture&)> path,
-                                                     Call call, QString method) {
+                                                       Call call, QString method) {
     return [user, path, call, method](ContractFixture& t) {
         t.signInAs(user);
         return through<Source>(
@@ -228,7 +238,8 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
     const QList<ContractRow> rows{
         {.endpoint = "POST /surveillance/settings",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.surveillanceSettingsSave(); }, settingSaved),
+         .call = sends(
+             "POST", [](const Api& api) { return api.surveillanceSettingsSave(); }, settingSaved),
          .replyUnread = {kWriteMessage},
          .reads = throughAs<SurveillanceSettingRemoteDataSourceImpl>(
              "admin", [](ContractFixture&) { return QStringLiteral("/surveillance/settings"); },
@@ -240,7 +251,9 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /surveillance/alerts/{id}/investigate",
          .method = "POST",
-         .call = sends("POST", [this](const Api& api) { return api.surveillanceInvestigateAlert(made.value("alert")); }, [](ContractFixture&) {
+         .call = sends(
+             "POST", [this](const Api& api) { return api.surveillanceInvestigateAlert(made.value("alert")); },
+             [](ContractFixture&) {
                  return QJsonObject{{"investigateStatus", "RESOLVED"}, {"investigateComment", "same desk"}};
              }),
          .replyUnread = {kWriteMessage},
@@ -258,7 +271,9 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /support/conversations",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.supportConversations(); }, [](ContractFixture&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.supportConversations(); },
+             [](ContractFixture&) {
                  return QJsonObject{{"peer_profile_id", 5}};
              }),
          .replyUnread = {kWriteMessage},
@@ -269,7 +284,9 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /support/messages",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.supportMessages(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.supportMessages(); },
+             [](ContractFixture& t) {
                  return QJsonObject{{"message_type", "text"},
                                     {"body", "Still stuck"},
                                     {"peer_profile_id", 0},
@@ -287,7 +304,9 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "PATCH /support/messages/{id}",
          .method = "PATCH",
-         .call = sends("PATCH", [this](const Api& api) { return api.supportMessageById(madeText.value("message")); }, [](ContractFixture&) {
+         .call = sends(
+             "PATCH", [this](const Api& api) { return api.supportMessageById(madeText.value("message")); },
+             [](ContractFixture&) {
                  return QJsonObject{{"body", "Looking at it now"}};
              }),
          .replyUnread = withMessage(kWriteMessage, kWrittenMessageUnread),
@@ -315,7 +334,9 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /support/conversations/{id}/read",
          .method = "POST",
-         .call = sends("POST", [this](const Api& api) { return api.supportConversationRead(madeText.value("conversation")); }, [](ContractFixture&) { return QJsonObject{}; }),
+         .call = sends(
+             "POST", [this](const Api& api) { return api.supportConversationRead(madeText.value("conversation")); },
+             [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage, "data.*: the chat marks its own rows read"},
          .prepare = chatted,
          .reads = throughAs<SupportRemoteDataSourceImpl>(
@@ -331,7 +352,9 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /support/messages/bulk",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.supportMessagesBulk(); }, [](ContractFixture&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.supportMessagesBulk(); },
+             [](ContractFixture&) {
                  return QJsonObject{
                      {"profile_ids", QJsonArray{5, 6}}, {"message_type", "text"}, {"body", "Markets close early"}};
              }),
@@ -352,13 +375,16 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
     const QList<ContractRow> rows{
         {.endpoint = "POST /surveillance/settings",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.surveillanceSettingsSave(); }, settingSaved),
+         .call = sends(
+             "POST", [](const Api& api) { return api.surveillanceSettingsSave(); }, settingSaved),
          .kept = settingsKept,
          .user = "admin",
          .holds = ContractSides::request},
         {.endpoint = "POST /surveillance/alerts/{id}/investigate",
          .method = "POST",
-         .call = sends("POST", [this](const Api& api) { return api.surveillanceInvestigateAlert(made.value("alert")); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [this](const Api& api) { return api.surveillanceInvestigateAlert(made.value("alert")); },
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("alert");
                  return sentAs<SurveillanceAlertRemoteDataSourceImpl>(
                      t, "admin", "POST", "/surveillance/alerts/" + QString::number(id) + "/investigate",
@@ -372,7 +398,9 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /support/conversations",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.supportConversations(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.supportConversations(); },
+             [](ContractFixture& t) {
                  return sentAs<SupportRemoteDataSourceImpl>(
                      t, "admin", "POST", "/support/conversations",
                      [](SupportRemoteDataSourceImpl& s) { return s.openConversation(false, 5); });
@@ -382,7 +410,9 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /support/messages",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.supportMessages(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.supportMessages(); },
+             [](ContractFixture& t) {
                  const QString conversation = t.madeText.value("conversation");
                  return sentAs<SupportRemoteDataSourceImpl>(
                      t, "client", "POST", "/support/messages", [conversation](SupportRemoteDataSourceImpl& s) {
@@ -396,7 +426,9 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /support/messages/bulk",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.supportMessagesBulk(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.supportMessagesBulk(); },
+             [](ContractFixture& t) {
                  return sentAs<SupportRemoteDataSourceImpl>(
                      t, "admin", "POST", "/support/messages/bulk", [](SupportRemoteDataSourceImpl& s) {
                          return s.sendBulkMessages("Markets close early", {5, 6});
@@ -408,7 +440,9 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "PATCH /support/messages/{id}",
          .method = "PATCH",
-         .call = sends("PATCH", [this](const Api& api) { return api.supportMessageById(madeText.value("message")); }, [](ContractFixture& t) {
+         .call = sends(
+             "PATCH", [this](const Api& api) { return api.supportMessageById(madeText.value("message")); },
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("message");
                  return sentAs<SupportRemoteDataSourceImpl>(
                      t, "admin", "PATCH", "/support/messages/" + id,
@@ -420,7 +454,10 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /support/conversations/{id}/delivered",
          .method = "POST",
-         .call = sends("POST", [this](const Api& api) { return api.supportConversationDelivered(madeText.value("conversation")); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST",
+             [this](const Api& api) { return api.supportConversationDelivered(madeText.value("conversation")); },
+             [](ContractFixture& t) {
                  const QString conversation = t.madeText.value("conversation");
                  const QString message = t.madeText.value("message");
                  return sentAs<SupportRemoteDataSourceImpl>(
@@ -430,7 +467,8 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
                      });
              }),
          .kept = chatKept,
-         .requestUnread = {"up_to_message_id: read; what it marks carries only the time it was marked, which the comparison leaves out"},
+         .requestUnread = {"up_to_message_id: read; what it marks carries only the time it was marked, which the "
+                           "comparison leaves out"},
          .prepare = chatted,
          .user = "client",
          .holds = ContractSides::request},

@@ -33,17 +33,16 @@ using sandbox::EngineOrderType;
 class TradingContract : public ContractFixture {};
 
 // What the deals book leaves of a deal's record.
-const QStringList kDealsUnread{
-    "data.records[].close_execution_id: the deals book shows no execution ids",
-    "data.records[].open_execution_id: the deals book shows no execution ids",
-    "data.records[].close_order_id: the deals book shows no order ids",
-    "data.records[].open_order_id: the deals book shows no order ids",
-    "data.records[].close_order_type: a fallback of \"type\", which the sandbox sends",
-    "data.records[].open_order_type: a fallback of \"type\", which the sandbox sends",
-    "data.records[].opened_at: a fallback of the duration, which the sandbox sends",
-    "data.records[].closed_at: a fallback of the leg times, which the sandbox sends",
-    "data.records[].gross_realized_pnl: the book shows the net P&L",
-    "data.records[].profile_id: the book names the user"};
+const QStringList kDealsUnread{"data.records[].close_execution_id: the deals book shows no execution ids",
+                               "data.records[].open_execution_id: the deals book shows no execution ids",
+                               "data.records[].close_order_id: the deals book shows no order ids",
+                               "data.records[].open_order_id: the deals book shows no order ids",
+                               "data.records[].close_order_type: a fallback of \"type\", which the sandbox sends",
+                               "data.records[].open_order_type: a fallback of \"type\", which the sandbox sends",
+                               "data.records[].opened_at: a fallback of the duration, which the sandbox sends",
+                               "data.records[].closed_at: a fallback of the leg times, which the sandbox sends",
+                               "data.records[].gross_realized_pnl: the book shows the net P&L",
+                               "data.records[].profile_id: the book names the user"};
 
 // What the deal's detail leaves of its record.
 const QStringList kDealDetailUnread{
@@ -131,7 +130,6 @@ const QStringList kRejectionUnread{
     "data.records[].symbol_id: the log names the symbol by its text",
     "data.records[].time_in_force: a refused order stands for nothing"};
 
-
 // The first symbol of the binary exchange.
 qint64 binarySymbolId() {
     for (const sandbox::CatalogueSymbol& symbol : sandbox::catalogueSymbols())
@@ -169,8 +167,9 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /orders",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.ordersList(OrdersListQuery{.pageSize = 100}); }),
-         .replyUnread = {kReadMessage, "data.records[].symbol_id: the books name a symbol by its text",
-                    "data.records[].time_in_force: every order stands until it fills or is cancelled: no book shows it"},
+         .replyUnread =
+             {kReadMessage, "data.records[].symbol_id: the books name a symbol by its text",
+              "data.records[].time_in_force: every order stands until it fills or is cancelled: no book shows it"},
          .prepare = clientTraded,
          .reads = through<OrdersRemoteDataSourceImpl>(
              "/orders", [](OrdersRemoteDataSourceImpl& s) { return s.fetchOrders(GetOrdersParams{}); }),
@@ -210,7 +209,8 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /admin/deals",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.dealsList(DealsListQuery{}); }),
-         .replyUnread = withMessage(kReadMessage, kDealsUnread) << "data.records[].lot: a field of the legacy record, whose lots the book reads from \"qty\"",
+         .replyUnread = withMessage(kReadMessage, kDealsUnread)
+                        << "data.records[].lot: a field of the legacy record, whose lots the book reads from \"qty\"",
          .prepare = clientTraded,
          .reads = through<DealsRemoteDataSourceImpl>(
              "/admin/deals", [](DealsRemoteDataSourceImpl& s) { return s.getDealsPage(GetDealsPageParams{}); }),
@@ -218,13 +218,15 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /positions",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.positionsList(std::nullopt, 1, 100, std::nullopt, std::nullopt, {}); }),
+         .call = sends(
+             "GET",
+             [](const Api& api) { return api.positionsList(std::nullopt, 1, 100, std::nullopt, std::nullopt, {}); }),
          .replyUnread = {kReadMessage, "data.hasNextPage: the page asks for every open position at once",
-                    "data.records[].lot_size: lots come in their own field",
-                    "data.records[].net_avg_price: a second name of the entry price",
-                    "data.records[].net_qty: a fallback of \"net_quantity\", which the sandbox sends",
-                    "data.records[].net_units: a second name of the net quantity",
-                    "data.records[].updated_at: the page shows when a position opened"},
+                         "data.records[].lot_size: lots come in their own field",
+                         "data.records[].net_avg_price: a second name of the entry price",
+                         "data.records[].net_qty: a fallback of \"net_quantity\", which the sandbox sends",
+                         "data.records[].net_units: a second name of the net quantity",
+                         "data.records[].updated_at: the page shows when a position opened"},
          .prepare = clientTraded,
          .reads = through<PositionsRemoteDataSourceImpl>(
              "/positions", [](PositionsRemoteDataSourceImpl& s) { return s.fetchPositions(GetPositionsParams{}); }),
@@ -251,7 +253,8 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /wallet/balance",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.walletBalance(); }),
-         .replyUnread = {kReadMessage, "data.credit_balance: the binary screens show equity; the credit is the margin summary's"},
+         .replyUnread = {kReadMessage,
+                         "data.credit_balance: the binary screens show equity; the credit is the margin summary's"},
          .prepare = clientTraded,
          .reads = through<TradeWalletRepositoryImpl>("/wallet/balance",
                                                      [](TradeWalletRepositoryImpl& s) { return s.getWalletBalance(); }),
@@ -261,8 +264,8 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.walletMarginSummary(); }),
          .replyUnread = {kReadMessage, "data.equity: the wallet balance's figure",
-                    "data.free_margin: the ticket shows the available margin",
-                    "data.profile_id: the signed-in user's own wallet"},
+                         "data.free_margin: the ticket shows the available margin",
+                         "data.profile_id: the signed-in user's own wallet"},
          .prepare = clientTraded,
          .reads = through<TradeWalletRepositoryImpl>("/wallet/margin-summary",
                                                      [](TradeWalletRepositoryImpl& s) { return s.getMarginSummary(); }),
@@ -272,8 +275,8 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.walletMarginHistory({}, 1, {}); }),
          .replyUnread = {kReadMessage, "data.pageSize: always 20, as the dialog asks",
-                    "data.records[].price: the dialog shows the margin a movement used, not its order's price",
-                    "data.records[].side: the dialog shows the margin a movement used, not its order's side"},
+                         "data.records[].price: the dialog shows the margin a movement used, not its order's price",
+                         "data.records[].side: the dialog shows the margin a movement used, not its order's side"},
          .prepare = clientTraded,
          .reads = through<PositionsRemoteDataSourceImpl>(
              "/wallet/margin-history",
@@ -336,8 +339,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .call = sends("GET", [](const Api& api) { return api.adminBinaryPriceSteer(); }),
          .replyUnread = {kReadMessage},
          .reads = through<operations::BinaryPriceSteerRepository>(
-             "/admin/binary/price-steer",
-             [](operations::BinaryPriceSteerRepository& s) { return s.getPriceSteers(); }),
+             "/admin/binary/price-steer", [](operations::BinaryPriceSteerRepository& s) { return s.getPriceSteers(); }),
          .user = "admin",
          .holds = ContractSides::reply},
         {.endpoint = "GET /deals/{id}",
@@ -345,7 +347,8 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .call = sends("GET", [this](const Api& api) { return api.dealDetail(made.value("deal")); }),
          .replyUnread = withMessage(kReadMessage, kDealDetailUnread),
          .prepare = dealMade,
-         .reads = [](ContractFixture& t) {
+         .reads =
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("deal");
                  return through<DealsRemoteDataSourceImpl>(
                      "/deals/" + QString::number(id),
@@ -355,27 +358,30 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /market/candles (chart)",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) {
-                 return api.marketCandles(
-                     MarketCandlesQuery{.interval = chartIntervalFor(60'000), .limit = 120, .symbol = "GOLD"});
-             }),
+         .call = sends("GET",
+                       [](const Api& api) {
+                           return api.marketCandles(MarketCandlesQuery{
+                               .interval = chartIntervalFor(60'000), .limit = 120, .symbol = "GOLD"});
+                       }),
          .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return chart_readers::candlesPage(v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "GET /market/candles (intraday history)",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) {
-                 return api.marketCandles(
-                     MarketCandlesQuery{.interval = chartIntervalFor(60'000), .limit = 100, .symbol = "GOLD"});
-             }),
+         .call = sends("GET",
+                       [](const Api& api) {
+                           return api.marketCandles(MarketCandlesQuery{
+                               .interval = chartIntervalFor(60'000), .limit = 100, .symbol = "GOLD"});
+                       }),
          .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return readIntradayCandles(v.toObject(), 1, std::nullopt); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "GET /market/ticks (chart)",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.marketTicks(ticksFrom(), "GOLD", ticksTo(), {.limit = 200}); }),
+         .call = sends("GET",
+                       [](const Api& api) { return api.marketTicks(ticksFrom(), "GOLD", ticksTo(), {.limit = 200}); }),
          .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return chart_readers::ticksReply(v, 60'000); }),
          .user = "client",
@@ -389,7 +395,8 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /market/chart/history",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.marketChartHistory(0, chartResolutionFor(60'000), "GOLD", 0); }),
+         .call = sends("GET",
+                       [](const Api& api) { return api.marketChartHistory(0, chartResolutionFor(60'000), "GOLD", 0); }),
          .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return chart_readers::historyReply(v); }),
          .user = "client",
@@ -403,21 +410,27 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "POST /binary/trades",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.binaryTrades(); }, [](ContractFixture&) { return binaryTicket(); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.binaryTrades(); },
+             [](ContractFixture&) { return binaryTicket(); }),
          .replyUnread = {kWriteMessage},
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::placedTrade(v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "POST /wallet/transfer-credit",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.walletTransferCredit(); }, [](ContractFixture&) { return creditEntry("FUTURES").body; }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.walletTransferCredit(); },
+             [](ContractFixture&) { return creditEntry("FUTURES").body; }),
          .replyUnread = {"data.*: the form shows the server's word; the credit list is read again"},
          .reads = pure([](const QJsonValue& v) { return readUserCreditWriteReply(v, true, "Credit added."); }),
          .user = "admin",
          .holds = ContractSides::reply},
         {.endpoint = "POST /admin/manual-trades",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.adminManualTrades(); }, [](ContractFixture&) { return manualTrade().toJson(); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.adminManualTrades(); },
+             [](ContractFixture&) { return manualTrade().toJson(); }),
          .replyUnread = {"data.*: the form shows the server's word; the books are read again"},
          .reads = through<ManualTradeRemoteDataSourceImpl>(
              "/admin/manual-trades",
@@ -426,12 +439,15 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "PATCH /orders/{id}",
          .method = "PATCH",
-         .call = sends("PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); }, [](ContractFixture&) {
+         .call = sends(
+             "PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+             [](ContractFixture&) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
              }),
          .replyUnread = {"data.*: the dialog shows the server's word; the books are read again"},
          .prepare = clientTraded,
-         .reads = [](ContractFixture& t) {
+         .reads =
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("pending");
                  return through<OrdersRemoteDataSourceImpl>(
                      "/orders/" + QString::number(id),
@@ -468,7 +484,9 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
     const QList<ContractRow> rows{
         {.endpoint = "PATCH /orders/{id}",
          .method = "PATCH",
-         .call = sends("PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); }, [](ContractFixture&) {
+         .call = sends(
+             "PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+             [](ContractFixture&) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
              }),
          .kept = clientBooks,
@@ -477,7 +495,9 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "PATCH /orders/{id} (a stop price)",
          .method = "PATCH",
-         .call = sends("PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); }, [](ContractFixture&) {
+         .call = sends(
+             "PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+             [](ContractFixture&) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("SL"), QString(), "1", "1200");
              }),
          .kept = clientBooks,
@@ -486,7 +506,9 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "DELETE /orders/{id}",
          .method = "DELETE",
-         .call = sends("DELETE", [this](const Api& api) { return api.orderUpdate(made.value("filled")); }, [](ContractFixture& t) {
+         .call = sends(
+             "DELETE", [this](const Api& api) { return api.orderUpdate(made.value("filled")); },
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("filled");
                  return sentBy<OrdersRemoteDataSourceImpl>(
                      t, "DELETE", "/orders/" + QString::number(id),
@@ -498,7 +520,9 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /orders/{id}/reject",
          .method = "POST",
-         .call = sends("POST", [this](const Api& api) { return api.orderReject(made.value("filled")); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [this](const Api& api) { return api.orderReject(made.value("filled")); },
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("filled");
                  return sentBy<OrdersRemoteDataSourceImpl>(
                      t, "POST", "/orders/" + QString::number(id) + "/reject",
@@ -510,7 +534,9 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /orders/cancel/bulk",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.ordersCancelBulk(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.ordersCancelBulk(); },
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("pending");
                  return sentBy<OrdersRemoteDataSourceImpl>(
                      t, "POST", "/orders/cancel/bulk",
@@ -522,7 +548,9 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /positions/close",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.positionsClose(); }, [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.positionsClose(); },
+             [](ContractFixture& t) {
                  return PositionsRemoteDataSourceImpl::closeBody({t.made.value("position")}, std::nullopt).value();
              }),
          .kept = clientBooks,
@@ -531,14 +559,18 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /positions/close (by filter)",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.positionsClose(); }, [](ContractFixture&) { return PositionsRemoteDataSourceImpl::closeBody({}, "PROFIT").value(); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.positionsClose(); },
+             [](ContractFixture&) { return PositionsRemoteDataSourceImpl::closeBody({}, "PROFIT").value(); }),
          .kept = clientBooks,
          .prepare = clientTraded,
          .user = "admin",
          .holds = ContractSides::request},
         {.endpoint = "POST /wallet/transfer-credit",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.walletTransferCredit(); }, [](ContractFixture&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.walletTransferCredit(); },
+             [](ContractFixture&) {
                  return userCreditWriteRequest(5, SubmitUserCreditParams{.profileId = "5",
                                                                          .action = UserCreditActionType::credit,
                                                                          .amount = *DecimalAmount::fromText(u"2500.50"),
@@ -552,7 +584,9 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /wallet/withdraw-client-credit",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.walletWithdrawClientCredit(); }, [](ContractFixture&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.walletWithdrawClientCredit(); },
+             [](ContractFixture&) {
                  return userCreditWriteRequest(5, SubmitUserCreditParams{.profileId = "5",
                                                                          .action = UserCreditActionType::debit,
                                                                          .amount = DecimalAmount::fromInteger(100),
@@ -566,16 +600,23 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
         {.endpoint = "POST /admin/manual-trades",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.adminManualTrades(); }, [](ContractFixture&) { return manualTrade().toJson(); }),
+         .call = sends(
+             "POST", [](const Api& api) { return api.adminManualTrades(); },
+             [](ContractFixture&) { return manualTrade().toJson(); }),
          .kept = clientBooks,
-         .requestUnread = {"is_brokerage_calculated: left: the sandbox checks a manual trade and answers it without booking it, and checks not this",
-                           "remark: left: the sandbox checks a manual trade and answers it without booking it, and checks not this"},
+         .requestUnread =
+             {"is_brokerage_calculated: left: the sandbox checks a manual trade and answers it without booking it, and "
+              "checks not this",
+              "remark: left: the sandbox checks a manual trade and answers it without booking it, and checks not this"},
          .user = "admin",
          .holds = ContractSides::request},
         {.endpoint = "POST /binary/trades",
          .method = "POST",
-         .call = sends("POST", [](const Api& api) { return api.binaryTrades(); }, [](ContractFixture&) { return binaryTicket(); }),
-         .kept = [](ContractFixture& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.binaryTrades(); },
+             [](ContractFixture&) { return binaryTicket(); }),
+         .kept =
+             [](ContractFixture& t) {
                  return t.sendAs("GET", t.endpoints.binaryTradesList({}, 1, {}, {}), "client").body;
              },
          .user = "client",
