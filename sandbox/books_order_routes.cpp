@@ -166,7 +166,14 @@ void registerBooksOrderRoutes(SandboxServer& server) {
                 change.price = stop.toDouble();
             else if (!price.isEmpty())
                 change.price = price.toDouble();
-            if (!change.quantity && !change.price)
+            // A new type, LIMIT or SL, is applied with the price the change gives it.
+            const QString typeText = body.value(QStringLiteral("order_type")).toString();
+            if (!typeText.trimmed().isEmpty()) {
+                change.type = TradingEngine::parseType(typeText);
+                if (!change.type)
+                    return SandboxReply::error(422, QStringLiteral("Unknown order type."));
+            }
+            if (!change.quantity && !change.price && !change.type)
                 return SandboxReply::error(422, QStringLiteral("No fields to update."));
             result = engine->modify(id, change);
         }

@@ -225,15 +225,19 @@ QList<LedgerBill> ledgerBillsOf(QList<LedgerPosition> positions, const QSet<QStr
 
 } // namespace
 
-QList<LedgerPosition> ledgerOpenPeriod(SandboxServer& server, const std::function<bool(int profileId)>& within) {
+QList<LedgerPosition> ledgerOpenPeriod(SandboxServer& server, const std::function<bool(int profileId)>& within,
+                                       const std::function<bool(const EngineOrder&)>& fills) {
     const LedgerSettlements& settled = ledgerSettlements(server);
     return ledgerReplay(
-        server, settled.carried, [&settled](const EngineOrder& o) { return !settled.settledOrders.contains(o.id); },
+        server, settled.carried,
+        [&settled, &fills](const EngineOrder& o) {
+            return !settled.settledOrders.contains(o.id) && (!fills || fills(o));
+        },
         within);
 }
 
 QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSet<QString>& exchanges,
-                               const QHash<QString, DecimalAmount>& prices) {
+                               const QHash<QString, DecimalAmount>& prices, bool carryOpen) {
     LedgerSettlements& settled = ledgerSettlements(server);
     LedgerSettledPeriod period;
     period.exchanges = exchanges;
@@ -248,8 +252,9 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
     period.bills = ledgerBillsOf(open, exchanges, prices, &carryOut);
     for (auto it = period.carriedIn.cbegin(); it != period.carriedIn.cend(); ++it)
         settled.carried.remove(it.key());
-    for (auto it = carryOut.cbegin(); it != carryOut.cend(); ++it)
-        settled.carried.insert(it.key(), it.value());
+    if (carryOpen)
+        for (auto it = carryOut.cbegin(); it != carryOut.cend(); ++it)
+            settled.carried.insert(it.key(), it.value());
     if (TradingEngine* engine = TradingEngine::of(server))
         for (const EngineOrder& order : engine->orders())
             if (order.status == EngineOrderStatus::filled && !settled.settledOrders.contains(order.id) &&

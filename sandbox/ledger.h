@@ -121,15 +121,17 @@ struct LedgerSettlements {
 LedgerSettlements& ledgerSettlements(SandboxServer& server);
 
 // The open period's positions of the profiles `within` accepts (every profile when empty), in
-// the order they first traded.
-QList<LedgerPosition> ledgerOpenPeriod(SandboxServer& server, const std::function<bool(int profileId)>& within = {});
+// the order they first traded; with `fills`, only the executed orders it accepts count (the
+// positions carried into the period stand whatever it says).
+QList<LedgerPosition> ledgerOpenPeriod(SandboxServer& server, const std::function<bool(int profileId)>& within = {},
+                                       const std::function<bool(const EngineOrder&)>& fills = {});
 
 // Settles the open period for the exchanges named (upper case) at the prices given by symbol
 // (upper case): every open position of those exchanges closes at its price into the period's
-// P&L and is carried into the next period at it; every user who traded there gets its bill, kept
-// under `periodId`. The bills written.
+// P&L and, unless the run squares them off (`carryOpen` false), is carried into the next period
+// at it; every user who traded there gets its bill, kept under `periodId`. The bills written.
 QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSet<QString>& exchanges,
-                               const QHash<QString, DecimalAmount>& prices);
+                               const QHash<QString, DecimalAmount>& prices, bool carryOpen = true);
 // A settled period's bills recomputed from the trades book as it is now (a trade deleted since
 // the run no longer counts); empty for a period never settled.
 QList<LedgerBill> ledgerRecomputedBills(SandboxServer& server, qint64 periodId);

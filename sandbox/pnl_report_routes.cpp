@@ -65,9 +65,11 @@ void pnlAdd(PnlRowFigures& row, const LedgerPosition& p, const UserDirectory& di
 }
 
 // The open period's positions of `scope`, by profile.
-QHash<int, QList<LedgerPosition>> pnlLedgerOf(SandboxServer& server, const QSet<int>& scope) {
+QHash<int, QList<LedgerPosition>> pnlLedgerOf(SandboxServer& server, const QSet<int>& scope,
+                                              const std::function<bool(const EngineOrder&)>& fills = {}) {
     QHash<int, QList<LedgerPosition>> out;
-    for (const LedgerPosition& p : ledgerOpenPeriod(server, [&scope](int id) { return scope.contains(id); }))
+    for (const LedgerPosition& p : ledgerOpenPeriod(
+             server, [&scope](int id) { return scope.contains(id); }, fills))
         out[p.profileId].append(p);
     return out;
 }
@@ -426,7 +428,16 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
         std::sort(ids.begin(), ids.end());
     }
     TradingEngine* engine = TradingEngine::of(server);
-    const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(server, QSet<int>(ids.cbegin(), ids.cend()));
+    // "from" and "to" (yyyy-MM-dd, India days, either may be left out) keep the fills of those days.
+    const QDate firstDay = QDate::fromString(request.query.queryItemValue(QStringLiteral("from")), Qt::ISODate);
+    const QDate lastDay = QDate::fromString(request.query.queryItemValue(QStringLiteral("to")), Qt::ISODate);
+    const auto inRange = [firstDay, lastDay](const EngineOrder& order) {
+        const QDate day = order.filledAt.toOffsetFromUtc(19'800).date();
+        return (!firstDay.isValid() || day >= firstDay) && (!lastDay.isValid() || day <= lastDay);
+    };
+    const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(
+        server, QSet<int>(ids.cbegin(), ids.cend()),
+        firstDay.isValid() || lastDay.isValid() ? std::function<bool(const EngineOrder&)>(inRange) : nullptr);
     QJsonArray all;
     for (int id : std::as_const(ids)) {
         const DirectoryUser* user = directory->byId(id);
@@ -502,80 +513,79 @@ void registerPnlReportRoutes(SandboxServer& server) {
                         });
     }
     QPointer<SandboxServer> srv(&server);
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/children/pnl"),
-                    [srv](const SandboxRequest& request) {
-                        const auto caller = SandboxAccounts::fromRequest(request);
-                        if (!caller || !srv)
-                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-                        UserDirectory* directory = userDirectory(*srv);
-                        if (!directory)
-                            return SandboxReply::error(500, QStringLiteral("No users"));
-                        int profile = caller->id;
-                        const QString asked = request.query.queryItemValue(QStringLiteral("profile_id"));
-                        if (!asked.isEmpty()) {
-                            bool ok = false;
-                            profile = asked.toInt(&ok);
-                            if (!ok || (profile != caller->id && !directory->isWithin(caller->id, profile)))
-                                return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
-                        }
-                        const DirectoryUser* owner = directory->byId(profile);
-                        const DirectoryUser* upper = owner ? directory->byId(owner->parentId) : nullptr;
-                        const double pct = owner ? owner->plSharePct : 0;
-                        const double brkPct = owner ? owner->brokerageSharePct : 0;
-                        const double upperPct = upper ? upper->plSharePct : 0;
-                        const double upperBrkPct = upper ? upper->brokerageSharePct : 0;
-                        TradingEngine* engine = TradingEngine::of(*srv);
-                        const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(*srv, directory->scopeOf(profile));
-                        QJsonArray records;
-                        DecimalAmount realised, brokerage, m2m, ourBrk, ourPnl;
-                        for (int childId : directory->childrenOf(profile)) {
-                            const DirectoryUser* child = directory->byId(childId);
-                            if (!child || (child->role != u"MASTER" && child->role != u"CLIENT"))
-                                continue;
-                            // A master's row is its whole downline's.
-                            const PnlRowFigures row =
-                                pnlFiguresOf(ledger, directory->scopeOf(child->id), *directory, engine);
-                            const DecimalAmount rowRealised = row.realised.rounded(2),
-                                                rowBrk = row.brokerage.rounded(2), rowM2m = row.m2m.rounded(2);
-                            const DecimalAmount rowOurBrk = ledgerShare(rowBrk, brkPct);
-                            const DecimalAmount rowOurPnl = ledgerShare(-(rowRealised + rowM2m), pct);
-                            records.append(QJsonObject{
-                                {"child_profile_id", child->id},
-                                {"username", child->userName},
-                                {"child_role", child->role},
-                                {"brk_sharing_pct", brkPct},
-                                {"pnl_sharing_pct", pct},
-                                {"upper_brk_sharing_pct", upperBrkPct},
-                                {"upper_pnl_sharing_pct", upperPct},
-                                {"realised_pnl", ledgerMoney(rowRealised)},
-                                {"brk", ledgerMoney(rowBrk)},
-                                {"m2m", ledgerMoney(rowM2m)},
-                                {"net_pnl", ledgerMoney(rowRealised + rowM2m - rowBrk)},
-                                {"our_brk", ledgerMoney(rowOurBrk)},
-                                {"our_pnl", ledgerMoney(rowOurPnl)},
-                                {"our_net", ledgerMoney(rowOurBrk + rowOurPnl)},
-                                {"upper_brk", ledgerMoney(ledgerShare(rowBrk, upperBrkPct))},
-                                {"open_positions", row.open},
-                            });
-                            realised += rowRealised;
-                            brokerage += rowBrk;
-                            m2m += rowM2m;
-                            ourBrk += rowOurBrk;
-                            ourPnl += rowOurPnl;
-                        }
-                        const QJsonObject summary{{"realised_pnl", ledgerMoney(realised)},
-                                                  {"brk", ledgerMoney(brokerage)},
-                                                  {"m2m", ledgerMoney(m2m)},
-                                                  {"net_pnl", ledgerMoney(realised + m2m - brokerage)},
-                                                  {"our_brk", ledgerMoney(ourBrk)},
-                                                  {"our_pnl", ledgerMoney(ourPnl)},
-                                                  {"our_net", ledgerMoney(ourBrk + ourPnl)},
-                                                  {"record_count", records.size()}};
-                        return SandboxReply::ok(QJsonObject{{"profile_id", profile},
-                                                            {"summary", summary},
-                                                            {"records", records},
-                                                            {"totalRecordCount", records.size()}});
-                    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/reports/children/pnl"), [srv](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !srv)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            UserDirectory* directory = userDirectory(*srv);
+            if (!directory)
+                return SandboxReply::error(500, QStringLiteral("No users"));
+            int profile = caller->id;
+            const QString asked = request.query.queryItemValue(QStringLiteral("profile_id"));
+            if (!asked.isEmpty()) {
+                bool ok = false;
+                profile = asked.toInt(&ok);
+                if (!ok || (profile != caller->id && !directory->isWithin(caller->id, profile)))
+                    return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
+            }
+            const DirectoryUser* owner = directory->byId(profile);
+            const DirectoryUser* upper = owner ? directory->byId(owner->parentId) : nullptr;
+            const double pct = owner ? owner->plSharePct : 0;
+            const double brkPct = owner ? owner->brokerageSharePct : 0;
+            const double upperPct = upper ? upper->plSharePct : 0;
+            const double upperBrkPct = upper ? upper->brokerageSharePct : 0;
+            TradingEngine* engine = TradingEngine::of(*srv);
+            const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(*srv, directory->scopeOf(profile));
+            QJsonArray records;
+            DecimalAmount realised, brokerage, m2m, ourBrk, ourPnl;
+            for (int childId : directory->childrenOf(profile)) {
+                const DirectoryUser* child = directory->byId(childId);
+                if (!child || (child->role != u"MASTER" && child->role != u"CLIENT"))
+                    continue;
+                // A master's row is its whole downline's.
+                const PnlRowFigures row = pnlFiguresOf(ledger, directory->scopeOf(child->id), *directory, engine);
+                const DecimalAmount rowRealised = row.realised.rounded(2), rowBrk = row.brokerage.rounded(2),
+                                    rowM2m = row.m2m.rounded(2);
+                const DecimalAmount rowOurBrk = ledgerShare(rowBrk, brkPct);
+                const DecimalAmount rowOurPnl = ledgerShare(-(rowRealised + rowM2m), pct);
+                records.append(QJsonObject{
+                    {"child_profile_id", child->id},
+                    {"username", child->userName},
+                    {"child_role", child->role},
+                    {"brk_sharing_pct", brkPct},
+                    {"pnl_sharing_pct", pct},
+                    {"upper_brk_sharing_pct", upperBrkPct},
+                    {"upper_pnl_sharing_pct", upperPct},
+                    {"realised_pnl", ledgerMoney(rowRealised)},
+                    {"brk", ledgerMoney(rowBrk)},
+                    {"m2m", ledgerMoney(rowM2m)},
+                    {"net_pnl", ledgerMoney(rowRealised + rowM2m - rowBrk)},
+                    {"our_brk", ledgerMoney(rowOurBrk)},
+                    {"our_pnl", ledgerMoney(rowOurPnl)},
+                    {"our_net", ledgerMoney(rowOurBrk + rowOurPnl)},
+                    {"upper_brk", ledgerMoney(ledgerShare(rowBrk, upperBrkPct))},
+                    {"open_positions", row.open},
+                });
+                realised += rowRealised;
+                brokerage += rowBrk;
+                m2m += rowM2m;
+                ourBrk += rowOurBrk;
+                ourPnl += rowOurPnl;
+            }
+            const QJsonObject summary{{"realised_pnl", ledgerMoney(realised)},
+                                      {"brk", ledgerMoney(brokerage)},
+                                      {"m2m", ledgerMoney(m2m)},
+                                      {"net_pnl", ledgerMoney(realised + m2m - brokerage)},
+                                      {"our_brk", ledgerMoney(ourBrk)},
+                                      {"our_pnl", ledgerMoney(ourPnl)},
+                                      {"our_net", ledgerMoney(ourBrk + ourPnl)},
+                                      {"record_count", records.size()}};
+            return SandboxReply::ok(QJsonObject{{"profile_id", profile},
+                                                {"summary", summary},
+                                                {"records", records},
+                                                {"totalRecordCount", records.size()}});
+        });
 }
 
 } // namespace brakenvale::sandbox

@@ -1,8 +1,10 @@
 #include "sandbox/settings_views_routes.h"
 
+#include "sandbox/ledger.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
@@ -26,9 +28,46 @@ QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory,
     return out;
 }
 
-double sandboxBrokerClientFee(int clientId, int settlementPeriodId) {
-    const int base = (clientId * 37) % 900 + 100;
-    return settlementPeriodId > 0 ? base * (settlementPeriodId % 3 + 1) / 2.0 : base;
+QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const DirectoryUser& broker, int clientId,
+                                           int settlementPeriodId) {
+    const TradingEngine* engine = TradingEngine::of(server);
+    if (!engine)
+        return {};
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    bool open = settlementPeriodId <= 0;
+    for (const SettlementDeskPeriod& period : settlementDeskPeriods(server))
+        if (period.id == settlementPeriodId && period.status != u"CLOSED")
+            open = true;
+    const auto inPeriod = [&](const EngineOrder& order) {
+        if (open)
+            return !settled.settledOrders.contains(order.id);
+        const auto it = settled.periods.constFind(settlementPeriodId);
+        return it != settled.periods.constEnd() && it->orders.contains(order.id);
+    };
+    QList<BrokerFeeLine> lines;
+    for (const EngineOrder& order : engine->orders(clientId)) {
+        if (order.status != EngineOrderStatus::filled || !inPeriod(order))
+            continue;
+        const QString symbol = order.exchange.compare(u"NSE", Qt::CaseInsensitive) == 0 ? order.symbol : QString();
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const BrokerFeeLine& l) {
+            return l.exchange == order.exchange && l.symbol == symbol;
+        });
+        if (line == lines.end()) {
+            lines.append(BrokerFeeLine{order.exchange, symbol, {}, {}});
+            line = lines.end() - 1;
+        }
+        line->turnover += ledgerAmount(order.executionPrice).times(order.quantity).value_or(DecimalAmount());
+        line->fee += ledgerShare(ledgerAmount(order.brokerage), broker.brokerageSharePct);
+    }
+    return lines;
+}
+
+double sandboxBrokerClientFee(SandboxServer& server, const DirectoryUser& broker, int clientId,
+                              int settlementPeriodId) {
+    DecimalAmount fee;
+    for (const BrokerFeeLine& line : sandboxBrokerFeeLines(server, broker, clientId, settlementPeriodId))
+        fee += line.fee;
+    return ledgerMoney(fee);
 }
 
 namespace {
@@ -189,23 +228,36 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             if (!client)
                 return SandboxReply::error(404, QStringLiteral("This client was not introduced by the broker."));
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
-            // In paise, so the parts add up to the fee exactly.
-            const qint64 fee = qRound64(sandboxBrokerClientFee(client->id, period) * 100);
-            const qint64 nse = fee * 6 / 10;
-            const qint64 nifty = nse * 2 / 3;
-            const auto row = [](const char* key, const char* label, qint64 paise, const char* type, const char* rate) {
-                return QJsonObject{{QLatin1String(key), QLatin1String(label)},
-                                   {"turnover", QString::number(paise * 40)},
-                                   {"introducer_fee", double(paise) / 100},
-                                   {"introducer_fee_rate", QLatin1String(rate)},
-                                   {"brokerage_type", QLatin1String(type)}};
+            // The rate is the broker's share of the brokerage; the type the client's brokerage
+            // settings give the exchange.
+            const QJsonObject brokerage = ledgerBrokerageSection(*client, directory->byId(client->parentId));
+            const auto typeOf = [&brokerage](const QString& exchange) {
+                for (const CatalogueExchange& listed : catalogueExchanges())
+                    if (listed.name.compare(exchange, Qt::CaseInsensitive) == 0)
+                        for (const QJsonValue& item : brokerage.value(QLatin1String("exchanges")).toArray())
+                            if (item[QLatin1String("exchange_id")].toInteger() == listed.id)
+                                return item[QLatin1String("brokerage_type")].toString() == u"LOT"
+                                           ? QStringLiteral("PER_LOT")
+                                           : QStringLiteral("TURNOVER_WISE");
+                return QStringLiteral("TURNOVER_WISE");
             };
-            const QJsonArray sections{
-                QJsonObject{{"title", "NSE"},
-                            {"is_symbol_based", true},
-                            {"rows", QJsonArray{row("symbol", "NIFTY", nifty, "TURNOVER_WISE", "25"),
-                                                row("symbol", "BANKNIFTY", nse - nifty, "TURNOVER_WISE", "25")}}},
-                QJsonObject{{"title", "MCX"}, {"rows", QJsonArray{row("exchange", "MCX", fee - nse, "PER_LOT", "2")}}}};
+            const QString rate = QString::number(broker->brokerageSharePct);
+            QJsonArray symbolRows;
+            QJsonArray exchangeRows;
+            for (const BrokerFeeLine& line : sandboxBrokerFeeLines(server, *broker, client->id, period)) {
+                const QJsonObject row{{line.symbol.isEmpty() ? "exchange" : "symbol",
+                                       line.symbol.isEmpty() ? line.exchange : line.symbol},
+                                      {"turnover", line.turnover.toFixed(2)},
+                                      {"introducer_fee", ledgerMoney(line.fee)},
+                                      {"introducer_fee_rate", rate},
+                                      {"brokerage_type", typeOf(line.exchange)}};
+                (line.symbol.isEmpty() ? exchangeRows : symbolRows).append(row);
+            }
+            QJsonArray sections;
+            if (!symbolRows.isEmpty())
+                sections.append(QJsonObject{{"title", "NSE"}, {"is_symbol_based", true}, {"rows", symbolRows}});
+            for (const QJsonValue& row : std::as_const(exchangeRows))
+                sections.append(QJsonObject{{"title", row[QLatin1String("exchange")]}, {"rows", QJsonArray{row}}});
             // Named as the broker's client list names it.
             QString name = QString(client->firstName + u' ' + client->lastName).trimmed();
             if (name.isEmpty())
@@ -237,19 +289,20 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             const QList<const DirectoryUser*> clients = sandboxBrokerClients(*directory, *broker);
             double total = 0;
             for (const DirectoryUser* client : clients)
-                total += sandboxBrokerClientFee(client->id, period);
+                total += sandboxBrokerClientFee(server, *broker, client->id, period);
             QJsonArray records;
             for (qsizetype i = qsizetype(page - 1) * size; i < clients.size() && i < qsizetype(page) * size; ++i) {
                 const DirectoryUser& client = *clients.at(i);
                 QString name = QString(client.firstName + u' ' + client.lastName).trimmed();
                 if (name.isEmpty())
                     name = client.displayName.isEmpty() ? client.userName : client.displayName;
-                records.append(QJsonObject{{"client_profile_id", client.id},
-                                           {"client_name", name},
-                                           {"first_name", client.firstName},
-                                           {"last_name", client.lastName},
-                                           {"username", client.userName},
-                                           {"introducer_fee", sandboxBrokerClientFee(client.id, period)}});
+                records.append(
+                    QJsonObject{{"client_profile_id", client.id},
+                                {"client_name", name},
+                                {"first_name", client.firstName},
+                                {"last_name", client.lastName},
+                                {"username", client.userName},
+                                {"introducer_fee", sandboxBrokerClientFee(server, *broker, client.id, period)}});
             }
             return SandboxReply::ok(QJsonObject{{"records", records},
                                                 {"broker_profile_id", broker->id},

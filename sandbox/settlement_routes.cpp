@@ -5,6 +5,7 @@
 #include "sandbox/ledger.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include <QDateTime>
@@ -39,7 +40,14 @@ public:
         QString failure;
         QJsonArray missing;
         int billsIssued = 0;
-        int carried = 0;
+        int restingCancelled = 0;
+        // What the run was asked: each exchange's close date (its prices are those loaded for the
+        // period up to that day), the next period's start, whether the open positions are squared
+        // off rather than carried, and whether resting orders are cancelled.
+        QHash<qint64, QDate> closeDates;
+        QDate nextStart;
+        bool squareOff = false;
+        bool cancelResting = false;
     };
 
     explicit SettlementDesk(QObject* parent) : QObject(parent) {
@@ -112,18 +120,17 @@ const CatalogueExchange* settlementExchange(qint64 exchangeId) {
 }
 
 // The closing prices loaded for a period (the latest one when none is given) on an exchange, by
-// symbol (upper case).
-// The closing prices loaded for the period's week, or for one day of it when `day` is given (the
-// price file's date that readiness is asked about).
+// symbol (upper case): the latest of each symbol loaded for a day of the period's week up to
+// `upTo` (a close date, or the price file's date readiness is asked about), the whole week when
+// no day is given. A price loaded for a later day is not one the period closed at by then.
 QHash<QString, QString> settlementPricesOf(SettlementDesk& desk, const CatalogueExchange& exchange, qint64 periodId = 0,
-                                           const QDate& day = {}) {
+                                           const QDate& upTo = {}) {
     auto* server = qobject_cast<SandboxServer*>(desk.parent());
     const SettlementDesk::Period* period = periodId > 0 ? desk.period(periodId) : &desk.periods.last();
     if (!server || !period)
         return {};
-    if (day.isValid())
-        return bhavCopyPrices(*server, exchange.name, day, day);
-    return bhavCopyPrices(*server, exchange.name, period->start, period->start.addDays(6));
+    const QDate end = period->start.addDays(6);
+    return bhavCopyPrices(*server, exchange.name, period->start, upTo.isValid() ? std::min(upTo, end) : end);
 }
 
 // The exchange's symbols that lack a closing price for the open period: those of its open
@@ -162,16 +169,16 @@ QJsonArray settlementMissingJson(SettlementDesk& desk, qint64 exchangeId, qint64
 
 // Why a run of these exchanges cannot settle now (none when it can): an exchange with no closing
 // price loaded for the period, or a symbol of an open position without one.
-std::optional<QString> settlementBlocked(SettlementDesk& desk, qint64 periodId, const QList<qint64>& exchangeIds,
-                                         QJsonArray* missing) {
+std::optional<QString> settlementBlocked(SettlementDesk& desk, const SettlementDesk::Run& run, QJsonArray* missing) {
     std::optional<QString> why;
-    for (qint64 id : exchangeIds) {
+    for (qint64 id : run.exchangeIds) {
         const CatalogueExchange* exchange = settlementExchange(id);
         if (!exchange)
             continue; // a binary exchange has no closing prices to settle at
-        if (settlementPricesOf(desk, *exchange, periodId).isEmpty() && !why)
+        const QDate closes = run.closeDates.value(id);
+        if (settlementPricesOf(desk, *exchange, run.periodId, closes).isEmpty() && !why)
             why = QStringLiteral("No closing prices are loaded for %1.").arg(exchange->name);
-        for (const QJsonValue& m : settlementMissingJson(desk, id, periodId))
+        for (const QJsonValue& m : settlementMissingJson(desk, id, run.periodId, closes))
             missing->append(m);
     }
     if (!missing->isEmpty())
@@ -187,7 +194,7 @@ QJsonObject settlementRunJson(SettlementDesk& desk, SettlementDesk::Run& run) {
         status = elapsed < desk.queuedMs ? "QUEUED" : elapsed < desk.queuedMs + desk.runningMs ? "RUNNING" : "";
         if (status.isEmpty()) {
             QJsonArray missing;
-            const std::optional<QString> blocked = settlementBlocked(desk, run.periodId, run.exchangeIds, &missing);
+            const std::optional<QString> blocked = settlementBlocked(desk, run, &missing);
             status = blocked ? "FAILED" : "COMPLETED";
             run.endedStatus = status;
             run.failure = blocked.value_or(QString());
@@ -203,17 +210,24 @@ QJsonObject settlementRunJson(SettlementDesk& desk, SettlementDesk::Run& run) {
                     if (!exchange)
                         continue;
                     exchanges.insert(exchange->name.toUpper());
-                    const QHash<QString, QString> loaded = settlementPricesOf(desk, *exchange, run.periodId);
+                    const QHash<QString, QString> loaded =
+                        settlementPricesOf(desk, *exchange, run.periodId, run.closeDates.value(id));
                     for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
                         prices.insert(it.key(), DecimalAmount::fromText(it.value()).value_or(DecimalAmount()));
                 }
-                run.billsIssued = int(ledgerSettle(*server, run.periodId, exchanges, prices).size());
-                run.carried = int(ledgerSettlements(*server).carried.size());
+                if (TradingEngine* engine = run.cancelResting ? TradingEngine::of(*server) : nullptr)
+                    for (const EngineOrder& order : engine->pendingOrders())
+                        if (exchanges.contains(order.exchange.toUpper()) &&
+                            engine->cancel(order.id, QStringLiteral("settlement")).ok())
+                            ++run.restingCancelled;
+                run.billsIssued = int(ledgerSettle(*server, run.periodId, exchanges, prices, !run.squareOff).size());
             }
             if (status == QLatin1String("COMPLETED")) {
                 if (SettlementDesk::Period* p = desk.period(run.periodId)) {
                     p->status = QStringLiteral("CLOSED");
-                    desk.periods.append({desk.nextPeriodId++, p->start.addDays(7), "SCHEDULED"});
+                    const QDate next =
+                        run.nextStart.isValid() && run.nextStart > p->start ? run.nextStart : p->start.addDays(7);
+                    desk.periods.append({desk.nextPeriodId++, next, "SCHEDULED"});
                 }
             }
         }
@@ -230,7 +244,8 @@ QJsonObject settlementRunJson(SettlementDesk& desk, SettlementDesk::Run& run) {
                                           {"new_period_status", next.status},
                                           {"next_period_start", next.start.toString(Qt::ISODate)},
                                           {"bills_issued", run.billsIssued},
-                                          {"carried_positions", run.carried},
+                                          {"resting_cancelled", run.restingCancelled},
+                                          {"resting_cancel_failed", 0},
                                           {"halted_exchange_ids", settlementIds(desk.haltByExchange.keys())}});
     } else if (status == QLatin1String("FAILED")) {
         data.insert("error_message", run.failure);
@@ -305,10 +320,14 @@ void registerSettlementRoutes(SandboxServer& server) {
         const CatalogueExchange* exchange = settlementExchange(exchangeId);
         if (!exchange)
             return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(exchangeId));
-        // Ready once closing prices are loaded for the period and every open position has one.
-        // The prices loaded for any day of the open period count, whichever day a file was for.
-        const QJsonArray missing = settlementMissingJson(desk, exchangeId);
-        const qsizetype priced = settlementPricesOf(desk, *exchange).size();
+        // Ready once closing prices are loaded for the period and every open position has one, as
+        // a run closing the exchange on the day asked ("date") would settle: the prices loaded for
+        // the period's days up to that day count (a file of an earlier day of the week holds the
+        // prices of the symbols no later file gave), those of a later day do not.
+        const QDate day = QDate::fromString(request.query.queryItemValue("date"), Qt::ISODate);
+        const qint64 periodId = desk.periods.last().id;
+        const QJsonArray missing = settlementMissingJson(desk, exchangeId, periodId, day);
+        const qsizetype priced = settlementPricesOf(desk, *exchange, periodId, day).size();
         const SettlementDesk::Period& open = desk.periods.last();
         return SandboxReply::ok(QJsonObject{{"exchange_id", exchangeId},
                                             {"settlement_period_id", open.id},
@@ -345,6 +364,18 @@ void registerSettlementRoutes(SandboxServer& server) {
                 delete run;
                 return SandboxReply::error(422, QStringLiteral("exchange_ids is required."));
             }
+            for (const QJsonValue& item : body.value("exchange_close_dates").toArray()) {
+                const QJsonObject close = item.toObject();
+                const QDate day = QDate::fromString(close.value("trade_date").toString(), Qt::ISODate);
+                if (day.isValid())
+                    run->closeDates.insert(close.value("exchange_id").toInteger(), day);
+            }
+            // The next period starts on the India day of the instant asked (sent as UTC).
+            const QDateTime nextStart = QDateTime::fromString(body.value("next_period_start").toString(), Qt::ISODate);
+            if (nextStart.isValid())
+                run->nextStart = nextStart.toUTC().addSecs(19800).date();
+            run->squareOff = body.value("square_off_positions").toBool();
+            run->cancelResting = body.value("cancel_resting_orders").toBool();
             run->clock.start();
             run->createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
             desk.runs.append(run);

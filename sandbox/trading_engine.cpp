@@ -510,15 +510,17 @@ EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& chan
     else if (change.lots)
         quantity = qint64(std::llround(*change.lots * lotSize));
     const double price = change.price.value_or(it->price);
+    const EngineOrderType type = change.type.value_or(it->type);
     if (quantity <= 0)
         return EngineResult{it.value(), 422, QStringLiteral("Lots must be above 0")};
-    if (it->type != EngineOrderType::market && !(price > 0))
+    if (type != EngineOrderType::market && !(price > 0))
         return EngineResult{it.value(), 422,
-                            it->type == EngineOrderType::limit ? QStringLiteral("Limit price is required.")
-                                                               : QStringLiteral("Stop price is required.")};
+                            type == EngineOrderType::limit ? QStringLiteral("Limit price is required.")
+                                                           : QStringLiteral("Stop price is required.")};
     it->quantity = quantity;
     it->lots = engineLotsOf(quantity, lotSize);
-    if (it->type != EngineOrderType::market)
+    it->type = type;
+    if (type != EngineOrderType::market)
         it->price = price;
     it->updatedAt = now();
     const EngineOrder changed = it.value();

@@ -103,11 +103,13 @@ struct EngineOrderRequest {
     QString timeInForce = QStringLiteral("GTC");
 };
 
-// A change of a pending order: each given field replaces the order's.
+// A change of a pending order: each given field replaces the order's (a pending LIMIT order may
+// become a stop order and back; a MARKET one is filled at once instead, see `fillAtMarket`).
 struct EngineOrderChange {
     std::optional<double> lots = std::nullopt;
     std::optional<qint64> quantity = std::nullopt;
     std::optional<double> price = std::nullopt;
+    std::optional<EngineOrderType> type = std::nullopt;
 };
 
 // The outcome of place, cancel and modify: the order as it stands afterwards (absent when no

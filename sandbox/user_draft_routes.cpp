@@ -599,7 +599,8 @@ void registerUserDraftRoutes(SandboxServer& server) {
         });
 
     server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/brokers"), [directory](const SandboxRequest& request) {
+        QStringLiteral("GET"), QStringLiteral("/api/v1/brokers"),
+        [directory, owner = QPointer<SandboxServer>(&server)](const SandboxRequest& request) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !directory)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
@@ -622,7 +623,7 @@ void registerUserDraftRoutes(SandboxServer& server) {
                 const QList<const DirectoryUser*> clients = sandboxBrokerClients(*directory, *brokers.at(i));
                 double fees = 0;
                 for (const DirectoryUser* client : clients)
-                    fees += sandboxBrokerClientFee(client->id, 0);
+                    fees += sandboxBrokerClientFee(*owner, *brokers.at(i), client->id, 0);
                 record.insert(QStringLiteral("clients_count"), clients.size());
                 record.insert(QStringLiteral("total_brokerage"), fees);
                 record.insert(QStringLiteral("created_at"), brokers.at(i)->createdAt.toString(Qt::ISODate));

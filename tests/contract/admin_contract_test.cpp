@@ -8,7 +8,7 @@
 #include "features/operations/data/message_settings_remote_data_source.h"
 #include "features/operations/data/rules_remote_data_source.h"
 #include "features/operations/data/server_remote_data_source.h"
-#include "tests/contract/back_office_contract_rows.h"
+#include "tests/contract/contract_table.h"
 
 #include <QJsonArray>
 

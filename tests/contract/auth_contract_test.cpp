@@ -20,7 +20,7 @@
 namespace brakenvale::test {
 namespace {
 
-class AuthContract : public ContractTable {};
+class AuthContract : public ContractFixture {};
 
 // The sign-in pages' reading of a sign-in, one-time-code or demo reply: a request for a code, or
 // the session it opens (or that it opens none).
@@ -47,19 +47,19 @@ QString otpCode() {
 }
 
 // The code challenge of a sign-in by the authenticator user.
-void challenged(ContractTable& t) {
-    const SandboxAnswer answer =
-        t.send("POST", t.endpoints.login(), {}, AuthRequest::login("device-1", "otpclient123", 1, "otpclient"));
+void challenged(ContractFixture& t) {
+    const ContractFixture::Answer answer =
+        t.sendAs("POST", t.endpoints.login(), {}, AuthRequest::login("device-1", "otpclient123", 1, "otpclient"));
     t.madeText.insert("challenge", answer.body["data"]["mfa_token"].toString());
 }
 
 // The client enrolled in the authenticator app; its key kept for the code.
-void enrolled(ContractTable& t) {
-    const SandboxAnswer answer = t.send("POST", t.endpoints.mfaTotpEnroll(), "client", QJsonObject{});
+void enrolled(ContractFixture& t) {
+    const ContractFixture::Answer answer = t.sendAs("POST", t.endpoints.mfaTotpEnroll(), "client", QJsonObject{});
     t.madeText.insert("secret", answer.body["data"]["secret"].toString());
 }
 
-QString enrolledCode(ContractTable& t) {
+QString enrolledCode(ContractFixture& t) {
     // The key is shown in base 32; the sandbox holds it as bytes.
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
     QByteArray bytes;
@@ -80,17 +80,18 @@ QString enrolledCode(ContractTable& t) {
 }
 
 // The administrator's own sessions: one more sign-in, its id kept.
-void signedInTwice(ContractTable& t) {
-    t.send("POST", t.endpoints.login(), {}, AuthRequest::login("device-2", "client123", 1, "client"));
-    const QJsonArray list = recordsOf(t.send("GET", t.endpoints.activeSessions(5), "admin"));
+void signedInTwice(ContractFixture& t) {
+    t.sendAs("POST", t.endpoints.login(), {}, AuthRequest::login("device-2", "client123", 1, "client"));
+    const QJsonArray list = recordsOf(t.sendAs("GET", t.endpoints.activeSessions(5), "admin"));
     t.made.insert("session", list.isEmpty() ? 0 : qint64(list.first()["id"].toDouble()));
 }
 
-void watchlistMade(ContractTable& t) {
-    const SandboxAnswer made = t.send("POST", t.endpoints.userWatchlists(), "client", QJsonObject{{"name", "Metals"}});
+void watchlistMade(ContractFixture& t) {
+    const ContractFixture::Answer made =
+        t.sendAs("POST", t.endpoints.userWatchlists(), "client", QJsonObject{{"name", "Metals"}});
     t.madeText.insert("watchlist", jsonScalarText(made.body["data"]["id"]));
-    t.send("POST", t.endpoints.userWatchlistSymbols(t.madeText.value("watchlist")), "client",
-           QJsonObject{{"symbol_id", 1}, {"sequence", 1}});
+    t.sendAs("POST", t.endpoints.userWatchlistSymbols(t.madeText.value("watchlist")), "client",
+             QJsonObject{{"symbol_id", 1}, {"sequence", 1}});
 }
 
 // A watchlist's rows as read, without the time they were read at.
@@ -105,356 +106,416 @@ QCoro::Task<Result<QList<MarketItem>>> symbolsAsRead(WatchlistRemoteDataSourceIm
 }
 
 // The watchlists come on one page of 100.
-const QMap<QString, QString> kOnePage{{"data.hasNextPage", "every watchlist comes on one page of 100"},
-                                      {"data.totalRecords", "every watchlist comes on one page of 100"}};
+const QStringList kOnePage{"data.hasNextPage: every watchlist comes on one page of 100",
+                           "data.totalRecords: every watchlist comes on one page of 100"};
 
 TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
-    const QList<ReplyContract> rows{
+    const QList<ContractRow> rows{
         {.endpoint = "POST /auth/login",
-         .user = {},
-         .url = [](const Api& api) { return api.login(); },
-         .reads = pure(signInReading),
          .method = "POST",
-         .body = [](ContractTable&) { return AuthRequest::login("device-1", "client123", 1, "client"); }},
+         .call = sends(
+             "POST", [](const Api& api) { return api.login(); },
+             [](ContractFixture&) { return AuthRequest::login("device-1", "client123", 1, "client"); }),
+         .reads = pure(signInReading),
+         .user = {},
+         .holds = ContractSides::reply},
         {.endpoint = "POST /auth/login (a code asked)",
-         .user = {},
-         .url = [](const Api& api) { return api.login(); },
-         .reads = pure(signInReading),
-         .unread = {{"success", "a code asked is known by its token, whatever the flag"}},
          .method = "POST",
-         .body = [](ContractTable&) { return AuthRequest::login("device-1", "otpclient123", 1, "otpclient"); }},
+         .call = sends(
+             "POST", [](const Api& api) { return api.login(); },
+             [](ContractFixture&) { return AuthRequest::login("device-1", "otpclient123", 1, "otpclient"); }),
+         .reads = pure(signInReading),
+         .user = {},
+         .holds = ContractSides::reply},
         {.endpoint = "POST /auth/login/mfa",
-         .user = {},
-         .url = [](const Api& api) { return api.loginMfa(); },
-         .reads = pure(signInReading),
-         .setup = challenged,
          .method = "POST",
-         .body = [](ContractTable& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); }},
+         .call = sends(
+             "POST", [](const Api& api) { return api.loginMfa(); },
+             [](ContractFixture& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); }),
+         .prepare = challenged,
+         .reads = pure(signInReading),
+         .user = {},
+         .holds = ContractSides::reply},
         {.endpoint = "POST /auth/demo",
-         .user = {},
-         .url = [](const Api& api) { return api.demo(); },
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.demo(); },
+             [](ContractFixture&) { return AuthRequest::demo("device-1", "Mumbai"); }),
          .reads = pure(signInReading),
-         .method = "POST",
-         .body = [](ContractTable&) { return AuthRequest::demo("device-1", "Mumbai"); }},
+         .user = {},
+         .holds = ContractSides::reply},
         {.endpoint = "POST /auth/logout",
-         .user = "client",
-         .url = [](const Api& api) { return api.logout(); },
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.logout(); }, [](ContractFixture&) { return QJsonObject{}; }),
+         .replyUnread = {kWriteMessage, "success: a sign-out ends the session whatever the server says"},
          .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLogoutReply(200, v); }),
-         .unread = {{"success", "a sign-out ends the session whatever the server says"}},
-         .method = "POST",
-         .body = [](ContractTable&) { return QJsonObject{}; }},
+         .user = "client",
+         .holds = ContractSides::reply},
         {.endpoint = "POST /users/me/lock",
-         .user = "client",
-         .url = [](const Api& api) { return api.usersMeLock(); },
-         .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLockReply(200, v); }),
          .method = "POST",
-         .body = [](ContractTable&) { return QJsonObject{}; }},
-        {.endpoint = "POST /auth/change-password",
+         .call = sends(
+             "POST", [](const Api& api) { return api.usersMeLock(); }, [](ContractFixture&) { return QJsonObject{}; }),
+         .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLockReply(200, v); }),
          .user = "client",
-         .url = [](const Api& api) { return api.changePassword(); },
+         .holds = ContractSides::reply},
+        {.endpoint = "POST /auth/change-password",
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.changePassword(); },
+             [](ContractFixture&) {
+                 return AuthRequest::changePassword("Client#456", "Client#456", "client123", std::nullopt);
+             }),
          .reads =
              pure([](const QJsonValue& v) { return ChangePasswordRemoteDataSourceImpl::readConfirmation(200, v); }),
-         .method = "POST",
-         .body =
-             [](ContractTable&) {
-                 return AuthRequest::changePassword("Client#456", "Client#456", "client123", std::nullopt);
-             }},
-        {.endpoint = "GET /auth/mfa/totp",
-         .user = "otpclient",
-         .url = [](const Api& api) { return api.mfaTotpStatus(); },
-         .reads = through<MfaTotpRemoteDataSourceImpl>("/auth/mfa/totp",
-                                                       [](MfaTotpRemoteDataSourceImpl& s) { return s.getStatus(); })},
-        {.endpoint = "POST /auth/mfa/totp/enroll",
          .user = "client",
-         .url = [](const Api& api) { return api.mfaTotpEnroll(); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /auth/mfa/totp",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.mfaTotpStatus(); }),
+         .replyUnread = {kReadMessage},
+         .reads = through<MfaTotpRemoteDataSourceImpl>("/auth/mfa/totp",
+                                                       [](MfaTotpRemoteDataSourceImpl& s) { return s.getStatus(); }),
+         .user = "otpclient",
+         .holds = ContractSides::reply},
+        {.endpoint = "POST /auth/mfa/totp/enroll",
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.mfaTotpEnroll(); },
+             [](ContractFixture&) { return QJsonObject{}; }),
+         .replyUnread = {kWriteMessage},
          .reads = through<MfaTotpRemoteDataSourceImpl>(
              "/auth/mfa/totp/enroll", [](MfaTotpRemoteDataSourceImpl& s) { return s.enroll(); }, "POST"),
-         .method = "POST",
-         .body = [](ContractTable&) { return QJsonObject{}; }},
-        {.endpoint = "POST /auth/mfa/totp/confirm",
          .user = "client",
-         .url = [](const Api& api) { return api.mfaTotpConfirm(); },
+         .holds = ContractSides::reply},
+        {.endpoint = "POST /auth/mfa/totp/confirm",
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.mfaTotpConfirm(); },
+             [](ContractFixture& t) {
+                 return QJsonObject{{"code", enrolledCode(t)}};
+             }),
+         .prepare = enrolled,
          .reads = through<MfaTotpRemoteDataSourceImpl>(
              "/auth/mfa/totp/confirm", [](MfaTotpRemoteDataSourceImpl& s) { return s.confirm("123456"); }, "POST"),
-         .setup = enrolled,
-         .method = "POST",
-         .body =
-             [](ContractTable& t) {
-                 return QJsonObject{{"code", enrolledCode(t)}};
-             }},
+         .user = "client",
+         .holds = ContractSides::reply},
         {.endpoint = "POST /auth/mfa/totp/disable",
-         .user = "otpclient",
-         .url = [](const Api& api) { return api.mfaTotpDisable(); },
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.mfaTotpDisable(); },
+             [](ContractFixture&) {
+                 return QJsonObject{{"code", otpCode()}};
+             }),
          .reads = through<MfaTotpRemoteDataSourceImpl>(
              "/auth/mfa/totp/disable", [](MfaTotpRemoteDataSourceImpl& s) { return s.disable("123456"); }, "POST"),
-         .method = "POST",
-         .body =
-             [](ContractTable&) {
-                 return QJsonObject{{"code", otpCode()}};
-             }},
+         .user = "otpclient",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /auth/login-history",
-         .user = "admin",
-         .url = [](const Api& api) { return api.loginHistory(1, 20, 5); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.loginHistory(1, 20, 5); }),
+         .replyUnread = {kReadMessage, "data.records[].user.id: the history names a sign-in's user by its name"},
+         .prepare = signedInTwice,
          .reads = through<LoginHistoryRemoteSource>(
              "/auth/login-history", [](LoginHistoryRemoteSource& s) { return s.getLoginHistory(1, 20, 5); }),
-         .unread = {{"data.records[].user.id", "the history names a sign-in's user by its name"}},
-         .setup = signedInTwice},
-        {.endpoint = "GET /auth/active-sessions",
          .user = "admin",
-         .url = [](const Api& api) { return api.activeSessions(5); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /auth/active-sessions",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.activeSessions(5); }),
+         .replyUnread = {kReadMessage, "data.sessions[].user.id: the page names a session's user by its name"},
+         .prepare = signedInTwice,
          .reads = through<LoginHistoryRemoteSource>("/auth/active-sessions",
                                                     [](LoginHistoryRemoteSource& s) { return s.getActiveSessions(5); }),
-         .unread = {{"data.sessions[].user.id", "the page names a session's user by its name"}},
-         .setup = signedInTwice},
-        {.endpoint = "POST /auth/logout-session",
          .user = "admin",
-         .url = [](const Api& api) { return api.logoutSession(); },
+         .holds = ContractSides::reply},
+        {.endpoint = "POST /auth/logout-session",
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.logoutSession(); },
+             [](ContractFixture& t) {
+                 return QJsonObject{{"session_ids", QJsonArray{t.made.value("session")}}};
+             }),
+         .replyUnread = {kWriteMessage},
+         .prepare = signedInTwice,
          .reads = through<LoginHistoryRemoteSource>(
              "/auth/logout-session", [](LoginHistoryRemoteSource& s) { return s.logoutSession(1); }, "POST"),
-         .setup = signedInTwice,
-         .method = "POST",
-         .body =
-             [](ContractTable& t) {
-                 return QJsonObject{{"session_ids", QJsonArray{t.made.value("session")}}};
-             }},
-        {.endpoint = "GET /users/me/details",
          .user = "admin",
-         .url = [](const Api& api) { return api.usersMeDetails(); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /users/me/details",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.usersMeDetails(); }),
+         .replyUnread = {kReadMessage},
          .reads = pure(
-             [](const QJsonValue& v) { return SessionTriggerSettingsStore::readUserDetailsReply(200, v.toObject()); })},
+             [](const QJsonValue& v) { return SessionTriggerSettingsStore::readUserDetailsReply(200, v.toObject()); }),
+         .user = "admin",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /users/me/watchlists",
-         .user = "client",
-         .url = [](const Api& api) { return api.userWatchlistsList(); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.userWatchlistsList(); }),
+         .replyUnread = withMessage(kReadMessage, kOnePage),
+         .prepare = watchlistMade,
          .reads = through<WatchlistRemoteDataSourceImpl>(
              "/users/me/watchlists", [](WatchlistRemoteDataSourceImpl& s) { return s.getWatchlists(); }),
-         .unread = kOnePage,
-         .setup = watchlistMade},
-        {.endpoint = "POST /users/me/watchlists",
          .user = "client",
-         .url = [](const Api& api) { return api.userWatchlists(); },
+         .holds = ContractSides::reply},
+        {.endpoint = "POST /users/me/watchlists",
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.userWatchlists(); },
+             [](ContractFixture&) {
+                 return QJsonObject{{"name", "Energy"}};
+             }),
+         .replyUnread = {kWriteMessage},
          .reads = through<WatchlistRemoteDataSourceImpl>(
              "/users/me/watchlists", [](WatchlistRemoteDataSourceImpl& s) { return s.createWatchlist("Energy"); },
              "POST"),
-         .method = "POST",
-         .body =
-             [](ContractTable&) {
-                 return QJsonObject{{"name", "Energy"}};
-             }},
-        {.endpoint = "GET /users/me/watchlists/{id}/symbols",
          .user = "client",
-         .url = [this](const Api& api) { return api.userWatchlistSymbolsList(madeText.value("watchlist"), 1); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /users/me/watchlists/{id}/symbols",
+         .method = "GET",
+         .call = sends("GET",
+                       [this](const Api& api) { return api.userWatchlistSymbolsList(madeText.value("watchlist"), 1); }),
+         .replyUnread =
+             {kReadMessage, "data.hasNextPage: a watchlist's symbols come on one page",
+              "data.totalRecords: the rows are read until a page comes back short",
+              "data.records[].spread_is_active: a watchlist row takes no spread; the quote table applies it",
+              "data.records[].spread_pct: a watchlist row takes no spread; the quote table applies it",
+              "data.records[].use_floor_ceiling: a watchlist row takes no spread; the quote table applies it",
+              "data.records[].status: a row shows no status",
+              "data.records[].title: a fallback of \"symbol_title\", which the sandbox sends",
+              "data.records[].watchlist_symbol_id: a fallback of \"id\", which the sandbox sends",
+              "data.records[].exchange_id: a row names its exchange",
+              "data.records[].show_in_watchlist: a symbol in a watchlist is shown there"},
+         .prepare = watchlistMade,
          .reads =
-             [](ContractTable& t) {
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return through<WatchlistRemoteDataSourceImpl>(
                      "/users/me/watchlists/" + id + "/symbols",
                      [id](WatchlistRemoteDataSourceImpl& s) { return symbolsAsRead(s, id); })(t);
              },
-         .unread = {{"data.totalRecords", "the rows are read until a page comes back short"},
-                    {"data.records[].spread_is_active", "a watchlist row takes no spread; the quote table applies it"},
-                    {"data.records[].spread_pct", "a watchlist row takes no spread; the quote table applies it"},
-                    {"data.records[].use_floor_ceiling", "a watchlist row takes no spread; the quote table applies it"},
-                    {"data.records[].status", "a row shows no status"},
-                    {"data.records[].title", "a fallback of \"symbol_title\", which the sandbox sends"},
-                    {"data.records[].watchlist_symbol_id", "a fallback of \"id\", which the sandbox sends"},
-                    {"data.records[].exchange_id", "a row names its exchange"},
-                    {"data.records[].show_in_watchlist", "a symbol in a watchlist is shown there"}},
-         .setup = watchlistMade},
-        {.endpoint = "PUT /users/me/watchlists/{id}",
          .user = "client",
-         .url = [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
+         .holds = ContractSides::reply},
+        {.endpoint = "PUT /users/me/watchlists/{id}",
+         .method = "PUT",
+         .call = sends(
+             "PUT", [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
+             [](ContractFixture&) {
+                 return QJsonObject{{"name", "Bullion"}};
+             }),
+         .replyUnread = {kWriteMessage},
+         .prepare = watchlistMade,
          .reads =
-             [](ContractTable& t) {
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return through<WatchlistRemoteDataSourceImpl>(
                      "/users/me/watchlists/" + id,
                      [id](WatchlistRemoteDataSourceImpl& s) { return s.updateWatchlist(id, "Bullion"); }, "PUT")(t);
              },
-         .setup = watchlistMade,
-         .method = "PUT",
-         .body =
-             [](ContractTable&) {
-                 return QJsonObject{{"name", "Bullion"}};
-             }},
-        {.endpoint = "DELETE /users/me/watchlists/{id}",
          .user = "client",
-         .url =
-             [this](const Api& api) { return api.userWatchlistDeleteById(madeText.value("watchlist").toLongLong()); },
+         .holds = ContractSides::reply},
+        {.endpoint = "DELETE /users/me/watchlists/{id}",
+         .method = "DELETE",
+         .call = sends(
+             "DELETE",
+             [this](const Api& api) { return api.userWatchlistDeleteById(madeText.value("watchlist").toLongLong()); }),
+         .replyUnread = {kWriteMessage},
+         .prepare = watchlistMade,
          .reads =
-             [](ContractTable& t) {
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return through<WatchlistRemoteDataSourceImpl>(
                      "/users/me/watchlists/" + id,
                      [id](WatchlistRemoteDataSourceImpl& s) { return s.deleteWatchlist(id); }, "DELETE")(t);
              },
-         .setup = watchlistMade,
-         .method = "DELETE"},
+         .user = "client",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /latest-version",
-         .user = "client",
-         .url = [](const Api& api) { return api.latestVersion("windows"); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.latestVersion("windows"); }),
+         .replyUnread = {kReadMessage},
          .reads = through<LatestVersionRemoteDataSourceImpl>(
-             "/latest-version", [](LatestVersionRemoteDataSourceImpl& s) { return s.fetchLatestVersion("windows"); })},
-        {.endpoint = "GET /notifications",
+             "/latest-version", [](LatestVersionRemoteDataSourceImpl& s) { return s.fetchLatestVersion("windows"); }),
          .user = "client",
-         .url = [](const Api& api) { return api.notificationsList(1); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /notifications",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.notificationsList(1); }),
+         .replyUnread = {kReadMessage, "data.hasNextPage: the page asks for the next one while a page comes back full"},
          .reads =
-             [](ContractTable& t) {
+             [](ContractFixture& t) {
                  return t.readThrough("GET", "/api/v1/notifications",
                                       [&t] { return fetchMarketWatchNotificationsPage(t.api(), t.endpoints, 1); });
              },
-         .unread = {{"data.hasNextPage", "the page asks for the next one while a page comes back full"}}},
+         .user = "client",
+         .holds = ContractSides::reply},
     };
-    for (const ReplyContract& row : rows)
-        checkReply(row);
+    checkAll(rows);
 }
 
 // What the sandbox keeps of the client's watchlists.
-QJsonValue clientWatchlists(ContractTable& t) {
-    QJsonObject out{{"lists", t.send("GET", t.endpoints.userWatchlistsList(), "client").body}};
+QJsonValue clientWatchlists(ContractFixture& t) {
+    QJsonObject out{{"lists", t.sendAs("GET", t.endpoints.userWatchlistsList(), "client").body}};
     const QString id = t.madeText.value("watchlist");
     if (!id.isEmpty())
-        out.insert("symbols", t.send("GET", t.endpoints.userWatchlistSymbolsList(id, 1), "client").body);
+        out.insert("symbols", t.sendAs("GET", t.endpoints.userWatchlistSymbolsList(id, 1), "client").body);
     return out;
 }
 
 // What a watchlist call of the client sent to `path`.
 template <class Call>
-QJsonObject sentByWatchlists(ContractTable& t, const QString& method, const QString& path, Call call) {
+QJsonObject sentByWatchlists(ContractFixture& t, const QString& method, const QString& path, Call call) {
     t.signInAs("client");
     runTask(runOn<WatchlistRemoteDataSourceImpl>(t, call));
     return t.lastBodySent(method, QStringLiteral("/api/v1/users/me/watchlists") + path);
 }
 
-QString sandboxSessions(ContractTable& t) {
-    return QJsonDocument(t.send("GET", t.endpoints.activeSessions(5), "admin").body.toObject()).toJson();
+QString sandboxSessions(ContractFixture& t) {
+    return QJsonDocument(t.sendAs("GET", t.endpoints.activeSessions(5), "admin").body.toObject()).toJson();
 }
 
 TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
-    const QList<RequestContract> rows{
+    const QList<ContractRow> rows{
         {.endpoint = "POST /auth/login",
-         .user = {},
          .method = "POST",
-         .url = [](const Api& api) { return api.login(); },
-         .body = [](ContractTable&) { return AuthRequest::login("device-7", "client123", 1, "client"); },
-         .kept = [](ContractTable& t) { return QJsonValue(sandboxSessions(t)); }},
+         .call = sends(
+             "POST", [](const Api& api) { return api.login(); },
+             [](ContractFixture&) { return AuthRequest::login("device-7", "client123", 1, "client"); }),
+         .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t)); },
+         .user = {},
+         .holds = ContractSides::request},
         {.endpoint = "POST /auth/login/mfa",
-         .user = {},
          .method = "POST",
-         .url = [](const Api& api) { return api.loginMfa(); },
-         .body = [](ContractTable& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); },
-         .setup = challenged},
+         .call = sends(
+             "POST", [](const Api& api) { return api.loginMfa(); },
+             [](ContractFixture& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); }),
+         .prepare = challenged,
+         .user = {},
+         .holds = ContractSides::request},
         {.endpoint = "POST /auth/demo",
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.demo(); },
+             [](ContractFixture&) { return AuthRequest::demo("device-7", "Mumbai"); }),
+         .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t)); },
+         .requestUnread = {"device_location: left: the sandbox keeps no device of a demo session that a reply shows",
+                           "device_type: left: the sandbox keeps no device of a demo session that a reply shows"},
          .user = {},
-         .method = "POST",
-         .url = [](const Api& api) { return api.demo(); },
-         .body = [](ContractTable&) { return AuthRequest::demo("device-7", "Mumbai"); },
-         .kept = [](ContractTable& t) { return QJsonValue(sandboxSessions(t)); }},
+         .holds = ContractSides::request},
         {.endpoint = "POST /auth/change-password",
-         .user = "client",
          .method = "POST",
-         .url = [](const Api& api) { return api.changePassword(); },
-         .body =
-             [](ContractTable&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.changePassword(); },
+             [](ContractFixture&) {
                  return AuthRequest::changePassword("Client#456", "Client#456", "client123", std::nullopt);
-             },
+             }),
          .kept =
-             [](ContractTable& t) {
+             [](ContractFixture& t) {
                  return t
-                     .send("POST", t.endpoints.login(), {}, AuthRequest::login("device-1", "Client#456", 1, "client"))
+                     .sendAs("POST", t.endpoints.login(), {}, AuthRequest::login("device-1", "Client#456", 1, "client"))
                      .body["success"];
-             }},
+             },
+         .user = "client",
+         .holds = ContractSides::request},
         // The confirmation's body is the disabling's (one builder); an enrolment's key is new on
         // every fresh sandbox, so only the seeded authenticator user's code repeats.
         {.endpoint = "POST /auth/mfa/totp/disable",
-         .user = "otpclient",
          .method = "POST",
-         .url = [](const Api& api) { return api.mfaTotpDisable(); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.mfaTotpDisable(); },
+             [](ContractFixture& t) {
                  t.signInAs("otpclient");
                  runTask(runOn<MfaTotpRemoteDataSourceImpl>(
                      t, [](MfaTotpRemoteDataSourceImpl& s) { return s.disable(otpCode()); }));
                  return t.lastBodySent("POST", "/api/v1/auth/mfa/totp/disable");
-             },
-         .kept = [](ContractTable& t) { return t.send("GET", t.endpoints.mfaTotpStatus(), "otpclient").body; }},
+             }),
+         .kept = [](ContractFixture& t) { return t.sendAs("GET", t.endpoints.mfaTotpStatus(), "otpclient").body; },
+         .user = "otpclient",
+         .holds = ContractSides::request},
         {.endpoint = "POST /auth/logout-session",
-         .user = "admin",
          .method = "POST",
-         .url = [](const Api& api) { return api.logoutSession(); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.logoutSession(); },
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("session");
                  runTask(runOn<LoginHistoryRemoteSource>(
                      t, [id](LoginHistoryRemoteSource& s) { return s.logoutSession(id); }));
                  return t.lastBodySent("POST", "/api/v1/auth/logout-session");
-             },
-         .kept = [](ContractTable& t) { return QJsonValue(sandboxSessions(t)); },
-         .setup = signedInTwice},
+             }),
+         .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t)); },
+         .prepare = signedInTwice,
+         .user = "admin",
+         .holds = ContractSides::request},
         {.endpoint = "POST /users/me/watchlists",
-         .user = "client",
          .method = "POST",
-         .url = [](const Api& api) { return api.userWatchlists(); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.userWatchlists(); },
+             [](ContractFixture& t) {
                  return sentByWatchlists(t, "POST", {},
                                          [](WatchlistRemoteDataSourceImpl& s) { return s.createWatchlist("Energy"); });
-             },
-         .kept = clientWatchlists},
-        {.endpoint = "PUT /users/me/watchlists/{id}",
+             }),
+         .kept = clientWatchlists,
          .user = "client",
+         .holds = ContractSides::request},
+        {.endpoint = "PUT /users/me/watchlists/{id}",
          .method = "PUT",
-         .url = [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "PUT", [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return sentByWatchlists(t, "PUT", "/" + id, [id](WatchlistRemoteDataSourceImpl& s) {
                      return s.updateWatchlist(id, "Bullion");
                  });
-             },
+             }),
          .kept = clientWatchlists,
-         .setup = watchlistMade},
-        {.endpoint = "POST /users/me/watchlists/{id}/symbols",
+         .prepare = watchlistMade,
          .user = "client",
+         .holds = ContractSides::request},
+        {.endpoint = "POST /users/me/watchlists/{id}/symbols",
          .method = "POST",
-         .url = [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "POST", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return sentByWatchlists(t, "POST", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
                      return s.addWatchlistSymbol(id, 2, 2);
                  });
-             },
+             }),
          .kept = clientWatchlists,
-         .setup = watchlistMade},
-        {.endpoint = "PATCH /users/me/watchlists/{id}/symbols",
+         .prepare = watchlistMade,
          .user = "client",
+         .holds = ContractSides::request},
+        {.endpoint = "PATCH /users/me/watchlists/{id}/symbols",
          .method = "PATCH",
-         .url = [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "PATCH", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return sentByWatchlists(t, "PATCH", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
                      return s.updateWatchlistSymbolSequence(id, 1, 3);
                  });
-             },
+             }),
          .kept = clientWatchlists,
-         .setup = watchlistMade},
-        {.endpoint = "DELETE /users/me/watchlists/{id}/symbols",
+         .prepare = watchlistMade,
          .user = "client",
+         .holds = ContractSides::request},
+        {.endpoint = "DELETE /users/me/watchlists/{id}/symbols",
          .method = "DELETE",
-         .url = [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "DELETE", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
+             [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return sentByWatchlists(t, "DELETE", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
                      return s.removeWatchlistSymbol(id, 1);
                  });
-             },
+             }),
          .kept = clientWatchlists,
-         .setup = watchlistMade},
+         .prepare = watchlistMade,
+         .user = "client",
+         .holds = ContractSides::request},
     };
-    for (const RequestContract& row : rows)
-        checkRequest(row);
+    checkAll(rows);
 }
 
 } // namespace

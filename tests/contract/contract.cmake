@@ -1,6 +1,7 @@
-# The endpoint contracts between the client and the sandbox, one table per area of the endpoint
-# catalogue: each row runs the sandbox's reply through the client's reader and the client's body
-# through the sandbox's parser.
+# The endpoint contracts between the client and the sandbox over one harness (contract_table), one
+# table per area of the endpoint catalogue: each row runs the sandbox's reply through the client's
+# reader and the client's body through the sandbox's parser. Two binaries, so that each links only
+# the features of its tables.
 brakenvale_add_test(contract_test
     SOURCES
         core/request/request_test_support.h
@@ -22,8 +23,8 @@ brakenvale_add_test(contract_back_office_test
     SOURCES
         core/request/request_test_support.h
         core/request/request_test_support.cpp
-        contract/back_office_contract_rows.h
-        contract/back_office_contract_rows.cpp
+        contract/contract_table.h
+        contract/contract_table.cpp
         contract/admin_contract_test.cpp
         contract/market_setup_contract_test.cpp
         contract/reports_contract_test.cpp

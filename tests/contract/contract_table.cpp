@@ -3,109 +3,329 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QNetworkReply>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QtDebug>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace brakenvale::test {
 namespace {
 
-QCoro::Task<SandboxAnswer> sendOnce(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body,
-                                    QString user) {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
-        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
-    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
-    co_await reply.get();
-    const QByteArray bytes = reply->readAll();
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    SandboxAnswer answer;
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = document.isObject()  ? QJsonValue(document.object())
-                  : document.isArray() ? QJsonValue(document.array())
-                                       : QJsonValue(QString::fromUtf8(bytes));
-    co_return answer;
+bool carriesNothing(const QJsonValue& value) {
+    return value.isNull() || value.isUndefined() || (value.isString() && value.toString().isEmpty()) ||
+           (value.isArray() && value.toArray().isEmpty()) || (value.isObject() && value.toObject().isEmpty());
 }
 
-bool madeAt(const QString& key) {
-    return key.endsWith(QLatin1String("_at")) || key == QLatin1String("timestamp") || key == QLatin1String("time") ||
-           key == QLatin1String("server_time");
+void appendOnce(QStringList& out, const QString& path) {
+    if (!out.contains(path))
+        out.append(path);
 }
 
-QStringList missingFrom(const QStringList& found, const QMap<QString, QString>& listed) {
+void leaves(const QJsonValue& value, const QString& prefix, QStringList& out) {
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (carriesNothing(it.value()))
+                continue;
+            const QString path = prefix.isEmpty() ? it.key() : prefix + u'.' + it.key();
+            if (it.value().isObject() || it.value().isArray())
+                leaves(it.value(), path, out);
+            else
+                appendOnce(out, path);
+        }
+        return;
+    }
+    if (value.isArray()) {
+        const QString path = prefix + QStringLiteral("[]");
+        for (const QJsonValue& element : value.toArray()) {
+            if (carriesNothing(element))
+                continue;
+            if (element.isObject() || element.isArray())
+                leaves(element, path, out);
+            else
+                appendOnce(out, path);
+        }
+    }
+}
+
+// "data.records[].title" as its steps: "data", "records", "[]", "title".
+QStringList steps(const QString& path) {
     QStringList out;
-    for (const QString& field : found)
-        if (!listed.contains(field))
-            out.append(field);
+    for (QString segment : path.split(u'.')) {
+        int arrays = 0;
+        while (segment.endsWith(QStringLiteral("[]"))) {
+            segment.chop(2);
+            ++arrays;
+        }
+        if (!segment.isEmpty())
+            out.append(segment);
+        for (int i = 0; i < arrays; ++i)
+            out.append(QStringLiteral("[]"));
+    }
     return out;
 }
 
-QStringList listedButRead(const QStringList& found, const QMap<QString, QString>& listed) {
-    QStringList out;
-    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
-        if (!found.contains(it.key()))
-            out.append(it.key());
+bool carries(const QJsonValue& value, const QStringList& rest) {
+    if (rest.isEmpty())
+        return !carriesNothing(value);
+    if (rest.front() == QStringLiteral("[]")) {
+        if (!value.isArray())
+            return false;
+        for (const QJsonValue& element : value.toArray())
+            if (carries(element, rest.mid(1)))
+                return true;
+        return false;
+    }
+    return value.isObject() && carries(value.toObject().value(rest.front()), rest.mid(1));
+}
+
+const QRegularExpression& isoDate() {
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})(-\\d{2}-\\d{2}.*)$"));
+    return re;
+}
+
+QJsonValue altered(const QJsonValue& value) {
+    if (value.isBool())
+        return !value.toBool();
+    if (value.isDouble())
+        return value.toDouble() + 1;
+    const QString text = value.toString();
+    if (const auto date = isoDate().match(text); date.hasMatch())
+        return QString(QString::number(date.captured(1).toInt() - 1) + date.captured(2));
+    if (text == QStringLiteral("true") || text == QStringLiteral("false"))
+        return text == QStringLiteral("true") ? QStringLiteral("false") : QStringLiteral("true");
+    return QString(text + u'1');
+}
+
+// A query item's value altered so that a filter that is read shows it: a whole number of two or
+// more becomes 1 (a page size under the rows there are); a date narrows its window (a "from" or
+// "start" date a year on, any other a year back); others as a body's text would be.
+QString alteredQueryValue(const QString& name, const QString& value) {
+    if (const auto date = isoDate().match(value); date.hasMatch()) {
+        const bool opens = name.contains(QStringLiteral("from")) || name.contains(QStringLiteral("start"));
+        return QString::number(date.captured(1).toInt() + (opens ? 1 : -1)) + date.captured(2);
+    }
+    bool whole = false;
+    const qlonglong number = value.toLongLong(&whole);
+    if (whole)
+        return number >= 2 ? QStringLiteral("1") : QString::number(number + 1);
+    return altered(QJsonValue(value)).toString();
+}
+
+QJsonValue variantAt(const QJsonValue& value, const QStringList& rest, bool remove) {
+    if (rest.front() == QStringLiteral("[]")) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (!carries(array.at(i), rest.mid(1)))
+                continue;
+            if (rest.size() == 1) {
+                if (remove)
+                    array.removeAt(i);
+                else
+                    array.replace(i, altered(array.at(i)));
+            } else {
+                array.replace(i, variantAt(array.at(i), rest.mid(1), remove));
+            }
+            break;
+        }
+        return array;
+    }
+    QJsonObject object = value.toObject();
+    if (rest.size() == 1) {
+        if (remove)
+            object.remove(rest.front());
+        else
+            object.insert(rest.front(), altered(object.value(rest.front())));
+    } else {
+        object.insert(rest.front(), variantAt(object.value(rest.front()), rest.mid(1), remove));
+    }
+    return object;
+}
+
+// Stamps of when the sandbox answered or stored something differ from one replay to the next
+// and say nothing of what it read.
+QJsonValue withoutStamps(const QJsonValue& value) {
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& element : value.toArray())
+            out.append(withoutStamps(element));
+        return out;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject out;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QString& key = it.key();
+        if (key.endsWith(QStringLiteral("_at")) || key.endsWith(QStringLiteral("At")) ||
+            key == QStringLiteral("timestamp") || key == QStringLiteral("time") ||
+            key == QStringLiteral("server_time") || key == QStringLiteral("request_id"))
+            continue;
+        out.insert(key, withoutStamps(it.value()));
+    }
+    return out;
+}
+
+QJsonValue parsedJson(const QByteArray& bytes, bool* ok = nullptr) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const bool parsed = error.error == QJsonParseError::NoError && !document.isNull();
+    if (ok)
+        *ok = parsed;
+    if (!parsed)
+        return {};
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+// A "{name}" segment of the row's path matches any one segment, as the sandbox's routes do.
+bool pathMatches(const QString& pattern, const QString& path) {
+    const QStringList want = pattern.split(u'/');
+    const QStringList got = path.split(u'/');
+    if (want.size() != got.size())
+        return false;
+    for (qsizetype i = 0; i < want.size(); ++i)
+        if (!(want[i].startsWith(u'{') && want[i].endsWith(u'}')) && want[i] != got[i])
+            return false;
+    return true;
+}
+
+QString keyOf(const QString& listed) {
+    return listed.section(QStringLiteral(": "), 0, 0).trimmed();
+}
+
+// A listed key names one path, or with ".*" every path under it ("data.*").
+bool listedCovers(const QString& key, const QString& path) {
+    if (key.endsWith(QStringLiteral(".*"))) {
+        const QString stem = key.chopped(2);
+        return path.startsWith(stem + u'.') || path.startsWith(stem + QStringLiteral("[]"));
+    }
+    return key == path;
+}
+
+void compareWithListed(const QString& side, const QStringList& unread, const QStringList& listed) {
+    QStringList keys;
+    for (const QString& entry : listed)
+        keys.append(keyOf(entry));
+    QStringList unexpected;
+    for (const QString& path : unread)
+        if (std::none_of(keys.begin(), keys.end(), [&](const QString& key) { return listedCovers(key, path); }))
+            unexpected.append(path);
+    QStringList stale;
+    for (const QString& key : keys)
+        if (std::none_of(unread.begin(), unread.end(), [&](const QString& path) { return listedCovers(key, path); }))
+            stale.append(key);
+    EXPECT_TRUE(unexpected.isEmpty()) << side.toStdString()
+                                      << ": written, and read by no one: " << unexpected.join(u' ').toStdString();
+    EXPECT_TRUE(stale.isEmpty()) << side.toStdString()
+                                 << ": listed as unread, yet read: " << stale.join(u' ').toStdString();
+}
+
+// The request the row holds among those the call sent.
+std::optional<sandbox::SandboxRequest> heldRequest(const QList<sandbox::SandboxRequest>& sent, const ContractRow& row,
+                                                   bool last) {
+    std::optional<sandbox::SandboxRequest> out;
+    for (const sandbox::SandboxRequest& request : sent)
+        if (request.method == row.method && (row.path.isEmpty() || pathMatches(row.path, request.path))) {
+            out = request;
+            if (!last)
+                break;
+        }
     return out;
 }
 
 } // namespace
 
-QJsonValue withoutClockFields(const QJsonValue& value) {
-    if (value.isObject()) {
-        QJsonObject out;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            if (!madeAt(it.key()))
-                out.insert(it.key(), withoutClockFields(it.value()));
-        return out;
-    }
-    if (value.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue& item : value.toArray())
-            out.append(withoutClockFields(item));
-        return out;
-    }
-    return value;
+QStringList contractLeafPaths(const QJsonValue& message) {
+    QStringList out;
+    leaves(message, QString(), out);
+    return out;
 }
 
-void ContractTable::SetUp() {
-    // Every row makes hundreds of calls: their log lines say nothing a failure needs.
-    QLoggingCategory::setFilterRules(QStringLiteral("API*=false"));
+QJsonValue contractVariant(const QJsonValue& message, const QString& path, bool remove) {
+    return variantAt(message, steps(path), remove);
+}
+
+QStringList contractUnreadLeaves(const QJsonValue& message, const std::function<bool(const QJsonValue&)>& same) {
+    QStringList unread;
+    for (const QString& path : contractLeafPaths(message))
+        if (same(contractVariant(message, path, true)) && same(contractVariant(message, path, false)))
+            unread.append(path);
+    return unread;
+}
+
+void ContractFixture::placeClientTrades() {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setPriceSource([](const QString& symbol) {
+        return symbol == QStringLiteral("GOLD") ? sandbox::EngineQuote{71000, 71000.5}
+                                                : sandbox::EngineQuote{22000, 22000.5};
+    });
+    const struct {
+        const char* symbol;
+        sandbox::EngineOrderSide side;
+        double lots;
+    } orders[] = {{"GOLD", sandbox::EngineOrderSide::buy, 2},
+                  {"GOLD", sandbox::EngineOrderSide::sell, 1},
+                  {"NIFTY", sandbox::EngineOrderSide::buy, 1}};
+    for (const auto& order : orders) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = 5;
+        request.symbol = QString::fromLatin1(order.symbol);
+        request.side = order.side;
+        request.lots = order.lots;
+        const sandbox::EngineResult placed = engine->place(request);
+        EXPECT_TRUE(placed.ok()) << placed.message.toStdString();
+    }
+    // A resting GOLD buy moved once and cancelled, for the books of order changes.
+    sandbox::EngineOrderRequest limit;
+    limit.profileId = 5;
+    limit.symbol = QStringLiteral("GOLD");
+    limit.type = sandbox::EngineOrderType::limit;
+    limit.lots = 1;
+    limit.price = 60000;
+    const sandbox::EngineResult resting = engine->place(limit);
+    EXPECT_TRUE(resting.ok() && resting.order) << resting.message.toStdString();
+    if (resting.order) {
+        engine->modify(resting.order->id, sandbox::EngineOrderChange{2, std::nullopt, 60500});
+        engine->cancel(resting.order->id);
+    }
+}
+
+void ContractFixture::SetUp() {
+    // Each row replays its exchange many times over; the request layer's trace of each says nothing here.
+    QLoggingCategory::setFilterRules(QStringLiteral("API*.debug=false"));
     RequestLayerFixture::SetUp();
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    freshSandbox();
-    signInAs(QStringLiteral("admin"));
+    m_raw = std::make_unique<QNetworkAccessManager>();
+    signInAs({});
 }
 
-void ContractTable::TearDown() {
-    finishRequestsInFlight(*m_nam);
-    m_nam.reset();
+void ContractFixture::TearDown() {
+    if (m_raw)
+        finishRequestsInFlight(*m_raw);
+    m_raw.reset();
     RequestLayerFixture::TearDown();
 }
 
-void ContractTable::freshSandbox() {
+void ContractFixture::freshSandbox() {
     ASSERT_TRUE(restartServer());
     sandbox::TradingEngine::of(server())->setPriceSource([](const QString&) {
         return sandbox::EngineQuote{1000, 1000.5};
     });
 }
 
-SandboxAnswer ContractTable::send(const QString& method, const QString& url, const QString& user,
-                                  const QJsonValue& body) {
-    QByteArray bytes;
-    if (body.isObject())
-        bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-    else if (body.isArray())
-        bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
-    return runTask(sendOnce(*m_nam, method, QUrl(url), bytes, user)).value_or(SandboxAnswer{});
-}
-
-void ContractTable::signInAs(const QString& user) {
+void ContractFixture::signInAs(const QString& user) {
+    m_user = user;
+    if (user.isEmpty()) {
+        signIn(QStringLiteral("sandbox-token-superadmin"));
+        return;
+    }
     const auto account = sandbox::SandboxAccounts::byUserName(user);
     ASSERT_TRUE(account.has_value()) << user.toStdString();
     signIn(sandbox::SandboxAccounts::tokenFor(*account));
@@ -116,71 +336,196 @@ void ContractTable::signInAs(const QString& user) {
     store.set(SessionKeys::userRole, account->role);
 }
 
-QJsonObject ContractTable::lastBodySent(const QString& method, const QString& path) const {
-    const QList<sandbox::SandboxRequest> sent = const_cast<ContractTable*>(this)->server().captured(path);
+QJsonObject ContractFixture::lastBodySent(const QString& method, const QString& path) const {
+    const QList<sandbox::SandboxRequest> sent = const_cast<ContractFixture*>(this)->server().captured(path);
     for (auto it = sent.crbegin(); it != sent.crend(); ++it)
         if (it->method == method)
             return it->json();
     return {};
 }
 
-QString ContractTable::pathOf(const QString& url) const {
-    return QUrl(url).path(QUrl::FullyDecoded);
+ContractFixture::Answer ContractFixture::sendAs(const QString& method, const QString& url, const QString& user,
+                                                const QJsonValue& body) {
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
+    QByteArray bytes;
+    if (body.isObject())
+        bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    else if (body.isArray())
+        bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    QNetworkReply* reply = m_raw->sendCustomRequest(request, method.toLatin1(), bytes);
+    waitUntil([reply] { return reply->isFinished(); }, std::chrono::seconds(5));
+    const QByteArray answered = reply->readAll();
+    Answer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    bool json = false;
+    answer.body = parsedJson(answered, &json);
+    if (!json)
+        answer.body = QString::fromUtf8(answered);
+    reply->deleteLater();
+    return answer;
 }
 
-void ContractTable::checkReply(const ReplyContract& row) {
-    SCOPED_TRACE(row.endpoint.toStdString());
-    freshSandbox();
-    if (row.setup)
-        row.setup(*this);
-    const SandboxAnswer answer = send(row.method, row.url(endpoints), row.user,
-                                      row.body ? QJsonValue(row.body(*this)) : QJsonValue(QJsonValue::Undefined));
-    ASSERT_LT(answer.status, 300) << QJsonDocument(answer.body.toObject()).toJson().toStdString();
-    QStringList unread = contractUnreadPaths(answer.body, row.reads(*this));
-    // A success envelope's "message" is the server's word that all went well: the client shows
-    // the server's message when it refuses and its own words when it succeeds.
-    if (!row.unread.contains(QStringLiteral("message")))
-        unread.removeAll(QStringLiteral("message"));
-    const QStringList unexpected = missingFrom(unread, row.unread);
-    EXPECT_TRUE(unexpected.isEmpty()) << "written by the sandbox, read by no client: "
-                                      << unexpected.join(QStringLiteral(", ")).toStdString();
-    const QStringList stale = listedButRead(unread, row.unread);
-    EXPECT_TRUE(stale.isEmpty()) << "listed as unread, yet the client reads it: "
-                                 << stale.join(QStringLiteral(", ")).toStdString();
+ContractFixture::Answer ContractFixture::send(const QString& method, const QString& pathAndQuery,
+                                              const QJsonValue& body) {
+    QNetworkRequest request(QUrl(baseUrl().toString() + pathAndQuery));
+    request.setRawHeader(
+        "Authorization",
+        (m_authorization.isEmpty() ? QStringLiteral("Bearer sandbox-token-superadmin") : m_authorization).toUtf8());
+    QByteArray bytes;
+    if (body.isObject() || body.isArray()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        bytes = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+                                : QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    }
+    QNetworkReply* reply = m_raw->sendCustomRequest(request, method.toLatin1(), bytes);
+    waitUntil([reply] { return reply->isFinished(); }, std::chrono::seconds(5));
+    Answer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = parsedJson(reply->readAll());
+    reply->deleteLater();
+    return answer;
 }
 
-void ContractTable::checkRequest(const RequestContract& row) {
+std::optional<QStringList> ContractFixture::check(const ContractRow& row) {
     SCOPED_TRACE(row.endpoint.toStdString());
+    const bool holdsReply = row.holds != ContractSides::request;
+    const bool holdsRequest = row.holds != ContractSides::reply;
+    m_authorization.clear();
+    made.clear();
+    madeText.clear();
     freshSandbox();
-    if (row.setup)
-        row.setup(*this);
-    const QJsonObject body = row.body(*this);
-    ASSERT_FALSE(body.isEmpty()) << "the client sent no body";
-    QHash<QByteArray, QJsonValue> seen;
-    const auto parsed = [&](const QJsonValue& message) {
-        const QByteArray key = QJsonDocument(message.toObject()).toJson(QJsonDocument::Compact);
-        if (const auto found = seen.constFind(key); found != seen.constEnd())
-            return *found;
-        freshSandbox();
-        if (row.setup)
-            row.setup(*this);
-        const SandboxAnswer answer = send(row.method, row.url(endpoints), row.user, message);
-        QJsonObject out{{"status", answer.status}, {"reply", withoutClockFields(answer.body)}};
-        if (row.kept)
-            out.insert(QStringLiteral("kept"), withoutClockFields(row.kept(*this)));
-        seen.insert(key, out);
-        return QJsonValue(out);
+    signInAs(row.user);
+    const auto prepared = [&] {
+        if (row.prepare)
+            row.prepare(*this);
     };
-    const QJsonValue whole = parsed(body);
-    EXPECT_LT(whole.toObject().value("status").toInt(), 300) << QJsonDocument(whole.toObject()).toJson().toStdString();
-    const QStringList unread =
-        contractUnreadPaths(body, [&](const QJsonValue& a, const QJsonValue& b) { return parsed(a) == parsed(b); });
-    const QStringList unexpected = missingFrom(unread, row.unread);
-    EXPECT_TRUE(unexpected.isEmpty()) << "sent by the client, read by no sandbox: "
-                                      << unexpected.join(QStringLiteral(", ")).toStdString();
-    const QStringList stale = listedButRead(unread, row.unread);
-    EXPECT_TRUE(stale.isEmpty()) << "listed as unread, yet the sandbox reads it: "
-                                 << stale.join(QStringLiteral(", ")).toStdString();
+    prepared();
+    server().clearCaptured();
+    const ContractCall call = row.call(*this);
+    const std::shared_ptr<const void> first = call.run();
+    EXPECT_TRUE(first) << "the client's call did not end";
+    if (!first)
+        return std::nullopt;
+    const std::optional<sandbox::SandboxRequest> sent = heldRequest(server().captured(), row, call.heldLast);
+    EXPECT_TRUE(sent) << "the client sent no " << row.method.toStdString() << ' ' << row.path.toStdString();
+    if (!sent)
+        return std::nullopt;
+    m_authorization = sent->header(QStringLiteral("authorization"));
+
+    // The sandbox's reply through the client's reader.
+    bool replyIsJson = false;
+    const QJsonValue reply = parsedJson(sent->answeredBody, &replyIsJson);
+    std::optional<QStringList> replyUnread;
+    if (holdsReply && replyIsJson) {
+        if (row.holds == ContractSides::reply) {
+            EXPECT_LT(sent->answeredStatus, 300) << sent->answeredBody.toStdString();
+        }
+        QStringList unread;
+        if (row.reads) {
+            const SameReading same = row.reads(*this);
+            unread = contractUnreadLeaves(reply, [&](const QJsonValue& variant) { return same(variant, reply); });
+        } else {
+            const int status = sent->answeredStatus;
+            const auto through = [&](const QJsonValue& message) {
+                server().script(row.method, sent->path, sandbox::SandboxReply::json(message, status), 1);
+                auto out = call.run();
+                server().clearScripts();
+                return out;
+            };
+            const std::shared_ptr<const void> whole = through(reply);
+            unread = contractUnreadLeaves(
+                reply, [&](const QJsonValue& variant) { return call.same(through(variant).get(), whole.get()); });
+        }
+        replyUnread = unread;
+    } else if (holdsReply) {
+        EXPECT_TRUE(row.replyUnread.isEmpty()) << "the reply is not JSON";
+    }
+    if (!holdsRequest)
+        return replyUnread;
+
+    // The client's request through the sandbox: a write, or a variant of one, on a fresh sandbox.
+    bool bodyIsJson = false;
+    const QJsonValue body = parsedJson(sent->body, &bodyIsJson);
+    const bool writes = bool(row.kept) || row.method != QStringLiteral("GET");
+    const auto seen = [&](const QUrlQuery& query, const QJsonValue& message) {
+        if (writes) {
+            const QString authorization = m_authorization;
+            freshSandbox();
+            prepared();
+            m_authorization = authorization;
+        }
+        const QString target =
+            sent->rawPath + (query.isEmpty() ? QString() : u'?' + query.toString(QUrl::FullyEncoded));
+        const Answer answer = send(row.method, target, message);
+        m_lastAnswer = answer;
+        if (!row.kept)
+            return QJsonArray{answer.status, withoutStamps(answer.body)};
+        return QJsonArray{answer.status, withoutStamps(row.kept(*this))};
+    };
+    const QJsonArray whole = seen(sent->query, body);
+    if (row.holds == ContractSides::request) {
+        EXPECT_LT(m_lastAnswer.status, 300) << QJsonDocument(whole).toJson().toStdString();
+    }
+    if (qEnvironmentVariableIsSet("BV_CONTRACT_DEBUG"))
+        qInfo().noquote() << row.endpoint << "\n  sent:" << sent->rawPath << sent->query.toString() << sent->body
+                          << "\n  answered:" << sent->answeredBody << "\n  seen:" << QJsonDocument(whole).toJson();
+    QStringList unread;
+    if (bodyIsJson)
+        for (const QString& path : contractLeafPaths(body))
+            if (seen(sent->query, contractVariant(body, path, true)) == whole &&
+                seen(sent->query, contractVariant(body, path, false)) == whole)
+                unread.append(path);
+    for (const auto& [name, value] : sent->query.queryItems(QUrl::FullyDecoded)) {
+        if (value.isEmpty())
+            continue;
+        QUrlQuery without = sent->query;
+        without.removeAllQueryItems(name);
+        QUrlQuery changed = without;
+        changed.addQueryItem(name, alteredQueryValue(name, value));
+        if (seen(without, body) == whole && seen(changed, body) == whole)
+            unread.append(u'?' + name);
+    }
+    compareWithListed(QStringLiteral("request"), unread, row.requestUnread);
+    return replyUnread;
+}
+
+void ContractFixture::checkAll(const QList<ContractRow>& rows) {
+    // The rows of one endpoint ("GET /admin/symbol (default symbols)" and its other readers) read
+    // its reply together: a field is unread when none of them reads it.
+    struct Endpoint {
+        std::optional<QStringList> unread;
+        QStringList listed;
+    };
+    QList<QPair<QString, Endpoint>> endpoints;
+    for (const ContractRow& row : rows) {
+        const QString key = row.endpoint.section(QStringLiteral(" ("), 0, 0);
+        auto at = std::find_if(endpoints.begin(), endpoints.end(), [&](const auto& e) { return e.first == key; });
+        if (at == endpoints.end()) {
+            endpoints.append({key, Endpoint{}});
+            at = endpoints.end() - 1;
+        }
+        const std::optional<QStringList> unread = check(row);
+        at->second.listed.append(row.replyUnread);
+        if (!unread)
+            continue;
+        if (!at->second.unread) {
+            at->second.unread = unread;
+        } else {
+            QStringList both;
+            for (const QString& path : *at->second.unread)
+                if (unread->contains(path))
+                    both.append(path);
+            at->second.unread = both;
+        }
+    }
+    for (const auto& [key, endpoint] : endpoints) {
+        SCOPED_TRACE(key.toStdString());
+        if (endpoint.unread)
+            compareWithListed(QStringLiteral("reply"), *endpoint.unread, endpoint.listed);
+    }
 }
 
 } // namespace brakenvale::test

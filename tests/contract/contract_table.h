@@ -1,81 +1,161 @@
 #pragma once
 
-// The endpoint contracts held as tables, one row per endpoint: the sandbox's reply through the
-// client's own reader, and the client's own request body through the sandbox's parser, field by
-// field (`contractUnreadPaths`). A field one side writes and the other does not read fails its row
-// unless the row lists it with why; a listed field that is read after all fails too, so the lists
-// stay true.
+// The endpoint contracts between the client and the sandbox, one row per endpoint: the client's
+// own code calls the sandbox on loopback, and both directions of the exchange are then held field
+// by field, at any depth of the message.
+//
+// - The reply: the sandbox's actual answer is served again, each field in turn taken out or
+//   altered (a text lengthened, a date moved a year, a number raised by one, a flag turned), to
+//   the client's same call (or to the client's reader of the whole reply, `reads`); a field is
+//   read when what the client makes of it changes.
+// - The request: the client's actual body and query are sent again, each field in turn taken
+//   out or altered, to a fresh sandbox; a field is read when the sandbox's answer, or what it
+//   keeps afterwards (the row's `kept`), changes.
+//
+// A field one side writes and the other does not read fails the row unless the row lists it
+// with its reason ("path: why"); a listed field that is read fails too, so the lists stay true.
+// Paths read "data.records[].title": "[]" is any element of an array (the first that carries
+// the field is the one altered); "data.*" lists every path under "data"; "?name" is a query
+// item. A field written empty (null, "" or an empty array or object) carries nothing and is not
+// asked about.
+
 #include "core/network/api.h"
+#include "core/network/request_layer.h"
+#include "sandbox/sandbox_server.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/contract_fixture.h"
 
-#include <QJsonObject>
+#include <QCoroTask>
+#include <QHash>
 #include <QJsonValue>
-#include <QMap>
-#include <QNetworkAccessManager>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace brakenvale::test {
 
-class ContractTable;
+// The leaves of a message (objects and arrays walked), as paths.
+QStringList contractLeafPaths(const QJsonValue& message);
+// The message with the leaf at `path` taken out (`remove`) or altered.
+QJsonValue contractVariant(const QJsonValue& message, const QString& path, bool remove);
+// The leaves whose removal and alteration both leave `same` true.
+QStringList contractUnreadLeaves(const QJsonValue& message, const std::function<bool(const QJsonValue&)>& same);
 
-// What the sandbox answered over loopback.
-struct SandboxAnswer {
-    int status = 0;
-    QJsonValue body;
+// The client's own call, run to its end, with what it made of the exchange compared by `==`.
+struct ContractCall {
+    std::function<std::shared_ptr<const void>()> run;
+    std::function<bool(const void*, const void*)> same;
+    // The exchange the row holds is the call's last request of the row's method (a call that
+    // reads or writes something first), not its first.
+    bool heldLast = false;
 };
 
-// One reply the client reads: asked by `user` at the client's own address for it, after `setup`.
-struct ReplyContract {
-    QString endpoint;
-    QString user;
-    std::function<QString(const Api&)> url;
-    // The client's reader of the whole reply (see `ContractTable::readThrough` for readers that
-    // live inside a data source).
-    std::function<SameReading(ContractTable&)> reads;
-    // Field path → why the client leaves it unread.
-    QMap<QString, QString> unread = {};
-    std::function<void(ContractTable&)> setup = {};
+template <class T>
+ContractCall contractCall(std::function<QCoro::Task<T>()> call) {
+    return ContractCall{[call]() -> std::shared_ptr<const void> {
+                            auto out = runTask(call(), std::chrono::seconds(10));
+                            if (!out)
+                                return nullptr;
+                            return std::make_shared<const T>(std::move(*out));
+                        },
+                        [](const void* a, const void* b) {
+                            if (!a || !b)
+                                return a == b;
+                            return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+                        }};
+}
+
+// As above, for a result with no `==` of its own: `view` gives what the screens take of it.
+template <class T, class View>
+ContractCall contractCall(std::function<QCoro::Task<T>()> call, View view) {
+    using Seen = decltype(view(std::declval<const T&>()));
+    return contractCall<Seen>([call, view]() -> QCoro::Task<Seen> { co_return view(co_await call()); });
+}
+
+// What a task gives, for a call that reads before it writes (a default value when it fails).
+template <class T>
+T runTaskValue(QCoro::Task<Result<T>> task) {
+    auto out = runTask(std::move(task), std::chrono::seconds(10));
+    return out && out->isOk() ? out->value() : T{};
+}
+
+// Why a client leaves a field of a reply unread, as several rows say it.
+inline const QString kReadMessage =
+    QStringLiteral("message: a read that went through shows what it read, not the server's word");
+inline const QString kWriteMessage = QStringLiteral("message: a save that went through shows the client's own text");
+inline const QString kSuccessByStatus = QStringLiteral("success: the client judges the answer by its status");
+inline const QString kPageNumberEcho = QStringLiteral("data.pageNumber: the page asked for, said back");
+inline const QString kPageSizeEcho = QStringLiteral("data.pageSize: the page size asked for, said back");
+inline const QString kTotalCount = QStringLiteral("data.totalRecordCount: the client counts the rows it holds");
+inline const QString kSavedEcho = QStringLiteral("data.*: the saved record is read again from its list");
+
+class ContractFixture;
+
+// Which directions of the exchange a row holds: a row that sends the client's own body to hold
+// the sandbox's parser leaves the reply to the row that reads it, and the other way round.
+enum class ContractSides { both, reply, request };
+
+struct ContractRow {
+    QString endpoint; // "GET /admin/message-settings", as the report names it
     QString method = QStringLiteral("GET");
-    // The client's own body, made after `setup` (none for a GET).
-    std::function<QJsonObject(ContractTable&)> body = {};
+    QString path = {}; // the decoded path of the request held; a "{name}" segment matches any one; empty: any
+    std::function<ContractCall(ContractFixture&)> call = {};
+    // Writes: what the sandbox keeps after the request (a read of the resource); none for a read,
+    // whose reply is what the sandbox makes of its query.
+    std::function<QJsonValue(ContractFixture&)> kept = {};
+    QStringList replyUnread = {};   // "path: reason"
+    QStringList requestUnread = {}; // "path: reason" ("?name" for a query item)
+    // Set up what the request needs on a fresh sandbox (before the client's call and before each
+    // of the sandbox's replays).
+    std::function<void(ContractFixture&)> prepare = {};
+    // The client's reader of the whole reply, where it is not the call's own (a reader that the
+    // call's data source does not reach, or a row whose call is a send of the client's body).
+    std::function<SameReading(ContractFixture&)> reads = {};
+    // Whose session the call runs in (a seeded user name); the super administrator when empty.
+    QString user = {};
+    ContractSides holds = ContractSides::both;
 };
 
-// One body the client sends: `body` runs the client's own code and gives what it sent; the
-// sandbox's parser is seen through its answer and, when given, what `kept` reads back of its
-// state, each variant on a fresh sandbox.
-struct RequestContract {
-    QString endpoint;
-    QString user;
-    QString method;
-    std::function<QString(const Api&)> url;
-    std::function<QJsonObject(ContractTable&)> body;
-    // Field path → why the sandbox leaves it unread.
-    QMap<QString, QString> unread = {};
-    std::function<QJsonValue(ContractTable&)> kept = {};
-    std::function<void(ContractTable&)> setup = {};
-};
-
-class ContractTable : public RequestLayerFixture {
+// A request layer signed in against a sandbox on loopback, its prices pinned so figures repeat.
+class ContractFixture : public RequestLayerFixture {
 public:
     using RequestLayerFixture::api;
     using RequestLayerFixture::store;
     using SandboxFixture::server;
+
+    // A raw exchange with the sandbox.
+    struct Answer {
+        int status = 0;
+        QJsonValue body;
+        bool operator==(const Answer&) const = default;
+    };
+    // Signed in as the client's call was (the super administrator before any call).
+    Answer send(const QString& method, const QString& pathAndQuery, const QJsonValue& body = {});
+    QJsonValue get(const QString& pathAndQuery) { return send(QStringLiteral("GET"), pathAndQuery).body; }
+    // To a whole URL of the endpoint catalogue, as `user` (none: no token).
+    Answer sendAs(const QString& method, const QString& url, const QString& user,
+                  const QJsonValue& body = QJsonValue(QJsonValue::Undefined));
+
     Api endpoints{environment};
     // Ids a row's setup made, by name (a fresh sandbox makes the same ones again).
     QHash<QString, qint64> made;
     QHash<QString, QString> madeText;
 
-    // A fresh sandbox (same port), its prices pinned so figures repeat.
-    void freshSandbox();
-    SandboxAnswer send(const QString& method, const QString& url, const QString& user,
-                       const QJsonValue& body = QJsonValue(QJsonValue::Undefined));
-    // The client's session as `user` (its calls carry that user's token).
+    RequestLayer& requests() { return layer(); }
+    sandbox::SandboxServer& sandbox() { return server(); }
+    // The sandbox's answer to the replay just sent: what a row keeps when the answer is all the
+    // sandbox shows of what it made of a write (a halt, a queued run).
+    const Answer& lastAnswer() const { return m_lastAnswer; }
+    // The client's trades in the open period at fixed prices: 2 lots of GOLD bought and 1 sold,
+    // 1 lot of NIFTY bought; so the books and reports have rows, realised and open figures.
+    void placeClientTrades();
+
+    // The client's session as `user` (its calls carry that user's token and its session keys).
     void signInAs(const QString& user);
+    const QString& signedInUser() const { return m_user; }
     // The body of the last request sent to `path` (no query) with `method`.
     QJsonObject lastBodySent(const QString& method, const QString& path) const;
-    QString pathOf(const QString& url) const;
 
     // A reader that is a data source's whole call: the sandbox answers the call's next request to
     // `path` with the message, and the call's result is the reading.
@@ -86,14 +166,20 @@ public:
         };
     }
 
-    void checkReply(const ReplyContract& row);
-    void checkRequest(const RequestContract& row);
+    // Checks the rows, each on a fresh sandbox: each row's request, and the reply of each endpoint
+    // as its rows read it together.
+    void checkAll(const QList<ContractRow>& rows);
 
 protected:
     void SetUp() override;
     void TearDown() override;
 
 private:
+    void freshSandbox();
+    // Checks the row's request; gives the reply's leaves the row's reader did not read (none when
+    // the row does not hold the reply, the exchange did not happen or the reply is not JSON).
+    std::optional<QStringList> check(const ContractRow& row);
+
     // The call's result, or nothing with `raised` set when the reader raised.
     template <class Call>
     auto answeredWith(const QString& method, const QString& path, const QJsonValue& message, const Call& call) {
@@ -108,10 +194,10 @@ private:
         return out;
     }
 
-    std::unique_ptr<QNetworkAccessManager> m_nam;
+    QString m_user;
+    QString m_authorization;
+    Answer m_lastAnswer;
+    std::unique_ptr<QNetworkAccessManager> m_raw;
 };
-
-// What a reply or state is when the clock is left out: fields of the time they were made.
-QJsonValue withoutClockFields(const QJsonValue& value);
 
 } // namespace brakenvale::test

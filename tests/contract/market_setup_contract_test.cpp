@@ -12,7 +12,7 @@
 #include "features/tools/data/market_timing_repository_impl.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/domain/trade_settings_payloads.h"
-#include "tests/contract/back_office_contract_rows.h"
+#include "tests/contract/contract_table.h"
 
 #include <QJsonArray>
 

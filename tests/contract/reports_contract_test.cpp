@@ -21,7 +21,8 @@
 #include "features/tools/data/total_volume_repository_impl.h"
 #include "sandbox/ledger.h"
 #include "sandbox/settlement_routes.h"
-#include "tests/contract/back_office_contract_rows.h"
+#include "sandbox/trading_engine.h"
+#include "tests/contract/contract_table.h"
 
 #include <QJsonArray>
 
@@ -42,6 +43,51 @@ qint64 periodWith(ContractFixture& f, const QString& status) {
         if (p.status == status)
             id = p.id;
     return id;
+}
+
+// The first day of the open period.
+QDate periodStart(ContractFixture& f) {
+    for (const sandbox::SettlementDeskPeriod& p : sandbox::settlementDeskPeriods(f.sandbox()))
+        if (p.status == QStringLiteral("OPEN"))
+            return QDate::fromString(p.start, Qt::ISODate);
+    return {};
+}
+
+// The client's trades and a resting MCX order, settled at once when asked, with GOLD priced on
+// the period's first day and priced again the day after: a run closing MCX on the first day
+// settles at the first price.
+void readyToSettle(ContractFixture& f) {
+    f.placeClientTrades();
+    sandbox::EngineOrderRequest resting;
+    resting.profileId = 5;
+    resting.symbol = QStringLiteral("GOLD");
+    resting.type = sandbox::EngineOrderType::limit;
+    resting.lots = 1;
+    resting.price = 60000;
+    sandbox::TradingEngine::of(f.sandbox())->place(resting);
+    sandbox::setSettlementRunPace(f.sandbox(), 0, 0);
+    const auto load = [&f](const QDate& day, const char* csv) {
+        BhavCopyRepositoryImpl prices(f.requests().apiType(), f.requests().api());
+        test::runTask(
+            prices.importBhavCopy(ImportBhavCopyParams{QStringLiteral("MCX"), day.toString(Qt::ISODate),
+                                                       QStringLiteral("mcx.csv"), std::nullopt, QByteArray(csv)}));
+    };
+    load(periodStart(f), "symbol,exchange,close\nGOLD,MCX,71000.5\n");
+    load(periodStart(f).addDays(1), "symbol,exchange,close\nGOLD,MCX,72000.5\n");
+}
+
+// What a settlement run leaves: the run as it answered, the periods, the bill of the period
+// settled, the client's figures of the next period (what it carried) and its orders.
+QJsonValue settledBooks(ContractFixture& f) {
+    const qint64 settled =
+        f.lastAnswer().body[QLatin1String("data")][QLatin1String("settlement_period_id")].toInteger();
+    return QJsonArray{f.lastAnswer().body, f.get(kSettlement + QStringLiteral("/periods")),
+                      f.get(kReports +
+                            QStringLiteral("/settlement/bill-comparison?pageNumber=1&pageSize=10&"
+                                           "settlement_period_id=") +
+                            QString::number(settled)),
+                      f.get(kReports + QStringLiteral("/users/pnl?pageNumber=1&pageSize=100&profile_id=5")),
+                      f.get(QStringLiteral("/api/v1/orders?profile_id=5&pageSize=100"))};
 }
 
 // The latest closed period settled with a round trip each of the client and the master.
@@ -132,37 +178,28 @@ TEST_F(ReportsContract, TheSettlementPeriodAndItsRun) {
          },
          {},
          {test::kReadMessage},
-         {"?date: left: the sandbox's readiness counts the prices loaded for the whole open period, whichever day of "
-          "it the file was for"},
+         {},
          importGold},
         {"POST /admin/settlement/run-async",
          "POST",
          kSettlement + QStringLiteral("/run-async"),
          [](ContractFixture& f) {
              return contractCall<Result<SettlementAsyncRun>>(
-                 [s = progress(f), period = periodWith(f, QStringLiteral("OPEN"))] {
+                 [s = progress(f), period = periodWith(f, QStringLiteral("OPEN")), &f] {
                      StartSettlementRunAsyncParams params;
                      params.settlementPeriodId = period;
                      params.exchangeIds = {2};
-                     params.exchangeCloseDates = {{2, QDate::currentDate().toString(Qt::ISODate)}};
+                     params.exchangeCloseDates = {{2, periodStart(f).toString(Qt::ISODate)}};
                      params.nextPeriodStart =
-                         QDateTime(QDate::currentDate().addDays(1), QTime(18, 31), Qt::UTC).toString(Qt::ISODate);
+                         QDateTime(periodStart(f).addDays(8), QTime(18, 31), Qt::UTC).toString(Qt::ISODate);
+                     params.squareOffPositions = false;
                      return s->startSettlementRunAsync(params);
                  });
          },
-         answered,
+         settledBooks,
          {},
-         {"cancel_resting_orders: left: the sandbox's run settles at the prices loaded for the period and opens the "
-          "next period at its own start, whatever the run asks",
-          "dry_run_gate: always false: the client never asks for a dry run",
-          "exchange_close_dates[].exchange_id: left: the sandbox's run settles at the prices loaded for the period and "
-          "opens the next period at its own start, whatever the run asks",
-          "exchange_close_dates[].trade_date: left: the sandbox's run settles at the prices loaded for the period and "
-          "opens the next period at its own start, whatever the run asks",
-          "next_period_start: left: the sandbox's run settles at the prices loaded for the period and opens the next "
-          "period at its own start, whatever the run asks",
-          "square_off_positions: left: the sandbox's run settles at the prices loaded for the period and opens the "
-          "next period at its own start, whatever the run asks"}},
+         {"dry_run_gate: always false: the client never asks for a dry run"},
+         readyToSettle},
         {"GET /admin/settlement/runs/{id}",
          "GET",
          kSettlement + QStringLiteral("/runs/{id}"),
@@ -336,16 +373,15 @@ TEST_F(ReportsContract, ProfitAndLossAndDashboardReports) {
          kReports + QStringLiteral("/users/pnl"),
          [](ContractFixture& f) {
              return contractCall<Result<UserWiseProfitAndLossPage>>([s = source<UserWisePnlRemoteDataSource>(f)] {
-                 return s->getUserWiseProfitAndLossReport(UserWisePnlQuery{QDate::currentDate().toString(Qt::ISODate),
-                                                                           QDate::currentDate().toString(Qt::ISODate),
-                                                                           3},
-                                                          1);
+                 return s->getUserWiseProfitAndLossReport(
+                     UserWisePnlQuery{QDate::currentDate().addDays(-1).toString(Qt::ISODate),
+                                      QDate::currentDate().addDays(1).toString(Qt::ISODate), 5},
+                     1);
              });
          },
          {},
          {test::kReadMessage, test::kPageSizeEcho},
-         {"?from: left: the sandbox reports the open period whatever range is asked",
-          "?to: left: the sandbox reports the open period whatever range is asked"},
+         {},
          trade},
         {"GET /reports/performance/weekly-summary",
          "GET",
@@ -494,10 +530,13 @@ TEST_F(ReportsContract, SettlementReports) {
                   client = brokerClient(f)] { return s->getClientBreakdown(4, client, period); });
          },
          {},
-         {test::kReadMessage,
-          "data.client_detail.sections[].is_symbol_based: the client tells a symbol section by its rows' symbol key"},
-         {"?settlement_period_id: left: the sandbox's introducer fee is not worked out from the period's trades"},
-         settleClosedPeriod},
+         {test::kReadMessage},
+         {},
+         [](ContractFixture& f) {
+             // The broker's client traded GOLD in a settled period.
+             sandbox::ledgerSeedSettledPeriod(f.sandbox(), periodWith(f, QStringLiteral("CLOSED")),
+                                              {int(brokerClient(f))});
+         }},
     });
 }
 

@@ -30,42 +30,41 @@ namespace {
 using sandbox::EngineOrderSide;
 using sandbox::EngineOrderType;
 
-class TradingContract : public ContractTable {};
+class TradingContract : public ContractFixture {};
 
 // What the deals book leaves of a deal's record.
-const QMap<QString, QString> kDealsUnread{
-    {"data.records[].close_execution_id", "the deals book shows no execution ids"},
-    {"data.records[].open_execution_id", "the deals book shows no execution ids"},
-    {"data.records[].close_order_id", "the deals book shows no order ids"},
-    {"data.records[].open_order_id", "the deals book shows no order ids"},
-    {"data.records[].close_order_type", "a fallback of \"type\", which the sandbox sends"},
-    {"data.records[].open_order_type", "a fallback of \"type\", which the sandbox sends"},
-    {"data.records[].opened_at", "a fallback of the duration, which the sandbox sends"},
-    {"data.records[].closed_at", "a fallback of the leg times, which the sandbox sends"},
-    {"data.records[].gross_realized_pnl", "the book shows the net P&L"},
-    {"data.records[].profile_id", "the book names the user"}};
+const QStringList kDealsUnread{"data.records[].close_execution_id: the deals book shows no execution ids",
+                               "data.records[].open_execution_id: the deals book shows no execution ids",
+                               "data.records[].close_order_id: the deals book shows no order ids",
+                               "data.records[].open_order_id: the deals book shows no order ids",
+                               "data.records[].close_order_type: a fallback of \"type\", which the sandbox sends",
+                               "data.records[].open_order_type: a fallback of \"type\", which the sandbox sends",
+                               "data.records[].opened_at: a fallback of the duration, which the sandbox sends",
+                               "data.records[].closed_at: a fallback of the leg times, which the sandbox sends",
+                               "data.records[].gross_realized_pnl: the book shows the net P&L",
+                               "data.records[].profile_id: the book names the user"};
 
 // What the deal's detail leaves of its record.
-const QMap<QString, QString> kDealDetailUnread{
-    {"data.brokerage_realized", "the detail's orders carry their own charges"},
-    {"data.close_executed_at", "a leg time, read only when a deal comes without its orders"},
-    {"data.close_order_placed_at", "a leg time, read only when a deal comes without its orders"},
-    {"data.close_execution_id", "the detail shows no execution ids"},
-    {"data.open_execution_id", "the detail shows no execution ids"},
-    {"data.close_order_id", "the detail shows its orders, not their ids"},
-    {"data.open_order_id", "the detail shows its orders, not their ids"},
-    {"data.deal_type", "the deals list's status; the detail shows none"},
-    {"data.entry_price", "the detail shows its orders' own prices"},
-    {"data.exit_price", "the detail shows its orders' own prices"},
-    {"data.lots", "the detail shows the quantity"},
-    {"data.location", "the detail shows the device and its address"},
-    {"data.profile_id", "the detail names the user"}};
+const QStringList kDealDetailUnread{
+    "data.brokerage_realized: the detail's orders carry their own charges",
+    "data.close_executed_at: a leg time, read only when a deal comes without its orders",
+    "data.close_order_placed_at: a leg time, read only when a deal comes without its orders",
+    "data.close_execution_id: the detail shows no execution ids",
+    "data.open_execution_id: the detail shows no execution ids",
+    "data.close_order_id: the detail shows its orders, not their ids",
+    "data.open_order_id: the detail shows its orders, not their ids",
+    "data.deal_type: the deals list's status; the detail shows none",
+    "data.entry_price: the detail shows its orders' own prices",
+    "data.exit_price: the detail shows its orders' own prices",
+    "data.lots: the detail shows the quantity",
+    "data.location: the detail shows the device and its address",
+    "data.profile_id: the detail names the user"};
 
 // The client's closed deal, its id kept.
-void dealMade(ContractTable& t) {
+void dealMade(ContractFixture& t) {
     clientTraded(t);
     const QJsonArray deals =
-        recordsOf(t.send("GET", t.endpoints.dealsList(DealsListQuery{.ownDeals = true}), "client"));
+        recordsOf(t.sendAs("GET", t.endpoints.dealsList(DealsListQuery{.ownDeals = true}), "client"));
     t.made.insert("deal", deals.isEmpty() ? 0 : qint64(deals.first()["id"].toDouble()));
 }
 
@@ -121,23 +120,15 @@ GetUserRejectionLogParams clientRejections() {
 }
 
 // What the rejection logs leave of a refused order's record.
-const QMap<QString, QString> kRejectionUnread{
-    {"data.records[].created_at", "the log shows when the order was refused"},
-    {"data.records[].updated_at", "a fallback of the refusal's time, which the sandbox sends"},
-    {"data.records[].lots", "the log shows the quantity"},
-    {"data.records[].parent_username", "the log names the user only"},
-    {"data.records[].profile_id", "the log names the user"},
-    {"data.records[].spread_pct", "a refused order is quoted nowhere"},
-    {"data.records[].spread_use_floor_ceiling", "a refused order is quoted nowhere"},
-    {"data.records[].symbol_id", "the log names the symbol by its text"},
-    {"data.records[].time_in_force", "a refused order stands for nothing"}};
-
-// The user's rejection tab shows the lots besides the quantity.
-QMap<QString, QString> withRejectionUnread(QMap<QString, QString> more) {
-    more.insert(kRejectionUnread);
-    more.remove("data.records[].lots");
-    return more;
-}
+const QStringList kRejectionUnread{
+    "data.records[].created_at: the log shows when the order was refused",
+    "data.records[].updated_at: a fallback of the refusal's time, which the sandbox sends",
+    "data.records[].parent_username: the log names the user only",
+    "data.records[].profile_id: the log names the user",
+    "data.records[].spread_pct: a refused order is quoted nowhere",
+    "data.records[].spread_use_floor_ceiling: a refused order is quoted nowhere",
+    "data.records[].symbol_id: the log names the symbol by its text",
+    "data.records[].time_in_force: a refused order stands for nothing"};
 
 // The first symbol of the binary exchange.
 qint64 binarySymbolId() {
@@ -154,375 +145,432 @@ QJsonObject binaryTicket() {
 }
 
 // The client's credit in both books, the equity one last (the newest row comes first).
-void clientCredited(ContractTable& t) {
+void clientCredited(ContractFixture& t) {
     for (const char* book : {"FUTURES", "EQUITY"})
-        t.send("POST", t.endpoints.walletTransferCredit(), "admin", creditEntry(book).body);
+        t.sendAs("POST", t.endpoints.walletTransferCredit(), "admin", creditEntry(book).body);
 }
 
 // A binary trade of the client, placed as the ticket places it.
-void binaryTraded(ContractTable& t) {
-    const SandboxAnswer placed = t.send("POST", t.endpoints.binaryTrades(), "client", binaryTicket());
+void binaryTraded(ContractFixture& t) {
+    const ContractFixture::Answer placed = t.sendAs("POST", t.endpoints.binaryTrades(), "client", binaryTicket());
     t.made.insert("binary", qint64(placed.body["data"]["id"].toDouble()));
 }
 
 // The client's binary trade, settled at once (its timeframe run out).
-void binarySettled(ContractTable& t) {
+void binarySettled(ContractFixture& t) {
     binaryTraded(t);
     sandbox::BinaryDesk::of(t.server())->settleNow(t.made.value("binary"));
 }
 
 TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
-    const QList<ReplyContract> rows{
+    const QList<ContractRow> rows{
         {.endpoint = "GET /orders",
-         .user = "admin",
-         .url = [](const Api& api) { return api.ordersList(OrdersListQuery{.pageSize = 100}); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.ordersList(OrdersListQuery{.pageSize = 100}); }),
+         .replyUnread =
+             {kReadMessage, "data.records[].symbol_id: the books name a symbol by its text",
+              "data.records[].time_in_force: every order stands until it fills or is cancelled: no book shows it"},
+         .prepare = clientTraded,
          .reads = through<OrdersRemoteDataSourceImpl>(
              "/orders", [](OrdersRemoteDataSourceImpl& s) { return s.fetchOrders(GetOrdersParams{}); }),
-         .unread = {{"data.records[].symbol_id", "the books name a symbol by its text"},
-                    {"data.records[].time_in_force",
-                     "every order stands until it fills or is cancelled: no book shows it"}},
-         .setup = clientTraded},
-        {.endpoint = "GET /orders/rejections (rejection log)",
          .user = "admin",
-         .url = [](const Api& api) { return api.orderRejectionsList({}, {}, 1, 20, std::nullopt); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /orders/rejections (rejection log)",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.orderRejectionsList({}, {}, 1, 20, std::nullopt); }),
+         .replyUnread = withMessage(kReadMessage, kRejectionUnread),
+         .prepare = clientTraded,
          .reads = through<RejectionLogRemoteSource>("/orders/rejections",
                                                     [](RejectionLogRemoteSource& s) {
                                                         return s.getRejectionLogsPage(std::nullopt, std::nullopt, 1, 20,
                                                                                       std::nullopt);
                                                     }),
-         .unread = kRejectionUnread,
-         .setup = clientTraded},
-        {.endpoint = "GET /orders/rejections (a user's rejections)",
          .user = "admin",
-         .url = [](const Api& api) { return api.orderRejectionsList({}, {}, 1, 100, 5); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /orders/rejections (a user's rejections)",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.orderRejectionsList({}, {}, 1, 100, 5); }),
+         .replyUnread = {kReadMessage},
+         .prepare = clientTraded,
          .reads = through<UserRejectionLogDataSourceImpl>(
              "/orders/rejections",
              [](UserRejectionLogDataSourceImpl& s) { return s.getUserRejectionLogs(clientRejections()); }),
-         .unread = withRejectionUnread({{"data.hasNextPage", "the tab reads pages until one comes back short"},
-                                        {"data.pageNumber", "the tab counts its own pages"},
-                                        {"data.pageSize", "the tab counts its own pages"},
-                                        {"data.totalRecordCount", "the tab shows the rows it holds"},
-                                        {"data.records[].device_id", "the user's tab shows no device"},
-                                        {"data.records[].device_type", "the user's tab shows no device"},
-                                        {"data.records[].ip_address", "the user's tab shows no device"},
-                                        {"data.records[].location", "the user's tab shows no device"}}),
-         .setup = clientTraded},
+         .user = "admin",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /deals",
-         .user = "client",
-         .url = [](const Api& api) { return api.dealsList(DealsListQuery{.ownDeals = true}); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.dealsList(DealsListQuery{.ownDeals = true}); }),
+         .replyUnread = withMessage(kReadMessage, kDealsUnread),
+         .prepare = clientTraded,
          .reads = through<DealsRemoteDataSourceImpl>(
              "/deals", [](DealsRemoteDataSourceImpl& s) { return s.getDealsPage(ownDeals()); }),
-         .unread = kDealsUnread,
-         .setup = clientTraded},
+         .user = "client",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /admin/deals",
-         .user = "admin",
-         .url = [](const Api& api) { return api.dealsList(DealsListQuery{}); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.dealsList(DealsListQuery{}); }),
+         .replyUnread = withMessage(kReadMessage, kDealsUnread)
+                        << "data.records[].lot: a field of the legacy record, whose lots the book reads from \"qty\"",
+         .prepare = clientTraded,
          .reads = through<DealsRemoteDataSourceImpl>(
              "/admin/deals", [](DealsRemoteDataSourceImpl& s) { return s.getDealsPage(GetDealsPageParams{}); }),
-         .unread = kDealsUnread,
-         .setup = clientTraded},
-        {.endpoint = "GET /positions",
          .user = "admin",
-         .url = [](const Api& api) { return api.positionsList(std::nullopt, 1, 100, std::nullopt, std::nullopt, {}); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /positions",
+         .method = "GET",
+         .call = sends(
+             "GET",
+             [](const Api& api) { return api.positionsList(std::nullopt, 1, 100, std::nullopt, std::nullopt, {}); }),
+         .replyUnread = {kReadMessage, "data.hasNextPage: the page asks for every open position at once",
+                         "data.records[].lot_size: lots come in their own field",
+                         "data.records[].net_avg_price: a second name of the entry price",
+                         "data.records[].net_qty: a fallback of \"net_quantity\", which the sandbox sends",
+                         "data.records[].net_units: a second name of the net quantity",
+                         "data.records[].updated_at: the page shows when a position opened"},
+         .prepare = clientTraded,
          .reads = through<PositionsRemoteDataSourceImpl>(
              "/positions", [](PositionsRemoteDataSourceImpl& s) { return s.fetchPositions(GetPositionsParams{}); }),
-         .unread = {{"data.hasNextPage", "the page asks for every open position at once"},
-                    {"data.records[].lot_size", "lots come in their own field"},
-                    {"data.records[].net_avg_price", "a second name of the entry price"},
-                    {"data.records[].net_qty", "a fallback of \"net_quantity\", which the sandbox sends"},
-                    {"data.records[].net_units", "a second name of the net quantity"},
-                    {"data.records[].updated_at", "the page shows when a position opened"}},
-         .setup = clientTraded},
+         .user = "admin",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /positions/summary",
-         .user = "client",
-         .url = [](const Api& api) { return api.positionsSummary(std::nullopt, {}); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.positionsSummary(std::nullopt, {}); }),
+         .replyUnread = {kReadMessage},
+         .prepare = clientTraded,
          .reads = through<PositionsRemoteDataSourceImpl>(
              "/positions/summary", [](PositionsRemoteDataSourceImpl& s) { return s.fetchPositionSummary(); }),
-         .setup = clientTraded},
+         .user = "client",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /positions/net-summary (net position)",
-         .user = "admin",
-         .url = [](const Api& api) { return api.positionsNetSummary(std::nullopt, std::nullopt, {}); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.positionsNetSummary(std::nullopt, std::nullopt, {}); }),
+         .prepare = clientTraded,
          .reads = through<PositionsRemoteDataSourceImpl>(
              "/positions/net-summary",
              [](PositionsRemoteDataSourceImpl& s) { return s.fetchNetSummary(false, std::nullopt, std::nullopt); }),
-         .setup = clientTraded},
+         .user = "admin",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /wallet/balance",
-         .user = "client",
-         .url = [](const Api& api) { return api.walletBalance(); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.walletBalance(); }),
+         .replyUnread = {kReadMessage,
+                         "data.credit_balance: the binary screens show equity; the credit is the margin summary's"},
+         .prepare = clientTraded,
          .reads = through<TradeWalletRepositoryImpl>("/wallet/balance",
                                                      [](TradeWalletRepositoryImpl& s) { return s.getWalletBalance(); }),
-         .unread = {{"data.credit_balance", "the binary screens show equity; the credit is the margin summary's"}},
-         .setup = clientTraded},
-        {.endpoint = "GET /wallet/margin-summary",
          .user = "client",
-         .url = [](const Api& api) { return api.walletMarginSummary(); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /wallet/margin-summary",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.walletMarginSummary(); }),
+         .replyUnread = {kReadMessage, "data.equity: the wallet balance's figure",
+                         "data.free_margin: the ticket shows the available margin",
+                         "data.profile_id: the signed-in user's own wallet"},
+         .prepare = clientTraded,
          .reads = through<TradeWalletRepositoryImpl>("/wallet/margin-summary",
                                                      [](TradeWalletRepositoryImpl& s) { return s.getMarginSummary(); }),
-         .unread = {{"data.equity", "the wallet balance's figure"},
-                    {"data.free_margin", "the ticket shows the available margin"},
-                    {"data.profile_id", "the signed-in user's own wallet"}},
-         .setup = clientTraded},
-        {.endpoint = "GET /wallet/margin-history",
          .user = "client",
-         .url = [](const Api& api) { return api.walletMarginHistory({}, 1, {}); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /wallet/margin-history",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.walletMarginHistory({}, 1, {}); }),
+         .replyUnread = {kReadMessage, "data.pageSize: always 20, as the dialog asks",
+                         "data.records[].price: the dialog shows the margin a movement used, not its order's price",
+                         "data.records[].side: the dialog shows the margin a movement used, not its order's side"},
+         .prepare = clientTraded,
          .reads = through<PositionsRemoteDataSourceImpl>(
              "/wallet/margin-history",
              [](PositionsRemoteDataSourceImpl& s) { return s.fetchMarginHistory({}, 1, {}); }),
-         .unread = {{"data.pageSize", "always 20, as the dialog asks"},
-                    {"data.records[].price", "the dialog shows the margin a movement used, not its order's price"},
-                    {"data.records[].side", "the dialog shows the margin a movement used, not its order's side"}},
-         .setup = clientTraded},
+         .user = "client",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /wallet/transactions (a user's credit)",
-         .user = "admin",
-         .url = [](const Api& api) { return api.walletTransactions(1, 20, 5, {}); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.walletTransactions(1, 20, 5, {}); }),
+         .replyUnread = {kReadMessage},
+         .prepare = clientCredited,
          .reads = through<UserWalletRemoteDataSourceImpl>(
              "/wallet/transactions", [](UserWalletRemoteDataSourceImpl& s) { return s.fetchTransactions(1, 5); }),
-         .unread = {{"data.records[].parent_user_name", "the user's own credit tab"},
-                    {"data.records[].user_name", "the user's own credit tab"}},
-         .setup = clientCredited},
-        {.endpoint = "GET /wallet/transactions (credit history)",
          .user = "admin",
-         .url = [](const Api& api) { return api.walletTransactions(1, 100, std::nullopt, {}); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /wallet/transactions (credit history)",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.walletTransactions(1, 100, std::nullopt, {}); }),
+         .replyUnread = {kReadMessage},
+         .prepare = clientCredited,
          .reads = through<CreditHistoryRemoteDataSource>("/wallet/transactions",
                                                          [](CreditHistoryRemoteDataSource& s) {
                                                              return s.getCreditHistory(1, std::nullopt, std::nullopt,
                                                                                        std::nullopt);
                                                          }),
-         .unread = {{"data.pageSize", "the report counts its own pages"},
-                    {"data.records[].amount", "the report shows the signed amount"},
-                    {"data.records[].credit_book", "the report lists both books alike"},
-                    {"data.records[].from_profile_id", "the report names the users"},
-                    {"data.records[].to_profile_id", "the report names the users"},
-                    {"data.records[].type", "a fallback of \"display_type\", which the sandbox sends"}},
-         .setup = clientCredited},
+         .user = "admin",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /binary/timeframes",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.binaryTimeframes(1); }),
+         .replyUnread = {kReadMessage},
+         .reads = pure([](const QJsonValue& v) { return binary::binary_readers::timeframesPage(v); }),
          .user = "client",
-         .url = [](const Api& api) { return api.binaryTimeframes(1); },
-         .reads = pure([](const QJsonValue& v) { return binary::binary_readers::timeframesPage(v); })},
+         .holds = ContractSides::reply},
         {.endpoint = "GET /binary/trades",
-         .user = "client",
-         .url = [](const Api& api) { return api.binaryTradesList({}, 1, {}, {}); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.binaryTradesList({}, 1, {}, {}); }),
+         .replyUnread = {kReadMessage},
+         .prepare = binaryTraded,
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::tradesPage(v, std::nullopt, 1); }),
-         .setup = binaryTraded},
-        {.endpoint = "GET /binary/pl-shares/our",
-         .user = "master",
-         .url = [](const Api& api) { return api.binaryPlSharesOur(); },
-         .reads = pure([](const QJsonValue& v) { return BinaryChildrenPnlRemoteDataSource::readOurShareReply(v); })},
-        {.endpoint = "GET /admin/binary/trades",
-         .user = "admin",
-         .url = [](const Api& api) { return api.adminBinaryTrades({}, 1, {}); },
-         .reads = pure([](const QJsonValue& v) { return binary::binary_readers::adminTradesPage(v); }),
-         .setup = binarySettled},
-        {.endpoint = "GET /admin/binary/price-steer",
-         .user = "admin",
-         .url = [](const Api& api) { return api.adminBinaryPriceSteer(); },
-         .reads = through<operations::BinaryPriceSteerRepository>(
-             "/admin/binary/price-steer",
-             [](operations::BinaryPriceSteerRepository& s) { return s.getPriceSteers(); })},
-        {.endpoint = "GET /deals/{id}",
          .user = "client",
-         .url = [this](const Api& api) { return api.dealDetail(made.value("deal")); },
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /binary/pl-shares/our",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.binaryPlSharesOur(); }),
+         .replyUnread = {kReadMessage},
+         .reads = pure([](const QJsonValue& v) { return BinaryChildrenPnlRemoteDataSource::readOurShareReply(v); }),
+         .user = "master",
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /admin/binary/trades",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.adminBinaryTrades({}, 1, {}); }),
+         .replyUnread = {kReadMessage},
+         .prepare = binarySettled,
+         .reads = pure([](const QJsonValue& v) { return binary::binary_readers::adminTradesPage(v); }),
+         .user = "admin",
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /admin/binary/price-steer",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.adminBinaryPriceSteer(); }),
+         .replyUnread = {kReadMessage},
+         .reads = through<operations::BinaryPriceSteerRepository>(
+             "/admin/binary/price-steer", [](operations::BinaryPriceSteerRepository& s) { return s.getPriceSteers(); }),
+         .user = "admin",
+         .holds = ContractSides::reply},
+        {.endpoint = "GET /deals/{id}",
+         .method = "GET",
+         .call = sends("GET", [this](const Api& api) { return api.dealDetail(made.value("deal")); }),
+         .replyUnread = withMessage(kReadMessage, kDealDetailUnread),
+         .prepare = dealMade,
          .reads =
-             [](ContractTable& t) {
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("deal");
                  return through<DealsRemoteDataSourceImpl>(
                      "/deals/" + QString::number(id),
                      [id](DealsRemoteDataSourceImpl& s) { return s.getDealDetail(id); })(t);
              },
-         .unread = kDealDetailUnread,
-         .setup = dealMade},
+         .user = "client",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /market/candles (chart)",
+         .method = "GET",
+         .call = sends("GET",
+                       [](const Api& api) {
+                           return api.marketCandles(MarketCandlesQuery{
+                               .interval = chartIntervalFor(60'000), .limit = 120, .symbol = "GOLD"});
+                       }),
+         .replyUnread = {kReadMessage},
+         .reads = pure([](const QJsonValue& v) { return chart_readers::candlesPage(v); }),
          .user = "client",
-         .url =
-             [](const Api& api) {
-                 return api.marketCandles(
-                     MarketCandlesQuery{.interval = chartIntervalFor(60'000), .limit = 120, .symbol = "GOLD"});
-             },
-         .reads = pure([](const QJsonValue& v) { return chart_readers::candlesPage(v); })},
+         .holds = ContractSides::reply},
         {.endpoint = "GET /market/candles (intraday history)",
+         .method = "GET",
+         .call = sends("GET",
+                       [](const Api& api) {
+                           return api.marketCandles(MarketCandlesQuery{
+                               .interval = chartIntervalFor(60'000), .limit = 100, .symbol = "GOLD"});
+                       }),
+         .replyUnread = {kReadMessage},
+         .reads = pure([](const QJsonValue& v) { return readIntradayCandles(v.toObject(), 1, std::nullopt); }),
          .user = "client",
-         .url =
-             [](const Api& api) {
-                 return api.marketCandles(
-                     MarketCandlesQuery{.interval = chartIntervalFor(60'000), .limit = 100, .symbol = "GOLD"});
-             },
-         .reads = pure([](const QJsonValue& v) { return readIntradayCandles(v.toObject(), 1, std::nullopt); })},
+         .holds = ContractSides::reply},
         {.endpoint = "GET /market/ticks (chart)",
-         .user = "client",
-         .url = [](const Api& api) { return api.marketTicks(ticksFrom(), "GOLD", ticksTo(), {.limit = 200}); },
+         .method = "GET",
+         .call = sends("GET",
+                       [](const Api& api) { return api.marketTicks(ticksFrom(), "GOLD", ticksTo(), {.limit = 200}); }),
+         .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return chart_readers::ticksReply(v, 60'000); }),
-         .unread = {{"data.candle_ticks[].ask", "the chart builds its candles from the last price"},
-                    {"data.candle_ticks[].bid", "the chart builds its candles from the last price"},
-                    {"data.candle_ticks[].symbol", "the chart asked for one symbol"},
-                    {"data.pagination", "the chart asks for one span with a limit"}}},
+         .user = "client",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /market/ticks (intraday history)",
-         .user = "client",
-         .url = [](const Api& api) { return api.marketTicks(ticksFrom(), "GOLD", ticksTo(), {}); },
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.marketTicks(ticksFrom(), "GOLD", ticksTo(), {}); }),
+         .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return readIntradayTicks(v.toObject(), 1); }),
-         .unread = {{"data.pagination", "the history pages by the rows a page holds"}}},
+         .user = "client",
+         .holds = ContractSides::reply},
         {.endpoint = "GET /market/chart/history",
+         .method = "GET",
+         .call = sends("GET",
+                       [](const Api& api) { return api.marketChartHistory(0, chartResolutionFor(60'000), "GOLD", 0); }),
+         .replyUnread = {kReadMessage},
+         .reads = pure([](const QJsonValue& v) { return chart_readers::historyReply(v); }),
          .user = "client",
-         .url = [](const Api& api) { return api.marketChartHistory(0, chartResolutionFor(60'000), "GOLD", 0); },
-         .reads = pure([](const QJsonValue& v) { return chart_readers::historyReply(v); })},
+         .holds = ContractSides::reply},
         {.endpoint = "GET /market/chart/resolve",
+         .method = "GET",
+         .call = sends("GET", [](const Api& api) { return api.marketChartResolve("NIFTY"); }),
+         .replyUnread = {kReadMessage},
+         .reads = pure([](const QJsonValue& v) { return chart_readers::resolveReply(v, "NIFTY"); }),
          .user = "client",
-         // Gold and silver always show two places: another symbol shows the price scale read.
-         .url = [](const Api& api) { return api.marketChartResolve("NIFTY"); },
-         .reads = pure([](const QJsonValue& v) { return chart_readers::resolveReply(v, "NIFTY"); })},
+         .holds = ContractSides::reply},
         {.endpoint = "POST /binary/trades",
-         .user = "client",
-         .url = [](const Api& api) { return api.binaryTrades(); },
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.binaryTrades(); },
+             [](ContractFixture&) { return binaryTicket(); }),
+         .replyUnread = {kWriteMessage},
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::placedTrade(v); }),
-         .method = "POST",
-         .body = [](ContractTable&) { return binaryTicket(); }},
+         .user = "client",
+         .holds = ContractSides::reply},
         {.endpoint = "POST /wallet/transfer-credit",
-         .user = "admin",
-         .url = [](const Api& api) { return api.walletTransferCredit(); },
-         .reads = pure([](const QJsonValue& v) { return readUserCreditWriteReply(v, true, "Credit added."); }),
-         .unread = {{"data", "the form shows the server's word; the credit list is read again"}},
          .method = "POST",
-         .body = [](ContractTable&) { return creditEntry("FUTURES").body; }},
-        {.endpoint = "POST /admin/manual-trades",
+         .call = sends(
+             "POST", [](const Api& api) { return api.walletTransferCredit(); },
+             [](ContractFixture&) { return creditEntry("FUTURES").body; }),
+         .replyUnread = {"data.*: the form shows the server's word; the credit list is read again"},
+         .reads = pure([](const QJsonValue& v) { return readUserCreditWriteReply(v, true, "Credit added."); }),
          .user = "admin",
-         .url = [](const Api& api) { return api.adminManualTrades(); },
+         .holds = ContractSides::reply},
+        {.endpoint = "POST /admin/manual-trades",
+         .method = "POST",
+         .call = sends(
+             "POST", [](const Api& api) { return api.adminManualTrades(); },
+             [](ContractFixture&) { return manualTrade().toJson(); }),
+         .replyUnread = {"data.*: the form shows the server's word; the books are read again"},
          .reads = through<ManualTradeRemoteDataSourceImpl>(
              "/admin/manual-trades",
              [](ManualTradeRemoteDataSourceImpl& s) { return s.placeManualTrade(PlaceManualTradeParams{}); }, "POST"),
-         .unread = {{"data", "the form shows the server's word; the books are read again"}},
-         .method = "POST",
-         .body = [](ContractTable&) { return manualTrade().toJson(); }},
-        {.endpoint = "PATCH /orders/{id}",
          .user = "admin",
-         .url = [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+         .holds = ContractSides::reply},
+        {.endpoint = "PATCH /orders/{id}",
+         .method = "PATCH",
+         .call = sends(
+             "PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+             [](ContractFixture&) {
+                 return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
+             }),
+         .replyUnread = {"data.*: the dialog shows the server's word; the books are read again"},
+         .prepare = clientTraded,
          .reads =
-             [](ContractTable& t) {
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("pending");
                  return through<OrdersRemoteDataSourceImpl>(
                      "/orders/" + QString::number(id),
                      [id](OrdersRemoteDataSourceImpl& s) { return s.updateOrder(id, "LIMIT", "600", "2", {}); },
                      "PATCH")(t);
              },
-         .unread = {{"data", "the dialog shows the server's word; the books are read again"}},
-         .setup = clientTraded,
-         .method = "PATCH",
-         .body =
-             [](ContractTable&) {
-                 return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
-             }},
+         .user = "admin",
+         .holds = ContractSides::reply},
     };
-    for (const ReplyContract& row : rows)
-        checkReply(row);
+    checkAll(rows);
 }
 
 // What the books hold of the client afterwards, as the administrator reads them.
-QJsonValue clientBooks(ContractTable& t) {
+QJsonValue clientBooks(ContractFixture& t) {
     return QJsonObject{
         {"orders",
-         t.send("GET", t.endpoints.ordersList(OrdersListQuery{.pageSize = 100, .profileId = 5}), "admin").body},
+         t.sendAs("GET", t.endpoints.ordersList(OrdersListQuery{.pageSize = 100, .profileId = 5}), "admin").body},
         {"positions",
-         t.send("GET", t.endpoints.positionsList(std::nullopt, 1, 100, 5, std::nullopt, {}), "admin").body}};
+         t.sendAs("GET", t.endpoints.positionsList(std::nullopt, 1, 100, 5, std::nullopt, {}), "admin").body}};
 }
 
-QJsonValue clientCredit(ContractTable& t) {
-    return t.send("GET", t.endpoints.walletTransactions(1, 100, 5, {}), "admin").body;
+QJsonValue clientCredit(ContractFixture& t) {
+    return t.sendAs("GET", t.endpoints.walletTransactions(1, 100, 5, {}), "admin").body;
 }
 
 // What a data source call sent to `path`, run as the signed-in administrator.
 template <class Source, class Call>
-QJsonObject sentBy(ContractTable& t, const QString& method, const QString& path, Call call) {
+QJsonObject sentBy(ContractFixture& t, const QString& method, const QString& path, Call call) {
     runTask(runOn<Source>(t, call));
     return t.lastBodySent(method, QStringLiteral("/api/v1") + path);
 }
 
-// A pending order keeps its type when modified; only "MARKET" (fill it now) is acted on.
-const QMap<QString, QString> kTypeKept{{"order_type", "a modified pending order keeps its type"}};
-
 TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
-    const QList<RequestContract> rows{
+    const QList<ContractRow> rows{
         {.endpoint = "PATCH /orders/{id}",
-         .user = "admin",
          .method = "PATCH",
-         .url = [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
-         .body =
-             [](ContractTable&) {
+         .call = sends(
+             "PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+             [](ContractFixture&) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
-             },
-         .unread = kTypeKept,
+             }),
          .kept = clientBooks,
-         .setup = clientTraded},
+         .prepare = clientTraded,
+         .user = "admin",
+         .holds = ContractSides::request},
         {.endpoint = "PATCH /orders/{id} (a stop price)",
-         .user = "admin",
          .method = "PATCH",
-         .url = [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
-         .body =
-             [](ContractTable&) {
+         .call = sends(
+             "PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+             [](ContractFixture&) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("SL"), QString(), "1", "1200");
-             },
-         .unread = kTypeKept,
+             }),
          .kept = clientBooks,
-         .setup = clientTraded},
-        {.endpoint = "DELETE /orders/{id}",
+         .prepare = clientTraded,
          .user = "admin",
+         .holds = ContractSides::request},
+        {.endpoint = "DELETE /orders/{id}",
          .method = "DELETE",
-         .url = [this](const Api& api) { return api.orderUpdate(made.value("filled")); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "DELETE", [this](const Api& api) { return api.orderUpdate(made.value("filled")); },
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("filled");
                  return sentBy<OrdersRemoteDataSourceImpl>(
                      t, "DELETE", "/orders/" + QString::number(id),
                      [id](OrdersRemoteDataSourceImpl& s) { return s.deleteOrder(id, "typed in error"); });
-             },
+             }),
          .kept = clientBooks,
-         .setup = clientTraded},
-        {.endpoint = "POST /orders/{id}/reject",
+         .prepare = clientTraded,
          .user = "admin",
+         .holds = ContractSides::request},
+        {.endpoint = "POST /orders/{id}/reject",
          .method = "POST",
-         .url = [this](const Api& api) { return api.orderReject(made.value("filled")); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "POST", [this](const Api& api) { return api.orderReject(made.value("filled")); },
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("filled");
                  return sentBy<OrdersRemoteDataSourceImpl>(
                      t, "POST", "/orders/" + QString::number(id) + "/reject",
                      [id](OrdersRemoteDataSourceImpl& s) { return s.rejectOrder(id, "outside the band"); });
-             },
+             }),
          .kept = clientBooks,
-         .setup = clientTraded},
-        {.endpoint = "POST /orders/cancel/bulk",
+         .prepare = clientTraded,
          .user = "admin",
+         .holds = ContractSides::request},
+        {.endpoint = "POST /orders/cancel/bulk",
          .method = "POST",
-         .url = [](const Api& api) { return api.ordersCancelBulk(); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.ordersCancelBulk(); },
+             [](ContractFixture& t) {
                  const qint64 id = t.made.value("pending");
                  return sentBy<OrdersRemoteDataSourceImpl>(
                      t, "POST", "/orders/cancel/bulk",
                      [id](OrdersRemoteDataSourceImpl& s) { return s.cancelOrdersBulk({id}); });
-             },
+             }),
          .kept = clientBooks,
-         .setup = clientTraded},
+         .prepare = clientTraded,
+         .user = "admin",
+         .holds = ContractSides::request},
         {.endpoint = "POST /positions/close",
-         .user = "admin",
          .method = "POST",
-         .url = [](const Api& api) { return api.positionsClose(); },
-         .body =
-             [](ContractTable& t) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.positionsClose(); },
+             [](ContractFixture& t) {
                  return PositionsRemoteDataSourceImpl::closeBody({t.made.value("position")}, std::nullopt).value();
-             },
+             }),
          .kept = clientBooks,
-         .setup = clientTraded},
+         .prepare = clientTraded,
+         .user = "admin",
+         .holds = ContractSides::request},
         {.endpoint = "POST /positions/close (by filter)",
-         .user = "admin",
          .method = "POST",
-         .url = [](const Api& api) { return api.positionsClose(); },
-         .body = [](ContractTable&) { return PositionsRemoteDataSourceImpl::closeBody({}, "PROFIT").value(); },
+         .call = sends(
+             "POST", [](const Api& api) { return api.positionsClose(); },
+             [](ContractFixture&) { return PositionsRemoteDataSourceImpl::closeBody({}, "PROFIT").value(); }),
          .kept = clientBooks,
-         .setup = clientTraded},
-        {.endpoint = "POST /wallet/transfer-credit",
+         .prepare = clientTraded,
          .user = "admin",
+         .holds = ContractSides::request},
+        {.endpoint = "POST /wallet/transfer-credit",
          .method = "POST",
-         .url = [](const Api& api) { return api.walletTransferCredit(); },
-         .body =
-             [](ContractTable&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.walletTransferCredit(); },
+             [](ContractFixture&) {
                  return userCreditWriteRequest(5, SubmitUserCreditParams{.profileId = "5",
                                                                          .action = UserCreditActionType::credit,
                                                                          .amount = *DecimalAmount::fromText(u"2500.50"),
@@ -530,14 +578,15 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
                                                                          .book = "FUTURES",
                                                                          .entryKey = "entry-1"})
                      .body;
-             },
-         .kept = clientCredit},
-        {.endpoint = "POST /wallet/withdraw-client-credit",
+             }),
+         .kept = clientCredit,
          .user = "admin",
+         .holds = ContractSides::request},
+        {.endpoint = "POST /wallet/withdraw-client-credit",
          .method = "POST",
-         .url = [](const Api& api) { return api.walletWithdrawClientCredit(); },
-         .body =
-             [](ContractTable&) {
+         .call = sends(
+             "POST", [](const Api& api) { return api.walletWithdrawClientCredit(); },
+             [](ContractFixture&) {
                  return userCreditWriteRequest(5, SubmitUserCreditParams{.profileId = "5",
                                                                          .action = UserCreditActionType::debit,
                                                                          .amount = DecimalAmount::fromInteger(100),
@@ -545,26 +594,35 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
                                                                          .book = "FUTURES",
                                                                          .entryKey = "entry-2"})
                      .body;
-             },
-         .kept = clientCredit},
-        {.endpoint = "POST /admin/manual-trades",
+             }),
+         .kept = clientCredit,
          .user = "admin",
+         .holds = ContractSides::request},
+        {.endpoint = "POST /admin/manual-trades",
          .method = "POST",
-         .url = [](const Api& api) { return api.adminManualTrades(); },
-         .body = [](ContractTable&) { return manualTrade().toJson(); },
-         .kept = clientBooks},
+         .call = sends(
+             "POST", [](const Api& api) { return api.adminManualTrades(); },
+             [](ContractFixture&) { return manualTrade().toJson(); }),
+         .kept = clientBooks,
+         .requestUnread =
+             {"is_brokerage_calculated: left: the sandbox checks a manual trade and answers it without booking it, and "
+              "checks not this",
+              "remark: left: the sandbox checks a manual trade and answers it without booking it, and checks not this"},
+         .user = "admin",
+         .holds = ContractSides::request},
         {.endpoint = "POST /binary/trades",
-         .user = "client",
          .method = "POST",
-         .url = [](const Api& api) { return api.binaryTrades(); },
-         .body = [](ContractTable&) { return binaryTicket(); },
+         .call = sends(
+             "POST", [](const Api& api) { return api.binaryTrades(); },
+             [](ContractFixture&) { return binaryTicket(); }),
          .kept =
-             [](ContractTable& t) {
-                 return t.send("GET", t.endpoints.binaryTradesList({}, 1, {}, {}), "client").body;
-             }},
+             [](ContractFixture& t) {
+                 return t.sendAs("GET", t.endpoints.binaryTradesList({}, 1, {}, {}), "client").body;
+             },
+         .user = "client",
+         .holds = ContractSides::request},
     };
-    for (const RequestContract& row : rows)
-        checkRequest(row);
+    checkAll(rows);
 }
 
 } // namespace

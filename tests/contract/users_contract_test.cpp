@@ -9,7 +9,7 @@
 #include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_remote_data_source.h"
-#include "tests/contract/back_office_contract_rows.h"
+#include "tests/contract/contract_table.h"
 
 #include <QJsonArray>
 

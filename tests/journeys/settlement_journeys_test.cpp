@@ -204,10 +204,12 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("NSE")) == u"Ready (2 symbols)"; }))
         << readinessOf(QStringLiteral("NSE")).toStdString();
 
-    // Run: a double press queues one settlement.
+    // Run: a double press queues one settlement, which carries the open positions into the next
+    // period (square-off turned off).
     ASSERT_TRUE(next());
     QPointer<QWidget> run = waitForNamed(QStringLiteral("settlementRun"), wizard());
     ASSERT_TRUE(run);
+    ASSERT_TRUE(press(QStringLiteral("settlementSquareOff")));
     EXPECT_TRUE(clickAt(run, run->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     click(run);
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement QUEUED"), wizard()));
