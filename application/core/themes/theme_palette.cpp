@@ -174,6 +174,10 @@ PaletteRolePair paletteRolePair(VisualRole role) {
         return {paletteAuthNavy(), paletteDarkOf(ColorRole::shadow)};
     case VisualRole::mobilePrimaryButton:
         return {paletteArgb(0xFF173A5E), paletteArgb(0xFFE8EEF6)};
+    case VisualRole::mobilePrimaryLabel:
+        return {paletteWhite(), paletteArgb(0xFF121212)};
+    case VisualRole::mobileHint:
+        return {paletteArgb(0xFF9E9E9E), paletteWhite()};
     case VisualRole::mobileScaffold:
         return {paletteArgb(0xFFF2F4FA), paletteArgb(0xFF121212)};
     case VisualRole::emptyStateText:
@@ -207,6 +211,14 @@ double ThemePalette::amount(VisualAmount amount) const {
         return m_dark ? 0.12 : 0.08;
     }
     return 0;
+}
+
+QString ThemePalette::themeSwitchGlyph() const {
+    return m_dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode");
+}
+
+QString ThemePalette::themeSwitchTip() const {
+    return m_dark ? QStringLiteral("Switch to light mode") : QStringLiteral("Switch to dark mode");
 }
 
 } // namespace brakenvale

@@ -4,6 +4,7 @@
 #include "core/themes/theme_palette.h"
 
 #include <QColor>
+#include <QString>
 
 class QWidget;
 
@@ -81,6 +82,8 @@ enum class VisualRole {
     authFieldResting, // a field without it
     headerVeil,       // the veil over the sign-in header animation
     mobilePrimaryButton,
+    mobilePrimaryLabel, // the label on a filled primary mobile button
+    mobileHint,         // the hint of a mobile text field
     mobileScaffold,
     emptyStateText,
     sheetHandle,
@@ -105,6 +108,10 @@ public:
     QColor role(VisualRole role) const;
     QColor color(ColorRole role) const { return themeColor(role, m_dark); }
     double amount(VisualAmount amount) const;
+
+    // What the theme switch shows in this theme: the glyph and the tip of the other theme.
+    QString themeSwitchGlyph() const;
+    QString themeSwitchTip() const;
 
     // Two palettes are equal when they are of the same theme (a widget that coloured itself
     // for one palette compares it with the palette in force to see whether to colour again).

@@ -47,7 +47,7 @@ QSize TableBottomPaginationLoader::sizeHint() const {
 void TableBottomPaginationLoader::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(loaderFont());
-    p.setPen(AppColors::readableText(m_theme->isDark(), themeColor(ColorRole::brandDeepBlue, false)));
+    p.setPen(m_theme->palette().role(VisualRole::brandInk));
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
