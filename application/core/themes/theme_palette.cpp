@@ -143,6 +143,34 @@ PaletteRolePair paletteRolePair(VisualRole role) {
                 withOpacity(paletteDarkOf(ColorRole::negative), 0.08)};
     case VisualRole::loaderBone:
         return {paletteArgb(0xFFE2E6F0), paletteArgb(0xFF2E2E2E)};
+    case VisualRole::quoteBannedRow:
+        return {paletteArgb(0xFFFFB3B3), paletteArgb(0xFF8B0000)};
+    case VisualRole::quoteStripeRow:
+        return {paletteArgb(0xFFF6F8FD), paletteArgb(0xFF1F1F1F)};
+    case VisualRole::quoteGridLine:
+        return {paletteArgb(0xFFDDE2EC), paletteArgb(0xFF33363D)};
+    case VisualRole::dashboardBarTrack:
+        return {QColor(0x2F, 0x6B, 0xFF, 9), QColor(255, 255, 255, 6)};
+    case VisualRole::dashboardDeletedTop:
+        return {paletteArgb(0xFFFFB547), paletteArgb(0xFFFFC56B)};
+    case VisualRole::dashboardDeletedBottom:
+        return {paletteArgb(0xFFE88A00), paletteArgb(0xFFF59E0B)};
+    case VisualRole::dashboardCancelledTop:
+        return {paletteArgb(0xFFFF6B73), paletteArgb(0xFFFF8A92)};
+    case VisualRole::dashboardCancelledBottom:
+        return {paletteArgb(0xFFDC2F3A), paletteArgb(0xFFFF4D5A)};
+    case VisualRole::dashboardSuccessTop:
+        return {paletteArgb(0xFF5B8BFF), paletteArgb(0xFF7FA6FF)};
+    case VisualRole::dashboardSuccessBottom:
+        return {paletteArgb(0xFF2449D8), paletteArgb(0xFF4C6FFF)};
+    case VisualRole::dashboardWeeklyFirst:
+        return {paletteArgb(0xFF2F6BFF), paletteArgb(0xFF7FA6FF)};
+    case VisualRole::dashboardWeeklySecond:
+        return {paletteArgb(0xFF6E5BFF), paletteArgb(0xFF8B7BFF)};
+    case VisualRole::dashboardWeeklyThird:
+        return {paletteArgb(0xFF0FA8A0), paletteArgb(0xFF2DD4BF)};
+    case VisualRole::dashboardDots:
+        return {paletteBlack(), paletteWhite()};
     case VisualRole::toastTop: {
         const QColor base = paletteDarkOf(ColorRole::cardSurface).lighter(108);
         return {paletteWhite(), mixPaletteColors(base, paletteWhite(), 0.07)};
@@ -209,6 +237,24 @@ double ThemePalette::amount(VisualAmount amount) const {
         return m_dark ? 0.55 : 0.45;
     case VisualAmount::depthBarTip:
         return m_dark ? 0.12 : 0.08;
+    case VisualAmount::dashboardTileShadow:
+        return m_dark ? 0.18 : 0.04;
+    case VisualAmount::dashboardTileShadowLift:
+        return m_dark ? 0.17 : 0.06;
+    case VisualAmount::dashboardTileFill:
+        return m_dark ? 0.75 : 0.9;
+    case VisualAmount::dashboardHeroGlow:
+        return m_dark ? 0.16 : 0.09;
+    case VisualAmount::dashboardCardShadow:
+        return m_dark ? 0.35 : 0.06;
+    case VisualAmount::dashboardCardGlowShadow:
+        return m_dark ? 0.22 : 0.16;
+    case VisualAmount::dashboardCardInnerGlow:
+        return m_dark ? 0.20 : 0.10;
+    case VisualAmount::dashboardPillFill:
+        return m_dark ? 0.14 : 0.08;
+    case VisualAmount::dashboardAreaShade:
+        return m_dark ? 0.32 : 0.22;
     }
     return 0;
 }

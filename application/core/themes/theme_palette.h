@@ -67,6 +67,22 @@ enum class VisualRole {
     footerTint,         // the accent wash over a table footer
     negativeFooterTint, // the same wash in the negative tone (a loss table's footer)
     loaderBone,         // the placeholder bars of a loading list
+    // The quote table's rows (its flashes and markers are the same in both themes).
+    quoteBannedRow, // a row whose symbol is banned on its exchange, or being deleted
+    quoteStripeRow, // every second row
+    quoteGridLine,
+    // The dashboard's charts and figures (its card, text and grid colours are the plain roles).
+    dashboardBarTrack, // behind the bars of a chart
+    dashboardDeletedTop,
+    dashboardDeletedBottom,
+    dashboardCancelledTop,
+    dashboardCancelledBottom,
+    dashboardSuccessTop,
+    dashboardSuccessBottom,
+    dashboardWeeklyFirst, // the three lines of the weekly progress chart
+    dashboardWeeklySecond,
+    dashboardWeeklyThird,
+    dashboardDots, // the dot grid on the hero card, drawn faint
     // Toasts.
     toastTop,    // the card's gradient, top
     toastBottom, // and bottom
@@ -95,6 +111,16 @@ enum class VisualAmount {
     brandFieldBorderWidth, // the pen width of the date picker's field
     depthBarBase,          // the opacity of a depth bar's gradient at the edge it grows from
     depthBarTip,           // and at its tip
+    // The dashboard's shadows, glows and fills, as opacities of their colour.
+    dashboardTileShadow,     // a key figure's shadow at rest
+    dashboardTileShadowLift, // what a hover adds to it
+    dashboardTileFill,       // a key figure's card
+    dashboardHeroGlow,       // the soft glows on the hero card
+    dashboardCardShadow,     // a report card's shadow
+    dashboardCardGlowShadow, // a hovered report card's coloured shadow
+    dashboardCardInnerGlow,  // the glow in a report card's corner
+    dashboardPillFill,       // a chart legend's pill
+    dashboardAreaShade,      // the top of the shade under the weekly line
 };
 
 // The roles of one theme. Cheap to copy; take it once per paint with `of(widget)`.

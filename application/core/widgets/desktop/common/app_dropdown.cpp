@@ -1,6 +1,5 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/desktop_filter_kind_icon.h"
 #include "core/themes/theme_colors.h"
@@ -85,8 +84,8 @@ AppDropdown::~AppDropdown() {
     removeCard();
 }
 
-bool AppDropdown::dark() const {
-    return m_options.forceDark || AppColors::isDarkMode(this);
+ThemePalette AppDropdown::themePalette() const {
+    return m_options.forceDark ? ThemePalette(true) : ThemePalette::of(this);
 }
 bool AppDropdown::multi() const {
     return m_options.type == Type::multiSelect || m_options.type == Type::multiSelectRightNoSearch;
@@ -223,19 +222,19 @@ void AppDropdown::open() {
     m_filtered = m_options.items;
     m_highlighted = currentValueIndex();
 
-    const bool isDark = dark();
+    const ThemePalette palette = themePalette();
     m_catcher = new ClickCatcher([self = QPointer<AppDropdown>(this)] {
         if (self)
             self->close();
     });
     overlay->insert(m_catcher, true);
     m_card = new AppDropdownCard(
-        {.dark = isDark,
+        {.palette = palette,
          .search = hasSearch(),
          .selectAll = m_options.type == Type::multiSelect && m_options.showSelectAll,
          .checkboxSide = m_options.type == Type::multiSelectRightNoSearch ? CheckboxSide::after : CheckboxSide::before,
          .searchHint = m_options.searchHint,
-         .borderColor = m_options.borderColor.value_or(wt::chromeBorder(isDark))});
+         .borderColor = m_options.borderColor.value_or(palette.role(VisualRole::border))});
     if (QLineEdit* search = m_card->searchBox()) {
         search->installEventFilter(this);
         connect(search, &QLineEdit::textEdited, this, [this](const QString& text) {

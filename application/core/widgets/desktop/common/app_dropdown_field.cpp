@@ -3,6 +3,7 @@
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/desktop_filter_kind_icon.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -22,8 +23,8 @@ constexpr double kChipGap = 6;
 constexpr double kChipClose = 18;
 constexpr double kChipMaxText = 180;
 
-TextStyle fieldChipStyle(bool dark) {
-    return wt::openSans({.color = wt::primaryText(dark), .fontSize = 11, .fontWeight = 600});
+TextStyle fieldChipStyle(const ThemePalette& palette) {
+    return wt::openSans({.color = palette.role(VisualRole::text), .fontSize = 11, .fontWeight = 600});
 }
 
 } // namespace
@@ -40,7 +41,7 @@ QList<AppDropdown::Chip> AppDropdown::chipLayout(double width) const {
     QList<Chip> chips;
     if (!chipsShown() || m_selected.isEmpty())
         return chips;
-    const QFontMetricsF fm(fieldChipStyle(false).font);
+    const QFontMetricsF fm(fieldChipStyle(ThemePalette()).font);
     const double left = 20, right = width - 8 - kChevron - 4;
     const double chipHeight = std::max(fm.height(), kChipClose) + 8;
     double x = left, y = labelHeight() + 16;
@@ -101,16 +102,16 @@ void AppDropdown::resizeEvent(QResizeEvent*) {
 // Painting ----------------------------------------------------------------------------------
 
 void AppDropdown::paintEvent(QPaintEvent*) {
-    const bool isDark = dark();
+    const ThemePalette palette = themePalette();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_options.label) {
         // Without a colour of its own the label takes the theme's text colour: the page, the
         // cards and the report frame's filter card are all of the theme's side (white only on a
         // field forced dark).
-        const QColor fallback = m_options.forceDark ? wt::white() : themeColor(ColorRole::primaryText, isDark);
+        const QColor fallback = m_options.forceDark ? wt::white() : palette.color(ColorRole::primaryText);
         const QColor ink =
-            m_options.labelRole ? themeColor(*m_options.labelRole, isDark) : m_options.labelColor.value_or(fallback);
+            m_options.labelRole ? palette.color(*m_options.labelRole) : m_options.labelColor.value_or(fallback);
         const auto style = wt::openSans({.color = ink, .fontSize = 12, .fontWeight = 400});
         p.setFont(style.font);
         p.setPen(style.color);
@@ -120,10 +121,10 @@ void AppDropdown::paintEvent(QPaintEvent*) {
     const QRectF box = fieldBox();
     const bool focused = m_hasFocus || m_open;
     if (focused)
-        paintShadow(p, box.adjusted(1, 1, -1, -1), 10, DesktopChrome::fieldFocusGlow(isDark));
-    p.setPen(focused ? QPen(m_options.focusedBorderColor.value_or(wt::accent(isDark)), 1.5)
-                     : QPen(wt::chromeBorder(isDark), 1));
-    p.setBrush(wt::fieldFill(isDark));
+        paintShadow(p, box.adjusted(1, 1, -1, -1), 10, DesktopChrome::fieldFocusGlow(palette));
+    p.setPen(focused ? QPen(m_options.focusedBorderColor.value_or(palette.role(VisualRole::accent)), 1.5)
+                     : QPen(palette.role(VisualRole::border), 1));
+    p.setBrush(palette.role(VisualRole::surfaceRaised));
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 10, 10);
 
     double left = box.left() + (filterIconShown() ? 10 : 20);
@@ -140,18 +141,18 @@ void AppDropdown::paintEvent(QPaintEvent*) {
     }
     const QRectF chevron(box.right() - 8 - kChevron, box.center().y() - kChevron / 2, kChevron, kChevron);
     SvgIcon::paintGlyph(p, chevron, m_open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), kChevron,
-                        wt::mutedText(isDark));
+                        palette.role(VisualRole::muted));
     const QRectF content(left, box.top() + 10, chevron.left() - 4 - left, box.height() - 20);
 
     if (chipsShown() && !m_selected.isEmpty()) {
         const auto chips = chipLayout(width());
-        const auto style = fieldChipStyle(isDark);
+        const auto style = fieldChipStyle(palette);
         const QFontMetricsF fm(style.font);
-        const QColor closeColor = m_options.borderColor.value_or(wt::chromeBorder(isDark));
+        const QColor closeColor = m_options.borderColor.value_or(palette.role(VisualRole::border));
         for (int i = 0; i < chips.size(); ++i) {
             const Chip& chip = chips[i];
-            p.setPen(QPen(wt::chromeBorder(isDark), 1));
-            p.setBrush(wt::fieldFill(isDark));
+            p.setPen(QPen(palette.role(VisualRole::border), 1));
+            p.setBrush(palette.role(VisualRole::surfaceRaised));
             p.drawRoundedRect(chip.box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
             const QRectF text(chip.box.left() + 8, chip.box.top(), chip.close.left() - 8 - chip.box.left() - 8,
                               chip.box.height());
@@ -167,9 +168,9 @@ void AppDropdown::paintEvent(QPaintEvent*) {
         return;
     }
     if (stackedLabelShown()) {
-        const auto caption =
-            wt::openSans({.color = wt::mutedText(isDark), .fontSize = 8.5, .fontWeight = 800, .letterSpacing = 0.4});
-        const auto value = wt::openSans({.color = wt::primaryText(isDark), .fontSize = 12, .fontWeight = 800});
+        const auto caption = wt::openSans(
+            {.color = palette.role(VisualRole::muted), .fontSize = 8.5, .fontWeight = 800, .letterSpacing = 0.4});
+        const auto value = wt::openSans({.color = palette.role(VisualRole::text), .fontSize = 12, .fontWeight = 800});
         const QFontMetricsF cm(caption.font), vm(value.font);
         const double top = content.center().y() - (cm.height() + vm.height()) / 2;
         p.setFont(caption.font);
@@ -183,10 +184,11 @@ void AppDropdown::paintEvent(QPaintEvent*) {
             vm.elidedText(somethingChosen() ? displayText() : QStringLiteral("All"), Qt::ElideRight, content.width()));
         return;
     }
-    const auto style = wt::openSans({.color = somethingChosen() ? wt::primaryText(isDark) : wt::mutedText(isDark),
-                                     .fontSize = 12,
-                                     .fontWeight = chipsShown() ? 600 : 800,
-                                     .letterSpacing = 0.15});
+    const auto style =
+        wt::openSans({.color = somethingChosen() ? palette.role(VisualRole::text) : palette.role(VisualRole::muted),
+                      .fontSize = 12,
+                      .fontWeight = chipsShown() ? 600 : 800,
+                      .letterSpacing = 0.15});
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(content, Qt::AlignLeft | Qt::AlignVCenter,

@@ -66,9 +66,9 @@ struct QuoteCellPaint {
         const QuoteTableLook& l = *look;
         if (flash)
             p.fillRect(cell, *flash);
-        const QColor ink = flash ? flashInk : QuoteTableColors::text(dark);
+        const QColor ink = flash ? flashInk : QuoteTableColors::text(ThemePalette(dark));
         if (l.showGrid) {
-            const QColor grid = QuoteTableColors::gridLine(dark);
+            const QColor grid = QuoteTableColors::gridLine(ThemePalette(dark));
             p.fillRect(QRectF(cell.left(), cell.bottom() - 1, cell.width(), 1), grid);
             if (column < l.lastColumn)
                 p.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()), grid);
