@@ -171,6 +171,16 @@ PaletteRolePair paletteRolePair(VisualRole role) {
         return {paletteArgb(0xFF0FA8A0), paletteArgb(0xFF2DD4BF)};
     case VisualRole::dashboardDots:
         return {paletteBlack(), paletteWhite()};
+    case VisualRole::chartInk:
+        return {paletteArgb(0xFF1E293B), paletteArgb(0xFFE2E8F0)};
+    case VisualRole::chartLabel:
+        return {paletteArgb(0xFF475569), paletteArgb(0xFF94A3B8)};
+    case VisualRole::chartCrosshair:
+        return {paletteArgb(0xFF1E293B), paletteWhite()};
+    case VisualRole::chartCrosshairRing:
+        return {paletteWhite(), paletteArgb(0xFF1E293B)};
+    case VisualRole::chartControlBorder:
+        return {paletteArgb(0xFFCBD5E1), paletteArgb(0xFF334155)};
     case VisualRole::toastTop: {
         const QColor base = paletteDarkOf(ColorRole::cardSurface).lighter(108);
         return {paletteWhite(), mixPaletteColors(base, paletteWhite(), 0.07)};

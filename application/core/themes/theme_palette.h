@@ -83,6 +83,12 @@ enum class VisualRole {
     dashboardWeeklySecond,
     dashboardWeeklyThird,
     dashboardDots, // the dot grid on the hero card, drawn faint
+    // The trading chart's own controls (its candles, order lines and badges are fixed per look).
+    chartInk,           // titles, messages and the zoom buttons' icons
+    chartLabel,         // the letters before the open, high, low and close
+    chartCrosshair,     // the crosshair's lines and dot
+    chartCrosshairRing, // the ring around its dot
+    chartControlBorder, // the zoom strip's outline and dividers
     // Toasts.
     toastTop,    // the card's gradient, top
     toastBottom, // and bottom

@@ -313,7 +313,7 @@ TEST_F(ChartWidgetFixture, GalleryBothLooks) {
     test::GalleryShots shots;
     for (const bool dark : {true, false}) {
         TradingChartInputs in = baseInputs();
-        in.isDark = dark;
+        in.palette = ThemePalette(dark);
         in.showCrosshairTarget = true;
         in.orderGuidePrice = 101;
         in.orderGuideKind = ChartOrderGuideKind::limit;

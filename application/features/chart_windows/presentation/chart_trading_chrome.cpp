@@ -78,7 +78,7 @@ ChartThemeToggle::ChartThemeToggle(bool dark, QWidget* parent) : QWidget(parent)
 
 void ChartThemeToggle::setDark(bool dark) {
     m_dark = dark;
-    setToolTip(dark ? QStringLiteral("Switch to light mode") : QStringLiteral("Switch to dark mode"));
+    setToolTip(ThemePalette(dark).themeSwitchTip());
     update();
 }
 

@@ -44,7 +44,6 @@ class ChartThemeToggle : public QWidget {
 public:
     explicit ChartThemeToggle(bool dark, QWidget* parent = nullptr);
     void setDark(bool dark);
-    bool isDark() const { return m_dark; }
 
 Q_SIGNALS:
     void toggled(bool dark);
