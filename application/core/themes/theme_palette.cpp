@@ -181,6 +181,23 @@ PaletteRolePair paletteRolePair(VisualRole role) {
         return {paletteWhite(), paletteArgb(0xFF1E293B)};
     case VisualRole::chartControlBorder:
         return {paletteArgb(0xFFCBD5E1), paletteArgb(0xFF334155)};
+    case VisualRole::tradingSurface:
+        return {paletteArgb(0xFFF8F9FA), paletteArgb(0xFF0A0A0A)};
+    case VisualRole::tradingCard:
+        return {paletteWhite(), paletteArgb(0xFF141414)};
+    case VisualRole::tradingText:
+        return {paletteArgb(0xFF131722), paletteArgb(0xFFD1D4DC)};
+    case VisualRole::tradingBorder:
+        return {paletteArgb(0xFFE0E3EB), paletteArgb(0xFF2E2E2E)};
+    // On the light surfaces the tones are deeper, so that figures drawn in them read at 4.5:1.
+    case VisualRole::tradingWin:
+        return {paletteArgb(0xFF2D6594), paletteArgb(0xFF4A86B8)};
+    case VisualRole::tradingLoss:
+        return {paletteArgb(0xFFA93C2E), paletteArgb(0xFFD66052)};
+    case VisualRole::tradingNeutral:
+        return {paletteArgb(0xFF5D6069), paletteArgb(0xFF787B86)};
+    case VisualRole::tradingLink:
+        return {paletteArgb(0xFF1F6BB0), paletteArgb(0xFF3D9CF0)};
     case VisualRole::toastTop: {
         const QColor base = paletteDarkOf(ColorRole::cardSurface).lighter(108);
         return {paletteWhite(), mixPaletteColors(base, paletteWhite(), 0.07)};
@@ -265,6 +282,8 @@ double ThemePalette::amount(VisualAmount amount) const {
         return m_dark ? 0.14 : 0.08;
     case VisualAmount::dashboardAreaShade:
         return m_dark ? 0.32 : 0.22;
+    case VisualAmount::quoteBadgeFill:
+        return m_dark ? 0.18 : 0.12;
     }
     return 0;
 }

@@ -89,6 +89,15 @@ enum class VisualRole {
     chartCrosshair,     // the crosshair's lines and dot
     chartCrosshairRing, // the ring around its dot
     chartControlBorder, // the zoom strip's outline and dividers
+    // The look of binary trading and of a chart window's trading chrome.
+    tradingSurface,
+    tradingCard,
+    tradingText,
+    tradingBorder,
+    tradingWin,     // win and UP, and a rising candle's figures
+    tradingLoss,    // loss and DOWN, and a falling one's
+    tradingNeutral, // neither
+    tradingLink,
     // Toasts.
     toastTop,    // the card's gradient, top
     toastBottom, // and bottom
@@ -127,6 +136,7 @@ enum class VisualAmount {
     dashboardCardInnerGlow,  // the glow in a report card's corner
     dashboardPillFill,       // a chart legend's pill
     dashboardAreaShade,      // the top of the shade under the weekly line
+    quoteBadgeFill,          // the quote table's rise and fall badge behind its arrow
 };
 
 // The roles of one theme. Cheap to copy; take it once per paint with `of(widget)`.

@@ -194,6 +194,14 @@ TEST(ThemePalette, RolesHaveTheirValueInEachTheme) {
         {VisualRole::chartControlBorder, 0xFFCBD5E1, 0xFF334155},
         {VisualRole::mobilePrimaryLabel, 0xFFFFFFFF, 0xFF121212},
         {VisualRole::mobileHint, 0xFF9E9E9E, 0xFFFFFFFF},
+        {VisualRole::tradingSurface, 0xFFF8F9FA, 0xFF0A0A0A},
+        {VisualRole::tradingCard, 0xFFFFFFFF, 0xFF141414},
+        {VisualRole::tradingText, 0xFF131722, 0xFFD1D4DC},
+        {VisualRole::tradingBorder, 0xFFE0E3EB, 0xFF2E2E2E},
+        {VisualRole::tradingWin, 0xFF2D6594, 0xFF4A86B8},
+        {VisualRole::tradingLoss, 0xFFA93C2E, 0xFFD66052},
+        {VisualRole::tradingNeutral, 0xFF5D6069, 0xFF787B86},
+        {VisualRole::tradingLink, 0xFF1F6BB0, 0xFF3D9CF0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.role));
@@ -212,7 +220,7 @@ TEST(ThemePalette, RolesHaveTheirValueInEachTheme) {
         {VisualAmount::dashboardTileFill, 0.9, 0.75},       {VisualAmount::dashboardHeroGlow, 0.09, 0.16},
         {VisualAmount::dashboardCardShadow, 0.06, 0.35},    {VisualAmount::dashboardCardGlowShadow, 0.16, 0.22},
         {VisualAmount::dashboardCardInnerGlow, 0.10, 0.20}, {VisualAmount::dashboardPillFill, 0.08, 0.14},
-        {VisualAmount::dashboardAreaShade, 0.22, 0.32},
+        {VisualAmount::dashboardAreaShade, 0.22, 0.32},     {VisualAmount::quoteBadgeFill, 0.12, 0.18},
     };
     for (const AmountCase& c : amounts) {
         SCOPED_TRACE(static_cast<int>(c.amount));
@@ -221,9 +229,9 @@ TEST(ThemePalette, RolesHaveTheirValueInEachTheme) {
     }
 }
 
-// The texts of the trading chart's controls and the label of a filled mobile button read at 4.5:1
-// on what they are drawn on, in both themes.
-TEST(ThemePalette, ChartAndMobileButtonTextsReadOnTheirFills) {
+// The texts of the trading chart's controls, of binary trading and of a filled mobile button read
+// at 4.5:1 on what they are drawn on, in both themes.
+TEST(ThemePalette, ChartTradingAndMobileButtonTextsReadOnTheirFills) {
     struct Case {
         VisualRole text;
         VisualRole fill;
@@ -232,6 +240,11 @@ TEST(ThemePalette, ChartAndMobileButtonTextsReadOnTheirFills) {
         {VisualRole::chartInk, VisualRole::surface},
         {VisualRole::chartLabel, VisualRole::surface},
         {VisualRole::mobilePrimaryLabel, VisualRole::mobilePrimaryButton},
+        {VisualRole::tradingText, VisualRole::tradingSurface},
+        {VisualRole::tradingWin, VisualRole::tradingSurface},
+        {VisualRole::tradingLoss, VisualRole::tradingSurface},
+        {VisualRole::tradingNeutral, VisualRole::tradingSurface},
+        {VisualRole::tradingLink, VisualRole::tradingSurface},
     };
     for (const bool dark : {false, true}) {
         const ThemePalette palette(dark);

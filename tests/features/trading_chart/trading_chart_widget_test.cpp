@@ -328,7 +328,8 @@ TEST_F(ChartWidgetFixture, GalleryBothLooks) {
                                dark ? QStringLiteral("trading_chart_dark") : QStringLiteral("trading_chart_light"),
                                {QRect(100, 100, 300, 200)}));
         ChartLegendBar legend(ChartLegendInputs{QStringLiteral("GOLD"), QStringLiteral("M1"),
-                                                cubit->state().candles.last(), 2, dark, true, false, [] {}, [] {}});
+                                                cubit->state().candles.last(), 2, ThemePalette(dark), true, false,
+                                                [] {}, [] {}});
         legend.resize(legend.sizeHint());
         EXPECT_TRUE(
             shots.save(&legend, dark ? QStringLiteral("chart_legend_dark") : QStringLiteral("chart_legend_light")));

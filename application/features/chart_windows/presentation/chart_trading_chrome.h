@@ -16,8 +16,8 @@ class QToolButton;
 
 namespace brakenvale {
 
-// The two looks of the pro trading chrome. The chrome draws its own fixed colours (the chart's
-// trading look), apart from the application's palette, as the chart itself does.
+// The two looks of the pro trading chrome: the palette's trading roles (the chart's trading look,
+// which binary trading shares), in the chrome's own theme rather than the window's.
 struct ChartChromeLook {
     QColor background;
     QColor text;

@@ -109,7 +109,7 @@ void AppDropdown::paintEvent(QPaintEvent*) {
         // Without a colour of its own the label takes the theme's text colour: the page, the
         // cards and the report frame's filter card are all of the theme's side (white only on a
         // field forced dark).
-        const QColor fallback = m_options.forceDark ? wt::white() : palette.color(ColorRole::primaryText);
+        const QColor fallback = palette.color(ColorRole::primaryText);
         const QColor ink =
             m_options.labelRole ? palette.color(*m_options.labelRole) : m_options.labelColor.value_or(fallback);
         const auto style = wt::openSans({.color = ink, .fontSize = 12, .fontWeight = 400});

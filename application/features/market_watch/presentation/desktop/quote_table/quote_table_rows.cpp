@@ -80,7 +80,7 @@ struct QuoteCellPaint {
             const QRectF badge(area.left(), area.center().y() - s / 2, s, s);
             const QColor tone = badgeUp ? QuoteTableColors::up() : QuoteTableColors::down();
             QColor fill = tone;
-            fill.setAlphaF(dark ? 0.18 : 0.12);
+            fill.setAlphaF(ThemePalette(dark).amount(VisualAmount::quoteBadgeFill));
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             p.drawRoundedRect(badge, s * 0.25, s * 0.25);
