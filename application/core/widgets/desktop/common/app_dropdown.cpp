@@ -2,25 +2,19 @@
 
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/desktop_filter_kind_icon.h"
-#include "core/themes/theme_colors.h"
 #include "core/utils/json_readers.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/overlay_host.h"
-#include "core/widgets/desktop/common/svg_icon.h"
-#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 
 #include <cmath>
 
 namespace brakenvale {
-
-namespace wt = widget_tokens;
 
 namespace {
 
