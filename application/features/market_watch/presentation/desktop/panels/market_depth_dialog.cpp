@@ -693,7 +693,7 @@ CommonDialog* MarketDepthDialog::show(QWidget* context, const MarketDepthDialogS
     options.showButtons = false;
     options.contentPadding = QMargins(10, 10, 10, 10);
     options.scrollable = false;
-    options.forceDark = ThemePalette::of(context) == ThemePalette(true); // keeps the theme it opens in
+    options.forceDark = ThemePalette::of(context) == ThemePalette(true); // stays dark when opened dark
     // Leaving by any path (the close control, Escape, a page key, the window) ends the session.
     options.onRemoved = [guard] {
         if (guard)
