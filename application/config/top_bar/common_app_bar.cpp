@@ -103,7 +103,7 @@ protected:
         }
         const double iconSize = m_expanded ? 16 : 18;
         if (widget_tokens::showsFocusRing(this))
-            wt::paintFocusRing(painter, box, 11, palette.isDark());
+            wt::paintFocusRing(painter, box, 11, palette);
         if (!m_expanded) {
             SvgIcon::paintGlyph(painter, box, m_icon, iconSize, content);
             return;

@@ -167,7 +167,7 @@ DropdownMenu::DropdownMenu(QString title, QList<MenuItemData> entries, std::func
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") +
-                          wt::thinScrollBarStyle(palette.isDark()));
+                          wt::thinScrollBarStyle(palette));
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);

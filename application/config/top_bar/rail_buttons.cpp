@@ -90,7 +90,7 @@ void RailButton::paintEvent(QPaintEvent*) {
     if (isBusy())
         paintSpinner(painter, box, spinnerColor(palette));
     if (widget_tokens::showsFocusRing(this))
-        wt::paintFocusRing(painter, QRectF(rect()), 11, palette.isDark());
+        wt::paintFocusRing(painter, QRectF(rect()), 11, palette);
 }
 
 UserActionButton::UserActionButton(QColor color, QString glyph, QWidget* parent)
@@ -160,8 +160,7 @@ bool ThemeToggleButton::event(QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
         follow();
     if (event->type() == QEvent::Polish || event->type() == QEvent::Show) {
-        const QString tip = ThemeController::isDark(this) ? QStringLiteral("Switch to light mode")
-                                                          : QStringLiteral("Switch to dark mode");
+        const QString tip = ThemePalette::of(this).themeSwitchTip();
         setToolTip(tip);
         setAccessibleName(tip);
     }
@@ -177,7 +176,7 @@ void ThemeToggleButton::follow() {
     m_controller = controller;
     if (controller) {
         connect(controller, &ThemeController::darkChanged, this, [this](bool dark) {
-            const QString tip = dark ? QStringLiteral("Switch to light mode") : QStringLiteral("Switch to dark mode");
+            const QString tip = ThemePalette(dark).themeSwitchTip();
             setToolTip(tip);
             setAccessibleName(tip);
             update();
@@ -192,8 +191,7 @@ void ThemeToggleButton::paintButton(QPainter& painter, const QRectF& base, const
                                                    : palette.role(VisualRole::surfaceRaised));
     painter.setPen(QPen(isHovered() ? accent : palette.role(VisualRole::border), 1));
     painter.drawPath(rounded(box, 10));
-    SvgIcon::paintGlyph(painter, box, palette.isDark() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), 18,
-                        palette.role(VisualRole::accentText));
+    SvgIcon::paintGlyph(painter, box, palette.themeSwitchGlyph(), 18, palette.role(VisualRole::accentText));
 }
 
 ExportFormatButton::ExportFormatButton(QString label, QWidget* parent)
@@ -226,7 +224,7 @@ void ExportFormatButton::paintEvent(QPaintEvent*) {
     if (isBusy())
         paintSpinner(painter, QRectF(rect()), palette.role(VisualRole::accent));
     if (widget_tokens::showsFocusRing(this))
-        wt::paintFocusRing(painter, QRectF(rect()), 8, palette.isDark());
+        wt::paintFocusRing(painter, QRectF(rect()), 8, palette);
 }
 
 void ExportFormatButton::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/themes/theme_palette.h"
+
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -20,6 +22,8 @@ public:
     explicit ThemeController(bool dark = false, QObject* parent = nullptr);
 
     bool isDark() const { return m_dark; }
+    // The roles of this controller's theme.
+    ThemePalette palette() const { return ThemePalette(m_dark); }
     void setDark(bool dark);
     void toggle() { setDark(!m_dark); }
 

@@ -143,6 +143,61 @@ PaletteRolePair paletteRolePair(VisualRole role) {
                 withOpacity(paletteDarkOf(ColorRole::negative), 0.08)};
     case VisualRole::loaderBone:
         return {paletteArgb(0xFFE2E6F0), paletteArgb(0xFF2E2E2E)};
+    case VisualRole::quoteBannedRow:
+        return {paletteArgb(0xFFFFB3B3), paletteArgb(0xFF8B0000)};
+    case VisualRole::quoteStripeRow:
+        return {paletteArgb(0xFFF6F8FD), paletteArgb(0xFF1F1F1F)};
+    case VisualRole::quoteGridLine:
+        return {paletteArgb(0xFFDDE2EC), paletteArgb(0xFF33363D)};
+    case VisualRole::dashboardBarTrack:
+        return {QColor(0x2F, 0x6B, 0xFF, 9), QColor(255, 255, 255, 6)};
+    case VisualRole::dashboardDeletedTop:
+        return {paletteArgb(0xFFFFB547), paletteArgb(0xFFFFC56B)};
+    case VisualRole::dashboardDeletedBottom:
+        return {paletteArgb(0xFFE88A00), paletteArgb(0xFFF59E0B)};
+    case VisualRole::dashboardCancelledTop:
+        return {paletteArgb(0xFFFF6B73), paletteArgb(0xFFFF8A92)};
+    case VisualRole::dashboardCancelledBottom:
+        return {paletteArgb(0xFFDC2F3A), paletteArgb(0xFFFF4D5A)};
+    case VisualRole::dashboardSuccessTop:
+        return {paletteArgb(0xFF5B8BFF), paletteArgb(0xFF7FA6FF)};
+    case VisualRole::dashboardSuccessBottom:
+        return {paletteArgb(0xFF2449D8), paletteArgb(0xFF4C6FFF)};
+    case VisualRole::dashboardWeeklyFirst:
+        return {paletteArgb(0xFF2F6BFF), paletteArgb(0xFF7FA6FF)};
+    case VisualRole::dashboardWeeklySecond:
+        return {paletteArgb(0xFF6E5BFF), paletteArgb(0xFF8B7BFF)};
+    case VisualRole::dashboardWeeklyThird:
+        return {paletteArgb(0xFF0FA8A0), paletteArgb(0xFF2DD4BF)};
+    case VisualRole::dashboardDots:
+        return {paletteBlack(), paletteWhite()};
+    case VisualRole::chartInk:
+        return {paletteArgb(0xFF1E293B), paletteArgb(0xFFE2E8F0)};
+    case VisualRole::chartLabel:
+        return {paletteArgb(0xFF475569), paletteArgb(0xFF94A3B8)};
+    case VisualRole::chartCrosshair:
+        return {paletteArgb(0xFF1E293B), paletteWhite()};
+    case VisualRole::chartCrosshairRing:
+        return {paletteWhite(), paletteArgb(0xFF1E293B)};
+    case VisualRole::chartControlBorder:
+        return {paletteArgb(0xFFCBD5E1), paletteArgb(0xFF334155)};
+    case VisualRole::tradingSurface:
+        return {paletteArgb(0xFFF8F9FA), paletteArgb(0xFF0A0A0A)};
+    case VisualRole::tradingCard:
+        return {paletteWhite(), paletteArgb(0xFF141414)};
+    case VisualRole::tradingText:
+        return {paletteArgb(0xFF131722), paletteArgb(0xFFD1D4DC)};
+    case VisualRole::tradingBorder:
+        return {paletteArgb(0xFFE0E3EB), paletteArgb(0xFF2E2E2E)};
+    // On the light surfaces the tones are deeper, so that figures drawn in them read at 4.5:1.
+    case VisualRole::tradingWin:
+        return {paletteArgb(0xFF2D6594), paletteArgb(0xFF4A86B8)};
+    case VisualRole::tradingLoss:
+        return {paletteArgb(0xFFA93C2E), paletteArgb(0xFFD66052)};
+    case VisualRole::tradingNeutral:
+        return {paletteArgb(0xFF5D6069), paletteArgb(0xFF787B86)};
+    case VisualRole::tradingLink:
+        return {paletteArgb(0xFF1F6BB0), paletteArgb(0xFF3D9CF0)};
     case VisualRole::toastTop: {
         const QColor base = paletteDarkOf(ColorRole::cardSurface).lighter(108);
         return {paletteWhite(), mixPaletteColors(base, paletteWhite(), 0.07)};
@@ -174,6 +229,10 @@ PaletteRolePair paletteRolePair(VisualRole role) {
         return {paletteAuthNavy(), paletteDarkOf(ColorRole::shadow)};
     case VisualRole::mobilePrimaryButton:
         return {paletteArgb(0xFF173A5E), paletteArgb(0xFFE8EEF6)};
+    case VisualRole::mobilePrimaryLabel:
+        return {paletteWhite(), paletteArgb(0xFF121212)};
+    case VisualRole::mobileHint:
+        return {paletteArgb(0xFF9E9E9E), paletteWhite()};
     case VisualRole::mobileScaffold:
         return {paletteArgb(0xFFF2F4FA), paletteArgb(0xFF121212)};
     case VisualRole::emptyStateText:
@@ -205,8 +264,36 @@ double ThemePalette::amount(VisualAmount amount) const {
         return m_dark ? 0.55 : 0.45;
     case VisualAmount::depthBarTip:
         return m_dark ? 0.12 : 0.08;
+    case VisualAmount::dashboardTileShadow:
+        return m_dark ? 0.18 : 0.04;
+    case VisualAmount::dashboardTileShadowLift:
+        return m_dark ? 0.17 : 0.06;
+    case VisualAmount::dashboardTileFill:
+        return m_dark ? 0.75 : 0.9;
+    case VisualAmount::dashboardHeroGlow:
+        return m_dark ? 0.16 : 0.09;
+    case VisualAmount::dashboardCardShadow:
+        return m_dark ? 0.35 : 0.06;
+    case VisualAmount::dashboardCardGlowShadow:
+        return m_dark ? 0.22 : 0.16;
+    case VisualAmount::dashboardCardInnerGlow:
+        return m_dark ? 0.20 : 0.10;
+    case VisualAmount::dashboardPillFill:
+        return m_dark ? 0.14 : 0.08;
+    case VisualAmount::dashboardAreaShade:
+        return m_dark ? 0.32 : 0.22;
+    case VisualAmount::quoteBadgeFill:
+        return m_dark ? 0.18 : 0.12;
     }
     return 0;
+}
+
+QString ThemePalette::themeSwitchGlyph() const {
+    return m_dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode");
+}
+
+QString ThemePalette::themeSwitchTip() const {
+    return m_dark ? QStringLiteral("Switch to light mode") : QStringLiteral("Switch to dark mode");
 }
 
 } // namespace brakenvale

@@ -4,6 +4,7 @@
 #include "core/themes/theme_palette.h"
 
 #include <QColor>
+#include <QString>
 
 class QWidget;
 
@@ -66,6 +67,37 @@ enum class VisualRole {
     footerTint,         // the accent wash over a table footer
     negativeFooterTint, // the same wash in the negative tone (a loss table's footer)
     loaderBone,         // the placeholder bars of a loading list
+    // The quote table's rows (its flashes and markers are the same in both themes).
+    quoteBannedRow, // a row whose symbol is banned on its exchange, or being deleted
+    quoteStripeRow, // every second row
+    quoteGridLine,
+    // The dashboard's charts and figures (its card, text and grid colours are the plain roles).
+    dashboardBarTrack, // behind the bars of a chart
+    dashboardDeletedTop,
+    dashboardDeletedBottom,
+    dashboardCancelledTop,
+    dashboardCancelledBottom,
+    dashboardSuccessTop,
+    dashboardSuccessBottom,
+    dashboardWeeklyFirst, // the three lines of the weekly progress chart
+    dashboardWeeklySecond,
+    dashboardWeeklyThird,
+    dashboardDots, // the dot grid on the hero card, drawn faint
+    // The trading chart's own controls (its candles, order lines and badges are fixed per look).
+    chartInk,           // titles, messages and the zoom buttons' icons
+    chartLabel,         // the letters before the open, high, low and close
+    chartCrosshair,     // the crosshair's lines and dot
+    chartCrosshairRing, // the ring around its dot
+    chartControlBorder, // the zoom strip's outline and dividers
+    // The look of binary trading and of a chart window's trading chrome.
+    tradingSurface,
+    tradingCard,
+    tradingText,
+    tradingBorder,
+    tradingWin,     // win and UP, and a rising candle's figures
+    tradingLoss,    // loss and DOWN, and a falling one's
+    tradingNeutral, // neither
+    tradingLink,
     // Toasts.
     toastTop,    // the card's gradient, top
     toastBottom, // and bottom
@@ -81,6 +113,8 @@ enum class VisualRole {
     authFieldResting, // a field without it
     headerVeil,       // the veil over the sign-in header animation
     mobilePrimaryButton,
+    mobilePrimaryLabel, // the label on a filled primary mobile button
+    mobileHint,         // the hint of a mobile text field
     mobileScaffold,
     emptyStateText,
     sheetHandle,
@@ -92,6 +126,17 @@ enum class VisualAmount {
     brandFieldBorderWidth, // the pen width of the date picker's field
     depthBarBase,          // the opacity of a depth bar's gradient at the edge it grows from
     depthBarTip,           // and at its tip
+    // The dashboard's shadows, glows and fills, as opacities of their colour.
+    dashboardTileShadow,     // a key figure's shadow at rest
+    dashboardTileShadowLift, // what a hover adds to it
+    dashboardTileFill,       // a key figure's card
+    dashboardHeroGlow,       // the soft glows on the hero card
+    dashboardCardShadow,     // a report card's shadow
+    dashboardCardGlowShadow, // a hovered report card's coloured shadow
+    dashboardCardInnerGlow,  // the glow in a report card's corner
+    dashboardPillFill,       // a chart legend's pill
+    dashboardAreaShade,      // the top of the shade under the weekly line
+    quoteBadgeFill,          // the quote table's rise and fall badge behind its arrow
 };
 
 // The roles of one theme. Cheap to copy; take it once per paint with `of(widget)`.
@@ -105,6 +150,10 @@ public:
     QColor role(VisualRole role) const;
     QColor color(ColorRole role) const { return themeColor(role, m_dark); }
     double amount(VisualAmount amount) const;
+
+    // What the theme switch shows in this theme: the glyph and the tip of the other theme.
+    QString themeSwitchGlyph() const;
+    QString themeSwitchTip() const;
 
     // Two palettes are equal when they are of the same theme (a widget that coloured itself
     // for one palette compares it with the palette in force to see whether to colour again).

@@ -152,16 +152,56 @@ TEST(ThemePalette, RolesHaveTheirValueInEachTheme) {
         QRgb dark;
     };
     const Case cases[] = {
-        {VisualRole::pageBackground, 0xFFF3F5FA, 0xFF121212}, {VisualRole::surface, 0xFFFFFFFF, 0xFF1A1A1A},
-        {VisualRole::surfaceRaised, 0xFFEEF1F7, 0xFF242424},  {VisualRole::text, 0xFF121729, 0xFFE8EAED},
-        {VisualRole::title, 0xFF25295C, 0xFFFFFFFF},          {VisualRole::muted, 0xFF6A7390, 0xFF9AA0A6},
-        {VisualRole::accent, 0xFF2F6BFF, 0xFF5B8BFF},         {VisualRole::border, 0xFFE5E8F1, 0xFF333333},
-        {VisualRole::overlay, 0x59000000, 0x8C000000},        {VisualRole::focusInner, 0xFFFFFFFF, 0xFF121729},
-        {VisualRole::scrollHandle, 0x460F172A, 0x46FFFFFF},   {VisualRole::brandInk, 0xFF1F4A66, 0xFFFFFFFF},
-        {VisualRole::brandAccent, 0xFF1F4A66, 0xFF5B8BFF},    {VisualRole::weekendText, 0xFFFF0000, 0xFFFF5B63},
-        {VisualRole::weekdayBand, 0xFFC6DBE8, 0xFF242424},    {VisualRole::popupBorder, 0x00000000, 0xFF333333},
-        {VisualRole::authAccent, 0xFF173A5E, 0xFF5B8BFF},     {VisualRole::mobileScaffold, 0xFFF2F4FA, 0xFF121212},
+        {VisualRole::pageBackground, 0xFFF3F5FA, 0xFF121212},
+        {VisualRole::surface, 0xFFFFFFFF, 0xFF1A1A1A},
+        {VisualRole::surfaceRaised, 0xFFEEF1F7, 0xFF242424},
+        {VisualRole::text, 0xFF121729, 0xFFE8EAED},
+        {VisualRole::title, 0xFF25295C, 0xFFFFFFFF},
+        {VisualRole::muted, 0xFF6A7390, 0xFF9AA0A6},
+        {VisualRole::accent, 0xFF2F6BFF, 0xFF5B8BFF},
+        {VisualRole::border, 0xFFE5E8F1, 0xFF333333},
+        {VisualRole::overlay, 0x59000000, 0x8C000000},
+        {VisualRole::focusInner, 0xFFFFFFFF, 0xFF121729},
+        {VisualRole::scrollHandle, 0x460F172A, 0x46FFFFFF},
+        {VisualRole::brandInk, 0xFF1F4A66, 0xFFFFFFFF},
+        {VisualRole::brandAccent, 0xFF1F4A66, 0xFF5B8BFF},
+        {VisualRole::weekendText, 0xFFFF0000, 0xFFFF5B63},
+        {VisualRole::weekdayBand, 0xFFC6DBE8, 0xFF242424},
+        {VisualRole::popupBorder, 0x00000000, 0xFF333333},
+        {VisualRole::authAccent, 0xFF173A5E, 0xFF5B8BFF},
+        {VisualRole::mobileScaffold, 0xFFF2F4FA, 0xFF121212},
         {VisualRole::loaderBone, 0xFFE2E6F0, 0xFF2E2E2E},
+        // The quote table's rows, the dashboard's charts, the trading chart's controls and the
+        // mobile-styled button and field.
+        {VisualRole::quoteBannedRow, 0xFFFFB3B3, 0xFF8B0000},
+        {VisualRole::quoteStripeRow, 0xFFF6F8FD, 0xFF1F1F1F},
+        {VisualRole::quoteGridLine, 0xFFDDE2EC, 0xFF33363D},
+        {VisualRole::dashboardBarTrack, 0x092F6BFF, 0x06FFFFFF},
+        {VisualRole::dashboardDeletedTop, 0xFFFFB547, 0xFFFFC56B},
+        {VisualRole::dashboardDeletedBottom, 0xFFE88A00, 0xFFF59E0B},
+        {VisualRole::dashboardCancelledTop, 0xFFFF6B73, 0xFFFF8A92},
+        {VisualRole::dashboardCancelledBottom, 0xFFDC2F3A, 0xFFFF4D5A},
+        {VisualRole::dashboardSuccessTop, 0xFF5B8BFF, 0xFF7FA6FF},
+        {VisualRole::dashboardSuccessBottom, 0xFF2449D8, 0xFF4C6FFF},
+        {VisualRole::dashboardWeeklyFirst, 0xFF2F6BFF, 0xFF7FA6FF},
+        {VisualRole::dashboardWeeklySecond, 0xFF6E5BFF, 0xFF8B7BFF},
+        {VisualRole::dashboardWeeklyThird, 0xFF0FA8A0, 0xFF2DD4BF},
+        {VisualRole::dashboardDots, 0xFF000000, 0xFFFFFFFF},
+        {VisualRole::chartInk, 0xFF1E293B, 0xFFE2E8F0},
+        {VisualRole::chartLabel, 0xFF475569, 0xFF94A3B8},
+        {VisualRole::chartCrosshair, 0xFF1E293B, 0xFFFFFFFF},
+        {VisualRole::chartCrosshairRing, 0xFFFFFFFF, 0xFF1E293B},
+        {VisualRole::chartControlBorder, 0xFFCBD5E1, 0xFF334155},
+        {VisualRole::mobilePrimaryLabel, 0xFFFFFFFF, 0xFF121212},
+        {VisualRole::mobileHint, 0xFF9E9E9E, 0xFFFFFFFF},
+        {VisualRole::tradingSurface, 0xFFF8F9FA, 0xFF0A0A0A},
+        {VisualRole::tradingCard, 0xFFFFFFFF, 0xFF141414},
+        {VisualRole::tradingText, 0xFF131722, 0xFFD1D4DC},
+        {VisualRole::tradingBorder, 0xFFE0E3EB, 0xFF2E2E2E},
+        {VisualRole::tradingWin, 0xFF2D6594, 0xFF4A86B8},
+        {VisualRole::tradingLoss, 0xFFA93C2E, 0xFFD66052},
+        {VisualRole::tradingNeutral, 0xFF5D6069, 0xFF787B86},
+        {VisualRole::tradingLink, 0xFF1F6BB0, 0xFF3D9CF0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.role));
@@ -170,6 +210,49 @@ TEST(ThemePalette, RolesHaveTheirValueInEachTheme) {
     }
     EXPECT_EQ(ThemePalette(true).amount(VisualAmount::brandFieldBorderWidth), 1.0);
     EXPECT_EQ(ThemePalette(false).amount(VisualAmount::brandFieldBorderWidth), 1.4);
+    struct AmountCase {
+        VisualAmount amount;
+        double light;
+        double dark;
+    };
+    const AmountCase amounts[] = {
+        {VisualAmount::dashboardTileShadow, 0.04, 0.18},    {VisualAmount::dashboardTileShadowLift, 0.06, 0.17},
+        {VisualAmount::dashboardTileFill, 0.9, 0.75},       {VisualAmount::dashboardHeroGlow, 0.09, 0.16},
+        {VisualAmount::dashboardCardShadow, 0.06, 0.35},    {VisualAmount::dashboardCardGlowShadow, 0.16, 0.22},
+        {VisualAmount::dashboardCardInnerGlow, 0.10, 0.20}, {VisualAmount::dashboardPillFill, 0.08, 0.14},
+        {VisualAmount::dashboardAreaShade, 0.22, 0.32},     {VisualAmount::quoteBadgeFill, 0.12, 0.18},
+    };
+    for (const AmountCase& c : amounts) {
+        SCOPED_TRACE(static_cast<int>(c.amount));
+        EXPECT_EQ(ThemePalette(false).amount(c.amount), c.light);
+        EXPECT_EQ(ThemePalette(true).amount(c.amount), c.dark);
+    }
+}
+
+// The texts of the trading chart's controls, of binary trading and of a filled mobile button read
+// at 4.5:1 on what they are drawn on, in both themes.
+TEST(ThemePalette, ChartTradingAndMobileButtonTextsReadOnTheirFills) {
+    struct Case {
+        VisualRole text;
+        VisualRole fill;
+    };
+    const Case cases[] = {
+        {VisualRole::chartInk, VisualRole::surface},
+        {VisualRole::chartLabel, VisualRole::surface},
+        {VisualRole::mobilePrimaryLabel, VisualRole::mobilePrimaryButton},
+        {VisualRole::tradingText, VisualRole::tradingSurface},
+        {VisualRole::tradingWin, VisualRole::tradingSurface},
+        {VisualRole::tradingLoss, VisualRole::tradingSurface},
+        {VisualRole::tradingNeutral, VisualRole::tradingSurface},
+        {VisualRole::tradingLink, VisualRole::tradingSurface},
+    };
+    for (const bool dark : {false, true}) {
+        const ThemePalette palette(dark);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "role " << int(c.text) << (dark ? " dark" : " light"));
+            EXPECT_GE(test::contrastRatio(palette.role(c.text), palette.role(c.fill)), 4.5);
+        }
+    }
 }
 
 TEST(ThemePalette, FollowsTheWindowsController) {

@@ -121,15 +121,15 @@ TEST(DashboardFormats, AmountsFiguresAndGreeting) {
     s.symbolReports = {{QStringLiteral("A"), -1234.5, 100, 0}};
     s.tradeReports = {{QStringLiteral("Mon"), 1, 2, 1234567}};
     s.weeklyProgress = {{QStringLiteral("W1"), 12.25}};
-    const QList<DashboardKpi> kpis = dashboardKpis(s, false);
+    const QList<DashboardKpi> kpis = dashboardKpis(s, ThemePalette(false));
     ASSERT_EQ(kpis.size(), 4);
     EXPECT_EQ(kpis[0].value, 1234567);
     EXPECT_EQ(kpis[1].value, 3);
     EXPECT_EQ(kpis[2].icon, QStringLiteral("trending_down"));
     EXPECT_EQ(kpis[2].gradient.second, QColor(0xE23A41));
     s.symbolReports.clear();
-    EXPECT_EQ(dashboardKpis(s, true)[2].icon, QStringLiteral("trending_up"));
-    EXPECT_EQ(dashboardKpis(s, true)[2].gradient.second, QColor(0x5B8BFF));
+    EXPECT_EQ(dashboardKpis(s, ThemePalette(true))[2].icon, QStringLiteral("trending_up"));
+    EXPECT_EQ(dashboardKpis(s, ThemePalette(true))[2].gradient.second, QColor(0x5B8BFF));
 }
 
 // Use cases answering at once from fixed data, for the page.

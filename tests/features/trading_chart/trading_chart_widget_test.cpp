@@ -313,7 +313,7 @@ TEST_F(ChartWidgetFixture, GalleryBothLooks) {
     test::GalleryShots shots;
     for (const bool dark : {true, false}) {
         TradingChartInputs in = baseInputs();
-        in.isDark = dark;
+        in.palette = ThemePalette(dark);
         in.showCrosshairTarget = true;
         in.orderGuidePrice = 101;
         in.orderGuideKind = ChartOrderGuideKind::limit;
@@ -328,7 +328,8 @@ TEST_F(ChartWidgetFixture, GalleryBothLooks) {
                                dark ? QStringLiteral("trading_chart_dark") : QStringLiteral("trading_chart_light"),
                                {QRect(100, 100, 300, 200)}));
         ChartLegendBar legend(ChartLegendInputs{QStringLiteral("GOLD"), QStringLiteral("M1"),
-                                                cubit->state().candles.last(), 2, dark, true, false, [] {}, [] {}});
+                                                cubit->state().candles.last(), 2, ThemePalette(dark), true, false,
+                                                [] {}, [] {}});
         legend.resize(legend.sizeHint());
         EXPECT_TRUE(
             shots.save(&legend, dark ? QStringLiteral("chart_legend_dark") : QStringLiteral("chart_legend_light")));

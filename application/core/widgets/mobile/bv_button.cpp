@@ -1,9 +1,9 @@
 #include "core/widgets/mobile/bv_button.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/color_plt.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/mobile/bv_progress_indicator.h"
 #include "core/widgets/mobile/mobile_palette.h"
 #include "core/widgets/mobile/mobile_widgets_logging.h"
@@ -70,14 +70,22 @@ void BvButton::refresh() {
 }
 
 QColor BvButton::roleColor(BtnClr role, bool dark) {
-    return role == BtnClr::red ? MobilePalette::buttonRed() : MobilePalette::buttonPrimary(dark);
+    return roleColor(role, ThemePalette(dark));
+}
+
+QColor BvButton::roleColor(BtnClr role, const ThemePalette& palette) {
+    return role == BtnClr::red ? MobilePalette::buttonRed() : palette.role(VisualRole::mobilePrimaryButton);
 }
 
 QColor BvButton::labelColor(BtnClr role, BtnType type, bool dark) {
+    return labelColor(role, type, ThemePalette(dark));
+}
+
+QColor BvButton::labelColor(BtnClr role, BtnType type, const ThemePalette& palette) {
     if (type == BtnType::outlined)
-        return roleColor(role, dark);
-    if (role == BtnClr::primary && dark)
-        return MobilePalette::buttonPrimaryLabelOnDark();
+        return roleColor(role, palette);
+    if (role == BtnClr::primary)
+        return palette.role(VisualRole::mobilePrimaryLabel);
     return MobilePalette::white();
 }
 
@@ -97,7 +105,7 @@ QSize BvButton::sizeHint() const {
 void BvButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, cornerRadius(), cornerRadius());
@@ -105,14 +113,14 @@ void BvButton::paintEvent(QPaintEvent*) {
         painter.fillPath(shape, *m_options.background);
 
     if (m_options.disabled) {
-        painter.fillPath(shape, ColorPlt::mobileButtonDisabledFill(dark));
+        painter.fillPath(shape, ColorPlt::mobileButtonDisabledFill(palette));
         painter.setFont(labelFont());
         painter.setPen(MobilePalette::buttonDisabledLabel());
         painter.drawText(rect(), Qt::AlignCenter, m_options.label);
         return;
     }
 
-    const QColor role = roleColor(m_options.color, dark);
+    const QColor role = roleColor(m_options.color, palette);
     if (m_options.type == BtnType::filled) {
         painter.fillPath(shape, m_options.background.value_or(role));
     } else {
@@ -123,7 +131,7 @@ void BvButton::paintEvent(QPaintEvent*) {
         painter.fillPath(shape, withOpacity(MobilePalette::white(), 0.2));
     if (!m_options.loading && !m_child) {
         painter.setFont(labelFont());
-        painter.setPen(labelColor(m_options.color, m_options.type, dark));
+        painter.setPen(labelColor(m_options.color, m_options.type, palette));
         painter.drawText(rect(), Qt::AlignCenter, m_options.label);
     }
 }

@@ -8,6 +8,8 @@
 
 namespace brakenvale {
 
+class ThemePalette;
+
 class BvProgressIndicator;
 
 // The colour role of a button: `red` for destructive actions, the primary colour otherwise.
@@ -49,7 +51,9 @@ public:
     bool showsProgress() const;
 
     static QColor roleColor(BtnClr role, bool dark);
+    static QColor roleColor(BtnClr role, const ThemePalette& palette);
     static QColor labelColor(BtnClr role, BtnType type, bool dark);
+    static QColor labelColor(BtnClr role, BtnType type, const ThemePalette& palette);
 
     QSize sizeHint() const override;
 

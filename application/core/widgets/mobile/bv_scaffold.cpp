@@ -1,6 +1,6 @@
 #include "core/widgets/mobile/bv_scaffold.h"
 
-#include "core/themes/app_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/mobile/mobile_palette.h"
 
 #include <QKeyEvent>
@@ -24,13 +24,17 @@ BvScaffold::BvScaffold(QWidget* body, QWidget* topBar, BvScaffoldOptions options
 }
 
 QColor BvScaffold::backgroundColor(const BvScaffoldOptions& options, bool dark) {
+    return backgroundColor(options, ThemePalette(dark));
+}
+
+QColor BvScaffold::backgroundColor(const BvScaffoldOptions& options, const ThemePalette& palette) {
     if (options.background)
         return *options.background;
-    return MobilePalette::scaffoldBackground(dark, options.fixedLight);
+    return MobilePalette::scaffoldBackground(palette, options.fixedLight);
 }
 
 QColor BvScaffold::backgroundColor() const {
-    return backgroundColor(m_options, AppColors::isDarkMode(this));
+    return backgroundColor(m_options, ThemePalette::of(this));
 }
 
 bool BvScaffold::attemptBack() {

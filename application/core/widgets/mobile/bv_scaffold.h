@@ -8,6 +8,8 @@
 
 namespace brakenvale {
 
+class ThemePalette;
+
 struct BvScaffoldOptions {
     std::optional<QColor> background;
     bool fixedLight = false; // the light page colour whatever the theme
@@ -32,6 +34,7 @@ public:
 
     QColor backgroundColor() const;
     static QColor backgroundColor(const BvScaffoldOptions& options, bool dark);
+    static QColor backgroundColor(const BvScaffoldOptions& options, const ThemePalette& palette);
 
 Q_SIGNALS:
     void leaveRequested();

@@ -1,6 +1,6 @@
 #include "core/widgets/mobile/bv_text_field.h"
 
-#include "core/themes/app_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/mobile/mobile_palette.h"
 
 #include <QApplication>
@@ -28,11 +28,11 @@ TextStyle defaultStyle() {
     return kNormalTextStyleOpenSans(args);
 }
 
-TextStyle defaultHintStyle(bool dark) {
+TextStyle defaultHintStyle(const ThemePalette& palette) {
     OpenSansArgs args;
     args.fontSize = 12;
     args.fontWeight = 400;
-    args.color = AppColors::readableText(dark, MobilePalette::hintGrey());
+    args.color = palette.role(VisualRole::mobileHint);
     return kNormalTextStyleOpenSans(args);
 }
 
@@ -66,7 +66,7 @@ BvTextField::BvTextField(BvTextFieldOptions options, QWidget* prefix, QWidget* s
         row->addWidget(prefix);
 
     const TextStyle style = m_options.style.value_or(defaultStyle());
-    const TextStyle hint = m_options.hintStyle.value_or(defaultHintStyle(AppColors::isDarkMode(parent)));
+    const TextStyle hint = m_options.hintStyle.value_or(defaultHintStyle(ThemePalette::of(parent)));
     QWidget* editor = nullptr;
     if (effectiveMaxLines() == 1) {
         m_line = new QLineEdit(m_box);

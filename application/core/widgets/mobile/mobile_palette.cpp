@@ -49,9 +49,13 @@ QColor MobilePalette::buttonDisabledLabel() {
 }
 
 QColor MobilePalette::scaffoldBackground(bool dark, bool fixedLight) {
+    return scaffoldBackground(ThemePalette(dark), fixedLight);
+}
+
+QColor MobilePalette::scaffoldBackground(const ThemePalette& palette, bool fixedLight) {
     if (fixedLight)
         return QColor::fromRgba(0xFFF2F3F4);
-    return ThemePalette(dark).role(VisualRole::mobileScaffold);
+    return palette.role(VisualRole::mobileScaffold);
 }
 
 QColor MobilePalette::emptyStateText(bool dark) {

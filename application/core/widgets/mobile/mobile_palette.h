@@ -4,6 +4,8 @@
 
 namespace brakenvale {
 
+class ThemePalette;
+
 // The fixed colours of the mobile-styled controls, the price box, the success notice and the
 // no-internet sheet that the shared theme tokens do not name. Kept in one place so that no
 // widget holds a colour literal; the roles the theme already has (price flashes, the success
@@ -31,6 +33,7 @@ public:
     static QColor buttonDisabledLabel();
 
     static QColor scaffoldBackground(bool dark, bool fixedLight);
+    static QColor scaffoldBackground(const ThemePalette& palette, bool fixedLight);
 
     static QColor emptyStateText(bool dark);
 

@@ -1,5 +1,6 @@
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
 
+#include "core/themes/theme_palette.h"
 #include "features/chart_windows/domain/chart_window_args.h"
 #include "features/chart_windows/presentation/chart_binary_trade_overlay.h"
 #include "features/chart_windows/presentation/chart_trading_chrome.h"
@@ -57,7 +58,7 @@ TradingChartInputs CalyxoChartPanel::chartInputs() const {
     TradingChartInputs inputs;
     inputs.showZoomControls = m_options.showZoomControls;
     inputs.showCrosshairTarget = m_options.showCrosshairTarget;
-    inputs.isDark = m_options.proTradingChrome ? m_proDark : m_options.appDark;
+    inputs.palette = ThemePalette(m_options.proTradingChrome ? m_proDark : m_options.appDark);
     inputs.orderGuidePrice = m_options.orderGuidePrice;
     inputs.orderGuideKind = m_options.orderGuideKind;
     inputs.orderGuideIsSell = m_options.orderGuideIsSell;
@@ -304,7 +305,7 @@ void CalyxoChartPanel::renderChrome() {
         legend.timeframeLabel = chartTimeframeLabelFor(state.timeframeMs);
         legend.candle = legendCandle();
         legend.pipSize = state.pipSize;
-        legend.isDark = m_options.appDark;
+        legend.palette = ThemePalette(m_options.appDark);
         legend.onBack = m_options.onBack;
         legend.onTitleTap = m_options.onSymbolTap;
         m_legend->setInputs(legend);

@@ -1,5 +1,6 @@
 #include "features/chart_windows/presentation/chart_trading_chrome.h"
 
+#include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/svg_icon.h"
@@ -33,15 +34,10 @@ void paintSeparatorAtBottom(QWidget* widget, const ChartChromeLook& look) {
 } // namespace
 
 ChartChromeLook ChartChromeLook::of(bool dark) {
-    if (dark)
-        return {QColor(0x0A, 0x0A, 0x0A),
-                QColor(0xD1, 0xD4, 0xDC),
-                QColor(0x2E, 0x2E, 0x2E),
-                rising(),
-                falling(),
-                neutral()};
-    return {QColor(0xF8, 0xF9, 0xFA), QColor(0x13, 0x17, 0x22), QColor(0xE0, 0xE3, 0xEB),
-            QColor(0x2D, 0x65, 0x94), QColor(0xA9, 0x3C, 0x2E), QColor(0x5D, 0x60, 0x69)};
+    const ThemePalette palette(dark);
+    return {palette.role(VisualRole::tradingSurface), palette.role(VisualRole::tradingText),
+            palette.role(VisualRole::tradingBorder),  palette.role(VisualRole::tradingWin),
+            palette.role(VisualRole::tradingLoss),    palette.role(VisualRole::tradingNeutral)};
 }
 
 QString chartChromeTimeframeLabel(qint64 intervalMs) {
@@ -78,7 +74,7 @@ ChartThemeToggle::ChartThemeToggle(bool dark, QWidget* parent) : QWidget(parent)
 
 void ChartThemeToggle::setDark(bool dark) {
     m_dark = dark;
-    setToolTip(dark ? QStringLiteral("Switch to light mode") : QStringLiteral("Switch to dark mode"));
+    setToolTip(ThemePalette(dark).themeSwitchTip());
     update();
 }
 

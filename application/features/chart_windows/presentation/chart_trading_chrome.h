@@ -16,8 +16,8 @@ class QToolButton;
 
 namespace brakenvale {
 
-// The two looks of the pro trading chrome. The chrome draws its own fixed colours (the chart's
-// trading look), apart from the application's palette, as the chart itself does.
+// The two looks of the pro trading chrome: the palette's trading roles (the chart's trading look,
+// which binary trading shares), in the chrome's own theme rather than the window's.
 struct ChartChromeLook {
     QColor background;
     QColor text;
@@ -44,7 +44,6 @@ class ChartThemeToggle : public QWidget {
 public:
     explicit ChartThemeToggle(bool dark, QWidget* parent = nullptr);
     void setDark(bool dark);
-    bool isDark() const { return m_dark; }
 
 Q_SIGNALS:
     void toggled(bool dark);

@@ -4,7 +4,7 @@
 #include "core/router/desktop_routes.h"
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/theme_follower.h"
 #include "features/chart_windows/domain/chart_windows_logging.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
@@ -82,7 +82,7 @@ CalyxoChartPanel* createCalyxoChartPage(ServiceRegistry& services, const QString
     panel.showTimeframeBar = true;
     panel.showZoomControls = true;
     panel.showCrosshairTarget = true;
-    panel.appDark = parent && ThemeController::isDark(parent);
+    panel.appDark = ThemePalette::of(parent) == ThemePalette(true);
     auto* page = new CalyxoChartPanel(std::move(panel), panelServices(services), parent);
     page->setObjectName(QStringLiteral("calyxo_chart_page"));
     return page;
@@ -101,7 +101,7 @@ CalyxoChartPanel* createOrderTicketChart(ServiceRegistry& services, const QStrin
     panel.showCrosshairTarget = true;
     panel.onBack = onBack;
     panel.onSymbolTap = std::move(onBack);
-    panel.appDark = parent && ThemeController::isDark(parent);
+    panel.appDark = ThemePalette::of(parent) == ThemePalette(true);
     auto* chart = new CalyxoChartPanel(std::move(panel), panelServices(services), parent);
     chart->setObjectName(QStringLiteral("order_ticket_chart"));
     // The ticket is often built before it reaches the window, and the theme can flip while it
@@ -109,7 +109,7 @@ CalyxoChartPanel* createOrderTicketChart(ServiceRegistry& services, const QStrin
     auto follower = std::make_shared<QPointer<ThemeFollower>>();
     *follower = new ThemeFollower(chart, [chart, follower] {
         if (*follower)
-            chart->setAppDark((*follower)->isDark());
+            chart->setAppDark((*follower)->palette() == ThemePalette(true));
     });
     return chart;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/themes/theme_palette.h"
 #include "features/trading_chart/domain/chart_binary_marks.h"
 #include "features/trading_chart/domain/chart_order_guides.h"
 #include "features/trading_chart/domain/ohlc_candle.h"
@@ -19,7 +20,7 @@ class TradingChartCubit;
 struct TradingChartInputs {
     bool showZoomControls = true;
     bool showCrosshairTarget = true;
-    bool isDark = true;
+    ThemePalette palette{true};
     std::optional<double> orderGuidePrice;
     std::optional<ChartOrderGuideKind> orderGuideKind;
     std::optional<bool> orderGuideIsSell;
@@ -68,7 +69,7 @@ struct ChartLegendInputs {
     QString timeframeLabel;
     std::optional<OhlcCandle> candle;
     int pipSize = 2;
-    bool isDark = true;
+    ThemePalette palette{true};
     bool showTitle = true;
     bool compact = false;
     std::function<void()> onBack;

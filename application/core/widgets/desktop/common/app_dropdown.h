@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/dropdown_multi_select.h"
 
@@ -140,7 +141,7 @@ private:
         QRectF close;
     };
 
-    bool dark() const;
+    ThemePalette themePalette() const;
     bool multi() const;
     bool hasSearch() const;
     bool allRowShown() const;

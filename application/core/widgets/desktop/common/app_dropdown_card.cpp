@@ -1,7 +1,6 @@
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/themes/theme_palette.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/svg_icon.h"
@@ -50,8 +49,8 @@ namespace {
 // The rounded search box of the card: icon and a borderless line edit.
 class SearchFrame : public QWidget {
 public:
-    SearchFrame(bool dark, QColor iconColor, QLineEdit* edit)
-        : m_dark(dark), m_iconColor(iconColor), m_edit(edit) {
+    SearchFrame(ThemePalette palette, QColor iconColor, QLineEdit* edit)
+        : m_palette(palette), m_iconColor(iconColor), m_edit(edit) {
         setFixedHeight(26);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8 + 16 + 6, 0, 8, 0);
@@ -63,8 +62,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(wt::chromeBorder(m_dark), 1));
-        p.setBrush(wt::fieldFill(m_dark));
+        p.setPen(QPen(m_palette.role(VisualRole::border), 1));
+        p.setBrush(m_palette.role(VisualRole::surfaceRaised));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         SvgIcon::paint(p, QRectF(8, (height() - 16) / 2.0, 16, 16),
                        {.assetPath = QStringLiteral("assets/desktop/icons/market/search.svg"),
@@ -72,20 +71,20 @@ protected:
                         .size = 16,
                         .color = m_iconColor,
                         .disabledColor = m_iconColor},
-                       ThemePalette(m_dark));
+                       m_palette);
     }
 
 private:
-    bool m_dark;
+    ThemePalette m_palette;
     QColor m_iconColor;
     QLineEdit* m_edit;
 };
 
-QPalette transparentPalette(QPalette pal, bool dark) {
+QPalette transparentPalette(QPalette pal, const ThemePalette& palette) {
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Window, Qt::transparent);
-    pal.setColor(QPalette::Text, wt::primaryText(dark));
-    pal.setColor(QPalette::PlaceholderText, AppColors::supportiveTextColor(dark));
+    pal.setColor(QPalette::Text, palette.role(VisualRole::text));
+    pal.setColor(QPalette::PlaceholderText, palette.color(ColorRole::secondaryText));
     return pal;
 }
 
@@ -102,8 +101,8 @@ AppDropdownCard::AppDropdownCard(const Options& options, QWidget* parent) : QWid
         m_search->setFrame(false);
         m_search->setPlaceholderText(options.searchHint);
         m_search->setFont(wt::openSans({.fontSize = 12, .fontWeight = 500}).font);
-        m_search->setPalette(transparentPalette(m_search->palette(), options.dark));
-        auto* frame = new SearchFrame(options.dark, options.borderColor, m_search);
+        m_search->setPalette(transparentPalette(m_search->palette(), options.palette));
+        auto* frame = new SearchFrame(options.palette, options.borderColor, m_search);
         auto* holder = new QWidget;
         auto* margins = new QVBoxLayout(holder);
         margins->setContentsMargins(6, 2, 6, 2);
@@ -111,19 +110,19 @@ AppDropdownCard::AppDropdownCard(const Options& options, QWidget* parent) : QWid
         column->addWidget(holder);
     }
     if (options.selectAll) {
-        m_selectAll = new AppDropdownList(options.dark, CheckboxSide::before);
+        m_selectAll = new AppDropdownList(options.palette, CheckboxSide::before);
         m_selectAll->setObjectName(QStringLiteral("AppDropdown-selectAll"));
         m_selectAll->setFocusPolicy(Qt::NoFocus);
         column->addWidget(m_selectAll);
     }
-    m_list = new AppDropdownList(options.dark, options.checkboxSide);
+    m_list = new AppDropdownList(options.palette, options.checkboxSide);
     m_list->setObjectName(QStringLiteral("AppDropdown-items"));
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("AppDropdown-scroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setPalette(transparentPalette(m_scroll->palette(), options.dark));
+    m_scroll->setPalette(transparentPalette(m_scroll->palette(), options.palette));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidget(m_list);
@@ -150,9 +149,9 @@ void AppDropdownCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(kShadowInset, kShadowInset, -kShadowInset, -kShadowInset);
-    paintShadow(p, box, 10, DesktopChrome::menuShadow(m_options.dark));
-    p.setPen(QPen(wt::chromeBorder(m_options.dark), 1));
-    p.setBrush(wt::surface(m_options.dark));
+    paintShadow(p, box, 10, DesktopChrome::menuShadow(m_options.palette));
+    p.setPen(QPen(m_options.palette.role(VisualRole::border), 1));
+    p.setBrush(m_options.palette.role(VisualRole::surface));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 

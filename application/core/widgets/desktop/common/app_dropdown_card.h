@@ -21,7 +21,7 @@ class AppDropdownCard : public QWidget {
 
 public:
     struct Options {
-        bool dark = false;
+        ThemePalette palette{};
         bool search = false;
         bool selectAll = false;
         CheckboxSide checkboxSide = CheckboxSide::before;

@@ -18,8 +18,8 @@ constexpr double kCheckbox = 14;
 constexpr double kGap = 8;
 } // namespace
 
-AppDropdownList::AppDropdownList(bool dark, CheckboxSide side, QWidget* parent)
-    : QWidget(parent), m_dark(dark), m_side(side) {
+AppDropdownList::AppDropdownList(ThemePalette palette, CheckboxSide side, QWidget* parent)
+    : QWidget(parent), m_palette(palette), m_side(side) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -57,9 +57,9 @@ void AppDropdownList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void AppDropdownList::paintCheckbox(QPainter& p, const QRectF& box, bool ticked, bool enabled, bool locked,
-                                    bool dark) {
+                                    const ThemePalette& palette) {
     p.save();
-    const QColor accent = wt::accent(dark);
+    const QColor accent = palette.role(VisualRole::accent);
     const QRectF r = box.adjusted(0.5, 0.5, -0.5, -0.5);
     bool mark = false;
     if (locked) {
@@ -67,7 +67,9 @@ void AppDropdownList::paintCheckbox(QPainter& p, const QRectF& box, bool ticked,
         p.setBrush(withOpacity(accent, 0.45));
         mark = true;
     } else {
-        const QColor border = !enabled ? withOpacity(wt::paleGrey(), 0.35) : ticked ? accent : wt::chromeBorder(dark);
+        const QColor border = !enabled ? withOpacity(wt::paleGrey(), 0.35)
+                              : ticked ? accent
+                                       : palette.role(VisualRole::border);
         p.setPen(QPen(border, 1));
         p.setBrush(enabled && ticked ? accent : Qt::transparent);
         mark = enabled && ticked;
@@ -88,14 +90,14 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
         const QRectF r = rowRect(i);
         p.setPen(Qt::NoPen);
         if (i == m_highlighted) {
-            p.setBrush(wt::fieldFill(m_dark));
+            p.setBrush(m_palette.role(VisualRole::surfaceRaised));
             p.drawRoundedRect(r, 6, 6);
         } else if (row.chosen && !row.checkbox) {
-            p.setBrush(ThemePalette(m_dark).role(VisualRole::chosenRowFill));
+            p.setBrush(m_palette.role(VisualRole::chosenRowFill));
             p.drawRect(r);
         }
         QRectF text = r.adjusted(kPadding, 0, -kPadding, 0);
-        const ThemePalette palette(m_dark);
+        const ThemePalette& palette = m_palette;
         QColor color = palette.role(VisualRole::text);
         if (row.checkbox) {
             const double y = r.center().y() - kCheckbox / 2;
@@ -107,7 +109,7 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
                 box = QRectF(text.right() - kCheckbox, y, kCheckbox, kCheckbox);
                 text.setRight(box.left() - kGap);
             }
-            paintCheckbox(p, box, row.ticked, row.enabled, row.locked, m_dark);
+            paintCheckbox(p, box, row.ticked, row.enabled, row.locked, m_palette);
             color = row.ticked    ? palette.role(VisualRole::accentText)
                     : row.enabled ? color
                                   : withOpacity(palette.role(VisualRole::muted), 0.45);

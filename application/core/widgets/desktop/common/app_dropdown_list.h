@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/themes/theme_palette.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -36,7 +38,7 @@ class AppDropdownList : public QWidget {
     Q_PROPERTY(int paintedRowHeight READ rowHeight)
 
 public:
-    AppDropdownList(bool dark, CheckboxSide side, QWidget* parent = nullptr);
+    AppDropdownList(ThemePalette palette, CheckboxSide side, QWidget* parent = nullptr);
 
     void setRows(QList<DropdownRow> rows, int highlighted, int rowHeight);
     const QList<DropdownRow>& rows() const { return m_rows; }
@@ -50,7 +52,7 @@ public:
 
     // The 14 x 14 checkbox of the multi-choice rows.
     static void paintCheckbox(QPainter& painter, const QRectF& box, bool ticked, bool enabled, bool locked,
-                              bool dark);
+                              const ThemePalette& palette);
 
 Q_SIGNALS:
     void rowClicked(int row);
@@ -60,7 +62,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_dark;
+    ThemePalette m_palette;
     CheckboxSide m_side;
     QList<DropdownRow> m_rows;
     int m_highlighted = -1;

@@ -56,7 +56,7 @@ void HeaderFilterCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(kSide, 0, -kSide, -(kBelow + kShadowRoom));
-    paintShadow(p, box, kRadius, DesktopChrome::cardShadow(palette.isDark()));
+    paintShadow(p, box, kRadius, DesktopChrome::cardShadow(palette));
     QPainterPath path;
     path.moveTo(box.topLeft());
     path.lineTo(box.topRight());

@@ -1,7 +1,6 @@
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 
-#include "core/themes/app_colors.h"
-#include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/theme_follower.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
@@ -47,7 +46,7 @@ QSize TableBottomPaginationLoader::sizeHint() const {
 void TableBottomPaginationLoader::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(loaderFont());
-    p.setPen(AppColors::readableText(m_theme->isDark(), themeColor(ColorRole::brandDeepBlue, false)));
+    p.setPen(m_theme->palette().role(VisualRole::brandInk));
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 

@@ -49,12 +49,16 @@ void TableSelectionCheckbox::setChecked(bool checked) {
 QSize TableSelectionCheckbox::sizeHint() const { return QSize(int(kSize), int(kSize)); }
 
 void TableSelectionCheckbox::paint(QPainter& p, const QRectF& area, double progress, bool dark) {
+    paint(p, area, progress, ThemePalette(dark));
+}
+
+void TableSelectionCheckbox::paint(QPainter& p, const QRectF& area, double progress, const ThemePalette& palette) {
     const double t = std::clamp(progress, 0.0, 1.0);
-    const QColor accent = themeColor(ColorRole::accent, dark);
+    const QColor accent = palette.color(ColorRole::accent);
     const QRectF box(area.center().x() - kSize / 2, area.center().y() - kSize / 2, kSize, kSize);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(blend(themeColor(ColorRole::divider, dark), accent, t), kBorder));
+    p.setPen(QPen(blend(palette.color(ColorRole::divider), accent, t), kBorder));
     p.setBrush(withOpacity(accent, accent.alphaF() * t));
     const QRectF inner = box.adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
     p.drawRoundedRect(inner, kRadius, kRadius);
@@ -65,8 +69,8 @@ void TableSelectionCheckbox::paint(QPainter& p, const QRectF& area, double progr
         path.lineTo(mark.left() + 0.41 * kMarkSize, mark.top() + 0.75 * kMarkSize);
         path.lineTo(mark.left() + 0.84 * kMarkSize, mark.top() + 0.28 * kMarkSize);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(withOpacity(themeColor(ColorRole::onAccent, dark), t), 2, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+        p.setPen(
+            QPen(withOpacity(palette.color(ColorRole::onAccent), t), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(path);
     }
     p.restore();
@@ -74,7 +78,7 @@ void TableSelectionCheckbox::paint(QPainter& p, const QRectF& area, double progr
 
 void TableSelectionCheckbox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paint(p, QRectF(rect()), m_progress, m_theme->isDark());
+    paint(p, QRectF(rect()), m_progress, m_theme->palette());
 }
 
 } // namespace brakenvale

@@ -9,6 +9,7 @@ class QRectF;
 namespace brakenvale {
 
 class ThemeFollower;
+class ThemePalette;
 
 // The check box of selection columns: two states, no partly-checked look, no tap handling of
 // its own (screens wrap it in a click area and keep their own selection set). In table cells
@@ -26,6 +27,7 @@ public:
 
     // Draws the box centred in `area`; `progress` runs from 0 (unchecked) to 1 (checked).
     static void paint(QPainter& painter, const QRectF& area, double progress, bool dark);
+    static void paint(QPainter& painter, const QRectF& area, double progress, const ThemePalette& palette);
 
     QSize sizeHint() const override;
 

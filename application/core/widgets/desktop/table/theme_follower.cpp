@@ -11,10 +11,12 @@ ThemeFollower::ThemeFollower(QWidget* widget, std::function<void()> changed)
     : QObject(widget), m_widget(widget), m_changed(std::move(changed)) {
     widget->installEventFilter(this);
     rebind();
-    m_lastDark = isDark();
+    m_last = palette();
 }
 
-bool ThemeFollower::isDark() const { return m_controller && m_controller->isDark(); }
+ThemePalette ThemeFollower::palette() const {
+    return m_controller ? m_controller->palette() : ThemePalette();
+}
 
 bool ThemeFollower::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
@@ -35,10 +37,10 @@ void ThemeFollower::rebind() {
 }
 
 void ThemeFollower::notifyIfChanged() {
-    const bool dark = isDark();
-    if (dark == m_lastDark)
+    const ThemePalette now = palette();
+    if (now == m_last)
         return;
-    m_lastDark = dark;
+    m_last = now;
     if (m_changed)
         m_changed();
 }

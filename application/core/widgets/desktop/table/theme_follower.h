@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/themes/theme_palette.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -19,8 +21,8 @@ class ThemeFollower : public QObject {
 public:
     ThemeFollower(QWidget* widget, std::function<void()> changed);
 
-    // The window's theme at the widget: false (light) while no controller is found.
-    bool isDark() const;
+    // The window's theme at the widget: the light one while no controller is found.
+    ThemePalette palette() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,7 +35,7 @@ private:
     std::function<void()> m_changed;
     QPointer<ThemeController> m_controller;
     QMetaObject::Connection m_connection;
-    bool m_lastDark = false;
+    ThemePalette m_last;
 };
 
 } // namespace brakenvale

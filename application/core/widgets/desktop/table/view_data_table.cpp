@@ -74,12 +74,6 @@ private:
     QList<QMetaObject::Connection> m_follow;
 };
 
-// What shows around the card (its outer margins). The theme has no page-background token yet;
-// the soft fill pair is the page tint of both themes.
-QColor surroundColor(bool dark) {
-    return themeColor(ColorRole::hoverFill, dark);
-}
-
 } // namespace
 
 ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
@@ -171,8 +165,12 @@ ViewDataTable::~ViewDataTable() {
     m_view->setModel(nullptr);
 }
 
+ThemePalette ViewDataTable::themePalette() const {
+    return m_options.forceDark ? ThemePalette(true) : m_theme->palette();
+}
+
 bool ViewDataTable::dark() const {
-    return m_options.isDark || m_theme->isDark();
+    return themePalette() == ThemePalette(true);
 }
 
 bool ViewDataTable::internalSorting() const {
@@ -187,21 +185,20 @@ bool ViewDataTable::activeSortAscending() const {
     return m_options.onSort ? m_options.sortAscending : m_sortAscending;
 }
 
-void ViewDataTable::setDark(bool isDark) {
-    m_options.isDark = isDark;
+void ViewDataTable::setDark(bool dark) {
+    m_options.forceDark = dark;
     applyTheme();
 }
 
 void ViewDataTable::applyTheme() {
-    const bool isDark = dark();
+    const ThemePalette palette = themePalette();
     QPalette pal = m_view->palette();
-    pal.setColor(QPalette::Base, themeColor(ColorRole::cardSurface, isDark));
-    pal.setColor(QPalette::Window, themeColor(ColorRole::cardSurface, isDark));
+    pal.setColor(QPalette::Base, palette.color(ColorRole::cardSurface));
+    pal.setColor(QPalette::Window, palette.color(ColorRole::cardSurface));
     m_view->setPalette(pal);
     // The sideways bar: a handle in the theme's scroll colour on a track of the card's surface.
     // Drawn by the platform's style, the groove came out darker than the handle, so that the
     // bar of a table scrolled fully left seemed to stand at the right.
-    const ThemePalette palette(isDark);
     m_view->horizontalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:horizontal { height: 12px; background: %1; margin: 0; border: none; }"
                        "QScrollBar::handle:horizontal { background: %2; border-radius: 4px; min-width: 32px;"
@@ -443,21 +440,23 @@ void ViewDataTable::resizeEvent(QResizeEvent* e) {
 }
 
 void ViewDataTable::paintEvent(QPaintEvent*) {
+    const ThemePalette palette = themePalette();
     QPainter p(this);
-    p.fillRect(rect(), surroundColor(dark()));
+    // Around the card (its outer margins): the soft fill, the page tint of both themes.
+    p.fillRect(rect(), palette.color(ColorRole::hoverFill));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = m_card.adjusted(0.5, 0.5, -0.5, -0.5);
-    const TableDecoration look = m_options.decoration.value_or(TableDecoration{
-        themeColor(ColorRole::cardSurface, dark()), themeColor(ColorRole::divider, dark()), 1, kCardRadius});
+    const TableDecoration look = m_options.decoration.value_or(
+        TableDecoration{palette.color(ColorRole::cardSurface), palette.color(ColorRole::divider), 1, kCardRadius});
     p.setPen(look.borderWidth > 0 ? QPen(look.borderColor, look.borderWidth) : QPen(Qt::NoPen));
     p.setBrush(look.color);
     p.drawRoundedRect(card, look.radius, look.radius);
     if (m_options.footerBuilder) {
         const QRectF band = m_footerBox->geometry();
-        p.fillRect(band, themeColor(ColorRole::hoverFill, dark()));
-        p.fillRect(band, ThemePalette(dark()).role(VisualRole::footerTint));
+        p.fillRect(band, palette.color(ColorRole::hoverFill));
+        p.fillRect(band, palette.role(VisualRole::footerTint));
         QLinearGradient line(band.topLeft(), band.topRight());
-        const QColor accent = themeColor(ColorRole::accent, dark());
+        const QColor accent = palette.color(ColorRole::accent);
         line.setColorAt(0, withOpacity(accent, 0.7));
         line.setColorAt(0.5, withOpacity(accent, 0.25));
         line.setColorAt(1, withOpacity(accent, 0.05));

@@ -19,6 +19,7 @@ class ViewDataTableModel;
 class ViewTableDelegate;
 class ViewTableHeader;
 class ThemeFollower;
+class ThemePalette;
 
 // A replacement for the table's card: fill, border and corner radius.
 struct TableDecoration {
@@ -33,7 +34,7 @@ struct TableDecoration {
 // in the screen's order for TableRows, its slot for LiveTableRows (`row(slot)` resolves both).
 struct ViewDataTableOptions {
     QList<ViewTableColumn> columns;
-    bool isDark = false; // dark even when the window's theme is light
+    bool forceDark = false; // dark even when the window's theme is light
     QString emptyMessage = QStringLiteral("No data found");
     // Replaces the default empty state (the empty-data picture over `emptyMessage`); taken over.
     QWidget* emptyContent = nullptr;
@@ -101,7 +102,8 @@ public:
     // Forces the dark palette (or stops forcing it); otherwise the table follows the theme
     // controller of its window.
     void setDark(bool dark);
-    bool isDark() const { return dark(); }
+    // The dark palette when forced, else the theme of the window the table is in.
+    ThemePalette themePalette() const;
 
     const ColumnState& columnState() const { return m_columns; }
     double scale() const { return m_scale; }
@@ -149,7 +151,7 @@ private:
     table_paging::ScrollGeometry geometry() const;
     bool internalSorting() const;
     void rowClicked(int displayRow, Qt::MouseButton button, bool doubleClick, const QPoint& pos);
-    bool dark() const;
+    bool dark() const; // the flag of the painters of the header and the cells
 
     ViewDataTableOptions m_options;
     ColumnState m_columns;

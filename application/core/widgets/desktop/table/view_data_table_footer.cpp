@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/table/view_data_table_footer.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/theme_follower.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
@@ -15,8 +16,8 @@ ViewDataTableFooter::ViewDataTableFooter(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)),
       m_theme(new ThemeFollower(this, [this] { update(); })) {}
 
-bool ViewDataTableFooter::isDark() const {
-    return m_options.isDark || m_tableDark || m_theme->isDark();
+ThemePalette ViewDataTableFooter::themePalette() const {
+    return m_options.forceDark || m_tableDark ? ThemePalette(true) : m_theme->palette();
 }
 
 void ViewDataTableFooter::setTableDark(bool dark) {
@@ -42,7 +43,7 @@ QSize ViewDataTableFooter::sizeHint() const {
 
 QColor ViewDataTableFooter::colorFor(int i) const {
     const auto& c = m_options.columns[i];
-    const bool dark = isDark();
+    const ThemePalette palette = themePalette();
     QColor chosen;
     if (m_options.valueColors.contains(c.id)) {
         chosen = m_options.valueColors.value(c.id);
@@ -50,12 +51,12 @@ QColor ViewDataTableFooter::colorFor(int i) const {
         QString text = m_options.values.value(c.id);
         bool ok = false;
         const double v = text.remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-        chosen = ViewTableCellStyles::getValueColor(dark, ok ? v : 0);
+        chosen = ViewTableCellStyles::getValueColor(palette, ok ? v : 0);
     } else {
-        chosen = m_options.textColor.value_or(themeColor(ColorRole::cellText, dark));
+        chosen = m_options.textColor.value_or(palette.color(ColorRole::cellText));
     }
     // Footer texts are cell texts: the default text colours become the theme's.
-    return ViewTableCellStyles::getTextStyle(13, chosen, 800, dark).color;
+    return ViewTableCellStyles::getTextStyle(13, chosen, 800, palette).color;
 }
 
 ViewDataTableFooter::TextPlace ViewDataTableFooter::textPlace(int i, const QFontMetricsF& metrics) const {
@@ -95,7 +96,8 @@ ViewDataTableFooter::TextPlace ViewDataTableFooter::textPlace(int i, const QFont
 }
 
 QRectF ViewDataTableFooter::textRect(int column) const {
-    return textPlace(column, QFontMetricsF(ViewTableCellStyles::getTextStyle(13, std::nullopt, 800, isDark()).font))
+    return textPlace(column,
+                     QFontMetricsF(ViewTableCellStyles::getTextStyle(13, std::nullopt, 800, themePalette()).font))
         .text;
 }
 
@@ -103,8 +105,8 @@ void ViewDataTableFooter::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_options.backgroundColor)
         p.fillRect(rect(), *m_options.backgroundColor);
-    const bool dark = isDark();
-    p.setFont(ViewTableCellStyles::getTextStyle(13, std::nullopt, 800, dark).font);
+    const ThemePalette palette = themePalette();
+    p.setFont(ViewTableCellStyles::getTextStyle(13, std::nullopt, 800, palette).font);
     const QFontMetricsF metrics(p.font());
     const int n = int(m_options.columns.size());
     for (int i = 0; i < n; ++i) {
@@ -112,7 +114,7 @@ void ViewDataTableFooter::paintEvent(QPaintEvent*) {
         p.setPen(colorFor(i));
         p.drawText(place.text, int(place.align | Qt::AlignVCenter), m_options.values.value(m_options.columns[i].id));
         if (m_options.showDividers && i != n - 1) {
-            p.setPen(QPen(withOpacity(themeColor(ColorRole::divider, dark), 0.7), 1));
+            p.setPen(QPen(withOpacity(palette.color(ColorRole::divider), 0.7), 1));
             const double inset = place.cell.height() * 0.28;
             p.drawLine(QPointF(place.cell.right() - 0.5, place.cell.top() + inset),
                        QPointF(place.cell.right() - 0.5, place.cell.bottom() - inset));

@@ -14,6 +14,7 @@ class QFontMetricsF;
 namespace brakenvale {
 
 class ThemeFollower;
+class ThemePalette;
 
 // The totals bar a table's footer builder returns: one cell per column at the column's
 // displayed width, numeric totals coloured by sign, short separators between cells.
@@ -23,7 +24,7 @@ public:
     struct Options {
         QList<ViewTableColumn> columns; // at displayed widths, as the table hands them over
         QHash<QString, QString> values;
-        bool isDark = false;
+        bool forceDark = false;
         bool showDividers = true;
         std::optional<QColor> textColor{};
         std::optional<QColor> backgroundColor{};
@@ -39,8 +40,8 @@ public:
     // Where one cell's text is drawn: inside its cell, or, for a label wider than its column,
     // on over the empty cells after it.
     QRectF textRect(int column) const;
-    // Dark palette: the option, the table that holds the bar, or the window's theme.
-    bool isDark() const;
+    // The dark palette when the option or the table that holds the bar forces it, else the window's.
+    ThemePalette themePalette() const;
     // The table that holds the bar tells it when it draws dark by its own flag.
     void setTableDark(bool dark);
     // New totals for the same columns (a live list's totals follow its rows).

@@ -36,11 +36,15 @@ int ViewRecordCount::forTable(int loadedCount, int totalCount, int visibleCount)
 }
 
 TextStyle ViewRecordCount::textStyle(bool dark, double fontSize) {
+    return textStyle(ThemePalette(dark), fontSize);
+}
+
+TextStyle ViewRecordCount::textStyle(const ThemePalette& palette, double fontSize) {
     OpenSansArgs args;
     args.fontSize = fontSize;
     args.fontWeight = 700;
     args.letterSpacing = 0.6;
-    args.color = themeColor(ColorRole::mutedText, dark);
+    args.color = palette.color(ColorRole::mutedText);
     return tableTextStyle(args);
 }
 
@@ -68,14 +72,14 @@ QSize ViewRecordCount::sizeHint() const {
 }
 
 void ViewRecordCount::paintEvent(QPaintEvent*) {
-    const bool dark = m_theme->isDark();
-    const TextStyle style = textStyle(dark);
+    const ThemePalette palette = m_theme->palette();
+    const TextStyle style = textStyle(palette);
     const QSizeF size = pillSize();
     const QRectF pill(width() - kRightSpace - size.width(), (height() - size.height()) / 2, size.width(), size.height());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(themeColor(ColorRole::hoverFill, dark));
+    p.setBrush(palette.color(ColorRole::hoverFill));
     const double radius = pill.height() / 2; // a radius of 999 is a full pill
     p.drawRoundedRect(pill, radius, radius);
     p.setFont(style.font);

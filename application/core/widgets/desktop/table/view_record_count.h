@@ -7,6 +7,7 @@
 namespace brakenvale {
 
 class ThemeFollower;
+class ThemePalette;
 
 // The record-count pill of a list's filter bar: "RECORD  125", right-aligned in its space.
 class ViewRecordCount : public QWidget {
@@ -19,6 +20,7 @@ public:
     static int forTable(int loadedCount, int totalCount, int visibleCount);
     // The pill's text style, also used by screens for count labels of their own.
     static TextStyle textStyle(bool dark, double fontSize = 10.5);
+    static TextStyle textStyle(const ThemePalette& palette, double fontSize = 10.5);
 
     void setCount(int count);
     int count() const { return m_count; }

@@ -137,7 +137,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const bool dark = m_theme->isDark();
+        const ThemePalette palette = m_theme->palette();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF base(kSlack, kSlack, m_width, kHeight);
@@ -146,17 +146,17 @@ protected:
                          base.width() * m_scale, base.height() * m_scale);
         if (m_primary) {
             QLinearGradient g(box.topLeft(), box.bottomRight());
-            g.setColorAt(0, themeColor(ColorRole::headerGradientStart, dark));
-            g.setColorAt(1, themeColor(ColorRole::headerGradientEnd, dark));
+            g.setColorAt(0, palette.color(ColorRole::headerGradientStart));
+            g.setColorAt(1, palette.color(ColorRole::headerGradientEnd));
             p.setPen(Qt::NoPen);
             p.setBrush(g);
             p.drawRoundedRect(box, kRadius, kRadius);
         } else {
-            p.setPen(QPen(themeColor(ColorRole::divider, dark), 1));
-            p.setBrush(themeColor(ColorRole::hoverFill, dark));
+            p.setPen(QPen(palette.color(ColorRole::divider), 1));
+            p.setBrush(palette.color(ColorRole::hoverFill));
             p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
         }
-        const QColor fg = m_primary ? themeColor(ColorRole::onAccent, dark) : themeColor(ColorRole::cellText, dark);
+        const QColor fg = m_primary ? palette.color(ColorRole::onAccent) : palette.color(ColorRole::cellText);
         OpenSansArgs args;
         args.fontSize = 12;
         args.fontWeight = 700;
@@ -216,7 +216,7 @@ private:
         if (!m_shadow)
             return;
         m_shadow->setEnabled(isEnabled());
-        const QColor accent = themeColor(ColorRole::accent, m_theme->isDark());
+        const QColor accent = m_theme->palette().color(ColorRole::accent);
         m_shadow->setColor(withOpacity(accent, 0.18 + (0.32 - 0.18) * m_hoverShadow));
         m_shadow->setBlurRadius(8 + (14 - 8) * m_hoverShadow);
         m_shadow->setOffset(0, 4);

@@ -29,10 +29,15 @@ TextStyle tableTextStyle(const OpenSansArgs& args) {
 
 TextStyle ViewTableCellStyles::getTextStyle(std::optional<double> size, std::optional<QColor> color,
                                             std::optional<int> weight, bool dark) {
+    return getTextStyle(size, color, weight, ThemePalette(dark));
+}
+
+TextStyle ViewTableCellStyles::getTextStyle(std::optional<double> size, std::optional<QColor> color,
+                                            std::optional<int> weight, const ThemePalette& palette) {
     OpenSansArgs args;
     args.fontSize = size.value_or(kDefaultFontSize);
     args.fontWeight = weight.value_or(kDefaultWeight);
-    args.color = resolveTextColor(color, dark);
+    args.color = resolveTextColor(color, palette);
     return tableTextStyle(args);
 }
 
@@ -41,22 +46,30 @@ QFont ViewTableCellStyles::getTextFont(std::optional<double> size, std::optional
 }
 
 QColor ViewTableCellStyles::resolveTextColor(std::optional<QColor> color, bool dark) {
+    return resolveTextColor(color, ThemePalette(dark));
+}
+
+QColor ViewTableCellStyles::resolveTextColor(std::optional<QColor> color, const ThemePalette& palette) {
     if (!color)
-        return themeColor(ColorRole::cellText, dark);
+        return palette.color(ColorRole::cellText);
     const QRgb rgba = color->rgba();
     for (QRgb def : kDefaultTextColors) {
         if (rgba == def)
-            return themeColor(ColorRole::cellText, dark);
+            return palette.color(ColorRole::cellText);
     }
     if (rgba == kMutedInput)
-        return ThemePalette(dark).role(VisualRole::mutedText);
+        return palette.role(VisualRole::mutedText);
     return *color;
 }
 
 QColor ViewTableCellStyles::getValueColor(bool dark, double value) {
+    return getValueColor(ThemePalette(dark), value);
+}
+
+QColor ViewTableCellStyles::getValueColor(const ThemePalette& palette, double value) {
     if (std::isnan(value) || value == 0)
-        return themeColor(ColorRole::cellText, dark);
-    return ThemePalette(dark).role(value > 0 ? VisualRole::accentText : VisualRole::negativeText);
+        return palette.color(ColorRole::cellText);
+    return palette.role(value > 0 ? VisualRole::accentText : VisualRole::negativeText);
 }
 
 QColor ViewTableCellStyles::getBuySellColor(const QString& side, bool dark) {

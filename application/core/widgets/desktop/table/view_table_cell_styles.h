@@ -10,6 +10,8 @@
 
 namespace brakenvale {
 
+class ThemePalette;
+
 // The rules every table cell shares: text style, the theme's cell text colour, the colour of
 // a signed value, of a buy or sell side and of a link.
 class ViewTableCellStyles {
@@ -22,14 +24,18 @@ public:
     static TextStyle getTextStyle(std::optional<double> size = std::nullopt,
                                   std::optional<QColor> color = std::nullopt,
                                   std::optional<int> weight = std::nullopt, bool dark = false);
+    static TextStyle getTextStyle(std::optional<double> size, std::optional<QColor> color, std::optional<int> weight,
+                                  const ThemePalette& palette);
     // The font of `getTextStyle`, for code that only measures or has its colour already.
     static QFont getTextFont(std::optional<double> size = std::nullopt,
                              std::optional<int> weight = std::nullopt);
     // The colour a cell text really gets: the default text colours that screens pass become
     // the theme's cell text colour, the muted grey becomes the muted pair, others stay.
     static QColor resolveTextColor(std::optional<QColor> color, bool dark);
+    static QColor resolveTextColor(std::optional<QColor> color, const ThemePalette& palette);
     // Positive: accent; negative: red; zero and not-a-number: the cell text colour.
     static QColor getValueColor(bool dark, double value);
+    static QColor getValueColor(const ThemePalette& palette, double value);
     static QColor getBuySellColor(const QString& side, bool dark);
     // The colour given unless missing or the deep default blue; then the theme's link blue.
     static QColor linkColor(std::optional<QColor> color, bool dark);

@@ -1,7 +1,7 @@
 #include "features/auth/presentation/desktop/change_password_dialog.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/input_formatters.h"
 #include "core/utils/responsive_size.h"
 #include "core/utils/validators.h"
@@ -55,7 +55,7 @@ ChangePasswordContent::ChangePasswordContent(ChangePasswordContentOptions option
     setObjectName(QStringLiteral("change_password_content"));
     if (m_bloc)
         m_bloc->setParent(this);
-    const bool dark = AppColors::isDarkMode(parent);
+    const ThemePalette theme = ThemePalette::of(parent);
     const ResponsiveSize scale = scaleOf(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +67,7 @@ ChangePasswordContent::ChangePasswordContent(ChangePasswordContentOptions option
         notice->setWordWrap(true);
         notice->setFont(wt::openSans({.fontSize = 12, .fontWeight = 600}).font);
         QPalette palette = notice->palette();
-        palette.setColor(QPalette::WindowText, wt::primaryText(dark));
+        palette.setColor(QPalette::WindowText, theme.role(VisualRole::text));
         notice->setPalette(palette);
         column->addWidget(notice);
     }
@@ -103,7 +103,7 @@ ChangePasswordContent::ChangePasswordContent(ChangePasswordContentOptions option
     const QString submitId = QStringLiteral("change_password_submit");
     if (m_options.raisedSubmit) {
         auto* button = new CustomButton({.label = m_options.submitText,
-                                         .color = wt::accent(dark),
+                                         .color = theme.role(VisualRole::accent),
                                          .height = qRound(scale.h(m_options.submitHeight)),
                                          .fontSize = 13,
                                          .identifier = submitId},
@@ -185,8 +185,8 @@ void ChangePasswordContent::setMessage(const QString& text, bool success) {
         clearMessage();
         return;
     }
-    const bool dark = AppColors::isDarkMode(this);
-    const QColor colour = success ? wt::accent(dark) : wt::errorRed();
+    const ThemePalette theme = ThemePalette::of(this);
+    const QColor colour = success ? theme.role(VisualRole::accent) : wt::errorRed();
     m_message->setProperty("messageKind", success ? QStringLiteral("success") : QStringLiteral("error"));
     m_message->setStyleSheet(
         QStringLiteral(

@@ -1,6 +1,6 @@
 #include "features/auth/presentation/desktop/change_password_page.h"
 
-#include "core/themes/app_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/auth/presentation/change_password_bloc.h"
 #include "features/auth/presentation/desktop/change_password_dialog.h"
@@ -23,7 +23,7 @@ public:
         // As wide as the page allows, up to 520.
         setMaximumWidth(520);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-        const bool dark = AppColors::isDarkMode(parent);
+        const ThemePalette theme = ThemePalette::of(parent);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(6);
@@ -32,10 +32,10 @@ public:
         auto* line = new QLabel(QStringLiteral("Enter your current password and choose a new one."), this);
         line->setFont(wt::openSans({.fontSize = 12}).font);
         QPalette headingPalette = heading->palette();
-        headingPalette.setColor(QPalette::WindowText, wt::primaryText(dark));
+        headingPalette.setColor(QPalette::WindowText, theme.role(VisualRole::text));
         heading->setPalette(headingPalette);
         QPalette linePalette = line->palette();
-        linePalette.setColor(QPalette::WindowText, wt::mutedText(dark));
+        linePalette.setColor(QPalette::WindowText, theme.role(VisualRole::muted));
         line->setPalette(linePalette);
         column->addWidget(heading);
         column->addWidget(line);
@@ -50,11 +50,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const bool dark = AppColors::isDarkMode(this);
+        const ThemePalette theme = ThemePalette::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(wt::chromeBorder(dark), 1));
-        p.setBrush(wt::surface(dark));
+        p.setPen(QPen(theme.role(VisualRole::border), 1));
+        p.setBrush(theme.role(VisualRole::surface));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
 

@@ -4,7 +4,6 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include "core/network/api_environment_state.h"
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/utils/responsive_size.h"
 #include "core/widgets/desktop/common/app_semantics.h"
@@ -84,8 +83,8 @@ private:
     void paintMobile() {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = AppColors::isDarkMode(this);
-        const QColor highlight = CompactAuthPalette::accent(dark);
+        const ThemePalette theme = ThemePalette::of(this);
+        const QColor highlight = CompactAuthPalette::accent(theme);
         const QRectF box = QRectF(rect()).adjusted(1, 0, -1, -2);
         if (m_blend > 0) {
             painter.setPen(Qt::NoPen);
@@ -102,12 +101,12 @@ private:
         font.setWeight(QFont::ExtraBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         painter.setFont(font);
-        const QColor rest = themeColor(ColorRole::secondaryText, dark);
-        const QColor on = themeColor(ColorRole::onAccent, dark);
+        const QColor rest = theme.color(ColorRole::secondaryText);
+        const QColor on = theme.color(ColorRole::onAccent);
         painter.setPen(m_blend >= 0.5 ? on : rest);
         painter.drawText(box, Qt::AlignCenter, text());
         if (widget_tokens::showsFocusRing(this))
-            widget_tokens::paintFocusRing(painter, box, 9, dark);
+            widget_tokens::paintFocusRing(painter, box, 9, theme);
     }
 
     void paintDesktop() {

@@ -1,6 +1,5 @@
 #include "features/auth/presentation/desktop/login_header_animation.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/lottie_view.h"
@@ -146,11 +145,11 @@ LoginCompactCard::LoginCompactCard(QWidget* parent) : QWidget(parent) {}
 void LoginCompactCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette theme = ThemePalette::of(this);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(themeColor(ColorRole::shadow, dark), 0.10));
+    painter.setBrush(withOpacity(theme.color(ColorRole::shadow), 0.10));
     painter.drawRoundedRect(QRectF(rect()).adjusted(2, 6, -2, 0), 22, 22);
-    painter.setBrush(CompactAuthPalette::cardSurface(dark));
+    painter.setBrush(CompactAuthPalette::cardSurface(theme));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -6), 22, 22);
 }
 

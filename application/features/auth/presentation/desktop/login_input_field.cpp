@@ -1,6 +1,5 @@
 #include "features/auth/presentation/desktop/login_input_field.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_semantics.h"
@@ -25,23 +24,23 @@ constexpr int kTrailingBox = 36;
 
 } // namespace
 
-QColor CompactAuthPalette::accent(bool dark) {
-    return ThemePalette(dark).role(VisualRole::authAccent);
+QColor CompactAuthPalette::accent(const ThemePalette& palette) {
+    return palette.role(VisualRole::authAccent);
 }
-QColor CompactAuthPalette::muted(bool dark) {
-    return themeColor(ColorRole::mutedText, dark);
+QColor CompactAuthPalette::muted(const ThemePalette& palette) {
+    return palette.color(ColorRole::mutedText);
 }
 QColor CompactAuthPalette::brandNavy() {
     return QColor(0x17, 0x3A, 0x5E);
 }
-QColor CompactAuthPalette::focusedFill(bool dark) {
-    return ThemePalette(dark).role(VisualRole::authFieldFocused);
+QColor CompactAuthPalette::focusedFill(const ThemePalette& palette) {
+    return palette.role(VisualRole::authFieldFocused);
 }
-QColor CompactAuthPalette::restingFill(bool dark) {
-    return ThemePalette(dark).role(VisualRole::authFieldResting);
+QColor CompactAuthPalette::restingFill(const ThemePalette& palette) {
+    return palette.role(VisualRole::authFieldResting);
 }
-QColor CompactAuthPalette::restingBorder(bool dark) {
-    return themeColor(ColorRole::divider, dark);
+QColor CompactAuthPalette::restingBorder(const ThemePalette& palette) {
+    return palette.color(ColorRole::divider);
 }
 QColor CompactAuthPalette::buttonBlue(int stop) {
     switch (stop) {
@@ -53,11 +52,11 @@ QColor CompactAuthPalette::buttonBlue(int stop) {
         return themeColor(ColorRole::accent, false);
     }
 }
-QColor CompactAuthPalette::cardSurface(bool dark) {
-    return themeColor(ColorRole::cardSurface, dark);
+QColor CompactAuthPalette::cardSurface(const ThemePalette& palette) {
+    return palette.color(ColorRole::cardSurface);
 }
-QColor CompactAuthPalette::text(bool dark) {
-    return themeColor(ColorRole::primaryText, dark);
+QColor CompactAuthPalette::text(const ThemePalette& palette) {
+    return palette.color(ColorRole::primaryText);
 }
 
 void paintLoginFieldIcon(QPainter& painter, const QRectF& box, LoginFieldIcon icon, const QColor& color) {
@@ -160,8 +159,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const bool dark = AppColors::isDarkMode(this);
-        const QColor color = widget_tokens::mix(CompactAuthPalette::muted(dark), CompactAuthPalette::accent(dark),
+        const ThemePalette theme = ThemePalette::of(this);
+        const QColor color = widget_tokens::mix(CompactAuthPalette::muted(theme), CompactAuthPalette::accent(theme),
                                                 m_owner->focusBlend());
         paintLoginFieldIcon(painter, QRectF(rect()).adjusted(8, 8, -8, -8), m_icon, color);
     }
@@ -245,16 +244,16 @@ QSize LoginInputField::minimumSizeHint() const {
     return {120, kBoxHeight + kGlowRoom};
 }
 
-bool LoginInputField::dark() const {
-    return AppColors::isDarkMode(this);
+ThemePalette LoginInputField::themePalette() const {
+    return ThemePalette::of(this);
 }
 
 void LoginInputField::applyColors() {
-    const bool isDark = dark();
+    const ThemePalette theme = themePalette();
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, themeColor(ColorRole::transparent, isDark));
-    palette.setColor(QPalette::Text, CompactAuthPalette::text(isDark));
-    palette.setColor(QPalette::PlaceholderText, CompactAuthPalette::muted(isDark));
+    palette.setColor(QPalette::Base, theme.color(ColorRole::transparent));
+    palette.setColor(QPalette::Text, CompactAuthPalette::text(theme));
+    palette.setColor(QPalette::PlaceholderText, CompactAuthPalette::muted(theme));
     setPalette(palette);
 }
 
@@ -294,9 +293,9 @@ void LoginInputField::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool isDark = dark();
+        const ThemePalette theme = themePalette();
         const double t = m_blend;
-        const QColor accent = CompactAuthPalette::accent(isDark);
+        const QColor accent = CompactAuthPalette::accent(theme);
         const QRectF box(kBorder / 2, kBorder / 2, width() - kBorder, kBoxHeight - kBorder);
         if (t > 0) {
             // The glow: the accent at 10 %, four pixels down, spread over about 14.
@@ -309,11 +308,11 @@ void LoginInputField::paintEvent(QPaintEvent* event) {
             }
         }
         painter.setBrush(
-            widget_tokens::mix(CompactAuthPalette::restingFill(isDark), CompactAuthPalette::focusedFill(isDark), t));
+            widget_tokens::mix(CompactAuthPalette::restingFill(theme), CompactAuthPalette::focusedFill(theme), t));
         painter.setPen(
-            QPen(widget_tokens::mix(CompactAuthPalette::restingBorder(isDark), withOpacity(accent, 0.55), t), kBorder));
+            QPen(widget_tokens::mix(CompactAuthPalette::restingBorder(theme), withOpacity(accent, 0.55), t), kBorder));
         painter.drawRoundedRect(box, kRadius, kRadius);
-        const QColor icon = widget_tokens::mix(CompactAuthPalette::muted(isDark), accent, t);
+        const QColor icon = widget_tokens::mix(CompactAuthPalette::muted(theme), accent, t);
         paintLoginFieldIcon(painter, QRectF(kLeadingPadding, (kBoxHeight - kIconSize) / 2.0, kIconSize, kIconSize),
                             m_options.icon, icon);
     }

@@ -14,23 +14,25 @@ class QVariantAnimation;
 
 namespace brakenvale {
 
+class ThemePalette;
+
 // The colours of the compact sign-in and registration pages that the theme does not name:
 // the navy accent of the light theme, the three blues of the action button and the field fills.
 // Everything else comes from the theme roles.
 class CompactAuthPalette {
 public:
     // A dark navy in the light theme, the theme's bright blue in the dark one.
-    static QColor accent(bool dark);
-    static QColor muted(bool dark);
+    static QColor accent(const ThemePalette& palette);
+    static QColor muted(const ThemePalette& palette);
     // The brand navy of the header gradient and its veil.
     static QColor brandNavy();
-    static QColor focusedFill(bool dark);
-    static QColor restingFill(bool dark);
-    static QColor restingBorder(bool dark);
+    static QColor focusedFill(const ThemePalette& palette);
+    static QColor restingFill(const ThemePalette& palette);
+    static QColor restingBorder(const ThemePalette& palette);
     // The gradient of the action button, left to right (stops 0, 0.55 and 1).
     static QColor buttonBlue(int stop);
-    static QColor cardSurface(bool dark);
-    static QColor text(bool dark);
+    static QColor cardSurface(const ThemePalette& palette);
+    static QColor text(const ThemePalette& palette);
 };
 
 // The line icons of the compact pages, drawn in one colour into a box.
@@ -106,7 +108,7 @@ private:
 
     void followFocus(bool focused);
     void applyColors();
-    bool dark() const;
+    ThemePalette themePalette() const;
 
     Options m_options;
     Trailing* m_trailing = nullptr;

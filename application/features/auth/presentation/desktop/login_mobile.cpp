@@ -3,8 +3,8 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include "core/network/api_environment_state.h"
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/input_formatters.h"
 #include "core/utils/soft_assert.h"
 #include "core/utils/url_opener.h"
@@ -75,7 +75,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor colour = CompactAuthPalette::accent(AppColors::isDarkMode(this));
+        QColor colour = CompactAuthPalette::accent(ThemePalette::of(this));
         if (!isEnabled())
             colour = withOpacity(colour, 0.45);
         QFont font = this->font();
@@ -88,7 +88,7 @@ protected:
         painter.setPen(colour);
         painter.drawText(QRectF(left + 24, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
         if (widget_tokens::showsFocusRing(this))
-            widget_tokens::paintFocusRing(painter, QRectF(rect()), 12, AppColors::isDarkMode(this));
+            widget_tokens::paintFocusRing(painter, QRectF(rect()), 12, ThemePalette::of(this));
     }
 };
 
@@ -267,12 +267,12 @@ QWidget* LoginMobile::buildForm() {
     auto* row = new QHBoxLayout(prompt);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette theme = ThemePalette::of(this);
     row->addStretch(1);
     row->addWidget(plainLabel(QStringLiteral("Don't have an account? "), 14, QFont::Normal,
-                              CompactAuthPalette::muted(dark), prompt));
-    auto* registerLink =
-        textLink(QStringLiteral("Register"), QStringLiteral("register_link"), CompactAuthPalette::accent(dark), prompt);
+                              CompactAuthPalette::muted(theme), prompt));
+    auto* registerLink = textLink(QStringLiteral("Register"), QStringLiteral("register_link"),
+                                  CompactAuthPalette::accent(theme), prompt);
     connect(registerLink, &QPushButton::clicked, this, &LoginMobile::openRegistration);
     row->addWidget(registerLink);
     row->addStretch(1);
@@ -288,7 +288,7 @@ QWidget* LoginMobile::buildMfaCard() {
     m_verifyButton = new LoginGradientButton(QStringLiteral("Verify"), QStringLiteral("mfa_verify_button"));
     connect(m_verifyButton, &QAbstractButton::clicked, this, &LoginMobile::handleMfaVerify);
     auto* back = textLink(QStringLiteral("Back to login"), QStringLiteral("mfa_back_button"),
-                          CompactAuthPalette::accent(AppColors::isDarkMode(this)), nullptr);
+                          CompactAuthPalette::accent(ThemePalette::of(this)), nullptr);
     connect(back, &QPushButton::clicked, this, [this] { m_deps.actions->cancelMfaLogin(); });
     m_backButton = back;
     m_mfaStep = new LoginMfaStep(false, m_verifyButton, back, card);
@@ -312,8 +312,8 @@ QWidget* LoginMobile::buildFooter() {
     auto* row = new QHBoxLayout(links);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const bool dark = AppColors::isDarkMode(this);
-    const QColor muted = CompactAuthPalette::muted(dark);
+    const ThemePalette theme = ThemePalette::of(this);
+    const QColor muted = CompactAuthPalette::muted(theme);
     auto* terms = textLink(QStringLiteral("Terms & Conditions"), QStringLiteral("terms_link"), muted, links);
     connect(terms, &QPushButton::clicked, this, [this] { openLegal(QStringLiteral("TERMS_URL")); });
     auto* privacy = textLink(QStringLiteral("Privacy Policy"), QStringLiteral("privacy_link"), muted, links);

@@ -3,7 +3,6 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "features/auth/presentation/desktop/login_input_field.h"
@@ -299,7 +298,7 @@ void LoginSlideButton::paintTrack() {
     const double radius = track.height() / 2;
     QPainterPath shape;
     shape.addRoundedRect(track, radius, radius);
-    painter.fillPath(shape, CompactAuthPalette::accent(AppColors::isDarkMode(this)));
+    painter.fillPath(shape, CompactAuthPalette::accent(ThemePalette::of(this)));
 
     QFont font = this->font();
     font.setPixelSize(16);

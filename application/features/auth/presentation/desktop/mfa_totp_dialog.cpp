@@ -1,7 +1,7 @@
 #include "features/auth/presentation/desktop/mfa_totp_dialog.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/input_formatters.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
@@ -24,14 +24,10 @@
 namespace brakenvale {
 namespace {
 
-bool dark(const QWidget* widget) {
-    return ThemeController::isDark(widget);
-}
-
 QLabel* plainLabel(const QString& text, ColorRole colour, const QWidget* theme, QWidget* parent, int pixelSize = 13,
                    bool bold = false) {
     return makePlainLabel(text,
-                          {.color = themeColor(colour, dark(theme)),
+                          {.color = ThemePalette::of(theme).color(colour),
                            .pixelSize = pixelSize,
                            .weight = boldOrNormal(bold),
                            .wordWrap = true},
@@ -48,7 +44,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintAuthGlyph(painter, QRectF(rect()), m_glyph, themeColor(m_colour, dark(this)));
+        paintAuthGlyph(painter, QRectF(rect()), m_glyph, ThemePalette::of(this).color(m_colour));
     }
 
 private:
@@ -60,12 +56,12 @@ private:
 QWidget* banner(bool on, const QWidget* theme, QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(on ? QStringLiteral("mfa_banner_on") : QStringLiteral("mfa_banner_off"));
-    const bool isDark = dark(theme);
+    const ThemePalette palette = ThemePalette::of(theme);
     box->setStyleSheet(
         QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
             .arg(box->objectName(),
-                 themeColor(on ? ColorRole::selectedFill : ColorRole::hoverFill, isDark).name(QColor::HexArgb),
-                 themeColor(on ? ColorRole::accent : ColorRole::divider, isDark).name(QColor::HexArgb)));
+                 palette.color(on ? ColorRole::selectedFill : ColorRole::hoverFill).name(QColor::HexArgb),
+                 palette.color(on ? ColorRole::accent : ColorRole::divider).name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -77,10 +73,9 @@ QWidget* banner(bool on, const QWidget* theme, QWidget* parent) {
     texts->addWidget(
         plainLabel(on ? QStringLiteral("Authenticator MFA is on") : QStringLiteral("Authenticator MFA is off"),
                    ColorRole::primaryText, theme, box, 14, true));
-    texts->addWidget(plainLabel(
-        on ? QStringLiteral("Your account is protected with a time-based one-time password.")
-           : QStringLiteral("Add an extra layer of security using an authenticator app."),
-        ColorRole::secondaryText, theme, box, 12));
+    texts->addWidget(plainLabel(on ? QStringLiteral("Your account is protected with a time-based one-time password.")
+                                   : QStringLiteral("Add an extra layer of security using an authenticator app."),
+                                ColorRole::secondaryText, theme, box, 12));
     row->addLayout(texts, 1);
     return box;
 }
@@ -191,14 +186,14 @@ void MfaTotpContent::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     const MfaTotpState state = m_bloc ? m_bloc->state() : MfaTotpState{};
-    const bool isDark = dark(this);
+    const ThemePalette palette = ThemePalette::of(this);
     m_code->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
                        " padding: 0 10px; } QLineEdit:focus { border: 1.5px solid %4; }")
-            .arg(themeColor(ColorRole::hoverFill, isDark).name(QColor::HexArgb),
-                 themeColor(ColorRole::primaryText, isDark).name(QColor::HexArgb),
-                 themeColor(ColorRole::divider, isDark).name(QColor::HexArgb),
-                 themeColor(ColorRole::accent, isDark).name(QColor::HexArgb)));
+            .arg(palette.color(ColorRole::hoverFill).name(QColor::HexArgb),
+                 palette.color(ColorRole::primaryText).name(QColor::HexArgb),
+                 palette.color(ColorRole::divider).name(QColor::HexArgb),
+                 palette.color(ColorRole::accent).name(QColor::HexArgb)));
 
     const auto primary = [&](const QString& text, const QString& identifier, bool busy, std::optional<QColor> colour) {
         auto* button = new CustomActionButton({.text = text,
@@ -241,7 +236,7 @@ void MfaTotpContent::rebuild() {
             m_code->show();
             column->addWidget(inlineError(m_body));
             auto* disable = primary(QStringLiteral("Disable authenticator"), QStringLiteral("mfa_disable_button"),
-                                    ready->isSubmitting, themeColor(ColorRole::negative, isDark));
+                                    ready->isSubmitting, palette.color(ColorRole::negative));
             connect(disable, &QAbstractButton::clicked, this, [this] { submitCode(true); });
             column->addWidget(disable);
             QWidget::setTabOrder(m_code, disable);
@@ -283,7 +278,7 @@ void MfaTotpContent::rebuild() {
             copy->setCursor(Qt::PointingHandCursor);
             copy->setStyleSheet(
                 QStringLiteral("QPushButton { border: none; color: %1; font-weight: 600; padding: 2px 6px; }")
-                    .arg(themeColor(ColorRole::accent, isDark).name(QColor::HexArgb)));
+                    .arg(palette.color(ColorRole::accent).name(QColor::HexArgb)));
             const QString key = ready->enrollment->secret;
             connect(copy, &QPushButton::clicked, this, [key] { QGuiApplication::clipboard()->setText(key); });
             secretRow->addWidget(copy);

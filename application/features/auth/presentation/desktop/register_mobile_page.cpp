@@ -2,8 +2,8 @@
 
 #include "features/auth/presentation/desktop/sign_in_page_support.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/input_formatters.h"
 #include "core/utils/validators.h"
 #include "core/widgets/common/plain_label.h"
@@ -171,7 +171,7 @@ QWidget* RegisterMobilePage::buildCard() {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(18, 20, 18, 22);
     column->setSpacing(6);
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette theme = ThemePalette::of(this);
 
     const auto field = [&](const char* hint, const char* identifier, LoginFieldIcon icon) {
         LoginInputField::Options options;
@@ -212,8 +212,8 @@ QWidget* RegisterMobilePage::buildCard() {
             connect(fields[i], &QLineEdit::returnPressed, fields[i + 1], [next = fields[i + 1]] { next->setFocus(); });
     }
 
-    const QColor accent = CompactAuthPalette::accent(dark);
-    const QColor muted = CompactAuthPalette::muted(dark);
+    const QColor accent = CompactAuthPalette::accent(theme);
+    const QColor muted = CompactAuthPalette::muted(theme);
     auto* termsRow = new QHBoxLayout;
     termsRow->setSpacing(8);
     m_terms = new AppCheckbox(false, {.size = 16, .activeColor = accent}, card);
@@ -269,7 +269,7 @@ QWidget* RegisterMobilePage::buildFooter() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addWidget(new AppVersionTile(m_versionBloc, false, footer));
-    const QColor muted = CompactAuthPalette::muted(AppColors::isDarkMode(this));
+    const QColor muted = CompactAuthPalette::muted(ThemePalette::of(this));
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     auto* terms =

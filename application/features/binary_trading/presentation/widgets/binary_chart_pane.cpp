@@ -111,7 +111,7 @@ void BinaryChartPane::render() {
         return;
     }
     TradingChartInputs inputs;
-    inputs.isDark = m_dark;
+    inputs.palette = ThemePalette(m_dark);
     inputs.showZoomControls = false;
     inputs.showCrosshairTarget = false;
     inputs.showMovingAverage = false;

@@ -5,8 +5,8 @@
 namespace brakenvale::binary {
 
 // The colours that carry meaning in binary trading (win and UP blue, loss and DOWN red, neutral
-// grey) and its own surfaces per theme. Fixed per theme like the dashboard's series colours: no
-// other screen draws them.
+// grey) and its own surfaces, from the trading roles of the theme (which a chart window's trading
+// chrome shares).
 struct BinaryColors {
     QColor win;
     QColor loss;

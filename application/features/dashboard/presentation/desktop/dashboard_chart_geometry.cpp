@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
 
+#include "core/themes/theme_palette.h"
 #include "core/utils/number_format.h"
 
 #include <QtGlobal>
@@ -139,27 +140,37 @@ size_t dashboardValuesKey(const QList<double>& values) {
     return seed;
 }
 
-DashboardColors DashboardColors::forTheme(bool dark) {
+DashboardColors DashboardColors::forTheme(const ThemePalette& palette) {
     DashboardColors c;
-    c.accent = QColor(dark ? 0x5B8BFF : 0x2F6BFF);
-    c.negative = QColor(dark ? 0xFF5B63 : 0xE23A41);
-    c.cardFill = dark ? QColor(0x1A1A1A) : QColor(Qt::white);
-    c.cardBorder = QColor(dark ? 0x333333 : 0xE5E8F1);
-    c.text = QColor(dark ? 0xE8EAED : 0x121729);
-    c.muted = QColor(dark ? 0x9AA0A6 : 0x6A7390);
+    c.accent = palette.role(VisualRole::accent);
+    c.negative = palette.role(VisualRole::negative);
+    c.cardFill = palette.role(VisualRole::surface);
+    c.cardBorder = palette.role(VisualRole::border);
+    c.text = palette.role(VisualRole::text);
+    c.muted = palette.role(VisualRole::muted);
     c.grid = c.cardBorder;
     c.grid.setAlphaF(0.7);
-    c.track = QColor(dark ? 0x242424 : 0xEEF1F7);
-    c.barTrack = dark ? QColor(255, 255, 255, 6) : QColor(0x2F, 0x6B, 0xFF, 9);
-    c.deletedTop = QColor(dark ? 0xFFC56B : 0xFFB547);
-    c.deletedBottom = QColor(dark ? 0xF59E0B : 0xE88A00);
-    c.cancelledTop = QColor(dark ? 0xFF8A92 : 0xFF6B73);
-    c.cancelledBottom = QColor(dark ? 0xFF4D5A : 0xDC2F3A);
-    c.successTop = QColor(dark ? 0x7FA6FF : 0x5B8BFF);
-    c.successBottom = QColor(dark ? 0x4C6FFF : 0x2449D8);
-    c.weekly0 = QColor(dark ? 0x7FA6FF : 0x2F6BFF);
-    c.weekly1 = QColor(dark ? 0x8B7BFF : 0x6E5BFF);
-    c.weekly2 = QColor(dark ? 0x2DD4BF : 0x0FA8A0);
+    c.track = palette.role(VisualRole::surfaceRaised);
+    c.barTrack = palette.role(VisualRole::dashboardBarTrack);
+    c.deletedTop = palette.role(VisualRole::dashboardDeletedTop);
+    c.deletedBottom = palette.role(VisualRole::dashboardDeletedBottom);
+    c.cancelledTop = palette.role(VisualRole::dashboardCancelledTop);
+    c.cancelledBottom = palette.role(VisualRole::dashboardCancelledBottom);
+    c.successTop = palette.role(VisualRole::dashboardSuccessTop);
+    c.successBottom = palette.role(VisualRole::dashboardSuccessBottom);
+    c.weekly0 = palette.role(VisualRole::dashboardWeeklyFirst);
+    c.weekly1 = palette.role(VisualRole::dashboardWeeklySecond);
+    c.weekly2 = palette.role(VisualRole::dashboardWeeklyThird);
+    c.heroDots = palette.role(VisualRole::dashboardDots);
+    c.tileShadow = palette.amount(VisualAmount::dashboardTileShadow);
+    c.tileShadowLift = palette.amount(VisualAmount::dashboardTileShadowLift);
+    c.tileFill = palette.amount(VisualAmount::dashboardTileFill);
+    c.heroGlow = palette.amount(VisualAmount::dashboardHeroGlow);
+    c.cardShadow = palette.amount(VisualAmount::dashboardCardShadow);
+    c.cardGlowShadow = palette.amount(VisualAmount::dashboardCardGlowShadow);
+    c.cardInnerGlow = palette.amount(VisualAmount::dashboardCardInnerGlow);
+    c.pillFill = palette.amount(VisualAmount::dashboardPillFill);
+    c.areaShade = palette.amount(VisualAmount::dashboardAreaShade);
     return c;
 }
 

@@ -7,6 +7,8 @@
 
 namespace brakenvale {
 
+class ThemePalette;
+
 // The geometry and texts of the dashboard's painted charts, as pure functions.
 
 struct DashboardChartScale {
@@ -59,7 +61,7 @@ QString dashboardGreeting(QTime time);
 // Whether a hash of `values` differs from `previous` (the growth animation's key).
 size_t dashboardValuesKey(const QList<double>& values);
 
-// The fixed colours of the dashboard's charts and figures, by theme.
+// The colours of the dashboard's charts and figures in one theme, from its roles.
 struct DashboardColors {
     QColor accent;     // #2F6BFF / #5B8BFF
     QColor negative;   // #E23A41 / #FF5B63
@@ -72,7 +74,11 @@ struct DashboardColors {
     QColor barTrack;   // #2F6BFF at 3.5% / white at 2.5%
     QColor deletedTop, deletedBottom, cancelledTop, cancelledBottom, successTop, successBottom;
     QColor weekly0, weekly1, weekly2;
-    static DashboardColors forTheme(bool dark);
+    QColor heroDots; // opaque; drawn at 5 %
+    // Opacities of the shadows, glows and fills (see `VisualAmount`).
+    double tileShadow, tileShadowLift, tileFill, heroGlow, cardShadow, cardGlowShadow, cardInnerGlow, pillFill,
+        areaShade;
+    static DashboardColors forTheme(const ThemePalette& palette);
     // Slice colour of position p (mod 15), the same in both themes.
     static QColor slice(int position);
 };

@@ -93,9 +93,9 @@ void paintChartTooltip(QPainter& p, const QRectF& bounds, QPointF anchor, const 
 }
 
 void paintChartPill(QPainter& p, QRectF box, const QColor& colour, const QString& label, const QString& value,
-                    bool dark, const DashboardColors& colors) {
+                    const DashboardColors& colors) {
     QColor fill = colour;
-    fill.setAlphaF(dark ? 0.14 : 0.08);
+    fill.setAlphaF(colors.pillFill);
     QColor edge = colour;
     edge.setAlphaF(0.25);
     p.setPen(QPen(edge, 1));
@@ -211,7 +211,7 @@ void TradeReportsChart::setRows(QList<TradeReportData> rows) {
 
 void TradeReportsChart::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
-    const DashboardColors colors = DashboardColors::forTheme(palette.isDark());
+    const DashboardColors colors = DashboardColors::forTheme(palette);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_rows.isEmpty()) {
@@ -233,7 +233,7 @@ void TradeReportsChart::paintEvent(QPaintEvent*) {
     const double legendLeft = (width() - 3 * pillW - 16) / 2;
     for (int i = 0; i < 3; ++i)
         paintChartPill(p, QRectF(legendLeft + i * (pillW + 8), 2, pillW, 28), solids[i], QString::fromLatin1(names[i]),
-                       QString::number(std::llround(m_totals[i]->value())), palette.isDark(), colors);
+                       QString::number(std::llround(m_totals[i]->value())), colors);
 
     const DashboardChartScale scale = dashboardChartScale(maxBar);
     const QRectF plot = QRectF(rect()).adjusted(kChartLeftAxis, kLegendHeight + 8, -4, -kChartBottomAxis);
@@ -373,7 +373,7 @@ QRectF WeeklyProgressChart::plotRect() const {
 
 void WeeklyProgressChart::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
-    const DashboardColors colors = DashboardColors::forTheme(palette.isDark());
+    const DashboardColors colors = DashboardColors::forTheme(palette);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_points.isEmpty()) {
@@ -391,12 +391,12 @@ void WeeklyProgressChart::paintEvent(QPaintEvent*) {
     const double pillW = std::min(170.0, (width() - 16) / 3.0);
     const double left = (width() - 3 * pillW - 16) / 2;
     paintChartPill(p, QRectF(left, 2, pillW, 28), colors.accent, QStringLiteral("Total"),
-                   QString::number(m_figures[0]->value(), 'f', 1), palette.isDark(), colors);
+                   QString::number(m_figures[0]->value(), 'f', 1), colors);
     paintChartPill(p, QRectF(left + pillW + 8, 2, pillW, 28), colors.weekly2,
                    QStringLiteral("Peak · ") + m_points.at(peak).label, QString::number(m_figures[1]->value(), 'f', 1),
-                   palette.isDark(), colors);
+                   colors);
     paintChartPill(p, QRectF(left + 2 * (pillW + 8), 2, pillW, 28), colors.weekly1, QStringLiteral("Avg"),
-                   QString::number(m_figures[2]->value(), 'f', 1), palette.isDark(), colors);
+                   QString::number(m_figures[2]->value(), 'f', 1), colors);
 
     const DashboardChartScale scale = dashboardChartScale(std::max(0.0, maxValue));
     const QRectF plot = plotRect();
@@ -418,7 +418,7 @@ void WeeklyProgressChart::paintEvent(QPaintEvent*) {
     area.closeSubpath();
     QLinearGradient shade(0, plot.top(), 0, plot.bottom());
     QColor shadeTop = colors.weekly1;
-    shadeTop.setAlphaF(palette.isDark() ? 0.32 : 0.22);
+    shadeTop.setAlphaF(colors.areaShade);
     QColor clear = colors.weekly1;
     clear.setAlphaF(0);
     shade.setColorAt(0, shadeTop);
@@ -523,7 +523,7 @@ QRectF SymbolWiseChart::listRect() const {
 
 void SymbolWiseChart::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
-    const DashboardColors colors = DashboardColors::forTheme(palette.isDark());
+    const DashboardColors colors = DashboardColors::forTheme(palette);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QList<SymbolReportData> shown = shownItems();

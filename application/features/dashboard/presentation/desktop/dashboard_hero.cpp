@@ -28,7 +28,7 @@ constexpr int kKpiHeight = 78;
 
 } // namespace
 
-QList<DashboardKpi> dashboardKpis(const DashboardLoaded& s, bool dark) {
+QList<DashboardKpi> dashboardKpis(const DashboardLoaded& s, const ThemePalette& palette) {
     double success = 0;
     double stopped = 0;
     for (const TradeReportData& r : s.tradeReports) {
@@ -41,7 +41,7 @@ QList<DashboardKpi> dashboardKpis(const DashboardLoaded& s, bool dark) {
     double progress = 0;
     for (const WeeklyProgressData& r : s.weeklyProgress)
         progress += r.value;
-    const DashboardColors colors = DashboardColors::forTheme(dark);
+    const DashboardColors colors = DashboardColors::forTheme(palette);
     QColor accentSoft = colors.accent;
     accentSoft.setAlphaF(0.8);
     QColor negativeSoft = colors.negative;
@@ -120,7 +120,7 @@ QString DashboardKpiTile::valueText() const {
 }
 
 QColor DashboardKpiTile::valueColor() const {
-    return m_kpi.signedFigure ? m_kpi.gradient.second : DashboardColors::forTheme(ThemePalette::of(this).isDark()).text;
+    return m_kpi.signedFigure ? m_kpi.gradient.second : DashboardColors::forTheme(ThemePalette::of(this)).text;
 }
 
 void DashboardKpiTile::finishAnimations() {
@@ -146,20 +146,19 @@ bool DashboardKpiTile::event(QEvent* e) {
 }
 
 void DashboardKpiTile::paintEvent(QPaintEvent*) {
-    const bool dark = ThemePalette::of(this).isDark();
-    const DashboardColors colors = DashboardColors::forTheme(dark);
+    const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // Hovering raises the tile by 3 and strengthens its border and shadow.
     const double lift = m_lift->value();
     const QRectF box = QRectF(rect()).adjusted(1, 4 - 3 * lift, -1, -3 * lift);
     QColor shadow(0, 0, 0);
-    shadow.setAlphaF((dark ? 0.18 : 0.04) + (dark ? 0.17 : 0.06) * lift);
+    shadow.setAlphaF(colors.tileShadow + colors.tileShadowLift * lift);
     p.setPen(Qt::NoPen);
     p.setBrush(shadow);
     p.drawRoundedRect(box.translated(0, 1 + 2 * lift), 14, 14);
     QColor fill = colors.cardFill;
-    fill.setAlphaF(dark ? 0.75 : 0.9);
+    fill.setAlphaF(colors.tileFill);
     const QColor& from = colors.cardBorder;
     const QColor& to = m_kpi.gradient.second;
     const QColor border = QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * lift),
@@ -279,8 +278,7 @@ void DashboardHero::resizeEvent(QResizeEvent* event) {
 }
 
 void DashboardHero::paintEvent(QPaintEvent*) {
-    const bool dark = ThemePalette::of(this).isDark();
-    const DashboardColors colors = DashboardColors::forTheme(dark);
+    const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -297,7 +295,7 @@ void DashboardHero::paintEvent(QPaintEvent*) {
     for (int i = 0; i < 3; ++i) {
         QRadialGradient glow(centres[i], 220);
         QColor c = glows[i];
-        c.setAlphaF(dark ? 0.16 : 0.09);
+        c.setAlphaF(colors.heroGlow);
         QColor clear = c;
         clear.setAlphaF(0);
         glow.setColorAt(0, c);
@@ -306,7 +304,7 @@ void DashboardHero::paintEvent(QPaintEvent*) {
         p.setBrush(glow);
         p.drawRect(box);
     }
-    QColor dot = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    QColor dot = colors.heroDots;
     dot.setAlphaF(0.05);
     p.setBrush(dot);
     for (double y = 8; y < height(); y += 16)

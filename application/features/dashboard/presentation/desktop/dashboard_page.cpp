@@ -43,12 +43,11 @@ DashboardReportCardLoader::DashboardReportCardLoader(QWidget* parent) : QWidget(
 }
 
 void DashboardReportCardLoader::paintEvent(QPaintEvent*) {
-    const bool dark = ThemePalette::of(this).isDark();
-    const DashboardColors colors = DashboardColors::forTheme(dark);
+    const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -12);
-    paintDashboardCardDecoration(p, box, dark);
+    paintDashboardCardDecoration(p, box, colors);
     paintDashLoaderBlock(p, QRectF(box.left() + 12, box.top() + 14, 34, 34), colors.track, 11);
     paintDashLoaderBlock(p, QRectF(box.left() + 56, box.top() + 16, 120, 12), colors.track, 6);
     paintDashLoaderBlock(p, QRectF(box.left() + 56, box.top() + 34, 80, 8), colors.track, 6);
@@ -184,7 +183,7 @@ void DashboardPage::render() {
         for (DashboardReportCardLoader* loader : std::as_const(m_loaders))
             loader->show();
     } else {
-        m_hero->setKpis(dashboardKpis(*loaded, ThemePalette::of(this).isDark()));
+        m_hero->setKpis(dashboardKpis(*loaded, ThemePalette::of(this)));
         if (!m_trade)
             buildCards(*loaded);
         updateCards(*loaded);

@@ -50,7 +50,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this).isDark());
+        const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -87,10 +87,10 @@ double chipLabelWidth(const QFontMetricsF& metrics, const QString& name) {
 
 } // namespace
 
-void paintDashboardCardDecoration(QPainter& p, const QRectF& box, bool dark, std::optional<QColor> glow, bool hovered) {
-    const DashboardColors colors = DashboardColors::forTheme(dark);
+void paintDashboardCardDecoration(QPainter& p, const QRectF& box, const DashboardColors& colors,
+                                  std::optional<QColor> glow, bool hovered) {
     QColor shadow = hovered && glow ? *glow : QColor(Qt::black);
-    shadow.setAlphaF(hovered && glow ? (dark ? 0.22 : 0.16) : (dark ? 0.35 : 0.06));
+    shadow.setAlphaF(hovered && glow ? colors.cardGlowShadow : colors.cardShadow);
     const int blur = hovered ? 26 : 20;
     for (int i = blur / 2; i > 0; i -= 2) {
         QColor layer = shadow;
@@ -178,7 +178,7 @@ QSize ExchangeChips::sizeHint() const {
 }
 
 void ExchangeChips::paintEvent(QPaintEvent*) {
-    const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this).isDark());
+    const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QFont font = this->font();
@@ -384,7 +384,7 @@ void ReportCard::finishAnimations() {
 QPair<QColor, QColor> ReportCard::accent() const {
     if (m_in.accent)
         return *m_in.accent;
-    return {DashboardColors::forTheme(ThemePalette::of(this).isDark()).accent, QColor(0x6E5BFF)};
+    return {DashboardColors::forTheme(ThemePalette::of(this)).accent, QColor(0x6E5BFF)};
 }
 
 bool ReportCard::userChoiceShown() const {
@@ -410,7 +410,7 @@ ReportCard::clientChoice(const QString& value, const QHash<QString, qint64>& pro
 void ReportCard::rebuildDropdowns() {
     const bool wantUser = userChoiceShown();
     const bool wantTop = !m_in.topOptions.isEmpty() && bool(m_callbacks.onTopChanged);
-    const QColor labelColor = DashboardColors::forTheme(ThemePalette::of(this).isDark()).muted;
+    const QColor labelColor = DashboardColors::forTheme(ThemePalette::of(this)).muted;
     if (!m_period || bool(m_user) != wantUser || bool(m_top) != wantTop) {
         while (QLayoutItem* item = m_dropdownRow->takeAt(0)) {
             delete item->widget();
@@ -535,22 +535,21 @@ bool ReportCard::event(QEvent* e) {
 }
 
 void ReportCard::paintEvent(QPaintEvent*) {
-    const bool dark = ThemePalette::of(this).isDark();
-    const DashboardColors colors = DashboardColors::forTheme(dark);
+    const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this));
     const QPair<QColor, QColor> pair = accent();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -12);
     // The hover strengthens the surface, the glow, the accent bar and the icon tile together.
     const double hover = m_hover->value();
-    paintDashboardCardDecoration(p, box, dark, pair.first, hover >= 0.5);
+    paintDashboardCardDecoration(p, box, colors, pair.first, hover >= 0.5);
     p.save();
     QPainterPath clip;
     clip.addRoundedRect(box, 20, 20);
     p.setClipPath(clip);
     QRadialGradient glow(QPointF(box.right() - 50, box.top() + 20), 140);
     QColor inner = pair.first;
-    inner.setAlphaF((dark ? 0.20 : 0.10) * (0.7 + 0.3 * hover));
+    inner.setAlphaF(colors.cardInnerGlow * (0.7 + 0.3 * hover));
     QColor outer = pair.first;
     outer.setAlphaF(0);
     glow.setColorAt(0, inner);

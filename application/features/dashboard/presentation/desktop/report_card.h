@@ -19,12 +19,14 @@ class QHBoxLayout;
 
 namespace brakenvale {
 
+struct DashboardColors;
+
 class DashboardTween;
 
 // The dashboard card surface: corner radius 20, a 1-pixel border (the glow at 45% while
 // hovered), a soft shadow 8 below.
-void paintDashboardCardDecoration(QPainter& painter, const QRectF& box, bool dark, std::optional<QColor> glow = {},
-                                  bool hovered = false);
+void paintDashboardCardDecoration(QPainter& painter, const QRectF& box, const DashboardColors& colors,
+                                  std::optional<QColor> glow = {}, bool hovered = false);
 
 // One chip per exchange name, flowing onto further lines 6 apart; a tap reports the name.
 class ExchangeChips : public QWidget {

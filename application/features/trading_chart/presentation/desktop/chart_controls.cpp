@@ -149,9 +149,8 @@ QSize ChartLegendBar::sizeHint() const {
 void ChartLegendBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = m_inputs.isDark;
-    const QColor titleColor = dark ? QColor::fromRgb(0xE2E8F0) : QColor::fromRgb(0x1E293B);
-    const QColor labelColor = dark ? QColor::fromRgb(0x94A3B8) : QColor::fromRgb(0x475569);
+    const QColor titleColor = m_inputs.palette.role(VisualRole::chartInk);
+    const QColor labelColor = m_inputs.palette.role(VisualRole::chartLabel);
     const std::optional<OhlcCandle>& candle = m_inputs.candle;
     const QColor direction = !candle || candle->close >= candle->open ? kCtlRise : kCtlFall;
     const QString change = changeText(candle, m_inputs.pipSize);
@@ -263,8 +262,8 @@ QRectF ChartCrosshairTargetOverlay::timeBadgeRect() const {
 void ChartCrosshairTargetOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor line = m_inputs.isDark ? QColor(Qt::white) : QColor::fromRgb(0x1E293B);
-    const QColor ring = m_inputs.isDark ? QColor::fromRgb(0x1E293B) : QColor(Qt::white);
+    const QColor line = m_inputs.palette.role(VisualRole::chartCrosshair);
+    const QColor ring = m_inputs.palette.role(VisualRole::chartCrosshairRing);
     const QPointF at = m_inputs.position;
     p.setPen(QPen(line, 1));
     p.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
@@ -290,7 +289,7 @@ void ChartZoomControls::setInputs(Inputs inputs) {
     const bool sameShape = bool(inputs.onFitChart) == bool(m_inputs.onFitChart) &&
                            bool(inputs.onScrollToLatest) == bool(m_inputs.onScrollToLatest) &&
                            bool(inputs.onToggleCrosshairTarget) == bool(m_inputs.onToggleCrosshairTarget) &&
-                           inputs.crosshairTargetOn == m_inputs.crosshairTargetOn && inputs.isDark == m_inputs.isDark;
+                           inputs.crosshairTargetOn == m_inputs.crosshairTargetOn && inputs.palette == m_inputs.palette;
     m_inputs = std::move(inputs);
     if (!sameShape)
         rebuild();
@@ -304,7 +303,7 @@ void ChartZoomControls::rebuild() {
     }
     m_buttons.clear();
     m_dividers = 0;
-    const QColor iconColor = m_inputs.isDark ? QColor::fromRgb(0xE2E8F0) : QColor::fromRgb(0x1E293B);
+    const QColor iconColor = m_inputs.palette.role(VisualRole::chartInk);
     struct ZoomEntry {
         QString tip;
         int glyph;
@@ -366,8 +365,8 @@ QToolButton* ChartZoomControls::buttonWithTip(const QString& tip) const {
 void ChartZoomControls::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = m_inputs.isDark ? QColor::fromRgb(0x1A1A1A) : QColor(Qt::white);
-    const QColor border = m_inputs.isDark ? QColor::fromRgb(0x334155) : QColor::fromRgb(0xCBD5E1);
+    const QColor fill = m_inputs.palette.role(VisualRole::surface);
+    const QColor border = m_inputs.palette.role(VisualRole::chartControlBorder);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     p.fillPath(path, fill);
@@ -434,12 +433,12 @@ QSize ChartTimeframeBar::sizeHint() const {
 void ChartTimeframeBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_dark ? QColor::fromRgb(0x1A1A1A) : QColor(Qt::white);
+    QColor fill = ThemePalette(m_dark).role(VisualRole::surface);
     fill.setAlphaF(0.92f);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     p.fillPath(path, fill);
-    const QColor text = m_dark ? QColor::fromRgb(0xE2E8F0) : QColor::fromRgb(0x1E293B);
+    const QColor text = ThemePalette(m_dark).role(VisualRole::chartInk);
     p.setPen(text);
     p.setFont(chartControlFont(12, 700));
     p.drawText(rect().adjusted(10, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, chartTimeframeLabelFor(m_current));

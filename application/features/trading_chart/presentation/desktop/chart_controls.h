@@ -61,7 +61,7 @@ public:
         QPointF position;
         QString priceLabel;
         QString timeLabel;
-        bool isDark = true;
+        ThemePalette palette{true};
     };
     explicit ChartCrosshairTargetOverlay(QWidget* parent = nullptr);
     void setInputs(Inputs inputs);
@@ -90,7 +90,7 @@ public:
         std::function<void()> onScrollToLatest{};
         std::function<void()> onToggleCrosshairTarget{};
         bool crosshairTargetOn = false;
-        bool isDark = true;
+        ThemePalette palette{true};
     };
     explicit ChartZoomControls(Inputs inputs, QWidget* parent = nullptr);
     void setInputs(Inputs inputs);

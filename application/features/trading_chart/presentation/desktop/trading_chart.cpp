@@ -177,7 +177,7 @@ void TradingChart::build() {
     else if (!usableChartSize(size()))
         message = QStringLiteral("Loading...");
 
-    const QColor ink = m_inputs.isDark ? QColor::fromRgb(0xE2E8F0) : QColor::fromRgb(0x1E293B);
+    const QColor ink = m_inputs.palette.role(VisualRole::chartInk);
     if (!message.isEmpty()) {
         m_message->setText(message);
         QPalette palette = m_message->palette();
@@ -197,14 +197,14 @@ void TradingChart::build() {
     m_drawnCandles = s.candles;
     m_drawnGranularity = s.granularityMs();
 
-    if (!m_theme || m_themeDark != m_inputs.isDark) {
+    if (!m_theme || m_themePalette != m_inputs.palette) {
         // Kept while the look stays: a new theme object would restyle every part of the engine.
         m_retiredTheme = std::move(m_theme);
-        if (m_inputs.isDark)
+        if (m_inputs.palette == ThemePalette(true))
             m_theme = std::make_unique<CorvantisChartDarkTheme>();
         else
             m_theme = std::make_unique<CorvantisChartLightTheme>();
-        m_themeDark = m_inputs.isDark;
+        m_themePalette = m_inputs.palette;
     }
     const trading_chart_layers::AxisScale scale =
         trading_chart_layers::axisScaleFor(s.symbol, s.granularityMs(), s.candles);
@@ -267,7 +267,7 @@ void TradingChart::placeOverlays() {
         const std::optional<chart::Epoch> epoch =
             m_controller.epochFromXHandler ? m_controller.epochFromXHandler(m_crosshairPosition->x()) : std::nullopt;
         crosshair.timeLabel = chartIstFormatHms(epoch ? std::optional<qint64>(*epoch) : std::nullopt);
-        crosshair.isDark = m_inputs.isDark;
+        crosshair.palette = m_inputs.palette;
         m_crosshair->setGeometry(rect());
         m_crosshair->setInputs(crosshair);
         m_crosshair->show();
@@ -318,7 +318,7 @@ void TradingChart::placeOverlays() {
         if (m_inputs.showCrosshairTarget)
             zoom.onToggleCrosshairTarget = [this] { toggleCrosshairTarget(); };
         zoom.crosshairTargetOn = m_targetOn;
-        zoom.isDark = m_inputs.isDark;
+        zoom.palette = m_inputs.palette;
         m_zoom->setInputs(std::move(zoom));
         m_zoom->adjustSize();
         m_zoom->move(width() - 10 - m_zoom->width(), height() - 28 - m_zoom->height());

@@ -118,7 +118,7 @@ private:
     // The look before the last switch: the engine's parts may still point at it until they
     // have taken the new one.
     std::unique_ptr<chart::ChartTheme> m_retiredTheme;
-    bool m_themeDark = false;
+    ThemePalette m_themePalette{}; // the theme m_theme was made for
     chart::CalyxoChart* m_engine = nullptr;
     QString m_engineKey;
     QLabel* m_message = nullptr;

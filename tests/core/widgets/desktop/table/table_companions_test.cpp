@@ -70,7 +70,7 @@ TEST(ViewDataTableFooterTest, ColoursTotalsBySignLabelsByTextColourAndOverrides)
         ViewDataTableFooter::Options o;
         o.columns = columns;
         o.values = {{"label", "TOTAL"}, {"pnl", "-1,234.50"}, {"qty", "n/a"}, {"fixed", "-5"}};
-        o.isDark = dark;
+        o.forceDark = dark;
         o.valueColors = {{"fixed", QColor::fromRgba(0xFF0F9D58)}};
         ViewDataTableFooter footer(o);
         EXPECT_EQ(footer.colorFor(0).rgba(), rgb(ColorRole::cellText, dark));
@@ -123,12 +123,12 @@ TEST(ThemeFollowingTest, TableFooterAndCompanionsFollowTheWindowsController) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* footer = qobject_cast<ViewDataTableFooter*>(table->footer());
     ASSERT_TRUE(footer);
-    EXPECT_FALSE(table->isDark());
+    EXPECT_FALSE(table->themePalette().isDark());
 
     theme->setDark(true);
-    EXPECT_TRUE(table->isDark());
+    EXPECT_TRUE(table->themePalette().isDark());
     footer = qobject_cast<ViewDataTableFooter*>(table->footer());
-    EXPECT_TRUE(footer->isDark());
+    EXPECT_TRUE(footer->themePalette().isDark());
     EXPECT_EQ(footer->colorFor(0).rgba(), rgb(ColorRole::cellText, true)) << "TOTAL is light on dark";
     const QImage shot = table->grab().toImage();
     EXPECT_EQ(shot.pixel(shot.width() / 2, 1), rgb(ColorRole::hoverFill, true)) << "the area around the card";
@@ -136,10 +136,10 @@ TEST(ThemeFollowingTest, TableFooterAndCompanionsFollowTheWindowsController) {
     EXPECT_EQ(pillShot.pixel(pillShot.width() - 8, pillShot.height() / 2), rgb(ColorRole::hoverFill, true));
 
     theme->setDark(false);
-    EXPECT_FALSE(table->isDark());
+    EXPECT_FALSE(table->themePalette().isDark());
     table->setDark(true);
-    EXPECT_TRUE(table->isDark()) << "the flag forces dark in a light window";
-    EXPECT_TRUE(qobject_cast<ViewDataTableFooter*>(table->footer())->isDark());
+    EXPECT_TRUE(table->themePalette().isDark()) << "the flag forces dark in a light window";
+    EXPECT_TRUE(qobject_cast<ViewDataTableFooter*>(table->footer())->themePalette().isDark());
 }
 
 // A double press is one press: the second, within the double-click interval, is swallowed

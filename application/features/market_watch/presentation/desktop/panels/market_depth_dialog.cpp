@@ -1,6 +1,5 @@
 #include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -694,7 +693,7 @@ CommonDialog* MarketDepthDialog::show(QWidget* context, const MarketDepthDialogS
     options.showButtons = false;
     options.contentPadding = QMargins(10, 10, 10, 10);
     options.scrollable = false;
-    options.forceDark = AppColors::isDarkMode(context);
+    options.forceDark = ThemePalette::of(context) == ThemePalette(true); // stays dark when opened dark
     // Leaving by any path (the close control, Escape, a page key, the window) ends the session.
     options.onRemoved = [guard] {
         if (guard)

@@ -1,6 +1,5 @@
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_dialog.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/common/plain_label.h"
@@ -311,7 +310,7 @@ CommonDialog* MarketWatchNotificationDialog::show(QWidget* context, const Market
     options.showButtons = false;
     options.scrollable = false;
     options.contentPadding = QMargins(0, 0, 0, 0);
-    options.forceDark = AppColors::isDarkMode(context);
+    options.forceDark = ThemePalette::of(context) == ThemePalette(true); // stays dark when opened dark
     options.contentBuilder = [services](std::function<void()>) -> QWidget* {
         return new MarketWatchNotificationDialog(services);
     };

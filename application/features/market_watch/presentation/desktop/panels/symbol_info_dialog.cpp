@@ -1,6 +1,5 @@
 #include "features/market_watch/presentation/desktop/panels/symbol_info_dialog.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -288,7 +287,7 @@ CommonDialog* SymbolInfoDialog::show(QWidget* context, const SymbolInfoServices&
     options.width = 360;
     options.showButtons = false;
     options.contentPadding = QMargins(0, 0, 0, 0);
-    options.forceDark = AppColors::isDarkMode(context);
+    options.forceDark = ThemePalette::of(context) == ThemePalette(true); // stays dark when opened dark
     const ThemePalette palette = ThemePalette::of(context);
     // The frame writes the title in white, so the header is the deep end of the accent in
     // either theme (the raised surface is near white in the light one).

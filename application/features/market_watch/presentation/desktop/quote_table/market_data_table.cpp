@@ -284,35 +284,35 @@ void MarketDataTable::Impl::refreshLater() {
 }
 
 std::optional<QColor> MarketDataTable::Impl::background(const QuoteRow& row) const {
-    const bool isDark = dark();
+    const ThemePalette palette = themePalette();
     const bool dragging = drag.active();
     switch (row.kind) {
     case QuoteRowKind::gap:
-        return QuoteTableColors::plain(isDark);
+        return QuoteTableColors::plain(palette);
     case QuoteRowKind::topSpacer:
         if (state.selectedItemId == kQuoteTopOwner && selectedSubIndex == row.slot)
             return QuoteTableColors::selected();
-        return QuoteTableColors::plain(isDark);
+        return QuoteTableColors::plain(palette);
     case QuoteRowKind::spacer: {
         const bool selected = state.selectedItemId == row.owner && selectedSubIndex == row.slot;
         if (selected && state.deletingItemId == row.owner)
-            return QuoteTableColors::banned(isDark);
+            return QuoteTableColors::banned(palette);
         if (selected && !dragging)
             return QuoteTableColors::selected();
-        return QuoteTableColors::plain(isDark);
+        return QuoteTableColors::plain(palette);
     }
     case QuoteRowKind::instrument:
         break;
     }
     if (state.deletingItemId == row.owner || row.item.isExchangeBanned())
-        return QuoteTableColors::banned(isDark);
+        return QuoteTableColors::banned(palette);
     if (state.selectedItemId == row.owner && selectedSubIndex == 0 && !dragging)
         return QuoteTableColors::selected();
     if (row.hlFlash != 0 && !dragging)
         return row.hlFlash > 0 ? QuoteTableColors::newHigh() : QuoteTableColors::newLow();
     if (row.displayIndex % 2 == 1)
-        return QuoteTableColors::stripe(isDark);
-    return QuoteTableColors::plain(isDark);
+        return QuoteTableColors::stripe(palette);
+    return QuoteTableColors::plain(palette);
 }
 
 QList<ViewTableColumn> MarketDataTable::Impl::tableColumns() const {
@@ -502,8 +502,8 @@ namespace {
 class QuoteDragPreview : public QWidget {
 public:
     QuoteDragPreview(ViewDataTable* table, const QuoteTableDrag& drag,
-                     std::function<const QuoteRow*(const QString&)> find, std::function<bool()> dark)
-        : QWidget(table), m_table(table), m_drag(drag), m_find(std::move(find)), m_dark(std::move(dark)) {
+                     std::function<const QuoteRow*(const QString&)> find, std::function<ThemePalette()> palette)
+        : QWidget(table), m_table(table), m_drag(drag), m_find(std::move(find)), m_palette(std::move(palette)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
     }
@@ -515,13 +515,13 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool dark = m_dark();
+        const ThemePalette palette = m_palette();
         const QTableView& view = m_table->view();
         const int h = view.verticalHeader()->defaultSectionSize();
         const QRectF strip(view.mapTo(m_table, QPoint(0, 0)).x(), *top, view.viewport()->width(), h);
-        QColor fill = themeColor(ColorRole::cardSurface, dark);
+        QColor fill = palette.color(ColorRole::cardSurface);
         fill.setAlphaF(0.95);
-        QColor edge = themeColor(ColorRole::accent, dark);
+        QColor edge = palette.color(ColorRole::accent);
         edge.setAlphaF(0.7);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 60));
@@ -541,7 +541,7 @@ protected:
             const double w = view.columnWidth(c);
             const CellContent& cell = m_table->model().cellAt(r, c);
             if (cell.paint)
-                cell.paint(p, QRectF(x, strip.top(), w, strip.height()), dark);
+                cell.paint(p, QRectF(x, strip.top(), w, strip.height()), palette == ThemePalette(true));
             x += w;
         }
     }
@@ -550,7 +550,7 @@ private:
     ViewDataTable* m_table;
     const QuoteTableDrag& m_drag;
     std::function<const QuoteRow*(const QString&)> m_find;
-    std::function<bool()> m_dark;
+    std::function<ThemePalette()> m_palette;
 };
 
 } // namespace
@@ -615,7 +615,7 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
 
     d->dragPreview = new QuoteDragPreview(
         d->table, d->drag, [impl](const QString& key) { return impl->rows->find(key); },
-        [impl] { return impl->dark(); });
+        [impl] { return impl->themePalette(); });
     d->table->view().verticalHeader()->setMinimumSectionSize(1); // the dragged row folds to 1 px
     d->table->view().viewport()->installEventFilter(this);
     d->table->view().setMouseTracking(true);

@@ -99,7 +99,7 @@ struct MarketDataTable::Impl {
     std::size_t laterLeft = 0;   // slots still to visit for the current state
 
     qint64 now() const { return options.nowMs ? options.nowMs() : steady.elapsed(); }
-    bool dark() const { return forcedDark.value_or(table->isDark()); }
+    ThemePalette themePalette() const { return forcedDark ? ThemePalette(*forcedDark) : table->themePalette(); }
     bool connected() const { return !options.priceConnected || options.priceConnected(); }
     int spacers(const QString& id) const { return state.expandedRowCounts.value(id, 0); }
 

@@ -66,9 +66,9 @@ struct QuoteCellPaint {
         const QuoteTableLook& l = *look;
         if (flash)
             p.fillRect(cell, *flash);
-        const QColor ink = flash ? flashInk : QuoteTableColors::text(dark);
+        const QColor ink = flash ? flashInk : QuoteTableColors::text(ThemePalette(dark));
         if (l.showGrid) {
-            const QColor grid = QuoteTableColors::gridLine(dark);
+            const QColor grid = QuoteTableColors::gridLine(ThemePalette(dark));
             p.fillRect(QRectF(cell.left(), cell.bottom() - 1, cell.width(), 1), grid);
             if (column < l.lastColumn)
                 p.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()), grid);
@@ -80,7 +80,7 @@ struct QuoteCellPaint {
             const QRectF badge(area.left(), area.center().y() - s / 2, s, s);
             const QColor tone = badgeUp ? QuoteTableColors::up() : QuoteTableColors::down();
             QColor fill = tone;
-            fill.setAlphaF(dark ? 0.18 : 0.12);
+            fill.setAlphaF(ThemePalette(dark).amount(VisualAmount::quoteBadgeFill));
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             p.drawRoundedRect(badge, s * 0.25, s * 0.25);

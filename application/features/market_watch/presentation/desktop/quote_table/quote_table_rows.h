@@ -2,6 +2,7 @@
 
 #include "core/socket/price_tick.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/live_cell_text.h"
 #include "core/widgets/desktop/table/view_table_column.h"
@@ -100,11 +101,11 @@ CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, i
 // The colours the quote table draws with, fixed per theme beside it (like the dashboard's
 // chart colours): no other screen draws them.
 struct QuoteTableColors {
-    static QColor text(bool dark) { return dark ? QColor(0xE8, 0xEA, 0xED) : QColor(0x12, 0x17, 0x29); }
-    static QColor banned(bool dark) { return dark ? QColor(0x8B, 0x00, 0x00) : QColor(0xFF, 0xB3, 0xB3); }
+    static QColor text(const ThemePalette& palette) { return palette.role(VisualRole::text); }
+    static QColor banned(const ThemePalette& palette) { return palette.role(VisualRole::quoteBannedRow); }
     static QColor selected() { return QColor::fromRgba(qRgba(0x21, 0x73, 0xFD, 0x80)); }
-    static QColor stripe(bool dark) { return dark ? QColor(0x1F, 0x1F, 0x1F) : QColor(0xF6, 0xF8, 0xFD); }
-    static QColor plain(bool dark) { return dark ? QColor(0x1A, 0x1A, 0x1A) : QColor(Qt::white); }
+    static QColor stripe(const ThemePalette& palette) { return palette.role(VisualRole::quoteStripeRow); }
+    static QColor plain(const ThemePalette& palette) { return palette.role(VisualRole::surface); }
     // The flashes and the text drawn on them, the same in both themes: a cell's rise or fall, a
     // row's new high or low.
     static QColor fall() { return themeColor(ColorRole::priceFall, false); }
@@ -117,7 +118,7 @@ struct QuoteTableColors {
     static QColor down() { return QColor(0xD2, 0x01, 0x01); }
     static QColor buyMarker() { return QColor(0x00, 0xE5, 0xFF); }
     static QColor sellMarker() { return QColor(0xE0, 0x40, 0xFB); }
-    static QColor gridLine(bool dark) { return dark ? QColor(0x33, 0x36, 0x3D) : QColor(0xDD, 0xE2, 0xEC); }
+    static QColor gridLine(const ThemePalette& palette) { return palette.role(VisualRole::quoteGridLine); }
 };
 
 } // namespace brakenvale
