@@ -178,6 +178,21 @@ PositionRecord PositionRecord::fromJson(const QJsonObject& map) {
     return r;
 }
 
+QString DealRecordLabel::buySell(const QString& label, const QString& orderType, const QString& side,
+                                 const QString& comment) {
+    if (!comment.trimmed().isEmpty())
+        return comment.trimmed();
+    if (!label.trimmed().isEmpty())
+        return label.trimmed();
+    const QString s = side.trimmed().toUpper();
+    const QString t = orderType.trimmed().toUpper();
+    if (s.isEmpty())
+        return t;
+    if (t.isEmpty())
+        return s;
+    return s + QStringLiteral(" - ") + t;
+}
+
 DealModel DealModel::fromJson(const QJsonObject& map) {
     DealModel d;
     d.id = textOf(map.value(QLatin1String("id"))).trimmed();

@@ -621,14 +621,9 @@ void PendingOrdersBook::handleOrderMessage(const OrderStreamMessage& message, bo
     if (m_screen->isClosed())
         return;
     if (message.kind == OrderStreamEventKind::gapRecovery) {
-        if (!message.refreshRequired)
-            return;
         const qint64 now = m_context.nowMs ? m_context.nowMs() : QDateTime::currentMSecsSinceEpoch();
-        if (m_lastGapReload && now - *m_lastGapReload < kGapReloadIntervalMs)
-            return;
-        m_lastGapReload = now;
-        ++m_gapReloads;
-        m_screen->view();
+        if (m_gapReloads.allows(message, now))
+            m_screen->view();
         return;
     }
     std::optional<LiveChange<PendingOrder>> change = pendingOrderChange(message);

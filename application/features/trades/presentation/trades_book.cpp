@@ -341,14 +341,9 @@ void TradesBook::handleOrderMessage(const OrderStreamMessage& message, bool isCl
     if (m_screen->isClosed())
         return;
     if (message.kind == OrderStreamEventKind::gapRecovery) {
-        if (!message.refreshRequired)
-            return;
         const qint64 now = m_context.nowMs ? m_context.nowMs() : QDateTime::currentMSecsSinceEpoch();
-        if (m_lastGapReload && now - *m_lastGapReload < kGapReloadIntervalMs)
-            return;
-        m_lastGapReload = now;
-        ++m_gapReloads;
-        m_screen->view();
+        if (m_gapReloads.allows(message, now))
+            m_screen->view();
         return;
     }
     if (!message.order || message.order->id <= 0)
