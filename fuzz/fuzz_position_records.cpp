@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         for (const PositionRecord& record : page.value().records)
             (void)PositionToNetPositionMapper::fromPositionRecord(record, now);
     }
-    const PositionRecord record = PositionRecordModel::fromJson(root);
+    const PositionRecord record = PositionRecord::fromJson(root);
     (void)PositionToNetPositionMapper::fromPositionRecord(record, now);
     (void)PositionSummaryModel::fromJson(root);
     (void)PositionsNetSummaryModel::fromApiRoot(root, now);

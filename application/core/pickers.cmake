@@ -46,5 +46,7 @@ brakenvale_add_library(core_pickers
         widgets/desktop/common/admin_our_net_widget.cpp
         widgets/desktop/common/client_profit_loss_widget.h
         widgets/desktop/common/client_profit_loss_widget.cpp
+        widgets/desktop/common/rounded_fill.h
+        widgets/desktop/common/rounded_fill.cpp
     DEPENDS core_widgets core_table core_themes core_network core_base
 )

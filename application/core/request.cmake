@@ -34,5 +34,6 @@ brakenvale_add_library(core_request
         network/request_layer.cpp
         request/hive_session_value_store.h
         request/hive_session_value_store.cpp
+        network/held_with_layer.h
     DEPENDS core_storage core_network core_base
 )

@@ -5,6 +5,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/storage/hive_storage.h"
@@ -248,8 +249,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
     sl.registerLazySingleton<ExchangeSymbolFilterRemoteDataSource>([&sl] {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         auto source = std::make_shared<ExchangeSymbolFilterRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        return std::shared_ptr<ExchangeSymbolFilterRemoteDataSource>(
-            source.get(), [source, layer](ExchangeSymbolFilterRemoteDataSource*) mutable { source.reset(); });
+        return heldWithLayer<ExchangeSymbolFilterRemoteDataSource>(std::move(source), std::move(layer));
     });
     sl.registerLazySingleton<ExchangeSymbolFilterSession>(
         [] { return std::make_shared<ExchangeSymbolFilterSession>(); });

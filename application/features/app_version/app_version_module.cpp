@@ -1,6 +1,7 @@
 #include "features/app_version/app_version_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/platform/app_process_restart.h"
 #include "core/router/page_registry.h"
@@ -63,11 +64,7 @@ public:
                     createPatchUpdater(),
                     std::make_shared<LatestVersionRemoteDataSourceImpl>(layer->apiType(), layer->api()));
                 // The data source borrows the request layer's parts: keep the layer as long.
-                return std::shared_ptr<VersionRepository>(repository.get(),
-                                                          [repository, layer](VersionRepository*) mutable {
-                                                              repository.reset();
-                                                              layer.reset();
-                                                          });
+                return heldWithLayer<VersionRepository>(std::move(repository), std::move(layer));
             });
         if (!sl.isRegistered<PatchPromptStore>())
             sl.registerLazySingleton<PatchPromptStore>([&sl] {

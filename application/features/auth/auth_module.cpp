@@ -5,6 +5,7 @@
 #include "core/di/service_registry.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/environment_store.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_headers.h"
 #include "core/network/request_layer.h"
 #include "core/router/desktop_navigation.h"
@@ -113,10 +114,7 @@ void registerAuthServices(ServiceRegistry& sl) {
             auto repository =
                 std::make_shared<AuthRepositoryImpl>(layer->apiType(), layer->api(), layer->deviceIdentity());
             // The repository borrows the request layer's parts: keep the layer as long.
-            return std::shared_ptr<AuthRepository>(repository.get(), [repository, layer](AuthRepository*) mutable {
-                repository.reset();
-                layer.reset();
-            });
+            return heldWithLayer<AuthRepository>(std::move(repository), std::move(layer));
         });
     }
     if (!sl.isRegistered<MfaTotpRepository>()) {
@@ -124,11 +122,7 @@ void registerAuthServices(ServiceRegistry& sl) {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto remote = std::make_shared<MfaTotpRemoteDataSourceImpl>(layer->apiType(), layer->api());
             auto repository = std::make_shared<MfaTotpRepositoryImpl>(remote);
-            return std::shared_ptr<MfaTotpRepository>(repository.get(),
-                                                      [repository, layer](MfaTotpRepository*) mutable {
-                                                          repository.reset();
-                                                          layer.reset();
-                                                      });
+            return heldWithLayer<MfaTotpRepository>(std::move(repository), std::move(layer));
         });
     }
     registerChangePasswordServices(sl);

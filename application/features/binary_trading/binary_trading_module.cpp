@@ -1,6 +1,7 @@
 #include "features/binary_trading/binary_trading_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/platform/deferred_sound_sink.h"
 #include "core/session/session_hub.h"
@@ -161,8 +162,7 @@ public:
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto catalogue = std::make_shared<BinarySymbolCatalogue>(layer->apiType(), layer->api(),
                                                                      [] { return QDateTime::currentDateTimeUtc(); });
-            return std::shared_ptr<BinarySymbolCatalogue>(
-                catalogue.get(), [catalogue, layer](BinarySymbolCatalogue*) mutable { catalogue.reset(); });
+            return heldWithLayer<BinarySymbolCatalogue>(std::move(catalogue), std::move(layer));
         });
         sl.registerLazySingleton<BinaryRemoteDataSourceImpl>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
@@ -177,8 +177,7 @@ public:
         sl.registerLazySingleton<AdminBinarySymbolPages>([&sl]() -> std::shared_ptr<AdminBinarySymbolPages> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto pages = std::make_shared<AdminBinarySymbolPagesImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<AdminBinarySymbolPages>(
-                pages.get(), [pages, layer](AdminBinarySymbolPages*) mutable { pages.reset(); });
+            return heldWithLayer<AdminBinarySymbolPages>(std::move(pages), std::move(layer));
         });
         sl.registerLazySingleton<GetBinarySymbols>(
             [&sl] { return std::make_shared<GetBinarySymbols>(sl.get<BinaryRepository>()); });

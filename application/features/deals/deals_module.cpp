@@ -4,6 +4,7 @@
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
@@ -40,10 +41,7 @@ public:
             scope.symbols = filters.symbols;
             auto client = std::make_shared<DealsRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
             // The client holds the layer's references: the layer lives as long as the client.
-            return std::shared_ptr<DealsRepository>(client.get(), [client, layer](DealsRepository*) mutable {
-                client.reset();
-                layer.reset();
-            });
+            return heldWithLayer<DealsRepository>(std::move(client), std::move(layer));
         });
         // The state holders: a new one on each request.
         sl.registerFactory<DealsBloc>([&sl] {

@@ -1,6 +1,7 @@
 #include "features/exchange_settings/exchange_settings_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
@@ -58,8 +59,7 @@ public:
             // The repository keeps the request layer alive while it lives.
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto repository = std::make_shared<ExchangeSettingsRepositoryImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<ExchangeSettingsRepository>(
-                repository.get(), [repository, layer](ExchangeSettingsRepository*) mutable { repository.reset(); });
+            return heldWithLayer<ExchangeSettingsRepository>(std::move(repository), std::move(layer));
         });
         sl.registerFactory<ExchangeSettingsBloc>([&sl] {
             std::shared_ptr<SymbolLookupCacheClearer> cache;

@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/api.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
@@ -44,7 +45,7 @@ template <class Interface, class Impl>
 std::shared_ptr<Interface> opsOverRequestLayer(ServiceRegistry& sl) {
     std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
     auto source = std::make_shared<Impl>(layer->apiType(), layer->api());
-    return std::shared_ptr<Interface>(source.get(), [source, layer](Interface*) mutable { source.reset(); });
+    return heldWithLayer<Interface>(std::move(source), std::move(layer));
 }
 
 // The trade SL/limit exchanges: the exchange list's first page, active and not deleted, in its
@@ -256,8 +257,7 @@ public:
                                            std::move(exchange));
             };
             auto repository = std::make_shared<ExternalSettingRepositoryImpl>(source, std::move(options));
-            return std::shared_ptr<ExternalSettingRepository>(
-                repository.get(), [repository, layer](ExternalSettingRepository*) mutable { repository.reset(); });
+            return heldWithLayer<ExternalSettingRepository>(std::move(repository), std::move(layer));
         });
         sl.registerFactory<ExternalSettingBloc>(
             [&sl] { return std::make_shared<ExternalSettingBloc>(sl.get<ExternalSettingRepository>()); });

@@ -1,6 +1,7 @@
 #include "features/order_entry/order_entry_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
 #include "core/storage/hive_storage.h"
@@ -110,8 +111,7 @@ public:
             RequestLayer* raw = layer.get();
             auto source = std::make_shared<TradeOrderRemoteDataSourceImpl>(
                 layer->apiType(), layer->api(), [raw] { return raw->deviceIdentity().resolveLoginDeviceInfo(); });
-            return std::shared_ptr<TradeOrderRemoteDataSourceImpl>(
-                source.get(), [source, layer](TradeOrderRemoteDataSourceImpl*) mutable { source.reset(); });
+            return heldWithLayer<TradeOrderRemoteDataSourceImpl>(std::move(source), std::move(layer));
         });
         sl.registerLazySingleton<TradeOrderRepository>([&sl] {
             std::shared_ptr<TradeOrderRemoteDataSourceImpl> source = sl.get<TradeOrderRemoteDataSourceImpl>();
@@ -122,8 +122,7 @@ public:
         sl.registerLazySingleton<TradeWalletRepository>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto repository = std::make_shared<TradeWalletRepositoryImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<TradeWalletRepository>(
-                repository.get(), [repository, layer](TradeWalletRepository*) mutable { repository.reset(); });
+            return heldWithLayer<TradeWalletRepository>(std::move(repository), std::move(layer));
         });
         sl.registerLazySingleton<OrderDialogBloc>([] { return std::make_shared<OrderDialogBloc>(); });
         sl.registerLazySingleton<PlaceOrderBloc>([&sl] {

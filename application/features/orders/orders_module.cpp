@@ -1,6 +1,7 @@
 #include "features/orders/orders_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "features/account_stream/book_filter_scope.h"
 #include "features/orders/data/orders_remote_data_source.h"
@@ -27,10 +28,7 @@ public:
             auto client =
                 std::make_shared<OrdersRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
             // The client holds the layer's references: the layer lives as long as the client.
-            return std::shared_ptr<OrdersRepository>(client.get(), [client, layer](OrdersRepository*) mutable {
-                client.reset();
-                layer.reset();
-            });
+            return heldWithLayer<OrdersRepository>(std::move(client), std::move(layer));
         });
     }
 };

@@ -6,6 +6,7 @@
 #include "core/export/admin_trading_export_filter_mapper.h"
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/table_export_service.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
@@ -259,11 +260,7 @@ public:
                 scope.selectedProfileId = std::move(filters.chosenProfileId);
             auto client =
                 std::make_shared<PositionsRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
-            return std::shared_ptr<PositionsRemoteDataSourceImpl>(
-                client.get(), [client, layer](PositionsRemoteDataSourceImpl*) mutable {
-                    client.reset();
-                    layer.reset();
-                });
+            return heldWithLayer<PositionsRemoteDataSourceImpl>(std::move(client), std::move(layer));
         });
         // The same reads under their domain name, for the user details' positions tab.
         sl.registerLazySingleton<PositionReads>(

@@ -5,6 +5,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
@@ -138,14 +139,12 @@ public:
         sl.registerLazySingleton<BrokerRepository>([&sl]() -> std::shared_ptr<BrokerRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto repository = std::make_shared<BrokerRepositoryImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<BrokerRepository>(
-                repository.get(), [repository, layer](BrokerRepository*) mutable { repository.reset(); });
+            return heldWithLayer<BrokerRepository>(std::move(repository), std::move(layer));
         });
         sl.registerLazySingleton<ClientBreakdownRepository>([&sl]() -> std::shared_ptr<ClientBreakdownRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto repository = std::make_shared<ClientBreakdownRepositoryImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<ClientBreakdownRepository>(
-                repository.get(), [repository, layer](ClientBreakdownRepository*) mutable { repository.reset(); });
+            return heldWithLayer<ClientBreakdownRepository>(std::move(repository), std::move(layer));
         });
         // A new holder per breakdown dialog; its PDF goes through the export file saver.
         sl.registerFactory<ClientBreakdownBloc>([&sl] {

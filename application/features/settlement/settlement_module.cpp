@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
@@ -107,16 +108,14 @@ public:
                 std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
                 auto source =
                     std::make_shared<SettlementRootSummaryRemoteDataSourceImpl>(layer->apiType(), layer->api());
-                return std::shared_ptr<SettlementRootSummaryRepository>(
-                    source.get(), [source, layer](SettlementRootSummaryRepository*) mutable { source.reset(); });
+                return heldWithLayer<SettlementRootSummaryRepository>(std::move(source), std::move(layer));
             });
         sl.registerLazySingleton<GetSettlementRootSummaries>(
             [&sl] { return std::make_shared<GetSettlementRootSummaries>(sl.get<SettlementRootSummaryRepository>()); });
         sl.registerLazySingleton<SettlementBooksRecognizer>([&sl]() -> std::shared_ptr<SettlementBooksRecognizer> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto source = std::make_shared<SettlementBooksRecognizerImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<SettlementBooksRecognizer>(
-                source.get(), [source, layer](SettlementBooksRecognizer*) mutable { source.reset(); });
+            return heldWithLayer<SettlementBooksRecognizer>(std::move(source), std::move(layer));
         });
         sl.registerLazySingleton<RecognizeSettlementBooks>(
             [&sl] { return std::make_shared<RecognizeSettlementBooks>(sl.get<SettlementBooksRecognizer>()); });
@@ -140,8 +139,7 @@ private:
                 std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
                 auto source = std::make_shared<SettlementProgressRepositoryImpl>(
                     layer->apiType(), layer->api(), sl.get<exchange_settings::ExchangeSettingsRepository>());
-                return std::shared_ptr<SettlementProgressRepository>(
-                    source.get(), [source, layer](SettlementProgressRepository*) mutable { source.reset(); });
+                return heldWithLayer<SettlementProgressRepository>(std::move(source), std::move(layer));
             });
         registerSettlementUseCase<GetSettlementPeriodsUseCase>(sl);
         registerSettlementUseCase<GetCurrentSettlementPeriodUseCase>(sl);
@@ -176,8 +174,7 @@ private:
         sl.registerLazySingleton<BhavCopyRepository>([&sl]() -> std::shared_ptr<BhavCopyRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto source = std::make_shared<BhavCopyRepositoryImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<BhavCopyRepository>(
-                source.get(), [source, layer](BhavCopyRepository*) mutable { source.reset(); });
+            return heldWithLayer<BhavCopyRepository>(std::move(source), std::move(layer));
         });
         sl.registerLazySingleton<ImportBhavCopyUseCase>(
             [&sl] { return std::make_shared<ImportBhavCopyUseCase>(sl.get<BhavCopyRepository>()); });
@@ -218,8 +215,7 @@ private:
         sl.registerLazySingleton<BillComparisonRepository>([&sl]() -> std::shared_ptr<BillComparisonRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto source = std::make_shared<BillComparisonRepositoryImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<BillComparisonRepository>(
-                source.get(), [source, layer](BillComparisonRepository*) mutable { source.reset(); });
+            return heldWithLayer<BillComparisonRepository>(std::move(source), std::move(layer));
         });
         sl.registerLazySingleton<GetBillComparisonData>(
             [&sl] { return std::make_shared<GetBillComparisonData>(sl.get<BillComparisonRepository>()); });
@@ -235,8 +231,7 @@ private:
             [&sl]() -> std::shared_ptr<SettlementMasterSharingRepository> {
                 std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
                 auto source = std::make_shared<SettlementMasterSharingRepositoryImpl>(layer->apiType(), layer->api());
-                return std::shared_ptr<SettlementMasterSharingRepository>(
-                    source.get(), [source, layer](SettlementMasterSharingRepository*) mutable { source.reset(); });
+                return heldWithLayer<SettlementMasterSharingRepository>(std::move(source), std::move(layer));
             });
         sl.registerLazySingleton<GetRootIntroducers>(
             [&sl] { return std::make_shared<GetRootIntroducers>(sl.get<SettlementMasterSharingRepository>()); });

@@ -5,6 +5,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/desktop_file_opener.h"
 #include "core/export/table_export_service.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/market_watch_tools_dialog.h"
 #include "core/router/page_registry.h"
@@ -98,11 +99,7 @@ public:
         sl.registerLazySingleton<SettlementReportRemoteDataSource>([registry] {
             std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
             auto source = std::make_shared<SettlementReportRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<SettlementReportRemoteDataSource>(
-                source.get(), [source, layer](SettlementReportRemoteDataSource*) mutable {
-                    source.reset();
-                    layer.reset();
-                });
+            return heldWithLayer<SettlementReportRemoteDataSource>(std::move(source), std::move(layer));
         });
         sl.registerLazySingleton<GetSettlementReport>([registry] {
             return std::make_shared<GetSettlementReport>(registry->get<SettlementReportRemoteDataSource>());
@@ -121,11 +118,7 @@ public:
         sl.registerLazySingleton<UsersBillSummaryRemoteDataSource>([registry] {
             std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
             auto source = std::make_shared<UsersBillSummaryRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<UsersBillSummaryRemoteDataSource>(
-                source.get(), [source, layer](UsersBillSummaryRemoteDataSource*) mutable {
-                    source.reset();
-                    layer.reset();
-                });
+            return heldWithLayer<UsersBillSummaryRemoteDataSource>(std::move(source), std::move(layer));
         });
         sl.registerLazySingleton<GetBillSummaryData>([registry] {
             return std::make_shared<GetBillSummaryData>(registry->get<UsersBillSummaryRemoteDataSource>());
@@ -159,11 +152,7 @@ public:
         sl.registerLazySingleton<SettlementBillRemoteDataSource>([registry] {
             std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
             auto source = std::make_shared<SettlementBillRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<SettlementBillRemoteDataSource>(
-                source.get(), [source, layer](SettlementBillRemoteDataSource*) mutable {
-                    source.reset();
-                    layer.reset();
-                });
+            return heldWithLayer<SettlementBillRemoteDataSource>(std::move(source), std::move(layer));
         });
         sl.registerLazySingleton<DownloadSettlementBill>([registry] {
             return std::make_shared<DownloadSettlementBill>(registry->get<SettlementBillRemoteDataSource>());

@@ -1,6 +1,7 @@
 #include "features/support_chat/support_chat_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/network/session_value_store.h"
 #include "core/platform/trading_alert_sound.h"
@@ -104,8 +105,7 @@ public:
                 return held ? restBase(*held) : QString();
             };
             auto cache = std::make_shared<SupportLogoBytesCache>(std::move(deps));
-            return std::shared_ptr<SupportLogoBytesCache>(
-                cache.get(), [cache, layer](SupportLogoBytesCache*) mutable { cache.reset(); });
+            return heldWithLayer<SupportLogoBytesCache>(std::move(cache), std::move(layer));
         });
         // A new holder on every request; nothing in the program asks for one yet.
         sl.registerFactory<SupportBloc>([&sl] { return makeBloc(sl); });

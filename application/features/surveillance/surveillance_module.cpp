@@ -3,6 +3,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/navigator.h"
 #include "core/router/page_registry.h"
@@ -48,16 +49,14 @@ public:
         sl.registerLazySingleton<SurveillanceAlertRepository>([&sl]() -> std::shared_ptr<SurveillanceAlertRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto source = std::make_shared<SurveillanceAlertRemoteDataSourceImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<SurveillanceAlertRepository>(
-                source.get(), [source, layer](SurveillanceAlertRepository*) mutable { source.reset(); });
+            return heldWithLayer<SurveillanceAlertRepository>(std::move(source), std::move(layer));
         });
         QPointer<SessionHub> hub(m_session);
         sl.registerLazySingleton<SurveillanceSettingRepository>(
             [&sl]() -> std::shared_ptr<SurveillanceSettingRepository> {
                 std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
                 auto source = std::make_shared<SurveillanceSettingRemoteDataSourceImpl>(layer->apiType(), layer->api());
-                return std::shared_ptr<SurveillanceSettingRepository>(
-                    source.get(), [source, layer](SurveillanceSettingRepository*) mutable { source.reset(); });
+                return heldWithLayer<SurveillanceSettingRepository>(std::move(source), std::move(layer));
             });
         sl.registerApplicationLazySingleton<SurveillanceAlertStreamService>([&sl, hub] {
             std::shared_ptr<WSService> connection = sl.get<WSService>(QStringLiteral("surveillance"));

@@ -1,6 +1,7 @@
 #include "features/tools/tools_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/market_watch_tools_dialog.h"
 #include "core/router/page_registry.h"
@@ -41,8 +42,7 @@ public:
         sl.registerLazySingleton<MarketTimingRepository>([&sl]() -> std::shared_ptr<MarketTimingRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto repository = std::make_shared<MarketTimingRepositoryImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<MarketTimingRepository>(
-                repository.get(), [repository, layer](MarketTimingRepository*) mutable { repository.reset(); });
+            return heldWithLayer<MarketTimingRepository>(std::move(repository), std::move(layer));
         });
         // A new holder for each owner; all of them follow the account stream's market status.
         sl.registerFactory<MarketTimingBloc>([&sl] {
@@ -57,8 +57,7 @@ public:
             if (sl.isRegistered<ExchangeSymbolFilterReads>())
                 filters = *sl.get<ExchangeSymbolFilterReads>();
             auto repository = std::make_shared<TotalVolumeRepositoryImpl>(layer->apiType(), layer->api(), filters);
-            return std::shared_ptr<TotalVolumeRepository>(
-                repository.get(), [repository, layer](TotalVolumeRepository*) mutable { repository.reset(); });
+            return heldWithLayer<TotalVolumeRepository>(std::move(repository), std::move(layer));
         });
     }
 

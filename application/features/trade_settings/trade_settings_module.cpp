@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/export/export_file_saver.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
@@ -28,7 +29,7 @@ template <class Source>
 std::shared_ptr<Source> tradeSettingsSource(ServiceRegistry& sl) {
     std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
     auto source = std::make_shared<Source>(layer->apiType(), layer->api());
-    return std::shared_ptr<Source>(source.get(), [source, layer](Source*) mutable { source.reset(); });
+    return heldWithLayer<Source>(std::move(source), std::move(layer));
 }
 
 template <class UseCase>

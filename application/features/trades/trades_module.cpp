@@ -6,6 +6,7 @@
 #include "core/export/admin_trading_export_filter_mapper.h"
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/table_export_service.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
@@ -233,10 +234,7 @@ public:
         sl.registerLazySingleton<ManualTradeRemoteDataSource>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto source = std::make_shared<ManualTradeRemoteDataSourceImpl>(layer->apiType(), layer->api());
-            return std::shared_ptr<ManualTradeRemoteDataSource>(source.get(), [source, layer](auto*) mutable {
-                source.reset();
-                layer.reset();
-            });
+            return heldWithLayer<ManualTradeRemoteDataSource>(std::move(source), std::move(layer));
         });
         // A new reader of today's trades for each screen that lists them beside the book.
         ServiceRegistry* registry = &sl;

@@ -1,6 +1,7 @@
 #include "features/user_activity/user_activity_services.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/orders/domain/orders_repository.h"
@@ -80,8 +81,7 @@ void registerUserOrderActivityServices(ServiceRegistry& sl) {
     sl.registerLazySingleton<UserRejectionLogRepository>([&sl]() -> std::shared_ptr<UserRejectionLogRepository> {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         auto source = std::make_shared<UserRejectionLogDataSourceImpl>(layer->apiType(), layer->api());
-        return std::shared_ptr<UserRejectionLogRepository>(
-            source.get(), [source, layer](UserRejectionLogRepository*) mutable { source.reset(); });
+        return heldWithLayer<UserRejectionLogRepository>(std::move(source), std::move(layer));
     });
     sl.registerLazySingleton<GetUserRejectionLog>(
         [&sl] { return std::make_shared<GetUserRejectionLog>(sl.get<UserRejectionLogRepository>()); });
@@ -101,8 +101,7 @@ void registerUserActivityServices(ServiceRegistry& sl) {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         auto remote = std::make_shared<UserAccountingRemoteDataSourceImpl>(layer->apiType(), layer->api());
         auto repository = std::make_shared<UserAccountingRepositoryImpl>(remote);
-        return std::shared_ptr<UserAccountingRepository>(
-            repository.get(), [repository, layer](UserAccountingRepository*) mutable { repository.reset(); });
+        return heldWithLayer<UserAccountingRepository>(std::move(repository), std::move(layer));
     });
     sl.registerLazySingleton<GetSettlementPayments>(
         [&sl] { return std::make_shared<GetSettlementPayments>(sl.get<UserAccountingRepository>()); });
@@ -121,8 +120,7 @@ void registerUserActivityServices(ServiceRegistry& sl) {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         auto wallet = std::make_shared<UserWalletRemoteDataSourceImpl>(layer->apiType(), layer->api());
         auto repository = std::make_shared<UserCreditDataSourceImpl>(wallet);
-        return std::shared_ptr<UserCreditRepository>(
-            repository.get(), [repository, layer](UserCreditRepository*) mutable { repository.reset(); });
+        return heldWithLayer<UserCreditRepository>(std::move(repository), std::move(layer));
     });
     sl.registerLazySingleton<GetUserCredit>(
         [&sl] { return std::make_shared<GetUserCredit>(sl.get<UserCreditRepository>()); });

@@ -1,6 +1,7 @@
 #include "features/user_details/settings_tabs_services.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "features/user_details/data/user_brokerage_setting_repository_impl.h"
 #include "features/user_details/data/user_exchange_position_limit_repository_impl.h"
@@ -45,8 +46,7 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
             auto remote = std::make_shared<UserExchangeWisePositionLimitDataSource>(layer->apiType(), layer->api());
             auto repository =
                 std::make_shared<UserExchangeWisePositionLimitRepositoryImpl>(remote, sl.get<UserDetailsRepository>());
-            return std::shared_ptr<UserExchangeWisePositionLimitRepository>(
-                repository.get(), [repository, layer](auto*) mutable { repository.reset(); });
+            return heldWithLayer<UserExchangeWisePositionLimitRepository>(std::move(repository), std::move(layer));
         });
     sl.registerLazySingleton<UserIntradaySquareOffRepository>(
         [&sl]() -> std::shared_ptr<UserIntradaySquareOffRepository> {
@@ -54,24 +54,21 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
             auto remote = std::make_shared<UserIntradaySquareOffDataSource>(layer->apiType(), layer->api());
             auto repository =
                 std::make_shared<UserIntradaySquareOffRepositoryImpl>(remote, sl.get<UserDetailsRepository>());
-            return std::shared_ptr<UserIntradaySquareOffRepository>(
-                repository.get(), [repository, layer](auto*) mutable { repository.reset(); });
+            return heldWithLayer<UserIntradaySquareOffRepository>(std::move(repository), std::move(layer));
         });
     sl.registerLazySingleton<UserQuantitySettingsRepository>(
         [&sl]() -> std::shared_ptr<UserQuantitySettingsRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer->apiType(), layer->api(),
                                                                                    sl.get<UserDetailsRepository>());
-            return std::shared_ptr<UserQuantitySettingsRepository>(
-                repository.get(), [repository, layer](auto*) mutable { repository.reset(); });
+            return heldWithLayer<UserQuantitySettingsRepository>(std::move(repository), std::move(layer));
         });
     sl.registerLazySingleton<UserTradeMarginRepository>([&sl]() -> std::shared_ptr<UserTradeMarginRepository> {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(sl.get<UserDetailsRepository>(),
                                                                           sl.get<trade_settings::GetTradeSettings>(),
                                                                           settingsExchangeSymbols(layer));
-        return std::shared_ptr<UserTradeMarginRepository>(repository.get(),
-                                                          [repository, layer](auto*) mutable { repository.reset(); });
+        return heldWithLayer<UserTradeMarginRepository>(std::move(repository), std::move(layer));
     });
 
     sl.registerLazySingleton<GetUserExchangeWisePositionLimit>([&sl] {

@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
 #include "core/storage/hive_path.h"
@@ -188,8 +189,7 @@ public:
         sl.registerLazySingleton<UserDetailsRemoteDataSource>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto source = std::make_shared<UserDetailsRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<UserDetailsRemoteDataSource>(
-                source.get(), [source, layer](UserDetailsRemoteDataSource*) mutable { source.reset(); });
+            return heldWithLayer<UserDetailsRemoteDataSource>(std::move(source), std::move(layer));
         });
         sl.registerLazySingleton<UserDetailsReadCache>(
             [&sl]() -> std::shared_ptr<UserDetailsReadCache> { return sl.get<UserDetailsRemoteDataSource>(); });

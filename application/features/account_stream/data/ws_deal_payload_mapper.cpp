@@ -141,21 +141,6 @@ std::optional<qint64> WsDealPayloadMapper::profileIdOf(const QJsonObject& event,
     return id && *id > 0 ? id : std::nullopt;
 }
 
-QString DealRecordLabel::buySell(const QString& label, const QString& orderType, const QString& side,
-                                 const QString& comment) {
-    if (!comment.trimmed().isEmpty())
-        return comment.trimmed();
-    if (!label.trimmed().isEmpty())
-        return label.trimmed();
-    const QString s = side.trimmed().toUpper();
-    const QString t = orderType.trimmed().toUpper();
-    if (s.isEmpty())
-        return t;
-    if (t.isEmpty())
-        return s;
-    return s + QStringLiteral(" - ") + t;
-}
-
 std::optional<RejectionLogStreamMessage> WsRejectionLogPayloadMapper::fromEventMap(const QJsonObject& event,
                                                                                    std::optional<qint64> sequenceId) {
     const QJsonValue dataValue = event.value(QLatin1String("data"));

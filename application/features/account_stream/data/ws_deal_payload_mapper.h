@@ -28,11 +28,4 @@ public:
                                                                  std::optional<qint64> sequenceId);
 };
 
-// The one rule for the buy/sell label of a deal.
-class DealRecordLabel {
-public:
-    static QString buySell(const QString& label, const QString& orderType, const QString& side,
-                           const QString& comment = {});
-};
-
 } // namespace brakenvale

@@ -35,6 +35,27 @@ struct OrderStreamMessage {
     std::optional<qint64> sequenceId{};
 };
 
+// How a book answers the order stream's gap: a gap that asks for a refresh reloads it, at most
+// once in `kIntervalMs`.
+class OrderStreamGapReloads {
+public:
+    static constexpr qint64 kIntervalMs = 5000;
+
+    // Whether this gap reloads the book at `nowMs`; a reload it allows is counted.
+    bool allows(const OrderStreamMessage& gap, qint64 nowMs) {
+        if (!gap.refreshRequired || (m_last && nowMs - *m_last < kIntervalMs))
+            return false;
+        m_last = nowMs;
+        ++m_count;
+        return true;
+    }
+    int count() const { return m_count; }
+
+private:
+    std::optional<qint64> m_last;
+    int m_count = 0;
+};
+
 enum class PositionStreamEventKind { created, updated, closed, unknown };
 
 struct PositionStreamMessage {

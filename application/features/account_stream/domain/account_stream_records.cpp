@@ -29,6 +29,17 @@ QString recordTextOf(const QJsonObject& map, std::initializer_list<const char*> 
     return textOf(firstPresent(map, keys));
 }
 
+// A flag as the server may send it: a boolean, a number (non-zero), or the text "true" or "1".
+bool recordFlagOf(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    const QJsonValue flag = firstPresent(map, keys);
+    if (flag.isBool())
+        return flag.toBool();
+    if (flag.isDouble())
+        return flag.toDouble() != 0;
+    const QString text = textOf(flag).trimmed().toLower();
+    return text == u"true" || text == u"1";
+}
+
 } // namespace
 
 bool OrderRecord::isStopOrder() const {
@@ -131,13 +142,7 @@ OrderRecord OrderRecord::fromJson(const QJsonObject& map) {
     r.device = recordText(map, "device");
     r.city = recordTextOf(map, {"city", "location", "device_location"});
     r.spreadPct = streamjson::realOf(firstPresent(map, {"spread_pct", "spreadPct"}));
-    {
-        const QJsonValue flag = firstPresent(map, {"spread_use_floor_ceiling", "use_floor_ceiling"});
-        r.spreadUseFloorCeiling = flag.isBool() ? flag.toBool()
-                                  : flag.isDouble()
-                                      ? flag.toDouble() != 0
-                                      : textOf(flag).trimmed().toLower() == u"true" || textOf(flag).trimmed() == u"1";
-    }
+    r.spreadUseFloorCeiling = recordFlagOf(map, {"spread_use_floor_ceiling", "use_floor_ceiling"});
     return r;
 }
 
@@ -166,15 +171,26 @@ PositionRecord PositionRecord::fromJson(const QJsonObject& map) {
     r.authId = recordText(map, "auth_id");
     r.profileId = recordTextOf(map, {"profile_id", "user_id"});
     r.spreadPct = streamjson::realOf(firstPresent(map, {"spread_pct", "spreadPct"}));
-    {
-        const QJsonValue flag = firstPresent(map, {"use_floor_ceiling", "useFloorCeiling"});
-        r.useFloorCeiling = flag.isBool() ? flag.toBool() : flag.isDouble() && flag.toDouble() != 0;
-        const QJsonValue inherited = firstPresent(map, {"spread_inherited", "spreadInherited"});
-        r.spreadInherited = inherited.isBool() ? inherited.toBool() : inherited.isDouble() && inherited.toDouble() != 0;
-    }
+    r.useFloorCeiling = recordFlagOf(map, {"use_floor_ceiling", "useFloorCeiling"});
+    r.spreadInherited = recordFlagOf(map, {"spread_inherited", "spreadInherited"});
     r.spreadSourceProfileId =
         streamjson::wholeOrNone(firstPresent(map, {"spread_source_profile_id", "spreadSourceProfileId"}));
     return r;
+}
+
+QString DealRecordLabel::buySell(const QString& label, const QString& orderType, const QString& side,
+                                 const QString& comment) {
+    if (!comment.trimmed().isEmpty())
+        return comment.trimmed();
+    if (!label.trimmed().isEmpty())
+        return label.trimmed();
+    const QString s = side.trimmed().toUpper();
+    const QString t = orderType.trimmed().toUpper();
+    if (s.isEmpty())
+        return t;
+    if (t.isEmpty())
+        return s;
+    return s + QStringLiteral(" - ") + t;
 }
 
 DealModel DealModel::fromJson(const QJsonObject& map) {

@@ -172,6 +172,14 @@ struct DealModel {
     bool operator==(const DealModel&) const = default;
 };
 
+// The one rule for the buy/sell label of a deal, live or listed: the comment, else the server's
+// label, else "BUY - LIMIT" (the side or the type alone when the other is empty).
+class DealRecordLabel {
+public:
+    static QString buySell(const QString& label, const QString& orderType, const QString& side,
+                           const QString& comment = {});
+};
+
 // The rejection-log screen's row.
 struct RejectionLogModel {
     QString id;

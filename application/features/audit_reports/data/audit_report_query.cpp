@@ -1,6 +1,7 @@
 #include "features/audit_reports/data/audit_report_query.h"
 
 #include "core/network/url_encoding.h"
+#include "core/utils/api_json_helpers.h"
 #include "core/utils/date_filter_defaults.h"
 
 namespace brakenvale::audit_query {
@@ -40,6 +41,18 @@ qint64 firstInt(const QJsonObject& map, std::initializer_list<const char*> keys,
 bool strictHasNext(const QJsonObject& data) {
     return data.value(QLatin1String("hasNextPage")) == QJsonValue(true) ||
            data.value(QLatin1String("has_next_page")) == QJsonValue(true);
+}
+
+Result<QJsonObject> replyRoot(const ApiResponse& reply, const QString& failed, const QString& formatPrefix) {
+    const int status = reply.status();
+    if (status < 200 || status > 299)
+        return ServerFailure(failed + QStringLiteral(" (%1).").arg(status));
+    if (!reply.data.isObject())
+        return ServerFailure(formatPrefix + QStringLiteral("API must return a JSON object."));
+    const QJsonObject root = reply.data.toObject();
+    if (root.value(u"success") == QJsonValue(false))
+        return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(failed + u'.'));
+    return root;
 }
 
 } // namespace brakenvale::audit_query

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/result.h"
+#include "core/network/api_response.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/lenient_int.h"
 
@@ -41,6 +43,11 @@ struct PageKeys {
 
 // "hasNextPage" (or "has_next_page") counts only as the boolean true.
 bool strictHasNext(const QJsonObject& data);
+
+// The root of a report page's reply. Failures: "<failed> (<status>)." for a status outside 2xx,
+// "<formatPrefix>API must return a JSON object." for a body that is not one, and the server's
+// message, else "<failed>.", for "success": false.
+Result<QJsonObject> replyRoot(const ApiResponse& reply, const QString& failed, const QString& formatPrefix = {});
 
 } // namespace audit_query
 

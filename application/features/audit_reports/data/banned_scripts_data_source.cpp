@@ -2,7 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
+#include "features/audit_reports/data/audit_report_query.h"
 
 namespace brakenvale {
 
@@ -12,15 +12,11 @@ BanScriptRemoteDataSource::getBanScripts(QString level, std::optional<qint64> ex
     const QString id = exchangeId && *exchangeId >= 1 ? QString::number(*exchangeId) : QString();
     auto request = m_api.getApi(m_endpoints.scriptSettingsBans(serverLevel, id, page, QString()));
     const ApiResponse reply = co_await request;
-    const int status = reply.status();
-    if (status < 200 || status > 299)
-        co_return ServerFailure(QStringLiteral("Failed to fetch ban script data (%1).").arg(status));
-    if (!reply.data.isObject())
-        co_return ServerFailure(QStringLiteral("Failed to fetch ban script data: API must return a JSON object."));
-    const QJsonObject root = reply.data.toObject();
-    if (root.value(u"success") == QJsonValue(false))
-        co_return ServerFailure(
-            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch ban script data.")));
+    const Result<QJsonObject> checked = audit_query::replyRoot(reply, QStringLiteral("Failed to fetch ban script data"),
+                                                               QStringLiteral("Failed to fetch ban script data: "));
+    if (checked.isFailure())
+        co_return checked.failure();
+    const QJsonObject root = checked.value();
     // The server has filtered when it was sent a level.
     const std::optional<QString> readLevel = serverLevel.isEmpty() ? std::optional<QString>(level) : std::nullopt;
     std::optional<BanScriptPage> read = BanScriptPage::fromApiRoot(root, readLevel);

@@ -2,7 +2,6 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 #include "features/audit_reports/data/audit_report_query.h"
 
 #include <algorithm>
@@ -18,15 +17,10 @@ CreditHistoryRemoteDataSource::getCreditHistory(int page, std::optional<qint64> 
     auto request = m_api.getApi(
         m_endpoints.walletTransactions(std::max(1, page), kPageSize, audit_query::profileFilter(profileId), options));
     const ApiResponse reply = co_await request;
-    const int status = reply.status();
-    if (status < 200 || status > 299)
-        co_return ServerFailure(QStringLiteral("Failed to fetch credit history (%1).").arg(status));
-    if (!reply.data.isObject())
-        co_return ServerFailure(QStringLiteral("API must return a JSON object."));
-    const QJsonObject root = reply.data.toObject();
-    if (root.value(u"success") == QJsonValue(false))
-        co_return ServerFailure(
-            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch credit history.")));
+    const Result<QJsonObject> checked = audit_query::replyRoot(reply, QStringLiteral("Failed to fetch credit history"));
+    if (checked.isFailure())
+        co_return checked.failure();
+    const QJsonObject root = checked.value();
     std::optional<CreditHistoryPage> read = credit_history::pageFromApiRoot(root);
     if (!read)
         co_return ServerFailure(QStringLiteral("Wallet transactions response is missing data."));

@@ -2,7 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
+#include "features/audit_reports/data/audit_report_query.h"
 
 namespace brakenvale {
 
@@ -27,15 +27,10 @@ QCoro::Task<Result<ExpiryReportPage>> ExpiryReportRemoteDataSource::getExpiryRep
     options.pageSize = 100;
     auto request = m_api.getApi(m_endpoints.adminSymbols(id ? QString::number(*id) : QString(), page, options));
     const ApiResponse reply = co_await request;
-    const int status = reply.status();
-    if (status < 200 || status > 299)
-        co_return ServerFailure(QStringLiteral("Failed to fetch expiry report (%1).").arg(status));
-    if (!reply.data.isObject())
-        co_return ServerFailure(QStringLiteral("API must return a JSON object."));
-    const QJsonObject root = reply.data.toObject();
-    if (root.value(u"success") == QJsonValue(false))
-        co_return ServerFailure(
-            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch expiry report.")));
+    const Result<QJsonObject> checked = audit_query::replyRoot(reply, QStringLiteral("Failed to fetch expiry report"));
+    if (checked.isFailure())
+        co_return checked.failure();
+    const QJsonObject root = checked.value();
     std::optional<ExpiryReportPage> read = ExpiryReportPage::fromApiRoot(root);
     if (!read)
         co_return ServerFailure(QStringLiteral("Expiry report response is missing data."));

@@ -2,7 +2,6 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 #include "features/audit_reports/data/audit_report_query.h"
 
 namespace brakenvale {
@@ -23,15 +22,11 @@ QCoro::Task<Result<TradeLogPage>> TradeLogRemoteDataSource::getTradeLogs(TradeLo
         m_api.getApi(m_endpoints.adminTradeLogs(audit_query::apiDate(query.from), audit_query::apiDate(query.to),
                                                 exchange, exchangeId, query.page, query.symbol.trimmed()));
     const ApiResponse reply = co_await request;
-    const int status = reply.status();
-    if (status < 200 || status > 299)
-        co_return ServerFailure(QStringLiteral("Failed to fetch trade logs (%1).").arg(status));
-    if (!reply.data.isObject())
-        co_return ServerFailure(QStringLiteral("Failed to fetch trade logs: API must return a JSON object."));
-    const QJsonObject root = reply.data.toObject();
-    if (root.value(u"success") == QJsonValue(false))
-        co_return ServerFailure(
-            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch trade logs.")));
+    const Result<QJsonObject> checked = audit_query::replyRoot(reply, QStringLiteral("Failed to fetch trade logs"),
+                                                               QStringLiteral("Failed to fetch trade logs: "));
+    if (checked.isFailure())
+        co_return checked.failure();
+    const QJsonObject root = checked.value();
     std::optional<TradeLogPage> page = TradeLogPage::fromApiRoot(root);
     if (!page)
         co_return ServerFailure(

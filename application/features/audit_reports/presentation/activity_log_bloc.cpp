@@ -1,6 +1,7 @@
 #include "features/audit_reports/presentation/activity_log_bloc.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/audit_reports/data/activity_log_data_source.h"
@@ -77,11 +78,7 @@ void registerActivityLogServices(ServiceRegistry& sl) {
             return reads && reads->chosenProfileId ? reads->chosenProfileId() : std::nullopt;
         };
         auto source = std::make_shared<ActivityReportRemoteDataSource>(layer->apiType(), layer->api(), chosen);
-        return std::shared_ptr<ActivityReportRemoteDataSource>(
-            source.get(), [source, layer](ActivityReportRemoteDataSource*) mutable {
-                source.reset();
-                layer.reset();
-            });
+        return heldWithLayer<ActivityReportRemoteDataSource>(std::move(source), std::move(layer));
     });
     sl.registerFactory<ActivityReportBloc>([registry] {
         std::shared_ptr<ActivityReportRemoteDataSource> source = registry->get<ActivityReportRemoteDataSource>();

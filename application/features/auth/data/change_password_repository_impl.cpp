@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/errors/exception_results.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "features/auth/data/change_password_remote_data_source.h"
 
@@ -39,11 +40,7 @@ void registerChangePasswordServices(ServiceRegistry& registry) {
             std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
             auto remote = std::make_shared<ChangePasswordRemoteDataSourceImpl>(layer->apiType(), layer->api());
             // The data source borrows the request layer's parts: keep the layer as long.
-            return std::shared_ptr<ChangePasswordRemoteDataSource>(
-                remote.get(), [remote, layer](ChangePasswordRemoteDataSource*) mutable {
-                    remote.reset();
-                    layer.reset();
-                });
+            return heldWithLayer<ChangePasswordRemoteDataSource>(std::move(remote), std::move(layer));
         });
     }
     if (!registry.isRegistered<ChangePasswordRepository>()) {

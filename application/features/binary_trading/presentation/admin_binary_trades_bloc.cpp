@@ -1,6 +1,7 @@
 #include "features/binary_trading/presentation/admin_binary_trades_bloc.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 
 #include <QSet>
@@ -178,8 +179,7 @@ void registerAdminBinaryTradeServices(ServiceRegistry& sl) {
     sl.registerLazySingleton<AdminBinaryTradesRepository>([&sl]() -> std::shared_ptr<AdminBinaryTradesRepository> {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         auto source = std::make_shared<AdminBinaryTradesRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        return std::shared_ptr<AdminBinaryTradesRepository>(
-            source.get(), [source, layer](AdminBinaryTradesRepository*) mutable { source.reset(); });
+        return heldWithLayer<AdminBinaryTradesRepository>(std::move(source), std::move(layer));
     });
     sl.registerLazySingleton<GetAdminBinaryTrades>(
         [&sl] { return std::make_shared<GetAdminBinaryTrades>(sl.get<AdminBinaryTradesRepository>()); });

@@ -93,7 +93,7 @@ Deal dealFromApiShape(const QJsonObject& map, const QDateTime& now) {
     d.orderDateTime = dealTime(map.value(QLatin1String("close_order_placed_at"))).value_or(closedAt);
     const QJsonValue type = firstPresent(map, {"type", "order_kind", "close_order_type", "open_order_type"});
     d.buySell =
-        DealReader::buySellLabel(textOf(map.value(QLatin1String("bs_label"))), textOf(type),
+        DealRecordLabel::buySell(textOf(map.value(QLatin1String("bs_label"))), textOf(type),
                                  textOf(map.value(QLatin1String("side"))), textOf(map.value(QLatin1String("comment"))));
     d.side = textOf(map.value(QLatin1String("side"))).trimmed().toUpper();
     d.qty = std::fabs(dealLenientNumber(map.value(QLatin1String("quantity"))));
@@ -163,21 +163,6 @@ int dealPageInt(const QJsonValue& value, int fallback) {
 QString Deal::displaySymbol() const {
     const QString title = symbolTitle.trimmed();
     return title.isEmpty() ? symbol.trimmed() : title;
-}
-
-QString DealReader::buySellLabel(const QString& label, const QString& orderType, const QString& side,
-                                 const QString& comment) {
-    if (!comment.trimmed().isEmpty())
-        return comment.trimmed();
-    if (!label.trimmed().isEmpty())
-        return label.trimmed();
-    const QString s = side.trimmed().toUpper();
-    const QString t = orderType.trimmed().toUpper();
-    if (s.isEmpty())
-        return t;
-    if (t.isEmpty())
-        return s;
-    return s + QStringLiteral(" - ") + t;
 }
 
 Deal DealReader::fromStream(const DealModel& deal, const QDateTime& now) {

@@ -51,10 +51,6 @@ struct DealReader {
     static Deal fromJson(const QJsonObject& map, const QDateTime& now = QDateTime::currentDateTime());
     // The deal of a live deal message, read as the deals list's shape.
     static Deal fromStream(const DealModel& deal, const QDateTime& now = QDateTime::currentDateTime());
-    // The label of the B/S column: the comment, else the server's label, else "BUY - LIMIT"
-    // (the side or the type alone when the other is empty).
-    static QString buySellLabel(const QString& label, const QString& orderType, const QString& side,
-                                const QString& comment = {});
     // The 23 keys; read back it is the legacy shape.
     static QJsonObject toJson(const Deal& deal);
     // How long a position was held: "2 hours 5 minutes", "1 minute 1 second", "45 seconds";

@@ -158,7 +158,7 @@ DealDetail DealDetailReader::fromJson(const QJsonObject& map, const QDateTime& n
         }
     }
     const QJsonValue type = firstPresent(map, {"type", "order_kind"});
-    d.buySell = DealReader::buySellLabel(textOf(map.value(QLatin1String("bs_label"))),
+    d.buySell = DealRecordLabel::buySell(textOf(map.value(QLatin1String("bs_label"))),
                                          isPresent(type) ? textOf(type) : d.closeOrderType, d.side, d.comment);
     d.openedAt = detailTime(map.value(QLatin1String("opened_at"))).value_or(now);
     d.closedAt = detailTime(map.value(QLatin1String("closed_at")));
@@ -204,7 +204,7 @@ DealOrder DealDetailReader::orderFromPosition(const QJsonObject& position, const
     o.bsLabel = textOf(deal.value(QLatin1String("bs_label")));
     o.orderType = textOf(deal.value(QLatin1String(isClose ? "close_order_type" : "open_order_type")));
     o.comment = isClose ? textOf(deal.value(QLatin1String("comment")))
-                        : DealReader::buySellLabel(o.bsLabel, o.orderType, o.side);
+                        : DealRecordLabel::buySell(o.bsLabel, o.orderType, o.side);
     o.quantity = textOf(position.value(QLatin1String("quantity")));
     o.filledQuantity = o.quantity;
     o.executionQuantity = o.quantity;
@@ -261,7 +261,7 @@ DealOrder DealDetailReader::orderFromDealLeg(const QJsonObject& deal, const QDat
 }
 
 QString DealDurationTradeUiMapper::typeFromOrder(const DealOrder& order) {
-    return DealReader::buySellLabel(order.bsLabel, order.orderType, order.side, order.comment);
+    return DealRecordLabel::buySell(order.bsLabel, order.orderType, order.side, order.comment);
 }
 
 namespace {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/errors/api_parser.h"
 #include "core/state/bloc.h"
 #include "core/state/request_generation.h"
 #include "features/exchange_settings/presentation/exchange_settings_state.h"
 
+#include <functional>
 #include <memory>
 
 namespace brakenvale::symbol_settings {
@@ -62,6 +64,10 @@ private:
     QCoro::Task<> fetchMarketTimings(std::optional<qint64> exchangeId, Emit emit);
     QCoro::Task<> fetchSessionSlots(qint64 exchangeId, Emit emit);
     QCoro::Task<> refreshTimingSlots(qint64 exchangeId, Emit emit);
+    // Shows a slot write's failure, or its success with the exchange's slots read again; `settle`
+    // clears the busy mark.
+    QCoro::Task<> settleSlotWrite(qint64 exchangeId, std::optional<QString> error, QString success,
+                                  std::function<void(ExchangeSettingsState&)> settle, Emit emit);
     QCoro::Task<> onCreateSlot(CreateExchangeSessionSlotEvent event, Emit emit);
     QCoro::Task<> onUpdateSlot(UpdateExchangeSessionSlotEvent event, Emit emit);
     QCoro::Task<> onDeleteSlot(DeleteExchangeSessionSlotEvent event, Emit emit);
@@ -70,6 +76,19 @@ private:
     QCoro::Task<> onCreateHoliday(CreateExchangeHolidayEvent event, Emit emit);
     QCoro::Task<> onUpdateHoliday(UpdateExchangeHolidayEvent event, Emit emit);
     QCoro::Task<> onDeleteHoliday(DeleteExchangeHolidayEvent event, Emit emit);
+    // How a bulk holiday write words its outcome: a failure, a partial run ("%1 of %2: %3"), one
+    // holiday's fallback when the server says nothing, and all of several done.
+    struct HolidayBatchTexts {
+        QString failed;
+        const char* partial;
+        QString one;
+        QString all;
+    };
+    // Sends one write per id in order, stopping at the first that fails; `settle` clears the busy
+    // flag; the holidays are read again unless nothing changed on the server.
+    QCoro::Task<> runHolidayBatch(QList<qint64> ids, std::function<QCoro::Task<ApiParser<QString>>(qint64)> send,
+                                  HolidayBatchTexts texts, std::function<void(ExchangeSettingsState&)> settle,
+                                  Emit emit);
 
     QCoro::Task<> fetchDefaultSymbolsPage(QString exchange, int pageNumber, bool reset,
                                           std::optional<bool> filterArgument, Emit emit);

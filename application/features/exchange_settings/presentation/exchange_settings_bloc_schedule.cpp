@@ -143,68 +143,80 @@ QCoro::Task<> ExchangeSettingsBloc::refreshTimingSlots(qint64 exchangeId, Emit e
                   [&](ExchangeState& s) { s.marketTimingSessionSlotsByExchangeId.insert(exchangeId, *reply.data); });
 }
 
-QCoro::Task<> ExchangeSettingsBloc::onCreateSlot(CreateExchangeSessionSlotEvent event, Emit emit) {
-    if (const std::optional<QString> invalid = event.input.validate()) {
-        exchangeValidationError(emit, *invalid);
+QCoro::Task<> ExchangeSettingsBloc::settleSlotWrite(qint64 exchangeId, std::optional<QString> error, QString success,
+                                                    std::function<void(ExchangeSettingsState&)> settle, Emit emit) {
+    if (error) {
+        exchangeApply(emit, [&](ExchangeState& s) {
+            settle(s);
+            exchangeFailedWith(s, *error);
+        });
         co_return;
     }
-    exchangeApply(emit, [](ExchangeState& s) {
-        s.sessionSlotCreating = true;
+    exchangeApply(emit, [&](ExchangeState& s) {
+        settle(s);
+        exchangeSucceededWith(s, success);
+    });
+    co_await fetchSessionSlots(exchangeId, emit);
+    if (emit.isActive())
+        co_await refreshTimingSlots(exchangeId, emit);
+}
+
+namespace {
+
+// A slot's create or update is marked busy by `mark`; false, with the reason shown, when its input
+// may not be sent.
+template <class Mark>
+bool beginSlotWrite(const ExchangeEmit& emit, const ExchangeSessionSlotInput& input, Mark mark) {
+    if (const std::optional<QString> invalid = input.validate()) {
+        exchangeValidationError(emit, *invalid);
+        return false;
+    }
+    exchangeApply(emit, [&mark](ExchangeState& s) {
+        mark(s);
         s.errorMessage.reset();
         s.successMessage.reset();
     });
+    return true;
+}
+
+template <class T>
+std::optional<QString> exchangeFailure(const ApiParser<T>& reply, const QString& fallback) {
+    if (exchangeSucceeded(reply))
+        return std::nullopt;
+    return exchangeErrorText(reply, fallback);
+}
+
+} // namespace
+
+QCoro::Task<> ExchangeSettingsBloc::onCreateSlot(CreateExchangeSessionSlotEvent event, Emit emit) {
+    if (!beginSlotWrite(emit, event.input, [](ExchangeState& s) { s.sessionSlotCreating = true; }))
+        co_return;
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
     auto create = repository->createExchangeSessionSlot(event.exchangeId, event.input);
     const ApiParser<ExchangeSessionSlot> created = co_await create;
     if (!emit.isActive())
         co_return;
-    if (!exchangeSucceeded(created)) {
-        const QString error = exchangeErrorText(created, QStringLiteral("Failed to create session slot."));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            s.sessionSlotCreating = false;
-            exchangeFailedWith(s, error);
-        });
-        co_return;
-    }
-    exchangeApply(emit, [](ExchangeState& s) {
-        s.sessionSlotCreating = false;
-        exchangeSucceededWith(s, QStringLiteral("Session slot created."));
-    });
-    co_await fetchSessionSlots(event.exchangeId, emit);
-    if (emit.isActive())
-        co_await refreshTimingSlots(event.exchangeId, emit);
+    const std::optional<QString> error = exchangeFailure(created, QStringLiteral("Failed to create session slot."));
+    auto settle = settleSlotWrite(
+        event.exchangeId, error, QStringLiteral("Session slot created."),
+        [](ExchangeState& s) { s.sessionSlotCreating = false; }, emit);
+    co_await settle;
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onUpdateSlot(UpdateExchangeSessionSlotEvent event, Emit emit) {
-    if (const std::optional<QString> invalid = event.input.validate()) {
-        exchangeValidationError(emit, *invalid);
+    const qint64 slotId = event.slotId;
+    if (!beginSlotWrite(emit, event.input, [slotId](ExchangeState& s) { s.sessionSlotUpdatingId = slotId; }))
         co_return;
-    }
-    exchangeApply(emit, [&event](ExchangeState& s) {
-        s.sessionSlotUpdatingId = event.slotId;
-        s.errorMessage.reset();
-        s.successMessage.reset();
-    });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
     auto update = repository->updateExchangeSessionSlot(event.input, event.slotId);
     const ApiParser<ExchangeSessionSlot> updated = co_await update;
     if (!emit.isActive())
         co_return;
-    if (!exchangeSucceeded(updated)) {
-        const QString error = exchangeErrorText(updated, QStringLiteral("Failed to update session slot."));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            exchangeFailedWith(s, error);
-            s.sessionSlotUpdatingId.reset();
-        });
-        co_return;
-    }
-    exchangeApply(emit, [](ExchangeState& s) {
-        exchangeSucceededWith(s, QStringLiteral("Session slot updated."));
-        s.sessionSlotUpdatingId.reset();
-    });
-    co_await fetchSessionSlots(event.exchangeId, emit);
-    if (emit.isActive())
-        co_await refreshTimingSlots(event.exchangeId, emit);
+    const std::optional<QString> error = exchangeFailure(updated, QStringLiteral("Failed to update session slot."));
+    auto settle = settleSlotWrite(
+        event.exchangeId, error, QStringLiteral("Session slot updated."),
+        [](ExchangeState& s) { s.sessionSlotUpdatingId.reset(); }, emit);
+    co_await settle;
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onDeleteSlot(DeleteExchangeSessionSlotEvent event, Emit emit) {
@@ -238,22 +250,11 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteSlot(DeleteExchangeSessionSlotEvent 
     const ApiParser<QString> removed = co_await remove;
     if (!emit.isActive())
         co_return;
-    if (!exchangeSucceeded(removed)) {
-        const QString error = exchangeErrorText(removed, QStringLiteral("Failed to delete session slot."));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            exchangeFailedWith(s, error);
-            s.sessionSlotDeletingId.reset();
-        });
-        co_return;
-    }
-    const QString text = exchangeTrimmedOr(*removed.data, QStringLiteral("Session slot deleted."));
-    exchangeApply(emit, [&text](ExchangeState& s) {
-        exchangeSucceededWith(s, text);
-        s.sessionSlotDeletingId.reset();
-    });
-    co_await fetchSessionSlots(event.exchangeId, emit);
-    if (emit.isActive())
-        co_await refreshTimingSlots(event.exchangeId, emit);
+    const std::optional<QString> error = exchangeFailure(removed, QStringLiteral("Failed to delete session slot."));
+    const QString text = error ? QString() : exchangeTrimmedOr(*removed.data, QStringLiteral("Session slot deleted."));
+    auto settle = settleSlotWrite(
+        event.exchangeId, error, text, [](ExchangeState& s) { s.sessionSlotDeletingId.reset(); }, emit);
+    co_await settle;
 }
 
 QCoro::Task<> ExchangeSettingsBloc::fetchHolidays(std::optional<qint64> exchangeId, Emit emit) {
@@ -326,7 +327,67 @@ std::optional<QString> holidayInputError(const QString& name, const QDateTime& s
     return std::nullopt;
 }
 
+// Marks a holiday's create or update as submitting; false, with the reason shown, when its input
+// may not be sent.
+bool beginHolidayWrite(const ExchangeEmit& emit, const QString& name, const QDateTime& start, const QDateTime& end) {
+    if (const std::optional<QString> invalid = holidayInputError(name, start, end)) {
+        exchangeValidationError(emit, *invalid);
+        return false;
+    }
+    exchangeApply(emit, [](ExchangeState& s) {
+        s.holidaySubmitting = true;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    return true;
+}
+
+void settleHolidaySubmit(ExchangeState& s) {
+    s.holidaySubmitting = false;
+}
+
+void settleHolidayDelete(ExchangeState& s) {
+    s.holidayDeletingId.reset();
+}
+
 } // namespace
+
+QCoro::Task<> ExchangeSettingsBloc::runHolidayBatch(QList<qint64> ids,
+                                                    std::function<QCoro::Task<ApiParser<QString>>(qint64)> send,
+                                                    HolidayBatchTexts texts,
+                                                    std::function<void(ExchangeSettingsState&)> settle, Emit emit) {
+    qsizetype done = 0;
+    QString lastText;
+    std::optional<QString> failure;
+    for (qint64 id : ids) {
+        auto request = send(id);
+        const ApiParser<QString> reply = co_await request;
+        if (!emit.isActive())
+            co_return;
+        if (!exchangeSucceeded(reply)) {
+            failure = exchangeErrorText(reply, texts.failed);
+            break;
+        }
+        lastText = *reply.data;
+        ++done;
+    }
+    if (failure) {
+        const QString error = done == 0 ? *failure : exchangePartialText(texts.partial, done, ids.size(), *failure);
+        exchangeApply(emit, [&](ExchangeState& s) {
+            settle(s);
+            exchangeFailedWith(s, error);
+        });
+        if (done == 0)
+            co_return; // nothing changed on the server
+    } else {
+        const QString text = ids.size() == 1 ? exchangeTrimmedOr(lastText, texts.one) : texts.all;
+        exchangeApply(emit, [&](ExchangeState& s) {
+            settle(s);
+            s.successMessage = text;
+        });
+    }
+    co_await fetchHolidays(emit.state().holidayExchangeId, emit);
+}
 
 QCoro::Task<> ExchangeSettingsBloc::onCreateHoliday(CreateExchangeHolidayEvent event, Emit emit) {
     const QList<qint64> ids = exchangePositiveIds(event.exchangeIds);
@@ -335,51 +396,17 @@ QCoro::Task<> ExchangeSettingsBloc::onCreateHoliday(CreateExchangeHolidayEvent e
         exchangeValidationError(emit, QStringLiteral("No exchanges available to apply this holiday."));
         co_return;
     }
-    if (const std::optional<QString> invalid = holidayInputError(name, event.start, event.end)) {
-        exchangeValidationError(emit, *invalid);
+    if (!beginHolidayWrite(emit, name, event.start, event.end))
         co_return;
-    }
-    exchangeApply(emit, [](ExchangeState& s) {
-        s.holidaySubmitting = true;
-        s.errorMessage.reset();
-        s.successMessage.reset();
-    });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    qsizetype done = 0;
-    QString lastText;
-    std::optional<QString> failure;
-    for (qint64 id : ids) {
-        auto create = repository->createExchangeHoliday(id, name, event.start, event.end);
-        const ApiParser<QString> created = co_await create;
-        if (!emit.isActive())
-            co_return;
-        if (!exchangeSucceeded(created)) {
-            failure = exchangeErrorText(created, QStringLiteral("Failed to create holiday."));
-            break;
-        }
-        lastText = *created.data;
-        ++done;
-    }
-    if (failure) {
-        const QString error =
-            done == 0 ? *failure
-                      : exchangePartialText("Holiday created for %1 of %2 exchanges: %3", done, ids.size(), *failure);
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            s.holidaySubmitting = false;
-            exchangeFailedWith(s, error);
-        });
-        if (done == 0)
-            co_return; // nothing changed on the server
-    } else {
-        const QString text = ids.size() == 1
-                                 ? exchangeTrimmedOr(lastText, QStringLiteral("Holiday created successfully"))
-                                 : QStringLiteral("Holiday created for all exchanges");
-        exchangeApply(emit, [&text](ExchangeState& s) {
-            s.holidaySubmitting = false;
-            s.successMessage = text;
-        });
-    }
-    co_await fetchHolidays(emit.state().holidayExchangeId, emit);
+    auto send = [repository, name, start = event.start, end = event.end](qint64 id) {
+        return repository->createExchangeHoliday(id, name, start, end);
+    };
+    const HolidayBatchTexts texts{
+        QStringLiteral("Failed to create holiday."), "Holiday created for %1 of %2 exchanges: %3",
+        QStringLiteral("Holiday created successfully"), QStringLiteral("Holiday created for all exchanges")};
+    auto batch = runHolidayBatch(ids, send, texts, settleHolidaySubmit, emit);
+    co_await batch;
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onUpdateHoliday(UpdateExchangeHolidayEvent event, Emit emit) {
@@ -387,49 +414,16 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateHoliday(UpdateExchangeHolidayEvent e
     if (ids.isEmpty())
         co_return;
     const QString name = event.name.trimmed();
-    if (const std::optional<QString> invalid = holidayInputError(name, event.start, event.end)) {
-        exchangeValidationError(emit, *invalid);
+    if (!beginHolidayWrite(emit, name, event.start, event.end))
         co_return;
-    }
-    exchangeApply(emit, [](ExchangeState& s) {
-        s.holidaySubmitting = true;
-        s.errorMessage.reset();
-        s.successMessage.reset();
-    });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    qsizetype done = 0;
-    QString lastText;
-    std::optional<QString> failure;
-    for (qint64 id : ids) {
-        auto update = repository->updateExchangeHoliday(id, name, event.start, event.end);
-        const ApiParser<QString> updated = co_await update;
-        if (!emit.isActive())
-            co_return;
-        if (!exchangeSucceeded(updated)) {
-            failure = exchangeErrorText(updated, QStringLiteral("Failed to update holiday."));
-            break;
-        }
-        lastText = *updated.data;
-        ++done;
-    }
-    if (failure) {
-        const QString error =
-            done == 0 ? *failure : exchangePartialText("Updated %1 of %2 holidays: %3", done, ids.size(), *failure);
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            s.holidaySubmitting = false;
-            exchangeFailedWith(s, error);
-        });
-        if (done == 0)
-            co_return;
-    } else {
-        const QString text = ids.size() == 1 ? exchangeTrimmedOr(lastText, QStringLiteral("Holiday updated."))
-                                             : QStringLiteral("Holidays updated.");
-        exchangeApply(emit, [&text](ExchangeState& s) {
-            s.holidaySubmitting = false;
-            s.successMessage = text;
-        });
-    }
-    co_await fetchHolidays(emit.state().holidayExchangeId, emit);
+    auto send = [repository, name, start = event.start, end = event.end](qint64 id) {
+        return repository->updateExchangeHoliday(id, name, start, end);
+    };
+    const HolidayBatchTexts texts{QStringLiteral("Failed to update holiday."), "Updated %1 of %2 holidays: %3",
+                                  QStringLiteral("Holiday updated."), QStringLiteral("Holidays updated.")};
+    auto batch = runHolidayBatch(ids, send, texts, settleHolidaySubmit, emit);
+    co_await batch;
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onDeleteHoliday(DeleteExchangeHolidayEvent event, Emit emit) {
@@ -442,40 +436,12 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteHoliday(DeleteExchangeHolidayEvent e
         s.successMessage.reset();
     });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    qsizetype done = 0;
-    QString lastText;
-    std::optional<QString> failure;
-    for (qint64 id : ids) {
-        auto remove = repository->deleteExchangeHoliday(id);
-        const ApiParser<QString> removed = co_await remove;
-        if (!emit.isActive())
-            co_return;
-        if (!exchangeSucceeded(removed)) {
-            failure = exchangeErrorText(removed, QStringLiteral("Failed to delete holiday."));
-            break;
-        }
-        lastText = *removed.data;
-        ++done;
-    }
-    if (failure) {
-        const QString error =
-            done == 0 ? *failure : exchangePartialText("Deleted %1 of %2 holidays: %3", done, ids.size(), *failure);
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            exchangeFailedWith(s, error);
-            s.holidayDeletingId.reset();
-        });
-        if (done == 0)
-            co_return;
-    } else {
-        const QString text = ids.size() == 1
-                                 ? exchangeTrimmedOr(lastText, QStringLiteral("Holiday deleted successfully"))
-                                 : QStringLiteral("Holidays deleted successfully");
-        exchangeApply(emit, [&text](ExchangeState& s) {
-            s.successMessage = text;
-            s.holidayDeletingId.reset();
-        });
-    }
-    co_await fetchHolidays(emit.state().holidayExchangeId, emit);
+    auto send = [repository](qint64 id) { return repository->deleteExchangeHoliday(id); };
+    const HolidayBatchTexts texts{QStringLiteral("Failed to delete holiday."), "Deleted %1 of %2 holidays: %3",
+                                  QStringLiteral("Holiday deleted successfully"),
+                                  QStringLiteral("Holidays deleted successfully")};
+    auto batch = runHolidayBatch(ids, send, texts, settleHolidayDelete, emit);
+    co_await batch;
 }
 
 } // namespace brakenvale::exchange_settings

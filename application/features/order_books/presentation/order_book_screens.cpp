@@ -8,6 +8,7 @@
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/pending_order_dialogs.h"
+#include "features/orders/domain/order_book_rows_page.h"
 #include "features/orders/domain/orders_repository.h"
 
 #include <QAbstractItemView>
@@ -38,13 +39,10 @@ QCoro::Task<Result<ListPage<PendingOrder>>> fetchPendingOrdersPage(OrdersReposit
     Result<OrdersPage> reply = co_await request;
     if (!reply)
         co_return Failure(reply.failure());
-    ListPage<PendingOrder> out;
-    for (const OrderRecord& record : reply.value().records) {
-        PendingOrder row = OrderToPendingOrderMapper::fromOrderRecord(record);
-        const bool shown = pendingOrderMatches(row, filters);
-        QString key = row.id;
-        out.take(std::move(key), std::move(row), shown);
-    }
+    ListPage<PendingOrder> out = orderBookRows<PendingOrder>(
+        reply.value().records,
+        [](const OrderRecord& record) { return OrderToPendingOrderMapper::fromOrderRecord(record); },
+        [&filters](const PendingOrder& row) { return pendingOrderMatches(row, filters); });
     out.hasNextPage = reply.value().hasNextPage;
     co_return out;
 }
@@ -64,13 +62,9 @@ QCoro::Task<Result<ListPage<CancelledOrder>>> fetchCancelledOrdersPage(OrdersRep
     Result<OrdersPage> reply = co_await request;
     if (!reply)
         co_return Failure(reply.failure());
-    ListPage<CancelledOrder> out;
-    for (const OrderRecord& record : reply.value().records) {
-        CancelledOrder row = OrderToAdminTradeMapper::toCancelled(record);
-        const bool shown = adminOrderMatches(row, filters);
-        QString key = row.id;
-        out.take(std::move(key), std::move(row), shown);
-    }
+    ListPage<CancelledOrder> out = orderBookRows<CancelledOrder>(
+        reply.value().records, [](const OrderRecord& record) { return OrderToAdminTradeMapper::toCancelled(record); },
+        [&filters](const CancelledOrder& row) { return adminOrderMatches(row, filters); });
     out.hasNextPage = reply.value().hasNextPage;
     out.totalCount = reply.value().totalRecordCount;
     co_return out;
@@ -94,13 +88,9 @@ QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepos
     if (!reply)
         co_return Failure(reply.failure());
     const OrdersPage& got = reply.value();
-    ListPage<RejectedTrade> out;
-    for (const OrderRecord& record : got.records) {
-        RejectedTrade row = OrderToAdminTradeMapper::toRejected(record);
-        const bool shown = adminOrderMatches(row, filters);
-        QString key = row.id;
-        out.take(std::move(key), std::move(row), shown);
-    }
+    ListPage<RejectedTrade> out = orderBookRows<RejectedTrade>(
+        got.records, [](const OrderRecord& record) { return OrderToAdminTradeMapper::toRejected(record); },
+        [&filters](const RejectedTrade& row) { return adminOrderMatches(row, filters); });
     out.hasNextPage = (got.pageNumber - 1) * got.pageSize + int(got.records.size()) < got.totalRecordCount;
     co_return out;
 }
@@ -621,14 +611,9 @@ void PendingOrdersBook::handleOrderMessage(const OrderStreamMessage& message, bo
     if (m_screen->isClosed())
         return;
     if (message.kind == OrderStreamEventKind::gapRecovery) {
-        if (!message.refreshRequired)
-            return;
         const qint64 now = m_context.nowMs ? m_context.nowMs() : QDateTime::currentMSecsSinceEpoch();
-        if (m_lastGapReload && now - *m_lastGapReload < kGapReloadIntervalMs)
-            return;
-        m_lastGapReload = now;
-        ++m_gapReloads;
-        m_screen->view();
+        if (m_gapReloads.allows(message, now))
+            m_screen->view();
         return;
     }
     std::optional<LiveChange<PendingOrder>> change = pendingOrderChange(message);

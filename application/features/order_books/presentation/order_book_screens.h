@@ -2,6 +2,7 @@
 
 #include "core/export/admin_trading_export_params.h"
 #include "core/widgets/desktop/screens/book_screen.h"
+#include "features/account_stream/domain/account_stream_messages.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/order_books/domain/order_book_rows.h"
@@ -87,7 +88,7 @@ class PendingOrdersBook : public PendingOrderActionHost {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 50;
-    static constexpr qint64 kGapReloadIntervalMs = 5000;
+    static constexpr qint64 kGapReloadIntervalMs = OrderStreamGapReloads::kIntervalMs;
     // The choices of the bar's "Type": what the pending orders can be.
     static QStringList orderTypes();
 
@@ -114,7 +115,7 @@ public:
     QCoro::Task<Result<QString>> pendingToSuccess(qint64 orderId) override;
     // Repaints the live prices (the owner calls it on every market watch change).
     void quotesChanged();
-    int gapReloads() const { return m_gapReloads; }
+    int gapReloads() const { return m_gapReloads.count(); }
 
 private:
     void rowTapped(int displayRow, bool secondary);
@@ -132,8 +133,7 @@ private:
     QStringList m_heldSymbols;
     QSet<QString> m_heldNormalised;
     bool m_holdSyncQueued = false;
-    std::optional<qint64> m_lastGapReload;
-    int m_gapReloads = 0;
+    OrderStreamGapReloads m_gapReloads;
 };
 
 // The cancelled orders book (the "Cancel Order" tab of the rejection log): pages of 100 in a

@@ -251,38 +251,6 @@ QString EquityBookAmounts::addAsString(const QString& text, const QJsonValue& ex
     return shortestDecimal(parse(QJsonValue(text)) + more);
 }
 
-PositionRecord PositionRecordModel::fromJson(const QJsonObject& map) {
-    PositionRecord r;
-    r.id = bookjson::integerOf(map.value(QLatin1String("id")));
-    r.symbol = positionText(map, "symbol");
-    r.symbolTitle = positionText(map, "symbol_title");
-    r.symbolId = bookjson::optionalIntegerOf(firstPresent(map, {"symbol_id", "symbolId"}));
-    r.exchangeName = positionText(map, "exchange_name");
-    r.side = positionText(map, "side");
-    r.quantity = positionText(map, "quantity");
-    r.netQuantity = textElse(map, {"net_quantity", "net_qty"});
-    r.totalBuyQty = positionText(map, "total_buy_qty");
-    r.totalSellQty = positionText(map, "total_sell_qty");
-    r.lots = positionText(map, "lots");
-    r.entryPrice = positionText(map, "entry_price");
-    r.currentPrice = textElse(map, {"current_price", "cmp"});
-    r.unrealizedPnl = textElse(map, {"unrealized_pnl", "m2m_amt"});
-    r.realizedPnl = positionText(map, "realized_pnl");
-    r.brokerageRealized = positionText(map, "brokerage_realized");
-    r.marginUsed = positionText(map, "margin_used");
-    r.openedAt = positionText(map, "opened_at");
-    r.status = positionText(map, "status");
-    r.username = positionText(map, "username");
-    r.authId = positionText(map, "auth_id");
-    r.profileId = textElse(map, {"profile_id", "user_id"});
-    r.spreadPct = bookjson::numberOf(firstPresent(map, {"spread_pct", "spreadPct"}));
-    r.useFloorCeiling = bookjson::flagOf(firstPresent(map, {"use_floor_ceiling", "useFloorCeiling"}));
-    r.spreadInherited = bookjson::flagOf(firstPresent(map, {"spread_inherited", "spreadInherited"}));
-    r.spreadSourceProfileId =
-        bookjson::optionalIntegerOf(firstPresent(map, {"spread_source_profile_id", "spreadSourceProfileId"}));
-    return r;
-}
-
 Result<PositionsPage> PositionsPageModel::fromApiRoot(const QJsonObject& root) {
     const QJsonValue dataValue = root.value(QLatin1String("data"));
     if (!dataValue.isObject())
@@ -293,7 +261,7 @@ Result<PositionsPage> PositionsPageModel::fromApiRoot(const QJsonObject& root) {
     if (records.isArray()) {
         for (const QJsonValue& element : records.toArray()) {
             if (element.isObject())
-                page.records.append(PositionRecordModel::fromJson(element.toObject()));
+                page.records.append(PositionRecord::fromJson(element.toObject()));
         }
     }
     auto amount = [&data](const char* key) { return EquityBookAmounts::parse(data.value(QLatin1String(key))); };

@@ -114,11 +114,7 @@ struct PositionsPage {
     bool operator==(const PositionsPage&) const = default;
 };
 
-// The readers of the positions replies.
-class PositionRecordModel {
-public:
-    static PositionRecord fromJson(const QJsonObject& map);
-};
+// The reader of the positions page; its rows are read by PositionRecord::fromJson, as the stream's are.
 class PositionsPageModel {
 public:
     // A failure "Positions response is missing data." when "data" is not an object.

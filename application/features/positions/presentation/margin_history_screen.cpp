@@ -58,20 +58,7 @@ ReportScreen<MarginHistory>* makeMarginHistoryScreen(MarginHistoryContext contex
                              {.id = "usedMargin", .label = "USED MARGIN", .width = 120, .numeric = true}};
     o.frame.table.emptyMessage = QStringLiteral("No margin history found");
     o.choices.dateRange = false;
-    o.choices.fields = {
-        ScreenFilterField{QString::fromLatin1(book_filter::kExchange),
-                          QStringLiteral("Exchange"),
-                          AppDropdownType::simple,
-                          {},
-                          true,
-                          200},
-        ScreenFilterField{QString::fromLatin1(book_filter::kSymbol),
-                          QStringLiteral("Symbol"),
-                          AppDropdownType::search,
-                          {},
-                          true,
-                          200},
-    };
+    o.choices.fields = exchangeSymbolFilterFields(200, true);
     o.pageSize = 20;
     PositionsRemoteDataSourceImpl* positions = context.positions;
     o.source = [positions](ScreenFilters filters, int page) {

@@ -83,6 +83,27 @@ QCoro::Task<QString> BrokerageMarginRemoteDataSourceImpl::exchangeName(qint64 ex
     co_return name.isEmpty() ? QString::number(exchangeId) : name;
 }
 
+QCoro::Task<Result<BrokerageMarginRemoteDataSourceImpl::AdminExchange>>
+BrokerageMarginRemoteDataSourceImpl::readAdminExchange(qint64 exchangeId, bool cached) {
+    auto symbolsRead = readSymbolSettings(exchangeId);
+    const Result<QList<trade_settings::TradeSetting>> symbols = co_await symbolsRead;
+    if (symbols.isFailure())
+        co_return symbols.failure();
+    auto nameRead = exchangeName(exchangeId);
+    const QString name = co_await nameRead;
+    auto exchangesRead = cached ? marginExchangeSettings() : readExchangeSettings();
+    const Result<QList<trade_settings::TradeSetting>> exchanges = co_await exchangesRead;
+    if (exchanges.isFailure())
+        co_return exchanges.failure();
+    AdminExchange out{name, std::nullopt, symbols.value()};
+    for (const trade_settings::TradeSetting& setting : exchanges.value())
+        if (setting.exchangeId == exchangeId) {
+            out.own = setting;
+            break;
+        }
+    co_return out;
+}
+
 QCoro::Task<Result<BrokerageSettings>>
 BrokerageMarginRemoteDataSourceImpl::getBrokerageSettings(std::optional<qint64> exchangeId) {
     const std::optional<qint64> exchange = bmdAbove0(exchangeId);
@@ -97,22 +118,14 @@ BrokerageMarginRemoteDataSourceImpl::getBrokerageSettings(std::optional<qint64> 
                 out.exchanges.append(brokerage_operations::exchangeFromTradeSetting(setting));
             co_return out;
         }
-        auto symbolsRead = readSymbolSettings(*exchange);
-        const Result<QList<trade_settings::TradeSetting>> symbols = co_await symbolsRead;
-        if (symbols.isFailure())
-            co_return symbols.failure();
-        auto nameRead = exchangeName(*exchange);
-        const QString name = co_await nameRead;
-        auto exchangesRead = readExchangeSettings();
-        const Result<QList<trade_settings::TradeSetting>> exchanges = co_await exchangesRead;
-        if (exchanges.isFailure())
-            co_return exchanges.failure();
-        const trade_settings::TradeSetting* own = nullptr;
-        for (const trade_settings::TradeSetting& setting : exchanges.value())
-            if (!own && setting.exchangeId == *exchange)
-                own = &setting;
+        auto reading = readAdminExchange(*exchange, false);
+        const Result<AdminExchange> read = co_await reading;
+        if (read.isFailure())
+            co_return read.failure();
+        const AdminExchange& one = read.value();
         BrokerageSettings out;
-        out.exchanges.append(brokerage_operations::exchangeWithSymbols(*exchange, name, own, symbols.value()));
+        out.exchanges.append(
+            brokerage_operations::exchangeWithSymbols(*exchange, one.name, one.own ? &*one.own : nullptr, one.symbols));
         co_return out;
     }
     // The names load while the settings are asked for.
@@ -139,22 +152,14 @@ BrokerageMarginRemoteDataSourceImpl::getMarginSettings(std::optional<qint64> exc
                 out.exchanges.append(margin_operations::exchangeFromTradeSetting(setting));
             co_return out;
         }
-        auto symbolsRead = readSymbolSettings(*exchange);
-        const Result<QList<trade_settings::TradeSetting>> symbols = co_await symbolsRead;
-        if (symbols.isFailure())
-            co_return symbols.failure();
-        auto nameRead = exchangeName(*exchange);
-        const QString name = co_await nameRead;
-        auto exchangesRead = marginExchangeSettings();
-        const Result<QList<trade_settings::TradeSetting>> exchanges = co_await exchangesRead;
-        if (exchanges.isFailure())
-            co_return exchanges.failure();
-        const trade_settings::TradeSetting* own = nullptr;
-        for (const trade_settings::TradeSetting& setting : exchanges.value())
-            if (!own && setting.exchangeId == *exchange)
-                own = &setting;
+        auto reading = readAdminExchange(*exchange, true);
+        const Result<AdminExchange> read = co_await reading;
+        if (read.isFailure())
+            co_return read.failure();
+        const AdminExchange& one = read.value();
         MarginSettings out;
-        out.exchanges.append(margin_operations::exchangeWithSymbols(*exchange, name, own, symbols.value()));
+        out.exchanges.append(
+            margin_operations::exchangeWithSymbols(*exchange, one.name, one.own ? &*one.own : nullptr, one.symbols));
         co_return out;
     }
     auto request = m_sources.marginBody ? m_sources.marginBody(exchange, profileId()) : bmdNoBody();

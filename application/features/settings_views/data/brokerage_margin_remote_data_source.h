@@ -57,6 +57,15 @@ private:
     QCoro::Task<Result<QList<trade_settings::TradeSetting>>> readSymbolSettings(qint64 exchangeId);
     QCoro::Task<Result<QList<trade_settings::TradeSetting>>> marginExchangeSettings();
     QCoro::Task<QString> exchangeName(qint64 exchangeId);
+    // An administrator's view of one exchange: its symbols' trade settings, its name and its own
+    // row of the exchanges' trade settings (none when they hold none for it). `cached` reads the
+    // exchanges' settings through the session's copy, as the margins do.
+    struct AdminExchange {
+        QString name;
+        std::optional<trade_settings::TradeSetting> own;
+        QList<trade_settings::TradeSetting> symbols;
+    };
+    QCoro::Task<Result<AdminExchange>> readAdminExchange(qint64 exchangeId, bool cached);
     std::optional<qint64> profileId() const;
 
     BrokerageMarginSources m_sources;

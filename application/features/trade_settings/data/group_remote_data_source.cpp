@@ -98,6 +98,21 @@ QJsonObject groupBody(const QString& name, bool isDefault, bool isHidden) {
 
 const QLatin1String kGroupUnreadable("Unexpected response format.");
 
+// The body of a read: a 200 status ("<failed> (<status>)."), a JSON object, and no "success" that
+// is false (its message, else "<failed>.").
+Result<QJsonObject> groupReadBody(const ApiResponse& reply, const QString& failed) {
+    if (reply.statusCode != 200)
+        return ServerFailure(failed + QStringLiteral(" (") + groupStatusText(reply) + QStringLiteral(")."));
+    if (!reply.data.isObject())
+        return ServerFailure(kGroupUnreadable);
+    const QJsonObject body = reply.data.toObject();
+    if (body.contains(QLatin1String("success")) && !groupSucceeded(body.value(QLatin1String("success")))) {
+        const std::optional<QString> message = groupMessage(body);
+        return ServerFailure(message && !message->isEmpty() ? *message : failed + u'.');
+    }
+    return body;
+}
+
 } // namespace
 
 QString GroupRemoteDataSourceImpl::contentTypeForFileName(const QString& fileName) {
@@ -114,14 +129,10 @@ QString GroupRemoteDataSourceImpl::contentTypeForFileName(const QString& fileNam
 QCoro::Task<Result<QList<Group>>> GroupRemoteDataSourceImpl::getGroups() {
     auto request = m_api.getApi(m_endpoints.groupsOverview());
     const ApiResponse reply = co_await request;
-    if (reply.statusCode != 200)
-        co_return ServerFailure(QStringLiteral("Failed to fetch groups (") + groupStatusText(reply) +
-                                QStringLiteral(")."));
-    if (!reply.data.isObject())
-        co_return ServerFailure(kGroupUnreadable);
-    const QJsonObject body = reply.data.toObject();
-    if (body.contains(QLatin1String("success")) && !groupSucceeded(body.value(QLatin1String("success"))))
-        co_return ServerFailure(groupMessageOr(body, "Failed to fetch groups."));
+    const Result<QJsonObject> read = groupReadBody(reply, QStringLiteral("Failed to fetch groups"));
+    if (read.isFailure())
+        co_return read.failure();
+    const QJsonObject body = read.value();
     const QJsonValue data = body.value(QLatin1String("data"));
     QList<Group> out;
     if (!data.isObject())
@@ -141,14 +152,10 @@ QCoro::Task<Result<QList<Group>>> GroupRemoteDataSourceImpl::getGroupsForExchang
                                                                                   QString exchangeName, int limit) {
     auto request = m_api.getApi(m_endpoints.groupsForExchange(exchangeId, limit));
     const ApiResponse reply = co_await request;
-    if (reply.statusCode != 200)
-        co_return ServerFailure(QStringLiteral("Failed to fetch exchange groups (") + groupStatusText(reply) +
-                                QStringLiteral(")."));
-    if (!reply.data.isObject())
-        co_return ServerFailure(kGroupUnreadable);
-    const QJsonObject body = reply.data.toObject();
-    if (body.contains(QLatin1String("success")) && !groupSucceeded(body.value(QLatin1String("success"))))
-        co_return ServerFailure(groupMessageOr(body, "Failed to fetch exchange groups."));
+    const Result<QJsonObject> read = groupReadBody(reply, QStringLiteral("Failed to fetch exchange groups"));
+    if (read.isFailure())
+        co_return read.failure();
+    const QJsonObject body = read.value();
     const QJsonValue data = body.value(QLatin1String("data"));
     QList<Group> out;
     if (!data.isObject())
@@ -224,14 +231,10 @@ QCoro::Task<Result<QList<GroupSymbol>>> GroupRemoteDataSourceImpl::getGroupSymbo
     for (int pageNumber = 1; pageNumber <= kSymbolPageCeiling; ++pageNumber) {
         auto request = m_api.getApi(m_endpoints.groupsSymbolsForGroup(exchangeId, groupId, pageNumber));
         const ApiResponse reply = co_await request;
-        if (reply.statusCode != 200)
-            co_return ServerFailure(QStringLiteral("Failed to fetch group symbols (") + groupStatusText(reply) +
-                                    QStringLiteral(")."));
-        if (!reply.data.isObject())
-            co_return ServerFailure(kGroupUnreadable);
-        const QJsonObject body = reply.data.toObject();
-        if (body.contains(QLatin1String("success")) && !groupSucceeded(body.value(QLatin1String("success"))))
-            co_return ServerFailure(groupMessageOr(body, "Failed to fetch group symbols."));
+        const Result<QJsonObject> read = groupReadBody(reply, QStringLiteral("Failed to fetch group symbols"));
+        if (read.isFailure())
+            co_return read.failure();
+        const QJsonObject body = read.value();
         const QJsonValue data = body.value(QLatin1String("data"));
         QJsonArray records;
         qint64 pageSize = kSymbolPageSize;

@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
+#include "features/orders/domain/order_book_rows_page.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/trades/domain/trades_book_rules.h"
 #include "features/trades/domain/trades_table_export.h"
@@ -45,14 +46,11 @@ QCoro::Task<Result<ListPage<Trade>>> fetchTradesPage(OrdersRepository* orders, S
     Result<OrdersPage> reply = co_await request;
     if (!reply)
         co_return Failure(reply.failure());
-    ListPage<Trade> out;
     const QDateTime now = QDateTime::currentDateTime(); // once per page: a stand-in for a missing time
-    for (const OrderRecord& record : reply.value().records) {
-        Trade row = OrderToTradeMapper::fromOrderRecord(record, now);
-        const bool shown = matches(row, filters);
-        QString key = row.id;
-        out.take(std::move(key), std::move(row), shown);
-    }
+    ListPage<Trade> out = orderBookRows<Trade>(
+        reply.value().records,
+        [&now](const OrderRecord& record) { return OrderToTradeMapper::fromOrderRecord(record, now); },
+        [&matches, &filters](const Trade& row) { return matches(row, filters); });
     out.hasNextPage = reply.value().hasNextPage;
     out.totalCount = reply.value().totalRecordCount;
     co_return out;
@@ -341,14 +339,9 @@ void TradesBook::handleOrderMessage(const OrderStreamMessage& message, bool isCl
     if (m_screen->isClosed())
         return;
     if (message.kind == OrderStreamEventKind::gapRecovery) {
-        if (!message.refreshRequired)
-            return;
         const qint64 now = m_context.nowMs ? m_context.nowMs() : QDateTime::currentMSecsSinceEpoch();
-        if (m_lastGapReload && now - *m_lastGapReload < kGapReloadIntervalMs)
-            return;
-        m_lastGapReload = now;
-        ++m_gapReloads;
-        m_screen->view();
+        if (m_gapReloads.allows(message, now))
+            m_screen->view();
         return;
     }
     if (!message.order || message.order->id <= 0)

@@ -2,6 +2,7 @@
 
 #include "core/export/admin_trading_export_params.h"
 #include "core/widgets/desktop/screens/book_screen.h"
+#include "features/account_stream/domain/account_stream_messages.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/trades/domain/trade.h"
@@ -85,7 +86,7 @@ class TradesBook : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 100;
-    static constexpr qint64 kGapReloadIntervalMs = 5000;
+    static constexpr qint64 kGapReloadIntervalMs = OrderStreamGapReloads::kIntervalMs;
 
     explicit TradesBook(TradesBookContext context, QWidget* parent = nullptr);
     ~TradesBook() override;
@@ -97,7 +98,7 @@ public:
     const QSet<QString>& selectedIds() const { return m_selected; }
     std::optional<QString> actioningId() const { return m_actioning; }
     bool isBulkActioning() const { return m_bulkActioning; }
-    int gapReloads() const { return m_gapReloads; }
+    int gapReloads() const { return m_gapReloads.count(); }
 
     void setTab(TradesBookTab tab);
     // Reads the session's role and trade switches again; the columns and the bulk bar follow
@@ -149,8 +150,7 @@ private:
     std::optional<QString> m_actioning;
     bool m_bulkActioning = false;
     std::function<void(LiveChange<Trade>)> m_deliver;
-    std::optional<qint64> m_lastGapReload;
-    int m_gapReloads = 0;
+    OrderStreamGapReloads m_gapReloads;
 };
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/user_details/data/allowed_exchange_reads.h"
 #include "features/user_details/data/user_settings_json.h"
 #include "features/users/domain/user_details_repository.h"
 
@@ -124,29 +125,19 @@ UserExchangeWisePositionLimitRepositoryImpl::mapAndFilter(QList<UserExchangeWise
 
 QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>>
 UserExchangeWisePositionLimitRepositoryImpl::getUserExchangeWisePositionLimit(QString userId) {
-    auto allowing = m_details->getExchangeAllow(userId);
-    const Result<QList<UserDetailsExchangeAllowEntry>> allow = co_await allowing;
-    if (allow.isFailure())
-        co_return allow.failure();
-    auto reading = m_remote->getUserExchangeWisePositionLimit(userId);
-    const Result<QList<UserExchangeWisePositionLimit>> records = co_await reading;
-    if (records.isFailure())
-        co_return records.failure();
-    co_return mapAndFilter(records.value(), allow.value());
+    std::shared_ptr<UserExchangeWisePositionLimitDataSource> remote = m_remote;
+    return readForAllowedExchanges<UserExchangeWisePositionLimit>(
+        m_details, userId, [remote, userId] { return remote->getUserExchangeWisePositionLimit(userId); }, mapAndFilter);
 }
 
 QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>>
 UserExchangeWisePositionLimitRepositoryImpl::updateUserExchangeWisePositionLimit(
     UpdateUserExchangeWisePositionLimitParams params) {
-    auto allowing = m_details->getExchangeAllow(params.userId);
-    const Result<QList<UserDetailsExchangeAllowEntry>> allow = co_await allowing;
-    if (allow.isFailure())
-        co_return allow.failure();
-    auto writing = m_remote->updateUserExchangeWisePositionLimit(std::move(params));
-    const Result<QList<UserExchangeWisePositionLimit>> records = co_await writing;
-    if (records.isFailure())
-        co_return records.failure();
-    co_return mapAndFilter(records.value(), allow.value());
+    std::shared_ptr<UserExchangeWisePositionLimitDataSource> remote = m_remote;
+    const QString userId = params.userId;
+    return readForAllowedExchanges<UserExchangeWisePositionLimit>(
+        m_details, userId, [remote, params] { return remote->updateUserExchangeWisePositionLimit(params); },
+        mapAndFilter);
 }
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/user_details/data/allowed_exchange_reads.h"
 #include "features/user_details/data/user_settings_json.h"
 #include "features/users/domain/user_details_repository.h"
 
@@ -70,28 +71,17 @@ UserIntradaySquareOffDataSource::updateUserIntradaySquareOff(UpdateUserIntradayS
 
 QCoro::Task<Result<QList<UserIntradaySquareOff>>>
 UserIntradaySquareOffRepositoryImpl::getUserIntradaySquareOff(QString userId) {
-    auto allowing = m_details->getExchangeAllow(userId);
-    const Result<QList<UserDetailsExchangeAllowEntry>> allow = co_await allowing;
-    if (allow.isFailure())
-        co_return allow.failure();
-    auto reading = m_remote->getUserIntradaySquareOff(userId);
-    const Result<QList<UserIntradaySquareOff>> records = co_await reading;
-    if (records.isFailure())
-        co_return records.failure();
-    co_return intradayAllowed(records.value(), allow.value());
+    std::shared_ptr<UserIntradaySquareOffDataSource> remote = m_remote;
+    return readForAllowedExchanges<UserIntradaySquareOff>(
+        m_details, userId, [remote, userId] { return remote->getUserIntradaySquareOff(userId); }, intradayAllowed);
 }
 
 QCoro::Task<Result<QList<UserIntradaySquareOff>>>
 UserIntradaySquareOffRepositoryImpl::updateUserIntradaySquareOff(UpdateUserIntradaySquareOffParams params) {
-    auto allowing = m_details->getExchangeAllow(params.userId);
-    const Result<QList<UserDetailsExchangeAllowEntry>> allow = co_await allowing;
-    if (allow.isFailure())
-        co_return allow.failure();
-    auto writing = m_remote->updateUserIntradaySquareOff(std::move(params));
-    const Result<QList<UserIntradaySquareOff>> records = co_await writing;
-    if (records.isFailure())
-        co_return records.failure();
-    co_return intradayAllowed(records.value(), allow.value());
+    std::shared_ptr<UserIntradaySquareOffDataSource> remote = m_remote;
+    const QString userId = params.userId;
+    return readForAllowedExchanges<UserIntradaySquareOff>(
+        m_details, userId, [remote, params] { return remote->updateUserIntradaySquareOff(params); }, intradayAllowed);
 }
 
 } // namespace brakenvale

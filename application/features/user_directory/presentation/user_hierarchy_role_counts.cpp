@@ -147,6 +147,22 @@ bool UserHierarchyRoles::isMasterDisplay(const User& user) {
     return UserRoles::displayTypeFromApiRole(user.type) == QLatin1String("Master");
 }
 
+qint64 UserHierarchyRoleCounts::countOf(UserHierarchyRoleFilter filter) const {
+    switch (filter) {
+    case UserHierarchyRoleFilter::admin:
+        return adminCount;
+    case UserHierarchyRoleFilter::mainMaster:
+        return mainMasterCount;
+    case UserHierarchyRoleFilter::master:
+        return subMasterCount;
+    case UserHierarchyRoleFilter::client:
+        return clientCount;
+    case UserHierarchyRoleFilter::myClients:
+        return myClientCount;
+    }
+    return 0;
+}
+
 UserHierarchyRoleCounts UserHierarchyRoleCounts::fromNodes(const QList<UserHierarchyNode>& nodes, bool underMaster) {
     UserHierarchyRoleCounts out;
     out.adminCount = countAdmins(nodes);

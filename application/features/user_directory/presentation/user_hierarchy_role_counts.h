@@ -33,6 +33,9 @@ struct UserHierarchyRoleCounts {
     qint64 myClientCount = 0;
     bool operator==(const UserHierarchyRoleCounts&) const = default;
 
+    // The count a role chip shows.
+    qint64 countOf(UserHierarchyRoleFilter filter) const;
+
     // Admins at every level; then, without them, masters below a master as sub masters and the
     // others as main masters, clients, and clients at the display root as "my clients".
     static UserHierarchyRoleCounts fromNodes(const QList<UserHierarchyNode>& nodes, bool underMaster = false);

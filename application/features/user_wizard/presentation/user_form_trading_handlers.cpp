@@ -50,6 +50,23 @@ bool symbolsHeldFor(const UserFormState& state, const QString& exchange) {
     return false;
 }
 
+// A row's tick: `key` joins the ticked keys or leaves them.
+void setTicked(TextSet& ticked, const QString& key, bool on) {
+    if (on)
+        ticked.insert(key);
+    else
+        ticked.remove(key);
+}
+
+// The header's tick: every one of `keys` ticked, or none.
+template <class Keys>
+void setAllTicked(TextSet& ticked, const Keys& keys, bool on) {
+    ticked.clear();
+    if (on)
+        for (const QString& key : keys)
+            ticked.insert(key);
+}
+
 } // namespace
 
 UserFormTradingSteps::UserFormTradingSteps(UserFormTradingServices services) : m_services(std::move(services)) {}
@@ -70,12 +87,8 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
     } else if (auto* e = std::get_if<UpdateExchangeGroupEvent>(&event)) {
         onUpdateExchangeGroup(emit, *e);
     } else if (auto* e = std::get_if<UpdateTradeLimitEvent>(&event)) {
-        emitChange(emit, [&](UserFormState& n) {
-            if (e->selected)
-                n.selectedTradeLimits.insert(e->exchange.trimmed());
-            else
-                n.selectedTradeLimits.remove(e->exchange.trimmed());
-        });
+        emitChange(emit,
+                   [&](UserFormState& n) { setTicked(n.selectedTradeLimits, e->exchange.trimmed(), e->selected); });
     } else if (auto* e = std::get_if<ToggleAllTradeLimitsEvent>(&event)) {
         emitChange(emit, [&](UserFormState& n) {
             n.selectedTradeLimits.clear();
@@ -100,18 +113,11 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
             n.exchangeSettingTableData.insert(e->exchange, row);
         });
     } else if (auto* e = std::get_if<ToggleExchangeSettingRowEvent>(&event)) {
-        emitChange(emit, [&](UserFormState& n) {
-            if (e->selected)
-                n.selectedExchangeSettingRows.insert(e->exchange);
-            else
-                n.selectedExchangeSettingRows.remove(e->exchange);
-        });
+        emitChange(emit, [&](UserFormState& n) { setTicked(n.selectedExchangeSettingRows, e->exchange, e->selected); });
     } else if (auto* e = std::get_if<ToggleAllExchangeSettingRowsEvent>(&event)) {
         emitChange(emit, [&](UserFormState& n) {
-            n.selectedExchangeSettingRows.clear();
-            if (e->selected)
-                for (const QString& name : ParentExchangeSettingsUtil::visibleExchangeSettingNames(n))
-                    n.selectedExchangeSettingRows.insert(name);
+            setAllTicked(n.selectedExchangeSettingRows, ParentExchangeSettingsUtil::visibleExchangeSettingNames(n),
+                         e->selected);
         });
     } else if (auto* e = std::get_if<BulkApplyExchangeTableSettingsEvent>(&event)) {
         onBulkApplyExchangeSettings(emit, *e);
@@ -148,35 +154,21 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
         emit(closed);
     } else if (auto* e = std::get_if<UpdateBrokerageEvent>(&event)) {
         m_brokerageTicked = true;
-        emitChange(emit, [&](UserFormState& n) {
-            if (e->selected)
-                n.selectedBrokerageExchanges.insert(e->exchange);
-            else
-                n.selectedBrokerageExchanges.remove(e->exchange);
-        });
+        emitChange(emit, [&](UserFormState& n) { setTicked(n.selectedBrokerageExchanges, e->exchange, e->selected); });
         if (!e->selected) {
             m_touched.mark(e->exchange);
             emit.update([&](const UserFormState& s) { return withoutAppliedBrokerageOf(s, {e->exchange}, true); });
         }
     } else if (auto* e = std::get_if<ToggleAllBrokerageExchangesEvent>(&event)) {
         m_brokerageTicked = true;
-        emitChange(emit, [&](UserFormState& n) {
-            n.selectedBrokerageExchanges.clear();
-            if (e->selected)
-                for (const QString& name : e->exchanges)
-                    n.selectedBrokerageExchanges.insert(name);
-        });
+        emitChange(emit,
+                   [&](UserFormState& n) { setAllTicked(n.selectedBrokerageExchanges, e->exchanges, e->selected); });
         if (!e->selected) {
             m_touched.markAll(e->exchanges);
             emit.update([&](const UserFormState& s) { return withoutAppliedBrokerageOf(s, e->exchanges, false); });
         }
     } else if (auto* e = std::get_if<UpdateSymbolBrokerageEvent>(&event)) {
-        emitChange(emit, [&](UserFormState& n) {
-            if (e->selected)
-                n.selectedBrokerageSymbols.insert(e->symbol);
-            else
-                n.selectedBrokerageSymbols.remove(e->symbol);
-        });
+        emitChange(emit, [&](UserFormState& n) { setTicked(n.selectedBrokerageSymbols, e->symbol, e->selected); });
     } else if (auto* e = std::get_if<ToggleAllBrokerageSymbolsEvent>(&event)) {
         emitChange(emit, [&](UserFormState& n) {
             n.selectedBrokerageSymbols.clear();
@@ -249,26 +241,13 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
         });
     } else if (auto* e = std::get_if<ToggleAllEquityRowsEvent>(&event)) {
         emitChange(emit, [&](UserFormState& n) {
-            TextSet& target = n.selectedEquityExchange ? n.selectedEquitySymbols : n.selectedEquityExchanges;
-            target.clear();
-            if (e->selected)
-                for (const QString& key : e->keys)
-                    target.insert(key);
+            setAllTicked(n.selectedEquityExchange ? n.selectedEquitySymbols : n.selectedEquityExchanges, e->keys,
+                         e->selected);
         });
     } else if (auto* e = std::get_if<ToggleEquityExchangeSelectionEvent>(&event)) {
-        emitChange(emit, [&](UserFormState& n) {
-            if (e->selected)
-                n.selectedEquityExchanges.insert(e->exchange);
-            else
-                n.selectedEquityExchanges.remove(e->exchange);
-        });
+        emitChange(emit, [&](UserFormState& n) { setTicked(n.selectedEquityExchanges, e->exchange, e->selected); });
     } else if (auto* e = std::get_if<ToggleEquitySymbolSelectionEvent>(&event)) {
-        emitChange(emit, [&](UserFormState& n) {
-            if (e->selected)
-                n.selectedEquitySymbols.insert(e->symbol);
-            else
-                n.selectedEquitySymbols.remove(e->symbol);
-        });
+        emitChange(emit, [&](UserFormState& n) { setTicked(n.selectedEquitySymbols, e->symbol, e->selected); });
     } else if (auto* e = std::get_if<ApplyEquitySettingsEvent>(&event)) {
         onApplyEquity(emit, *e);
     } else if (auto* e = std::get_if<RemoveAppliedEquityEvent>(&event)) {
@@ -327,33 +306,14 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
             n.brokerFeeSymbolData.insert(e->exchange, symbols);
         });
     } else if (auto* e = std::get_if<ToggleBrokerFeeExchangeSelectionEvent>(&event)) {
-        emitChange(emit, [&](UserFormState& n) {
-            if (e->selected)
-                n.selectedBrokerFeeExchanges.insert(e->exchange);
-            else
-                n.selectedBrokerFeeExchanges.remove(e->exchange);
-        });
+        emitChange(emit, [&](UserFormState& n) { setTicked(n.selectedBrokerFeeExchanges, e->exchange, e->selected); });
     } else if (auto* e = std::get_if<ToggleAllBrokerFeeExchangeSelectionEvent>(&event)) {
-        emitChange(emit, [&](UserFormState& n) {
-            n.selectedBrokerFeeExchanges.clear();
-            if (e->selected)
-                for (const QString& name : e->exchanges)
-                    n.selectedBrokerFeeExchanges.insert(name);
-        });
+        emitChange(emit,
+                   [&](UserFormState& n) { setAllTicked(n.selectedBrokerFeeExchanges, e->exchanges, e->selected); });
     } else if (auto* e = std::get_if<ToggleBrokerFeeSymbolSelectionEvent>(&event)) {
-        emitChange(emit, [&](UserFormState& n) {
-            if (e->selected)
-                n.selectedBrokerFeeSymbols.insert(e->symbol);
-            else
-                n.selectedBrokerFeeSymbols.remove(e->symbol);
-        });
+        emitChange(emit, [&](UserFormState& n) { setTicked(n.selectedBrokerFeeSymbols, e->symbol, e->selected); });
     } else if (auto* e = std::get_if<ToggleAllBrokerFeeSymbolSelectionEvent>(&event)) {
-        emitChange(emit, [&](UserFormState& n) {
-            n.selectedBrokerFeeSymbols.clear();
-            if (e->selected)
-                for (const QString& symbol : e->symbols)
-                    n.selectedBrokerFeeSymbols.insert(symbol);
-        });
+        emitChange(emit, [&](UserFormState& n) { setAllTicked(n.selectedBrokerFeeSymbols, e->symbols, e->selected); });
     } else if (std::holds_alternative<AddBrokerFeeEvent>(event)) {
         // The ticked rows take the fees typed for them: the symbols of the open exchange, else
         // the ticked exchanges.

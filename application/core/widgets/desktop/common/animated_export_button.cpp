@@ -3,6 +3,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/export_format_icon.h"
+#include "core/widgets/desktop/common/rounded_fill.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -109,28 +110,10 @@ private:
     QWidget* m_spinner = nullptr;
 };
 
-class RoundedFill : public QWidget {
-public:
-    RoundedFill(QColor fill, double radius) : m_fill(fill), m_radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_fill);
-        const double r = std::min(m_radius, height() / 2.0);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
-
-private:
-    QColor m_fill;
-    double m_radius;
-};
-
 class CloseButton : public RoundedFill {
 public:
-    explicit CloseButton(std::function<void()> onTap) : RoundedFill(wt::exportPillFill(), 20), m_onTap(std::move(onTap)) {
+    explicit CloseButton(std::function<void()> onTap)
+        : RoundedFill(wt::exportPillFill(), 20), m_onTap(std::move(onTap)) {
         setFixedSize(kSquare, kSquare);
         setCursor(Qt::PointingHandCursor);
     }
@@ -192,9 +175,11 @@ void AnimatedExportButton::rebuild() {
         actions->setContentsMargins(10, 4, 10, 4);
         actions->setSpacing(0);
         const bool idle = !m_running;
-        auto* pdf = new ExportSubButton(QStringLiteral("PDF"), m_running == Format::pdf, idle, [this] { runExport(Format::pdf); });
+        auto* pdf = new ExportSubButton(QStringLiteral("PDF"), m_running == Format::pdf, idle,
+                                        [this] { runExport(Format::pdf); });
         pdf->setObjectName(QStringLiteral("export_pdf"));
-        auto* xls = new ExportSubButton(QStringLiteral("XLS"), m_running == Format::excel, idle, [this] { runExport(Format::excel); });
+        auto* xls = new ExportSubButton(QStringLiteral("XLS"), m_running == Format::excel, idle,
+                                        [this] { runExport(Format::excel); });
         xls->setObjectName(QStringLiteral("export_xls"));
         auto* divider = new RoundedFill(wt::navy(), 0);
         divider->setFixedSize(2, 25);
@@ -217,7 +202,8 @@ void AnimatedExportButton::rebuild() {
         m_resize = new QVariantAnimation(this);
         m_resize->setDuration(300);
         m_resize->setEasingCurve(QEasingCurve::InOutCubic);
-        connect(m_resize, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setFixedWidth(v.toInt()); });
+        connect(m_resize, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& v) { setFixedWidth(v.toInt()); });
     }
     m_resize->stop();
     m_resize->setStartValue(width());

@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
 #include "core/widgets/desktop/common/month_grid_view.h"
+#include "core/widgets/desktop/common/rounded_fill.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QEvent>
@@ -19,30 +20,6 @@
 namespace brakenvale {
 
 namespace wt = widget_tokens;
-
-namespace {
-
-// The weekday band: a rounded fill behind the seven letters.
-class WeekdayBand : public QWidget {
-public:
-    explicit WeekdayBand(QColor fill, double radius) : m_fill(fill), m_radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_fill);
-        const double r = std::min(m_radius, height() / 2.0);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
-
-private:
-    QColor m_fill;
-    double m_radius;
-};
-
-} // namespace
 
 AppCalendar::AppCalendar(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)), m_currentMonth(MonthGrid::firstOfMonth(m_options.initialMonth)) {
@@ -93,7 +70,8 @@ void AppCalendar::rebuild() {
     nav->addWidget(next);
     column->addLayout(nav);
 
-    auto* band = new WeekdayBand(wt::weekdayBand(), 20);
+    // The weekday band: a rounded fill behind the seven letters.
+    auto* band = new RoundedFill(wt::weekdayBand(), 20);
     band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* letters = new QHBoxLayout(band);
     letters->setContentsMargins(0, 4, 0, 4);

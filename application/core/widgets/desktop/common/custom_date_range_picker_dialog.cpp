@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/month_grid_view.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/picker_clock.h"
+#include "core/widgets/desktop/common/rounded_fill.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 
@@ -40,18 +41,6 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 16, 16);
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-};
-
-class Strip : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(wt::weekdayBand());
-        const double r = std::min(20.0, height() / 2.0);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
 };
 
 } // namespace
@@ -169,7 +158,7 @@ void CustomDateRangePickerDialog::rebuild() {
     nav->addWidget(next);
     column->addLayout(nav);
 
-    auto* strip = new Strip;
+    auto* strip = new RoundedFill(wt::weekdayBand(), 20);
     auto* letters = new QHBoxLayout(strip);
     letters->setContentsMargins(0, 4, 0, 4);
     for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {

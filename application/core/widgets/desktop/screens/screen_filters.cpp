@@ -61,4 +61,15 @@ QList<ScreenFilterField> bookFilterFields(QStringList users, QStringList exchang
     };
 }
 
+QList<ScreenFilterField> exchangeSymbolFilterFields(double width, bool allOption) {
+    return {
+        {.id = book_filter::kExchange, .hint = QStringLiteral("Exchange"), .allOption = allOption, .width = width},
+        {.id = book_filter::kSymbol,
+         .hint = QStringLiteral("Symbol"),
+         .type = AppDropdownType::search,
+         .allOption = allOption,
+         .width = width},
+    };
+}
+
 } // namespace brakenvale

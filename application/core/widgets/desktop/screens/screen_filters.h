@@ -60,4 +60,8 @@ QList<ScreenFilterField> bookFilterFields(QStringList users = {}, QStringList ex
                                           QStringList orderTypes = {QStringLiteral("MARKET"), QStringLiteral("LIMIT"),
                                                                     QStringLiteral("SL"), QStringLiteral("SL-L")});
 
+// The bar's "Exchange" and "Symbol" (searchable) fields alone, each `width` wide, with an "All"
+// row first when `allOption`.
+QList<ScreenFilterField> exchangeSymbolFilterFields(double width = 200, bool allOption = false);
+
 } // namespace brakenvale

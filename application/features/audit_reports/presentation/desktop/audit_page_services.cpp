@@ -5,8 +5,10 @@
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/list_screen_core.h"
+#include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/book_filter_options.h"
@@ -74,6 +76,22 @@ AuditPageServices auditPageServices(ServiceRegistry& sl) {
         }
     }
     return out;
+}
+
+void registerAuditReportPage(PageRegistry& pages, ServiceRegistry& sl, QString route, QString title,
+                             std::function<QWidget*(AuditPageServices services, QWidget* parent)> body,
+                             GatedSectionFrame::AccessRule access) {
+    ServiceRegistry* registry = &sl;
+    pages.registerBody(route, [registry, title, body, access](const PageRequest& request) -> QWidget* {
+        AuditPageServices services = auditPageServices(*registry);
+        ReportPageWrapper::Fields fields;
+        fields.title = title;
+        fields.access = access;
+        fields.body = [registry, body](QWidget* parent) -> QWidget* {
+            return body(auditPageServices(*registry), parent);
+        };
+        return new ReportPageWrapper(std::move(fields), services.frame, request.parent);
+    });
 }
 
 QCoro::Task<void> fillExchangeField(QPointer<ListScreenCore> view, std::shared_ptr<ExchangeSymbolFilterReads> exchanges,

@@ -25,6 +25,7 @@ class Api;
 class ListScreenCore;
 class ApiType;
 class BookFilterOptions;
+class PageRegistry;
 class RequestLayer;
 class ServiceRegistry;
 class TableExportService;
@@ -54,6 +55,13 @@ struct AuditPageServices {
 };
 
 AuditPageServices auditPageServices(ServiceRegistry& sl);
+
+// Registers the report page at `route`: the report frame titled `title` around the view that
+// `body` builds from the audit services, for the sessions `access` lets in (none: every
+// signed-in session).
+void registerAuditReportPage(PageRegistry& pages, ServiceRegistry& sl, QString route, QString title,
+                             std::function<QWidget*(AuditPageServices services, QWidget* parent)> body,
+                             GatedSectionFrame::AccessRule access = {});
 
 // A report page's source over its state, held weakly by the page's options: `load(state,
 // filters, page)` while the page lives, a "closed" failure once it is gone.

@@ -155,16 +155,10 @@ void BanScriptReportView::selectTab(int index) {
 }
 
 void registerBannedScriptsPages(PageRegistry& pages, ServiceRegistry& sl) {
-    ServiceRegistry* registry = &sl;
-    pages.registerBody(QStringLiteral("/ban-script"), [registry](const PageRequest& request) -> QWidget* {
-        AuditPageServices services = auditPageServices(*registry);
-        ReportPageWrapper::Fields fields;
-        fields.title = QStringLiteral("Ban Script");
-        fields.body = [registry](QWidget* parent) -> QWidget* {
-            return new BanScriptReportView(auditPageServices(*registry), parent);
-        };
-        return new ReportPageWrapper(std::move(fields), services.frame, request.parent);
-    });
+    registerAuditReportPage(pages, sl, QStringLiteral("/ban-script"), QStringLiteral("Ban Script"),
+                            [](AuditPageServices services, QWidget* parent) -> QWidget* {
+                                return new BanScriptReportView(std::move(services), parent);
+                            });
 }
 
 } // namespace brakenvale

@@ -381,17 +381,11 @@ QLabel* CreditHistoryReportView::totalWords() const {
 }
 
 void registerCreditHistoryPages(PageRegistry& pages, ServiceRegistry& sl) {
-    ServiceRegistry* registry = &sl;
-    pages.registerBody(QStringLiteral("/credit-history"), [registry](const PageRequest& request) -> QWidget* {
-        AuditPageServices services = auditPageServices(*registry);
-        ReportPageWrapper::Fields fields;
-        fields.title = QString::fromLatin1(kCreditTitle);
-        fields.body = [registry](QWidget* parent) -> QWidget* {
-            return new CreditHistoryReportView(auditPageServices(*registry), CreditHistoryReportView::Mode::page,
-                                               parent);
-        };
-        return new ReportPageWrapper(std::move(fields), services.frame, request.parent);
-    });
+    registerAuditReportPage(pages, sl, QStringLiteral("/credit-history"), QString::fromLatin1(kCreditTitle),
+                            [](AuditPageServices services, QWidget* parent) -> QWidget* {
+                                return new CreditHistoryReportView(std::move(services),
+                                                                   CreditHistoryReportView::Mode::page, parent);
+                            });
 }
 
 void registerCreditHistoryTools(ToolRegistry& tools, ServiceRegistry& sl) {

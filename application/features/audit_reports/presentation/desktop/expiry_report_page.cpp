@@ -151,16 +151,10 @@ ExpiryReportView::ExpiryReportView(std::shared_ptr<State> state, QWidget* parent
 }
 
 void registerExpiryReportPages(PageRegistry& pages, ServiceRegistry& sl) {
-    ServiceRegistry* registry = &sl;
-    pages.registerBody(QStringLiteral("/expiry-report"), [registry](const PageRequest& request) -> QWidget* {
-        AuditPageServices services = auditPageServices(*registry);
-        ReportPageWrapper::Fields fields;
-        fields.title = QStringLiteral("Expiry Report");
-        fields.body = [registry](QWidget* parent) -> QWidget* {
-            return new ExpiryReportView(auditPageServices(*registry), parent);
-        };
-        return new ReportPageWrapper(std::move(fields), services.frame, request.parent);
-    });
+    registerAuditReportPage(pages, sl, QStringLiteral("/expiry-report"), QStringLiteral("Expiry Report"),
+                            [](AuditPageServices services, QWidget* parent) -> QWidget* {
+                                return new ExpiryReportView(std::move(services), parent);
+                            });
 }
 
 } // namespace brakenvale

@@ -172,19 +172,14 @@ SpraedReportView::SpraedReportView(std::shared_ptr<State> state, QWidget* parent
 }
 
 void registerSpreadReportPages(PageRegistry& pages, ServiceRegistry& sl) {
-    ServiceRegistry* registry = &sl;
-    pages.registerBody(QStringLiteral("/spraed-report"), [registry](const PageRequest& request) -> QWidget* {
-        AuditPageServices services = auditPageServices(*registry);
-        ReportPageWrapper::Fields fields;
-        fields.title = QStringLiteral("Spread Report");
-        fields.access = [](const SectionSessionView& session) {
+    registerAuditReportPage(
+        pages, sl, QStringLiteral("/spraed-report"), QStringLiteral("Spread Report"),
+        [](AuditPageServices services, QWidget* parent) -> QWidget* {
+            return new SpraedReportView(std::move(services), parent);
+        },
+        [](const SectionSessionView& session) {
             return session.signedIn && !UserRoles::isClientSessionRole(session.role);
-        };
-        fields.body = [registry](QWidget* parent) -> QWidget* {
-            return new SpraedReportView(auditPageServices(*registry), parent);
-        };
-        return new ReportPageWrapper(std::move(fields), services.frame, request.parent);
-    });
+        });
 }
 
 } // namespace brakenvale

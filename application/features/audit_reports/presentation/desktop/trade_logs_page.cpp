@@ -337,18 +337,13 @@ TradeLogsReportView::TradeLogsReportView(std::shared_ptr<State> state, QWidget* 
 }
 
 void registerTradeLogsPages(PageRegistry& pages, ServiceRegistry& sl) {
-    ServiceRegistry* registry = &sl;
-    pages.registerBody(QStringLiteral("/trade-logs"), [registry](const PageRequest& request) -> QWidget* {
-        AuditPageServices services = auditPageServices(*registry);
-        ReportPageWrapper::Fields fields;
-        fields.title = QString::fromLatin1(kLogsTitle);
+    registerAuditReportPage(
+        pages, sl, QStringLiteral("/trade-logs"), QString::fromLatin1(kLogsTitle),
+        [](AuditPageServices services, QWidget* parent) -> QWidget* {
+            return new TradeLogsReportView(std::move(services), parent);
+        },
         // Every role but a client (whose Report menu has no entry).
-        fields.access = [](const SectionSessionView& session) { return session.signedIn; };
-        fields.body = [registry](QWidget* parent) -> QWidget* {
-            return new TradeLogsReportView(auditPageServices(*registry), parent);
-        };
-        return new ReportPageWrapper(std::move(fields), services.frame, request.parent);
-    });
+        [](const SectionSessionView& session) { return session.signedIn; });
 }
 
 } // namespace brakenvale

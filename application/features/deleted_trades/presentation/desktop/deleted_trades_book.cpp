@@ -1,5 +1,6 @@
 #include "features/deleted_trades/presentation/desktop/deleted_trades_book.h"
 
+#include "features/orders/domain/order_book_rows_page.h"
 #include "features/orders/domain/orders_repository.h"
 
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
@@ -28,13 +29,9 @@ QCoro::Task<Result<ListPage<DeletedTrade>>> fetchDeletedTradesPage(OrdersReposit
         co_return Failure(reply.failure());
     const OrdersPage& got = reply.value();
     const DeletedTradeFilters local = deletedTradeFiltersOf(filters, today);
-    ListPage<DeletedTrade> out;
-    for (const OrderRecord& record : got.records) {
-        DeletedTrade row = DeletedTradeRules::fromOrderRecord(record);
-        const bool shown = DeletedTradeRules::passesLocal(row, local);
-        QString key = row.id;
-        out.take(std::move(key), std::move(row), shown);
-    }
+    ListPage<DeletedTrade> out = orderBookRows<DeletedTrade>(
+        got.records, [](const OrderRecord& record) { return DeletedTradeRules::fromOrderRecord(record); },
+        [&local](const DeletedTrade& row) { return DeletedTradeRules::passesLocal(row, local); });
     const int held = (page - 1) * DeletedTradeRules::kPageSize + int(got.records.size());
     const DeletedTradeTotals totals =
         DeletedTradeRules::pageTotals(held, int(got.records.size()), got.totalRecordCount, got.hasNextPage);

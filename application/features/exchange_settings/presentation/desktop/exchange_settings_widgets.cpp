@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
@@ -33,14 +34,9 @@ QLineEdit* espInput(const QString& name, const QString& hint, double width, QWid
 }
 
 QLineEdit* espSearch(const QString& name, QWidget* parent, QLayout* into) {
-    CustomInputField::Options options;
-    options.hint = QStringLiteral("Search");
-    options.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
-    options.width = 200;
-    auto* field = new CustomInputField(options, parent);
+    CustomInputField* field = makeSearchInputField(200, parent);
     field->setObjectName(name);
     field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
-    field->lineEdit()->setAccessibleName(QStringLiteral("Search"));
     into->addWidget(field);
     return field->lineEdit();
 }

@@ -12,6 +12,7 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
@@ -249,14 +250,9 @@ void ExternalSettingPage::buildTradeTab(QWidget* tab) {
     m_exchange->setObjectName(QStringLiteral("externalSettingExchange"));
     top->addWidget(m_exchange, 0, Qt::AlignVCenter);
     top->addStretch(1);
-    CustomInputField::Options search;
-    search.hint = QStringLiteral("Search");
-    search.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
-    search.width = 200;
-    auto* searchField = new CustomInputField(search, tab);
+    CustomInputField* searchField = makeSearchInputField(200, tab);
     m_search = searchField->lineEdit();
     m_search->setObjectName(QStringLiteral("externalSettingSearch"));
-    m_search->setAccessibleName(QStringLiteral("Search"));
     top->addWidget(searchField, 0, Qt::AlignVCenter);
     auto* import = new CustomActionButton({.text = QStringLiteral("Import"), .width = 100, .height = 35}, tab);
     import->setObjectName(QStringLiteral("externalSettingImport"));

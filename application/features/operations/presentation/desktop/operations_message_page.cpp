@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/operations/presentation/admin_messages_form.h"
+#include "features/operations/presentation/desktop/message_form.h"
 #include "features/operations/presentation/desktop/message_text_editor.h"
 
 #include <QFrame>
@@ -61,36 +62,14 @@ AdminMessagesPage::AdminMessagesPage(std::shared_ptr<AdminMessagesBloc> bloc, QW
     m_tabs->setObjectName(QStringLiteral("adminMessageLanguages"));
     column->addWidget(m_tabs);
 
-    auto* header = new QHBoxLayout;
-    m_header = ompLabel(QString(), VisualRole::title, this, QStringLiteral("adminMessageHeader"));
-    header->addWidget(m_header);
-    auto* addNew = new QPushButton(QStringLiteral("Add new"), this);
-    addNew->setObjectName(QStringLiteral("adminMessageAddNew"));
-    addNew->setFlat(true);
-    m_addNew = addNew;
-    header->addWidget(addNew);
-    header->addStretch(1);
-    m_update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 120}, this);
-    m_update->setObjectName(QStringLiteral("adminMessageUpdate"));
-    header->addWidget(m_update);
-    column->addLayout(header);
-
-    column->addWidget(ompLabel(QStringLiteral("Title"), VisualRole::text, this));
-    CustomInputFieldOptions title;
-    title.hint = QStringLiteral("e.g. Welcome");
-    auto* titleField = new CustomInputField(title, this);
-    m_title = titleField->lineEdit();
-    m_title->setObjectName(QStringLiteral("adminMessageTitle"));
-    // QLineEdit counts UTF-16 units, as the save check does.
-    m_title->setMaxLength(100);
-    column->addWidget(titleField);
-    m_titleCounter = ompLabel(QStringLiteral("0/100"), VisualRole::mutedText, this);
-    m_titleCounter->setAlignment(Qt::AlignRight);
-    column->addWidget(m_titleCounter);
-    column->addWidget(ompLabel(QStringLiteral("Message"), VisualRole::text, this));
-    m_content = new MessageTextEditor({5000, std::nullopt}, 160, this);
-    m_content->setObjectName(QStringLiteral("adminMessageContent"));
-    column->addWidget(m_content);
+    const MessageForm form = addMessageForm(
+        this, column, {.names = QStringLiteral("adminMessage"), .titleHint = QStringLiteral("e.g. Welcome")});
+    m_header = form.header;
+    m_addNew = form.addNew;
+    m_update = form.update;
+    m_title = form.title;
+    m_titleCounter = form.titleCounter;
+    m_content = form.content;
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -103,13 +82,11 @@ AdminMessagesPage::AdminMessagesPage(std::shared_ptr<AdminMessagesBloc> bloc, QW
     column->addWidget(scroll, 1);
 
     connect(m_tabs, &AppTabBar::tabChanged, this, &AdminMessagesPage::chooseLanguage);
-    connect(addNew, &QPushButton::clicked, this, [this] {
+    connect(form.addNew, &QPushButton::clicked, this, [this] {
         if (!std::holds_alternative<AdminMessagesSaving>(m_bloc->state()) &&
             !std::holds_alternative<AdminMessagesLoading>(m_bloc->state()))
             clearForm();
     });
-    connect(m_title, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_titleCounter->setText(QStringLiteral("%1/100").arg(text.size())); });
     connect(m_update, &QAbstractButton::clicked, this, &AdminMessagesPage::save);
     connect(m_bloc.get(), &AdminMessagesBloc::stateChanged, this, [this] {
         const AdminMessagesState& state = m_bloc->state();

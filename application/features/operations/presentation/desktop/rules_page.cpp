@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/operations/domain/message_text_rules.h"
 #include "features/operations/presentation/admin_messages_form.h"
+#include "features/operations/presentation/desktop/message_form.h"
 #include "features/operations/presentation/desktop/message_text_editor.h"
 #include "features/operations/presentation/desktop/operations_label.h"
 
@@ -53,41 +54,20 @@ RulesPage::RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* 
     m_tabs->setObjectName(QStringLiteral("rulesLanguages"));
     column->addWidget(m_tabs);
     if (variant.showForm) {
-        auto* header = new QHBoxLayout;
-        m_header = operationsLabel(QString(), VisualRole::title, this, QStringLiteral("rulesHeader"));
-        header->addWidget(m_header);
-        auto* addNew = new QPushButton(QStringLiteral("Add new"), this);
-        addNew->setObjectName(QStringLiteral("rulesAddNew"));
-        addNew->setFlat(true);
-        m_addNew = addNew;
-        header->addWidget(addNew);
-        header->addStretch(1);
-        m_update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 120}, this);
-        m_update->setObjectName(QStringLiteral("rulesUpdate"));
-        header->addWidget(m_update);
-        column->addLayout(header);
-        column->addWidget(operationsLabel(QStringLiteral("Title"), VisualRole::text, this));
-        CustomInputFieldOptions title;
-        title.hint = QStringLiteral("e.g. Trading rules");
-        auto* titleField = new CustomInputField(title, this);
-        m_title = titleField->lineEdit();
-        m_title->setObjectName(QStringLiteral("rulesTitle"));
-        m_title->setMaxLength(100);
-        column->addWidget(titleField);
-        m_titleCounter = operationsLabel(QStringLiteral("0/100"), VisualRole::mutedText, this);
-        m_titleCounter->setAlignment(Qt::AlignRight);
-        column->addWidget(m_titleCounter);
-        column->addWidget(operationsLabel(QStringLiteral("Message"), VisualRole::text, this));
-        m_content = new MessageTextEditor({5000, std::nullopt}, 200, this);
-        m_content->setObjectName(QStringLiteral("rulesContent"));
-        column->addWidget(m_content);
-        connect(addNew, &QPushButton::clicked, this, [this] {
+        const MessageForm form = addMessageForm(
+            this, column,
+            {.names = QStringLiteral("rules"), .titleHint = QStringLiteral("e.g. Trading rules"), .editorHeight = 200});
+        m_header = form.header;
+        m_addNew = form.addNew;
+        m_update = form.update;
+        m_title = form.title;
+        m_titleCounter = form.titleCounter;
+        m_content = form.content;
+        connect(form.addNew, &QPushButton::clicked, this, [this] {
             if (!std::holds_alternative<RulesSaving>(m_bloc->state()) &&
                 !std::holds_alternative<RulesLoading>(m_bloc->state()))
                 clearForm();
         });
-        connect(m_title, &QLineEdit::textChanged, this,
-                [this](const QString& text) { m_titleCounter->setText(QStringLiteral("%1/100").arg(text.size())); });
         connect(m_update, &QAbstractButton::clicked, this, &RulesPage::save);
     }
     auto* scroll = new QScrollArea(this);

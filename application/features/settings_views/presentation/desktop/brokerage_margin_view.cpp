@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -309,14 +310,9 @@ BmvBar bmvBuildBar(QWidget* page, const char* prefix, bool client, ViewResetButt
     bar.exchange->setObjectName(QLatin1String(prefix) + QStringLiteral("Exchange"));
     row->addWidget(bar.exchange, 0, Qt::AlignBottom);
     if (!client) {
-        CustomInputField::Options search;
-        search.hint = QStringLiteral("Search");
-        search.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
-        search.width = 200;
-        auto* field = new CustomInputField(search, barWidget);
+        CustomInputField* field = makeSearchInputField(200, barWidget);
         bar.search = field->lineEdit();
         bar.search->setObjectName(QLatin1String(prefix) + QStringLiteral("Search"));
-        bar.search->setAccessibleName(QStringLiteral("Search"));
         row->addWidget(field, 0, Qt::AlignBottom);
         row->addStretch(1);
     }

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -101,14 +102,9 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
                                  m_bar);
     m_exchange->setObjectName(QStringLiteral("scriptMasterExchange"));
     bar->addWidget(m_exchange, 0, Qt::AlignBottom);
-    CustomInputField::Options search;
-    search.hint = QStringLiteral("Search");
-    search.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
-    search.width = 200;
-    auto* searchField = new CustomInputField(search, m_bar);
+    CustomInputField* searchField = makeSearchInputField(200, m_bar);
     m_search = searchField->lineEdit();
     m_search->setObjectName(QStringLiteral("scriptMasterSearch"));
-    m_search->setAccessibleName(QStringLiteral("Search"));
     bar->addWidget(searchField, 0, Qt::AlignBottom);
     if (m_master) {
         auto* label = new QLabel(QStringLiteral("Ban By Master - Bulk"), m_bar);

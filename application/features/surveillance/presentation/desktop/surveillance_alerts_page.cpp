@@ -111,20 +111,7 @@ QWidget* makeSurveillanceAlertsPage(SurveillanceModuleKind kind, SurveillanceScr
     o.frame.table.columns = surveillanceAlertColumns(kind);
     o.frame.table.emptyMessage = QStringLiteral("Nothing to show yet");
     o.frame.table.autoFitColumns = true;
-    o.choices.fields = {
-        ScreenFilterField{QString::fromLatin1(book_filter::kExchange),
-                          QStringLiteral("Exchange"),
-                          AppDropdownType::simple,
-                          {},
-                          false,
-                          200},
-        ScreenFilterField{QString::fromLatin1(book_filter::kSymbol),
-                          QStringLiteral("Symbol"),
-                          AppDropdownType::search,
-                          {},
-                          false,
-                          200},
-    };
+    o.choices.fields = exchangeSymbolFilterFields();
     o.pageSize = kModulePageSize;
     const QString code = info.code;
     o.source = [services, code, state](ScreenFilters filters, int page) {

@@ -256,20 +256,7 @@ QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::fun
         if (slot >= 0 && slot < rows->rowCount() && rows->hasRow(slot))
             open(rows->row(slot));
     };
-    o.choices.fields = {
-        ScreenFilterField{QString::fromLatin1(book_filter::kExchange),
-                          QStringLiteral("Exchange"),
-                          AppDropdownType::simple,
-                          {},
-                          false,
-                          200},
-        ScreenFilterField{QString::fromLatin1(book_filter::kSymbol),
-                          QStringLiteral("Symbol"),
-                          AppDropdownType::search,
-                          {},
-                          false,
-                          200},
-    };
+    o.choices.fields = exchangeSymbolFilterFields();
     o.pageSize = kInboxPageSize;
     o.source = [services, state](ScreenFilters filters, int page) {
         return fetchInboxPage(services, state, std::move(filters), page);

@@ -73,20 +73,7 @@ public:
         auto* toolbar = new QHBoxLayout;
         ScreenFilterBarOptions bar;
         bar.dateRange = false;
-        bar.fields = {
-            ScreenFilterField{QString::fromLatin1(book_filter::kExchange),
-                              QStringLiteral("Exchange"),
-                              AppDropdownType::simple,
-                              {},
-                              false,
-                              180},
-            ScreenFilterField{QString::fromLatin1(book_filter::kSymbol),
-                              QStringLiteral("Symbol"),
-                              AppDropdownType::search,
-                              {},
-                              false,
-                              180},
-        };
+        bar.fields = exchangeSymbolFilterFields(180);
         m_bar = new ScreenFilterBar(bar, this);
         if (m_services.screens.filterOptions)
             m_feed = m_services.screens.filterOptions->attach(m_bar, BookFilterUsers::own);

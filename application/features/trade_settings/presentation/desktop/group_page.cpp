@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/trade_settings/presentation/desktop/group_dialogs.h"
@@ -113,14 +114,9 @@ GroupPage::GroupPage(Services services, QWidget* parent) : QWidget(parent), m_se
     toolbar->addWidget(m_import);
     toolbar->addWidget(m_download);
     toolbar->addStretch(1);
-    CustomInputField::Options search;
-    search.hint = QStringLiteral("Search");
-    search.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
-    search.width = 240;
-    auto* searchField = new CustomInputField(search, this);
+    CustomInputField* searchField = makeSearchInputField(240, this);
     m_search = searchField->lineEdit();
     m_search->setObjectName(QStringLiteral("groupSearchEdit"));
-    m_search->setAccessibleName(QStringLiteral("Search"));
     toolbar->addWidget(searchField);
     m_recordCount = new QLabel(this);
     m_recordCount->setObjectName(QStringLiteral("groupRecordCount"));

@@ -152,13 +152,7 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
     m_note->setAlignment(Qt::AlignCenter);
     m_layout->addWidget(m_note, 1);
 
-    ViewDataTableOptions options;
-    options.rowHeight = 52;
-    options.enableRowInteraction = false;
-    options.fillAvailableWidth = true;
-    m_table = new ViewDataTable(options, this);
-    m_table->setObjectName(QStringLiteral("brk_rows"));
-    m_table->setMinimumHeight(360); // the dialog sizes its tab to what the tab asks for
+    m_table = parts::editableRowsTable(QStringLiteral("brk_rows"), this);
     m_layout->addWidget(m_table, 1);
     m_editors = new TableCellEditors(*m_table, {kBrkTick, kBrkTurnover, kBrkLot},
                                      [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
@@ -276,14 +270,8 @@ void UserBrokerageTab::toggleAll() {
 }
 
 void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
-    // A save that starts takes the last save's word off the screen, so what shows next is this
-    // save's own outcome and no earlier success stands beside a save still running.
-    if (state.isUpdating && !m_wasUpdating && !m_outcomeShown.isEmpty()) {
-        const auto* card = qobject_cast<ModernToastCard*>(AppToast::current(this));
-        if (card && card->options().message == m_outcomeShown)
-            AppToast::dismiss(this);
-        m_outcomeShown.clear();
-    }
+    if (state.isUpdating && !m_wasUpdating)
+        m_outcome.saveStarted(this);
     const bool newError = state.actionError && (!m_wasLoaded || m_lastError != state.actionError);
     const bool newSuccess = state.actionSuccessMessage && (!m_wasLoaded || m_lastSuccess != state.actionSuccessMessage);
     const bool ended = m_wasUpdating && !state.isUpdating;
@@ -291,15 +279,13 @@ void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
     m_lastSuccess = state.actionSuccessMessage;
     m_wasUpdating = state.isUpdating;
     if (newError) {
-        m_outcomeShown = *state.actionError;
-        AppToast::show(this, {.message = *state.actionError, .tone = SnackBarTone::error});
+        m_outcome.show(this, *state.actionError, SnackBarTone::error);
         m_bloc->add(ClearBrokerageActionMessage{});
     } else if (newSuccess && *state.actionSuccessMessage == u"applied") {
         parts::dropFocus(this);
         clearBulk();
         scheduleReset();
-        m_outcomeShown = QStringLiteral("Brokerage updated for ") + m_user.userName + u'.';
-        AppToast::show(this, {.message = m_outcomeShown, .tone = SnackBarTone::success});
+        m_outcome.show(this, QStringLiteral("Brokerage updated for ") + m_user.userName + u'.', SnackBarTone::success);
         m_bloc->add(ClearBrokerageActionMessage{});
     } else if (newSuccess || ended) {
         parts::dropFocus(this);

@@ -1,6 +1,8 @@
 #include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/table/view_data_table.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -31,6 +33,20 @@ void UserSettingsCellEditors::clear() {
     for (const QPointer<QLineEdit>& e : std::as_const(m_editors))
         delete e.data();
     m_editors.clear();
+}
+
+void SaveOutcomeToast::saveStarted(QWidget* tab) {
+    if (m_shown.isEmpty())
+        return;
+    const auto* card = qobject_cast<ModernToastCard*>(AppToast::current(tab));
+    if (card && card->options().message == m_shown)
+        AppToast::dismiss(tab);
+    m_shown.clear();
+}
+
+void SaveOutcomeToast::show(QWidget* tab, const QString& message, SnackBarTone tone) {
+    m_shown = message;
+    AppToast::show(tab, {.message = message, .tone = tone});
 }
 
 namespace user_settings_tab {
@@ -81,6 +97,17 @@ QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit*
     line->addWidget(edit);
     *field = edit;
     return holder;
+}
+
+ViewDataTable* editableRowsTable(const QString& name, QWidget* parent) {
+    ViewDataTableOptions options;
+    options.rowHeight = 52;
+    options.enableRowInteraction = false;
+    options.fillAvailableWidth = true;
+    auto* table = new ViewDataTable(options, parent);
+    table->setObjectName(name);
+    table->setMinimumHeight(360);
+    return table;
 }
 
 } // namespace user_settings_tab

@@ -283,13 +283,7 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     m_note->setObjectName(QStringLiteral("margin_note"));
     m_layout->addWidget(m_note, 1);
 
-    ViewDataTableOptions options;
-    options.rowHeight = 52;
-    options.enableRowInteraction = false;
-    options.fillAvailableWidth = true;
-    m_table = new ViewDataTable(options, this);
-    m_table->setObjectName(QStringLiteral("margin_rows"));
-    m_table->setMinimumHeight(360); // the dialog sizes its tab to what the tab asks for
+    m_table = parts::editableRowsTable(QStringLiteral("margin_rows"), this);
     m_layout->addWidget(m_table, 1);
     m_editors = new TableCellEditors(
         *m_table,
@@ -437,28 +431,20 @@ void UserTradeMarginTab::openExchange(const QString& name) {
 }
 
 void UserTradeMarginTab::reactToMessages(const UserTradeMarginLoaded& state) {
-    // A save that starts takes the last save's word off the screen, so what shows next is this
-    // save's own outcome and no earlier success stands beside a save still running.
-    if (state.isUpdating && !m_wasUpdating && !m_outcomeShown.isEmpty()) {
-        const auto* card = qobject_cast<ModernToastCard*>(AppToast::current(this));
-        if (card && card->options().message == m_outcomeShown)
-            AppToast::dismiss(this);
-        m_outcomeShown.clear();
-    }
+    if (state.isUpdating && !m_wasUpdating)
+        m_outcome.saveStarted(this);
     m_wasUpdating = state.isUpdating;
     const bool newError = state.errorMessage && (!m_wasLoaded || m_lastError != state.errorMessage);
     const bool newSuccess = state.successMessage && (!m_wasLoaded || m_lastSuccess != state.successMessage);
     m_lastError = state.errorMessage;
     m_lastSuccess = state.successMessage;
     if (newError) {
-        m_outcomeShown = *state.errorMessage;
-        AppToast::show(this, {.message = *state.errorMessage, .tone = SnackBarTone::error});
+        m_outcome.show(this, *state.errorMessage, SnackBarTone::error);
     } else if (newSuccess) {
         parts::dropFocus(this);
         clearBulk();
         scheduleReset();
-        m_outcomeShown = *state.successMessage;
-        AppToast::show(this, {.message = *state.successMessage, .tone = SnackBarTone::success});
+        m_outcome.show(this, *state.successMessage, SnackBarTone::success);
     }
     if (newError || newSuccess)
         m_bloc->add(ClearUserTradeMarginActionMessage{});

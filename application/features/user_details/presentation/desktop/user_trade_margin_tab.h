@@ -2,6 +2,7 @@
 
 #include "core/export/table_export_service.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
 #include "features/user_details/presentation/user_trade_margin_bloc.h"
 
 #include <QSet>
@@ -115,7 +116,7 @@ private:
     quint64 m_generation = 0;
     std::optional<QString> m_lastError;
     std::optional<QString> m_lastSuccess;
-    QString m_outcomeShown; // the last save's word this tab put on screen
+    SaveOutcomeToast m_outcome;
     bool m_wasLoaded = false;
     bool m_wasUpdating = false;
     bool m_resetPending = false;

@@ -29,22 +29,6 @@ const FooterChipKind kFooterChips[] = {
      "My Clients"},
 };
 
-qint64 footerChipCount(const UserHierarchyRoleCounts& c, UserHierarchyRoleFilter f) {
-    switch (f) {
-    case UserHierarchyRoleFilter::admin:
-        return c.adminCount;
-    case UserHierarchyRoleFilter::mainMaster:
-        return c.mainMasterCount;
-    case UserHierarchyRoleFilter::master:
-        return c.subMasterCount;
-    case UserHierarchyRoleFilter::client:
-        return c.clientCount;
-    case UserHierarchyRoleFilter::myClients:
-        return c.myClientCount;
-    }
-    return 0;
-}
-
 // One chip: the count in bold above the label (cut with an ellipsis), in the role's colour;
 // faded when disabled, tinted with a border in its colour when chosen.
 class FooterRoleChip final : public QAbstractButton {
@@ -149,7 +133,7 @@ void UserHierarchyRoleCountsFooter::setInputs(const QList<UserHierarchyNode>& no
             if (k.filter == filter)
                 kind = &k;
         auto* chip = static_cast<FooterRoleChip*>(button);
-        const qint64 count = footerChipCount(m_counts, filter);
+        const qint64 count = m_counts.countOf(filter);
         chip->setCount(count, QString::fromLatin1(count == 1 ? kind->one : kind->many));
         chip->setEnabled(count > 0);
         chip->setChosen(chosen == filter);

@@ -84,22 +84,6 @@ const SearchUserChipKind kSearchUserChips[] = {
     {"chip_my_clients", UserHierarchyRoleFilter::myClients, ColorRole::brandDeepBlue, "My Clients", "My Clients"},
 };
 
-qint64 chipCount(const UserHierarchyRoleCounts& c, UserHierarchyRoleFilter f) {
-    switch (f) {
-    case UserHierarchyRoleFilter::admin:
-        return c.adminCount;
-    case UserHierarchyRoleFilter::mainMaster:
-        return c.mainMasterCount;
-    case UserHierarchyRoleFilter::master:
-        return c.subMasterCount;
-    case UserHierarchyRoleFilter::client:
-        return c.clientCount;
-    case UserHierarchyRoleFilter::myClients:
-        return c.myClientCount;
-    }
-    return 0;
-}
-
 void paintDirectoryDots(QPainter& p, const QRectF& cell, const QColor& color) {
     p.setPen(Qt::NoPen);
     p.setBrush(color);
@@ -282,7 +266,7 @@ void UserHierarchyRoleCountChips::setInputs(const QList<UserHierarchyNode>& node
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
         const SearchUserChipKind& kind = kSearchUserChips[i];
         auto* chip = static_cast<SearchUserRoleChip*>(m_chips[i]);
-        const qint64 count = chipCount(m_counts, kind.filter);
+        const qint64 count = m_counts.countOf(kind.filter);
         chip->setText(QString::number(count) + u' ' + QString::fromLatin1(count == 1 ? kind.one : kind.many));
         chip->setEnabled(count > 0);
         chip->setChosen(chosen == kind.filter);
