@@ -12,6 +12,7 @@
 #include "features/histories/data/login_history_data_source.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/data/watchlist_remote_data_source.h"
+#include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
 #include "tests/contract/contract_rows.h"
 
@@ -516,6 +517,30 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
     };
     checkAll(rows);
+}
+
+// The session's refresh as the engine's own refresher makes it, from the client's stored refresh
+// token: what the session then holds (its tokens, their expiries, who is signed in).
+ContractCall refreshed(ContractFixture& t) {
+    return contractCall<QHash<QString, QString>>([&t]() -> QCoro::Task<QHash<QString, QString>> {
+        for (const QString& key : t.store.values().keys())
+            t.store.remove(key);
+        t.store.set(SessionKeys::isLoggedIn, "true");
+        t.store.set(SessionKeys::refreshToken, sandbox::sandboxRefreshTokenFor("client"));
+        const bool ok = co_await t.requests().tokenRefresh().refreshAccessToken();
+        QHash<QString, QString> held = t.store.values();
+        held.insert("refreshed", ok ? "yes" : "no");
+        co_return held;
+    });
+}
+
+TEST_F(AuthContract, TheRefreshIsReadWholeBothWays) {
+    checkAll({{.endpoint = "POST /auth/refresh",
+               .method = "POST",
+               .path = "/api/v1/auth/refresh",
+               .call = refreshed,
+               .replyUnread = {kWriteMessage, kSuccessByStatus},
+               .user = "client"}});
 }
 
 } // namespace
