@@ -9,7 +9,8 @@
 #include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_remote_data_source.h"
-#include "tests/contract/contract_table.h"
+#include "features/users/domain/user_create_draft_sections.h"
+#include "tests/contract/contract_rows.h"
 
 #include <QJsonArray>
 
@@ -317,6 +318,74 @@ TEST_F(UsersContract, DraftsBrokersIntroducersAndPayments) {
          {"data.id: the payments are read again after a correction"},
          {},
          addPayment},
+    });
+}
+
+// A Master's draft under the administrator, made as the wizard's first step makes it; its id kept.
+void draftMade(ContractFixture& f) {
+    const UserCreateDraft draft = test::runTaskValue(usersSource<UserCreateDraftRemoteDataSourceImpl>(f)->createDraft(
+        QStringLiteral("personal_details"), QStringLiteral("MASTER")));
+    f.madeText.insert(QStringLiteral("draft"), draft.id);
+}
+
+// The wizard's personal details of that Master.
+QJsonObject masterDetails() {
+    PersonalDetailsSectionRequest request;
+    request.serverId = 1;
+    request.parentUserId = 2;
+    request.parentRole = QStringLiteral("ADMIN");
+    request.username = QStringLiteral("master9");
+    request.password = QStringLiteral("Master#999");
+    request.name = QStringLiteral("Ninth Master");
+    request.mobileNo = QStringLiteral("9876543210");
+    request.credit = QStringLiteral("100000");
+    request.leverage = QStringLiteral("1:10");
+    request.creditLimitPerClient = QStringLiteral("50000");
+    request.maxLoginDevices = 2;
+    request.remark = QStringLiteral("opened at the branch");
+    return request.toJson();
+}
+
+void draftWithDetails(ContractFixture& f) {
+    draftMade(f);
+    test::runTask(usersSource<UserCreateDraftRemoteDataSourceImpl>(f)->savePersonalDetailsSection(
+        masterDetails(), f.madeText.value(QStringLiteral("draft"))));
+}
+
+// The draft's calls through the wizard's own data source.
+template <class Call>
+std::function<test::ContractCall(ContractFixture&)> onDraft(Call call) {
+    return [call](ContractFixture& f) {
+        return contractCall<Result<UserCreateDraft>>(
+            [s = usersSource<UserCreateDraftRemoteDataSourceImpl>(f), id = f.madeText.value(QStringLiteral("draft")),
+             call] { return call(*s, id); });
+    };
+}
+
+TEST_F(UsersContract, TheDraftsSectionsValidationAndSubmission) {
+    const QString drafts = QStringLiteral("/api/v1/user-create-drafts/{id}");
+    checkAll({
+        {"PATCH /user-create-drafts/{id}/sections/{key} (personal details)", "PATCH",
+         drafts + QStringLiteral("/sections/personal_details"),
+         onDraft([](UserCreateDraftRemoteDataSourceImpl& s, const QString& id) {
+             return s.savePersonalDetailsSection(masterDetails(), id);
+         }),
+         {}, {}, {}, draftMade},
+        {"PATCH /user-create-drafts/{id}/sections/{key} (sharing)", "PATCH",
+         drafts + QStringLiteral("/sections/profit_loss_sharing"),
+         onDraft([](UserCreateDraftRemoteDataSourceImpl& s, const QString& id) {
+             return s.saveProfitLossSharingSection(
+                 ProfitLossSharingSectionRequest{2, QStringLiteral("30"), QStringLiteral("20")}.toJson(), id);
+         }),
+         {}, {}, {}, draftWithDetails},
+        {"POST /user-create-drafts/{id}/validate", "POST", drafts + QStringLiteral("/validate"),
+         onDraft([](UserCreateDraftRemoteDataSourceImpl& s, const QString& id) { return s.validateDraft(id); }), {},
+         {}, {}, draftWithDetails},
+        {"POST /user-create-drafts/{id}/submit (incomplete)", "POST", drafts + QStringLiteral("/submit"),
+         onDraft([](UserCreateDraftRemoteDataSourceImpl& s, const QString& id) { return s.submitDraft(id); }), {},
+         {"data.draft.*: a refused submission shows the server's word; the wizard keeps its own draft",
+          "success: the client judges the answer by its status"},
+         {}, draftWithDetails},
     });
 }
 
