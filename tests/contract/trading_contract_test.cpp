@@ -631,11 +631,8 @@ QStringList rollOverShown(const Result<BulkRolloverPositionsResult>& result) {
     if (!result)
         return {"failed", result.failure().message()};
     const BulkRolloverPositionsResult& out = result.value();
-    return QStringList{out.message,
-                       QString::number(out.summary.total),
-                       QString::number(out.summary.rolled),
-                       QString::number(out.summary.failed),
-                       QString::number(out.summary.pending)}
+    return QStringList{out.message, QString::number(out.summary.total), QString::number(out.summary.rolled),
+                       QString::number(out.summary.failed), QString::number(out.summary.pending)}
            << out.failureMessages;
 }
 
