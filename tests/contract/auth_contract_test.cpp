@@ -372,8 +372,9 @@ QJsonObject sentByWatchlists(ContractFixture& t, const QString& method, const QS
     return t.lastBodySent(method, QStringLiteral("/api/v1/users/me/watchlists") + path);
 }
 
-QString sandboxSessions(ContractFixture& t) {
-    return QJsonDocument(t.sendAs("GET", t.endpoints.activeSessions(5), "admin").body.toObject()).toJson();
+// The active sessions of a user (the client's unless said), as the administrator lists them.
+QString sandboxSessions(ContractFixture& t, qint64 profileId = 5) {
+    return QJsonDocument(t.sendAs("GET", t.endpoints.activeSessions(profileId), "admin").body.toObject()).toJson();
 }
 
 TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
@@ -399,9 +400,7 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .call = sends(
              "POST", [](const Api& api) { return api.demo(); },
              [](ContractFixture&) { return AuthRequest::demo("device-7", "Mumbai"); }),
-         .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t)); },
-         .requestUnread = {"device_location: left: the sandbox keeps no device of a demo session that a reply shows",
-                           "device_type: left: the sandbox keeps no device of a demo session that a reply shows"},
+         .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t, 8)); },
          .user = {},
          .holds = ContractSides::request},
         {.endpoint = "POST /auth/change-password",
