@@ -12,6 +12,7 @@
 #include "features/histories/data/login_history_data_source.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/data/watchlist_remote_data_source.h"
+#include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
 #include "tests/contract/contract_rows.h"
 
@@ -371,8 +372,9 @@ QJsonObject sentByWatchlists(ContractFixture& t, const QString& method, const QS
     return t.lastBodySent(method, QStringLiteral("/api/v1/users/me/watchlists") + path);
 }
 
-QString sandboxSessions(ContractFixture& t) {
-    return QJsonDocument(t.sendAs("GET", t.endpoints.activeSessions(5), "admin").body.toObject()).toJson();
+// The active sessions of a user (the client's unless said), as the administrator lists them.
+QString sandboxSessions(ContractFixture& t, qint64 profileId = 5) {
+    return QJsonDocument(t.sendAs("GET", t.endpoints.activeSessions(profileId), "admin").body.toObject()).toJson();
 }
 
 TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
@@ -398,9 +400,7 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .call = sends(
              "POST", [](const Api& api) { return api.demo(); },
              [](ContractFixture&) { return AuthRequest::demo("device-7", "Mumbai"); }),
-         .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t)); },
-         .requestUnread = {"device_location: left: the sandbox keeps no device of a demo session that a reply shows",
-                           "device_type: left: the sandbox keeps no device of a demo session that a reply shows"},
+         .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t, 8)); },
          .user = {},
          .holds = ContractSides::request},
         {.endpoint = "POST /auth/change-password",
@@ -516,6 +516,30 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
     };
     checkAll(rows);
+}
+
+// The session's refresh as the engine's own refresher makes it, from the client's stored refresh
+// token: what the session then holds (its tokens, their expiries, who is signed in).
+ContractCall refreshed(ContractFixture& t) {
+    return contractCall<QHash<QString, QString>>([&t]() -> QCoro::Task<QHash<QString, QString>> {
+        for (const QString& key : t.store.values().keys())
+            t.store.remove(key);
+        t.store.set(SessionKeys::isLoggedIn, "true");
+        t.store.set(SessionKeys::refreshToken, sandbox::sandboxRefreshTokenFor("client"));
+        const bool ok = co_await t.requests().tokenRefresh().refreshAccessToken();
+        QHash<QString, QString> held = t.store.values();
+        held.insert("refreshed", ok ? "yes" : "no");
+        co_return held;
+    });
+}
+
+TEST_F(AuthContract, TheRefreshIsReadWholeBothWays) {
+    checkAll({{.endpoint = "POST /auth/refresh",
+               .method = "POST",
+               .path = "/api/v1/auth/refresh",
+               .call = refreshed,
+               .replyUnread = {kWriteMessage, kSuccessByStatus},
+               .user = "client"}});
 }
 
 } // namespace

@@ -25,6 +25,7 @@ brakenvale_add_test(contract_back_office_test
         core/request/request_test_support.cpp
         contract/contract_table.h
         contract/contract_table.cpp
+        contract/contract_rows.h
         contract/admin_contract_test.cpp
         contract/market_setup_contract_test.cpp
         contract/reports_contract_test.cpp

@@ -20,6 +20,7 @@
 #include "features/user_activity/data/wallet_transaction_record.h"
 #include "sandbox/binary_routes.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "tests/contract/contract_rows.h"
 
 #include <gtest/gtest.h>
@@ -623,6 +624,42 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .holds = ContractSides::request},
     };
     checkAll(rows);
+}
+
+// What the roll-over dialog shows of a roll-over: the counts, the server's word and each failure.
+QStringList rollOverShown(const Result<BulkRolloverPositionsResult>& result) {
+    if (!result)
+        return {"failed", result.failure().message()};
+    const BulkRolloverPositionsResult& out = result.value();
+    return QStringList{out.message, QString::number(out.summary.total), QString::number(out.summary.rolled),
+                       QString::number(out.summary.failed), QString::number(out.summary.pending)}
+           << out.failureMessages;
+}
+
+TEST_F(TradingContract, TheRollOverIsReadWholeBothWays) {
+    // The client's open GOLD position rolls into SILVER by the mapping the sandbox is seeded with.
+    checkAll({{.endpoint = "POST /positions/rollover",
+               .method = "POST",
+               .path = "/api/v1/positions/rollover",
+               .call =
+                   [](ContractFixture& t) {
+                       const qint64 id = t.made.value("position");
+                       return contractCall<Result<BulkRolloverPositionsResult>>(
+                           [&t, id] {
+                               return runOn<PositionsRemoteDataSourceImpl>(
+                                   t, [id](PositionsRemoteDataSourceImpl& s) { return s.rolloverPositions({id}); });
+                           },
+                           rollOverShown);
+                   },
+               .kept = clientBooks,
+               .replyUnread = {"data.results[].position_id: the dialog counts the results and shows their errors",
+                               "data.results[].status: the dialog counts the results and shows their errors"},
+               .prepare =
+                   [](ContractFixture& t) {
+                       sandbox::seedSymbolSettingsDesk(t.sandbox());
+                       clientTraded(t);
+                   },
+               .user = "admin"}});
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // and rental quota, trigger definitions, the create-user draft, brokers, root introducers and
 // settlement payments, each through the client's own data source and the sandbox's own routes.
 #include "features/settings_views/data/broker_remote_data_source.h"
+#include "features/settings_views/domain/brokerage_margin.h"
+#include "features/settings_views/domain/script_quantity.h"
 #include "features/settlement/data/master_sharing_repository_impl.h"
 #include "features/user_activity/data/user_accounting_remote_data_source.h"
 #include "features/users/data/create_broker_remote_data_source.h"
@@ -9,7 +11,9 @@
 #include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_remote_data_source.h"
-#include "tests/contract/contract_table.h"
+#include "features/users/domain/user_create_draft_sections.h"
+#include "sandbox/user_directory.h"
+#include "tests/contract/contract_rows.h"
 
 #include <QJsonArray>
 
@@ -318,6 +322,165 @@ TEST_F(UsersContract, DraftsBrokersIntroducersAndPayments) {
          {},
          addPayment},
     });
+}
+
+// A Master's draft under the administrator, made as the wizard's first step makes it; its id kept.
+void draftMade(ContractFixture& f) {
+    const UserCreateDraft draft = test::runTaskValue(usersSource<UserCreateDraftRemoteDataSourceImpl>(f)->createDraft(
+        QStringLiteral("personal_details"), QStringLiteral("MASTER")));
+    f.madeText.insert(QStringLiteral("draft"), draft.id);
+}
+
+// The wizard's personal details of that Master.
+QJsonObject masterDetails() {
+    PersonalDetailsSectionRequest request;
+    request.serverId = 1;
+    request.parentUserId = 2;
+    request.parentRole = QStringLiteral("ADMIN");
+    request.username = QStringLiteral("master9");
+    request.password = QStringLiteral("Master#999");
+    request.name = QStringLiteral("Ninth Master");
+    request.mobileNo = QStringLiteral("9876543210");
+    request.credit = QStringLiteral("100000");
+    request.leverage = QStringLiteral("1:10");
+    request.creditLimitPerClient = QStringLiteral("50000");
+    request.maxLoginDevices = 2;
+    request.remark = QStringLiteral("opened at the branch");
+    return request.toJson();
+}
+
+void draftWithDetails(ContractFixture& f) {
+    draftMade(f);
+    test::runTask(usersSource<UserCreateDraftRemoteDataSourceImpl>(f)->savePersonalDetailsSection(
+        masterDetails(), f.madeText.value(QStringLiteral("draft"))));
+}
+
+// The draft's calls through the wizard's own data source.
+template <class Call>
+std::function<test::ContractCall(ContractFixture&)> onDraft(Call call) {
+    return [call](ContractFixture& f) {
+        return contractCall<Result<UserCreateDraft>>([s = usersSource<UserCreateDraftRemoteDataSourceImpl>(f),
+                                                      id = f.madeText.value(QStringLiteral("draft")),
+                                                      call] { return call(*s, id); });
+    };
+}
+
+TEST_F(UsersContract, TheDraftsSectionsValidationAndSubmission) {
+    const QString drafts = QStringLiteral("/api/v1/user-create-drafts/{id}");
+    checkAll({
+        {"PATCH /user-create-drafts/{id}/sections/{key} (personal details)",
+         "PATCH",
+         drafts + QStringLiteral("/sections/personal_details"),
+         onDraft([](UserCreateDraftRemoteDataSourceImpl& s, const QString& id) {
+             return s.savePersonalDetailsSection(masterDetails(), id);
+         }),
+         {},
+         {},
+         {},
+         draftMade},
+        {"PATCH /user-create-drafts/{id}/sections/{key} (sharing)",
+         "PATCH",
+         drafts + QStringLiteral("/sections/profit_loss_sharing"),
+         onDraft([](UserCreateDraftRemoteDataSourceImpl& s, const QString& id) {
+             return s.saveProfitLossSharingSection(
+                 ProfitLossSharingSectionRequest{2, QStringLiteral("30"), QStringLiteral("20")}.toJson(), id);
+         }),
+         {},
+         {},
+         {},
+         draftWithDetails},
+        {"POST /user-create-drafts/{id}/validate",
+         "POST",
+         drafts + QStringLiteral("/validate"),
+         onDraft([](UserCreateDraftRemoteDataSourceImpl& s, const QString& id) { return s.validateDraft(id); }),
+         {},
+         {},
+         {},
+         draftWithDetails},
+        {"POST /user-create-drafts/{id}/submit (incomplete)",
+         "POST",
+         drafts + QStringLiteral("/submit"),
+         onDraft([](UserCreateDraftRemoteDataSourceImpl& s, const QString& id) { return s.submitDraft(id); }),
+         {},
+         {"data.draft.*: a refused submission shows the server's word; the wizard keeps its own draft",
+          "success: the client judges the answer by its status"},
+         {},
+         draftWithDetails},
+    });
+}
+
+// The exchanges' names the settings pages hold while they read the user's own settings.
+const QHash<qint64, QString> kExchangeNames{{1, QStringLiteral("MCX")}, {2, QStringLiteral("NSE")}};
+
+// The client allowed on the first exchange with a brokerage of its own there and a margin type,
+// as its user page saves them (a fresh sandbox gives the client neither).
+void clientSettled(ContractFixture& f) {
+    sandbox::DirectoryUser* client = sandbox::userDirectory(f.sandbox())->byId(5);
+    client->sections.insert(
+        QStringLiteral("exchange_allow"),
+        QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"is_allowed", true}}}}});
+    client->sections.insert(
+        QStringLiteral("brokerage_settings"),
+        QJsonObject{
+            {"exchanges", QJsonArray{QJsonObject{
+                              {"exchange_id", 1},
+                              {"brokerage_type", "BOTH"},
+                              {"brokerage_per_cr", 1200},
+                              {"brokerage_per_lot", 40},
+                              {"symbols", QJsonArray{QJsonObject{{"symbol_id", 1}, {"brokerage_per_lot", 55}}}}}}}});
+    client->sections.insert(QStringLiteral("trade_settings"),
+                            QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                             {"margin_type", "PERCENTAGE"},
+                                                                             {"intraday_margin_pct", 12},
+                                                                             {"holding_margin_pct", 25}}}}});
+}
+
+// A row for each of the signed-in user's settings readers: the client's own, and a client's as an
+// administrator asks for one exchange of it.
+QList<ContractRow> ownSettingsRows(const QString& path, std::function<QString(const Api&, OptionalId, OptionalId)> url,
+                                   std::function<test::SameReading(ContractFixture&)> reads,
+                                   std::function<void(ContractFixture&)> prepare = clientSettled) {
+    const QString endpoint = QStringLiteral("GET ") + path;
+    return {{.endpoint = endpoint,
+             .method = "GET",
+             .call = test::sends("GET", [url](const Api& api) { return url(api, std::nullopt, std::nullopt); }),
+             .replyUnread = {test::kReadMessage},
+             .prepare = prepare,
+             .reads = reads,
+             .user = "client",
+             .holds = test::ContractSides::reply},
+            {.endpoint = endpoint + QStringLiteral(" (a client's, for one exchange)"),
+             .method = "GET",
+             .call = test::sends("GET", [url](const Api& api) { return url(api, 1, 5); }),
+             .replyUnread = {test::kReadMessage},
+             .prepare = prepare,
+             .reads = reads,
+             .user = "admin"}};
+}
+
+TEST_F(UsersContract, TheUsersOwnSettings) {
+    QList<ContractRow> rows;
+    rows << ownSettingsRows(
+                QStringLiteral("/users/me/brokerage-settings"),
+                [](const Api& api, OptionalId exchange, OptionalId profile) {
+                    return api.usersMeBrokerageSettingsQuery(exchange, profile);
+                },
+                test::pure(
+                    [](const QJsonValue& v) { return settings_views::readBrokerageSettingsReply(v, kExchangeNames); }))
+         << ownSettingsRows(
+                QStringLiteral("/users/me/margin-settings"),
+                [](const Api& api, OptionalId exchange, OptionalId profile) {
+                    return api.usersMeMarginSettingsQuery(exchange, profile);
+                },
+                test::pure(
+                    [](const QJsonValue& v) { return settings_views::readMarginSettingsReply(v, kExchangeNames); }))
+         << ownSettingsRows(
+                QStringLiteral("/users/me/script-quantity-settings"),
+                [](const Api& api, OptionalId exchange, OptionalId profile) {
+                    return api.usersMeScriptQuantitySettingsQuery(exchange, profile);
+                },
+                test::pure([](const QJsonValue& v) { return settings_views::readScriptQuantitySettingsReply(v); }), {});
+    checkAll(rows);
 }
 
 } // namespace
