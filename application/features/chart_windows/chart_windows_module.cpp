@@ -61,14 +61,16 @@ private:
     ServiceRegistry& m_services;
 };
 
-// The binary-trading window's content: the binary workspace of the start symbol.
+// The binary-trading window's content: the binary workspace of the start symbol, of the session
+// signed in when it is built.
 std::function<QWidget*(const QString&, std::function<void(const QString&)>, QWidget*)>
 makeBinaryWorkspaceFactory(ServiceRegistry& sl) {
-    std::shared_ptr<binary::BinaryTradingWorkspaces> workspaces = optionalService<binary::BinaryTradingWorkspaces>(sl);
-    return
-        [workspaces](const QString& symbol, std::function<void(const QString&)> onTitle, QWidget* parent) -> QWidget* {
-            return workspaces ? workspaces->create(symbol, std::move(onTitle), parent) : new QWidget(parent);
-        };
+    ServiceRegistry* services = &sl;
+    return [services](const QString& symbol, std::function<void(const QString&)> onTitle, QWidget* parent) -> QWidget* {
+        std::shared_ptr<binary::BinaryTradingWorkspaces> workspaces =
+            optionalService<binary::BinaryTradingWorkspaces>(*services);
+        return workspaces ? workspaces->create(symbol, std::move(onTitle), parent) : new QWidget(parent);
+    };
 }
 
 // Restored, raised and given the focus.
@@ -141,7 +143,9 @@ public:
                 .hasAccessToken = [hive] { return ChartWindowArgs::hiveHasAccessToken(hive.lock().get()); },
                 .makeChart = binary ? nullptr : makeChartWindowSurfaceFactory(*sl),
                 .makeBinaryWorkspace = binary ? makeBinaryWorkspaceFactory(*sl) : nullptr,
-                .quotes = binary ? optionalService<LiveQuoteHolds>(*sl) : nullptr,
+                .quotes = binary ? std::function<std::shared_ptr<LiveQuoteHolds>()>(
+                                       [sl] { return optionalService<LiveQuoteHolds>(*sl); })
+                                 : nullptr,
             };
             return new ChartWindowApp(std::move(deps), request.parent);
         });

@@ -20,6 +20,7 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "core/storage/shared_box_opener.h"
 #include "core/widgets/common/connectivity_state_source.h"
 #include "core/widgets/desktop/common/admin_our_net_widget.h"
 #include "core/ws_service/ws_service.h"
@@ -113,6 +114,20 @@ void registerMarketRowsUseCase(ServiceRegistry& registry) {
     });
 }
 
+// The symbol catalogue's box of the main engine, which the catalogues of every session share.
+class SymbolCatalogBox final : public SharedBoxOpener {
+public:
+    using SharedBoxOpener::SharedBoxOpener;
+};
+
+QCoro::Task<std::shared_ptr<BoxFile>> openSharedBox(std::weak_ptr<SymbolCatalogBox> weak) {
+    std::shared_ptr<SymbolCatalogBox> box = weak.lock();
+    if (!box)
+        co_return std::shared_ptr<BoxFile>();
+    auto opening = box->box();
+    co_return co_await opening;
+}
+
 QCoro::Task<QHash<QString, QString>> readSymbolCatalogImages(std::weak_ptr<AddSymbolCatalogCache> weak) {
     std::shared_ptr<AddSymbolCatalogCache> catalog = weak.lock();
     if (!catalog)
@@ -132,14 +147,20 @@ QCoro::Task<> clearSymbolCatalog(std::weak_ptr<AddSymbolCatalogCache> weak) {
 } // namespace
 
 void registerRowServices(ServiceRegistry& registry, bool isChartWindowEngine) {
-    // The symbol catalogue: a box of the main engine; a window engine keeps it in memory only.
+    // The symbol catalogue: the session's, over a box of the main engine (the engine's, opened
+    // once); a window engine keeps it in memory only.
     if (!registry.isRegistered<AddSymbolCatalogCache>()) {
         ServiceRegistry* sl = &registry;
-        registry.registerLazySingleton<AddSymbolCatalogCache>([sl, isChartWindowEngine] {
-            AddSymbolCatalogCache::BoxOpener opener;
-            if (!isChartWindowEngine && sl->isRegistered<HiveStorage>()) {
+        if (!isChartWindowEngine && registry.isRegistered<HiveStorage>() && !registry.isRegistered<SymbolCatalogBox>())
+            registry.registerApplicationLazySingleton<SymbolCatalogBox>([sl] {
                 std::weak_ptr<HiveStorage> weak = sl->get<HiveStorage>();
-                opener = [weak] { return openSymbolCatalogBox(weak); };
+                return std::make_shared<SymbolCatalogBox>([weak] { return openSymbolCatalogBox(weak); });
+            });
+        registry.registerLazySingleton<AddSymbolCatalogCache>([sl] {
+            AddSymbolCatalogCache::BoxOpener opener;
+            if (sl->isRegistered<SymbolCatalogBox>()) {
+                std::weak_ptr<SymbolCatalogBox> box = sl->get<SymbolCatalogBox>();
+                opener = [box] { return openSharedBox(box); };
             }
             return std::make_shared<AddSymbolCatalogCache>(opener);
         });
@@ -171,10 +192,12 @@ void subscribeRowServicesSession(ServiceRegistry& registry, SessionHub& hub, QOb
 }
 
 void registerSideServices(ServiceRegistry& registry) {
+    // The machine's network, the engine's.
     if (!registry.isRegistered<NetworkKindsSource>())
-        registry.registerLazySingleton<NetworkKindsSource>([] { return std::make_shared<QtNetworkKindsSource>(); });
+        registry.registerApplicationLazySingleton<NetworkKindsSource>(
+            [] { return std::make_shared<QtNetworkKindsSource>(); });
     if (!registry.isRegistered<ConnectivityRepository>()) {
-        registry.registerLazySingleton<ConnectivityRepository>([&registry] {
+        registry.registerApplicationLazySingleton<ConnectivityRepository>([&registry] {
             std::shared_ptr<NetworkKindsSource> kinds = registry.get<NetworkKindsSource>();
             std::shared_ptr<ApiEnvironmentState> environment;
             if (registry.isRegistered<ApiEnvironmentState>())
@@ -194,8 +217,9 @@ void registerSideServices(ServiceRegistry& registry) {
 }
 
 void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
+    // The engine's one price connection; each session's holder subscribes through it.
     if (!registry.isRegistered<MarketPriceConnection>()) {
-        registry.registerLazySingleton<MarketPriceConnection>([&registry] {
+        registry.registerApplicationLazySingleton<MarketPriceConnection>([&registry] {
             std::shared_ptr<WSService> market = registry.get<WSService>(QStringLiteral("market"));
             auto* connection = new WsMarketPriceConnection(*market);
             // The connection goes before the live connection it wraps.
@@ -547,6 +571,10 @@ public:
         }
     }
 
+    // The rows, tabs, quotes, depth and catalogue are the signed-in session's; the price
+    // connection, the network state, the catalogue's box and the table's look are the engine's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<MarketWatchBloc>())
             return;
@@ -556,7 +584,7 @@ public:
         market_watch_module::registerRowServices(sl, m_isChartWindowEngine);
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
         market_watch_module::registerSideServices(sl);
-        // The one market depth session of the engine.
+        // The one market depth session of the signed-in session.
         if (!sl.isRegistered<MarketDepthBloc>()) {
             ServiceRegistry* registry = &sl;
             sl.registerLazySingleton<MarketDepthBloc>([registry] {
@@ -565,11 +593,13 @@ public:
                 return std::shared_ptr<MarketDepthBloc>(bloc, [connection](MarketDepthBloc* b) { delete b; });
             });
         }
-        // The quote table's column arrangement and font: one of each per engine.
+        // The quote table's column arrangement and font: one of each per engine, kept over
+        // signing out and in (they hold no user's data).
         if (!sl.isRegistered<ArrangeSymbolBloc>())
-            sl.registerLazySingleton<ArrangeSymbolBloc>([] { return std::make_shared<ArrangeSymbolBloc>(); });
+            sl.registerApplicationLazySingleton<ArrangeSymbolBloc>(
+                [] { return std::make_shared<ArrangeSymbolBloc>(); });
         if (!sl.isRegistered<SymbolFontBloc>())
-            sl.registerLazySingleton<SymbolFontBloc>([] { return std::make_shared<SymbolFontBloc>(); });
+            sl.registerApplicationLazySingleton<SymbolFontBloc>([] { return std::make_shared<SymbolFontBloc>(); });
         // The positions and order books price their rows with the market watch's quotes.
         if (!sl.isRegistered<PositionQuoteSource>()) {
             ServiceRegistry* registry = &sl;
@@ -619,8 +649,8 @@ public:
         market_watch_module::subscribeRowServicesSession(m_sl, hub, &m_owner);
         ServiceRegistry* sl = &m_sl;
         auto made = m_made;
-        // The holder is made when a session first needs it, so a window that never signs in
-        // opens no price connection.
+        // Each session's holder is made at its sign-in, so a window that never signs in opens no
+        // price connection.
         hub.onSignedIn(&m_owner, [sl, made](const SignedInSession&) {
             std::shared_ptr<MarketWatchBloc> bloc = sl->get<MarketWatchBloc>();
             *made = bloc;
@@ -634,16 +664,11 @@ public:
             if (bloc && !bloc->hasRowSources())
                 market_watch_module::onSignedOut(*bloc);
         });
-        if (m_sl.isRegistered<WatchlistBloc>()) {
-            std::shared_ptr<WatchlistBloc> tabs = m_sl.get<WatchlistBloc>();
-            market_watch_module::subscribeWatchlistTabsSession(hub, &m_owner, *tabs);
-            // After the reset above: the signed-in user's tabs.
-            std::weak_ptr<WatchlistBloc> weakTabs = tabs;
-            hub.onSignedIn(&m_owner, [weakTabs](const SignedInSession&) {
-                if (std::shared_ptr<WatchlistBloc> strip = weakTabs.lock())
-                    strip->add(LoadWatchlistsEvent{});
-            });
-        }
+        // After the holder: the signed-in user's tabs (each session's own holder).
+        hub.onSignedIn(&m_owner, [sl](const SignedInSession&) {
+            if (sl->isRegistered<WatchlistBloc>())
+                sl->get<WatchlistBloc>()->add(LoadWatchlistsEvent{});
+        });
     }
 
 private:

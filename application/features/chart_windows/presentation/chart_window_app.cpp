@@ -78,8 +78,8 @@ ChartWindowApp::ChartWindowApp(Dependencies dependencies, QWidget* parent)
 }
 
 ChartWindowApp::~ChartWindowApp() {
-    if (m_deps.quotes && !m_heldQuotes.isEmpty())
-        m_deps.quotes->release(m_heldQuotes);
+    if (std::shared_ptr<LiveQuoteHolds> holds = m_quotesHeldBy.lock(); holds && !m_heldQuotes.isEmpty())
+        holds->release(m_heldQuotes);
 }
 
 QSize ChartWindowApp::normalSize() const {
@@ -92,12 +92,17 @@ void ChartWindowApp::startLiveQuotes() {
     if (!isBinaryTrade() || !m_deps.quotes)
         return;
     const QString symbol = m_deps.args.symbol.trimmed();
-    if (symbol.isEmpty() || m_heldQuotes == QStringList{symbol})
+    std::shared_ptr<LiveQuoteHolds> holds = m_deps.quotes();
+    // A new session's holds hold nothing of the one before.
+    if (holds != m_quotesHeldBy.lock())
+        m_heldQuotes.clear();
+    if (!holds || symbol.isEmpty() || m_heldQuotes == QStringList{symbol})
         return;
     if (!m_heldQuotes.isEmpty())
-        m_deps.quotes->release(m_heldQuotes);
+        holds->release(m_heldQuotes);
     m_heldQuotes = QStringList{symbol};
-    m_deps.quotes->hold(m_heldQuotes);
+    m_quotesHeldBy = holds;
+    holds->hold(m_heldQuotes);
 }
 
 QWidget* ChartWindowApp::buildLoading(const QString& text, bool withBack) {

@@ -50,8 +50,9 @@ public:
         std::function<QWidget*(const QString& startSymbol, std::function<void(const QString& title)> onTitle,
                                QWidget* parent)>
             makeBinaryWorkspace;
-        // The binary window holds its start symbol's quotes here (none: nothing is held).
-        std::shared_ptr<LiveQuoteHolds> quotes;
+        // The binary window holds its start symbol's quotes with the signed-in session's holds,
+        // looked up at each start (none: nothing is held).
+        std::function<std::shared_ptr<LiveQuoteHolds>()> quotes;
         std::chrono::milliseconds chromeDelay{50};
         std::chrono::milliseconds showAgainAfter{2000};
     };
@@ -91,6 +92,8 @@ private:
     QWidget* m_noSession = nullptr;
     QWidget* m_chart = nullptr;
     QStringList m_heldQuotes;
+    // The session's holds the quotes are held with: released there, and with it when it has gone.
+    std::weak_ptr<LiveQuoteHolds> m_quotesHeldBy;
     // What the window is titled: the arguments' title until the content names another.
     QString m_title;
 };

@@ -29,10 +29,11 @@ T* optionalRaw(ServiceRegistry& sl) {
 }
 
 CalyxoChartPanel::Services panelServices(ServiceRegistry& sl) {
+    std::shared_ptr<LiveQuoteHolds> holds = sl.isRegistered<LiveQuoteHolds>() ? sl.get<LiveQuoteHolds>() : nullptr;
     return CalyxoChartPanel::Services{
         .charts = sl.get<TradingChartServices>().get(),
         .marketWatch = optionalRaw<OrderMarketFeed>(sl),
-        .holds = optionalRaw<LiveQuoteHolds>(sl),
+        .holds = holds,
     };
 }
 
