@@ -1,17 +1,42 @@
-#Local storage : the box store, the credential store, the SQLite database, session cleaning,
-#trigger and notification settings.
+# Local storage: the box store, the credential store, the SQLite database, session cleaning,
+# trigger and notification settings.
 find_package(Qt6Keychain REQUIRED)
 
-    brakenvale_add_library(
-        core_storage SOURCES storage / storage_logging.h storage / storage_logging.cpp storage / box_file.h storage /
-        box_file.cpp storage / hive_path.h storage / hive_path.cpp storage / hive_storage.h storage /
-        hive_storage.cpp storage / market_watch_local_storage_keys.h storage /
-        market_watch_local_storage_keys.cpp storage / database_helper.h storage / database_helper.cpp storage /
-        notification_settings_store.h storage / notification_settings_store.cpp security / secure_storage.h security /
-        memory_secure_storage.h security / memory_secure_storage.cpp security / keychain_secure_storage.h security /
-        keychain_secure_storage.cpp session / trigger_setting_key_util.h session /
-        trigger_setting_key_util.cpp session / session_trigger_settings_store.h session /
-        session_trigger_settings_store.cpp session / session_trigger_settings.h session /
-        session_trigger_settings.cpp session / chart_session_stamp.h session / chart_session_stamp.cpp session /
-        session_cache_cleaner.h session / session_cache_cleaner.cpp storage / shared_box_opener.h storage /
-        shared_box_opener.cpp DEPENDS core_network core_base Qt6Keychain::Qt6Keychain)
+brakenvale_add_library(core_storage
+    SOURCES
+        storage/storage_logging.h
+        storage/storage_logging.cpp
+        storage/box_file.h
+        storage/box_file.cpp
+        storage/hive_path.h
+        storage/hive_path.cpp
+        storage/hive_storage.h
+        storage/hive_storage.cpp
+        storage/market_watch_local_storage_keys.h
+        storage/market_watch_local_storage_keys.cpp
+        storage/database_helper.h
+        storage/database_helper.cpp
+        storage/notification_settings_store.h
+        storage/notification_settings_store.cpp
+        security/secure_storage.h
+        security/memory_secure_storage.h
+        security/memory_secure_storage.cpp
+        security/keychain_secure_storage.h
+        security/keychain_secure_storage.cpp
+        session/trigger_setting_key_util.h
+        session/trigger_setting_key_util.cpp
+        session/session_trigger_settings_store.h
+        session/session_trigger_settings_store.cpp
+        session/session_trigger_settings.h
+        session/session_trigger_settings.cpp
+        session/chart_session_stamp.h
+        session/chart_session_stamp.cpp
+        session/session_cache_cleaner.h
+        session/session_cache_cleaner.cpp
+        storage/shared_box_opener.h
+        storage/shared_box_opener.cpp
+    DEPENDS
+        core_network
+        core_base
+        Qt6Keychain::Qt6Keychain
+)
