@@ -319,6 +319,11 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
         },
         10s));
     EXPECT_FALSE(runTask(windowHost->show()).value_or(true));
+    // The hidden window keeps nothing of the ended session, and its chart goes without it.
+    ServiceRegistry& windowServices = chart->engine().registry();
+    EXPECT_TRUE(waitUntil([&] { return windowServices.endedSessionObjectNames().isEmpty(); }, 10s))
+        << windowServices.endedSessionObjectNames().join(", ").toStdString();
+    delete panel;
 }
 
 // A chart window shows its frame and the chart's loading state at once, while its history has

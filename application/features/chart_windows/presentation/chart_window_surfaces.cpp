@@ -152,14 +152,14 @@ ChartWindowSurfaceFactory makeChartWindowSurfaceFactory(ServiceRegistry& service
                                  [openOrder, context](double price) { openOrder(true, price, context.data()); });
         // The symbol's pending orders as guide lines: loaded at once, at every sign-in of the window.
         if (sl->isRegistered<OrdersRepository>()) {
-            auto* guides = new ChartPendingGuides(
-                sl->get<OrdersRepository>(), symbol, args.symbolLabel(),
-                [exchange]() -> std::optional<QString> {
-                    if (exchange.isEmpty())
-                        return std::nullopt;
-                    return exchange;
-                },
-                surface);
+            auto* guides =
+                new ChartPendingGuides([sl] { return sl->get<OrdersRepository>(); }, symbol, args.symbolLabel(),
+                                       [exchange]() -> std::optional<QString> {
+                                           if (exchange.isEmpty())
+                                               return std::nullopt;
+                                           return exchange;
+                                       },
+                                       surface);
             QPointer<CalyxoChartPanel> panel(surface);
             QObject::connect(guides, &ChartPendingGuides::guidesChanged, surface, [panel, guides] {
                 if (panel)
