@@ -19,8 +19,9 @@ QCoro::Task<std::shared_ptr<BoxFile>> SharedBoxOpener::box() {
         if (!self)
             co_return std::shared_ptr<BoxFile>();
     }
+    // A copy: `co_return` of a member lvalue moves from it (QCoro forwards it as a U&&).
     if (m_box || !m_open)
-        co_return m_box;
+        co_return std::shared_ptr<BoxFile>(m_box);
     m_opening = true;
     auto opening = m_open();
     std::shared_ptr<BoxFile> opened = co_await opening;
@@ -29,7 +30,7 @@ QCoro::Task<std::shared_ptr<BoxFile>> SharedBoxOpener::box() {
     m_opening = false;
     m_box = std::move(opened);
     Q_EMIT openEnded();
-    co_return m_box;
+    co_return std::shared_ptr<BoxFile>(m_box);
 }
 
 } // namespace brakenvale
