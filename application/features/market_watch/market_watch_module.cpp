@@ -128,6 +128,28 @@ QCoro::Task<std::shared_ptr<BoxFile>> openSharedBox(std::weak_ptr<SymbolCatalogB
     co_return co_await opening;
 }
 
+// What a read of an ended session gives: its replies are dropped too.
+Failure endedSessionRead() {
+    return Failure(FailureKind::server, QStringLiteral("Request was cancelled."));
+}
+
+// One page of the market rows through the session's use case, held while the read is out.
+QCoro::Task<Result<QList<MarketItem>>> readMarketRows(std::weak_ptr<GetMarketItems> weak, GetMarketItemsParams params) {
+    std::shared_ptr<GetMarketItems> getItems = weak.lock();
+    if (!getItems)
+        co_return Result<QList<MarketItem>>(endedSessionRead());
+    auto reading = (*getItems)(std::move(params));
+    co_return co_await reading;
+}
+
+QCoro::Task<Result<bool>> deleteMarketRow(std::weak_ptr<DeleteMarketItem> weak, QString rowId) {
+    std::shared_ptr<DeleteMarketItem> deleteItem = weak.lock();
+    if (!deleteItem)
+        co_return Result<bool>(endedSessionRead());
+    auto deleting = (*deleteItem)(DeleteMarketItemParams{rowId});
+    co_return co_await deleting;
+}
+
 QCoro::Task<QHash<QString, QString>> readSymbolCatalogImages(std::weak_ptr<AddSymbolCatalogCache> weak) {
     std::shared_ptr<AddSymbolCatalogCache> catalog = weak.lock();
     if (!catalog)
@@ -256,18 +278,20 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
             RequestLayer* requests = layer.get();
             MarketWatchBloc::RowSources sources;
             if (registry.isRegistered<GetMarketItems>()) {
-                std::shared_ptr<GetMarketItems> getItems = registry.get<GetMarketItems>();
-                std::shared_ptr<DeleteMarketItem> deleteItem = registry.get<DeleteMarketItem>();
+                // Held weakly: the session's scope owns them, and a read the holder left running
+                // when its session ended (a census between two pages) keeps nothing of it.
+                std::weak_ptr<GetMarketItems> getItems = registry.get<GetMarketItems>();
+                std::weak_ptr<DeleteMarketItem> deleteItem = registry.get<DeleteMarketItem>();
                 sources.pages = [getItems](int page, std::optional<bool> flag, QString exchangeId) {
                     GetMarketItemsParams params;
                     params.pageNumber = page;
                     params.showInWatchlist = flag;
                     if (!exchangeId.isEmpty())
                         params.exchangeId = exchangeId;
-                    return (*getItems)(params);
+                    return readMarketRows(getItems, std::move(params));
                 };
                 sources.deleteRow = [deleteItem](QString rowId) {
-                    return (*deleteItem)(DeleteMarketItemParams{rowId});
+                    return deleteMarketRow(deleteItem, std::move(rowId));
                 };
             } else {
                 sources.pages = [requests](int page, std::optional<bool> flag, QString exchangeId) {
@@ -338,8 +362,8 @@ QCoro::Task<Result<SymbolTradeContext>> loadSymbolTradeContext(std::shared_ptr<T
 }
 
 // The page of "/market-watch" in the window's frame, with the frame's reload, export and
-// market watch tab wired to it. The engine's services it uses stay registered for the
-// engine's life, so the raw pointers it is given outlive it.
+// market watch tab wired to it. The session's services it is given raw outlive it: a session's
+// pages close before its scope lets go of them.
 QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     std::shared_ptr<ShellServices> shell = sl.get<ShellServices>();
     QPointer<ShellSession> session = shell->session;
@@ -558,7 +582,11 @@ public:
         hooks.ensureSockets = [sl] { sl->get<SocketManager>()->ensureConnected(); };
         if (!m_isChartWindowEngine)
             hooks.ensureMarketWatch = [sl] { sl->get<MarketWatchBloc>()->add(EnsureMarketWatchLoadedEvent{}); };
-        hooks.startPrices = [sl](bool force) { sl->get<MarketWatchBloc>()->add(StartWebSocketConnectionEvent{force}); };
+        // The signed-in session's holder only (none is made for a window signed out).
+        hooks.startPrices = [sl, hub](bool force) {
+            if (hub && hub->current())
+                sl->get<MarketWatchBloc>()->add(StartWebSocketConnectionEvent{force});
+        };
         hooks.pricesConnected = [sl] { return sl->get<WSService>(QStringLiteral("market"))->isConnected(); };
         auto* keeper = new MarketWatchConnectionKeeper(std::move(hooks), m_connectivity, m_root);
         if (m_sl.isRegistered<SocketBootstrap>()) {
