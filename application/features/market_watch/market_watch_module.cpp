@@ -22,6 +22,7 @@
 #include "core/storage/hive_storage.h"
 #include "core/storage/shared_box_opener.h"
 #include "core/widgets/common/connectivity_state_source.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/admin_our_net_widget.h"
 #include "core/ws_service/ws_service.h"
 #include "features/hierarchy/domain/session_user_scope.h"
@@ -67,6 +68,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace brakenvale {
 
@@ -346,9 +348,26 @@ void onSignedOut(MarketWatchBloc& bloc) {
 
 namespace {
 
+// What a screen of the session was built with, kept for as long as the screen: the session's
+// scope lets go of its objects once its calls are back, which can come before a closed screen is
+// deleted (and its parts let go of their quotes and subscriptions then).
+class HeldSessionServices final : public QObject {
+public:
+    HeldSessionServices(std::vector<std::shared_ptr<void>> held, QObject* screen)
+        : QObject(screen), m_held(std::move(held)) {}
+
+private:
+    std::vector<std::shared_ptr<void>> m_held;
+};
+
+// T's service (none when T has no registration), kept in `held` for the screen.
 template <class T>
-T* optionalService(ServiceRegistry& sl) {
-    return sl.isRegistered<T>() ? sl.get<T>().get() : nullptr;
+T* heldService(ServiceRegistry& sl, std::vector<std::shared_ptr<void>>& held) {
+    if (!sl.isRegistered<T>())
+        return nullptr;
+    std::shared_ptr<T> service = sl.get<T>();
+    held.push_back(service);
+    return service.get();
 }
 
 // The symbol's trade context for the symbol information dialog; the repository is kept by the
@@ -373,10 +392,11 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         const ShellSessionView view = session->view();
         return view.signedIn ? view.role : std::nullopt;
     };
+    std::vector<std::shared_ptr<void>> held;
     MarketWatchPageContext context;
-    context.bloc = sl.get<MarketWatchBloc>().get();
-    context.arrangement = sl.get<ArrangeSymbolBloc>().get();
-    context.font = sl.get<SymbolFontBloc>().get();
+    context.bloc = heldService<MarketWatchBloc>(sl, held);
+    context.arrangement = heldService<ArrangeSymbolBloc>(sl, held);
+    context.font = heldService<SymbolFontBloc>(sl, held);
     context.role = role;
     ArrangeSymbolBloc* arrangement = context.arrangement;
     SymbolFontBloc* font = context.font;
@@ -395,14 +415,14 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         return !triggers || SessionTriggerSettings(triggers).showMarketTradeActions(*r);
     };
     context.canUseBinaryTrading = [role] { return sessionAllowsBinaryTrading(role()); };
-    context.orders = optionalService<OrderTicketLauncher>(sl);
-    context.chart = optionalService<MarketWatchChartOpener>(sl);
-    context.binaryTrade = optionalService<MarketWatchBinaryTradeOpener>(sl);
-    context.exporter = optionalService<TableExportService>(sl);
-    context.positions = optionalService<NetPositionSource>(sl);
-    SymbolSettingsDatasource* symbolSettings = optionalService<SymbolSettingsDatasource>(sl);
+    context.orders = heldService<OrderTicketLauncher>(sl, held);
+    context.chart = heldService<MarketWatchChartOpener>(sl, held);
+    context.binaryTrade = heldService<MarketWatchBinaryTradeOpener>(sl, held);
+    context.exporter = heldService<TableExportService>(sl, held);
+    context.positions = heldService<NetPositionSource>(sl, held);
+    SymbolSettingsDatasource* symbolSettings = heldService<SymbolSettingsDatasource>(sl, held);
     // The one depth session: the order launch reads its board, the depth dialog shows it.
-    QPointer<MarketDepthBloc> depth(sl.get<MarketDepthBloc>().get());
+    QPointer<MarketDepthBloc> depth(heldService<MarketDepthBloc>(sl, held));
     context.depthBoard = [depth]() -> std::optional<MarketWatchDepthBoard> {
         if (!depth)
             return std::nullopt;
@@ -432,8 +452,10 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
                 marketWatch->add(FilterByExchangeEvent{exchange, std::nullopt});
         };
     }
-    context.openMarketDepth = [depthServices](QWidget* at, const QString& exchange, const QString& symbol) {
-        MarketDepthDialog::show(at, depthServices, exchange, symbol);
+    // The dialogs keep what the page keeps, for as long as they are open.
+    context.openMarketDepth = [depthServices, held](QWidget* at, const QString& exchange, const QString& symbol) {
+        if (CommonDialog* dialog = MarketDepthDialog::show(at, depthServices, exchange, symbol))
+            new HeldSessionServices(held, dialog);
     };
     SymbolInfoServices infoServices;
     infoServices.marketWatch = context.bloc;
@@ -442,8 +464,9 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
         infoServices.tradeContext = [wallet](qint64 symbolId) { return loadSymbolTradeContext(wallet, symbolId); };
     }
-    context.openSymbolInfo = [infoServices](QWidget* at, const MarketItem& row) {
-        SymbolInfoDialog::show(at, infoServices, row);
+    context.openSymbolInfo = [infoServices, held](QWidget* at, const MarketItem& row) {
+        if (CommonDialog* dialog = SymbolInfoDialog::show(at, infoServices, row))
+            new HeldSessionServices(held, dialog);
     };
     MarketWatchBloc* marketWatch = context.bloc;
     const QString sessionRole = role().value_or(QString());
@@ -467,8 +490,10 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     }
     QPointer<MarketWatchBloc> bloc(context.bloc);
     std::shared_ptr<WatchlistBloc> tabs;
-    if (sl.isRegistered<WatchlistBloc>())
+    if (sl.isRegistered<WatchlistBloc>()) {
         tabs = sl.get<WatchlistBloc>();
+        held.push_back(tabs);
+    }
     std::weak_ptr<WatchlistBloc> weakTabs = tabs;
     if (tabs) {
         WatchlistBloc* strip = tabs.get();
@@ -549,7 +574,9 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
             return target->exportQuotes(TableExportService::Format::pdf);
         return []() -> QCoro::Task<void> { co_return; }();
     };
-    return new AppBarSection(*shell, std::move(inputs), page, request.parent);
+    auto* section = new AppBarSection(*shell, std::move(inputs), page, request.parent);
+    new HeldSessionServices(std::move(held), section); // last: let go of after the page's parts
+    return section;
 }
 
 // The exchange filter for other screens, held weakly: the market watch may close first.
@@ -662,8 +689,9 @@ public:
         // new section (with its own selection holder) for each frame.
         m_sl.get<ShellServices>()->tickerBuilder = [sl](QWidget* parent,
                                                         std::function<void(bool)> onVisibilityChanged) -> QWidget* {
-            auto* section =
-                new SpotIndexTickerSection(sl->get<SpotIndexTickerBloc>(), *sl->get<MarketWatchBloc>(), parent);
+            std::shared_ptr<MarketWatchBloc> marketWatch = sl->get<MarketWatchBloc>();
+            auto* section = new SpotIndexTickerSection(sl->get<SpotIndexTickerBloc>(), *marketWatch, parent);
+            new HeldSessionServices({marketWatch}, section);
             if (onVisibilityChanged)
                 QObject::connect(section, &SpotIndexTickerSection::takesSpaceChanged, section,
                                  [onVisibilityChanged](bool takesSpace) { onVisibilityChanged(takesSpace); });
