@@ -108,8 +108,13 @@ public:
         sl.registerLazySingleton<ChartWindowHost>([&sl] {
             return std::make_shared<ChartWindowHost>(*sl.get<PlatformMessenger>(), optionalService<MultiWindow>(sl));
         });
-        sl.registerLazySingleton<ChartWindowEngineBridge>([&sl] {
+        std::shared_ptr<QPointer<ChartWindowApp>> app = m_app;
+        sl.registerLazySingleton<ChartWindowEngineBridge>([&sl, app] {
             ChartEngineSessionEndSteps steps;
+            steps.closeContent = [app] {
+                if (*app)
+                    (*app)->endSession();
+            };
             std::weak_ptr<TokenRefreshService> refresh = optionalService<TokenRefreshService>(sl);
             steps.cancelScheduledRefresh = [refresh] {
                 if (auto locked = refresh.lock())
@@ -129,7 +134,8 @@ public:
             return;
         ServiceRegistry* sl = &m_sl;
         QPointer<SessionHub> session = m_session;
-        pages.registerPage(kChartWindowRoute, [sl, session](const PageRequest& request) -> QWidget* {
+        std::shared_ptr<QPointer<ChartWindowApp>> app = m_app;
+        pages.registerPage(kChartWindowRoute, [sl, session, app](const PageRequest& request) -> QWidget* {
             std::shared_ptr<ChartWindowArgs> args = optionalService<ChartWindowArgs>(*sl);
             std::weak_ptr<HiveStorage> hive = optionalService<HiveStorage>(*sl);
             const bool binary = args && args->isBinaryTrade();
@@ -147,7 +153,8 @@ public:
                                        [sl] { return optionalService<LiveQuoteHolds>(*sl); })
                                  : nullptr,
             };
-            return new ChartWindowApp(std::move(deps), request.parent);
+            *app = new ChartWindowApp(std::move(deps), request.parent);
+            return app->data();
         });
     }
 
@@ -185,6 +192,8 @@ private:
     ServiceRegistry& m_sl;
     bool m_isWindowEngine;
     QPointer<SessionHub> m_session;
+    // The window engine's window, whose content its session's end closes.
+    std::shared_ptr<QPointer<ChartWindowApp>> m_app = std::make_shared<QPointer<ChartWindowApp>>();
     QObject m_owner;
 };
 

@@ -72,6 +72,9 @@ public:
     const QStringList& heldQuotes() const { return m_heldQuotes; }
     // Shows the main window and hides this one (the back button).
     QCoro::Task<> goBackToMainApp();
+    // The window's session ends (its window closes next): the content goes with what it holds
+    // of the session, the quotes are released, and nothing is built again.
+    void endSession();
 
 private:
     void start();
@@ -91,6 +94,7 @@ private:
     QWidget* m_loading = nullptr;
     QWidget* m_noSession = nullptr;
     QWidget* m_chart = nullptr;
+    bool m_sessionEnded = false;
     QStringList m_heldQuotes;
     // The session's holds the quotes are held with: released there, and with it when it has gone.
     std::weak_ptr<LiveQuoteHolds> m_quotesHeldBy;
