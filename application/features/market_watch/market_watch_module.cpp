@@ -22,8 +22,8 @@
 #include "core/storage/hive_storage.h"
 #include "core/storage/shared_box_opener.h"
 #include "core/widgets/common/connectivity_state_source.h"
-#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/admin_our_net_widget.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/ws_service/ws_service.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
@@ -381,8 +381,8 @@ QCoro::Task<Result<SymbolTradeContext>> loadSymbolTradeContext(std::shared_ptr<T
 }
 
 // The page of "/market-watch" in the window's frame, with the frame's reload, export and
-// market watch tab wired to it. The session's services it is given raw outlive it: a session's
-// pages close before its scope lets go of them.
+// market watch tab wired to it. The services it is given raw are kept by its frame for as long
+// as the page and its parts live.
 QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     std::shared_ptr<ShellServices> shell = sl.get<ShellServices>();
     QPointer<ShellSession> session = shell->session;
