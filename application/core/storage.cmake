@@ -33,6 +33,8 @@ brakenvale_add_library(core_storage
         session/chart_session_stamp.cpp
         session/session_cache_cleaner.h
         session/session_cache_cleaner.cpp
+        storage/shared_box_opener.h
+        storage/shared_box_opener.cpp
     DEPENDS
         core_network
         core_base

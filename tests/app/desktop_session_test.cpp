@@ -522,9 +522,9 @@ TEST_F(DesktopSessionTest, ASwitchOfAccountLeavesTheNextAccountItsStreamAndItsMa
                 return false;
         return true;
     };
-    std::shared_ptr<MarketWatchBloc> market = sl.get<MarketWatchBloc>();
+    // Each session has a market watch of its own.
     const auto marketRows = [&] {
-        const MarketWatchLoaded* loaded = loadedStateOf(market->state());
+        const MarketWatchLoaded* loaded = loadedStateOf(sl.get<MarketWatchBloc>()->state());
         return loaded ? loaded->items.size() : 0;
     };
     for (int round = 0; round < 6; ++round) {

@@ -61,14 +61,16 @@ private:
     ServiceRegistry& m_services;
 };
 
-// The binary-trading window's content: the binary workspace of the start symbol.
+// The binary-trading window's content: the binary workspace of the start symbol, of the session
+// signed in when it is built.
 std::function<QWidget*(const QString&, std::function<void(const QString&)>, QWidget*)>
 makeBinaryWorkspaceFactory(ServiceRegistry& sl) {
-    std::shared_ptr<binary::BinaryTradingWorkspaces> workspaces = optionalService<binary::BinaryTradingWorkspaces>(sl);
-    return
-        [workspaces](const QString& symbol, std::function<void(const QString&)> onTitle, QWidget* parent) -> QWidget* {
-            return workspaces ? workspaces->create(symbol, std::move(onTitle), parent) : new QWidget(parent);
-        };
+    ServiceRegistry* services = &sl;
+    return [services](const QString& symbol, std::function<void(const QString&)> onTitle, QWidget* parent) -> QWidget* {
+        std::shared_ptr<binary::BinaryTradingWorkspaces> workspaces =
+            optionalService<binary::BinaryTradingWorkspaces>(*services);
+        return workspaces ? workspaces->create(symbol, std::move(onTitle), parent) : new QWidget(parent);
+    };
 }
 
 // Restored, raised and given the focus.
@@ -106,8 +108,13 @@ public:
         sl.registerLazySingleton<ChartWindowHost>([&sl] {
             return std::make_shared<ChartWindowHost>(*sl.get<PlatformMessenger>(), optionalService<MultiWindow>(sl));
         });
-        sl.registerLazySingleton<ChartWindowEngineBridge>([&sl] {
+        std::shared_ptr<QPointer<ChartWindowApp>> app = m_app;
+        sl.registerLazySingleton<ChartWindowEngineBridge>([&sl, app] {
             ChartEngineSessionEndSteps steps;
+            steps.closeContent = [app] {
+                if (*app)
+                    (*app)->endSession();
+            };
             std::weak_ptr<TokenRefreshService> refresh = optionalService<TokenRefreshService>(sl);
             steps.cancelScheduledRefresh = [refresh] {
                 if (auto locked = refresh.lock())
@@ -127,7 +134,8 @@ public:
             return;
         ServiceRegistry* sl = &m_sl;
         QPointer<SessionHub> session = m_session;
-        pages.registerPage(kChartWindowRoute, [sl, session](const PageRequest& request) -> QWidget* {
+        std::shared_ptr<QPointer<ChartWindowApp>> app = m_app;
+        pages.registerPage(kChartWindowRoute, [sl, session, app](const PageRequest& request) -> QWidget* {
             std::shared_ptr<ChartWindowArgs> args = optionalService<ChartWindowArgs>(*sl);
             std::weak_ptr<HiveStorage> hive = optionalService<HiveStorage>(*sl);
             const bool binary = args && args->isBinaryTrade();
@@ -141,9 +149,12 @@ public:
                 .hasAccessToken = [hive] { return ChartWindowArgs::hiveHasAccessToken(hive.lock().get()); },
                 .makeChart = binary ? nullptr : makeChartWindowSurfaceFactory(*sl),
                 .makeBinaryWorkspace = binary ? makeBinaryWorkspaceFactory(*sl) : nullptr,
-                .quotes = binary ? optionalService<LiveQuoteHolds>(*sl) : nullptr,
+                .quotes = binary ? std::function<std::shared_ptr<LiveQuoteHolds>()>(
+                                       [sl] { return optionalService<LiveQuoteHolds>(*sl); })
+                                 : nullptr,
             };
-            return new ChartWindowApp(std::move(deps), request.parent);
+            *app = new ChartWindowApp(std::move(deps), request.parent);
+            return app->data();
         });
     }
 
@@ -181,6 +192,8 @@ private:
     ServiceRegistry& m_sl;
     bool m_isWindowEngine;
     QPointer<SessionHub> m_session;
+    // The window engine's window, whose content its session's end closes.
+    std::shared_ptr<QPointer<ChartWindowApp>> m_app = std::make_shared<QPointer<ChartWindowApp>>();
     QObject m_owner;
 };
 

@@ -20,8 +20,10 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "core/storage/shared_box_opener.h"
 #include "core/widgets/common/connectivity_state_source.h"
 #include "core/widgets/desktop/common/admin_our_net_widget.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/ws_service/ws_service.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
@@ -66,6 +68,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace brakenvale {
 
@@ -113,6 +116,42 @@ void registerMarketRowsUseCase(ServiceRegistry& registry) {
     });
 }
 
+// The symbol catalogue's box of the main engine, which the catalogues of every session share.
+class SymbolCatalogBox final : public SharedBoxOpener {
+public:
+    using SharedBoxOpener::SharedBoxOpener;
+};
+
+QCoro::Task<std::shared_ptr<BoxFile>> openSharedBox(std::weak_ptr<SymbolCatalogBox> weak) {
+    std::shared_ptr<SymbolCatalogBox> box = weak.lock();
+    if (!box)
+        co_return std::shared_ptr<BoxFile>();
+    auto opening = box->box();
+    co_return co_await opening;
+}
+
+// What a read of an ended session gives: its replies are dropped too.
+Failure endedSessionRead() {
+    return Failure(FailureKind::server, QStringLiteral("Request was cancelled."));
+}
+
+// One page of the market rows through the session's use case, held while the read is out.
+QCoro::Task<Result<QList<MarketItem>>> readMarketRows(std::weak_ptr<GetMarketItems> weak, GetMarketItemsParams params) {
+    std::shared_ptr<GetMarketItems> getItems = weak.lock();
+    if (!getItems)
+        co_return Result<QList<MarketItem>>(endedSessionRead());
+    auto reading = (*getItems)(std::move(params));
+    co_return co_await reading;
+}
+
+QCoro::Task<Result<bool>> deleteMarketRow(std::weak_ptr<DeleteMarketItem> weak, QString rowId) {
+    std::shared_ptr<DeleteMarketItem> deleteItem = weak.lock();
+    if (!deleteItem)
+        co_return Result<bool>(endedSessionRead());
+    auto deleting = (*deleteItem)(DeleteMarketItemParams{rowId});
+    co_return co_await deleting;
+}
+
 QCoro::Task<QHash<QString, QString>> readSymbolCatalogImages(std::weak_ptr<AddSymbolCatalogCache> weak) {
     std::shared_ptr<AddSymbolCatalogCache> catalog = weak.lock();
     if (!catalog)
@@ -132,14 +171,20 @@ QCoro::Task<> clearSymbolCatalog(std::weak_ptr<AddSymbolCatalogCache> weak) {
 } // namespace
 
 void registerRowServices(ServiceRegistry& registry, bool isChartWindowEngine) {
-    // The symbol catalogue: a box of the main engine; a window engine keeps it in memory only.
+    // The symbol catalogue: the session's, over a box of the main engine (the engine's, opened
+    // once); a window engine keeps it in memory only.
     if (!registry.isRegistered<AddSymbolCatalogCache>()) {
         ServiceRegistry* sl = &registry;
-        registry.registerLazySingleton<AddSymbolCatalogCache>([sl, isChartWindowEngine] {
-            AddSymbolCatalogCache::BoxOpener opener;
-            if (!isChartWindowEngine && sl->isRegistered<HiveStorage>()) {
+        if (!isChartWindowEngine && registry.isRegistered<HiveStorage>() && !registry.isRegistered<SymbolCatalogBox>())
+            registry.registerApplicationLazySingleton<SymbolCatalogBox>([sl] {
                 std::weak_ptr<HiveStorage> weak = sl->get<HiveStorage>();
-                opener = [weak] { return openSymbolCatalogBox(weak); };
+                return std::make_shared<SymbolCatalogBox>([weak] { return openSymbolCatalogBox(weak); });
+            });
+        registry.registerLazySingleton<AddSymbolCatalogCache>([sl] {
+            AddSymbolCatalogCache::BoxOpener opener;
+            if (sl->isRegistered<SymbolCatalogBox>()) {
+                std::weak_ptr<SymbolCatalogBox> box = sl->get<SymbolCatalogBox>();
+                opener = [box] { return openSharedBox(box); };
             }
             return std::make_shared<AddSymbolCatalogCache>(opener);
         });
@@ -171,10 +216,12 @@ void subscribeRowServicesSession(ServiceRegistry& registry, SessionHub& hub, QOb
 }
 
 void registerSideServices(ServiceRegistry& registry) {
+    // The machine's network, the engine's.
     if (!registry.isRegistered<NetworkKindsSource>())
-        registry.registerLazySingleton<NetworkKindsSource>([] { return std::make_shared<QtNetworkKindsSource>(); });
+        registry.registerApplicationLazySingleton<NetworkKindsSource>(
+            [] { return std::make_shared<QtNetworkKindsSource>(); });
     if (!registry.isRegistered<ConnectivityRepository>()) {
-        registry.registerLazySingleton<ConnectivityRepository>([&registry] {
+        registry.registerApplicationLazySingleton<ConnectivityRepository>([&registry] {
             std::shared_ptr<NetworkKindsSource> kinds = registry.get<NetworkKindsSource>();
             std::shared_ptr<ApiEnvironmentState> environment;
             if (registry.isRegistered<ApiEnvironmentState>())
@@ -194,8 +241,9 @@ void registerSideServices(ServiceRegistry& registry) {
 }
 
 void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
+    // The engine's one price connection; each session's holder subscribes through it.
     if (!registry.isRegistered<MarketPriceConnection>()) {
-        registry.registerLazySingleton<MarketPriceConnection>([&registry] {
+        registry.registerApplicationLazySingleton<MarketPriceConnection>([&registry] {
             std::shared_ptr<WSService> market = registry.get<WSService>(QStringLiteral("market"));
             auto* connection = new WsMarketPriceConnection(*market);
             // The connection goes before the live connection it wraps.
@@ -232,18 +280,20 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
             RequestLayer* requests = layer.get();
             MarketWatchBloc::RowSources sources;
             if (registry.isRegistered<GetMarketItems>()) {
-                std::shared_ptr<GetMarketItems> getItems = registry.get<GetMarketItems>();
-                std::shared_ptr<DeleteMarketItem> deleteItem = registry.get<DeleteMarketItem>();
+                // Held weakly: the session's scope owns them, and a read the holder left running
+                // when its session ended (a census between two pages) keeps nothing of it.
+                std::weak_ptr<GetMarketItems> getItems = registry.get<GetMarketItems>();
+                std::weak_ptr<DeleteMarketItem> deleteItem = registry.get<DeleteMarketItem>();
                 sources.pages = [getItems](int page, std::optional<bool> flag, QString exchangeId) {
                     GetMarketItemsParams params;
                     params.pageNumber = page;
                     params.showInWatchlist = flag;
                     if (!exchangeId.isEmpty())
                         params.exchangeId = exchangeId;
-                    return (*getItems)(params);
+                    return readMarketRows(getItems, std::move(params));
                 };
                 sources.deleteRow = [deleteItem](QString rowId) {
-                    return (*deleteItem)(DeleteMarketItemParams{rowId});
+                    return deleteMarketRow(deleteItem, std::move(rowId));
                 };
             } else {
                 sources.pages = [requests](int page, std::optional<bool> flag, QString exchangeId) {
@@ -298,9 +348,26 @@ void onSignedOut(MarketWatchBloc& bloc) {
 
 namespace {
 
+// What a screen of the session was built with, kept for as long as the screen: the session's
+// scope lets go of its objects once its calls are back, which can come before a closed screen is
+// deleted (and its parts let go of their quotes and subscriptions then).
+class HeldSessionServices final : public QObject {
+public:
+    HeldSessionServices(std::vector<std::shared_ptr<void>> held, QObject* screen)
+        : QObject(screen), m_held(std::move(held)) {}
+
+private:
+    std::vector<std::shared_ptr<void>> m_held;
+};
+
+// T's service (none when T has no registration), kept in `held` for the screen.
 template <class T>
-T* optionalService(ServiceRegistry& sl) {
-    return sl.isRegistered<T>() ? sl.get<T>().get() : nullptr;
+T* heldService(ServiceRegistry& sl, std::vector<std::shared_ptr<void>>& held) {
+    if (!sl.isRegistered<T>())
+        return nullptr;
+    std::shared_ptr<T> service = sl.get<T>();
+    held.push_back(service);
+    return service.get();
 }
 
 // The symbol's trade context for the symbol information dialog; the repository is kept by the
@@ -314,8 +381,8 @@ QCoro::Task<Result<SymbolTradeContext>> loadSymbolTradeContext(std::shared_ptr<T
 }
 
 // The page of "/market-watch" in the window's frame, with the frame's reload, export and
-// market watch tab wired to it. The engine's services it uses stay registered for the
-// engine's life, so the raw pointers it is given outlive it.
+// market watch tab wired to it. The services it is given raw are kept by its frame for as long
+// as the page and its parts live.
 QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     std::shared_ptr<ShellServices> shell = sl.get<ShellServices>();
     QPointer<ShellSession> session = shell->session;
@@ -325,10 +392,11 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         const ShellSessionView view = session->view();
         return view.signedIn ? view.role : std::nullopt;
     };
+    std::vector<std::shared_ptr<void>> held;
     MarketWatchPageContext context;
-    context.bloc = sl.get<MarketWatchBloc>().get();
-    context.arrangement = sl.get<ArrangeSymbolBloc>().get();
-    context.font = sl.get<SymbolFontBloc>().get();
+    context.bloc = heldService<MarketWatchBloc>(sl, held);
+    context.arrangement = heldService<ArrangeSymbolBloc>(sl, held);
+    context.font = heldService<SymbolFontBloc>(sl, held);
     context.role = role;
     ArrangeSymbolBloc* arrangement = context.arrangement;
     SymbolFontBloc* font = context.font;
@@ -347,14 +415,14 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         return !triggers || SessionTriggerSettings(triggers).showMarketTradeActions(*r);
     };
     context.canUseBinaryTrading = [role] { return sessionAllowsBinaryTrading(role()); };
-    context.orders = optionalService<OrderTicketLauncher>(sl);
-    context.chart = optionalService<MarketWatchChartOpener>(sl);
-    context.binaryTrade = optionalService<MarketWatchBinaryTradeOpener>(sl);
-    context.exporter = optionalService<TableExportService>(sl);
-    context.positions = optionalService<NetPositionSource>(sl);
-    SymbolSettingsDatasource* symbolSettings = optionalService<SymbolSettingsDatasource>(sl);
+    context.orders = heldService<OrderTicketLauncher>(sl, held);
+    context.chart = heldService<MarketWatchChartOpener>(sl, held);
+    context.binaryTrade = heldService<MarketWatchBinaryTradeOpener>(sl, held);
+    context.exporter = heldService<TableExportService>(sl, held);
+    context.positions = heldService<NetPositionSource>(sl, held);
+    SymbolSettingsDatasource* symbolSettings = heldService<SymbolSettingsDatasource>(sl, held);
     // The one depth session: the order launch reads its board, the depth dialog shows it.
-    QPointer<MarketDepthBloc> depth(sl.get<MarketDepthBloc>().get());
+    QPointer<MarketDepthBloc> depth(heldService<MarketDepthBloc>(sl, held));
     context.depthBoard = [depth]() -> std::optional<MarketWatchDepthBoard> {
         if (!depth)
             return std::nullopt;
@@ -384,8 +452,10 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
                 marketWatch->add(FilterByExchangeEvent{exchange, std::nullopt});
         };
     }
-    context.openMarketDepth = [depthServices](QWidget* at, const QString& exchange, const QString& symbol) {
-        MarketDepthDialog::show(at, depthServices, exchange, symbol);
+    // The dialogs keep what the page keeps, for as long as they are open.
+    context.openMarketDepth = [depthServices, held](QWidget* at, const QString& exchange, const QString& symbol) {
+        if (CommonDialog* dialog = MarketDepthDialog::show(at, depthServices, exchange, symbol))
+            new HeldSessionServices(held, dialog);
     };
     SymbolInfoServices infoServices;
     infoServices.marketWatch = context.bloc;
@@ -394,8 +464,9 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
         infoServices.tradeContext = [wallet](qint64 symbolId) { return loadSymbolTradeContext(wallet, symbolId); };
     }
-    context.openSymbolInfo = [infoServices](QWidget* at, const MarketItem& row) {
-        SymbolInfoDialog::show(at, infoServices, row);
+    context.openSymbolInfo = [infoServices, held](QWidget* at, const MarketItem& row) {
+        if (CommonDialog* dialog = SymbolInfoDialog::show(at, infoServices, row))
+            new HeldSessionServices(held, dialog);
     };
     MarketWatchBloc* marketWatch = context.bloc;
     const QString sessionRole = role().value_or(QString());
@@ -419,8 +490,10 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     }
     QPointer<MarketWatchBloc> bloc(context.bloc);
     std::shared_ptr<WatchlistBloc> tabs;
-    if (sl.isRegistered<WatchlistBloc>())
+    if (sl.isRegistered<WatchlistBloc>()) {
         tabs = sl.get<WatchlistBloc>();
+        held.push_back(tabs);
+    }
     std::weak_ptr<WatchlistBloc> weakTabs = tabs;
     if (tabs) {
         WatchlistBloc* strip = tabs.get();
@@ -501,7 +574,9 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
             return target->exportQuotes(TableExportService::Format::pdf);
         return []() -> QCoro::Task<void> { co_return; }();
     };
-    return new AppBarSection(*shell, std::move(inputs), page, request.parent);
+    auto* section = new AppBarSection(*shell, std::move(inputs), page, request.parent);
+    new HeldSessionServices(std::move(held), section); // last: let go of after the page's parts
+    return section;
 }
 
 // The exchange filter for other screens, held weakly: the market watch may close first.
@@ -534,7 +609,11 @@ public:
         hooks.ensureSockets = [sl] { sl->get<SocketManager>()->ensureConnected(); };
         if (!m_isChartWindowEngine)
             hooks.ensureMarketWatch = [sl] { sl->get<MarketWatchBloc>()->add(EnsureMarketWatchLoadedEvent{}); };
-        hooks.startPrices = [sl](bool force) { sl->get<MarketWatchBloc>()->add(StartWebSocketConnectionEvent{force}); };
+        // The signed-in session's holder only (none is made for a window signed out).
+        hooks.startPrices = [sl, hub](bool force) {
+            if (hub && hub->current())
+                sl->get<MarketWatchBloc>()->add(StartWebSocketConnectionEvent{force});
+        };
         hooks.pricesConnected = [sl] { return sl->get<WSService>(QStringLiteral("market"))->isConnected(); };
         auto* keeper = new MarketWatchConnectionKeeper(std::move(hooks), m_connectivity, m_root);
         if (m_sl.isRegistered<SocketBootstrap>()) {
@@ -547,6 +626,10 @@ public:
         }
     }
 
+    // The rows, tabs, quotes, depth and catalogue are the signed-in session's; the price
+    // connection, the network state, the catalogue's box and the table's look are the engine's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<MarketWatchBloc>())
             return;
@@ -556,7 +639,7 @@ public:
         market_watch_module::registerRowServices(sl, m_isChartWindowEngine);
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
         market_watch_module::registerSideServices(sl);
-        // The one market depth session of the engine.
+        // The one market depth session of the signed-in session.
         if (!sl.isRegistered<MarketDepthBloc>()) {
             ServiceRegistry* registry = &sl;
             sl.registerLazySingleton<MarketDepthBloc>([registry] {
@@ -565,11 +648,13 @@ public:
                 return std::shared_ptr<MarketDepthBloc>(bloc, [connection](MarketDepthBloc* b) { delete b; });
             });
         }
-        // The quote table's column arrangement and font: one of each per engine.
+        // The quote table's column arrangement and font: one of each per engine, kept over
+        // signing out and in (they hold no user's data).
         if (!sl.isRegistered<ArrangeSymbolBloc>())
-            sl.registerLazySingleton<ArrangeSymbolBloc>([] { return std::make_shared<ArrangeSymbolBloc>(); });
+            sl.registerApplicationLazySingleton<ArrangeSymbolBloc>(
+                [] { return std::make_shared<ArrangeSymbolBloc>(); });
         if (!sl.isRegistered<SymbolFontBloc>())
-            sl.registerLazySingleton<SymbolFontBloc>([] { return std::make_shared<SymbolFontBloc>(); });
+            sl.registerApplicationLazySingleton<SymbolFontBloc>([] { return std::make_shared<SymbolFontBloc>(); });
         // The positions and order books price their rows with the market watch's quotes.
         if (!sl.isRegistered<PositionQuoteSource>()) {
             ServiceRegistry* registry = &sl;
@@ -604,8 +689,9 @@ public:
         // new section (with its own selection holder) for each frame.
         m_sl.get<ShellServices>()->tickerBuilder = [sl](QWidget* parent,
                                                         std::function<void(bool)> onVisibilityChanged) -> QWidget* {
-            auto* section =
-                new SpotIndexTickerSection(sl->get<SpotIndexTickerBloc>(), *sl->get<MarketWatchBloc>(), parent);
+            std::shared_ptr<MarketWatchBloc> marketWatch = sl->get<MarketWatchBloc>();
+            auto* section = new SpotIndexTickerSection(sl->get<SpotIndexTickerBloc>(), *marketWatch, parent);
+            new HeldSessionServices({marketWatch}, section);
             if (onVisibilityChanged)
                 QObject::connect(section, &SpotIndexTickerSection::takesSpaceChanged, section,
                                  [onVisibilityChanged](bool takesSpace) { onVisibilityChanged(takesSpace); });
@@ -619,8 +705,8 @@ public:
         market_watch_module::subscribeRowServicesSession(m_sl, hub, &m_owner);
         ServiceRegistry* sl = &m_sl;
         auto made = m_made;
-        // The holder is made when a session first needs it, so a window that never signs in
-        // opens no price connection.
+        // Each session's holder is made at its sign-in, so a window that never signs in opens no
+        // price connection.
         hub.onSignedIn(&m_owner, [sl, made](const SignedInSession&) {
             std::shared_ptr<MarketWatchBloc> bloc = sl->get<MarketWatchBloc>();
             *made = bloc;
@@ -634,16 +720,11 @@ public:
             if (bloc && !bloc->hasRowSources())
                 market_watch_module::onSignedOut(*bloc);
         });
-        if (m_sl.isRegistered<WatchlistBloc>()) {
-            std::shared_ptr<WatchlistBloc> tabs = m_sl.get<WatchlistBloc>();
-            market_watch_module::subscribeWatchlistTabsSession(hub, &m_owner, *tabs);
-            // After the reset above: the signed-in user's tabs.
-            std::weak_ptr<WatchlistBloc> weakTabs = tabs;
-            hub.onSignedIn(&m_owner, [weakTabs](const SignedInSession&) {
-                if (std::shared_ptr<WatchlistBloc> strip = weakTabs.lock())
-                    strip->add(LoadWatchlistsEvent{});
-            });
-        }
+        // After the holder: the signed-in user's tabs (each session's own holder).
+        hub.onSignedIn(&m_owner, [sl](const SignedInSession&) {
+            if (sl->isRegistered<WatchlistBloc>())
+                sl->get<WatchlistBloc>()->add(LoadWatchlistsEvent{});
+        });
     }
 
 private:

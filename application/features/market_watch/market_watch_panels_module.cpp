@@ -66,6 +66,9 @@ public:
     explicit MarketWatchPanelsModule(const ModuleMount& mount)
         : m_sl(mount.services), m_root(mount.root), m_session(&mount.session) {}
 
+    // The depth session and the notices are the signed-in session's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override { market_watch_panels_module::registerServices(sl); }
 
     void subscribeSession(SessionHub& hub) override {

@@ -48,19 +48,6 @@ void registerWatchlistServices(ServiceRegistry& registry) {
     });
 }
 
-void subscribeWatchlistTabsSession(SessionHub& hub, QObject* owner, WatchlistBloc& tabs) {
-    QPointer<WatchlistBloc> holder(&tabs);
-    hub.onSignedIn(owner, [holder](const SignedInSession&) {
-        if (holder)
-            holder->add(ResetWatchlistsSessionEvent{});
-    });
-    std::function<void()> reset = [holder] {
-        if (holder)
-            holder->add(ResetWatchlistsSessionEvent{});
-    };
-    hub.onSigningOut(owner, SignOutStep::streams, std::move(reset));
-}
-
 std::shared_ptr<MarketWatchWatchlists> attachWatchlists(ServiceRegistry& registry, MarketWatchBloc& bloc,
                                                         QObject* owner) {
     std::shared_ptr<WatchlistRepository> repository = registry.get<WatchlistRepository>();

@@ -11,7 +11,6 @@ class MarketWatchPersistence;
 class PersonalWatchlistSync;
 class ServiceRegistry;
 class SessionHub;
-class WatchlistBloc;
 class WatchlistTabSwitch;
 
 namespace market_watch_module {
@@ -21,10 +20,6 @@ namespace market_watch_module {
 // (WatchlistItemsLocalDataSource, over the DatabaseHelper and the HiveStorage), the
 // WatchlistRepository over both, and the tab strip's WatchlistBloc.
 void registerWatchlistServices(ServiceRegistry& registry);
-
-// The tab strip's session: its holder is reset at every sign-in, switch of account and
-// sign-out (the answers in flight are dropped). Released with `owner`.
-void subscribeWatchlistTabsSession(SessionHub& hub, QObject* owner, WatchlistBloc& tabs);
 
 // What one market watch holder keeps of its watchlists: the persistence, the personal
 // watchlist sync and the tab switch (which the holder handles SelectWatchlistFilterEvent with).

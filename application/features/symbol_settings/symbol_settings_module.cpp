@@ -38,6 +38,10 @@ class SymbolSettingsModule final : public FeatureModule {
 public:
     explicit SymbolSettingsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
+    // The symbol readers, their looked-up symbols and the pages' holders are the signed-in
+    // session's; the picture cache is the engine's.
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         // Each opening gets a fresh state holder, owned and closed by the page; the frame builds
@@ -104,7 +108,7 @@ public:
             return;
         // The engine's one picture cache, over its request layer's network (kept alive with it).
         if (!sl.isRegistered<NetworkImageCache>())
-            sl.registerLazySingleton<NetworkImageCache>([&sl]() -> std::shared_ptr<NetworkImageCache> {
+            sl.registerApplicationLazySingleton<NetworkImageCache>([&sl]() -> std::shared_ptr<NetworkImageCache> {
                 std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
                 return std::shared_ptr<NetworkImageCache>(new NetworkImageCache(&layer->network()),
                                                           [layer](NetworkImageCache* cache) mutable {
@@ -194,15 +198,6 @@ public:
         });
     }
 
-    // No looked-up symbol outlives the session that read it.
-    void subscribeSession(SessionHub& hub) override {
-        ServiceRegistry* sl = &m_sl;
-        hub.onSigningOut(&m_owner, SignOutStep::symbolCatalogCache, [sl] {
-            if (sl->isRegistered<SymbolLookupCache>())
-                sl->get<SymbolLookupCache>()->clear();
-        });
-    }
-
 private:
     // The shell's frame services; without a shell (a test's registry) every frame is empty.
     static SectionFrameServices sectionFrameServices(ServiceRegistry& sl) {
@@ -210,8 +205,6 @@ private:
     }
 
     ServiceRegistry& m_sl;
-    // The subscriptions end with the module.
-    QObject m_owner;
 };
 
 } // namespace

@@ -29,6 +29,12 @@ QString toolsVersionText() {
     return QStringLiteral(BRAKENVALE_VERSION "+") + QString::number(BRAKENVALE_BUILD_NUMBER);
 }
 
+// The market timing holder of the signed-in session itself (the one that keeps the exchanges open
+// now), owned by the session's scope.
+struct SessionMarketTiming {
+    std::shared_ptr<MarketTimingBloc> bloc;
+};
+
 class ToolsModule final : public FeatureModule {
 public:
     explicit ToolsModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
@@ -50,6 +56,8 @@ public:
                 sl.isRegistered<AccountStreamBroadcasts>() ? sl.get<AccountStreamBroadcasts>().get() : nullptr;
             return std::make_shared<MarketTimingBloc>(sl.get<MarketTimingRepository>(), broadcasts);
         });
+        sl.registerLazySingleton<SessionMarketTiming>(
+            [&sl] { return std::make_shared<SessionMarketTiming>(SessionMarketTiming{sl.get<MarketTimingBloc>()}); });
         sl.registerLazySingleton<MarketTimingSelection>([] { return std::make_shared<MarketTimingSelection>(); });
         sl.registerLazySingleton<TotalVolumeRepository>([&sl]() -> std::shared_ptr<TotalVolumeRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
@@ -122,18 +130,15 @@ public:
     }
 
     // The session's own holder keeps the exchanges open now: made and read at sign-in, then
-    // replaced by each market status message, let go of at sign-out.
+    // replaced by each market status message, gone with the session.
     void subscribeSession(SessionHub& session) override {
         ServiceRegistry* sl = &m_sl;
         QObject* owner = m_root;
         if (!owner)
             return;
-        auto held = std::make_shared<std::shared_ptr<MarketTimingBloc>>();
-        session.onSignedIn(owner, [sl, held](const SignedInSession&) {
-            *held = sl->get<MarketTimingBloc>();
-            (*held)->add(LoadOpenExchangesEvent{});
+        session.onSignedIn(owner, [sl](const SignedInSession&) {
+            sl->get<SessionMarketTiming>()->bloc->add(LoadOpenExchangesEvent{});
         });
-        session.onSignedOut(owner, [held] { held->reset(); });
     }
 
 private:

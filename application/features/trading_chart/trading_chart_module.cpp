@@ -9,6 +9,7 @@
 #include "core/storage/box_file.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "core/storage/shared_box_opener.h"
 #include "core/ws_service/ws_service.h"
 #include "features/trading_chart/data/chart_history_data_service.h"
 #include "features/trading_chart/data/market_chart_price_feed.h"
@@ -36,6 +37,14 @@ QCoro::Task<std::shared_ptr<BoxFile>> openChartCacheBox(std::weak_ptr<HiveStorag
     co_return std::shared_ptr<BoxFile>(box.value());
 }
 
+// The candle box of the engine, which the candle caches of every session share.
+class ChartCandleBox final : public SharedBoxOpener {
+public:
+    using SharedBoxOpener::SharedBoxOpener;
+};
+
+// A session's charts: the holders it makes point at its history, cache and feed, and use none of
+// them once the session (and so this) has gone.
 class TradingChartServicesImpl final : public TradingChartServices {
 public:
     TradingChartServicesImpl(std::shared_ptr<ChartHistoryDataService> history, std::shared_ptr<ChartCandleCache> cache,
@@ -53,6 +62,7 @@ public:
         }
         deps.cache = m_cache.get();
         deps.feed = m_feed.get();
+        deps.servicesAlive = [alive = std::weak_ptr<const bool>(m_alive)] { return !alive.expired(); };
         return std::make_unique<TradingChartCubit>(std::move(deps), symbol, timeframeMs, parent);
     }
 
@@ -61,6 +71,8 @@ private:
     std::shared_ptr<ChartCandleCache> m_cache;
     std::shared_ptr<ChartPriceFeed> m_feed;
     ChartDataServiceImpl m_demo;
+    // Gone first when the services go.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 class TradingChartModule final : public FeatureModule {
@@ -68,36 +80,47 @@ public:
     explicit TradingChartModule(const ModuleMount& mount)
         : m_sl(mount.services), m_isChartWindowEngine(mount.engine.isChartWindowEngine()) {}
 
+    // The candles, the resolved symbols and the live holds are the signed-in session's; the box
+    // on disk is the engine's (emptied by the session's clearing step).
+    ServiceScope servicesScope() const override { return ServiceScope::session; }
+
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<ChartCandleCache>())
             return;
         ServiceRegistry* registry = &sl;
         const bool windowEngine = m_isChartWindowEngine;
+        // A window engine keeps candles in memory only: the main engine owns the box.
+        if (!windowEngine && sl.isRegistered<HiveStorage>())
+            sl.registerApplicationLazySingleton<ChartCandleBox>([registry] {
+                std::weak_ptr<HiveStorage> weak = registry->get<HiveStorage>();
+                return std::make_shared<ChartCandleBox>([weak] { return openChartCacheBox(weak); });
+            });
         sl.registerLazySingleton<ChartCandleCache>([registry, windowEngine] {
             ChartCandleCache::BoxOpener opener;
-            if (registry->isRegistered<HiveStorage>()) {
-                std::weak_ptr<HiveStorage> weak = registry->get<HiveStorage>();
-                opener = [weak] { return openChartCacheBox(weak); };
+            if (registry->isRegistered<ChartCandleBox>()) {
+                std::weak_ptr<ChartCandleBox> box = registry->get<ChartCandleBox>();
+                opener = [box]() -> QCoro::Task<std::shared_ptr<BoxFile>> {
+                    if (std::shared_ptr<ChartCandleBox> held = box.lock())
+                        return held->box();
+                    return []() -> QCoro::Task<std::shared_ptr<BoxFile>> { co_return std::shared_ptr<BoxFile>(); }();
+                };
             }
             auto cache = std::make_shared<ChartCandleCache>(opener);
-            // A window engine keeps candles in memory only: the main engine owns the box.
             cache->setDiskEnabled(!windowEngine);
             return cache;
         });
-        std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made = m_history;
-        sl.registerLazySingleton<ChartHistoryDataService>([registry, made] {
+        sl.registerLazySingleton<ChartHistoryDataService>([registry] {
             std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+            std::shared_ptr<ChartCandleCache> cache = registry->get<ChartCandleCache>();
             RequestLayer* raw = layer.get();
             ChartGet get = [raw](QString url) { return raw->apiType().getApi(std::move(url)); };
-            auto service =
-                std::make_shared<ChartHistoryDataService>(get, raw->api(), registry->get<ChartCandleCache>().get());
-            // The service keeps the request layer it talks through alive.
-            auto held = std::shared_ptr<ChartHistoryDataService>(service.get(), [service, layer](auto*) mutable {
+            auto service = std::make_shared<ChartHistoryDataService>(get, raw->api(), cache.get());
+            // The service keeps the request layer it talks through and its cache alive.
+            return std::shared_ptr<ChartHistoryDataService>(service.get(), [service, layer, cache](auto*) mutable {
                 service.reset();
                 layer.reset();
+                cache.reset();
             });
-            *made = held;
-            return held;
         });
         sl.registerLazySingleton<ChartPriceFeed>([registry]() -> std::shared_ptr<ChartPriceFeed> {
             auto market = registry->isRegistered<MarketDataRepository>() ? registry->get<MarketDataRepository>()
@@ -119,28 +142,22 @@ public:
 
     void subscribeSession(SessionHub& hub) override {
         ServiceRegistry* sl = &m_sl;
-        std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made = m_history;
         hub.onSigningOut(
-            &m_owner, SignOutStep::chartCandleCache, [sl, made] { return clearChartSession(sl, made); },
+            &m_owner, SignOutStep::chartCandleCache, [sl] { return clearChartBox(sl); },
             std::chrono::milliseconds(5000));
     }
 
 private:
-    // The next user sees none of this session's candles or resolved symbols. The cache is made
-    // when it was not yet: its box may still hold candles of an earlier run.
-    static QCoro::Task<> clearChartSession(ServiceRegistry* sl,
-                                           std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made) {
-        if (std::shared_ptr<ChartHistoryDataService> history = made->lock())
-            history->clearResolveCache();
+    // The next user finds none of this session's candles on disk (the memory tier and the
+    // resolved symbols go with the session). The cache is made when it was not yet: the box
+    // may still hold candles of an earlier run.
+    static QCoro::Task<> clearChartBox(ServiceRegistry* sl) {
         if (!sl->isRegistered<ChartCandleCache>())
             co_return;
         std::shared_ptr<ChartCandleCache> cache = sl->get<ChartCandleCache>();
         auto clearing = cache->clear();
         co_await clearing;
     }
-
-    std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> m_history =
-        std::make_shared<std::weak_ptr<ChartHistoryDataService>>();
 
     ServiceRegistry& m_sl;
     bool m_isChartWindowEngine;

@@ -1,10 +1,12 @@
 #include "core/storage/box_file.h"
+#include "core/storage/shared_box_opener.h"
 
 #include "tests/support/run_task.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -147,7 +149,10 @@ QByteArray handMadeFrame(const QByteArray& payload) {
 // Collects the storage log while it lives.
 class StorageLogCapture {
 public:
-    StorageLogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&StorageLogCapture::handle); }
+    StorageLogCapture() {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&StorageLogCapture::handle);
+    }
     ~StorageLogCapture() { qInstallMessageHandler(m_previous); }
     QString text() const { return s_lines.join(QLatin1Char('\n')); }
 
@@ -210,9 +215,9 @@ TEST_F(BoxFileTest, ALastRecordThatPassesItsChecksumButDoesNotParseIsKeptAside) 
     const QByteArray good = bytes();
     const QList<QByteArray> payloads = {
         QCborValue(QStringLiteral("not a list of operations")).toCbor(),
-        QCborValue(QCborArray{QCborArray{3, QStringLiteral("k")}}).toCbor(), // no such operation
+        QCborValue(QCborArray{QCborArray{3, QStringLiteral("k")}}).toCbor(),          // no such operation
         QCborValue(QCborArray{QCborArray{1.0e300, QStringLiteral("k"), 1}}).toCbor(), // a kind no integer holds
-        QByteArray("\xff\xff\xff", 3),                                        // not CBOR
+        QByteArray("\xff\xff\xff", 3),                                                // not CBOR
     };
     for (const QByteArray& payload : payloads) {
         SCOPED_TRACE(payload.toHex().toStdString());
@@ -291,7 +296,8 @@ TEST_F(BoxFileTest, LiveHolderKeepsTheBoxAndDeadHoldersLockIsTaken) {
     auto second = BoxFile::open(m_dir.path(), QStringLiteral("box"), &locked);
     EXPECT_FALSE(second);
     EXPECT_TRUE(locked);
-    const auto waited = test::runTask(BoxFile::openWaiting(m_dir.path(), QStringLiteral("box"), std::chrono::milliseconds(60)));
+    const auto waited =
+        test::runTask(BoxFile::openWaiting(m_dir.path(), QStringLiteral("box"), std::chrono::milliseconds(60)));
     ASSERT_TRUE(waited);
     EXPECT_TRUE(waited->timedOut);
     EXPECT_TRUE(holder->value(QStringLiteral("kept"))) << "a waiting opener never touches the holder's data";
@@ -328,6 +334,34 @@ TEST_F(BoxFileTest, ALockFileLeftEmptyOrTornByAKillIsTakenOverButNeverALiveOnes)
         EXPECT_FALSE(BoxFile::open(m_dir.path(), QStringLiteral("box"), &locked));
         EXPECT_TRUE(locked);
     }
+}
+
+// Every session's cache asks the one opener for the engine's box: one open for all of them, the
+// asks made while it opens wait for it, and an open that gave no box is tried again.
+TEST_F(BoxFileTest, TheSharedOpenerOpensTheBoxOnceForEveryAsker) {
+    int opens = 0;
+    bool fail = true;
+    SharedBoxOpener shared([&]() -> QCoro::Task<std::shared_ptr<BoxFile>> {
+        ++opens;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (fail)
+            co_return std::shared_ptr<BoxFile>();
+        auto opened = BoxFile::open(m_dir.path(), QStringLiteral("box"));
+        co_return opened ? opened.value() : std::shared_ptr<BoxFile>();
+    });
+    const auto boxOf = [](QCoro::Task<std::shared_ptr<BoxFile>> task) {
+        return test::runTask(std::move(task)).value_or(nullptr);
+    };
+    EXPECT_FALSE(boxOf(shared.box()));
+    fail = false;
+    auto first = shared.box();
+    auto second = shared.box();
+    const std::shared_ptr<BoxFile> a = boxOf(std::move(first));
+    const std::shared_ptr<BoxFile> b = boxOf(std::move(second));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(boxOf(shared.box()), a) << "kept for the next asker";
+    EXPECT_EQ(opens, 2);
 }
 
 } // namespace

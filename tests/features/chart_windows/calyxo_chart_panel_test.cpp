@@ -257,14 +257,14 @@ protected:
         options.proTradingChrome = pro;
         options.onSell = [this](double price) { sold = price; };
         options.onBuy = [this](double price) { bought = price; };
-        auto* panel = new CalyxoChartPanel(options, {&charts, &market, &holds});
+        auto* panel = new CalyxoChartPanel(options, {&charts, &market, holds});
         panel->resize(900, 560);
         panel->show();
         return panel;
     }
 
     FakeCharts charts;
-    FakeHolds holds;
+    std::shared_ptr<FakeHolds> holds = std::make_shared<FakeHolds>();
     FakeMarketWatch market;
     std::optional<double> sold;
     std::optional<double> bought;
@@ -272,12 +272,12 @@ protected:
 
 TEST_F(CalyxoChartPanelTest, HoldsItsSymbolOnceAndReleasesItOnce) {
     std::unique_ptr<CalyxoChartPanel> panel(make(QStringLiteral("NIFTY"), true));
-    EXPECT_TRUE(holds.held.isEmpty()) << "after the first frame";
-    ASSERT_TRUE(test::waitUntil([&] { return !holds.held.isEmpty(); }));
+    EXPECT_TRUE(holds->held.isEmpty()) << "after the first frame";
+    ASSERT_TRUE(test::waitUntil([&] { return !holds->held.isEmpty(); }));
     ASSERT_TRUE(test::waitUntil([&] { return !panel->cubit()->state().candles.isEmpty(); }));
-    EXPECT_EQ(holds.held, QList<QStringList>{QStringList{QStringLiteral("NIFTY")}});
+    EXPECT_EQ(holds->held, QList<QStringList>{QStringList{QStringLiteral("NIFTY")}});
     panel.reset();
-    EXPECT_EQ(holds.released, QList<QStringList>{QStringList{QStringLiteral("NIFTY")}});
+    EXPECT_EQ(holds->released, QList<QStringList>{QStringList{QStringLiteral("NIFTY")}});
 
     for (const QString& demo : {QStringLiteral("  "), QStringLiteral("demo")}) {
         SCOPED_TRACE(demo.toStdString());
@@ -285,7 +285,7 @@ TEST_F(CalyxoChartPanelTest, HoldsItsSymbolOnceAndReleasesItOnce) {
         EXPECT_FALSE(demoPanel->isLive());
         ASSERT_TRUE(test::waitUntil([&] { return !demoPanel->cubit()->state().candles.isEmpty(); }));
     }
-    EXPECT_EQ(holds.held.size(), 1) << "a demo chart holds nothing";
+    EXPECT_EQ(holds->held.size(), 1) << "a demo chart holds nothing";
 }
 
 TEST_F(CalyxoChartPanelTest, FollowsOnlyItsOwnSymbolsQuotesAndTradesWithThem) {

@@ -319,6 +319,11 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
         },
         10s));
     EXPECT_FALSE(runTask(windowHost->show()).value_or(true));
+    // The hidden window keeps nothing of the ended session, and its chart goes without it.
+    ServiceRegistry& windowServices = chart->engine().registry();
+    EXPECT_TRUE(waitUntil([&] { return windowServices.endedSessionObjectNames().isEmpty(); }, 10s))
+        << windowServices.endedSessionObjectNames().join(", ").toStdString();
+    EXPECT_EQ(chart->view()->findChild<CalyxoChartPanel*>(), nullptr) << "the chart went with its session";
 }
 
 // A chart window shows its frame and the chart's loading state at once, while its history has
@@ -429,6 +434,11 @@ TEST_F(ChartWindowsAppTest, BinaryTradeOpensTheBinaryWindowWhereAClientPlacesAnd
     std::shared_ptr<ChartWindowHost> windowHost = window->engine().registry().get<ChartWindowHost>();
     EXPECT_TRUE(waitUntil([&] { return windowHost->ended() && !window->view()->window()->isVisible(); }, 10s));
     EXPECT_FALSE(runTask(windowHost->show()).value_or(true));
+    // Its workspace went with the session, and nothing of the session is left in its engine.
+    EXPECT_EQ(window->view()->findChild<binary::BinaryTradingWorkspace*>(), nullptr);
+    ServiceRegistry& windowServices = window->engine().registry();
+    EXPECT_TRUE(waitUntil([&] { return windowServices.endedSessionObjectNames().isEmpty(); }, 10s))
+        << windowServices.endedSessionObjectNames().join(", ").toStdString();
 }
 
 // From the market watch as a client: F5 on a row opens the depth dialog, whose exchange list

@@ -244,21 +244,5 @@ TEST_F(WatchlistBlocTest, OverlappingFirstCallsShareOneLoad) {
         call.answer(CacheFailure(QStringLiteral("x")));
 }
 
-TEST_F(WatchlistBlocTest, TheSessionHubResetsTheTabsAtSignInAndSignOut) {
-    SessionHub hub;
-    QObject owner;
-    market_watch_module::subscribeWatchlistTabsSession(hub, &owner, *bloc);
-    loadWith({wl("2", "Favorites")});
-    hub.publish(SignedInSession{QStringLiteral("42")});
-    settle([&] { return std::holds_alternative<WatchlistInitial>(bloc->state()); });
-    loadWith({wl("2", "Favorites")});
-    bloc->add(AddWatchlistEvent{});
-    settle([&] { return repo.creates.size() == 1; });
-    ASSERT_TRUE(test::runTask(hub.runSigningOut(SignOutStep::streams, kFirstSessionCache)));
-    settle([&] { return std::holds_alternative<WatchlistInitial>(bloc->state()); });
-    repo.creates[0].answer(wl("9", "watchlist1"));
-    EXPECT_TRUE(std::holds_alternative<WatchlistInitial>(bloc->state())) << "the ended session's answer is dropped";
-}
-
 } // namespace
 } // namespace brakenvale

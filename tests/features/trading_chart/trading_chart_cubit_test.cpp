@@ -23,6 +23,7 @@ struct CubitFixture : ::testing::Test {
     qint64 now = kFakeStart + 100 * kFakeMinute;
     ChartCandleCache cache{{}, [this] { return now; }};
     QList<TradingChartState> states;
+    std::function<bool()> servicesAlive;
 
     std::unique_ptr<TradingChartCubit> make(const QString& symbol = QStringLiteral("GOLD"),
                                             qint64 timeframe = kFakeMinute) {
@@ -33,6 +34,7 @@ struct CubitFixture : ::testing::Test {
         deps.feed = &feed;
         deps.wait = waits.function();
         deps.nowMs = [this] { return now; };
+        deps.servicesAlive = servicesAlive;
         auto cubit = std::make_unique<TradingChartCubit>(std::move(deps), symbol, timeframe);
         QObject::connect(cubit.get(), &StateHolder::stateChanged, cubit.get(),
                          [this, raw = cubit.get()] { states.append(raw->state()); });
@@ -303,6 +305,39 @@ TEST_F(CubitFixture, AFailedLiveFeedKeepsTheCandlesAndTheNextQuoteClearsIt) {
     resolver.fail = true;
     test::runTask(cubit->load());
     EXPECT_EQ(cubit->state().pipSize, 5) << "a failed resolve keeps the pip size";
+}
+
+// The source, cache and feed are a signed-in session's: a chart still open when it ends (a chart
+// window until it closes) asks, writes and releases nothing more of them.
+TEST_F(CubitFixture, AHolderWhoseSessionEndedUsesNothingOfItsServices) {
+    bool alive = true;
+    servicesAlive = [&alive] { return alive; };
+    source.answer = [](const auto&) { return OhlcCandles(); };
+    source.hold = true;
+    auto cubit = make();
+    auto loading = cubit->load();
+    alive = false; // while the first read is out
+    source.release();
+    test::runTask(std::move(loading));
+    EXPECT_EQ(source.calls.size(), 1) << "no retry on the ended session's source";
+    EXPECT_TRUE(waits.asked.isEmpty());
+    EXPECT_TRUE(feed.held.isEmpty());
+
+    alive = true;
+    source.hold = false;
+    source.answer = [](const auto&) { return test::fakeCandles(30); };
+    test::runTask(cubit->load());
+    ASSERT_EQ(feed.held, QStringList{QStringLiteral("GOLD")});
+    alive = false;
+    const qsizetype asked = source.calls.size();
+    test::runTask(cubit->load());
+    test::runTask(cubit->loadMoreHistory(cubit->state().candles.first().timeMs));
+    EXPECT_EQ(source.calls.size(), asked);
+    test::runTask(cubit->close());
+    EXPECT_FALSE(cache.peekMemory(QStringLiteral("GOLD"), kFakeMinute)) << "nothing written back";
+    EXPECT_TRUE(feed.released.isEmpty()) << "nothing released on the ended session's feed";
+    cubit.reset();
+    EXPECT_TRUE(feed.released.isEmpty());
 }
 
 TEST(TradingChartCubitChunks, ChunkTable) {

@@ -43,8 +43,8 @@ CalyxoChartPanel::CalyxoChartPanel(Options options, Services services, QWidget* 
 }
 
 CalyxoChartPanel::~CalyxoChartPanel() {
-    if (m_services.holds && !m_subscribed.isEmpty())
-        m_services.holds->release(m_subscribed);
+    if (std::shared_ptr<LiveQuoteHolds> holds = m_services.holds.lock(); holds && !m_subscribed.isEmpty())
+        holds->release(m_subscribed);
     m_subscribed.clear();
     if (m_cubit)
         auto closing = m_cubit->close();
@@ -174,11 +174,11 @@ void CalyxoChartPanel::subscribe() {
     if (!m_live)
         return;
     const QStringList wanted{m_symbol};
-    if (m_services.holds && m_subscribed != wanted) {
+    if (std::shared_ptr<LiveQuoteHolds> holds = m_services.holds.lock(); holds && m_subscribed != wanted) {
         if (!m_subscribed.isEmpty())
-            m_services.holds->release(m_subscribed);
+            holds->release(m_subscribed);
         m_subscribed = wanted;
-        m_services.holds->hold(wanted);
+        holds->hold(wanted);
     }
     applyQuote();
 }

@@ -60,11 +60,13 @@ public:
         bool appDark = false;
     };
 
+    // The market watch and the holds are the signed-in session's: held weakly, as a window's
+    // chart can outlive its session until the window closes.
     struct Services {
         TradingChartServices* charts = nullptr; // required
         // None: no market watch in this window (no subscription, no quote following).
-        OrderMarketFeed* marketWatch = nullptr;
-        LiveQuoteHolds* holds = nullptr;
+        QPointer<OrderMarketFeed> marketWatch;
+        std::weak_ptr<LiveQuoteHolds> holds;
     };
 
     CalyxoChartPanel(Options options, Services services, QWidget* parent = nullptr);

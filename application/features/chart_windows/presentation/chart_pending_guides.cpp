@@ -19,7 +19,7 @@ GetOrdersParams pendingParams(const QString& symbol, const std::optional<QString
 
 } // namespace
 
-ChartPendingGuides::ChartPendingGuides(std::shared_ptr<OrdersRepository> orders, QString symbol, QString label,
+ChartPendingGuides::ChartPendingGuides(OrdersSource orders, QString symbol, QString label,
                                        std::function<std::optional<QString>()> exchange, QObject* parent)
     : QObject(parent), m_orders(std::move(orders)), m_symbol(symbol.trimmed()), m_label(label.trimmed()),
       m_exchange(std::move(exchange)) {}
@@ -40,7 +40,9 @@ QCoro::Task<> ChartPendingGuides::load() {
     QPointer<ChartPendingGuides> self(this);
     const RequestTicket ticket = m_generation.begin();
     const std::optional<QString> exchange = m_exchange ? m_exchange() : std::nullopt;
-    std::shared_ptr<OrdersRepository> orders = m_orders;
+    std::shared_ptr<OrdersRepository> orders = m_orders();
+    if (!orders)
+        co_return;
     const GetOrdersParams params = pendingParams(m_symbol, exchange);
     auto request = orders->fetchOrders(params);
     Result<OrdersPage> reply = co_await request;

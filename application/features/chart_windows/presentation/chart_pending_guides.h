@@ -16,11 +16,14 @@ namespace brakenvale {
 class OrdersRepository;
 
 // The symbol's pending orders as guide lines of a chart window: loaded on request, at most one
-// load per frame, the latest load winning; a failed load keeps the guides shown.
+// load per frame, the latest load winning; a failed load keeps the guides shown. The orders are
+// read through the signed-in session's repository, looked up at each load (the window can
+// outlive its session until it closes).
 class ChartPendingGuides : public QObject {
     Q_OBJECT
 public:
-    ChartPendingGuides(std::shared_ptr<OrdersRepository> orders, QString symbol, QString label,
+    using OrdersSource = std::function<std::shared_ptr<OrdersRepository>()>;
+    ChartPendingGuides(OrdersSource orders, QString symbol, QString label,
                        std::function<std::optional<QString>()> exchange, QObject* parent = nullptr);
 
     void scheduleLoad();
@@ -31,7 +34,7 @@ Q_SIGNALS:
     void guidesChanged();
 
 private:
-    std::shared_ptr<OrdersRepository> m_orders;
+    OrdersSource m_orders;
     QString m_symbol;
     QString m_label;
     std::function<std::optional<QString>()> m_exchange;

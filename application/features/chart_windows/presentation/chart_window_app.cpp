@@ -78,8 +78,8 @@ ChartWindowApp::ChartWindowApp(Dependencies dependencies, QWidget* parent)
 }
 
 ChartWindowApp::~ChartWindowApp() {
-    if (m_deps.quotes && !m_heldQuotes.isEmpty())
-        m_deps.quotes->release(m_heldQuotes);
+    if (std::shared_ptr<LiveQuoteHolds> holds = m_quotesHeldBy.lock(); holds && !m_heldQuotes.isEmpty())
+        holds->release(m_heldQuotes);
 }
 
 QSize ChartWindowApp::normalSize() const {
@@ -89,15 +89,20 @@ QSize ChartWindowApp::normalSize() const {
 // The binary window's start symbol: held once, however often a session (re)starts; the
 // binary-trades channel of the account stream is the workspace's state holder's.
 void ChartWindowApp::startLiveQuotes() {
-    if (!isBinaryTrade() || !m_deps.quotes)
+    if (!isBinaryTrade() || !m_deps.quotes || m_sessionEnded)
         return;
     const QString symbol = m_deps.args.symbol.trimmed();
-    if (symbol.isEmpty() || m_heldQuotes == QStringList{symbol})
+    std::shared_ptr<LiveQuoteHolds> holds = m_deps.quotes();
+    // A new session's holds hold nothing of the one before.
+    if (holds != m_quotesHeldBy.lock())
+        m_heldQuotes.clear();
+    if (!holds || symbol.isEmpty() || m_heldQuotes == QStringList{symbol})
         return;
     if (!m_heldQuotes.isEmpty())
-        m_deps.quotes->release(m_heldQuotes);
+        holds->release(m_heldQuotes);
     m_heldQuotes = QStringList{symbol};
-    m_deps.quotes->hold(m_heldQuotes);
+    m_quotesHeldBy = holds;
+    holds->hold(m_heldQuotes);
 }
 
 QWidget* ChartWindowApp::buildLoading(const QString& text, bool withBack) {
@@ -135,7 +140,21 @@ QWidget* ChartWindowApp::buildLoading(const QString& text, bool withBack) {
     return page;
 }
 
+void ChartWindowApp::endSession() {
+    m_sessionEnded = true;
+    if (std::shared_ptr<LiveQuoteHolds> holds = m_quotesHeldBy.lock(); holds && !m_heldQuotes.isEmpty())
+        holds->release(m_heldQuotes);
+    m_heldQuotes.clear();
+    m_quotesHeldBy.reset();
+    m_stack->setCurrentWidget(m_loading);
+    m_screen = Screen::loading;
+    delete m_chart;
+    m_chart = nullptr;
+}
+
 void ChartWindowApp::selectScreen() {
+    if (m_sessionEnded)
+        return;
     const bool token = m_deps.hasAccessToken && m_deps.hasAccessToken();
     const bool snapshot = m_deps.args.hasSessionSnapshot();
     Screen next = Screen::loading;

@@ -50,8 +50,9 @@ public:
         std::function<QWidget*(const QString& startSymbol, std::function<void(const QString& title)> onTitle,
                                QWidget* parent)>
             makeBinaryWorkspace;
-        // The binary window holds its start symbol's quotes here (none: nothing is held).
-        std::shared_ptr<LiveQuoteHolds> quotes;
+        // The binary window holds its start symbol's quotes with the signed-in session's holds,
+        // looked up at each start (none: nothing is held).
+        std::function<std::shared_ptr<LiveQuoteHolds>()> quotes;
         std::chrono::milliseconds chromeDelay{50};
         std::chrono::milliseconds showAgainAfter{2000};
     };
@@ -71,6 +72,9 @@ public:
     const QStringList& heldQuotes() const { return m_heldQuotes; }
     // Shows the main window and hides this one (the back button).
     QCoro::Task<> goBackToMainApp();
+    // The window's session ends (its window closes next): the content goes with what it holds
+    // of the session, the quotes are released, and nothing is built again.
+    void endSession();
 
 private:
     void start();
@@ -90,7 +94,10 @@ private:
     QWidget* m_loading = nullptr;
     QWidget* m_noSession = nullptr;
     QWidget* m_chart = nullptr;
+    bool m_sessionEnded = false;
     QStringList m_heldQuotes;
+    // The session's holds the quotes are held with: released there, and with it when it has gone.
+    std::weak_ptr<LiveQuoteHolds> m_quotesHeldBy;
     // What the window is titled: the arguments' title until the content names another.
     QString m_title;
 };

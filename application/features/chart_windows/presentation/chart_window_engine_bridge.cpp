@@ -60,6 +60,8 @@ QCoro::Task<> ChartWindowEngineBridge::endSessionAndClose() {
     const ChartEngineSessionEndSteps steps = m_steps;
     if (host)
         host->markEnded();
+    if (steps.closeContent)
+        steps.closeContent();
     if (steps.cancelScheduledRefresh)
         steps.cancelScheduledRefresh();
     if (steps.clearSession)

@@ -16,6 +16,8 @@ class ChartWindowHost;
 // What a window engine's session end runs besides closing its window, each step bounded by its
 // owner; a step that fails gives its failure text (logged, and the next step runs).
 struct ChartEngineSessionEndSteps {
+    // First: the window's content goes while the session's services it holds are still there.
+    std::function<void()> closeContent;
     std::function<void()> cancelScheduledRefresh;
     std::function<QCoro::Task<>()> clearSession;
     std::function<QCoro::Task<std::optional<QString>>()> socketLogout;

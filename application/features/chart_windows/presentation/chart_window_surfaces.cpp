@@ -29,10 +29,11 @@ T* optionalRaw(ServiceRegistry& sl) {
 }
 
 CalyxoChartPanel::Services panelServices(ServiceRegistry& sl) {
+    std::shared_ptr<LiveQuoteHolds> holds = sl.isRegistered<LiveQuoteHolds>() ? sl.get<LiveQuoteHolds>() : nullptr;
     return CalyxoChartPanel::Services{
         .charts = sl.get<TradingChartServices>().get(),
         .marketWatch = optionalRaw<OrderMarketFeed>(sl),
-        .holds = optionalRaw<LiveQuoteHolds>(sl),
+        .holds = holds,
     };
 }
 
@@ -151,14 +152,14 @@ ChartWindowSurfaceFactory makeChartWindowSurfaceFactory(ServiceRegistry& service
                                  [openOrder, context](double price) { openOrder(true, price, context.data()); });
         // The symbol's pending orders as guide lines: loaded at once, at every sign-in of the window.
         if (sl->isRegistered<OrdersRepository>()) {
-            auto* guides = new ChartPendingGuides(
-                sl->get<OrdersRepository>(), symbol, args.symbolLabel(),
-                [exchange]() -> std::optional<QString> {
-                    if (exchange.isEmpty())
-                        return std::nullopt;
-                    return exchange;
-                },
-                surface);
+            auto* guides =
+                new ChartPendingGuides([sl] { return sl->get<OrdersRepository>(); }, symbol, args.symbolLabel(),
+                                       [exchange]() -> std::optional<QString> {
+                                           if (exchange.isEmpty())
+                                               return std::nullopt;
+                                           return exchange;
+                                       },
+                                       surface);
             QPointer<CalyxoChartPanel> panel(surface);
             QObject::connect(guides, &ChartPendingGuides::guidesChanged, surface, [panel, guides] {
                 if (panel)

@@ -34,9 +34,10 @@ class MarketWatchPersistence;
 class PersonalWatchlistSync;
 class MarketPriceConnection;
 
-// The state behind every live price of one UI engine: the market watch rows and tabs, and the
-// live quote of every subscribed symbol. The only subscriber of the price connection: screens
-// send the subscribe and release events (usually through LiveQuotesSubscriptionSync).
+// The state behind every live price of one signed-in session of a UI engine: the market watch
+// rows and tabs, and the live quote of every subscribed symbol. The only subscriber of the
+// engine's price connection while its session lasts: screens send the subscribe and release
+// events (usually through LiveQuotesSubscriptionSync).
 //
 // Handlers run concurrently (no transformer); each one that waits checks after the wait that
 // the holder is open and re-reads the current state. Ticks change only liveQuotesBySymbol, in at
@@ -61,10 +62,10 @@ public:
         std::chrono::milliseconds flushInterval{50};
         std::chrono::milliseconds healthInterval{30'000};
         std::chrono::milliseconds startRetry{3'000};
-        std::chrono::milliseconds deleteMark{150};       // a row marked for deletion before it goes
-        std::chrono::milliseconds transientSuccess{100}; // a confirmation before the plain state again
-        std::function<qint64()> nowMs;                   // UTC milliseconds since 1970; the system clock when empty
-        std::function<bool()> hasActiveAuthSession;      // the signed-in test; false when empty
+        std::chrono::milliseconds deleteMark{150};           // a row marked for deletion before it goes
+        std::chrono::milliseconds transientSuccess{100};     // a confirmation before the plain state again
+        std::function<qint64()> nowMs;                       // UTC milliseconds since 1970; the system clock when empty
+        std::function<bool()> hasActiveAuthSession;          // the signed-in test; false when empty
         std::function<std::optional<QString>()> sessionRole; // the stored role; none when empty
         std::function<bool()> appleReviewSession;            // the store-review session test; false when empty
     };
@@ -254,7 +255,7 @@ private:
     int m_loadGeneration = 0;                   // raised by every second pass and session reset
     bool m_localAllTabRowsPresent = false;
     QSet<QString> m_deletedRowKeys;
-    QSet<QString> m_deletingIds; // deletes under way
+    QSet<QString> m_deletingIds;        // deletes under way
     int m_exchangeFilterGeneration = 0; // raised by every exchange choice and session reset
     // The last symbol list seen per exchange ("BINARY", else the trimmed name), sorted.
     QHash<QString, QList<SymbolSetting>> m_exchangeSymbolCache;

@@ -42,8 +42,8 @@ TradingChartCubit::TradingChartCubit(Dependencies deps, const QString& symbol, q
 
 TradingChartCubit::~TradingChartCubit() {
     QObject::disconnect(m_tickConnection);
-    if (m_holding && m_deps.feed)
-        m_deps.feed->release(m_heldSymbol);
+    if (ChartPriceFeed* held = feed(); m_holding && held)
+        held->release(m_heldSymbol);
 }
 
 bool TradingChartCubit::symbolIsLive() const {
@@ -79,18 +79,21 @@ qint64 TradingChartCubit::maxHistoryChunkFor(qint64 intervalMs) {
 }
 
 QCoro::Task<> TradingChartCubit::load() {
-    if (isClosed() || !m_deps.source)
+    if (isClosed() || !source())
         co_return;
     const int generation = ++m_generation;
     QPointer<TradingChartCubit> self(this);
-    auto current = [&] { return self && !self->isClosed() && self->m_generation == generation; };
+    // After every wait: still the latest load, and its services still there.
+    auto current = [&] {
+        return self && !self->isClosed() && self->m_generation == generation && self->servicesAlive();
+    };
     const QString symbol = state().symbol;
     const qint64 timeframe = state().timeframeMs;
     const bool live = isLiveChartSymbol(symbol);
 
     std::optional<OhlcCandles> memory;
-    if (m_deps.cache && live)
-        memory = m_deps.cache->peekMemory(symbol, timeframe);
+    if (cache() && live)
+        memory = cache()->peekMemory(symbol, timeframe);
     updateState([&](TradingChartState s) {
         if (memory)
             setChartCandles(s, *memory);
@@ -102,8 +105,8 @@ QCoro::Task<> TradingChartCubit::load() {
     });
 
     int pipSize = state().pipSize;
-    if (m_deps.resolver && live) {
-        auto resolving = m_deps.resolver->resolve(symbol);
+    if (resolver() && live) {
+        auto resolving = resolver()->resolve(symbol);
         const Result<ResolvedChartSymbol> resolved = co_await resolving;
         if (!current())
             co_return;
@@ -111,8 +114,7 @@ QCoro::Task<> TradingChartCubit::load() {
             pipSize = resolved.value().pipSize;
     }
 
-    ChartDataService* source = m_deps.source;
-    auto first = source->fetchCandleData(symbol, timeframe);
+    auto first = source()->fetchCandleData(symbol, timeframe);
     OhlcCandles candles = co_await first;
     if (!current())
         co_return;
@@ -126,7 +128,7 @@ QCoro::Task<> TradingChartCubit::load() {
             }
             if (!current())
                 co_return;
-            auto again = source->fetchCandleData(symbol, timeframe);
+            auto again = source()->fetchCandleData(symbol, timeframe);
             candles = co_await again;
             if (!current())
                 co_return;
@@ -171,7 +173,7 @@ QCoro::Task<> TradingChartCubit::setTimeframe(qint64 timeframeMs) {
 }
 
 QCoro::Task<> TradingChartCubit::startLiveFeed() {
-    ChartPriceFeed* feed = m_deps.feed;
+    ChartPriceFeed* feed = this->feed();
     const QString symbol = state().symbol.trimmed();
     if (!feed || !isLiveChartSymbol(symbol)) {
         QObject::disconnect(m_tickConnection);
@@ -182,7 +184,7 @@ QCoro::Task<> TradingChartCubit::startLiveFeed() {
     if (!feed->isConnected()) {
         auto session = feed->startLiveSession();
         co_await session;
-        if (!self || isClosed())
+        if (!self || isClosed() || !servicesAlive())
             co_return;
     }
     if (!m_holding) {
@@ -193,6 +195,10 @@ QCoro::Task<> TradingChartCubit::startLiveFeed() {
         const std::optional<QString> error = co_await connecting;
         if (!self)
             co_return;
+        if (!servicesAlive()) {
+            m_holding = false; // the feed went with its session, and its holds with it
+            co_return;
+        }
         if (error) {
             m_holding = false; // nothing to release; the next load tries again
             if (!isClosed())
@@ -263,7 +269,7 @@ void TradingChartCubit::applyLiveQuote(double ask, double bid, double last) {
 QCoro::Task<> TradingChartCubit::loadMoreHistory(qint64 leftEdgeMs) {
     const TradingChartState& s0 = state();
     if (isClosed() || m_historyInFlight || s0.isLoading || s0.isLoadingMore || !s0.hasMoreHistory ||
-        s0.candles.isEmpty() || !symbolIsLive() || !m_deps.source)
+        s0.candles.isEmpty() || !symbolIsLive() || !source())
         co_return;
     const qint64 first = s0.candles.first().timeMs;
     const qint64 step = s0.timeframeMs > 0 ? s0.timeframeMs : 60'000;
@@ -284,16 +290,15 @@ QCoro::Task<> TradingChartCubit::loadMoreHistory(qint64 leftEdgeMs) {
         return s;
     });
     QPointer<TradingChartCubit> self(this);
-    ChartDataService* source = m_deps.source;
     qint64 end = first - 1;
     qint64 start = end - chunk;
     OhlcCandles older;
-    for (int attempt = 0; attempt < 6 && end > start; ++attempt) {
-        auto fetch = source->fetchCandleData(symbol, timeframe, ChartCandleRange{start, end});
+    for (int attempt = 0; attempt < 6 && end > start && source(); ++attempt) {
+        auto fetch = source()->fetchCandleData(symbol, timeframe, ChartCandleRange{start, end});
         older = co_await fetch;
         if (!self)
             co_return;
-        if (isClosed() || m_generation != generation)
+        if (isClosed() || m_generation != generation || !servicesAlive())
             break;
         if (!older.isEmpty())
             break;
@@ -333,17 +338,16 @@ QCoro::Task<> TradingChartCubit::close() {
     if (isClosed())
         co_return;
     const TradingChartState& s = state();
-    if (!s.candles.isEmpty() && symbolIsLive() && m_deps.cache) {
+    if (ChartCandleCache* held = cache(); !s.candles.isEmpty() && symbolIsLive() && held) {
         // Started, not awaited: the memory tier takes the candles before the first wait.
-        auto store = m_deps.cache->put(s.symbol, s.timeframeMs, s.candles);
+        auto store = held->put(s.symbol, s.timeframeMs, s.candles);
         Q_UNUSED(store)
     }
     QObject::disconnect(m_tickConnection);
     m_tickConnection = {};
-    if (m_holding && m_deps.feed) {
-        m_holding = false;
-        m_deps.feed->release(m_heldSymbol);
-    }
+    if (ChartPriceFeed* held = feed(); m_holding && held)
+        held->release(m_heldSymbol);
+    m_holding = false;
     StateHolder::close();
 }
 

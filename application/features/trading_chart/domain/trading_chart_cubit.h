@@ -29,6 +29,10 @@ public:
         ChartSymbolResolver* resolver = nullptr; // none: the precision stays
         ChartCandleCache* cache = nullptr;       // none: no memory peek and no write-back
         ChartPriceFeed* feed = nullptr;          // none: no live feed of its own
+        // Whether what the four above point at still lives (they belong to a signed-in session,
+        // which can end while the chart is open); none: they outlive the holder. Asked at every
+        // use, so a chart of an ended session reads, writes and releases nothing of it.
+        std::function<bool()> servicesAlive = nullptr;
         // Waits between the retries of an empty load (tests make them instant).
         std::function<QCoro::Task<>(std::chrono::milliseconds)> wait;
         std::function<qint64()> nowMs; // UTC epoch milliseconds
@@ -54,6 +58,11 @@ public:
 
 private:
     QCoro::Task<> startLiveFeed();
+    bool servicesAlive() const { return !m_deps.servicesAlive || m_deps.servicesAlive(); }
+    ChartDataService* source() const { return servicesAlive() ? m_deps.source : nullptr; }
+    ChartSymbolResolver* resolver() const { return servicesAlive() ? m_deps.resolver : nullptr; }
+    ChartCandleCache* cache() const { return servicesAlive() ? m_deps.cache : nullptr; }
+    ChartPriceFeed* feed() const { return servicesAlive() ? m_deps.feed : nullptr; }
     qint64 nowMs() const;
     void onTick(const QString& symbol, double ask, double bid, double last);
 
