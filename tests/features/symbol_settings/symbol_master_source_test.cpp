@@ -20,6 +20,7 @@ namespace brakenvale::symbol_settings {
 namespace {
 
 using test::runTask;
+using test::waitUntil;
 
 const QString kSymbolsPath = QStringLiteral("/api/v1/admin/symbol");
 
@@ -477,7 +478,10 @@ TEST_F(SymbolMasterSandboxTest, TheModuleRegistersTheLookupAndSignOutEmptiesIt) 
         [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
     std::unique_ptr<FeatureModule> module =
         makeSymbolSettingsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
-    module->registerServices(sl);
+    {
+        const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
+        module->registerServices(sl);
+    }
     module->subscribeSession(hub);
     ASSERT_TRUE(sl.isRegistered<SymbolSettingsDatasource>());
     EXPECT_TRUE(sl.get<ScriptSettingsUseCases>() && sl.get<DateSettingsRepository>() &&
@@ -487,8 +491,15 @@ TEST_F(SymbolMasterSandboxTest, TheModuleRegistersTheLookupAndSignOutEmptiesIt) 
     EXPECT_EQ(await(lookup->findSymbolSetting(QStringLiteral("MCX"), 2, QStringLiteral("GOLD"), 0)).value()->symbolId,
               1);
     EXPECT_EQ(sl.get<SymbolLookupCache>()->size(), 1);
+    // The lookup is the session's: a sign-out ends its scope (as the session's cache cleaner
+    // does last), and the next session looks up afresh.
     ASSERT_TRUE(runTask(hub.runSigningOut(kFirstSessionCache)).has_value());
+    std::weak_ptr<SymbolLookupCache> ended = sl.get<SymbolLookupCache>();
+    lookup.reset();
+    sl.endSessionScope();
+    sl.openSessionScope();
     EXPECT_EQ(sl.get<SymbolLookupCache>()->size(), 0);
+    EXPECT_TRUE(waitUntil([&] { return ended.expired(); })) << "the ended session's lookup is let go of";
 }
 
 // The symbol master against the sandbox's own store (no scripted replies).
