@@ -9,8 +9,11 @@
 #include "core/export/export_file_saver.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/settings_views_routes.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
+#include "sandbox/wallet_routes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
 
@@ -56,6 +59,31 @@ protected:
         const TableRows rows = tableRows(pageTable());
         const int c = columnOf(column);
         return row < rows.size() && c >= 0 ? rows.at(row).at(c) : QString();
+    }
+    // The first clients each broker introduced trade NIFTY and RELIANCE on NSE and GOLD on MCX
+    // (credited for their margin first): a broker's fees are the brokerage of such fills.
+    void brokersClientsTrade() {
+        const sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+        sandbox::WalletLedger* wallets = sandbox::walletLedger(sandbox());
+        sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
+        ASSERT_TRUE(directory && wallets && engine);
+        for (const sandbox::DirectoryUser& broker : directory->users()) {
+            if (broker.role != u"BROKER")
+                continue;
+            const QList<const sandbox::DirectoryUser*> clients = sandbox::sandboxBrokerClients(*directory, broker);
+            for (const sandbox::DirectoryUser* client : clients.mid(0, 3)) {
+                wallets->book(2, client->id, 5'000'000, QStringLiteral("FUTURES"), QStringLiteral("Credit"),
+                              QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"));
+                for (const char* symbol : {"NIFTY", "RELIANCE", "GOLD"}) {
+                    sandbox::EngineOrderRequest order;
+                    order.profileId = client->id;
+                    order.symbol = QString::fromLatin1(symbol);
+                    order.lots = 1;
+                    const sandbox::EngineResult placed = engine->place(order);
+                    ASSERT_TRUE(placed.ok()) << symbol << ": " << placed.message.toStdString();
+                }
+            }
+        }
     }
     // The catalogue id of the MCX symbol a row shows by its title.
     static qint64 mcxIdOf(const QString& title) {
@@ -328,6 +356,7 @@ TEST_F(SettingsViewsJourney, AnAdministratorsBrokerageAndTradeMarginComeFromTheT
 }
 
 TEST_F(SettingsViewsJourney, AClientsDetailedBreakdownIsSavedAsAPdfAndReadsBack) {
+    ASSERT_NO_FATAL_FAILURE(brokersClientsTrade());
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     openRoute(QStringLiteral("/broker-list"));
     ASSERT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); }));
@@ -362,7 +391,7 @@ TEST_F(SettingsViewsJourney, AClientsDetailedBreakdownIsSavedAsAPdfAndReadsBack)
     const QString text = runTool(QStringLiteral("pdftotext"), {*m_saveDialog.answer, QStringLiteral("-")});
     for (const QString& expected :
          {QStringLiteral("Detailed Client Breakdown"), QString(QStringLiteral("Client name : ") + clientName),
-          QStringLiteral("NIFTY"), QStringLiteral("BANKNIFTY"), QStringLiteral("MCX"), QStringLiteral("TOTAL")})
+          QStringLiteral("NIFTY"), QStringLiteral("RELIANCE"), QStringLiteral("MCX"), QStringLiteral("TOTAL")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
