@@ -93,20 +93,13 @@ const std::vector<std::string_view> kFrameWords = {"symbol",
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+BV_FUZZ_TARGET(data) {
     // One reader for the whole run, as a worker keeps one: its buffers and symbol texts are reused.
     static WsFrameReader reader(WsFrameReader::Mode::priceTicks);
-    FuzzedDataProvider data(bytes, size);
     const std::string json = fuzzJsonText(data, kFrameWords, true);
     const QString text = QString::fromUtf8(json.data(), qsizetype(json.size()));
     const WsFrame fast = reader.read(text);
     const WsFrame general = generalFrame(text);
     BV_FUZZ_CHECK(fast == general);
     BV_FUZZ_CHECK(!fast.isTick() || tickBits(fast.tick) == tickBits(general.tick));
-    return 0;
 }
