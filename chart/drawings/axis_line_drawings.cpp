@@ -32,9 +32,8 @@ std::optional<ChartError> AxisLineDrawing::read(const QJsonObject& json, AxisLin
             return read.error();
         into.chartConfig = read.value();
     }
-    if (auto e = readDrawingPart(json, into.drawingPart))
-        return e;
-    if (auto e = readEdgePointKey(json, "edgePoint", into.edgePoint, true))
+    if (auto e = firstError(
+            {readDrawingPart(json, into.drawingPart), readEdgePointKey(json, "edgePoint", into.edgePoint, true)}))
         return e;
     const QJsonValue start = json.value(QStringLiteral("startPoint"));
     if (!start.isUndefined() && !start.isNull()) {
