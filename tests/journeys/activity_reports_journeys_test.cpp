@@ -91,17 +91,6 @@ protected:
         EXPECT_TRUE(clickAt(group, group->optionRect(option).center().toPoint()));
         return ::testing::AssertionSuccess();
     }
-    ::testing::AssertionResult closeTopDialog() {
-        QWidget* dialog = topDialog();
-        QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
-        const QList<QAbstractButton*> buttons =
-            header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
-        if (buttons.isEmpty())
-            return ::testing::AssertionFailure() << "no dialog with a close button";
-        click(buttons.last());
-        settle();
-        return ::testing::AssertionSuccess();
-    }
     ::testing::AssertionResult confirmYes() {
         if (auto shown = waitForDialog(QStringLiteral("Confirm")); !shown)
             return shown;

@@ -35,18 +35,6 @@ protected:
             std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
     }
 
-    static int columnOf(const QAbstractItemView* view, const QString& title) {
-        const QStringList header = tableHeader(view);
-        for (int c = 0; c < header.size(); ++c)
-            if (header.at(c).simplified().compare(title, Qt::CaseInsensitive) == 0)
-                return c;
-        return -1;
-    }
-    static QString cell(const QAbstractItemView* view, int row, const QString& column) {
-        const TableRows rows = tableRows(view);
-        const int c = columnOf(view, column);
-        return row >= 0 && row < rows.size() && c >= 0 ? rows.at(row).at(c) : QString();
-    }
     QAbstractItemView* tableOf(QWidget* scope) const {
         const QList<QAbstractItemView*> tables = visibleTables(scope);
         return tables.isEmpty() ? nullptr : tables.first();

@@ -72,18 +72,6 @@ protected:
         const int row = findRow(view, {exchange});
         return row < 0 ? QString() : tableRows(view).at(row).value(column);
     }
-    // Closes the top dialog through its header's close button.
-    ::testing::AssertionResult closeTopDialog() {
-        QWidget* dialog = topDialog();
-        QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
-        const QList<QAbstractButton*> buttons =
-            header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
-        if (buttons.isEmpty())
-            return ::testing::AssertionFailure() << "no dialog with a close button";
-        click(buttons.last());
-        settle();
-        return ::testing::AssertionSuccess();
-    }
     int visibleCount(const QString& objectName) {
         int n = 0;
         for (QWidget* w : topDialog()->findChildren<QWidget*>(objectName))

@@ -1199,6 +1199,20 @@ QStringList JourneyTest::tableHeader(const QAbstractItemView* view) {
     return titles;
 }
 
+int JourneyTest::columnOf(const QAbstractItemView* view, const QString& title) {
+    const QStringList header = tableHeader(view);
+    for (int c = 0; c < header.size(); ++c)
+        if (header.at(c).simplified().compare(title, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QString JourneyTest::cell(const QAbstractItemView* view, int row, const QString& column) {
+    const TableRows rows = tableRows(view);
+    const int c = columnOf(view, column);
+    return row >= 0 && row < rows.size() && c >= 0 ? rows.at(row).at(c) : QString();
+}
+
 int JourneyTest::findRow(const QAbstractItemView* view, const QStringList& cells) {
     const TableRows rows = tableRows(view);
     for (int r = 0; r < rows.size(); ++r) {
@@ -1662,6 +1676,18 @@ QWidget* JourneyTest::dialogTitled(const QString& title) const {
 QWidget* JourneyTest::topDialog() const {
     const QList<CommonDialog*> dialogs = CommonDialog::openDialogs(&window());
     return dialogs.isEmpty() ? nullptr : dialogs.last();
+}
+
+::testing::AssertionResult JourneyTest::closeTopDialog() {
+    QWidget* dialog = topDialog();
+    QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
+    const QList<QAbstractButton*> buttons =
+        header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
+    if (buttons.isEmpty())
+        return ::testing::AssertionFailure() << "no dialog with a close button";
+    click(buttons.last());
+    settle();
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult JourneyTest::waitForDialog(const QString& title, std::chrono::milliseconds limit) {

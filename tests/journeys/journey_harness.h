@@ -146,6 +146,10 @@ public:
     QAbstractItemView* pageTable() const;
     static TableRows tableRows(const QAbstractItemView* view);
     static QStringList tableHeader(const QAbstractItemView* view);
+    // The column whose header reads `title` (case and spacing aside), or -1.
+    static int columnOf(const QAbstractItemView* view, const QString& title);
+    // The text of row `row` under `column`; empty where there is none.
+    static QString cell(const QAbstractItemView* view, int row, const QString& column);
     // The index of the first row of `view` whose cells contain every one of `cells`, or -1.
     static int findRow(const QAbstractItemView* view, const QStringList& cells);
     // Waits until the page's table shows a row with every one of `cells`; its index or -1.
@@ -201,6 +205,8 @@ public:
                                              std::chrono::milliseconds limit = std::chrono::seconds(10));
     QWidget* dialogTitled(const QString& title) const;
     QWidget* topDialog() const;
+    // Closes the top dialog through its header's close button.
+    ::testing::AssertionResult closeTopDialog();
 
     // The top-level windows other than the main one that are visible now.
     QList<QWidget*> otherWindows() const;

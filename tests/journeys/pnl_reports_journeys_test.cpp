@@ -7,11 +7,6 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
-#include "core/export/admin_trading_export_launcher.h"
-#include "core/export/network_byte_downloader.h"
-#include "core/network/request_layer.h"
-#include "core/network/session_value_store.h"
-#include "core/session/session_hub.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
@@ -21,6 +16,7 @@
 #include "sandbox/user_directory.h"
 #include "sandbox/wallet_routes.h"
 #include "tests/core/export/export_test_support.h"
+#include "tests/journeys/journey_exports.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/saved_export_reader.h"
 
@@ -69,53 +65,8 @@ protected:
                         return id;
         return 0;
     }
-    // The server's exports (an administrator's user-wise file) come through the same scripted
-    // save dialog as the local ones.
-    struct ServerExports {
-        std::unique_ptr<NetworkByteDownloader> downloader;
-        std::unique_ptr<AdminTradingExportService> service;
-        std::unique_ptr<AdminTradingExportLauncher> launcher;
-    };
-    void registerBeforeStart(ServiceRegistry& sl) override {
-        sl.registerInstance<TableExportService>(
-            std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
-        ServiceRegistry* registry = &sl;
-        ExportFileSaver* saver = &m_exports.saver;
-        sl.registerLazySingleton<AdminTradingExportLauncher>([registry, saver] {
-            auto all = std::make_shared<ServerExports>();
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            std::shared_ptr<SessionValueStore> store = registry->get<SessionValueStore>();
-            all->downloader = std::make_unique<NetworkByteDownloader>(
-                layer->network(), [store] { return store->read(SessionKeys::authToken).value_or(QString()); });
-            all->service = std::make_unique<AdminTradingExportService>(*all->downloader, *saver,
-                                                                       [layer] { return layer->api().root(); });
-            std::weak_ptr<SessionHub> hub = registry->get<SessionHub>();
-            all->launcher = std::make_unique<AdminTradingExportLauncher>(
-                *all->service,
-                [hub] {
-                    std::shared_ptr<SessionHub> held = hub.lock();
-                    if (!held || !held->current())
-                        return ExportSessionRoles{};
-                    const SignedInSession& s = *held->current();
-                    return ExportSessionRoles::ofSession(true, s.role, s.isAdmin, s.isSuperadmin);
-                },
-                [](bool, const QString&) {});
-            return std::shared_ptr<AdminTradingExportLauncher>(all, all->launcher.get());
-        });
-    }
+    void registerBeforeStart(ServiceRegistry& sl) override { registerScriptedExports(sl, m_exports); }
 
-    static int columnOf(const QAbstractItemView* view, const QString& title) {
-        const QStringList header = tableHeader(view);
-        for (int c = 0; c < header.size(); ++c)
-            if (header.at(c).simplified().compare(title, Qt::CaseInsensitive) == 0)
-                return c;
-        return -1;
-    }
-    static QString cell(const QAbstractItemView* view, int row, const QString& column) {
-        const TableRows rows = tableRows(view);
-        const int c = columnOf(view, column);
-        return row >= 0 && row < rows.size() && c >= 0 ? rows.at(row).at(c) : QString();
-    }
     QAbstractItemView* dialogTable(QWidget* dialog) const {
         const QList<QAbstractItemView*> tables = visibleTables(dialog);
         return tables.isEmpty() ? nullptr : tables.first();
@@ -149,18 +100,6 @@ protected:
         click(corner);
         if (!waitForNamed(QStringLiteral("filters_open")))
             return ::testing::AssertionFailure() << "the filters stay folded";
-        return ::testing::AssertionSuccess();
-    }
-    // Closes the top dialog through its header's close button.
-    ::testing::AssertionResult closeTopDialog() {
-        QWidget* dialog = topDialog();
-        QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
-        const QList<QAbstractButton*> buttons =
-            header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
-        if (buttons.isEmpty())
-            return ::testing::AssertionFailure() << "no dialog with a close button";
-        click(buttons.last());
-        settle();
         return ::testing::AssertionSuccess();
     }
     // Runs the top bar's export of one format into `file`.

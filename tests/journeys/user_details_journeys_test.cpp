@@ -5,11 +5,6 @@
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
-#include "core/export/admin_trading_export_launcher.h"
-#include "core/export/network_byte_downloader.h"
-#include "core/network/request_layer.h"
-#include "core/network/session_value_store.h"
-#include "core/session/session_hub.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -17,6 +12,7 @@
 #include "core/widgets/desktop/table/view_table_header.h"
 
 #include "tests/core/export/export_test_support.h"
+#include "tests/journeys/journey_exports.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -48,39 +44,9 @@ const QStringList kClientTabs{"Position",     "Trades",          "Pending Orders
 class UserDetailsJourney : public JourneyTest {
 protected:
     // The local exports write through a scripted save dialog into a private folder.
-    // The server's exports come through the same scripted save dialog.
-    struct ServerExports {
-        std::unique_ptr<NetworkByteDownloader> downloader;
-        std::unique_ptr<AdminTradingExportService> service;
-        std::unique_ptr<AdminTradingExportLauncher> launcher;
-    };
     void registerBeforeStart(ServiceRegistry& sl) override {
         m_exports.saveDialog.answer = m_exports.dir.filePath(QStringLiteral("margins.xlsx"));
-        sl.registerInstance<TableExportService>(
-            std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
-        ServiceRegistry* registry = &sl;
-        ExportFileSaver* saver = &m_exports.saver;
-        sl.registerLazySingleton<AdminTradingExportLauncher>([registry, saver] {
-            auto all = std::make_shared<ServerExports>();
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            std::shared_ptr<SessionValueStore> store = registry->get<SessionValueStore>();
-            all->downloader = std::make_unique<NetworkByteDownloader>(
-                layer->network(), [store] { return store->read(SessionKeys::authToken).value_or(QString()); });
-            all->service = std::make_unique<AdminTradingExportService>(*all->downloader, *saver,
-                                                                       [layer] { return layer->api().root(); });
-            std::weak_ptr<SessionHub> hub = registry->get<SessionHub>();
-            all->launcher = std::make_unique<AdminTradingExportLauncher>(
-                *all->service,
-                [hub] {
-                    std::shared_ptr<SessionHub> held = hub.lock();
-                    if (!held || !held->current())
-                        return ExportSessionRoles{};
-                    const SignedInSession& s = *held->current();
-                    return ExportSessionRoles::ofSession(true, s.role, s.isAdmin, s.isSuperadmin);
-                },
-                [](bool, const QString&) {});
-            return std::shared_ptr<AdminTradingExportLauncher>(all, all->launcher.get());
-        });
+        registerScriptedExports(sl, m_exports);
     }
     ScriptedTableExports m_exports;
 
