@@ -9,6 +9,7 @@ brakenvale_add_test(feature_users_test
         features/users/user_details_test.cpp
         features/users/user_form_state_test.cpp
         features/users/brokerage_rules_test.cpp
+        features/users/offline_draft_engine.h
         features/users/create_user_draft_offline_test.cpp
         features/users/user_form_rules_test.cpp
         features/users/user_create_draft_test.cpp
@@ -50,6 +51,7 @@ brakenvale_add_test(feature_user_form_test
         core/request/request_test_support.h
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
+        features/users/offline_draft_engine.h
         features/users/user_form_bloc_test.cpp
         features/users/user_form_sandbox_test.cpp
         features/users/user_form_trading_test.cpp
