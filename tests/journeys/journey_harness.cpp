@@ -27,6 +27,7 @@
 #include "main.h"
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1640,6 +1642,31 @@ QAbstractItemView* JourneyTest::marketWatchTable() const {
     }
     return ::testing::AssertionFailure() << "no entry " << label.toStdString() << " in the row menu ("
                                          << offered.join(u',').toStdString() << ")";
+}
+
+::testing::AssertionResult JourneyTest::exportFromTopBar(FakeSaveDialog& saveDialog, const QString& format,
+                                                         const QString& file) {
+    saveDialog.answer = file;
+    const int before = saveDialog.calls;
+    waitForStill(); // an earlier export's buttons fold away
+    const QString name = format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls");
+    if (QWidget* open = visibleNamed(QStringLiteral("nav_export_button")); open && !visibleNamed(name))
+        click(open);
+    QWidget* button = waitForNamed(name);
+    if (!button) {
+        QStringList names;
+        if (QWidget* actions = visibleNamed(QStringLiteral("nav_actions")))
+            for (QWidget* w : actions->findChildren<QWidget*>())
+                if (w->isVisible() && !w->objectName().isEmpty())
+                    names << w->objectName();
+        return ::testing::AssertionFailure() << "no " << format.toStdString() << " button on the top bar ("
+                                             << names.join(QStringLiteral(", ")).toStdString() << ")";
+    }
+    click(button);
+    if (!waitUntil([&] { return saveDialog.calls > before && QFileInfo::exists(file); }))
+        return ::testing::AssertionFailure() << "no file saved; " << toastText().toStdString();
+    waitForStill(); // the bar's export ends after the file is saved
+    return ::testing::AssertionSuccess();
 }
 
 QString JourneyTest::toastText() const {

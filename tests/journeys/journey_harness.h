@@ -33,6 +33,7 @@ namespace brakenvale::test {
 // The rows of a table as its view shows them: one list of cell texts per row, in display order.
 using TableRows = QList<QStringList>;
 
+class FakeSaveDialog;
 class JourneyStallWatch;
 
 // The program as a person meets it: the host's main window with the root view and every
@@ -193,6 +194,10 @@ public:
     ::testing::AssertionResult waitForMarketRow(const QString& symbol, int* row = nullptr);
     ::testing::AssertionResult openRowMenu(const QString& symbol);
     ::testing::AssertionResult chooseRowMenuEntry(const QString& label);
+
+    // Runs the top bar's export of one format ("PDF" or another: the sheet) into `file`, which
+    // `saveDialog` answers with; done once the file is saved and the screen is still.
+    ::testing::AssertionResult exportFromTopBar(FakeSaveDialog& saveDialog, const QString& format, const QString& file);
 
     // The text of the toast shown now (title and message), empty when none.
     QString toastText() const;

@@ -102,32 +102,9 @@ protected:
             return ::testing::AssertionFailure() << "the filters stay folded";
         return ::testing::AssertionSuccess();
     }
-    // Runs the top bar's export of one format into `file`.
-    ::testing::AssertionResult exportFromTopBar(const QString& format, const QString& file) {
-        m_saveDialog.answer = file;
-        const int before = m_saveDialog.calls;
-        if (QWidget* open = visibleNamed(QStringLiteral("nav_export_button")))
-            click(open);
-        QWidget* button =
-            waitForNamed(format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls"));
-        if (!button) {
-            QStringList names;
-            if (QWidget* actions = visibleNamed(QStringLiteral("nav_actions")))
-                for (QWidget* w : actions->findChildren<QWidget*>())
-                    if (w->isVisible() && !w->objectName().isEmpty())
-                        names << w->objectName();
-            return ::testing::AssertionFailure() << "no " << format.toStdString() << " button on the top bar ("
-                                                 << names.join(QStringLiteral(", ")).toStdString() << ")";
-        }
-        click(button);
-        if (!waitUntil([&] { return m_saveDialog.calls > before && QFileInfo::exists(file); }))
-            return ::testing::AssertionFailure() << "no file saved";
-        return ::testing::AssertionSuccess();
-    }
 
     QTemporaryDir m_downloads;
     ScriptedTableExports m_exports;
-    FakeSaveDialog& m_saveDialog = m_exports.saveDialog;
 };
 
 TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
@@ -191,7 +168,7 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
 
     // The top bar's exports write what the page shows.
     const QString sheetFile = m_downloads.filePath(QStringLiteral("pnl.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     const int header = sheet.findRow({QStringLiteral("U. NAME"), QStringLiteral("PNL %")});
     ASSERT_GE(header, 0);
@@ -200,7 +177,7 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
     EXPECT_GE(sheet.findRow({QStringLiteral("sm01 (M)")}), 0);
     waitForStill(); // the bar's export ends after the file is saved
     const QString pdfFile = m_downloads.filePath(QStringLiteral("pnl.pdf"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
     const QString text = readSavedPdfText(pdfFile);
     EXPECT_TRUE(text.contains(QStringLiteral("sm01 (M)"))) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("RELEASE P/L")));
@@ -271,7 +248,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("Released PL")) == 0; }));
 
     const QString sheetFile = m_downloads.filePath(QStringLiteral("symbol.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     const int header = sheet.findRow({QStringLiteral("EXCH"), QStringLiteral("SYMBOL")});
     ASSERT_GE(header, 0);
@@ -290,7 +267,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("M2M")) == 0; }));
     waitForStill();
     const QString pdfFile = m_downloads.filePath(QStringLiteral("exchange.pdf"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
     const QString text = readSavedPdfText(pdfFile);
     EXPECT_TRUE(text.contains(QStringLiteral("RELEASE P&L"))) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("MCX")));
@@ -318,7 +295,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     EXPECT_TRUE(waitUntil([&] { return dialogCount(openTitle) == 0; }));
     waitForStill();
     const QString positionsFile = m_downloads.filePath(QStringLiteral("positions.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), positionsFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), positionsFile));
     const SavedSheet positions = readSavedSheet(positionsFile);
     const int positionsHeader =
         positions.findRow({QStringLiteral("EXCH"), QStringLiteral("SYMBOL"), QStringLiteral("NET QTY")});
@@ -347,7 +324,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("Trade")) == 0; }));
     waitForStill();
     const QString trackingFile = m_downloads.filePath(QStringLiteral("tracking.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), trackingFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), trackingFile));
     const SavedSheet tracking = readSavedSheet(trackingFile);
     const int trackingHeader = tracking.findRow({QStringLiteral("DATE"), QStringLiteral("U.NAME")});
     ASSERT_GE(trackingHeader, 0);
@@ -405,7 +382,7 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_weekly_pnl")));
     const QString sheetFile = m_downloads.filePath(QStringLiteral("weekly.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     const int header = sheet.findRow({QStringLiteral("USERNAME"), QStringLiteral("P. USER")});
     ASSERT_GE(header, 0);
@@ -420,7 +397,7 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_wise_pnl_admin")));
     waitForStill();
     const QString serverFile = m_downloads.filePath(QStringLiteral("User_Wise_PnL.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), serverFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), serverFile));
     const SavedSheet server = readSavedSheet(serverFile);
     EXPECT_GE(server.findRow({QStringLiteral("type: user_wise_pnl")}), 0) << "the server's file";
 
@@ -434,7 +411,7 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     EXPECT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); })) << "no users";
     waitForStill();
     const QString localFile = m_downloads.filePath(QStringLiteral("user_wise.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), localFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), localFile));
     const SavedSheet local = readSavedSheet(localFile);
     const int localHeader = local.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER")});
     ASSERT_GE(localHeader, 0);

@@ -41,6 +41,12 @@ const QStringList kClientTabs{"Position",     "Trades",          "Pending Orders
                               "Brk",          "Equity",          "Credit",          "Rejection Log",
                               "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
 
+// The tabs of a master's details, as an administrator or a master sees them.
+const QStringList kMasterTabs{
+    "Position",     "Trades",          "Pending Orders",  "Group Settings",        "Brk",
+    "Equity",       "Credit",          "User List",       "Rejection Log",         "Sharing Details",
+    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt", "Accounting"};
+
 class UserDetailsJourney : public JourneyTest {
 protected:
     // The local exports write through a scripted save dialog into a private folder.
@@ -103,6 +109,39 @@ protected:
         if (auto clicked = clickTabOf(tabBar(), int(index)); !clicked)
             return clicked;
         return ::testing::AssertionSuccess();
+    }
+    // The tree of an open User list dialog.
+    static QAbstractItemView* userTree(QWidget* list) {
+        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("user_tree_list"), list));
+    }
+    // The first row of the tree whose text holds `text`, or -1.
+    static int treeRowOf(QAbstractItemView* view, const QString& text) {
+        for (int r = 0; view && r < view->model()->rowCount(); ++r)
+            if (view->model()->index(r, 0).data().toString().contains(text, Qt::CaseInsensitive))
+                return r;
+        return -1;
+    }
+    // From `owner`'s details, opens its User List and unfolds the owner's row (by its arrow at the
+    // row's start) until a row holds `shown`; the list's dialog.
+    QWidget* unfoldUserList(const QString& owner, const QString& shown) {
+        const QString title = owner + QStringLiteral("'s User list");
+        EXPECT_TRUE(clickTab(kMasterTabs, QStringLiteral("User List")));
+        EXPECT_TRUE(waitForDialog(title));
+        QWidget* list = dialogTitled(title);
+        const auto tree = [&] { return userTree(list); };
+        if (!waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; })) {
+            ADD_FAILURE() << "the User list shows no rows";
+            return nullptr;
+        }
+        if (tree()->model()->rowCount() == 1) {
+            EXPECT_TRUE(clickIndex(tree(), tree()->model()->index(0, 0), 0, 8));
+        }
+        if (!waitUntil([&] { return treeRowOf(tree(), shown) >= 0; })) {
+            ADD_FAILURE() << "no row " << shown.toStdString() << " below "
+                          << tree()->model()->index(0, 0).data().toString().toStdString();
+            return nullptr;
+        }
+        return list;
     }
     ::testing::AssertionResult closeDialog(const QString& title) {
         QWidget* dialog = dialogTitled(title);
@@ -571,12 +610,6 @@ TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
     EXPECT_EQ(m_exports.saveDialog.calls, asked) << "nothing to write asks for no file";
 }
 
-// The tabs of a master's details, as an administrator or a master sees them.
-const QStringList kMasterTabs{
-    "Position",     "Trades",          "Pending Orders",  "Group Settings",        "Brk",
-    "Equity",       "Credit",          "User List",       "Rejection Log",         "Sharing Details",
-    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt", "Accounting"};
-
 struct DetailsMatrixRow {
     const char* session;
     const char* viewed;
@@ -846,31 +879,13 @@ TEST_F(UserDetailsJourney, AnAdministratorWalksAMastersUserListToAUsersActions) 
     seedTree();
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openFromSearch(QStringLiteral("master")));
-    ASSERT_TRUE(clickTab(kMasterTabs, QStringLiteral("User List")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("master's User list")));
-    QWidget* list = dialogTitled(QStringLiteral("master's User list"));
-    const auto tree = [&] {
-        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("user_tree_list"), list));
-    };
-    const auto rowOf = [&](const QString& userName) {
-        QAbstractItemView* view = tree();
-        for (int r = 0; view && r < view->model()->rowCount(); ++r)
-            if (view->model()->index(r, 0).data().toString().contains(userName, Qt::CaseInsensitive))
-                return r;
-        return -1;
-    };
-    ASSERT_TRUE(waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; }));
-    // The master's row opens by its arrow at the row's start.
-    if (tree()->model()->rowCount() == 1) {
-        ASSERT_TRUE(clickIndex(tree(), tree()->model()->index(0, 0), 0, 8));
-    }
-    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Equity Client")) >= 0; }))
-        << tree()->model()->index(0, 0).data().toString().toStdString();
-    const QString masterRow = tree()->model()->index(0, 0).data().toString();
+    QWidget* list = unfoldUserList(QStringLiteral("master"), QStringLiteral("Equity Client"));
+    ASSERT_TRUE(list);
+    QAbstractItemView* view = userTree(list);
+    const QString masterRow = view->model()->index(0, 0).data().toString();
     EXPECT_FALSE(masterRow.contains(QStringLiteral("(You)"))) << masterRow.toStdString();
 
-    QAbstractItemView* view = tree();
-    ASSERT_TRUE(clickIndex(view, view->model()->index(rowOf(QStringLiteral("Equity Client")), 0)));
+    ASSERT_TRUE(clickIndex(view, view->model()->index(treeRowOf(view, QStringLiteral("Equity Client")), 0)));
     ASSERT_TRUE(waitUntil([&] {
         return dialogTitles().count(QStringLiteral("User Details")) == 2 && topDialog() &&
                topDialog()->findChild<QWidget*>(QStringLiteral("user_details_content"));
@@ -896,28 +911,12 @@ TEST_F(UserDetailsJourney, AMasterWalksItsSubMastersUserListToAUsersEdit) {
 
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openFromSearch(QStringLiteral("submaster")));
-    ASSERT_TRUE(clickTab(kMasterTabs, QStringLiteral("User List")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("submaster's User list")));
-    QWidget* list = dialogTitled(QStringLiteral("submaster's User list"));
-    const auto tree = [&] {
-        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("user_tree_list"), list));
-    };
-    const auto rowOf = [&](const QString& text) {
-        QAbstractItemView* view = tree();
-        for (int r = 0; view && r < view->model()->rowCount(); ++r)
-            if (view->model()->index(r, 0).data().toString().contains(text, Qt::CaseInsensitive))
-                return r;
-        return -1;
-    };
-    ASSERT_TRUE(waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; }));
-    if (tree()->model()->rowCount() == 1) {
-        ASSERT_TRUE(clickIndex(tree(), tree()->model()->index(0, 0), 0, 8));
-    }
-    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Sub Client")) >= 0; }));
-    EXPECT_FALSE(tree()->model()->index(0, 0).data().toString().contains(QStringLiteral("(You)")))
+    QWidget* list = unfoldUserList(QStringLiteral("submaster"), QStringLiteral("Sub Client"));
+    ASSERT_TRUE(list);
+    QAbstractItemView* view = userTree(list);
+    EXPECT_FALSE(view->model()->index(0, 0).data().toString().contains(QStringLiteral("(You)")))
         << "the sub-master is not the signed-in master";
-    QAbstractItemView* view = tree();
-    ASSERT_TRUE(clickIndex(view, view->model()->index(rowOf(QStringLiteral("Sub Client")), 0)));
+    ASSERT_TRUE(clickIndex(view, view->model()->index(treeRowOf(view, QStringLiteral("Sub Client")), 0)));
     ASSERT_TRUE(waitUntil([&] { return dialogTitles().count(QStringLiteral("User Details")) == 2; }))
         << dialogTitles().join(u',').toStdString();
     ASSERT_TRUE(clickButton(QStringLiteral("Edit"), topDialog()));
