@@ -7,6 +7,7 @@
 if(TARGET app AND TARGET host_lib)
     add_library(journey_support STATIC
         host/host_fakes.h
+        host/program_window_entry.h
         core/export/export_test_support.h
         journeys/journey_harness.h
         journeys/journey_harness.cpp

@@ -28,6 +28,7 @@
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
 #include "tests/core/export/export_test_support.h"
+#include "tests/host/program_window_entry.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -569,24 +570,7 @@ void JourneyTest::startProgram() {
     ASSERT_TRUE(m_host.host->createMainWindow());
     const QString folder = m_folder.path();
     std::shared_ptr<MemorySecureStorage> secure = m_secure;
-    m_host.host->windows().setEngineEntry([folder, secure](host::WindowController& controller) {
-        controller.engine().registry().registerLazySingleton<TradeSoundPlayer>([] {
-            TradeSoundPlayerOptions options;
-            options.fallbackSink = [] { return std::make_unique<host::test::RecordingSoundSink>(); };
-            return std::make_shared<TradeSoundPlayer>(nullptr, std::move(options));
-        });
-        QWidget* view = controller.view();
-        startApplication(ApplicationWindow{
-            .engine = controller.engine(),
-            .messenger = controller.messenger(),
-            .window = view ? view->window() : nullptr,
-            .pageArea = view,
-            .arguments = controller.arguments(),
-            .closeSubWindows = {},
-            .secureStorage = secure,
-            .programFolder = folder,
-        });
-    });
+    host::test::startWindowsAsTheProgram(m_host.host->windows(), folder, secure);
 
     // The main engine as the entry point configures it, its stores in the test's folder.
     Engine& engine = m_host.host->mainEngine();
