@@ -33,6 +33,7 @@
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
+#include "tests/support/priced_engine.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
@@ -68,13 +69,8 @@ protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
         signIn();
-        engine = sandbox::TradingEngine::of(server());
+        engine = test::pricedEngine(server(), bids);
         ASSERT_NE(engine, nullptr);
-        engine->setPriceSource([this](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
-            if (!bids.contains(symbol))
-                return std::nullopt;
-            return sandbox::EngineQuote{bids.value(symbol), bids.value(symbol) + 10};
-        });
         // What the account stream does with the engine's events: typed messages to the slots.
         QObject::connect(engine, &sandbox::TradingEngine::orderChanged, &relay, [this](const sandbox::EngineOrder& o) {
             OrderStreamMessage m;
