@@ -1,9 +1,11 @@
 #pragma once
 // The settlement desk as the tests and benchmarks of the settlement screens fake it.
 #include "features/settlement/domain/settlement_progress_repository.h"
+#include "features/settlement/presentation/settlement_wizard_bloc.h"
 
 #include <QCoroTask>
 
+#include <memory>
 #include <utility>
 
 namespace brakenvale::test {
@@ -45,6 +47,21 @@ public:
 // One closed week: what a bill comparison opens on.
 inline QList<SettlementPeriod> oneClosedPeriod() {
     return {{7, "2025-01-06", "2025-01-12", "CLOSED"}};
+}
+
+// The wizard's use cases, every one over `desk`; the tracker, the clocks and the polling are the
+// test's to set.
+inline SettlementWizardDeps wizardDepsOver(const std::shared_ptr<SettlementProgressRepository>& desk) {
+    SettlementWizardDeps deps;
+    deps.getPeriods = std::make_shared<GetSettlementPeriodsUseCase>(desk);
+    deps.getCurrentPeriod = std::make_shared<GetCurrentSettlementPeriodUseCase>(desk);
+    deps.getExchangeOptions = std::make_shared<GetSettlementExchangeOptionsUseCase>(desk);
+    deps.haltMarkets = std::make_shared<HaltSettlementMarketsUseCase>(desk);
+    deps.getReadiness = std::make_shared<GetSettlementBhavcopyReadinessUseCase>(desk);
+    deps.startRun = std::make_shared<StartSettlementRunAsyncUseCase>(desk);
+    deps.getRunStatus = std::make_shared<GetSettlementRunStatusUseCase>(desk);
+    deps.openPeriod = std::make_shared<OpenSettlementPeriodUseCase>(desk);
+    return deps;
 }
 
 } // namespace brakenvale::test
