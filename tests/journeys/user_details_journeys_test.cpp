@@ -110,6 +110,27 @@ protected:
             return clicked;
         return ::testing::AssertionSuccess();
     }
+    // `tabs` with the group's Quantity Settings tab, which stands after Group Settings.
+    static QStringList withQuantityTab(QStringList tabs) {
+        tabs.insert(tabs.indexOf(QStringLiteral("Group Settings")) + 1, QStringLiteral("Quantity Settings"));
+        return tabs;
+    }
+    // From the INT. Square off tab, flips NSE's intraday square-off and answers the question;
+    // `wasOn` is the switch before.
+    ::testing::AssertionResult flipIntradayNse(const QStringList& tabs, bool& wasOn) {
+        if (auto clicked = clickTab(tabs, QStringLiteral("INT. Square off")); !clicked)
+            return clicked;
+        if (auto shown = waitForDialog(QStringLiteral("Intraday Square off")); !shown)
+            return shown;
+        auto* nse = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("intraday_switch_NSE")));
+        if (!nse)
+            return ::testing::AssertionFailure() << "no NSE switch";
+        wasOn = nse->value();
+        click(nse);
+        if (auto answered = clickButton(QStringLiteral("Yes")); !answered)
+            return answered;
+        return waitForToast(QStringLiteral("Intraday square-off updated successfully."));
+    }
     // The tree of an open User list dialog.
     static QAbstractItemView* userTree(QWidget* list) {
         return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("user_tree_list"), list));
@@ -254,17 +275,9 @@ TEST_F(UserDetailsJourney, MasterSavesAClientsSettingsAndReadsThemBack) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_quantity_settings")));
 
     // The intraday switch: asked first, then saved. The group's tab stands after Group Settings.
-    QStringList withQuantity = kClientTabs;
-    withQuantity.insert(withQuantity.indexOf(QStringLiteral("Group Settings")) + 1,
-                        QStringLiteral("Quantity Settings"));
-    ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("INT. Square off")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Intraday Square off")));
-    auto* nse = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("intraday_switch_NSE")));
-    ASSERT_TRUE(nse);
-    const bool wasOn = nse->value();
-    click(nse);
-    ASSERT_TRUE(clickButton(QStringLiteral("Yes")));
-    ASSERT_TRUE(waitForToast(QStringLiteral("Intraday square-off updated successfully.")));
+    const QStringList withQuantity = withQuantityTab(kClientTabs);
+    bool wasOn = false;
+    ASSERT_TRUE(flipIntradayNse(withQuantity, wasOn));
 
     // The position limits take the intraday dialog's place.
     ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("Ex. Wise Position Lmt")));
@@ -680,18 +693,10 @@ TEST_P(UserDetailsSettingsMatrixJourney, EverySettingsTabSavesAndReadsBack) {
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Quantity settings updated successfully.")));
 
-    QStringList withQuantity = tabs;
-    withQuantity.insert(withQuantity.indexOf(QStringLiteral("Group Settings")) + 1,
-                        QStringLiteral("Quantity Settings"));
+    const QStringList withQuantity = withQuantityTab(tabs);
     // Intraday square-off on NSE, asked first.
-    ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("INT. Square off")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Intraday Square off")));
-    auto* nse = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("intraday_switch_NSE")));
-    ASSERT_TRUE(nse);
-    const bool wasOn = nse->value();
-    click(nse);
-    ASSERT_TRUE(clickButton(QStringLiteral("Yes")));
-    ASSERT_TRUE(waitForToast(QStringLiteral("Intraday square-off updated successfully.")));
+    bool wasOn = false;
+    ASSERT_TRUE(flipIntradayNse(withQuantity, wasOn));
 
     // Exchange-wise position limits.
     ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("Ex. Wise Position Lmt")));
