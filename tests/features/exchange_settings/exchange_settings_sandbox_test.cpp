@@ -6,6 +6,7 @@
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,24 +22,6 @@ namespace brakenvale::exchange_settings {
 namespace {
 
 using test::waitUntil;
-
-// Sets the machine's zone for the life of the object.
-struct ExchangeSandboxZone {
-    explicit ExchangeSandboxZone(const QByteArray& zone)
-        : before(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ExchangeSandboxZone() {
-        if (hadZone)
-            qputenv("TZ", before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    QByteArray before;
-    bool hadZone;
-};
 
 class ExchangeSettingsSandboxTest : public test::RequestLayerFixture {
 protected:
@@ -91,7 +74,7 @@ TEST_F(ExchangeSettingsSandboxTest, SlotsCanBeDeletedDownToTheLastOne) {
 // Created for every exchange on a machine set to UTC, a holiday keeps the India time typed; a
 // create that fails part-way reloads the list and says how many were made.
 TEST_F(ExchangeSettingsSandboxTest, HolidaysKeepTheirIndiaTimesAndAPartialCreateIsShown) {
-    ExchangeSandboxZone machine("UTC");
+    test::ZoneForTest machine("UTC");
     sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
     ASSERT_NE(desk, nullptr);
     desk->failHolidayCreateAt = 3;

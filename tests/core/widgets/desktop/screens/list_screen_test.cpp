@@ -12,6 +12,7 @@
 #include "tests/support/run_task.h"
 
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -569,32 +570,11 @@ TEST(BookScreenTest, TheBarsEditsApplyOnViewAndResetGoesBack) {
     EXPECT_EQ(clientBook.filterBar()->field(book_filter::kUser), nullptr) << "a client's book has no user filter";
 }
 
-namespace {
-
-// Sets the machine's zone for the life of the object (POSIX TZ; the sign is west of UTC).
-struct ZoneForTest {
-    explicit ZoneForTest(const QByteArray& zone) : before(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneForTest() {
-        if (hadZone)
-            qputenv("TZ", before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    QByteArray before;
-    bool hadZone;
-};
-
-} // namespace
-
 TEST(BookScreenTest, AnOpenDateRangeIsTheMachinesDayNotIndias) {
     // Of these two zones one always has another date than India at this moment, so the two days
     // cannot agree by chance.
     for (const QByteArray& zone : {QByteArray("WEST+12"), QByteArray("EAST-14")}) {
-        ZoneForTest machine(zone);
+        test::ZoneForTest machine(zone);
         const QDate india = ExchangeTimezoneTime::toIndiaTime(QDateTime::currentDateTimeUtc()).date();
         const QDate local = QDate::currentDate();
         if (local == india)
