@@ -53,6 +53,7 @@ brakenvale_add_test(feature_user_form_test
         features/users/user_form_fixtures.h
         features/users/offline_draft_engine.h
         features/users/user_form_bloc_test.cpp
+        features/users/users_module_fixture.h
         features/users/user_form_sandbox_test.cpp
         features/users/user_form_trading_test.cpp
         features/users/create_broker_bloc_test.cpp
@@ -84,6 +85,7 @@ brakenvale_add_test(feature_users_wizard_screens_test
         features/users/create_user_wizard_advance_test.cpp
         features/users/create_user_permissions_test.cpp
         features/users/create_user_start_test.cpp
+        features/users/users_module_fixture.h
         features/users/user_form_wizard_screens_test.cpp
         features/users/create_user_draft_session_test.cpp
         features/users/update_access_test.cpp
@@ -98,6 +100,7 @@ brakenvale_add_test(feature_users_wizard_steps_test
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
         features/users/user_form_steps_test.cpp
+        features/users/users_module_fixture.h
         features/users/user_form_steps_sandbox_test.cpp
         features/users/user_form_exchange_steps_test.cpp
         features/users/user_form_equity_broker_steps_test.cpp
