@@ -11,8 +11,8 @@ if(TARGET app AND TARGET host_lib)
         core/export/export_test_support.h
         journeys/journey_harness.h
         journeys/journey_harness.cpp
-        journeys/journey_exports.h
-        journeys/journey_exports.cpp)
+        journeys/journey_files.h
+        journeys/journey_files.cpp)
     target_link_libraries(journey_support PUBLIC brakenvale_options test_support app host_lib sandbox)
     _brakenvale_test_compile_setup(journey_support)
 

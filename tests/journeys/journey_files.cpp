@@ -1,4 +1,4 @@
-#include "tests/journeys/journey_exports.h"
+#include "tests/journeys/journey_files.h"
 
 #include "core/di/service_registry.h"
 #include "core/export/admin_trading_export_launcher.h"

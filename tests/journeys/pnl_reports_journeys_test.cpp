@@ -16,7 +16,7 @@
 #include "sandbox/user_directory.h"
 #include "sandbox/wallet_routes.h"
 #include "tests/core/export/export_test_support.h"
-#include "tests/journeys/journey_exports.h"
+#include "tests/journeys/journey_files.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/saved_export_reader.h"
 

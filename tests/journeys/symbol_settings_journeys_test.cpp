@@ -1,5 +1,6 @@
 // The Symbol Settings page as a super administrator meets it against the sandbox's symbol
 // master: one exchange's symbols searched, a lot size edited, and chosen symbols updated at once.
+#include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
@@ -353,20 +354,11 @@ TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOne
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_date_settings")));
 }
 
-// The open-file dialog of the import: answers with one small workbook, read into memory.
-class WorkbookPicker final : public FilePickerDialog {
-public:
-    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
-        const QByteArray bytes("PK\x03\x04 sample workbook");
-        PickedFile file{.name = QStringLiteral("symbols.xlsx"), .size = bytes.size(), .bytes = bytes};
-        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
-    }
-};
-
 class SymbolImportJourney : public SymbolSettingsJourney {
 protected:
     void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
-    std::shared_ptr<WorkbookPicker> m_picker = std::make_shared<WorkbookPicker>();
+    std::shared_ptr<PickedFileAnswer> m_picker =
+        std::make_shared<PickedFileAnswer>(QStringLiteral("symbols.xlsx"), QByteArray("PK\x03\x04 sample workbook"));
 };
 
 TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {

@@ -12,7 +12,7 @@
 #include "core/widgets/desktop/table/view_table_header.h"
 
 #include "tests/core/export/export_test_support.h"
-#include "tests/journeys/journey_exports.h"
+#include "tests/journeys/journey_files.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
