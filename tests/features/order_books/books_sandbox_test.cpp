@@ -103,6 +103,14 @@ protected:
         EXPECT_TRUE(result.ok()) << result.message.toStdString();
         return result.order.value_or(sandbox::EngineOrder{});
     }
+    // A staff session's net position book over the sandbox's positions and the live pages.
+    NetPositionBookContext staffNetContext() {
+        NetPositionBookContext c;
+        c.positions = positions.get();
+        c.pages = &pages;
+        c.isClient = [] { return false; };
+        return c;
+    }
     OrderBooksContext context() {
         OrderBooksContext c;
         c.orders = orders.get();
@@ -208,10 +216,7 @@ TEST_F(BooksSandboxTest, NetPositionsSquareOffAndRollOver) {
     using sandbox::EngineOrderType;
     place(5, EngineOrderSide::buy, EngineOrderType::market);
     place(5, EngineOrderSide::sell, EngineOrderType::market, 0, QStringLiteral("SILVER"));
-    NetPositionBookContext c;
-    c.positions = positions.get();
-    c.pages = &pages;
-    c.isClient = [] { return false; };
+    NetPositionBookContext c = staffNetContext();
     auto window = makeWindow({1200, 600});
     auto* book = new NetPositionBook(c, window.get());
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
@@ -279,10 +284,7 @@ TEST_F(BooksSandboxTest, SquareOffDialogClosesTheChosenPositions) {
     using sandbox::EngineOrderType;
     place(5, EngineOrderSide::buy, EngineOrderType::market);
     place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER"));
-    NetPositionBookContext c;
-    c.positions = positions.get();
-    c.pages = &pages;
-    c.isClient = [] { return false; };
+    NetPositionBookContext c = staffNetContext();
     auto window = makeWindow({1200, 700});
     auto* book = new NetPositionBook(c, window.get());
     book->setGeometry(window->rect());
@@ -430,10 +432,7 @@ TEST_F(BooksSandboxTest, FooterValuesReadInTheColourOfTheirSign) {
     place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER")); // at 88010
     PositionQuoteBook quotes;
     quotes.quotes.insert(PositionQuoteBook::normalizeSymbol(QStringLiteral("SILVER")), PositionQuote{87000, 87010});
-    NetPositionBookContext c;
-    c.positions = positions.get();
-    c.pages = &pages;
-    c.isClient = [] { return false; };
+    NetPositionBookContext c = staffNetContext();
     c.quotes = [&quotes] { return quotes; };
     auto window = makeWindow({1400, 700});
     auto* book = new NetPositionBook(c, window.get());
@@ -689,10 +688,7 @@ TEST_F(BooksSandboxTest, StaffChooseAUserBeforeSquareOffAndActOnThatUsersPositio
     ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
     test::listSandboxUsers(users);
     SourcedBookFilterOptions options(bookFilterOptionSources(&users, nullptr, nullptr));
-    NetPositionBookContext c;
-    c.positions = positions.get();
-    c.pages = &pages;
-    c.isClient = [] { return false; };
+    NetPositionBookContext c = staffNetContext();
     c.filterOptions = &options;
     auto window = makeWindow({1200, 700});
     auto* book = new NetPositionBook(c, window.get());
