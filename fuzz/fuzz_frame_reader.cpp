@@ -41,55 +41,11 @@ std::string tickBits(const WsTick& tick) {
     return bits;
 }
 
-const std::vector<std::string_view> kFrameWords = {"symbol",
-                                                   "s",
-                                                   "bid",
-                                                   "buy",
-                                                   "buy_price",
-                                                   "bp",
-                                                   "ask",
-                                                   "sell",
-                                                   "sell_price",
-                                                   "ap",
-                                                   "ltp",
-                                                   "last",
-                                                   "price",
-                                                   "c",
-                                                   "change_percent",
-                                                   "cp",
-                                                   "high_24h",
-                                                   "high",
-                                                   "low",
-                                                   "open",
-                                                   "close",
-                                                   "prev_close",
-                                                   "buy_qty",
-                                                   "sell_qty",
-                                                   "tbq",
-                                                   "tsq",
-                                                   "volume",
-                                                   "average_price",
-                                                   "lower_circuit_limit",
-                                                   "upper_circuit_limit",
-                                                   "depth",
-                                                   "bids",
-                                                   "asks",
-                                                   "data",
-                                                   "type",
-                                                   "action",
-                                                   "event",
-                                                   "tick",
-                                                   "subscription_ack",
-                                                   "subscribed",
-                                                   "has_cached_tick",
-                                                   "quantity",
-                                                   "qty",
-                                                   "q",
-                                                   "size",
-                                                   "p",
-                                                   "GOLD",
-                                                   " GOLD ",
-                                                   "ping"};
+const std::vector<std::string_view> kFrameWords =
+    fuzzWords("symbol,s,bid,buy,buy_price,bp,ask,sell,sell_price,ap,ltp,last,price,c,change_percent,cp,"
+              "high_24h,high,low,open,close,prev_close,buy_qty,sell_qty,tbq,tsq,volume,average_price,"
+              "lower_circuit_limit,upper_circuit_limit,depth,bids,asks,data,type,action,event,tick,"
+              "subscription_ack,subscribed,has_cached_tick,quantity,qty,q,size,p,GOLD, GOLD ,ping");
 
 } // namespace
 
