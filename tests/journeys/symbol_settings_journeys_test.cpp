@@ -359,17 +359,28 @@ protected:
     void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
     std::shared_ptr<PickedFileAnswer> m_picker =
         std::make_shared<PickedFileAnswer>(QStringLiteral("symbols.xlsx"), QByteArray("PK\x03\x04 sample workbook"));
+
+    // Signed in as the super admin, chooses MCX on Symbol Settings and opens its import form.
+    ::testing::AssertionResult openMcxImport() {
+        if (auto signedIn = signIn(QStringLiteral("superadmin")); !signedIn)
+            return signedIn;
+        if (auto opened = openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}); !opened)
+            return opened;
+        auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
+        if (!exchange)
+            return ::testing::AssertionFailure() << "no exchange dropdown";
+        if (auto chosen = chooseFromDropdown(exchange, QStringLiteral("MCX")); !chosen)
+            return chosen;
+        if (waitForRow({QStringLiteral("MCX")}) < 0)
+            return ::testing::AssertionFailure() << "no MCX row";
+        if (auto clicked = clickButton(QStringLiteral("Import Symbols")); !clicked)
+            return clicked;
+        return waitForDialog(QStringLiteral("Import symbols"));
+    }
 };
 
 TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {
-    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
-    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
-    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
-    ASSERT_NE(exchange, nullptr);
-    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
-    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
-    ASSERT_TRUE(clickButton(QStringLiteral("Import Symbols")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Import symbols")));
+    ASSERT_TRUE(openMcxImport());
     QWidget* dialog = dialogTitled(QStringLiteral("Import symbols"));
     ASSERT_TRUE(showsText(QStringLiteral("Exchange: MCX"), dialog));
     ASSERT_TRUE(clickButton(QStringLiteral("Browse\u2026"), dialog));
@@ -382,14 +393,7 @@ TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {
 // A chosen workbook is cleared from the import form, which then refuses to send; Cancel closes it
 // with nothing imported.
 TEST_F(SymbolImportJourney, AChosenWorkbookIsClearedAndCancelSendsNothing) {
-    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
-    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
-    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
-    ASSERT_NE(exchange, nullptr);
-    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
-    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
-    ASSERT_TRUE(clickButton(QStringLiteral("Import Symbols")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Import symbols")));
+    ASSERT_TRUE(openMcxImport());
     QWidget* dialog = dialogTitled(QStringLiteral("Import symbols"));
     ASSERT_TRUE(clickButton(QStringLiteral("Browse\u2026"), dialog));
     ASSERT_TRUE(waitForText(QStringLiteral("symbols.xlsx"), dialog));
