@@ -121,6 +121,25 @@ protected:
         ASSERT_NO_FATAL_FAILURE(next(bloc, "Profit & Loss Sharing Details"));
         ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
     }
+    // A new Client under master 110, on its exchange allow step; its user name is `usernameStem`
+    // and a number of its own.
+    void clientAtExchangeAllow(UserFormBloc& bloc, const char* name, const char* usernameStem) {
+        bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                     QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                     QStringLiteral("Main"), QStringLiteral("1")});
+        ASSERT_TRUE(waitUntil([&] {
+            return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
+                   quiet(bloc.state());
+        }));
+        static int runs = 0;
+        for (const auto& [field, text] : {std::pair{"name", QString::fromUtf8(name)},
+                                          {"username", QString::fromUtf8(usernameStem) + QString::number(++runs)},
+                                          {"password", QStringLiteral("Pass#123")},
+                                          {"confirmPassword", QStringLiteral("Pass#123")},
+                                          {"mobile", QStringLiteral("9876543210")}})
+            bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    }
     // Ticks exactly the named exchanges through their cards.
     static void tickOnly(UserFormBloc& bloc, ExchangeAllowStepView* view, const QStringList& names) {
         if (!view->allowAll()->value()) {
@@ -202,21 +221,7 @@ TEST_F(UserFormExchangeStepsTest, AllowAllTicksEverySelectableCardAndAMastersDef
 TEST_F(UserFormExchangeStepsTest, AClientsCardsOfferOneGroupEachAndShowTheFirstChosen) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
-                                 QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
-                                 QStringLiteral("Main"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&] {
-        return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
-               quiet(bloc.state());
-    }));
-    static int runs = 0;
-    for (const auto& [field, text] : {std::pair{"name", QStringLiteral("Steps Client")},
-                                      {"username", QStringLiteral("exchstepsclient%1").arg(++runs)},
-                                      {"password", QStringLiteral("Pass#123")},
-                                      {"confirmPassword", QStringLiteral("Pass#123")},
-                                      {"mobile", QStringLiteral("9876543210")}})
-        bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    ASSERT_NO_FATAL_FAILURE(clientAtExchangeAllow(bloc, "Steps Client", "exchstepsclient"));
     auto* view = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
     ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
     std::optional<ExchangeAllowItem> grouped;
@@ -677,21 +682,7 @@ TEST_F(UserFormExchangeStepsTest, AStepViewDrawsTheReplyToAnEventItSentWhileDraw
 TEST_F(UserFormExchangeStepsTest, AClientsBrokerageTableShowsOneAmountColumnAndNamesTheAppliedMode) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
-                                 QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
-                                 QStringLiteral("Main"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&] {
-        return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
-               quiet(bloc.state());
-    }));
-    static int runs = 0;
-    for (const auto& [field, text] : {std::pair{"name", QStringLiteral("Brokerage Client")},
-                                      {"username", QStringLiteral("brkstepclient%1").arg(++runs)},
-                                      {"password", QStringLiteral("Pass#123")},
-                                      {"confirmPassword", QStringLiteral("Pass#123")},
-                                      {"mobile", QStringLiteral("9876543210")}})
-        bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    ASSERT_NO_FATAL_FAILURE(clientAtExchangeAllow(bloc, "Brokerage Client", "brkstepclient"));
     auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
     ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
     QStringList names;
