@@ -140,6 +140,14 @@ protected:
             bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
         ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
     }
+    // A new Master under the administrator with exactly the named exchanges ticked on its
+    // exchange allow step.
+    void masterAllowingOnly(UserFormBloc& bloc, const QStringList& names) {
+        ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
+        auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+        ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, names));
+    }
     // Ticks exactly the named exchanges through their cards.
     static void tickOnly(UserFormBloc& bloc, ExchangeAllowStepView* view, const QStringList& names) {
         if (!view->allowAll()->value()) {
@@ -247,10 +255,7 @@ TEST_F(UserFormExchangeStepsTest, AClientsCardsOfferOneGroupEachAndShowTheFirstC
 TEST_F(UserFormExchangeStepsTest, ExchangeSettingsTickEveryRowPerOpeningRefuseOutOfRangeMinutesAndBulkApply) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
-    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
-    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(masterAllowingOnly(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
 
     auto* view = showStep<ExchangeSettingTableStepView>(bloc, "Exchange Setting");
@@ -371,10 +376,7 @@ TEST_F(UserFormExchangeStepsTest, HighLowSelectAllFollowsTheTicksAndABinaryOnlyC
 TEST_F(UserFormExchangeStepsTest, SpreadFilesArePickedAndImportedOneExchangeAtATimeWithOneToastPerSuccess) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
-    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
-    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(masterAllowingOnly(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
     auto picker = std::make_shared<SpreadCsvPicker>();
     UserFormStepContext context = UserFormStepContextSource::of(bloc)->context();
     context.filePicker = picker;
@@ -447,10 +449,7 @@ TEST_F(UserFormExchangeStepsTest, SpreadFilesArePickedAndImportedOneExchangeAtAT
 TEST_F(UserFormExchangeStepsTest, AMastersProfileSummaryValidatesTheDraftOnceAndDrawsItsSections) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
-    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
-    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(masterAllowingOnly(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
 
     auto* view = showStep<ProfileSummaryView>(bloc, "Profile Summary");
@@ -476,10 +475,7 @@ TEST_F(UserFormExchangeStepsTest, AMastersProfileSummaryValidatesTheDraftOnceAnd
 TEST_F(UserFormExchangeStepsTest, AMastersBrokerageTableFollowsTheViewModeChipsTicksCellsAndTheBulkBar) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
-    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
-    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("MCX"), QStringLiteral("COMEX")}));
+    ASSERT_NO_FATAL_FAILURE(masterAllowingOnly(bloc, {QStringLiteral("MCX"), QStringLiteral("COMEX")}));
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
     auto* view = showStep<BrokerageSettingStepView>(bloc, "Brokerage Setting");
     ASSERT_TRUE(view);
@@ -611,10 +607,7 @@ TEST_F(UserFormExchangeStepsTest, AMastersBrokerageTableFollowsTheViewModeChipsT
 TEST_F(UserFormExchangeStepsTest, AnOpenExchangesSymbolTableMakesEditorsOnlyForTheRowsInView) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
-    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
-    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("MCX"), QStringLiteral("COMEX")}));
+    ASSERT_NO_FATAL_FAILURE(masterAllowingOnly(bloc, {QStringLiteral("MCX"), QStringLiteral("COMEX")}));
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
     auto* view = showStep<BrokerageSettingStepView>(bloc, "Brokerage Setting");
     ASSERT_TRUE(waitUntil([&] { return view->listedRows() == QStringList{"COMEX"}; }));
