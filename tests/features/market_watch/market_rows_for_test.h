@@ -29,4 +29,12 @@ inline QString rowIds(const QList<MarketItem>& rows) {
     return ids.join(u',');
 }
 
+// The rows' symbols in order.
+inline QStringList rowSymbols(const QList<MarketItem>& rows) {
+    QStringList out;
+    for (const MarketItem& row : rows)
+        out.append(row.symbol);
+    return out;
+}
+
 } // namespace brakenvale::market_watch_test
