@@ -1,6 +1,7 @@
 brakenvale_add_test(feature_settlement_test
     SOURCES
         core/request/request_test_support.h
+        core/request/modules_sandbox_fixture.h
         core/request/request_test_support.cpp
         features/settlement/settlement_fakes.h
         features/settlement/settlement_records_test.cpp

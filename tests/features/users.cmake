@@ -49,6 +49,7 @@ brakenvale_add_test(feature_users_screens_test
 brakenvale_add_test(feature_user_form_test
     SOURCES
         core/request/request_test_support.h
+        core/request/modules_sandbox_fixture.h
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
         features/users/offline_draft_engine.h
@@ -80,6 +81,7 @@ brakenvale_add_test(feature_users_wizard_screens_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
         core/request/request_test_support.h
+        core/request/modules_sandbox_fixture.h
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
         features/users/create_user_wizard_advance_test.cpp
@@ -97,6 +99,7 @@ brakenvale_add_test(feature_users_wizard_screens_test
 brakenvale_add_test(feature_users_wizard_steps_test
     SOURCES
         core/request/request_test_support.h
+        core/request/modules_sandbox_fixture.h
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
         features/users/user_form_steps_test.cpp

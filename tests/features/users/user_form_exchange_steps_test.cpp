@@ -1,7 +1,5 @@
 // The wizard's exchange allow, exchange settings and high-low steps over the holder the users
 // module makes, against the sandbox, driven by clicks and typing.
-#include "core/di/engine.h"
-#include "core/session/session_hub.h"
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -26,7 +24,7 @@
 #include "features/users/domain/exchange_settings_rules.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 #include "features/users/users_module.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/modules_sandbox_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,17 +57,12 @@ public:
     QStringList lastExtensions;
 };
 
-class UserFormExchangeStepsTest : public test::RequestLayerFixture {
+class UserFormExchangeStepsTest : public test::ModulesSandboxFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
         signIn(QStringLiteral("sandbox-token-superadmin"));
-        registry.registerLazySingleton<RequestLayer>(
-            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
-        for (auto make : {&makeUsersModule, &makeTradeSettingsModule}) {
-            modules.push_back(make(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr}));
-            modules.back()->registerServices(registry);
-        }
+        mountModules({&makeUsersModule, &makeTradeSettingsModule});
         window.resize(1200, 900);
         (new ThemeController(false))->attachTo(&window);
         window.show();
@@ -77,8 +70,7 @@ protected:
     }
     void TearDown() override {
         delete step;
-        modules.clear();
-        RequestLayerFixture::TearDown();
+        ModulesSandboxFixture::TearDown();
     }
     template <class View>
     View* showStep(UserFormBloc& bloc, const char* title) {
@@ -174,10 +166,6 @@ protected:
         view->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
 
-    Engine engine;
-    SessionHub hub;
-    ServiceRegistry& registry = engine.registry();
-    std::vector<std::unique_ptr<FeatureModule>> modules;
     QWidget window;
     QPointer<QWidget> step;
 };

@@ -24,13 +24,7 @@ protected:
     void SetUp() override {
         UsersModuleSandboxTest::SetUp();
         // The exchange steps read the exchanges, their groups and trade settings through it.
-        tradeSettings = makeTradeSettingsModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
-        tradeSettings->registerServices(registry);
-    }
-    void TearDown() override {
-        module.reset();
-        tradeSettings.reset();
-        UsersModuleSandboxTest::TearDown();
+        mountModules({&makeTradeSettingsModule});
     }
 
     // Types the personal details of a new user, then presses Next until `lastStep` is shown.
@@ -71,8 +65,6 @@ protected:
                 out.append(key.toString());
         return out;
     }
-
-    std::unique_ptr<FeatureModule> tradeSettings;
 };
 
 TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {
