@@ -108,6 +108,21 @@ void BM_FullAverage(benchmark::State& state) {
 }
 BENCHMARK(BM_FullAverage)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
+// A chart of minute candles `list` with its controller, theme and indicators, as the frame
+// benchmarks draw it.
+ChartInputs frameInputs(const CandleList& list, ChartController& controller, const ChartTheme& theme,
+                        IndicatorRepository& store) {
+    ChartInputs in;
+    in.mainSeries = std::make_shared<CandleSeries>(list);
+    in.granularity = kIndicatorBenchMinute;
+    in.pipSize = 2;
+    in.controller = &controller;
+    in.onVisibleAreaChanged = [](Epoch, Epoch) {};
+    in.theme = &theme;
+    in.indicatorStore = &store;
+    return in;
+}
+
 // Panning the whole chart: 100,000 candles, the trading chart's overlay and one bottom average,
 // a 1280 x 720 frame. Each iteration is one frame of UI-thread work: the pan, the rebuilds it
 // notifies and the paint.
@@ -123,15 +138,7 @@ void BM_PanFrameWithOverlayAndBottomChart(benchmark::State& state) {
     bottom->period = 50;
     bottom->movingAverageType = MovingAverageType::exponential;
     store.add(bottom);
-    ChartInputs in;
-    in.mainSeries = std::make_shared<CandleSeries>(list);
-    in.granularity = kIndicatorBenchMinute;
-    in.pipSize = 2;
-    in.controller = &controller;
-    in.onVisibleAreaChanged = [](Epoch, Epoch) {};
-    in.theme = &theme;
-    in.indicatorStore = &store;
-    CalyxoChart chart(&clock, in);
+    CalyxoChart chart(&clock, frameInputs(list, controller, theme, store));
     chart.resize(1280, 720);
     chart.show();
     clock.advance(16);
@@ -220,15 +227,7 @@ void BM_ZoomedOutFrameFiveIndicators(benchmark::State& state) {
     IndicatorRepository store(&IndicatorConfig::fromJson, QStringLiteral("bench"));
     for (const auto& config : fiveIndicators())
         store.add(config);
-    ChartInputs in;
-    in.mainSeries = std::make_shared<CandleSeries>(list);
-    in.granularity = kIndicatorBenchMinute;
-    in.pipSize = 2;
-    in.controller = &controller;
-    in.onVisibleAreaChanged = [](Epoch, Epoch) {};
-    in.theme = &theme;
-    in.indicatorStore = &store;
-    CalyxoChart chart(&clock, in);
+    CalyxoChart chart(&clock, frameInputs(list, controller, theme, store));
     chart.resize(1280, 720);
     chart.show();
     clock.advance(16);

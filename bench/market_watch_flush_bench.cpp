@@ -31,18 +31,9 @@ QString benchSymbol(int i) {
     return QStringLiteral("SYM%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
-void BM_MarketWatchFlush(benchmark::State& state) {
-    constexpr int kSymbols = 500;
-    constexpr int kRows = 300;
-    constexpr int kTicksPerWindow = kSymbols * 10 / 20; // 10 ticks/s per symbol, 20 windows/s
-    bench::BenchPriceConnection connection;
-    bench::BenchMarketData marketData;
-    MarketWatchBloc::Options options;
-    options.hasActiveAuthSession = [] { return true; };
-    options.flushInterval = std::chrono::hours(1); // the benchmark flushes by itself
-    MarketWatchBloc bloc(connection, marketData, nullptr, options);
+MarketWatchLoaded benchLoadedRows(int rows) {
     MarketWatchLoaded loaded;
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         MarketItem row;
         row.id = QString::number(i);
         row.exchange = QStringLiteral("NSE");
@@ -53,7 +44,20 @@ void BM_MarketWatchFlush(benchmark::State& state) {
         loaded.items.append(row);
     }
     loaded.filteredItems = loaded.items;
-    bloc.add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+    return loaded;
+}
+
+void BM_MarketWatchFlush(benchmark::State& state) {
+    constexpr int kSymbols = 500;
+    constexpr int kRows = 300;
+    constexpr int kTicksPerWindow = kSymbols * 10 / 20; // 10 ticks/s per symbol, 20 windows/s
+    bench::BenchPriceConnection connection;
+    bench::BenchMarketData marketData;
+    MarketWatchBloc::Options options;
+    options.hasActiveAuthSession = [] { return true; };
+    options.flushInterval = std::chrono::hours(1); // the benchmark flushes by itself
+    MarketWatchBloc bloc(connection, marketData, nullptr, options);
+    bloc.add(RestoreMarketWatchStateEvent{MarketWatchState(benchLoadedRows(kRows))});
     bloc.add(StartWebSocketConnectionEvent{false});
 
     QList<WsFrame> frames;
@@ -77,22 +81,6 @@ void BM_MarketWatchFlush(benchmark::State& state) {
     state.counters["flushes_per_s"] = benchmark::Counter(double(windows), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MarketWatchFlush)->Unit(benchmark::kMicrosecond);
-
-MarketWatchLoaded benchLoadedRows(int rows) {
-    MarketWatchLoaded loaded;
-    for (int i = 0; i < rows; ++i) {
-        MarketItem row;
-        row.id = QString::number(i);
-        row.exchange = QStringLiteral("NSE");
-        row.symbol = benchSymbol(i);
-        row.spreadIsActive = i % 3 == 0;
-        row.spreadPct = i % 3 == 0 ? 0.25 : 0;
-        row.useFloorCeiling = i % 6 == 0;
-        loaded.items.append(row);
-    }
-    loaded.filteredItems = loaded.items;
-    return loaded;
-}
 
 void BM_MarketWatchTenSecondsOfTicks(benchmark::State& state) {
     constexpr int kSymbols = 500;

@@ -2,7 +2,7 @@
 # bill comparison amounts read and written to four places, rows sorted by an amount, and bill
 # comparison pages of 100 merged and shown up to 20,000 users.
 brakenvale_add_benchmark(bench_settlement
-    SOURCES settlement_bench.cpp
+    SOURCES settlement_bench.cpp ${PROJECT_SOURCE_DIR}/tests/features/settlement/settlement_fakes.h
     DEPENDS feature_settlement_screens feature_settlement
 )
 

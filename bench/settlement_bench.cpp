@@ -8,6 +8,7 @@
 #include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
 #include "features/settlement/presentation/desktop/bill_comparison_page.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
+#include "tests/features/settlement/settlement_fakes.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -162,32 +163,6 @@ public:
     }
 };
 
-class BenchBillPeriods : public SettlementProgressRepository {
-public:
-    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
-        co_return QList<SettlementPeriod>{{7, "2025-01-06", "2025-01-12", "CLOSED"}};
-    }
-    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return SettlementPeriod{}; }
-    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
-        co_return QList<SettlementExchangeOption>{};
-    }
-    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
-        co_return SettlementHaltResult{};
-    }
-    QCoro::Task<Result<SettlementBhavcopyReadiness>>
-    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams) override {
-        co_return SettlementBhavcopyReadiness{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams) override {
-        co_return SettlementAsyncRun{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override { co_return SettlementAsyncRun{}; }
-    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams) override {
-        co_return SettlementPeriodOpenResult{};
-    }
-    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
-};
-
 // The bill comparison page climbing to `users` rows: each further page of 100 merged by profile
 // into the held rows and handed to the shown table, which appends it (the counter "resets" says
 // how many times the table's model was reset after the first page; it must stay 0).
@@ -197,7 +172,8 @@ void BM_BillComparisonPageMergedAndShown(benchmark::State& state) {
     repo->users = users;
     auto bloc = std::make_shared<BillComparisonBloc>(
         std::make_shared<GetBillComparisonData>(repo),
-        std::make_shared<GetSettlementPeriodsUseCase>(std::make_shared<BenchBillPeriods>()));
+        std::make_shared<GetSettlementPeriodsUseCase>(
+            std::make_shared<test::SettlementPeriodsDesk>(test::oneClosedPeriod())));
     BillComparisonPage page(bloc);
     page.resize(1600, 800);
     page.show();

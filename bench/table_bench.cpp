@@ -166,6 +166,19 @@ ViewDataTableOptions liveTableOptions() {
     return o;
 }
 
+// A shown live table of `rows`, 1200 x 800: unsorted, or sorted by the price.
+std::unique_ptr<ViewDataTable> shownLiveTable(std::shared_ptr<LiveTableRows<Row>> rows, bool sortedByPrice) {
+    auto o = liveTableOptions();
+    if (sortedByPrice)
+        o.initialSortColumn = QStringLiteral("ltp");
+    auto table = std::make_unique<ViewDataTable>(o);
+    table->resize(1200, 800);
+    table->setRows(rows, 1);
+    table->show();
+    QCoreApplication::processEvents();
+    return table;
+}
+
 // 100,000 rows under a shown table, 10 s of a live stream at 60 frames a second: 1,000
 // upserts a second (one in ten a new key) and 100 removals, then the frame's flush. One
 // iteration is one frame; arg 0: unsorted, 1: sorted by the price that the ticks change.
@@ -175,16 +188,9 @@ void BM_LiveKeyed100kFrame(benchmark::State& state) {
     const bool paint = state.range(0) == 2;
     auto initial = makeRows(100000);
     auto rows = std::make_shared<LiveTableRows<Row>>(initial, liveFunctions());
-    auto o = liveTableOptions();
-    if (sortedByPrice)
-        o.initialSortColumn = QStringLiteral("ltp");
-    ViewDataTable table(o);
-    table.resize(1200, 800);
-    table.setRows(rows, 1);
-    table.show();
-    QCoreApplication::processEvents();
+    const std::unique_ptr<ViewDataTable> table = shownLiveTable(rows, sortedByPrice);
     int resets = 0;
-    QObject::connect(&table.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&table->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> move(-0.5, 0.5);
     std::vector<QString> live;
@@ -218,7 +224,7 @@ void BM_LiveKeyed100kFrame(benchmark::State& state) {
             live[at] = live.back();
             live.pop_back();
         }
-        table.model().flushPendingChanges();
+        table->model().flushPendingChanges();
         if (paint)
             QCoreApplication::processEvents();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
@@ -231,7 +237,7 @@ void BM_LiveKeyed100kFrame(benchmark::State& state) {
     state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
     state.counters["max_ms"] = worst;
     state.counters["resets"] = resets;
-    state.counters["rows"] = table.model().rowCount();
+    state.counters["rows"] = table->model().rowCount();
 }
 BENCHMARK(BM_LiveKeyed100kFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
@@ -247,16 +253,9 @@ void liveKeyedRemovalFrame(benchmark::State& state, bool sortedByPrice) {
     for (int i = 0; i < count; ++i)
         initial.push_back({QStringLiteral("SYM%1").arg(i), 100 + double(i % 5000), qint64(i % 10000)});
     auto rows = std::make_shared<LiveTableRows<Row>>(std::move(initial), liveFunctions());
-    auto o = liveTableOptions();
-    if (sortedByPrice)
-        o.initialSortColumn = QStringLiteral("ltp");
-    ViewDataTable table(o);
-    table.resize(1200, 800);
-    table.setRows(rows, 1);
-    table.show();
-    QCoreApplication::processEvents();
+    const std::unique_ptr<ViewDataTable> table = shownLiveTable(rows, sortedByPrice);
     int resets = 0;
-    QObject::connect(&table.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&table->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> move(-0.5, 0.5);
     std::vector<int> live(static_cast<std::size_t>(count));
@@ -281,7 +280,7 @@ void liveKeyedRemovalFrame(benchmark::State& state, bool sortedByPrice) {
             live[at] = live.back();
             live.pop_back();
         }
-        table.model().flushPendingChanges();
+        table->model().flushPendingChanges();
         QCoreApplication::processEvents();
         frames.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
@@ -294,8 +293,8 @@ void liveKeyedRemovalFrame(benchmark::State& state, bool sortedByPrice) {
     state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["max_ms"] = sorted.back();
     state.counters["resets"] = resets;
-    state.counters["rows"] = table.model().rowCount();
-    if (table.model().rowCount() != int(live.size()))
+    state.counters["rows"] = table->model().rowCount();
+    if (table->model().rowCount() != int(live.size()))
         state.SkipWithError("the table lost track of its rows");
 }
 void BM_LiveKeyedRemovalFrame(benchmark::State& state) {

@@ -15,55 +15,13 @@ using namespace brakenvale::support;
 using namespace brakenvale::operations;
 using namespace brakenvale::exchange_settings;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kKeys{"success",
-                                   "data",
-                                   "message",
-                                   "records",
-                                   "id",
-                                   "message_id",
-                                   "conversation_id",
-                                   "sender_id",
-                                   "senderId",
-                                   "sender_profile_id",
-                                   "body",
-                                   "text",
-                                   "message_type",
-                                   "attachment",
-                                   "byte_size",
-                                   "duration_ms",
-                                   "mentions",
-                                   "profile_id",
-                                   "unread_count",
-                                   "last_message",
-                                   "sequence",
-                                   "language",
-                                   "language_code",
-                                   "title",
-                                   "url",
-                                   "logo",
-                                   "exchange",
-                                   "exchange_id",
-                                   "settings",
-                                   "sessions",
-                                   "holidays",
-                                   "start_time",
-                                   "end_time",
-                                   "date",
-                                   "is_active",
-                                   "updated_at",
-                                   "created_at",
-                                   "user",
-                                   "total",
-                                   "sent",
-                                   "failed"};
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'704'448'800'000, Qt::UTC);
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("success data message records id message_id conversation_id sender_id senderId sender_profile_id "
+                 "body text message_type attachment byte_size duration_ms mentions profile_id unread_count "
+                 "last_message sequence language language_code title url logo exchange exchange_id settings sessions "
+                 "holidays start_time end_time date is_active updated_at created_at user total sent failed");
+    const QDateTime now = fuzzNow();
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     const QJsonObject inner = root.value(QLatin1String("data")).toObject();
     const qint64 profileId = data.remaining_bytes() > 0 ? data.ConsumeIntegral<qint64>() : 5;
@@ -90,5 +48,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     (void)ExchangeSessionSlot::fromJson(inner);
     (void)ExchangeHoliday::fromJson(inner, root.value(QLatin1String("exchange")).toString());
     (void)DefaultSymbol::fromAdminRecord(inner, root.value(QLatin1String("exchange")).toString());
-    return 0;
 }

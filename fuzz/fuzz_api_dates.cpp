@@ -8,13 +8,7 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
+BV_FUZZ_TARGET(data) {
     QVariant value;
     switch (data.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:
@@ -55,5 +49,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (const auto twoDigit = DateFormatter::parseShortDate(value.toString()))
             BV_FUZZ_CHECK(twoDigit->isValid());
     }
-    return 0;
 }

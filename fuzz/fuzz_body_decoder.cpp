@@ -35,18 +35,12 @@ const std::vector<std::string_view> kBodyWords = {"data", "id", "price", "quanti
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
+BV_FUZZ_TARGET(data) {
     const std::string json = fuzzJsonText(data, kBodyWords, true);
     const QByteArray body(json.data(), qsizetype(json.size()));
     const QString text = QString::fromUtf8(body);
     if (!ApiIsolateParser::looksLikeJson(text))
-        return 0;
+        return;
     const Outcome expected = outcomeOf([&] { return ApiIsolateParser::decodeWithQJsonDocument(text); });
     const Outcome fromBytes = outcomeOf([&] { return ApiIsolateParser::decodeInPlace(body); });
     const Outcome fromText = outcomeOf([&] { return ApiIsolateParser::decodeInPlace(text); });
@@ -56,5 +50,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     BV_FUZZ_CHECK(fromBytes == expected);
     BV_FUZZ_CHECK(fromText == expected);
-    return 0;
 }

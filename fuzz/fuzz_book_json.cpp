@@ -8,14 +8,8 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kBookKeys{"id", "qty", "quantity", "price", "page", "lot_size", "a", "b"};
+BV_FUZZ_TARGET(data) {
+    static const QStringList kBookKeys = fuzzKeys("id qty quantity price page lot_size a b");
     // The last byte picks the form: a reply's text as the server sends it (the seeds), or JSON
     // built from the bytes.
     const QJsonObject map = fuzzObjectOrText(data, kBookKeys);
@@ -41,5 +35,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const QJsonValue present = bookjson::firstPresent(map, {"price", "quantity", "qty"});
     BV_FUZZ_CHECK(present.isUndefined() || bookjson::isPresent(present));
     BV_FUZZ_CHECK(bookjson::textElse(map, {"price", "quantity", "qty"}) == bookjson::textOf(present));
-    return 0;
 }

@@ -7,19 +7,12 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kDealKeys{
-        "data",      "records",     "deals",      "orders",      "pageNumber", "pageSize",   "totalRecords",
-        "id",        "deal_id",     "symbol",     "exchange",    "side",       "order_type", "quantity",
-        "qty",       "price",       "open_price", "close_price", "pnl",        "brokerage",  "opened_at",
-        "closed_at", "executed_at", "created_at", "position",    "username"};
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'704'448'800'000, Qt::UTC);
+BV_FUZZ_TARGET(data) {
+    static const QStringList kDealKeys =
+        fuzzKeys("data records deals orders pageNumber pageSize totalRecords id deal_id symbol exchange side "
+                 "order_type quantity qty price open_price close_price pnl brokerage opened_at closed_at executed_at "
+                 "created_at position username");
+    const QDateTime now = fuzzNow();
     // The last byte picks the form: a reply's text as the server sends it (the seeds), or JSON
     // built from the bytes.
     const QJsonObject root = fuzzObjectOrText(data, kDealKeys);
@@ -42,5 +35,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const QJsonObject position = root.value(QLatin1String("position")).toObject();
     (void)DealDetailReader::orderFromPosition(position, root, now);
     (void)DealDetailReader::orderFromDealLeg(root, now, true);
-    return 0;
 }

@@ -15,11 +15,6 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
 namespace {
 
 // The last byte picks the form: 0 structured values, 1 the bytes before it as a JSON text (so
@@ -43,56 +38,16 @@ QCborValue storedValue(FuzzedDataProvider& data, const QStringList& keys) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kKeys{"version",
-                                   "savedAt",
-                                   "minimized",
-                                   "expiresAt",
-                                   "title",
-                                   "form",
-                                   "owner",
-                                   "userId",
-                                   "serverId",
-                                   "apiEnvironment",
-                                   "userType",
-                                   "currentStep",
-                                   "totalSteps",
-                                   "stepTitles",
-                                   "name",
-                                   "username",
-                                   "credit",
-                                   "plSharing",
-                                   "leverage",
-                                   "draftId",
-                                   "upperPlSharePct",
-                                   "upperBrokerageSharePct",
-                                   "maxTradeSettingsLeverage",
-                                   "selectedExchanges",
-                                   "exchangeGroups",
-                                   "triggerSettings",
-                                   "exchangeSettingTableData",
-                                   "brokerageData",
-                                   "brokerageSymbolOptions",
-                                   "exchangeSettingOptions",
-                                   "spreadSettingSymbols",
-                                   "exchangeAllowItems",
-                                   "allAdminTriggerDefinitions",
-                                   "brokerFeeExchangeData",
-                                   "brokerFeeSymbolData",
-                                   "id",
-                                   "key",
-                                   "sortOrder",
-                                   "exchangeId",
-                                   "symbolId",
-                                   "spreadPct",
-                                   "groups",
-                                   "isDefault",
-                                   "password",
-                                   "investorPasswordEnabled",
-                                   "isSuccess",
-                                   "isEditMode"};
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'704'448'800'000, Qt::UTC);
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("version savedAt minimized expiresAt title form owner userId serverId apiEnvironment userType "
+                 "currentStep totalSteps stepTitles name username credit plSharing leverage draftId upperPlSharePct "
+                 "upperBrokerageSharePct maxTradeSettingsLeverage selectedExchanges exchangeGroups triggerSettings "
+                 "exchangeSettingTableData brokerageData brokerageSymbolOptions exchangeSettingOptions "
+                 "spreadSettingSymbols exchangeAllowItems allAdminTriggerDefinitions brokerFeeExchangeData "
+                 "brokerFeeSymbolData id key sortOrder exchangeId symbolId spreadPct groups isDefault password "
+                 "investorPasswordEnabled isSuccess isEditMode");
+    const QDateTime now = fuzzNow();
     const QCborValue stored = storedValue(data, kKeys);
 
     // As the store reads a record: the envelope first, then its form.
@@ -133,5 +88,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (it.value().isObject())
             (void)UserCreateDraftSectionModel::fromJson(it.value().toObject());
     }
-    return 0;
 }

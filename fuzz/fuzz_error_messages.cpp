@@ -5,13 +5,7 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
+BV_FUZZ_TARGET(data) {
     const QString fallback = data.ConsumeBool() ? QString() : fuzzText(data, 16);
     const QString message = QString::fromUtf8(QByteArray::fromStdString(data.ConsumeRemainingBytesAsString()));
     const QStringList lines = ApiErrorMessage::splitLines(message, fallback);
@@ -24,5 +18,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         BV_FUZZ_CHECK(!line.isEmpty() && line == line.trimmed() && !line.contains(u'\n') && !line.contains(u';'));
     }
     BV_FUZZ_CHECK(ApiErrorMessage::userFacing(message, fallback) == lines.join(u'\n'));
-    return 0;
 }

@@ -10,32 +10,11 @@ using namespace brakenvale;
 using namespace brakenvale::fuzz;
 using namespace brakenvale::operations;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kKeys{"success",
-                                   "data",
-                                   "message",
-                                   "records",
-                                   "id",
-                                   "symbol_id",
-                                   "exchange_id",
-                                   "exchange_name",
-                                   "symbol",
-                                   "title",
-                                   "symbol_title",
-                                   "symbolTitle",
-                                   "interval_time",
-                                   "total_quantity",
-                                   "trade_sl_limit_pct",
-                                   "updated_at",
-                                   "updated_by_name",
-                                   "master_restricted",
-                                   "client_restricted"};
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("success data message records id symbol_id exchange_id exchange_name symbol title symbol_title "
+                 "symbolTitle interval_time total_quantity trade_sl_limit_pct updated_at updated_by_name "
+                 "master_restricted client_restricted");
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     const QString query = data.remaining_bytes() > 0 ? fuzzText(data, 8) : QString();
 
@@ -64,5 +43,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const QList<ExternalSettingBulkOrder> paged = appendExternalSettingRows(rows, rows);
     BV_FUZZ_CHECK(paged.size() <= rows.size() * 2);
     BV_FUZZ_CHECK(filterExternalSettingRows(paged, query.toLower()).size() <= paged.size());
-    return 0;
 }

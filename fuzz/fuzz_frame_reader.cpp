@@ -41,72 +41,21 @@ std::string tickBits(const WsTick& tick) {
     return bits;
 }
 
-const std::vector<std::string_view> kFrameWords = {"symbol",
-                                                   "s",
-                                                   "bid",
-                                                   "buy",
-                                                   "buy_price",
-                                                   "bp",
-                                                   "ask",
-                                                   "sell",
-                                                   "sell_price",
-                                                   "ap",
-                                                   "ltp",
-                                                   "last",
-                                                   "price",
-                                                   "c",
-                                                   "change_percent",
-                                                   "cp",
-                                                   "high_24h",
-                                                   "high",
-                                                   "low",
-                                                   "open",
-                                                   "close",
-                                                   "prev_close",
-                                                   "buy_qty",
-                                                   "sell_qty",
-                                                   "tbq",
-                                                   "tsq",
-                                                   "volume",
-                                                   "average_price",
-                                                   "lower_circuit_limit",
-                                                   "upper_circuit_limit",
-                                                   "depth",
-                                                   "bids",
-                                                   "asks",
-                                                   "data",
-                                                   "type",
-                                                   "action",
-                                                   "event",
-                                                   "tick",
-                                                   "subscription_ack",
-                                                   "subscribed",
-                                                   "has_cached_tick",
-                                                   "quantity",
-                                                   "qty",
-                                                   "q",
-                                                   "size",
-                                                   "p",
-                                                   "GOLD",
-                                                   " GOLD ",
-                                                   "ping"};
+const std::vector<std::string_view> kFrameWords =
+    fuzzWords("symbol,s,bid,buy,buy_price,bp,ask,sell,sell_price,ap,ltp,last,price,c,change_percent,cp,"
+              "high_24h,high,low,open,close,prev_close,buy_qty,sell_qty,tbq,tsq,volume,average_price,"
+              "lower_circuit_limit,upper_circuit_limit,depth,bids,asks,data,type,action,event,tick,"
+              "subscription_ack,subscribed,has_cached_tick,quantity,qty,q,size,p,GOLD, GOLD ,ping");
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+BV_FUZZ_TARGET(data) {
     // One reader for the whole run, as a worker keeps one: its buffers and symbol texts are reused.
     static WsFrameReader reader(WsFrameReader::Mode::priceTicks);
-    FuzzedDataProvider data(bytes, size);
     const std::string json = fuzzJsonText(data, kFrameWords, true);
     const QString text = QString::fromUtf8(json.data(), qsizetype(json.size()));
     const WsFrame fast = reader.read(text);
     const WsFrame general = generalFrame(text);
     BV_FUZZ_CHECK(fast == general);
     BV_FUZZ_CHECK(!fast.isTick() || tickBits(fast.tick) == tickBits(general.tick));
-    return 0;
 }

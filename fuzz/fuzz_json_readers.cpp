@@ -10,15 +10,8 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kReaderKeys{"hasNextPage", "has_next_page", "success", "message", "error",
-                                         "code", "data", "id", "ids"};
+BV_FUZZ_TARGET(data) {
+    static const QStringList kReaderKeys = fuzzKeys("hasNextPage has_next_page success message error code data id ids");
     const bool asText = data.ConsumeBool();
     QJsonValue value;
     if (asText) {
@@ -56,5 +49,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     } catch (const FormatException&) {
         BV_FUZZ_CHECK(!value.isObject());
     }
-    return 0;
 }

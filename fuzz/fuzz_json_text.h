@@ -11,6 +11,19 @@
 
 namespace brakenvale::fuzz {
 
+// The words of `list`, split at its commas (a word may hold spaces); views into `list`, which
+// outlives them (a literal).
+inline std::vector<std::string_view> fuzzWords(std::string_view list) {
+    std::vector<std::string_view> words;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        words.push_back(list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos)
+            return words;
+        start = comma + 1;
+    }
+}
+
 inline std::string fuzzDigits(FuzzedDataProvider& data, size_t maxCount, bool firstNonZero) {
     const size_t count = data.ConsumeIntegralInRange<size_t>(1, maxCount);
     std::string digits;

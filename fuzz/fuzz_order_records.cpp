@@ -6,18 +6,11 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kOrderKeys{
-        "data",   "records",    "pageNumber",         "pageSize",   "totalRecordCount", "total_records", "hasNextPage",
-        "id",     "symbol",     "quantity",           "price",      "stop_price",       "order_type",    "side",
-        "status", "profile_id", "brokerage_lot_size", "spread_pct", "rejected_by",      "deleted_by",    "cancelled_by",
-        "user",   "username",   "created_at",         "exchange"};
+BV_FUZZ_TARGET(data) {
+    static const QStringList kOrderKeys =
+        fuzzKeys("data records pageNumber pageSize totalRecordCount total_records hasNextPage id symbol quantity "
+                 "price stop_price order_type side status profile_id brokerage_lot_size spread_pct rejected_by "
+                 "deleted_by cancelled_by user username created_at exchange");
     // The last byte picks the form: a reply's text as the server sends it (the seeds), or JSON
     // built from the bytes.
     const QJsonObject root = fuzzObjectOrText(data, kOrderKeys);
@@ -30,5 +23,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     (void)OrderRecordModel::fromJson(root);
     (void)OrderRecordModel::actorUsername(root.value(QLatin1String("user")), QStringLiteral("x"));
-    return 0;
 }

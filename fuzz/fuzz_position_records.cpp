@@ -8,19 +8,12 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kPositionKeys{
-        "data",       "records",  "positions",    "pageNumber", "pageSize", "totalRecords",   "hasNextPage",
-        "id",         "symbol",   "symbol_id",    "profile_id", "exchange", "quantity",       "net_qty",
-        "avg_price",  "price",    "realized_pnl", "brokerage",  "summary",  "open_positions", "updated_at",
-        "created_at", "username", "success",      "failed",     "total"};
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'704'448'800'000, Qt::UTC);
+BV_FUZZ_TARGET(data) {
+    static const QStringList kPositionKeys =
+        fuzzKeys("data records positions pageNumber pageSize totalRecords hasNextPage id symbol symbol_id profile_id "
+                 "exchange quantity net_qty avg_price price realized_pnl brokerage summary open_positions updated_at "
+                 "created_at username success failed total");
+    const QDateTime now = fuzzNow();
     // The last byte picks the form: a reply's text as the server sends it (the seeds), or JSON
     // built from the bytes.
     const QJsonObject root = fuzzObjectOrText(data, kPositionKeys);
@@ -40,5 +33,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                   root.value(QLatin1String("realized_pnl")).isDouble());
     (void)BulkClosePositionsResult::fromApiRoot(root);
     (void)BulkRolloverPositionsResult::fromApiRoot(root);
-    return 0;
 }

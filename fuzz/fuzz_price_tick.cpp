@@ -9,16 +9,10 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kTickKeys{"symbol", "s", "data", "ltp", "last", "price", "c", "bid", "buy",
-                                       "buy_price", "bp", "ask", "sell", "sell_price", "ap", "change_percent",
-                                       "change_pct_24h", "netChangePercent", "cp"};
+BV_FUZZ_TARGET(data) {
+    static const QStringList kTickKeys =
+        fuzzKeys("symbol s data ltp last price c bid buy buy_price bp ask sell sell_price ap change_percent "
+                 "change_pct_24h netChangePercent cp");
     WsFrame frame;
     if (data.ConsumeBool())
         frame = WsFrame::decode(QString::fromUtf8(QByteArray::fromStdString(data.ConsumeRemainingBytesAsString())));
@@ -28,11 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'704'412'800'000LL);
     const auto tick = PriceTick::fromFrame(frame, now);
     if (!tick)
-        return 0;
+        return;
     BV_FUZZ_CHECK(frame.isObject());
     BV_FUZZ_CHECK(!tick->symbol.isEmpty() && tick->symbol == tick->symbol.trimmed());
     BV_FUZZ_CHECK(tick->receivedAt == now && tick->quote.receivedAt == now);
     // The same frame reads the same tick: nothing depends on more than the frame.
     BV_FUZZ_CHECK(PriceTick::fromFrame(frame, now) == tick);
-    return 0;
 }

@@ -9,20 +9,13 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kKeys{
-        "success",  "data",     "message",          "records",        "summary",     "totals",     "pageNumber",
-        "pageSize", "page",     "totalRecordCount", "totalRecords",   "totalPages",  "profile_id", "username",
-        "symbol",   "pnl",      "realized_pnl",     "unrealized_pnl", "brokerage",   "net_pnl",    "quantity",
-        "lots",     "price",    "week_start",       "week_end",       "position_id", "created_at", "executed_at",
-        "action",   "activity", "ip_address",       "device",         "remarks"};
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'704'448'800'000, Qt::UTC);
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("success data message records summary totals pageNumber pageSize page totalRecordCount totalRecords "
+                 "totalPages profile_id username symbol pnl realized_pnl unrealized_pnl brokerage net_pnl quantity "
+                 "lots price week_start week_end position_id created_at executed_at action activity ip_address device "
+                 "remarks");
+    const QDateTime now = fuzzNow();
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     const QJsonObject inner = root.value(QLatin1String("data")).toObject();
     const int status = data.remaining_bytes() > 0 ? data.ConsumeIntegralInRange<int>(0, 599) : 200;
@@ -37,5 +30,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     (void)ActivityReport::fromApiJson(root, now);
     (void)TradeLogPage::fromApiRoot(root);
     (void)TradeLog::fromApiRecord(root, now);
-    return 0;
 }

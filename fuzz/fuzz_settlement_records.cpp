@@ -15,61 +15,14 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kKeys{"success",
-                                   "data",
-                                   "message",
-                                   "records",
-                                   "rows",
-                                   "profit",
-                                   "loss",
-                                   "admin",
-                                   "our",
-                                   "our_pnl",
-                                   "our_brk",
-                                   "pnl",
-                                   "brokerage",
-                                   "brk",
-                                   "net_pnl",
-                                   "interest",
-                                   "total",
-                                   "introducer_fee",
-                                   "profile_id",
-                                   "profileId",
-                                   "username",
-                                   "role",
-                                   "pnl_sharing_pct",
-                                   "upper_pnl_sharing_pct",
-                                   "totalRecordCount",
-                                   "total_record_count",
-                                   "pageNumber",
-                                   "pageSize",
-                                   "hasNextPage",
-                                   "settlement_period_id",
-                                   "period_start",
-                                   "period_end",
-                                   "status",
-                                   "exchange_ids",
-                                   "halted_exchange_ids",
-                                   "closed_exchange_ids",
-                                   "missing_symbols",
-                                   "ready",
-                                   "symbol_count",
-                                   "id",
-                                   "run_id",
-                                   "exchange_id",
-                                   "symbol",
-                                   "masters",
-                                   "introducers",
-                                   "count",
-                                   "updated",
-                                   "inserted"};
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("success data message records rows profit loss admin our our_pnl our_brk pnl brokerage brk net_pnl "
+                 "interest total introducer_fee profile_id profileId username role pnl_sharing_pct "
+                 "upper_pnl_sharing_pct totalRecordCount total_record_count pageNumber pageSize hasNextPage "
+                 "settlement_period_id period_start period_end status exchange_ids halted_exchange_ids "
+                 "closed_exchange_ids missing_symbols ready symbol_count id run_id exchange_id symbol masters "
+                 "introducers count updated inserted");
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     const QJsonObject inner = root.value(QLatin1String("data")).toObject();
     // A reply's text leaves no bytes: it is read as a 200 for page 1.
@@ -106,5 +59,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     (void)BhavCopyUpdateResult::fromJson(inner, message);
     (void)BhavCopyPricesResult::fromJson(inner);
     (void)parseBhavCopySampleCsv(message);
-    return 0;
 }

@@ -13,79 +13,20 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kKeys{"event",
-                                   "event_type",
-                                   "type",
-                                   "channel",
-                                   "data",
-                                   "payload",
-                                   "sequence_id",
-                                   "sequenceId",
-                                   "profile_id",
-                                   "profileId",
-                                   "order_id",
-                                   "id",
-                                   "status",
-                                   "symbol",
-                                   "symbol_id",
-                                   "exchange",
-                                   "exchange_id",
-                                   "qty",
-                                   "quantity",
-                                   "lot",
-                                   "lots",
-                                   "price",
-                                   "side",
-                                   "order_type",
-                                   "deal",
-                                   "deal_id",
-                                   "entry_price",
-                                   "exit_price",
-                                   "pnl",
-                                   "brokerage",
-                                   "reason",
-                                   "amount",
-                                   "credit",
-                                   "debit",
-                                   "balance",
-                                   "credit_balance",
-                                   "txn_type",
-                                   "transaction_id",
-                                   "from_profile_id",
-                                   "to_profile_id",
-                                   "wallet",
-                                   "used_margin",
-                                   "free_margin",
-                                   "exchanges",
-                                   "open",
-                                   "closed",
-                                   "symbols",
-                                   "quantity_max",
-                                   "lot_max",
-                                   "break_quantity",
-                                   "brokerage_lot",
-                                   "brokerage_turnover",
-                                   "binary_trade",
-                                   "title",
-                                   "body",
-                                   "message",
-                                   "notification",
-                                   "announcement",
-                                   "created_at",
-                                   "timestamp"};
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("event event_type type channel data payload sequence_id sequenceId profile_id profileId order_id id "
+                 "status symbol symbol_id exchange exchange_id qty quantity lot lots price side order_type deal "
+                 "deal_id entry_price exit_price pnl brokerage reason amount credit debit balance credit_balance "
+                 "txn_type transaction_id from_profile_id to_profile_id wallet used_margin free_margin exchanges open "
+                 "closed symbols quantity_max lot_max break_quantity brokerage_lot brokerage_turnover binary_trade "
+                 "title body message notification announcement created_at timestamp");
     static const char* const kEvents[] = {"order.created",          "order.updated",         "position.updated",
                                           "deal.created",           "trade.rejected",        "wallet.updated",
                                           "credit.transferred",     "market_status.updated", "script_quantity.updated",
                                           "brokerage.updated",      "binary_trade.updated",  "notification.created",
                                           "message_setting.updated"};
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'704'448'800'000, Qt::UTC);
+    const QDateTime now = fuzzNow();
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     const QString name =
         data.remaining_bytes() > 0 && data.ConsumeBool()
@@ -127,5 +68,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         (void)WsBinaryTradePayloadMapper::fromEventMap(event, eventName, sequence);
         (void)parseAccountStreamFeedItem(event, eventName, now);
     }
-    return 0;
 }

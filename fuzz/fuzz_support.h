@@ -5,6 +5,7 @@
 #include "core/utils/soft_assert.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,6 +27,31 @@ inline void initFuzzProcess(int* argc, char*** argv) {
     (void)app;
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     setSoftAssertFatal(true);
+}
+
+// A target's two entry points: the process set up once as above, then `data` over each input's
+// bytes in the block that follows.
+#define BV_FUZZ_TARGET(data)                                                                                           \
+    static void fuzzOneInput(FuzzedDataProvider& data);                                                                \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {                                                     \
+        brakenvale::fuzz::initFuzzProcess(argc, argv);                                                                 \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {                                         \
+        FuzzedDataProvider provider(bytes, size);                                                                      \
+        fuzzOneInput(provider);                                                                                        \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    static void fuzzOneInput(FuzzedDataProvider& data)
+
+// The keys a reader looks for, written as one text of words.
+inline QStringList fuzzKeys(const char* words) {
+    return QString::fromLatin1(words).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The time the readers are given as now: fixed, so that an input reads alike on every run.
+inline QDateTime fuzzNow() {
+    return QDateTime::fromMSecsSinceEpoch(1'704'448'800'000, Qt::UTC);
 }
 
 // A broken invariant of a reader: reported like a crash, so the input is kept.

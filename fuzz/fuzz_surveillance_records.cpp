@@ -10,52 +10,13 @@ using namespace brakenvale;
 using namespace brakenvale::surveillance;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kKeys{"data",
-                                   "records",
-                                   "alerts",
-                                   "settings",
-                                   "count",
-                                   "type",
-                                   "requestType",
-                                   "scope",
-                                   "id",
-                                   "alertId",
-                                   "client",
-                                   "clients",
-                                   "trades",
-                                   "trade",
-                                   "profile_id",
-                                   "profileId",
-                                   "username",
-                                   "symbol",
-                                   "symbolName",
-                                   "symbolTitle",
-                                   "exchangeName",
-                                   "quantity",
-                                   "qty",
-                                   "price",
-                                   "pnl",
-                                   "tradeFrequencyLimit",
-                                   "timeFrameSeconds",
-                                   "exchangeTimeGapSeconds",
-                                   "qtyThreshold",
-                                   "isActive",
-                                   "createdAt",
-                                   "updatedAt",
-                                   "executed_at",
-                                   "totalRecordCount",
-                                   "pageNumber",
-                                   "pageSize",
-                                   "severity",
-                                   "status"};
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'704'448'800'000, Qt::UTC);
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("data records alerts settings count type requestType scope id alertId client clients trades trade "
+                 "profile_id profileId username symbol symbolName symbolTitle exchangeName quantity qty price pnl "
+                 "tradeFrequencyLimit timeFrameSeconds exchangeTimeGapSeconds qtyThreshold isActive createdAt "
+                 "updatedAt executed_at totalRecordCount pageNumber pageSize severity status");
+    const QDateTime now = fuzzNow();
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     const QJsonObject inner = root.value(QLatin1String("data")).toObject();
 
@@ -71,5 +32,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         (void)setting.symbolLabel();
     }
     (void)SurveillanceSetting::fromJson(root);
-    return 0;
 }

@@ -14,60 +14,14 @@ using namespace brakenvale;
 using namespace brakenvale::fuzz;
 using namespace brakenvale::symbol_settings;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kKeys{"success",
-                                   "data",
-                                   "message",
-                                   "records",
-                                   "id",
-                                   "symbol_id",
-                                   "symbolId",
-                                   "symbol",
-                                   "symbol_title",
-                                   "title",
-                                   "exchange_id",
-                                   "exchange_name",
-                                   "lot_size",
-                                   "lotSize",
-                                   "tick_size",
-                                   "auto_tick_size",
-                                   "allow_trade",
-                                   "status",
-                                   "is_banned",
-                                   "ban_by",
-                                   "close_date",
-                                   "cut_date",
-                                   "cut_time",
-                                   "expiry_date",
-                                   "launch_date",
-                                   "spread_pct",
-                                   "spread_is_active",
-                                   "show_in_watchlist",
-                                   "updated_at",
-                                   "updated_by",
-                                   "updated_by_username",
-                                   "from_symbol_id",
-                                   "to_symbol_id",
-                                   "from_symbol",
-                                   "to_symbol",
-                                   "is_active",
-                                   "effective_from",
-                                   "effective_to",
-                                   "notes",
-                                   "current",
-                                   "history",
-                                   "has_access_token",
-                                   "last_error",
-                                   "margin_pct",
-                                   "cf_margin_amt",
-                                   "first_name",
-                                   "username"};
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("success data message records id symbol_id symbolId symbol symbol_title title exchange_id "
+                 "exchange_name lot_size lotSize tick_size auto_tick_size allow_trade status is_banned ban_by "
+                 "close_date cut_date cut_time expiry_date launch_date spread_pct spread_is_active show_in_watchlist "
+                 "updated_at updated_by updated_by_username from_symbol_id to_symbol_id from_symbol to_symbol "
+                 "is_active effective_from effective_to notes current history has_access_token last_error margin_pct "
+                 "cf_margin_amt first_name username");
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     for (const QJsonObject& record : fuzzRecordObjects(root)) {
         const SymbolSetting setting = SymbolSettingReader::fromAdminApiRecord(record);
@@ -95,5 +49,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             (void)SymbolWriteBodies::apiDate(it.value().toString());
         }
     }
-    return 0;
 }

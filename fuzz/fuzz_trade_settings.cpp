@@ -11,62 +11,15 @@ using namespace brakenvale;
 using namespace brakenvale::fuzz;
 using namespace brakenvale::trade_settings;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kKeys{"success",
-                                   "data",
-                                   "message",
-                                   "records",
-                                   "id",
-                                   "exchange_id",
-                                   "exchange_name",
-                                   "exchange",
-                                   "symbol_id",
-                                   "symbol_name",
-                                   "symbol_title",
-                                   "margin_type",
-                                   "margin_pct",
-                                   "margin_amt",
-                                   "cf_margin_pct",
-                                   "cf_margin_amt",
-                                   "intraday_margin_pct",
-                                   "intraday_margin_amt",
-                                   "cf_executed_at",
-                                   "brokerage_type",
-                                   "brokerage_lot",
-                                   "brokerage_turnover",
-                                   "intra_day_brokerage_turnover",
-                                   "cf_brokerage_turnover",
-                                   "interest_pct_per_annum",
-                                   "interest_start_day",
-                                   "leverage",
-                                   "trade_seconds",
-                                   "lot_size",
-                                   "updated_at",
-                                   "updated_on",
-                                   "updated_by",
-                                   "first_name",
-                                   "last_name",
-                                   "username",
-                                   "group_name",
-                                   "group_count",
-                                   "groups",
-                                   "count",
-                                   "is_default",
-                                   "is_hidden",
-                                   "quantity_max",
-                                   "lot_max",
-                                   "break_quantity",
-                                   "break_up_lot",
-                                   "updated_count",
-                                   "updated_exchange_ids",
-                                   "updated_symbol_ids",
-                                   "market_kind"};
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("success data message records id exchange_id exchange_name exchange symbol_id symbol_name "
+                 "symbol_title margin_type margin_pct margin_amt cf_margin_pct cf_margin_amt intraday_margin_pct "
+                 "intraday_margin_amt cf_executed_at brokerage_type brokerage_lot brokerage_turnover "
+                 "intra_day_brokerage_turnover cf_brokerage_turnover interest_pct_per_annum interest_start_day "
+                 "leverage trade_seconds lot_size updated_at updated_on updated_by first_name last_name username "
+                 "group_name group_count groups count is_default is_hidden quantity_max lot_max break_quantity "
+                 "break_up_lot updated_count updated_exchange_ids updated_symbol_ids market_kind");
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     const QString name = data.remaining_bytes() > 0 ? fuzzInterestingText(data) : QStringLiteral("NSE");
     const qint64 count = data.remaining_bytes() > 0 ? data.ConsumeIntegral<qint64>() : 3;
@@ -93,5 +46,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         }
     }
     (void)GroupModel::paddedCount(count);
-    return 0;
 }

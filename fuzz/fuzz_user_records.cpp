@@ -8,18 +8,11 @@
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    initFuzzProcess(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FuzzedDataProvider data(bytes, size);
-    static const QStringList kKeys{
-        "success",   "data",     "message",    "records",           "users",      "children", "roots",   "id",
-        "user_id",   "userId",   "profile_id", "profileId",         "username",   "name",     "role",    "status",
-        "is_active", "isActive", "parent_id",  "parent_profile_id", "credit",     "balance",  "count",   "counts",
-        "total",     "masters",  "brokers",    "clients",           "created_at", "settings", "enabled", "value"};
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("success data message records users children roots id user_id userId profile_id profileId username "
+                 "name role status is_active isActive parent_id parent_profile_id credit balance count counts total "
+                 "masters brokers clients created_at settings enabled value");
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     const QJsonValue reply(root);
 
@@ -48,5 +41,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         (void)settingsText(it.value());
         (void)settingsObjects(it.value());
     }
-    return 0;
 }

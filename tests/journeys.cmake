@@ -7,9 +7,12 @@
 if(TARGET app AND TARGET host_lib)
     add_library(journey_support STATIC
         host/host_fakes.h
+        host/program_window_entry.h
         core/export/export_test_support.h
         journeys/journey_harness.h
-        journeys/journey_harness.cpp)
+        journeys/journey_harness.cpp
+        journeys/journey_files.h
+        journeys/journey_files.cpp)
     target_link_libraries(journey_support PUBLIC brakenvale_options test_support app host_lib sandbox)
     _brakenvale_test_compile_setup(journey_support)
     # The instrumented build runs many times slower than the shipped one: the UI-thread watch,

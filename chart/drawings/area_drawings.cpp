@@ -124,15 +124,11 @@ QJsonObject ChannelDrawing::toJson() const {
 
 ChartResult<std::shared_ptr<ChannelDrawing>> ChannelDrawing::fromJson(const QJsonObject& json) {
     auto drawing = std::make_shared<ChannelDrawing>();
-    if (auto e = readDrawingPart(json, drawing->drawingPart))
-        return *e;
-    if (auto e = readEdgePointKey(json, "startEdgePoint", drawing->startEdgePoint, false))
-        return *e;
-    if (auto e = readEdgePointKey(json, "middleEdgePoint", drawing->middleEdgePoint, false))
-        return *e;
-    if (auto e = readEdgePointKey(json, "endEdgePoint", drawing->endEdgePoint, false))
-        return *e;
-    if (auto e = readFlag(json, "isDrawingFinished", drawing->isDrawingFinished))
+    if (auto e = firstError({readDrawingPart(json, drawing->drawingPart),
+                             readEdgePointKey(json, "startEdgePoint", drawing->startEdgePoint, false),
+                             readEdgePointKey(json, "middleEdgePoint", drawing->middleEdgePoint, false),
+                             readEdgePointKey(json, "endEdgePoint", drawing->endEdgePoint, false),
+                             readFlag(json, "isDrawingFinished", drawing->isDrawingFinished)}))
         return *e;
     return drawing;
 }

@@ -6,6 +6,25 @@
 
 namespace brakenvale::chart {
 
+namespace {
+
+// Strokes the line from `from` to `to` in the drawing's line style.
+void strokeAxisLine(const DrawingPaintArgs& args, QPointF from, QPointF to) {
+    const LineStyle& style = args.config.lineStyle;
+    args.canvas.save();
+    args.canvas.setPen(DrawingLook::linePen(style.color, style.thickness, args.drawingData.emphasised()));
+    args.canvas.drawLine(from, to);
+    args.canvas.restore();
+}
+
+// Whether `at` lies within the line's thickness and 5 px more of the line at `line`.
+bool withinReach(const DrawingHitArgs& args, double at, double line) {
+    const double reach = args.config.lineStyle.thickness + 5;
+    return line - reach < at && at < line + reach;
+}
+
+} // namespace
+
 bool AxisLineDrawing::place(const DrawingPaintArgs& args) {
     if (args.config.edgePoints.empty())
         return false;
@@ -32,9 +51,8 @@ std::optional<ChartError> AxisLineDrawing::read(const QJsonObject& json, AxisLin
             return read.error();
         into.chartConfig = read.value();
     }
-    if (auto e = readDrawingPart(json, into.drawingPart))
-        return e;
-    if (auto e = readEdgePointKey(json, "edgePoint", into.edgePoint, true))
+    if (auto e = firstError(
+            {readDrawingPart(json, into.drawingPart), readEdgePointKey(json, "edgePoint", into.edgePoint, true)}))
         return e;
     const QJsonValue start = json.value(QStringLiteral("startPoint"));
     if (!start.isUndefined() && !start.isNull()) {
@@ -51,11 +69,7 @@ std::optional<ChartError> AxisLineDrawing::read(const QJsonObject& json, AxisLin
 void HorizontalDrawing::onPaint(const DrawingPaintArgs& args) {
     if (!place(args) || args.config.pattern != DrawingPatterns::solid)
         return;
-    const LineStyle& style = args.config.lineStyle;
-    args.canvas.save();
-    args.canvas.setPen(DrawingLook::linePen(style.color, style.thickness, args.drawingData.emphasised()));
-    args.canvas.drawLine(QPointF(startPoint->x - 99999, startPoint->y), QPointF(startPoint->x + 99999, startPoint->y));
-    args.canvas.restore();
+    strokeAxisLine(args, QPointF(startPoint->x - 99999, startPoint->y), QPointF(startPoint->x + 99999, startPoint->y));
 }
 
 void HorizontalDrawing::onLabelPaint(const DrawingLabelArgs& args) {
@@ -69,8 +83,7 @@ void HorizontalDrawing::onLabelPaint(const DrawingLabelArgs& args) {
 bool HorizontalDrawing::hitTest(const DrawingHitArgs& args) {
     if (!startPoint)
         return false;
-    const double reach = args.config.lineStyle.thickness + 5;
-    return startPoint->y - reach < args.position.y() && args.position.y() < startPoint->y + reach;
+    return withinReach(args, args.position.y(), startPoint->y);
 }
 
 ChartResult<std::shared_ptr<HorizontalDrawing>> HorizontalDrawing::fromJson(const QJsonObject& json) {
@@ -83,11 +96,7 @@ ChartResult<std::shared_ptr<HorizontalDrawing>> HorizontalDrawing::fromJson(cons
 void VerticalDrawing::onPaint(const DrawingPaintArgs& args) {
     if (!place(args) || drawingPart != DrawingParts::line || args.config.pattern != DrawingPatterns::solid)
         return;
-    const LineStyle& style = args.config.lineStyle;
-    args.canvas.save();
-    args.canvas.setPen(DrawingLook::linePen(style.color, style.thickness, args.drawingData.emphasised()));
-    args.canvas.drawLine(QPointF(startPoint->x, startPoint->y - 10000), QPointF(startPoint->x, startPoint->y + 10000));
-    args.canvas.restore();
+    strokeAxisLine(args, QPointF(startPoint->x, startPoint->y - 10000), QPointF(startPoint->x, startPoint->y + 10000));
 }
 
 void VerticalDrawing::onLabelPaint(const DrawingLabelArgs& args) {
@@ -101,8 +110,7 @@ void VerticalDrawing::onLabelPaint(const DrawingLabelArgs& args) {
 bool VerticalDrawing::hitTest(const DrawingHitArgs& args) {
     if (!startPoint)
         return false;
-    const double reach = args.config.lineStyle.thickness + 5;
-    return startPoint->x - reach < args.position.x() && args.position.x() < startPoint->x + reach;
+    return withinReach(args, args.position.x(), startPoint->x);
 }
 
 bool VerticalDrawing::needsRepaint(Epoch leftEpoch, Epoch rightEpoch, const DraggableEdgePoint& start,

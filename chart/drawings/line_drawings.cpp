@@ -162,15 +162,11 @@ namespace {
 template <class Kind>
 ChartResult<std::shared_ptr<Kind>> readLineKind(const QJsonObject& json) {
     auto drawing = std::make_shared<Kind>();
-    if (auto e = readDrawingPart(json, drawing->drawingPart))
-        return *e;
-    if (auto e = readEdgePointKey(json, "startEdgePoint", drawing->startEdgePoint, false))
-        return *e;
-    if (auto e = readEdgePointKey(json, "endEdgePoint", drawing->endEdgePoint, false))
-        return *e;
-    if (auto e = readFlag(json, "exceedStart", drawing->exceedStart))
-        return *e;
-    if (auto e = readFlag(json, "exceedEnd", drawing->exceedEnd))
+    if (auto e = firstError({readDrawingPart(json, drawing->drawingPart),
+                             readEdgePointKey(json, "startEdgePoint", drawing->startEdgePoint, false),
+                             readEdgePointKey(json, "endEdgePoint", drawing->endEdgePoint, false),
+                             readFlag(json, "exceedStart", drawing->exceedStart),
+                             readFlag(json, "exceedEnd", drawing->exceedEnd)}))
         return *e;
     return drawing;
 }

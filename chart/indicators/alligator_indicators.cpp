@@ -27,15 +27,10 @@ std::unique_ptr<SeriesPainter> alligatorLinePainter(SingleIndicatorSeries* serie
 // The six periods and offsets both configurations read and write.
 template <typename Config>
 std::optional<ChartError> readAlligatorShape(const QJsonObject& json, Config& config) {
-    if (auto e = readInteger(json, "jawOffset", config.jawOffset))
-        return e;
-    if (auto e = readInteger(json, "jawPeriod", config.jawPeriod))
-        return e;
-    if (auto e = readInteger(json, "teethOffset", config.teethOffset))
-        return e;
-    if (auto e = readInteger(json, "teethPeriod", config.teethPeriod))
-        return e;
-    if (auto e = readInteger(json, "lipsOffset", config.lipsOffset))
+    if (auto e = firstError(
+            {readInteger(json, "jawOffset", config.jawOffset), readInteger(json, "jawPeriod", config.jawPeriod),
+             readInteger(json, "teethOffset", config.teethOffset), readInteger(json, "teethPeriod", config.teethPeriod),
+             readInteger(json, "lipsOffset", config.lipsOffset)}))
         return e;
     return readInteger(json, "lipsPeriod", config.lipsPeriod);
 }
@@ -73,19 +68,12 @@ AlligatorIndicatorConfig::AlligatorIndicatorConfig()
 
 ChartResult<AlligatorIndicatorConfig> AlligatorIndicatorConfig::fromJson(const QJsonObject& json) {
     AlligatorIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readAlligatorShape(json, config))
-        return *e;
-    if (auto e = readBool(json, "showLines", config.showLines))
-        return *e;
-    if (auto e = readBool(json, "showFractal", config.showFractal))
-        return *e;
-    if (auto e = readLineStyle(json, "jawLineStyle", config.jawLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "teethLineStyle", config.teethLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "lipsLineStyle", config.lipsLineStyle))
+    if (auto e = firstError({readIndicatorBase(json, config), readAlligatorShape(json, config),
+                             readBool(json, "showLines", config.showLines),
+                             readBool(json, "showFractal", config.showFractal),
+                             readLineStyle(json, "jawLineStyle", config.jawLineStyle),
+                             readLineStyle(json, "teethLineStyle", config.teethLineStyle),
+                             readLineStyle(json, "lipsLineStyle", config.lipsLineStyle)}))
         return *e;
     return config;
 }
@@ -252,15 +240,9 @@ GatorIndicatorConfig::GatorIndicatorConfig() {
 
 ChartResult<GatorIndicatorConfig> GatorIndicatorConfig::fromJson(const QJsonObject& json) {
     GatorIndicatorConfig config;
-    if (auto e = readInt(json, "number", config.number))
-        return *e;
-    if (auto e = readText(json, "title", config.title))
-        return *e;
-    if (auto e = readInt(json, "pipSize", config.pipSize))
-        return *e;
-    if (auto e = readAlligatorShape(json, config))
-        return *e;
-    if (auto e = readBarStyle(json, "barStyle", config.barStyle))
+    if (auto e = firstError({readInt(json, "number", config.number), readText(json, "title", config.title),
+                             readInt(json, "pipSize", config.pipSize), readAlligatorShape(json, config),
+                             readBarStyle(json, "barStyle", config.barStyle)}))
         return *e;
     return config;
 }

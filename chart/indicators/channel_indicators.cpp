@@ -18,15 +18,11 @@ namespace {
 // in this order.
 template <typename Config>
 std::optional<ChartError> readChannelLook(const QJsonObject& json, Config& config) {
-    if (auto e = readLineStyle(json, "upperLineStyle", config.upperLineStyle))
-        return e;
-    if (auto e = readLineStyle(json, "middleLineStyle", config.middleLineStyle))
-        return e;
-    if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
-        return e;
-    if (auto e = readColor(json, "fillColor", config.fillColor))
-        return e;
-    return readBool(json, "showChannelFill", config.showChannelFill);
+    return firstError({readLineStyle(json, "upperLineStyle", config.upperLineStyle),
+                       readLineStyle(json, "middleLineStyle", config.middleLineStyle),
+                       readLineStyle(json, "lowerLineStyle", config.lowerLineStyle),
+                       readColor(json, "fillColor", config.fillColor),
+                       readBool(json, "showChannelFill", config.showChannelFill)});
 }
 
 template <typename Config>
@@ -49,21 +45,13 @@ DonchianChannelIndicatorConfig::DonchianChannelIndicatorConfig()
 
 ChartResult<DonchianChannelIndicatorConfig> DonchianChannelIndicatorConfig::fromJson(const QJsonObject& json) {
     DonchianChannelIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readInteger(json, "highPeriod", config.highPeriod))
-        return *e;
-    if (auto e = readInteger(json, "lowPeriod", config.lowPeriod))
-        return *e;
-    if (auto e = readBool(json, "showChannelFill", config.showChannelFill))
-        return *e;
-    if (auto e = readLineStyle(json, "upperLineStyle", config.upperLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "middleLineStyle", config.middleLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
-        return *e;
-    if (auto e = readColor(json, "fillColor", config.fillColor))
+    if (auto e = firstError({readIndicatorBase(json, config), readInteger(json, "highPeriod", config.highPeriod),
+                             readInteger(json, "lowPeriod", config.lowPeriod),
+                             readBool(json, "showChannelFill", config.showChannelFill),
+                             readLineStyle(json, "upperLineStyle", config.upperLineStyle),
+                             readLineStyle(json, "middleLineStyle", config.middleLineStyle),
+                             readLineStyle(json, "lowerLineStyle", config.lowerLineStyle),
+                             readColor(json, "fillColor", config.fillColor)}))
         return *e;
     return config;
 }
@@ -168,15 +156,10 @@ BollingerBandsIndicatorConfig::BollingerBandsIndicatorConfig()
 
 ChartResult<BollingerBandsIndicatorConfig> BollingerBandsIndicatorConfig::fromJson(const QJsonObject& json) {
     BollingerBandsIndicatorConfig config;
-    if (auto e = readInt(json, "number", config.number))
-        return *e;
-    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
-        return *e;
-    if (auto e = readAverageKeys(json, config.period, config.movingAverageType, config.fieldType))
-        return *e;
-    if (auto e = readReal(json, "standardDeviation", config.standardDeviation))
-        return *e;
-    if (auto e = readChannelLook(json, config))
+    if (auto e = firstError(
+            {readInt(json, "number", config.number), readBool(json, "showLastIndicator", config.showLastIndicator),
+             readAverageKeys(json, config.period, config.movingAverageType, config.fieldType),
+             readReal(json, "standardDeviation", config.standardDeviation), readChannelLook(json, config)}))
         return *e;
     return config;
 }
@@ -294,19 +277,15 @@ MAEnvIndicatorConfig::MAEnvIndicatorConfig()
 
 ChartResult<MAEnvIndicatorConfig> MAEnvIndicatorConfig::fromJson(const QJsonObject& json) {
     MAEnvIndicatorConfig config;
-    if (auto e = readInt(json, "number", config.number))
-        return *e;
-    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
-        return *e;
-    if (auto e = readAverageKeys(json, config.period, config.movingAverageType, config.fieldType))
+    if (auto e = firstError({readInt(json, "number", config.number),
+                             readBool(json, "showLastIndicator", config.showLastIndicator),
+                             readAverageKeys(json, config.period, config.movingAverageType, config.fieldType)}))
         return *e;
     int shiftType = static_cast<int>(config.shiftType);
     if (auto e = readEnum(json, "shiftType", {QStringLiteral("percent"), QStringLiteral("point")}, shiftType))
         return *e;
     config.shiftType = static_cast<ShiftType>(shiftType);
-    if (auto e = readReal(json, "shift", config.shift))
-        return *e;
-    if (auto e = readChannelLook(json, config))
+    if (auto e = firstError({readReal(json, "shift", config.shift), readChannelLook(json, config)}))
         return *e;
     return config;
 }

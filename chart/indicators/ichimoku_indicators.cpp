@@ -48,29 +48,17 @@ IchimokuCloudIndicatorConfig::IchimokuCloudIndicatorConfig()
 
 ChartResult<IchimokuCloudIndicatorConfig> IchimokuCloudIndicatorConfig::fromJson(const QJsonObject& json) {
     IchimokuCloudIndicatorConfig config;
-    if (auto e = readInt(json, "number", config.number))
-        return *e;
-    if (auto e = readText(json, "title", config.title))
-        return *e;
-    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
-        return *e;
-    if (auto e = readInteger(json, "conversionLinePeriod", config.conversionLinePeriod))
-        return *e;
-    if (auto e = readInteger(json, "baseLinePeriod", config.baseLinePeriod))
-        return *e;
-    if (auto e = readInteger(json, "spanBPeriod", config.spanBPeriod))
-        return *e;
-    if (auto e = readInteger(json, "laggingSpanOffset", config.laggingSpanOffset))
-        return *e;
-    if (auto e = readLineStyle(json, "conversionLineStyle", config.conversionLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "baseLineStyle", config.baseLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "spanALineStyle", config.spanALineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "spanBLineStyle", config.spanBLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "laggingLineStyle", config.laggingLineStyle))
+    if (auto e = firstError({readInt(json, "number", config.number), readText(json, "title", config.title),
+                             readBool(json, "showLastIndicator", config.showLastIndicator),
+                             readInteger(json, "conversionLinePeriod", config.conversionLinePeriod),
+                             readInteger(json, "baseLinePeriod", config.baseLinePeriod),
+                             readInteger(json, "spanBPeriod", config.spanBPeriod),
+                             readInteger(json, "laggingSpanOffset", config.laggingSpanOffset),
+                             readLineStyle(json, "conversionLineStyle", config.conversionLineStyle),
+                             readLineStyle(json, "baseLineStyle", config.baseLineStyle),
+                             readLineStyle(json, "spanALineStyle", config.spanALineStyle),
+                             readLineStyle(json, "spanBLineStyle", config.spanBLineStyle),
+                             readLineStyle(json, "laggingLineStyle", config.laggingLineStyle)}))
         return *e;
     return config;
 }
@@ -183,15 +171,10 @@ FractalChaosBandIndicatorConfig::FractalChaosBandIndicatorConfig()
 
 ChartResult<FractalChaosBandIndicatorConfig> FractalChaosBandIndicatorConfig::fromJson(const QJsonObject& json) {
     FractalChaosBandIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readLineStyle(json, "highLineStyle", config.highLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "lowLineStyle", config.lowLineStyle))
-        return *e;
-    if (auto e = readColor(json, "fillColor", config.fillColor))
-        return *e;
-    if (auto e = readBool(json, "showChannelFill", config.showChannelFill))
+    if (auto e = firstError(
+            {readIndicatorBase(json, config), readLineStyle(json, "highLineStyle", config.highLineStyle),
+             readLineStyle(json, "lowLineStyle", config.lowLineStyle), readColor(json, "fillColor", config.fillColor),
+             readBool(json, "showChannelFill", config.showChannelFill)}))
         return *e;
     return config;
 }

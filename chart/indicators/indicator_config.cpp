@@ -269,13 +269,9 @@ std::optional<ChartError> readScatterStyle(const QJsonObject& json, const char* 
 }
 
 std::optional<ChartError> readIndicatorBase(const QJsonObject& json, IndicatorConfig& config) {
-    if (auto e = readInt(json, "number", config.number))
-        return e;
-    if (auto e = readText(json, "title", config.title))
-        return e;
-    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
-        return e;
-    return readInt(json, "pipSize", config.pipSize);
+    return firstError({readInt(json, "number", config.number), readText(json, "title", config.title),
+                       readBool(json, "showLastIndicator", config.showLastIndicator),
+                       readInt(json, "pipSize", config.pipSize)});
 }
 
 std::optional<ChartError> readColor(const QJsonObject& json, const char* key, QColor& into) {

@@ -79,15 +79,10 @@ void writeAverageKeys(QJsonObject& json, std::int64_t period, MovingAverageType 
 ChartResult<MAIndicatorConfig> MAIndicatorConfig::fromJson(const QJsonObject& json) {
     using namespace indicator_json;
     MAIndicatorConfig config;
-    if (auto e = readBool(json, "isOverlay", config.isOverlay))
-        return *e;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readAverageKeys(json, config.period, config.movingAverageType, config.fieldType))
-        return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
-        return *e;
-    if (auto e = readInteger(json, "offset", config.offset))
+    if (auto e = firstError({readBool(json, "isOverlay", config.isOverlay), readIndicatorBase(json, config),
+                             readAverageKeys(json, config.period, config.movingAverageType, config.fieldType),
+                             readLineStyle(json, "lineStyle", config.lineStyle),
+                             readInteger(json, "offset", config.offset)}))
         return *e;
     return config;
 }

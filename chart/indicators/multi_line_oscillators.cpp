@@ -33,19 +33,12 @@ MACDIndicatorConfig::MACDIndicatorConfig()
 
 ChartResult<MACDIndicatorConfig> MACDIndicatorConfig::fromJson(const QJsonObject& json) {
     MACDIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readInteger(json, "fastMAPeriod", config.fastMAPeriod))
-        return *e;
-    if (auto e = readInteger(json, "slowMAPeriod", config.slowMAPeriod))
-        return *e;
-    if (auto e = readInteger(json, "signalPeriod", config.signalPeriod))
-        return *e;
-    if (auto e = readBarStyle(json, "barStyle", config.barStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "signalLineStyle", config.signalLineStyle))
+    if (auto e = firstError({readIndicatorBase(json, config), readInteger(json, "fastMAPeriod", config.fastMAPeriod),
+                             readInteger(json, "slowMAPeriod", config.slowMAPeriod),
+                             readInteger(json, "signalPeriod", config.signalPeriod),
+                             readBarStyle(json, "barStyle", config.barStyle),
+                             readLineStyle(json, "lineStyle", config.lineStyle),
+                             readLineStyle(json, "signalLineStyle", config.signalLineStyle)}))
         return *e;
     return config;
 }
@@ -182,27 +175,14 @@ StochasticOscillatorIndicatorConfig::StochasticOscillatorIndicatorConfig()
 ChartResult<StochasticOscillatorIndicatorConfig>
 StochasticOscillatorIndicatorConfig::fromJson(const QJsonObject& json) {
     StochasticOscillatorIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    if (auto e = readReal(json, "overBoughtPrice", config.overBoughtPrice))
-        return *e;
-    if (auto e = readReal(json, "overSoldPrice", config.overSoldPrice))
-        return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
-        return *e;
-    if (auto e = oscillator_io::readLines(json, "oscillatorLinesConfig", config.oscillatorLinesConfig))
-        return *e;
-    if (auto e = readText(json, "fieldType", config.fieldType))
-        return *e;
-    if (auto e = readBool(json, "isSmooth", config.isSmooth))
-        return *e;
-    if (auto e = readBool(json, "showZones", config.showZones))
-        return *e;
-    if (auto e = readLineStyle(json, "fastLineStyle", config.fastLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "slowLineStyle", config.slowLineStyle))
+    if (auto e = firstError(
+            {readIndicatorBase(json, config), readInteger(json, "period", config.period),
+             readReal(json, "overBoughtPrice", config.overBoughtPrice),
+             readReal(json, "overSoldPrice", config.overSoldPrice), readLineStyle(json, "lineStyle", config.lineStyle),
+             oscillator_io::readLines(json, "oscillatorLinesConfig", config.oscillatorLinesConfig),
+             readText(json, "fieldType", config.fieldType), readBool(json, "isSmooth", config.isSmooth),
+             readBool(json, "showZones", config.showZones), readLineStyle(json, "fastLineStyle", config.fastLineStyle),
+             readLineStyle(json, "slowLineStyle", config.slowLineStyle)}))
         return *e;
     return config;
 }
@@ -340,13 +320,9 @@ AroonIndicatorConfig::AroonIndicatorConfig()
 
 ChartResult<AroonIndicatorConfig> AroonIndicatorConfig::fromJson(const QJsonObject& json) {
     AroonIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    if (auto e = readLineStyle(json, "upLineStyle", config.upLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "downLineStyle", config.downLineStyle))
+    if (auto e = firstError({readIndicatorBase(json, config), readInteger(json, "period", config.period),
+                             readLineStyle(json, "upLineStyle", config.upLineStyle),
+                             readLineStyle(json, "downLineStyle", config.downLineStyle)}))
         return *e;
     return config;
 }
@@ -413,11 +389,8 @@ ADXIndicatorConfig::ADXIndicatorConfig()
 
 ChartResult<ADXIndicatorConfig> ADXIndicatorConfig::fromJson(const QJsonObject& json) {
     ADXIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    if (auto e = readInteger(json, "smoothingPeriod", config.smoothingPeriod))
+    if (auto e = firstError({readIndicatorBase(json, config), readInteger(json, "period", config.period),
+                             readInteger(json, "smoothingPeriod", config.smoothingPeriod)}))
         return *e;
     for (const auto& [key, flag] : {std::pair<const char*, bool*>{"showChannelFill", &config.showChannelFill},
                                     {"showHistogram", &config.showHistogram},
@@ -425,13 +398,10 @@ ChartResult<ADXIndicatorConfig> ADXIndicatorConfig::fromJson(const QJsonObject& 
                                     {"showSeries", &config.showSeries}})
         if (auto e = readBool(json, key, *flag))
             return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "positiveLineStyle", config.positiveLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "negativeLineStyle", config.negativeLineStyle))
-        return *e;
-    if (auto e = readBarStyle(json, "barStyle", config.barStyle))
+    if (auto e = firstError({readLineStyle(json, "lineStyle", config.lineStyle),
+                             readLineStyle(json, "positiveLineStyle", config.positiveLineStyle),
+                             readLineStyle(json, "negativeLineStyle", config.negativeLineStyle),
+                             readBarStyle(json, "barStyle", config.barStyle)}))
         return *e;
     return config;
 }
@@ -572,13 +542,10 @@ DPOIndicatorConfig::DPOIndicatorConfig() {
 
 ChartResult<DPOIndicatorConfig> DPOIndicatorConfig::fromJson(const QJsonObject& json) {
     DPOIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readAverageKeys(json, config.period, config.movingAverageType, config.fieldType))
-        return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
-        return *e;
-    if (auto e = readBool(json, "isCentered", config.isCentered))
+    if (auto e = firstError({readIndicatorBase(json, config),
+                             readAverageKeys(json, config.period, config.movingAverageType, config.fieldType),
+                             readLineStyle(json, "lineStyle", config.lineStyle),
+                             readBool(json, "isCentered", config.isCentered)}))
         return *e;
     return config;
 }
@@ -653,13 +620,10 @@ ChartResult<SMIIndicatorConfig> SMIIndicatorConfig::fromJson(const QJsonObject& 
     if (auto e = readEnum(json, "maType", movingAverageTypeNames(), type))
         return *e;
     config.maType = static_cast<MovingAverageType>(type);
-    if (auto e = oscillator_io::readLines(json, "smiOscillatorLimits", config.smiOscillatorLimits))
-        return *e;
-    if (auto e = readBool(json, "showZones", config.showZones))
-        return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "signalLineStyle", config.signalLineStyle))
+    if (auto e = firstError({oscillator_io::readLines(json, "smiOscillatorLimits", config.smiOscillatorLimits),
+                             readBool(json, "showZones", config.showZones),
+                             readLineStyle(json, "lineStyle", config.lineStyle),
+                             readLineStyle(json, "signalLineStyle", config.signalLineStyle)}))
         return *e;
     return config;
 }

@@ -86,9 +86,8 @@ ChartResult<OscillatorLinesConfig> OscillatorLinesConfig::fromJson(const QJsonOb
     }
     config.overboughtValue = json.value(QStringLiteral("overboughtValue")).toDouble();
     config.oversoldValue = json.value(QStringLiteral("oversoldValue")).toDouble();
-    if (auto e = readLineStyle(json, "overboughtStyle", config.overboughtStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "oversoldStyle", config.oversoldStyle))
+    if (auto e = firstError({readLineStyle(json, "overboughtStyle", config.overboughtStyle),
+                             readLineStyle(json, "oversoldStyle", config.oversoldStyle)}))
         return *e;
     return config;
 }
@@ -116,19 +115,12 @@ RSIIndicatorConfig::RSIIndicatorConfig() : lineStyle(oscillatorLineStyle(0xFFFFF
 
 ChartResult<RSIIndicatorConfig> RSIIndicatorConfig::fromJson(const QJsonObject& json) {
     RSIIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
-        return *e;
-    if (auto e = readText(json, "fieldType", config.fieldType))
-        return *e;
-    if (auto e = readBool(json, "pinLabels", config.pinLabels))
-        return *e;
-    if (auto e = oscillator_io::readLines(json, "oscillatorLinesConfig", config.oscillatorLinesConfig))
-        return *e;
-    if (auto e = readBool(json, "showZones", config.showZones))
+    if (auto e =
+            firstError({readIndicatorBase(json, config), readInteger(json, "period", config.period),
+                        readLineStyle(json, "lineStyle", config.lineStyle),
+                        readText(json, "fieldType", config.fieldType), readBool(json, "pinLabels", config.pinLabels),
+                        oscillator_io::readLines(json, "oscillatorLinesConfig", config.oscillatorLinesConfig),
+                        readBool(json, "showZones", config.showZones)}))
         return *e;
     return config;
 }
@@ -184,13 +176,9 @@ ROCIndicatorConfig::ROCIndicatorConfig() {
 
 ChartResult<ROCIndicatorConfig> ROCIndicatorConfig::fromJson(const QJsonObject& json) {
     ROCIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    if (auto e = readText(json, "fieldType", config.fieldType))
-        return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = firstError({readIndicatorBase(json, config), readInteger(json, "period", config.period),
+                             readText(json, "fieldType", config.fieldType),
+                             readLineStyle(json, "lineStyle", config.lineStyle)}))
         return *e;
     return config;
 }
@@ -233,15 +221,10 @@ CCIIndicatorConfig::CCIIndicatorConfig() : lineStyle(oscillatorLineStyle(0xFFFFF
 
 ChartResult<CCIIndicatorConfig> CCIIndicatorConfig::fromJson(const QJsonObject& json) {
     CCIIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    if (auto e = oscillator_io::readLines(json, "oscillatorLinesConfig", config.oscillatorLinesConfig))
-        return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
-        return *e;
-    if (auto e = readBool(json, "showZones", config.showZones))
+    if (auto e = firstError({readIndicatorBase(json, config), readInteger(json, "period", config.period),
+                             oscillator_io::readLines(json, "oscillatorLinesConfig", config.oscillatorLinesConfig),
+                             readLineStyle(json, "lineStyle", config.lineStyle),
+                             readBool(json, "showZones", config.showZones)}))
         return *e;
     return config;
 }
@@ -285,17 +268,11 @@ WilliamsRIndicatorConfig::WilliamsRIndicatorConfig()
 
 ChartResult<WilliamsRIndicatorConfig> WilliamsRIndicatorConfig::fromJson(const QJsonObject& json) {
     WilliamsRIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "zeroHorizontalLinesStyle", config.zeroHorizontalLinesStyle))
-        return *e;
-    if (auto e = oscillator_io::readLines(json, "oscillatorLimits", config.oscillatorLimits))
-        return *e;
-    if (auto e = readBool(json, "showZones", config.showZones))
+    if (auto e = firstError({readIndicatorBase(json, config), readInteger(json, "period", config.period),
+                             readLineStyle(json, "lineStyle", config.lineStyle),
+                             readLineStyle(json, "zeroHorizontalLinesStyle", config.zeroHorizontalLinesStyle),
+                             oscillator_io::readLines(json, "oscillatorLimits", config.oscillatorLimits),
+                             readBool(json, "showZones", config.showZones)}))
         return *e;
     return config;
 }
@@ -342,9 +319,7 @@ AwesomeOscillatorIndicatorConfig::AwesomeOscillatorIndicatorConfig() {
 
 ChartResult<AwesomeOscillatorIndicatorConfig> AwesomeOscillatorIndicatorConfig::fromJson(const QJsonObject& json) {
     AwesomeOscillatorIndicatorConfig config;
-    if (auto e = readIndicatorBase(json, config))
-        return *e;
-    if (auto e = readBarStyle(json, "barStyle", config.barStyle))
+    if (auto e = firstError({readIndicatorBase(json, config), readBarStyle(json, "barStyle", config.barStyle)}))
         return *e;
     return config;
 }

@@ -31,11 +31,9 @@ RainbowIndicatorConfig::RainbowIndicatorConfig() {
 
 ChartResult<RainbowIndicatorConfig> RainbowIndicatorConfig::fromJson(const QJsonObject& json) {
     RainbowIndicatorConfig config;
-    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
-        return *e;
-    if (auto e = readAverageKeys(json, config.period, config.movingAverageType, config.fieldType))
-        return *e;
-    if (auto e = readInteger(json, "bandsCount", config.bandsCount))
+    if (auto e = firstError({readBool(json, "showLastIndicator", config.showLastIndicator),
+                             readAverageKeys(json, config.period, config.movingAverageType, config.fieldType),
+                             readInteger(json, "bandsCount", config.bandsCount)}))
         return *e;
     const QJsonValue styles = json.value(QStringLiteral("rainbowLineStyles"));
     if (!styles.isUndefined() && !styles.isNull()) {

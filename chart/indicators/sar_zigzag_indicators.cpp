@@ -40,15 +40,10 @@ ParabolicSARConfig::ParabolicSARConfig() {
 
 ChartResult<ParabolicSARConfig> ParabolicSARConfig::fromJson(const QJsonObject& json) {
     ParabolicSARConfig config;
-    if (auto e = readInt(json, "number", config.number))
-        return *e;
-    if (auto e = readText(json, "title", config.title))
-        return *e;
-    if (auto e = readReal(json, "minAccelerationFactor", config.minAccelerationFactor))
-        return *e;
-    if (auto e = readReal(json, "maxAccelerationFactor", config.maxAccelerationFactor))
-        return *e;
-    if (auto e = readScatterStyle(json, "scatterStyle", config.scatterStyle))
+    if (auto e = firstError({readInt(json, "number", config.number), readText(json, "title", config.title),
+                             readReal(json, "minAccelerationFactor", config.minAccelerationFactor),
+                             readReal(json, "maxAccelerationFactor", config.maxAccelerationFactor),
+                             readScatterStyle(json, "scatterStyle", config.scatterStyle)}))
         return *e;
     return config;
 }
@@ -228,13 +223,9 @@ ZigZagIndicatorConfig::ZigZagIndicatorConfig() {
 
 ChartResult<ZigZagIndicatorConfig> ZigZagIndicatorConfig::fromJson(const QJsonObject& json) {
     ZigZagIndicatorConfig config;
-    if (auto e = readInt(json, "number", config.number))
-        return *e;
-    if (auto e = readText(json, "title", config.title))
-        return *e;
-    if (auto e = readReal(json, "distance", config.distance))
-        return *e;
-    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = firstError({readInt(json, "number", config.number), readText(json, "title", config.title),
+                             readReal(json, "distance", config.distance),
+                             readLineStyle(json, "lineStyle", config.lineStyle)}))
         return *e;
     return config;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <variant>
 
@@ -74,6 +75,15 @@ struct ChartError {
     Kind kind = Kind::type;
     QString message;
 };
+
+// The first error of reads made in order. Every read is made, each into its own field; a caller
+// that gets an error drops what the reads filled.
+inline std::optional<ChartError> firstError(std::initializer_list<std::optional<ChartError>> reads) {
+    for (const std::optional<ChartError>& read : reads)
+        if (read)
+            return read;
+    return std::nullopt;
+}
 
 template <class T>
 class ChartResult {

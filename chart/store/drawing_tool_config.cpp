@@ -60,19 +60,6 @@ bool hasKey(const DrawingToolConfig& config, Key key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-std::optional<ChartError> readLine(const QJsonObject& json, const char* key, LineStyle& into) {
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (configValueAbsent(v))
-        return std::nullopt;
-    if (!v.isObject())
-        return configTypeError(key, "an object");
-    auto style = LineStyle::fromJson(v.toObject());
-    if (!style.ok())
-        return style.error();
-    into = style.value();
-    return std::nullopt;
-}
-
 // Reads the keys of `config`'s kind into it.
 std::optional<ChartError> readKeys(const QJsonObject& json, DrawingToolConfig& config) {
     const QJsonValue id = json.value(QStringLiteral("configId"));
@@ -113,10 +100,10 @@ std::optional<ChartError> readKeys(const QJsonObject& json, DrawingToolConfig& c
         config.number = static_cast<int>(value);
     }
     if (hasKey(config, Key::lineStyle))
-        if (auto e = readLine(json, "lineStyle", config.lineStyle))
+        if (auto e = indicator_json::readLineStyle(json, "lineStyle", config.lineStyle))
             return e;
     if (hasKey(config, Key::fillStyle))
-        if (auto e = readLine(json, "fillStyle", config.fillStyle))
+        if (auto e = indicator_json::readLineStyle(json, "fillStyle", config.fillStyle))
             return e;
     if (hasKey(config, Key::labelStyle)) {
         const QJsonValue label = json.value(QStringLiteral("labelStyle"));

@@ -45,6 +45,20 @@ protected:
             store(i, kTaNaN);
         return i;
     }
+    // The value before index `i` of a recursive average: at the first defined index the simple
+    // average of the period's first inputs, stored there, and `i` moves past it; else the value
+    // computed at i - 1.
+    double seedOrPrevious(std::int64_t& i) {
+        if (i != m_leading)
+            return cached(i - 1);
+        double sum = 0;
+        for (std::int64_t k = i - m_period + 1; k <= i; ++k)
+            sum += x(k);
+        const double seed = sum / static_cast<double>(m_period);
+        store(i, seed);
+        ++i;
+        return seed;
+    }
     // The source's value. After the dependency pass of value() every source index up to the one
     // being computed is known, so a cached source is read straight from its values and a price
     // field without a virtual call.
@@ -100,17 +114,7 @@ protected:
         std::int64_t i = fillLeading(from, to);
         if (i > to)
             return;
-        double previous;
-        if (i == m_leading) {
-            double sum = 0;
-            for (std::int64_t k = i - m_period + 1; k <= i; ++k)
-                sum += x(k);
-            previous = sum / static_cast<double>(m_period);
-            store(i, previous);
-            ++i;
-        } else {
-            previous = cached(i - 1);
-        }
+        double previous = seedOrPrevious(i);
         for (; i <= to; ++i) {
             previous += m_alpha * (x(i) - previous);
             store(i, previous);
@@ -208,17 +212,7 @@ protected:
         std::int64_t i = fillLeading(from, to);
         if (i > to)
             return;
-        double previous;
-        if (i == m_leading) {
-            double sum = 0;
-            for (std::int64_t k = i - m_period + 1; k <= i; ++k)
-                sum += x(k);
-            previous = sum / static_cast<double>(m_period);
-            store(i, previous);
-            ++i;
-        } else {
-            previous = cached(i - 1);
-        }
+        double previous = seedOrPrevious(i);
         double up = 0;
         double down = 0;
         std::int64_t since = kTaReseedEvery;

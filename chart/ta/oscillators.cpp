@@ -17,6 +17,53 @@ namespace {
 constexpr double kOscNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int64_t kOscNoLeading = std::numeric_limits<std::int64_t>::max() / 4;
 
+// The candidates for the extreme of a window of `length` values of a source sliding along it: a
+// deque of indices whose values can still become the extreme, monotonic from the front. A new
+// value drops from the back what it outdoes or equals, so the newest of equal extremes is kept.
+class TaExtremeWindow {
+public:
+    struct Slot {
+        std::int64_t index;
+        double value;
+    };
+    explicit TaExtremeWindow(bool highest) : m_highest(highest) {}
+
+    // Starts a pass at `from`: empty, then filled from the window's values before it.
+    void restart(Indicator& source, std::int64_t from, std::int64_t length) {
+        m_slots.clear();
+        m_lastUndefined = -1 - length;
+        for (std::int64_t k = from - length + 1 < 0 ? 0 : from - length + 1; k < from; ++k)
+            push(source, k);
+    }
+    // Moves the window to end at `i`.
+    void slideTo(Indicator& source, std::int64_t i, std::int64_t length) {
+        push(source, i);
+        while (!m_slots.empty() && m_slots.front().index <= i - length)
+            m_slots.pop_front();
+    }
+    // The window ending at `i` holds no NaN and so has an extreme, at front().
+    bool defined(std::int64_t i, std::int64_t length) const {
+        return m_lastUndefined <= i - length && !m_slots.empty();
+    }
+    const Slot& front() const { return m_slots.front(); }
+
+private:
+    void push(Indicator& source, std::int64_t k) {
+        const double v = source.value(k);
+        if (std::isnan(v)) {
+            m_lastUndefined = k;
+            return;
+        }
+        while (!m_slots.empty() && (m_highest ? m_slots.back().value <= v : m_slots.back().value >= v))
+            m_slots.pop_back();
+        m_slots.push_back({k, v});
+    }
+
+    bool m_highest;
+    std::int64_t m_lastUndefined = 0;
+    std::deque<Slot> m_slots;
+};
+
 // The extreme of a sliding window over one source. The deque holds the indices of the window whose
 // values can still become the extreme, their values monotonic from the front; a pass starts by
 // filling it from the window before `from`, so a live tick costs O(period).
@@ -52,16 +99,10 @@ protected:
             store(from, slidExtremeAt(from));
             return;
         }
-        m_window.clear();
-        std::int64_t lastUndefined = -1 - m_period;
-        const std::int64_t start = from - m_period + 1 < 0 ? 0 : from - m_period + 1;
-        for (std::int64_t k = start; k < from; ++k)
-            push(k, lastUndefined);
+        m_window.restart(*m_source, from, m_period);
         for (std::int64_t i = from; i <= to; ++i) {
-            push(i, lastUndefined);
-            while (!m_window.empty() && m_window.front().index <= i - m_period)
-                m_window.pop_front();
-            if (i < m_period - 1 || lastUndefined > i - m_period || m_window.empty())
+            m_window.slideTo(*m_source, i, m_period);
+            if (i < m_period - 1 || !m_window.defined(i, m_period))
                 store(i, kOscNaN);
             else
                 store(i, m_window.front().value);
@@ -69,10 +110,6 @@ protected:
     }
 
 private:
-    struct Slot {
-        std::int64_t index;
-        double value;
-    };
     // The extreme of the window ending at i (the latest of equal values, as the deque keeps):
     // NaN before a full window or with a NaN in it.
     double extremeAt(std::int64_t i) const {
@@ -104,22 +141,12 @@ private:
             return kOscNaN;
         return m_highest ? std::max(before, v) : std::min(before, v);
     }
-    void push(std::int64_t k, std::int64_t& lastUndefined) {
-        const double v = m_source->value(k);
-        if (std::isnan(v)) {
-            lastUndefined = k;
-            return;
-        }
-        while (!m_window.empty() && (m_highest ? m_window.back().value <= v : m_window.back().value >= v))
-            m_window.pop_back();
-        m_window.push_back({k, v});
-    }
 
     Indicator* m_source;
     std::int64_t m_period;
     bool m_highest;
     std::int64_t m_leading;
-    std::deque<Slot> m_window;
+    TaExtremeWindow m_window{m_highest};
 };
 
 // The mean absolute deviation of the window's values from their simple average (read from the
@@ -225,16 +252,10 @@ protected:
             return;
         }
         const std::int64_t window = m_period + 1;
-        m_window.clear();
-        std::int64_t lastUndefined = -1 - window;
-        const std::int64_t start = from - window + 1 < 0 ? 0 : from - window + 1;
-        for (std::int64_t k = start; k < from; ++k)
-            push(k, lastUndefined);
+        m_window.restart(*m_source, from, window);
         for (std::int64_t i = from; i <= to; ++i) {
-            push(i, lastUndefined);
-            while (!m_window.empty() && m_window.front().index <= i - window)
-                m_window.pop_front();
-            if (i < m_leading || lastUndefined > i - window || m_window.empty())
+            m_window.slideTo(*m_source, i, window);
+            if (i < m_leading || !m_window.defined(i, window))
                 store(i, kOscNaN);
             else
                 store(i, 100.0 * static_cast<double>(m_period - (i - m_window.front().index)) /
@@ -243,27 +264,11 @@ protected:
     }
 
 private:
-    struct Slot {
-        std::int64_t index;
-        double value;
-    };
-    void push(std::int64_t k, std::int64_t& lastUndefined) {
-        const double v = m_source->value(k);
-        if (std::isnan(v)) {
-            lastUndefined = k;
-            return;
-        }
-        // Equal values are dropped from the back, so the newest of equal extremes is kept.
-        while (!m_window.empty() && (m_up ? m_window.back().value <= v : m_window.back().value >= v))
-            m_window.pop_back();
-        m_window.push_back({k, v});
-    }
-
     Indicator* m_source;
     std::int64_t m_period;
     bool m_up;
     std::int64_t m_leading;
-    std::deque<Slot> m_window;
+    TaExtremeWindow m_window{m_up};
 };
 
 std::shared_ptr<Indicator> oscFieldOf(const IndicatorEntries& entries, PriceField field) {

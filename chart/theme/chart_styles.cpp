@@ -67,9 +67,8 @@ QString LineStyle::toString() const {
 
 ChartResult<LineStyle> LineStyle::fromJson(const QJsonObject& json) {
     LineStyle style;
-    if (auto e = readStyleColor(json, "color", style.color))
-        return *e;
-    if (auto e = readStyleNumber(json, "thickness", style.thickness))
+    if (auto e = firstError(
+            {readStyleColor(json, "color", style.color), readStyleNumber(json, "thickness", style.thickness)}))
         return *e;
     const QJsonValue area = json.value(QStringLiteral("hasArea"));
     if (!jsonAbsent(area)) {
@@ -121,9 +120,8 @@ QString BarStyle::toString() const {
 
 ChartResult<BarStyle> BarStyle::fromJson(const QJsonObject& json) {
     BarStyle style;
-    if (auto e = readStyleColor(json, "positiveColor", style.positiveColor))
-        return *e;
-    if (auto e = readStyleColor(json, "negativeColor", style.negativeColor))
+    if (auto e = firstError({readStyleColor(json, "positiveColor", style.positiveColor),
+                             readStyleColor(json, "negativeColor", style.negativeColor)}))
         return *e;
     return style;
 }
@@ -150,9 +148,8 @@ QString ScatterStyle::toString() const {
 
 ChartResult<ScatterStyle> ScatterStyle::fromJson(const QJsonObject& json) {
     ScatterStyle style;
-    if (auto e = readStyleColor(json, "color", style.color))
-        return *e;
-    if (auto e = readStyleNumber(json, "radius", style.radius))
+    if (auto e =
+            firstError({readStyleColor(json, "color", style.color), readStyleNumber(json, "radius", style.radius)}))
         return *e;
     return style;
 }

@@ -149,9 +149,7 @@ ChartResult<ChartTextStyle> TextStyleJsonConverter::fromJson(const QJsonObject& 
         return std::nullopt;
     };
 
-    if (auto e = readColor("color", style.color))
-        return *e;
-    if (auto e = readReal("fontSize", style.fontSize))
+    if (auto e = firstError({readColor("color", style.color), readReal("fontSize", style.fontSize)}))
         return *e;
     std::optional<int> weightIndex;
     if (auto e = readIndex("fontWeight", 9, weightIndex))
@@ -163,11 +161,8 @@ ChartResult<ChartTextStyle> TextStyleJsonConverter::fromJson(const QJsonObject& 
         return *e;
     if (fontStyle)
         style.italic = *fontStyle == 1;
-    if (auto e = readReal("letterSpacing", style.letterSpacing))
-        return *e;
-    if (auto e = readReal("wordSpacing", style.wordSpacing))
-        return *e;
-    if (auto e = readReal("height", style.height))
+    if (auto e = firstError({readReal("letterSpacing", style.letterSpacing), readReal("wordSpacing", style.wordSpacing),
+                             readReal("height", style.height)}))
         return *e;
     if (present("decoration")) {
         const auto value = chartJsonInteger(json.value(QStringLiteral("decoration")));
@@ -187,11 +182,9 @@ ChartResult<ChartTextStyle> TextStyleJsonConverter::fromJson(const QJsonObject& 
             style.decoration = ChartTextStyle::decorationNone;
         }
     }
-    if (auto e = readColor("decorationColor", style.decorationColor))
-        return *e;
-    if (auto e = readIndex("decorationStyle", 5, style.decorationStyle))
-        return *e;
-    if (auto e = readReal("decorationThickness", style.decorationThickness))
+    if (auto e = firstError({readColor("decorationColor", style.decorationColor),
+                             readIndex("decorationStyle", 5, style.decorationStyle),
+                             readReal("decorationThickness", style.decorationThickness)}))
         return *e;
     return style;
 }

@@ -192,8 +192,10 @@ std::vector<double> refAroon(const std::vector<double>& x, std::int64_t n, bool 
     return out;
 }
 
-// Wilder's average seeded with the simple average of the first n defined values.
-std::vector<double> refWilder(const std::vector<double>& x, std::int64_t n) {
+// An average seeded with the simple average of the first n defined values (NaN leading), then
+// moved each step by `step` of the distance to the next value.
+std::vector<double> refSeededAverage(const std::vector<double>& x, std::int64_t n,
+                                     const std::function<double(double)>& step) {
     std::vector<double> out(x.size(), kOscTestNaN);
     std::size_t first = 0;
     while (first < x.size() && std::isnan(x[first]))
@@ -206,10 +208,15 @@ std::vector<double> refWilder(const std::vector<double>& x, std::int64_t n) {
     value /= static_cast<double>(n);
     out[first + n - 1] = value;
     for (std::size_t i = first + n; i < x.size(); ++i) {
-        value += (x[i] - value) / static_cast<double>(n);
+        value += step(x[i] - value);
         out[i] = value;
     }
     return out;
+}
+
+// Wilder's average seeded with the simple average of the first n defined values.
+std::vector<double> refWilder(const std::vector<double>& x, std::int64_t n) {
+    return refSeededAverage(x, n, [n](double distance) { return distance / static_cast<double>(n); });
 }
 
 struct RefDirectional {
@@ -242,23 +249,8 @@ RefDirectional refDirectional(const OscBars& b, std::int64_t n, std::int64_t smo
 
 // Exponential average seeded with the simple average of the first n defined values (NaN leading).
 std::vector<double> refEma(const std::vector<double>& x, std::int64_t n) {
-    std::vector<double> out(x.size(), kOscTestNaN);
-    std::size_t first = 0;
-    while (first < x.size() && std::isnan(x[first]))
-        ++first;
-    if (n < 1 || first + n > x.size())
-        return out;
-    double value = 0;
-    for (std::size_t k = first; k < first + n; ++k)
-        value += x[k];
-    value /= static_cast<double>(n);
     const double alpha = 2.0 / (n + 1);
-    out[first + n - 1] = value;
-    for (std::size_t i = first + n; i < x.size(); ++i) {
-        value += alpha * (x[i] - value);
-        out[i] = value;
-    }
-    return out;
+    return refSeededAverage(x, n, [alpha](double distance) { return alpha * distance; });
 }
 
 std::vector<double> refMacd(const std::vector<double>& x, std::int64_t fast, std::int64_t slow) {

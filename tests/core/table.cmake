@@ -12,6 +12,7 @@ brakenvale_add_test(core_table_test
         export/export_test_support.h
         export/table_export_service_test.cpp
         export/admin_trading_export_test.cpp
+        widgets/desktop/common/file_dialog_test_support.h
         export/qt_save_file_dialog_test.cpp
         widgets/desktop/table/sort_order_test.cpp
         widgets/desktop/table/row_order_test.cpp

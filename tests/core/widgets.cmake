@@ -4,6 +4,7 @@ brakenvale_add_test(core_widgets_test
         widgets/desktop/common/dialog_geometry_test.cpp
         widgets/desktop/common/action_button_base_test.cpp
         widgets/desktop/common/common_dialog_test.cpp
+        widgets/desktop/common/file_dialog_test_support.h
         widgets/desktop/common/file_picker_dialog_test.cpp
         widgets/desktop/common/toast_and_notice_test.cpp
         widgets/desktop/common/calendar_rules_test.cpp

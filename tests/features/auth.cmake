@@ -1,6 +1,7 @@
 brakenvale_add_test(feature_auth_test
     SOURCES
         features/auth/auth_records_test.cpp
+        features/auth/session_stores_for_test.h
         features/auth/auth_bloc_test.cpp
         features/auth/auth_session_boundaries_test.cpp
         features/auth/mfa_totp_test.cpp

@@ -14,6 +14,7 @@ brakenvale_add_test(feature_chart_windows_test
 brakenvale_add_test(feature_chart_windows_app_test
     SOURCES
         host/host_fakes.h
+        host/program_window_entry.h
         features/chart_windows/chart_windows_app_test.cpp
     DEPENDS app host_lib sandbox
 )

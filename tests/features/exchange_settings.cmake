@@ -1,6 +1,7 @@
 brakenvale_add_test(feature_exchange_settings_test
     SOURCES
         core/request/request_test_support.h
+        core/request/modules_sandbox_fixture.h
         core/request/request_test_support.cpp
         features/exchange_settings/exchange_settings_records_test.cpp
         features/exchange_settings/exchange_settings_repository_test.cpp

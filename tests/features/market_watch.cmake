@@ -13,6 +13,7 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_row_order_test.cpp
         features/market_watch/market_watch_module_test.cpp
         features/market_watch/market_rows_enrich_test.cpp
+        features/market_watch/market_rows_for_test.h
         features/market_watch/market_watch_side_services_test.cpp
         features/market_watch/market_rows_pages_test.cpp
         features/market_watch/market_watch_sandbox_test.cpp

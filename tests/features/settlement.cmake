@@ -1,7 +1,9 @@
 brakenvale_add_test(feature_settlement_test
     SOURCES
         core/request/request_test_support.h
+        core/request/modules_sandbox_fixture.h
         core/request/request_test_support.cpp
+        features/settlement/settlement_fakes.h
         features/settlement/settlement_records_test.cpp
         features/settlement/settlement_replies_test.cpp
         features/settlement/next_period_start_test.cpp
@@ -19,6 +21,7 @@ brakenvale_add_test(feature_settlement_test
 brakenvale_add_test(feature_settlement_screens_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
+        features/settlement/settlement_fakes.h
         features/settlement/bhav_copy_screens_test.cpp
         features/settlement/settlement_wizard_dialog_test.cpp
         features/settlement/bill_comparison_page_test.cpp

@@ -9,6 +9,7 @@ brakenvale_add_test(feature_users_test
         features/users/user_details_test.cpp
         features/users/user_form_state_test.cpp
         features/users/brokerage_rules_test.cpp
+        features/users/offline_draft_engine.h
         features/users/create_user_draft_offline_test.cpp
         features/users/user_form_rules_test.cpp
         features/users/user_create_draft_test.cpp
@@ -48,9 +49,12 @@ brakenvale_add_test(feature_users_screens_test
 brakenvale_add_test(feature_user_form_test
     SOURCES
         core/request/request_test_support.h
+        core/request/modules_sandbox_fixture.h
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
+        features/users/offline_draft_engine.h
         features/users/user_form_bloc_test.cpp
+        features/users/users_module_fixture.h
         features/users/user_form_sandbox_test.cpp
         features/users/user_form_trading_test.cpp
         features/users/create_broker_bloc_test.cpp
@@ -77,11 +81,13 @@ brakenvale_add_test(feature_users_wizard_screens_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
         core/request/request_test_support.h
+        core/request/modules_sandbox_fixture.h
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
         features/users/create_user_wizard_advance_test.cpp
         features/users/create_user_permissions_test.cpp
         features/users/create_user_start_test.cpp
+        features/users/users_module_fixture.h
         features/users/user_form_wizard_screens_test.cpp
         features/users/create_user_draft_session_test.cpp
         features/users/update_access_test.cpp
@@ -93,9 +99,11 @@ brakenvale_add_test(feature_users_wizard_screens_test
 brakenvale_add_test(feature_users_wizard_steps_test
     SOURCES
         core/request/request_test_support.h
+        core/request/modules_sandbox_fixture.h
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
         features/users/user_form_steps_test.cpp
+        features/users/users_module_fixture.h
         features/users/user_form_steps_sandbox_test.cpp
         features/users/user_form_exchange_steps_test.cpp
         features/users/user_form_equity_broker_steps_test.cpp

@@ -91,38 +91,10 @@ protected:
         EXPECT_TRUE(clickAt(group, group->optionRect(option).center().toPoint()));
         return ::testing::AssertionSuccess();
     }
-    ::testing::AssertionResult closeTopDialog() {
-        QWidget* dialog = topDialog();
-        QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
-        const QList<QAbstractButton*> buttons =
-            header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
-        if (buttons.isEmpty())
-            return ::testing::AssertionFailure() << "no dialog with a close button";
-        click(buttons.last());
-        settle();
-        return ::testing::AssertionSuccess();
-    }
     ::testing::AssertionResult confirmYes() {
         if (auto shown = waitForDialog(QStringLiteral("Confirm")); !shown)
             return shown;
         return clickButton(QStringLiteral("Yes"), topDialog());
-    }
-    // Runs the top bar's export of one format into `file`.
-    ::testing::AssertionResult exportFromTopBar(const QString& format, const QString& file) {
-        m_exports.saveDialog.answer = file;
-        const int before = m_exports.saveDialog.calls;
-        waitForStill(); // an earlier export's buttons fold away
-        const QString name = format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls");
-        if (QWidget* open = visibleNamed(QStringLiteral("nav_export_button")); open && !visibleNamed(name))
-            click(open);
-        QWidget* button =
-            waitForNamed(format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls"));
-        if (!button)
-            return ::testing::AssertionFailure() << "no " << format.toStdString() << " button on the top bar";
-        click(button);
-        if (!waitUntil([&] { return m_exports.saveDialog.calls > before && QFileInfo::exists(file); }))
-            return ::testing::AssertionFailure() << "no file saved";
-        return ::testing::AssertionSuccess();
     }
     // Scrolls the table to its end until it holds `rows` rows.
     ::testing::AssertionResult pageThrough(const QString& title, int rows) {
@@ -222,11 +194,11 @@ TEST_F(ActivityReportsJourney, AClientsBrokerageAndMarginChangesListInItsActivit
 
     // Both exports of the page open and read back.
     const QString sheetFile = m_exports.dir.filePath(QStringLiteral("activity.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     EXPECT_GE(sheet.findRow({QStringLiteral("Brokerage"), QStringLiteral("superadmin")}), 0);
     const QString pdfFile = m_exports.dir.filePath(QStringLiteral("activity.pdf"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
     const QString pdf = readSavedPdfText(pdfFile);
     EXPECT_TRUE(pdf.contains(QStringLiteral("Trade Margin")));
 }
@@ -307,12 +279,12 @@ TEST_F(ActivityReportsJourney, BackOfficeActivityListsTimingAndTradeSettingChang
     ASSERT_TRUE(closeTopDialog());
 
     const QString sheetFile = m_exports.dir.filePath(QStringLiteral("backoffice.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     EXPECT_GE(sheet.findRow({QStringLiteral("Trade Setting"), QStringLiteral("superadmin")}), 0);
     EXPECT_GE(sheet.findRow({QStringLiteral("Exchange Settings"), QStringLiteral("superadmin")}), 0);
     const QString pdfFile = m_exports.dir.filePath(QStringLiteral("backoffice.pdf"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
     EXPECT_TRUE(readSavedPdfText(pdfFile).contains(QStringLiteral("Trade Setting")));
 }
 

@@ -35,41 +35,14 @@ protected:
             std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
     }
 
-    static int columnOf(const QAbstractItemView* view, const QString& title) {
-        const QStringList header = tableHeader(view);
-        for (int c = 0; c < header.size(); ++c)
-            if (header.at(c).simplified().compare(title, Qt::CaseInsensitive) == 0)
-                return c;
-        return -1;
-    }
-    static QString cell(const QAbstractItemView* view, int row, const QString& column) {
-        const TableRows rows = tableRows(view);
-        const int c = columnOf(view, column);
-        return row >= 0 && row < rows.size() && c >= 0 ? rows.at(row).at(c) : QString();
-    }
     QAbstractItemView* tableOf(QWidget* scope) const {
         const QList<QAbstractItemView*> tables = visibleTables(scope);
         return tables.isEmpty() ? nullptr : tables.first();
     }
-    ::testing::AssertionResult exportFromTopBar(const QString& format, const QString& file) {
-        m_saveDialog.answer = file;
-        const int before = m_saveDialog.calls;
-        if (QWidget* open = visibleNamed(QStringLiteral("nav_export_button")))
-            click(open);
-        QWidget* button =
-            waitForNamed(format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls"));
-        if (!button)
-            return ::testing::AssertionFailure() << "no " << format.toStdString() << " button on the top bar";
-        click(button);
-        if (!waitUntil([&] { return m_saveDialog.calls > before && QFileInfo::exists(file); }))
-            return ::testing::AssertionFailure() << "no file saved";
-        waitForStill(); // the bar's export ends after the file is saved
-        return ::testing::AssertionSuccess();
-    }
     // Both exports of the page on top, read back: each holds `cells` in one row.
     void exportsHold(const QString& stem, const QStringList& header, const QStringList& cells) {
         const QString sheetFile = m_downloads.filePath(stem + QStringLiteral(".xlsx"));
-        ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+        ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
         const SavedSheet sheet = readSavedSheet(sheetFile);
         EXPECT_GE(sheet.findRow(header), 0) << stem.toStdString();
         const bool held = std::any_of(sheet.rows.begin(), sheet.rows.end(), [&](const QStringList& row) {
@@ -77,7 +50,7 @@ protected:
         });
         EXPECT_TRUE(held) << stem.toStdString() << ": no row holds " << cells.join(u',').toStdString();
         const QString pdfFile = m_downloads.filePath(stem + QStringLiteral(".pdf"));
-        ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
+        ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
         const QString text = readSavedPdfText(pdfFile);
         for (const QString& c : cells)
             EXPECT_TRUE(text.contains(c)) << c.toStdString() << " in " << text.left(300).toStdString();
@@ -105,7 +78,6 @@ protected:
 
     QTemporaryDir m_downloads;
     ScriptedTableExports m_exports;
-    FakeSaveDialog& m_saveDialog = m_exports.saveDialog;
 };
 
 TEST_F(AuditReportsJourney, AClientsOpenCreditHistoryShowsATransferAtTheTopWithinASecond) {

@@ -26,6 +26,33 @@ namespace {
 class ExchangeSettingsJourney : public JourneyTest {
 protected:
     // The page's tabs, in the order of its tab bar.
+    // On the Default Symbol tab, ticks NSE's Reliance and TCS and switches their watchlist on
+    // together, until both rows read "On".
+    ::testing::AssertionResult switchOnRelianceAndTcs() {
+        for (const QStringList& row :
+             {QStringList{QStringLiteral("NSE"), QStringLiteral("Reliance Industries")},
+              QStringList{QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")}}) {
+            if (!waitUntil([&] { return findRow(pageTable(), row) >= 0; }))
+                return ::testing::AssertionFailure() << "no row " << row.join(u' ').toStdString();
+            if (auto ticked = clickCell(pageTable(), findRow(pageTable(), row), QString()); !ticked)
+                return ticked;
+        }
+        auto* watchlist = visibleNamedAs<AppSwitch>(QStringLiteral("defaultSymbolWatchlistSwitch"));
+        if (!watchlist)
+            return ::testing::AssertionFailure() << "no watchlist switch";
+        click(watchlist);
+        if (!waitUntil([&] {
+                const int reliance =
+                    findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Reliance Industries")});
+                const int tcs =
+                    findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")});
+                return reliance >= 0 && tcs >= 0 &&
+                       tableRows(pageTable()).at(reliance).contains(QStringLiteral("On")) &&
+                       tableRows(pageTable()).at(tcs).contains(QStringLiteral("On"));
+            }))
+            return ::testing::AssertionFailure() << "the two rows never read On";
+        return ::testing::AssertionSuccess();
+    }
     void chooseTab(const QString& label) {
         static const QStringList kTabs{QStringLiteral("Add Exchange"),
                                        QStringLiteral("Add Symbol"),
@@ -71,18 +98,6 @@ protected:
         QAbstractItemView* view = pageTable();
         const int row = findRow(view, {exchange});
         return row < 0 ? QString() : tableRows(view).at(row).value(column);
-    }
-    // Closes the top dialog through its header's close button.
-    ::testing::AssertionResult closeTopDialog() {
-        QWidget* dialog = topDialog();
-        QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
-        const QList<QAbstractButton*> buttons =
-            header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
-        if (buttons.isEmpty())
-            return ::testing::AssertionFailure() << "no dialog with a close button";
-        click(buttons.last());
-        settle();
-        return ::testing::AssertionSuccess();
     }
     int visibleCount(const QString& objectName) {
         int n = 0;
@@ -501,20 +516,9 @@ TEST_F(ExchangeSettingsJourney, DefaultWatchlistSymbolsAreSwitchedOrderedAndRead
     }));
 
     // Under "ALL", two symbols ticked and switched on together.
-    for (const QStringList& row : {QStringList{QStringLiteral("NSE"), QStringLiteral("Reliance Industries")},
-                                   QStringList{QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")}}) {
-        ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), row) >= 0; })) << row.join(u' ').toStdString();
-        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), row), QString()));
-    }
+    ASSERT_TRUE(switchOnRelianceAndTcs());
     auto* watchlist = visibleNamedAs<AppSwitch>(QStringLiteral("defaultSymbolWatchlistSwitch"));
     ASSERT_NE(watchlist, nullptr);
-    click(watchlist);
-    ASSERT_TRUE(waitUntil([&] {
-        const int reliance = findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Reliance Industries")});
-        const int tcs = findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")});
-        return reliance >= 0 && tcs >= 0 && tableRows(pageTable()).at(reliance).contains(QStringLiteral("On")) &&
-               tableRows(pageTable()).at(tcs).contains(QStringLiteral("On"));
-    }));
     EXPECT_FALSE(watchlist->value());
 
     // One exchange: its symbols as cards in their order, to switch and drag.
@@ -579,20 +583,7 @@ TEST_F(ExchangeSettingsJourney, NewDefaultWatchlistSymbolsShowInTheMarketWatchAf
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
     ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
     chooseTab(QStringLiteral("Default Symbol"));
-    for (const QStringList& row : {QStringList{QStringLiteral("NSE"), QStringLiteral("Reliance Industries")},
-                                   QStringList{QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")}}) {
-        ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), row) >= 0; })) << row.join(u' ').toStdString();
-        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), row), QString()));
-    }
-    auto* watchlist = visibleNamedAs<AppSwitch>(QStringLiteral("defaultSymbolWatchlistSwitch"));
-    ASSERT_NE(watchlist, nullptr);
-    click(watchlist);
-    ASSERT_TRUE(waitUntil([&] {
-        const int reliance = findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Reliance Industries")});
-        const int tcs = findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Tata Consultancy Services")});
-        return reliance >= 0 && tcs >= 0 && tableRows(pageTable()).at(reliance).contains(QStringLiteral("On")) &&
-               tableRows(pageTable()).at(tcs).contains(QStringLiteral("On"));
-    }));
+    ASSERT_TRUE(switchOnRelianceAndTcs());
 
     ASSERT_TRUE(signOut());
     ASSERT_TRUE(signIn(QStringLiteral("client")));

@@ -46,22 +46,6 @@ protected:
             return {};
         return m_exports.opener.opened.last();
     }
-    // Runs the top bar's export of one format ("PDF" or "XLS") into `file`.
-    ::testing::AssertionResult exportFromTopBar(const QString& format, const QString& file) {
-        m_exports.saveDialog.answer = file;
-        const int before = m_exports.saveDialog.calls;
-        QTest::qWait(500); // an earlier export's buttons fold away
-        const QString name = format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls");
-        if (QWidget* open = visibleNamed(QStringLiteral("nav_export_button")); open && !visibleNamed(name))
-            click(open);
-        QWidget* button = waitForNamed(name);
-        if (!button)
-            return ::testing::AssertionFailure() << "no " << format.toStdString() << " button on the top bar";
-        click(button);
-        if (!waitUntil([&] { return m_exports.saveDialog.calls > before && QFileInfo::exists(file); }))
-            return ::testing::AssertionFailure() << "no file saved; " << toastText().toStdString();
-        return ::testing::AssertionSuccess();
-    }
     static bool isPdf(const QString& path) {
         QFile pdf(path);
         return pdf.open(QIODevice::ReadOnly) && pdf.read(5) == "%PDF-";
@@ -200,10 +184,10 @@ TEST_F(HistoriesJourney, AMarginRefusalTopsTheRejectionLogAtOnceAndCancelOrderLi
 
     // The top bar exports the log too, as a spreadsheet and as a PDF.
     const QString topSheet = m_exports.dir.filePath(QStringLiteral("rejections_top.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), topSheet));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), topSheet));
     EXPECT_TRUE(isSpreadsheet(topSheet));
     const QString topPdf = m_exports.dir.filePath(QStringLiteral("rejections_top.pdf"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), topPdf));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), topPdf));
     EXPECT_TRUE(isPdf(topPdf));
 
     click(visibleNamed(QStringLiteral("cancel_order_tab")));
@@ -228,11 +212,11 @@ TEST_F(HistoriesJourney, IntradayShowsASymbolsCandlesACandlesTicksAndBack) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_intraday_candles")));
     // The candles leave through the top bar's exports.
     const QString sheet = m_exports.dir.filePath(QStringLiteral("intraday.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheet));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheet));
     EXPECT_TRUE(isSpreadsheet(sheet));
     ASSERT_TRUE(waitForToast(QStringLiteral("exported successfully")));
     const QString pdf = m_exports.dir.filePath(QStringLiteral("intraday.pdf"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdf));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdf));
     EXPECT_TRUE(isPdf(pdf));
     EXPECT_EQ(tableRows(candles()), before) << "the list stays as it was";
 

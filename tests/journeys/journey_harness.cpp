@@ -27,6 +27,8 @@
 #include "main.h"
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/host/program_window_entry.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -38,6 +40,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -572,24 +575,7 @@ void JourneyTest::startProgram() {
     ASSERT_TRUE(m_host.host->createMainWindow());
     const QString folder = m_folder.path();
     std::shared_ptr<MemorySecureStorage> secure = m_secure;
-    m_host.host->windows().setEngineEntry([folder, secure](host::WindowController& controller) {
-        controller.engine().registry().registerLazySingleton<TradeSoundPlayer>([] {
-            TradeSoundPlayerOptions options;
-            options.fallbackSink = [] { return std::make_unique<host::test::RecordingSoundSink>(); };
-            return std::make_shared<TradeSoundPlayer>(nullptr, std::move(options));
-        });
-        QWidget* view = controller.view();
-        startApplication(ApplicationWindow{
-            .engine = controller.engine(),
-            .messenger = controller.messenger(),
-            .window = view ? view->window() : nullptr,
-            .pageArea = view,
-            .arguments = controller.arguments(),
-            .closeSubWindows = {},
-            .secureStorage = secure,
-            .programFolder = folder,
-        });
-    });
+    host::test::startWindowsAsTheProgram(m_host.host->windows(), folder, secure);
 
     // The main engine as the entry point configures it, its stores in the test's folder.
     Engine& engine = m_host.host->mainEngine();
@@ -1210,6 +1196,20 @@ QStringList JourneyTest::tableHeader(const QAbstractItemView* view) {
     return titles;
 }
 
+int JourneyTest::columnOf(const QAbstractItemView* view, const QString& title) {
+    const QStringList header = tableHeader(view);
+    for (int c = 0; c < header.size(); ++c)
+        if (header.at(c).simplified().compare(title, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QString JourneyTest::cell(const QAbstractItemView* view, int row, const QString& column) {
+    const TableRows rows = tableRows(view);
+    const int c = columnOf(view, column);
+    return row >= 0 && row < rows.size() && c >= 0 ? rows.at(row).at(c) : QString();
+}
+
 int JourneyTest::findRow(const QAbstractItemView* view, const QStringList& cells) {
     const TableRows rows = tableRows(view);
     for (int r = 0; r < rows.size(); ++r) {
@@ -1639,6 +1639,31 @@ QAbstractItemView* JourneyTest::marketWatchTable() const {
                                          << offered.join(u',').toStdString() << ")";
 }
 
+::testing::AssertionResult JourneyTest::exportFromTopBar(FakeSaveDialog& saveDialog, const QString& format,
+                                                         const QString& file) {
+    saveDialog.answer = file;
+    const int before = saveDialog.calls;
+    waitForStill(); // an earlier export's buttons fold away
+    const QString name = format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls");
+    if (QWidget* open = visibleNamed(QStringLiteral("nav_export_button")); open && !visibleNamed(name))
+        click(open);
+    QWidget* button = waitForNamed(name);
+    if (!button) {
+        QStringList names;
+        if (QWidget* actions = visibleNamed(QStringLiteral("nav_actions")))
+            for (QWidget* w : actions->findChildren<QWidget*>())
+                if (w->isVisible() && !w->objectName().isEmpty())
+                    names << w->objectName();
+        return ::testing::AssertionFailure() << "no " << format.toStdString() << " button on the top bar ("
+                                             << names.join(QStringLiteral(", ")).toStdString() << ")";
+    }
+    click(button);
+    if (!waitUntil([&] { return saveDialog.calls > before && QFileInfo::exists(file); }))
+        return ::testing::AssertionFailure() << "no file saved; " << toastText().toStdString();
+    waitForStill(); // the bar's export ends after the file is saved
+    return ::testing::AssertionSuccess();
+}
+
 QString JourneyTest::toastText() const {
     auto* card = qobject_cast<ModernToastCard*>(AppToast::current(&window()));
     if (!card && AppToast::current(&window()))
@@ -1673,6 +1698,18 @@ QWidget* JourneyTest::dialogTitled(const QString& title) const {
 QWidget* JourneyTest::topDialog() const {
     const QList<CommonDialog*> dialogs = CommonDialog::openDialogs(&window());
     return dialogs.isEmpty() ? nullptr : dialogs.last();
+}
+
+::testing::AssertionResult JourneyTest::closeTopDialog() {
+    QWidget* dialog = topDialog();
+    QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
+    const QList<QAbstractButton*> buttons =
+        header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
+    if (buttons.isEmpty())
+        return ::testing::AssertionFailure() << "no dialog with a close button";
+    click(buttons.last());
+    settle();
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult JourneyTest::waitForDialog(const QString& title, std::chrono::milliseconds limit) {

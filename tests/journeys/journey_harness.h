@@ -33,6 +33,7 @@ namespace brakenvale::test {
 // The rows of a table as its view shows them: one list of cell texts per row, in display order.
 using TableRows = QList<QStringList>;
 
+class FakeSaveDialog;
 class JourneyStallWatch;
 
 // The program as a person meets it: the host's main window with the root view and every
@@ -146,6 +147,10 @@ public:
     QAbstractItemView* pageTable() const;
     static TableRows tableRows(const QAbstractItemView* view);
     static QStringList tableHeader(const QAbstractItemView* view);
+    // The column whose header reads `title` (case and spacing aside), or -1.
+    static int columnOf(const QAbstractItemView* view, const QString& title);
+    // The text of row `row` under `column`; empty where there is none.
+    static QString cell(const QAbstractItemView* view, int row, const QString& column);
     // The index of the first row of `view` whose cells contain every one of `cells`, or -1.
     static int findRow(const QAbstractItemView* view, const QStringList& cells);
     // Waits until the page's table shows a row with every one of `cells`; its index or -1.
@@ -190,6 +195,10 @@ public:
     ::testing::AssertionResult openRowMenu(const QString& symbol);
     ::testing::AssertionResult chooseRowMenuEntry(const QString& label);
 
+    // Runs the top bar's export of one format ("PDF" or another: the sheet) into `file`, which
+    // `saveDialog` answers with; done once the file is saved and the screen is still.
+    ::testing::AssertionResult exportFromTopBar(FakeSaveDialog& saveDialog, const QString& format, const QString& file);
+
     // The text of the toast shown now (title and message), empty when none.
     QString toastText() const;
     ::testing::AssertionResult waitForToast(const QString& part,
@@ -201,6 +210,8 @@ public:
                                              std::chrono::milliseconds limit = std::chrono::seconds(10));
     QWidget* dialogTitled(const QString& title) const;
     QWidget* topDialog() const;
+    // Closes the top dialog through its header's close button.
+    ::testing::AssertionResult closeTopDialog();
 
     // The top-level windows other than the main one that are visible now.
     QList<QWidget*> otherWindows() const;

@@ -1,6 +1,7 @@
 // The Operations pages as a super administrator meets them against the sandbox's trade
 // settings: margins and leverage for chosen exchanges (their symbols follow), the CF time
 // confirmed in India and UTC time, and the equity brokerage and interest with symbol overrides.
+#include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
@@ -26,16 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The open-file dialog of the import: answers with one CSV file, read into memory.
-class CsvFilePicker final : public FilePickerDialog {
-public:
-    QByteArray bytes;
-    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
-        PickedFile file{.name = QStringLiteral("limits.csv"), .size = bytes.size(), .bytes = bytes};
-        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
-    }
-};
-
 class OperationsJourney : public JourneyTest {
 protected:
     void registerBeforeStart(ServiceRegistry& sl) override {
@@ -44,7 +35,7 @@ protected:
         sl.registerInstance<ExportFileSaver>(m_saver);
     }
 
-    std::shared_ptr<CsvFilePicker> m_picker = std::make_shared<CsvFilePicker>();
+    std::shared_ptr<PickedFileAnswer> m_picker = std::make_shared<PickedFileAnswer>(QStringLiteral("limits.csv"));
     QTemporaryDir m_downloads;
     FakeSaveDialog m_saveDialog;
     FakeOpener m_opener;

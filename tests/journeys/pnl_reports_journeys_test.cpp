@@ -7,11 +7,6 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
-#include "core/export/admin_trading_export_launcher.h"
-#include "core/export/network_byte_downloader.h"
-#include "core/network/request_layer.h"
-#include "core/network/session_value_store.h"
-#include "core/session/session_hub.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
@@ -21,6 +16,7 @@
 #include "sandbox/user_directory.h"
 #include "sandbox/wallet_routes.h"
 #include "tests/core/export/export_test_support.h"
+#include "tests/journeys/journey_files.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/saved_export_reader.h"
 
@@ -69,53 +65,8 @@ protected:
                         return id;
         return 0;
     }
-    // The server's exports (an administrator's user-wise file) come through the same scripted
-    // save dialog as the local ones.
-    struct ServerExports {
-        std::unique_ptr<NetworkByteDownloader> downloader;
-        std::unique_ptr<AdminTradingExportService> service;
-        std::unique_ptr<AdminTradingExportLauncher> launcher;
-    };
-    void registerBeforeStart(ServiceRegistry& sl) override {
-        sl.registerInstance<TableExportService>(
-            std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
-        ServiceRegistry* registry = &sl;
-        ExportFileSaver* saver = &m_exports.saver;
-        sl.registerLazySingleton<AdminTradingExportLauncher>([registry, saver] {
-            auto all = std::make_shared<ServerExports>();
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            std::shared_ptr<SessionValueStore> store = registry->get<SessionValueStore>();
-            all->downloader = std::make_unique<NetworkByteDownloader>(
-                layer->network(), [store] { return store->read(SessionKeys::authToken).value_or(QString()); });
-            all->service = std::make_unique<AdminTradingExportService>(*all->downloader, *saver,
-                                                                       [layer] { return layer->api().root(); });
-            std::weak_ptr<SessionHub> hub = registry->get<SessionHub>();
-            all->launcher = std::make_unique<AdminTradingExportLauncher>(
-                *all->service,
-                [hub] {
-                    std::shared_ptr<SessionHub> held = hub.lock();
-                    if (!held || !held->current())
-                        return ExportSessionRoles{};
-                    const SignedInSession& s = *held->current();
-                    return ExportSessionRoles::ofSession(true, s.role, s.isAdmin, s.isSuperadmin);
-                },
-                [](bool, const QString&) {});
-            return std::shared_ptr<AdminTradingExportLauncher>(all, all->launcher.get());
-        });
-    }
+    void registerBeforeStart(ServiceRegistry& sl) override { registerScriptedExports(sl, m_exports); }
 
-    static int columnOf(const QAbstractItemView* view, const QString& title) {
-        const QStringList header = tableHeader(view);
-        for (int c = 0; c < header.size(); ++c)
-            if (header.at(c).simplified().compare(title, Qt::CaseInsensitive) == 0)
-                return c;
-        return -1;
-    }
-    static QString cell(const QAbstractItemView* view, int row, const QString& column) {
-        const TableRows rows = tableRows(view);
-        const int c = columnOf(view, column);
-        return row >= 0 && row < rows.size() && c >= 0 ? rows.at(row).at(c) : QString();
-    }
     QAbstractItemView* dialogTable(QWidget* dialog) const {
         const QList<QAbstractItemView*> tables = visibleTables(dialog);
         return tables.isEmpty() ? nullptr : tables.first();
@@ -151,44 +102,9 @@ protected:
             return ::testing::AssertionFailure() << "the filters stay folded";
         return ::testing::AssertionSuccess();
     }
-    // Closes the top dialog through its header's close button.
-    ::testing::AssertionResult closeTopDialog() {
-        QWidget* dialog = topDialog();
-        QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
-        const QList<QAbstractButton*> buttons =
-            header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
-        if (buttons.isEmpty())
-            return ::testing::AssertionFailure() << "no dialog with a close button";
-        click(buttons.last());
-        settle();
-        return ::testing::AssertionSuccess();
-    }
-    // Runs the top bar's export of one format into `file`.
-    ::testing::AssertionResult exportFromTopBar(const QString& format, const QString& file) {
-        m_saveDialog.answer = file;
-        const int before = m_saveDialog.calls;
-        if (QWidget* open = visibleNamed(QStringLiteral("nav_export_button")))
-            click(open);
-        QWidget* button =
-            waitForNamed(format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls"));
-        if (!button) {
-            QStringList names;
-            if (QWidget* actions = visibleNamed(QStringLiteral("nav_actions")))
-                for (QWidget* w : actions->findChildren<QWidget*>())
-                    if (w->isVisible() && !w->objectName().isEmpty())
-                        names << w->objectName();
-            return ::testing::AssertionFailure() << "no " << format.toStdString() << " button on the top bar ("
-                                                 << names.join(QStringLiteral(", ")).toStdString() << ")";
-        }
-        click(button);
-        if (!waitUntil([&] { return m_saveDialog.calls > before && QFileInfo::exists(file); }))
-            return ::testing::AssertionFailure() << "no file saved";
-        return ::testing::AssertionSuccess();
-    }
 
     QTemporaryDir m_downloads;
     ScriptedTableExports m_exports;
-    FakeSaveDialog& m_saveDialog = m_exports.saveDialog;
 };
 
 TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
@@ -252,7 +168,7 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
 
     // The top bar's exports write what the page shows.
     const QString sheetFile = m_downloads.filePath(QStringLiteral("pnl.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     const int header = sheet.findRow({QStringLiteral("U. NAME"), QStringLiteral("PNL %")});
     ASSERT_GE(header, 0);
@@ -261,7 +177,7 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
     EXPECT_GE(sheet.findRow({QStringLiteral("sm01 (M)")}), 0);
     waitForStill(); // the bar's export ends after the file is saved
     const QString pdfFile = m_downloads.filePath(QStringLiteral("pnl.pdf"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
     const QString text = readSavedPdfText(pdfFile);
     EXPECT_TRUE(text.contains(QStringLiteral("sm01 (M)"))) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("RELEASE P/L")));
@@ -332,7 +248,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("Released PL")) == 0; }));
 
     const QString sheetFile = m_downloads.filePath(QStringLiteral("symbol.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     const int header = sheet.findRow({QStringLiteral("EXCH"), QStringLiteral("SYMBOL")});
     ASSERT_GE(header, 0);
@@ -351,7 +267,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("M2M")) == 0; }));
     waitForStill();
     const QString pdfFile = m_downloads.filePath(QStringLiteral("exchange.pdf"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
     const QString text = readSavedPdfText(pdfFile);
     EXPECT_TRUE(text.contains(QStringLiteral("RELEASE P&L"))) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("MCX")));
@@ -379,7 +295,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     EXPECT_TRUE(waitUntil([&] { return dialogCount(openTitle) == 0; }));
     waitForStill();
     const QString positionsFile = m_downloads.filePath(QStringLiteral("positions.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), positionsFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), positionsFile));
     const SavedSheet positions = readSavedSheet(positionsFile);
     const int positionsHeader =
         positions.findRow({QStringLiteral("EXCH"), QStringLiteral("SYMBOL"), QStringLiteral("NET QTY")});
@@ -408,7 +324,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("Trade")) == 0; }));
     waitForStill();
     const QString trackingFile = m_downloads.filePath(QStringLiteral("tracking.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), trackingFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), trackingFile));
     const SavedSheet tracking = readSavedSheet(trackingFile);
     const int trackingHeader = tracking.findRow({QStringLiteral("DATE"), QStringLiteral("U.NAME")});
     ASSERT_GE(trackingHeader, 0);
@@ -466,7 +382,7 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_weekly_pnl")));
     const QString sheetFile = m_downloads.filePath(QStringLiteral("weekly.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     const int header = sheet.findRow({QStringLiteral("USERNAME"), QStringLiteral("P. USER")});
     ASSERT_GE(header, 0);
@@ -481,7 +397,7 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_wise_pnl_admin")));
     waitForStill();
     const QString serverFile = m_downloads.filePath(QStringLiteral("User_Wise_PnL.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), serverFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), serverFile));
     const SavedSheet server = readSavedSheet(serverFile);
     EXPECT_GE(server.findRow({QStringLiteral("type: user_wise_pnl")}), 0) << "the server's file";
 
@@ -495,7 +411,7 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     EXPECT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); })) << "no users";
     waitForStill();
     const QString localFile = m_downloads.filePath(QStringLiteral("user_wise.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), localFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), localFile));
     const SavedSheet local = readSavedSheet(localFile);
     const int localHeader = local.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER")});
     ASSERT_GE(localHeader, 0);

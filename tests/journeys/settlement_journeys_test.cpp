@@ -3,6 +3,7 @@
 // follow the settlement (a double press queues one run; closing and reopening the wizard resumes
 // the progress card), see the bill equal the period's P&L by hand and the positions carried at the
 // settlement prices, then open the next period. An administrator who may not settle is moved on.
+#include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
@@ -30,16 +31,6 @@ namespace brakenvale::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The open-file dialog: answers with the price file the journey holds now.
-class PriceFilePicker final : public FilePickerDialog {
-public:
-    QByteArray bytes;
-    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
-        PickedFile file{.name = QStringLiteral("nse.csv"), .size = bytes.size(), .bytes = bytes};
-        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
-    }
-};
 
 class SettlementJourney : public JourneyTest {
 protected:
@@ -113,7 +104,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    std::shared_ptr<PriceFilePicker> m_picker = std::make_shared<PriceFilePicker>();
+    std::shared_ptr<PickedFileAnswer> m_picker = std::make_shared<PickedFileAnswer>(QStringLiteral("nse.csv"));
 };
 
 // On a 1920×1080 screen the wizard's steps fit its dialog: the price-file step shows its "Import

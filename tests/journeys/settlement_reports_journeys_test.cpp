@@ -61,20 +61,6 @@ protected:
                 return {view, row};
         return {nullptr, -1};
     }
-    ::testing::AssertionResult exportFromTopBar(const QString& format, const QString& file) {
-        m_saveDialog.answer = file;
-        const int before = m_saveDialog.calls;
-        if (QWidget* open = visibleNamed(QStringLiteral("nav_export_button")))
-            click(open);
-        QWidget* button =
-            waitForNamed(format == u"PDF" ? QStringLiteral("nav_export_pdf") : QStringLiteral("nav_export_xls"));
-        if (!button)
-            return ::testing::AssertionFailure() << "no " << format.toStdString() << " button on the top bar";
-        click(button);
-        if (!waitUntil([&] { return m_saveDialog.calls > before && QFileInfo::exists(file); }))
-            return ::testing::AssertionFailure() << "no file saved";
-        return ::testing::AssertionSuccess();
-    }
 
     QTemporaryDir m_downloads;
     ScriptedTableExports m_exports;
@@ -127,13 +113,13 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
 
     // Both exports of the page are saved and opened.
     const QString sheetFile = m_downloads.filePath(QStringLiteral("settlement.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     EXPECT_GE(sheet.findRow({QStringLiteral("U.NAME"), QStringLiteral("TYPE"), QStringLiteral("P&L")}), 0);
     EXPECT_GE(sheet.findRow({QStringLiteral("master"), QStringLiteral("M")}), 0);
     waitForStill();
     const QString pdfFile = m_downloads.filePath(QStringLiteral("settlement.pdf"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdfFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
     EXPECT_TRUE(readSavedPdfText(pdfFile).contains(QStringLiteral("Settlement")));
     EXPECT_TRUE(waitUntil([&] { return m_exports.opener.opened.size() >= 2; })) << "both files opened";
 }
@@ -165,7 +151,7 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_bill")));
 
     const QString pdf = m_downloads.filePath(QStringLiteral("bill.pdf"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("PDF"), pdf)) << toastText().toStdString();
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdf)) << toastText().toStdString();
     EXPECT_TRUE(m_saveDialog.suggested.startsWith(QStringLiteral("Settlement_Bill_Regular_")))
         << m_saveDialog.suggested.toStdString();
     EXPECT_TRUE(m_saveDialog.suggested.endsWith(QStringLiteral(".pdf")));
@@ -176,7 +162,7 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
     EXPECT_TRUE(waitForToast(QStringLiteral("PDF bill saved.")));
     waitForStill();
     const QString sheetFile = m_downloads.filePath(QStringLiteral("bill.xlsx"));
-    ASSERT_TRUE(exportFromTopBar(QStringLiteral("XLS"), sheetFile));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     EXPECT_GE(sheet.findRow({QStringLiteral("User"), QStringLiteral("master")}), 0);
     EXPECT_TRUE(waitUntil([&] {

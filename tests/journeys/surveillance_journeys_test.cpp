@@ -2,6 +2,7 @@
 // sandbox's test control pop up over the surveillance pages only, the inbox follows them live
 // and marks them read, an alert is investigated and its trades exported; a master has no
 // Surveillance tab and the sandbox refuses its requests.
+#include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
@@ -28,16 +29,6 @@ namespace brakenvale::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The open-file dialog of the import: answers with one CSV file, read into memory.
-class SettingsCsvPicker final : public FilePickerDialog {
-public:
-    QByteArray bytes;
-    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
-        PickedFile file{.name = QStringLiteral("same_ip.csv"), .size = bytes.size(), .bytes = bytes};
-        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
-    }
-};
 
 class SurveillanceJourney : public JourneyTest {
 protected:
@@ -72,7 +63,7 @@ protected:
     }
 
     ScriptedTableExports m_exports;
-    std::shared_ptr<SettingsCsvPicker> m_picker = std::make_shared<SettingsCsvPicker>();
+    std::shared_ptr<PickedFileAnswer> m_picker = std::make_shared<PickedFileAnswer>(QStringLiteral("same_ip.csv"));
 };
 
 TEST_F(SurveillanceJourney, ToastsShowOnTheSurveillancePagesOnlyAndThePanelListsThem) {

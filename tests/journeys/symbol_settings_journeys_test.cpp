@@ -1,5 +1,6 @@
 // The Symbol Settings page as a super administrator meets it against the sandbox's symbol
 // master: one exchange's symbols searched, a lot size edited, and chosen symbols updated at once.
+#include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
@@ -353,31 +354,33 @@ TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOne
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_date_settings")));
 }
 
-// The open-file dialog of the import: answers with one small workbook, read into memory.
-class WorkbookPicker final : public FilePickerDialog {
-public:
-    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
-        const QByteArray bytes("PK\x03\x04 sample workbook");
-        PickedFile file{.name = QStringLiteral("symbols.xlsx"), .size = bytes.size(), .bytes = bytes};
-        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
-    }
-};
-
 class SymbolImportJourney : public SymbolSettingsJourney {
 protected:
     void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
-    std::shared_ptr<WorkbookPicker> m_picker = std::make_shared<WorkbookPicker>();
+    std::shared_ptr<PickedFileAnswer> m_picker =
+        std::make_shared<PickedFileAnswer>(QStringLiteral("symbols.xlsx"), QByteArray("PK\x03\x04 sample workbook"));
+
+    // Signed in as the super admin, chooses MCX on Symbol Settings and opens its import form.
+    ::testing::AssertionResult openMcxImport() {
+        if (auto signedIn = signIn(QStringLiteral("superadmin")); !signedIn)
+            return signedIn;
+        if (auto opened = openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}); !opened)
+            return opened;
+        auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
+        if (!exchange)
+            return ::testing::AssertionFailure() << "no exchange dropdown";
+        if (auto chosen = chooseFromDropdown(exchange, QStringLiteral("MCX")); !chosen)
+            return chosen;
+        if (waitForRow({QStringLiteral("MCX")}) < 0)
+            return ::testing::AssertionFailure() << "no MCX row";
+        if (auto clicked = clickButton(QStringLiteral("Import Symbols")); !clicked)
+            return clicked;
+        return waitForDialog(QStringLiteral("Import symbols"));
+    }
 };
 
 TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {
-    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
-    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
-    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
-    ASSERT_NE(exchange, nullptr);
-    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
-    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
-    ASSERT_TRUE(clickButton(QStringLiteral("Import Symbols")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Import symbols")));
+    ASSERT_TRUE(openMcxImport());
     QWidget* dialog = dialogTitled(QStringLiteral("Import symbols"));
     ASSERT_TRUE(showsText(QStringLiteral("Exchange: MCX"), dialog));
     ASSERT_TRUE(clickButton(QStringLiteral("Browse\u2026"), dialog));
@@ -390,14 +393,7 @@ TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {
 // A chosen workbook is cleared from the import form, which then refuses to send; Cancel closes it
 // with nothing imported.
 TEST_F(SymbolImportJourney, AChosenWorkbookIsClearedAndCancelSendsNothing) {
-    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
-    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Symbol Settings")}));
-    auto* exchange = visibleNamedAs<QWidget>(QStringLiteral("symbolSettingsExchange"));
-    ASSERT_NE(exchange, nullptr);
-    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
-    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
-    ASSERT_TRUE(clickButton(QStringLiteral("Import Symbols")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Import symbols")));
+    ASSERT_TRUE(openMcxImport());
     QWidget* dialog = dialogTitled(QStringLiteral("Import symbols"));
     ASSERT_TRUE(clickButton(QStringLiteral("Browse\u2026"), dialog));
     ASSERT_TRUE(waitForText(QStringLiteral("symbols.xlsx"), dialog));

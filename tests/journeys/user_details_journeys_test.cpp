@@ -5,11 +5,6 @@
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
-#include "core/export/admin_trading_export_launcher.h"
-#include "core/export/network_byte_downloader.h"
-#include "core/network/request_layer.h"
-#include "core/network/session_value_store.h"
-#include "core/session/session_hub.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -17,6 +12,7 @@
 #include "core/widgets/desktop/table/view_table_header.h"
 
 #include "tests/core/export/export_test_support.h"
+#include "tests/journeys/journey_files.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -45,42 +41,18 @@ const QStringList kClientTabs{"Position",     "Trades",          "Pending Orders
                               "Brk",          "Equity",          "Credit",          "Rejection Log",
                               "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
 
+// The tabs of a master's details, as an administrator or a master sees them.
+const QStringList kMasterTabs{
+    "Position",     "Trades",          "Pending Orders",  "Group Settings",        "Brk",
+    "Equity",       "Credit",          "User List",       "Rejection Log",         "Sharing Details",
+    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt", "Accounting"};
+
 class UserDetailsJourney : public JourneyTest {
 protected:
     // The local exports write through a scripted save dialog into a private folder.
-    // The server's exports come through the same scripted save dialog.
-    struct ServerExports {
-        std::unique_ptr<NetworkByteDownloader> downloader;
-        std::unique_ptr<AdminTradingExportService> service;
-        std::unique_ptr<AdminTradingExportLauncher> launcher;
-    };
     void registerBeforeStart(ServiceRegistry& sl) override {
         m_exports.saveDialog.answer = m_exports.dir.filePath(QStringLiteral("margins.xlsx"));
-        sl.registerInstance<TableExportService>(
-            std::shared_ptr<TableExportService>(std::shared_ptr<void>(), &m_exports.exporter));
-        ServiceRegistry* registry = &sl;
-        ExportFileSaver* saver = &m_exports.saver;
-        sl.registerLazySingleton<AdminTradingExportLauncher>([registry, saver] {
-            auto all = std::make_shared<ServerExports>();
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            std::shared_ptr<SessionValueStore> store = registry->get<SessionValueStore>();
-            all->downloader = std::make_unique<NetworkByteDownloader>(
-                layer->network(), [store] { return store->read(SessionKeys::authToken).value_or(QString()); });
-            all->service = std::make_unique<AdminTradingExportService>(*all->downloader, *saver,
-                                                                       [layer] { return layer->api().root(); });
-            std::weak_ptr<SessionHub> hub = registry->get<SessionHub>();
-            all->launcher = std::make_unique<AdminTradingExportLauncher>(
-                *all->service,
-                [hub] {
-                    std::shared_ptr<SessionHub> held = hub.lock();
-                    if (!held || !held->current())
-                        return ExportSessionRoles{};
-                    const SignedInSession& s = *held->current();
-                    return ExportSessionRoles::ofSession(true, s.role, s.isAdmin, s.isSuperadmin);
-                },
-                [](bool, const QString&) {});
-            return std::shared_ptr<AdminTradingExportLauncher>(all, all->launcher.get());
-        });
+        registerScriptedExports(sl, m_exports);
     }
     ScriptedTableExports m_exports;
 
@@ -137,6 +109,60 @@ protected:
         if (auto clicked = clickTabOf(tabBar(), int(index)); !clicked)
             return clicked;
         return ::testing::AssertionSuccess();
+    }
+    // `tabs` with the group's Quantity Settings tab, which stands after Group Settings.
+    static QStringList withQuantityTab(QStringList tabs) {
+        tabs.insert(tabs.indexOf(QStringLiteral("Group Settings")) + 1, QStringLiteral("Quantity Settings"));
+        return tabs;
+    }
+    // From the INT. Square off tab, flips NSE's intraday square-off and answers the question;
+    // `wasOn` is the switch before.
+    ::testing::AssertionResult flipIntradayNse(const QStringList& tabs, bool& wasOn) {
+        if (auto clicked = clickTab(tabs, QStringLiteral("INT. Square off")); !clicked)
+            return clicked;
+        if (auto shown = waitForDialog(QStringLiteral("Intraday Square off")); !shown)
+            return shown;
+        auto* nse = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("intraday_switch_NSE")));
+        if (!nse)
+            return ::testing::AssertionFailure() << "no NSE switch";
+        wasOn = nse->value();
+        click(nse);
+        if (auto answered = clickButton(QStringLiteral("Yes")); !answered)
+            return answered;
+        return waitForToast(QStringLiteral("Intraday square-off updated successfully."));
+    }
+    // The tree of an open User list dialog.
+    static QAbstractItemView* userTree(QWidget* list) {
+        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("user_tree_list"), list));
+    }
+    // The first row of the tree whose text holds `text`, or -1.
+    static int treeRowOf(QAbstractItemView* view, const QString& text) {
+        for (int r = 0; view && r < view->model()->rowCount(); ++r)
+            if (view->model()->index(r, 0).data().toString().contains(text, Qt::CaseInsensitive))
+                return r;
+        return -1;
+    }
+    // From `owner`'s details, opens its User List and unfolds the owner's row (by its arrow at the
+    // row's start) until a row holds `shown`; the list's dialog.
+    QWidget* unfoldUserList(const QString& owner, const QString& shown) {
+        const QString title = owner + QStringLiteral("'s User list");
+        EXPECT_TRUE(clickTab(kMasterTabs, QStringLiteral("User List")));
+        EXPECT_TRUE(waitForDialog(title));
+        QWidget* list = dialogTitled(title);
+        const auto tree = [&] { return userTree(list); };
+        if (!waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; })) {
+            ADD_FAILURE() << "the User list shows no rows";
+            return nullptr;
+        }
+        if (tree()->model()->rowCount() == 1) {
+            EXPECT_TRUE(clickIndex(tree(), tree()->model()->index(0, 0), 0, 8));
+        }
+        if (!waitUntil([&] { return treeRowOf(tree(), shown) >= 0; })) {
+            ADD_FAILURE() << "no row " << shown.toStdString() << " below "
+                          << tree()->model()->index(0, 0).data().toString().toStdString();
+            return nullptr;
+        }
+        return list;
     }
     ::testing::AssertionResult closeDialog(const QString& title) {
         QWidget* dialog = dialogTitled(title);
@@ -249,17 +275,9 @@ TEST_F(UserDetailsJourney, MasterSavesAClientsSettingsAndReadsThemBack) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_quantity_settings")));
 
     // The intraday switch: asked first, then saved. The group's tab stands after Group Settings.
-    QStringList withQuantity = kClientTabs;
-    withQuantity.insert(withQuantity.indexOf(QStringLiteral("Group Settings")) + 1,
-                        QStringLiteral("Quantity Settings"));
-    ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("INT. Square off")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Intraday Square off")));
-    auto* nse = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("intraday_switch_NSE")));
-    ASSERT_TRUE(nse);
-    const bool wasOn = nse->value();
-    click(nse);
-    ASSERT_TRUE(clickButton(QStringLiteral("Yes")));
-    ASSERT_TRUE(waitForToast(QStringLiteral("Intraday square-off updated successfully.")));
+    const QStringList withQuantity = withQuantityTab(kClientTabs);
+    bool wasOn = false;
+    ASSERT_TRUE(flipIntradayNse(withQuantity, wasOn));
 
     // The position limits take the intraday dialog's place.
     ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("Ex. Wise Position Lmt")));
@@ -605,12 +623,6 @@ TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
     EXPECT_EQ(m_exports.saveDialog.calls, asked) << "nothing to write asks for no file";
 }
 
-// The tabs of a master's details, as an administrator or a master sees them.
-const QStringList kMasterTabs{
-    "Position",     "Trades",          "Pending Orders",  "Group Settings",        "Brk",
-    "Equity",       "Credit",          "User List",       "Rejection Log",         "Sharing Details",
-    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt", "Accounting"};
-
 struct DetailsMatrixRow {
     const char* session;
     const char* viewed;
@@ -681,18 +693,10 @@ TEST_P(UserDetailsSettingsMatrixJourney, EverySettingsTabSavesAndReadsBack) {
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Quantity settings updated successfully.")));
 
-    QStringList withQuantity = tabs;
-    withQuantity.insert(withQuantity.indexOf(QStringLiteral("Group Settings")) + 1,
-                        QStringLiteral("Quantity Settings"));
+    const QStringList withQuantity = withQuantityTab(tabs);
     // Intraday square-off on NSE, asked first.
-    ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("INT. Square off")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Intraday Square off")));
-    auto* nse = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("intraday_switch_NSE")));
-    ASSERT_TRUE(nse);
-    const bool wasOn = nse->value();
-    click(nse);
-    ASSERT_TRUE(clickButton(QStringLiteral("Yes")));
-    ASSERT_TRUE(waitForToast(QStringLiteral("Intraday square-off updated successfully.")));
+    bool wasOn = false;
+    ASSERT_TRUE(flipIntradayNse(withQuantity, wasOn));
 
     // Exchange-wise position limits.
     ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("Ex. Wise Position Lmt")));
@@ -880,31 +884,13 @@ TEST_F(UserDetailsJourney, AnAdministratorWalksAMastersUserListToAUsersActions) 
     seedTree();
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openFromSearch(QStringLiteral("master")));
-    ASSERT_TRUE(clickTab(kMasterTabs, QStringLiteral("User List")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("master's User list")));
-    QWidget* list = dialogTitled(QStringLiteral("master's User list"));
-    const auto tree = [&] {
-        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("user_tree_list"), list));
-    };
-    const auto rowOf = [&](const QString& userName) {
-        QAbstractItemView* view = tree();
-        for (int r = 0; view && r < view->model()->rowCount(); ++r)
-            if (view->model()->index(r, 0).data().toString().contains(userName, Qt::CaseInsensitive))
-                return r;
-        return -1;
-    };
-    ASSERT_TRUE(waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; }));
-    // The master's row opens by its arrow at the row's start.
-    if (tree()->model()->rowCount() == 1) {
-        ASSERT_TRUE(clickIndex(tree(), tree()->model()->index(0, 0), 0, 8));
-    }
-    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Equity Client")) >= 0; }))
-        << tree()->model()->index(0, 0).data().toString().toStdString();
-    const QString masterRow = tree()->model()->index(0, 0).data().toString();
+    QWidget* list = unfoldUserList(QStringLiteral("master"), QStringLiteral("Equity Client"));
+    ASSERT_TRUE(list);
+    QAbstractItemView* view = userTree(list);
+    const QString masterRow = view->model()->index(0, 0).data().toString();
     EXPECT_FALSE(masterRow.contains(QStringLiteral("(You)"))) << masterRow.toStdString();
 
-    QAbstractItemView* view = tree();
-    ASSERT_TRUE(clickIndex(view, view->model()->index(rowOf(QStringLiteral("Equity Client")), 0)));
+    ASSERT_TRUE(clickIndex(view, view->model()->index(treeRowOf(view, QStringLiteral("Equity Client")), 0)));
     ASSERT_TRUE(waitUntil([&] {
         return dialogTitles().count(QStringLiteral("User Details")) == 2 && topDialog() &&
                topDialog()->findChild<QWidget*>(QStringLiteral("user_details_content"));
@@ -930,28 +916,12 @@ TEST_F(UserDetailsJourney, AMasterWalksItsSubMastersUserListToAUsersEdit) {
 
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openFromSearch(QStringLiteral("submaster")));
-    ASSERT_TRUE(clickTab(kMasterTabs, QStringLiteral("User List")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("submaster's User list")));
-    QWidget* list = dialogTitled(QStringLiteral("submaster's User list"));
-    const auto tree = [&] {
-        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("user_tree_list"), list));
-    };
-    const auto rowOf = [&](const QString& text) {
-        QAbstractItemView* view = tree();
-        for (int r = 0; view && r < view->model()->rowCount(); ++r)
-            if (view->model()->index(r, 0).data().toString().contains(text, Qt::CaseInsensitive))
-                return r;
-        return -1;
-    };
-    ASSERT_TRUE(waitUntil([&] { return tree() && tree()->model()->rowCount() > 0; }));
-    if (tree()->model()->rowCount() == 1) {
-        ASSERT_TRUE(clickIndex(tree(), tree()->model()->index(0, 0), 0, 8));
-    }
-    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Sub Client")) >= 0; }));
-    EXPECT_FALSE(tree()->model()->index(0, 0).data().toString().contains(QStringLiteral("(You)")))
+    QWidget* list = unfoldUserList(QStringLiteral("submaster"), QStringLiteral("Sub Client"));
+    ASSERT_TRUE(list);
+    QAbstractItemView* view = userTree(list);
+    EXPECT_FALSE(view->model()->index(0, 0).data().toString().contains(QStringLiteral("(You)")))
         << "the sub-master is not the signed-in master";
-    QAbstractItemView* view = tree();
-    ASSERT_TRUE(clickIndex(view, view->model()->index(rowOf(QStringLiteral("Sub Client")), 0)));
+    ASSERT_TRUE(clickIndex(view, view->model()->index(treeRowOf(view, QStringLiteral("Sub Client")), 0)));
     ASSERT_TRUE(waitUntil([&] { return dialogTitles().count(QStringLiteral("User Details")) == 2; }))
         << dialogTitles().join(u',').toStdString();
     ASSERT_TRUE(clickButton(QStringLiteral("Edit"), topDialog()));

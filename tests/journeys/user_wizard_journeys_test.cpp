@@ -31,6 +31,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace brakenvale::test {
 namespace {
 
@@ -468,18 +470,21 @@ protected:
         return text.toStdString();
     }
     // Presses the primary button until the stepper's current page is `page`.
-    ::testing::AssertionResult nextUntil(const QString& page) {
-        const bool reached = waitUntil(
+    // Presses the primary button, whenever it can be pressed, until `reached` holds.
+    bool pressPrimaryUntil(const std::function<bool()>& reached, std::chrono::milliseconds limit = 30s) {
+        return waitUntil(
             [&] {
-                if (stepperState().contains(page + QStringLiteral("* ")))
+                if (reached())
                     return true;
                 if (primaryReady())
                     click(primary());
                 settle();
                 return false;
             },
-            30s);
-        if (!reached) {
+            limit);
+    }
+    ::testing::AssertionResult nextUntil(const QString& page) {
+        if (!pressPrimaryUntil([&] { return stepperState().contains(page + QStringLiteral("* ")); })) {
             shot(QStringLiteral("not_on_") + page);
             return ::testing::AssertionFailure() << "not on " << page.toStdString() << ": " << where();
         }
@@ -487,17 +492,7 @@ protected:
     }
     // Presses the primary button until it reads `label` and can be pressed.
     ::testing::AssertionResult nextUntilPrimary(const QString& label) {
-        const bool reached = waitUntil(
-            [&] {
-                if (primary() && primary()->text() == label)
-                    return primaryReady();
-                if (primaryReady())
-                    click(primary());
-                settle();
-                return false;
-            },
-            30s);
-        if (!reached)
+        if (!pressPrimaryUntil([&] { return primary() && primary()->text() == label && primaryReady(); }))
             return ::testing::AssertionFailure() << "no " << label.toStdString() << ": " << where();
         return ::testing::AssertionSuccess();
     }
@@ -699,17 +694,9 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
         click(tick);
     ASSERT_TRUE(typeInto(QStringLiteral("brokerageBulkAmount"), QString::number(amount + 7), brokerage));
     click(visibleNamed(QStringLiteral("brokerageApply"), brokerage));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (!toastText().isEmpty() && toastText().contains(QStringLiteral("User Details Saved Successfully")))
-                return true;
-            if (primaryReady())
-                click(primary());
-            settle();
-            return false;
-        },
-        30s))
-        << where();
+    ASSERT_TRUE(pressPrimaryUntil([&] {
+        return !toastText().isEmpty() && toastText().contains(QStringLiteral("User Details Saved Successfully"));
+    })) << where();
     created = directoryUser(username);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->sections.value(u"brokerage_settings")
@@ -810,16 +797,7 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     shot(QStringLiteral("admin_master_brokerage"));
 
     // Equity: NSE's intraday and carry-forward brokerage and its interest.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (visibleNamed(QStringLiteral("equitySettingStep")))
-                return true;
-            if (primaryReady())
-                click(primary());
-            settle();
-            return false;
-        },
-        20s))
+    ASSERT_TRUE(pressPrimaryUntil([&] { return visibleNamed(QStringLiteral("equitySettingStep")) != nullptr; }, 20s))
         << where();
     QWidget* equity = visibleNamed(QStringLiteral("equitySettingStep"));
     ASSERT_TRUE(waitForNamed(QStringLiteral("equityTick_NSE"), equity, 15s)) << where();
@@ -833,16 +811,7 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     ASSERT_TRUE(waitForText(QStringLiteral("Applied (tap to remove)"), equity)) << where();
 
     // Spread: NSE's file picked and imported.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (visibleNamed(QStringLiteral("spreadSettingStep")))
-                return true;
-            if (primaryReady())
-                click(primary());
-            settle();
-            return false;
-        },
-        20s))
+    ASSERT_TRUE(pressPrimaryUntil([&] { return visibleNamed(QStringLiteral("spreadSettingStep")) != nullptr; }, 20s))
         << where();
     auto* wanted = qobject_cast<AppSwitch*>(visibleNamed(QStringLiteral("spreadWantedSwitch")));
     ASSERT_TRUE(wanted);
@@ -907,28 +876,12 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     // The administrator edits its MCX exchange settings; the edit ends saved.
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openEditOf(username));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (visibleNamed(QStringLiteral("exchange_setting_profitSquareOff_MCX")))
-                return true;
-            if (primaryReady())
-                click(primary());
-            settle();
-            return false;
-        },
-        30s))
-        << where();
+    ASSERT_TRUE(pressPrimaryUntil([&] {
+        return visibleNamed(QStringLiteral("exchange_setting_profitSquareOff_MCX")) != nullptr;
+    })) << where();
     ASSERT_TRUE(typeInto(QStringLiteral("exchange_setting_profitSquareOff_MCX"), QStringLiteral("7")));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (toastText().contains(QStringLiteral("User Details Saved Successfully")))
-                return true;
-            if (primaryReady())
-                click(primary());
-            settle();
-            return false;
-        },
-        40s))
+    ASSERT_TRUE(
+        pressPrimaryUntil([&] { return toastText().contains(QStringLiteral("User Details Saved Successfully")); }, 40s))
         << where();
     created = directoryUser(username);
     ASSERT_TRUE(created);
@@ -971,15 +924,8 @@ TEST_F(UserWizardTradingJourney, AMasterCreatingAMasterIsRefusedASharePastWhatIt
         },
         20s))
         << where() << " hint " << maxHint().toStdString();
-    ASSERT_TRUE(waitUntil([&] {
-        if (wizardMessage().contains(QStringLiteral("too high")))
-            return true;
-        if (primaryReady())
-            click(primary());
-        settle();
-        return false;
-    })) << where()
-        << [&] {
+    ASSERT_TRUE(pressPrimaryUntil([&] { return wizardMessage().contains(QStringLiteral("too high")); }, 10s))
+        << where() << [&] {
                shot(QStringLiteral("share_refused"));
                return "";
            }();

@@ -3,6 +3,7 @@
 // chooser answers.
 #include "core/export/qt_save_file_dialog.h"
 
+#include "tests/core/widgets/desktop/common/file_dialog_test_support.h"
 #include "tests/support/run_task.h"
 
 #include <QApplication>
@@ -21,16 +22,6 @@ using namespace brakenvale;
 using namespace brakenvale::test;
 
 namespace {
-
-// The file dialog that the chooser opened over `window`, once it is on screen.
-QFileDialog* openDialogOf(QWidget& window) {
-    QFileDialog* found = nullptr;
-    waitUntil([&] {
-        found = window.findChild<QFileDialog*>();
-        return found && found->isVisible();
-    });
-    return found && QTest::qWaitForWindowExposed(found) ? found : nullptr;
-}
 
 struct Choice {
     const char* name;
@@ -64,22 +55,9 @@ TEST(QtSaveFileDialog, SaveGivesTheTypedPathAndEscapeIsACancel) {
         QPointer<QFileDialog> dialog = openDialogOf(window);
         ASSERT_NE(dialog, nullptr);
         const QString target = folder.filePath(QStringLiteral("quotes.pdf"));
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        ASSERT_TRUE(name && buttons);
         EXPECT_NE(QDir(dialog->directory()).absolutePath(), QDir::currentPath())
             << "it opens where the person keeps files, not in the program's folder";
-        name->selectAll();
-        QTest::keyClicks(name, target);
-        // The answer comes from within the loop, where the dialog's own clean-up runs too.
-        QTimer::singleShot(0, dialog, [&, dialog] {
-            if (!dialog)
-                return;
-            if (c.save)
-                QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-            else
-                QTest::keyClick(dialog, Qt::Key_Escape);
-        });
+        ASSERT_TRUE(answerWithPath(dialog, target, c.save ? std::optional(QDialogButtonBox::Save) : std::nullopt));
         ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << "the chooser never answered";
         if (c.save)
             EXPECT_EQ(answer->value_or(QString()), target);

@@ -1,6 +1,7 @@
 #include "core/state/cubit.h"
 #include "core/state/paged_list_loader.h"
 #include "core/state/request_generation.h"
+#include "tests/support/held_pages.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -19,47 +20,7 @@ namespace {
 using IntPage = ListPage<int>;
 using Loader = PagedListLoader<int, QString>;
 
-// A page source driven by the test: scripted replies come at once, others wait until the
-// test answers them (in any order).
-struct FakePages {
-    struct Call {
-        QString query;
-        int page = 0;
-        std::optional<Result<IntPage>> reply;
-        std::coroutine_handle<> waiting;
-    };
-    std::deque<Result<IntPage>> script;
-    std::vector<std::shared_ptr<Call>> calls;
-
-    void answer(std::size_t i, Result<IntPage> reply) {
-        auto call = calls.at(i);
-        call->reply = std::move(reply);
-        if (auto h = std::exchange(call->waiting, {}))
-            h.resume();
-    }
-};
-
-struct FakeCallAwaiter {
-    std::shared_ptr<FakePages::Call> call;
-    bool await_ready() const noexcept { return call->reply.has_value(); }
-    void await_suspend(std::coroutine_handle<> h) { call->waiting = h; }
-    void await_resume() const noexcept {}
-};
-
-QCoro::Task<Result<IntPage>> fakeFetch(FakePages* fake, QString query, int page) {
-    auto call = std::make_shared<FakePages::Call>();
-    call->query = query;
-    call->page = page;
-    if (!fake->script.empty()) {
-        call->reply = fake->script.front();
-        fake->script.pop_front();
-    }
-    fake->calls.push_back(call);
-    FakeCallAwaiter wait{call};
-    co_await wait;
-    Result<IntPage> out = *call->reply;
-    co_return out;
-}
+using FakePages = test::HeldPages<QString, IntPage>;
 
 // Rows of page p: 100p, 100p + 1, ...
 IntPage pageOf(int page, int count, std::optional<bool> hasNext = std::nullopt) {
@@ -75,7 +36,7 @@ std::unique_ptr<Loader> makeLoader(FakePages& fake, QObject* owner, int pageSize
     o.pageSize = pageSize;
     o.pageCap = cap;
     o.queryKey = [](const QString& q) { return q; };
-    return std::make_unique<Loader>([&fake](QString q, int page) { return fakeFetch(&fake, q, page); }, o, owner);
+    return std::make_unique<Loader>([&fake](QString q, int page) { return test::fetchHeld(&fake, q, page); }, o, owner);
 }
 
 struct Holder : Cubit<int> {
@@ -277,7 +238,7 @@ TEST(PagedListLoaderTest, TheServersTotalFollowsThePagesAndALiveListCanHoldTheRo
             shown.clear();
         shown.insert(shown.end(), page.begin(), page.end());
     };
-    Loader loader([&fake](QString q, int page) { return fakeFetch(&fake, q, page); }, o, &owner);
+    Loader loader([&fake](QString q, int page) { return test::fetchHeld(&fake, q, page); }, o, &owner);
     IntPage first = pageOf(1, 3);
     first.totalCount = 5;
     fake.script.push_back(first);
@@ -311,7 +272,8 @@ std::unique_ptr<Loader> makeKeyedLoader(FakePages& fake, int pageSize = 3, int c
     o.pageCap = cap;
     o.queryKey = [](const QString& q) { return q; };
     o.rowKey = [](const int& row) { return QString::number(row); };
-    return std::make_unique<Loader>([&fake](QString q, int page) { return fakeFetch(&fake, q, page); }, o, nullptr);
+    return std::make_unique<Loader>([&fake](QString q, int page) { return test::fetchHeld(&fake, q, page); }, o,
+                                    nullptr);
 }
 
 } // namespace

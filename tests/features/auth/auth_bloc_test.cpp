@@ -12,6 +12,7 @@
 #include "features/auth/presentation/auth_bloc.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "tests/features/auth/session_stores_for_test.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -25,23 +26,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class AuthBlocTest : public test::SandboxFixture {
+class AuthBlocTest : public test::SandboxFixture, protected test::SessionStoresForTest {
 protected:
     void SetUp() override {
         SandboxFixture::SetUp();
         sandbox::registerAuthRoutes(server(), [this] { return sandboxNow; });
         environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + baseUrl().toString()));
-        secure = std::make_shared<MemorySecureStorage>();
-        auto path = std::make_shared<HivePath>(dir.path());
-        storage = std::make_shared<HiveStorage>(path, secure);
-        test::runTask(storage->init(true, false));
-        database = std::make_shared<DatabaseHelper>(path, secure, true);
-        store = std::make_unique<HiveSessionValueStore>(storage);
-        SessionCacheCleanerDependencies cleanerDeps;
-        cleanerDeps.storage = storage;
-        cleanerDeps.database = database;
-        cleaner = std::make_unique<SessionCacheCleaner>(cleanerDeps);
-        layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{*store, environment, handover});
+        openStores();
         triggers = std::make_unique<SessionTriggerSettingsStore>(storage, [this]() -> QCoro::Task<Result<QJsonObject>> {
             ++triggerLoads;
             co_return QJsonObject{};
@@ -103,15 +94,6 @@ protected:
     }
 
     qint64 sandboxNow = QDateTime::currentSecsSinceEpoch();
-    QTemporaryDir dir;
-    ApiEnvironmentState environment;
-    SessionEndHandover handover;
-    std::shared_ptr<MemorySecureStorage> secure;
-    std::shared_ptr<HiveStorage> storage;
-    std::shared_ptr<DatabaseHelper> database;
-    std::unique_ptr<HiveSessionValueStore> store;
-    std::unique_ptr<SessionCacheCleaner> cleaner;
-    std::unique_ptr<RequestLayer> layer;
     std::unique_ptr<SessionTriggerSettingsStore> triggers;
     std::unique_ptr<AuthRepositoryImpl> repository;
     std::unique_ptr<AuthService> service;

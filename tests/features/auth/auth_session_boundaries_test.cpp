@@ -14,6 +14,7 @@
 #include "features/auth/domain/auth_repository.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_bloc.h"
+#include "tests/features/auth/session_stores_for_test.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 #include "tests/support/signal_once.h"
@@ -213,20 +214,10 @@ QCoro::Task<Result<Unit>> runHubCaches(SessionHub* hub) {
     co_return Unit{};
 }
 
-class AuthSessionBoundariesTest : public ::testing::Test {
+class AuthSessionBoundariesTest : public ::testing::Test, protected test::SessionStoresForTest {
 protected:
     void SetUp() override {
-        secure = std::make_shared<MemorySecureStorage>();
-        auto path = std::make_shared<HivePath>(dir.path());
-        storage = std::make_shared<HiveStorage>(path, secure);
-        test::runTask(storage->init(true, false));
-        database = std::make_shared<DatabaseHelper>(path, secure, true);
-        store = std::make_unique<HiveSessionValueStore>(storage);
-        SessionCacheCleanerDependencies cleanerDeps;
-        cleanerDeps.storage = storage;
-        cleanerDeps.database = database;
-        cleaner = std::make_unique<SessionCacheCleaner>(cleanerDeps);
-        layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{*store, environment, handover});
+        openStores();
         service = std::make_unique<AuthService>(repository);
     }
 
@@ -272,15 +263,6 @@ protected:
         test::waitUntil([&] { return later; }, 5s);
     }
 
-    QTemporaryDir dir;
-    ApiEnvironmentState environment;
-    SessionEndHandover handover;
-    std::shared_ptr<MemorySecureStorage> secure;
-    std::shared_ptr<HiveStorage> storage;
-    std::shared_ptr<DatabaseHelper> database;
-    std::unique_ptr<HiveSessionValueStore> store;
-    std::unique_ptr<SessionCacheCleaner> cleaner;
-    std::unique_ptr<RequestLayer> layer;
     GatedAuthRepository repository;
     std::unique_ptr<AuthService> service;
     // Made by the tests of the session hub; left empty elsewhere.

@@ -44,6 +44,20 @@ protected:
         repository->timeframes = {timeframeOf(1, 60, 10, 1000, 1), timeframeOf(2, 300, 25, 2500, 2)};
         scheduler = std::make_shared<ManualScheduler>();
     }
+    // An open 100 rise on GOLD at 100, entered now and expiring in 75 s.
+    BinaryTrade runningTrade() const {
+        BinaryTrade running;
+        running.id = 31;
+        running.symbolId = 5;
+        running.status = QStringLiteral("OPEN");
+        running.direction = QStringLiteral("UP");
+        running.amount = 100;
+        running.payoutPercent = 85;
+        running.entryPrice = 100;
+        running.createdAt = running.entryTime = scheduler->now();
+        running.expiryTime = scheduler->now().addSecs(75);
+        return running;
+    }
     std::unique_ptr<BinaryTradingWorkspace> open(bool mayPlace, std::function<bool()> gate = {}, bool dark = true) {
         BinaryTradingBloc::Dependencies deps;
         deps.getSymbols = std::make_shared<GetBinarySymbols>(repository);
@@ -199,16 +213,7 @@ TEST_F(BinaryWorkspaceTest, TheTicketsMenusReadInTheWorkspacesTheme) {
 // The window overlay's hide and show buttons, its fold mark and the open trades' rise and fall
 // marks are glyphs of the shipped icon font or drawn shapes.
 TEST_F(BinaryWorkspaceTest, NothingOnTheWorkspaceNeedsASymbolFont) {
-    BinaryTrade running;
-    running.id = 31;
-    running.symbolId = 5;
-    running.status = QStringLiteral("OPEN");
-    running.direction = QStringLiteral("UP");
-    running.amount = 100;
-    running.payoutPercent = 85;
-    running.entryPrice = 100;
-    running.createdAt = running.entryTime = scheduler->now();
-    running.expiryTime = scheduler->now().addSecs(75);
+    const BinaryTrade running = runningTrade();
     repository->trades = {running};
     auto workspace = open(true);
     channel.send("binary_trade.window_pct", R"({"data":{"1m":{"winning_pct":60,"losing_pct":40},
@@ -273,16 +278,7 @@ TEST_F(BinaryWorkspaceTest, WindowOverlayShowsTheServersFiguresSideways) {
 }
 
 TEST_F(BinaryWorkspaceTest, GalleryOfTheWorkspace) {
-    BinaryTrade running;
-    running.id = 31;
-    running.symbolId = 5;
-    running.status = QStringLiteral("OPEN");
-    running.direction = QStringLiteral("UP");
-    running.amount = 100;
-    running.payoutPercent = 85;
-    running.entryPrice = 100;
-    running.createdAt = running.entryTime = scheduler->now();
-    running.expiryTime = scheduler->now().addSecs(75);
+    const BinaryTrade running = runningTrade();
     BinaryTrade won = running;
     won.id = 30;
     won.status = QStringLiteral("WIN");

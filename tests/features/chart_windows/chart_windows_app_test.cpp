@@ -46,6 +46,7 @@
 #include "sandbox/test_controls.h"
 #include "sandbox/trading_engine.h"
 #include "tests/host/host_fakes.h"
+#include "tests/host/program_window_entry.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
@@ -102,26 +103,7 @@ protected:
         host::WindowHub& hub = hostFixture.host->windows();
         const QString folder = dir.path();
         auto secure = std::make_shared<MemorySecureStorage>();
-        hub.setEngineEntry([folder, secure](host::WindowController& controller) {
-            // Window engines play their trade sounds in-process: into a recording sink here
-            // (test machines have no audio output).
-            controller.engine().registry().registerLazySingleton<TradeSoundPlayer>([] {
-                TradeSoundPlayerOptions options;
-                options.fallbackSink = [] { return std::make_unique<host::test::RecordingSoundSink>(); };
-                return std::make_shared<TradeSoundPlayer>(nullptr, std::move(options));
-            });
-            QWidget* view = controller.view();
-            startApplication(ApplicationWindow{
-                .engine = controller.engine(),
-                .messenger = controller.messenger(),
-                .window = view ? view->window() : nullptr,
-                .pageArea = view,
-                .arguments = controller.arguments(),
-                .closeSubWindows = {},
-                .secureStorage = secure,
-                .programFolder = folder,
-            });
-        });
+        host::test::startWindowsAsTheProgram(hub, folder, secure);
 
         // The main engine as the program configures it, against the sandbox.
         Engine& engine = hostFixture.host->mainEngine();

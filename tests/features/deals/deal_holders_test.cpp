@@ -68,16 +68,21 @@ TEST(DealDetailBloc, DetailWithRelatedDealsAndTheirFailures) {
     EXPECT_EQ(bloc.state().relatedDeals.size(), 1); // kept from before
 }
 
+// The deals list over `repo` on kListToday, its resync timed on `clock`.
+DealsListBloc::Deps listDeps(test::FakeDealsRepository& repo, test::FakeTimerClock& clock) {
+    DealsListBloc::Deps deps;
+    deps.deals = &repo;
+    deps.today = [] { return kListToday; };
+    deps.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
+    return deps;
+}
+
 TEST(DealsListBloc, PagesLiveDealsOnceAndOneResyncAfterABurst) {
     test::FakeTimerClock clock;
     test::FakeDealsRepository repo;
     DealsPage page = test::testDealsPage({test::testDeal("1", kListAt), test::testDeal("2", kListAt)}, 2);
     repo.page = [&page](const GetDealsPageParams&) { return Result<DealsPage>(page); };
-    DealsListBloc::Deps deps;
-    deps.deals = &repo;
-    deps.today = [] { return kListToday; };
-    deps.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
-    DealsListBloc bloc(std::move(deps));
+    DealsListBloc bloc(listDeps(repo, clock));
     ASSERT_TRUE(runTask(bloc.load(true)));
     EXPECT_EQ(bloc.state().status, DealsListState::Status::loaded);
     EXPECT_EQ(bloc.state().exchanges, (QStringList{"All", "NSE", "MCX"}));
@@ -123,11 +128,7 @@ TEST(DealsListBloc, AResyncReadBeforeALiveChangeNeverUndoesIt) {
         test::FakeDealsRepository repo;
         DealsPage page = test::testDealsPage({test::testDeal("1", kListAt), test::testDeal("2", kListAt)}, 2);
         repo.page = [&page](const GetDealsPageParams&) { return Result<DealsPage>(page); };
-        DealsListBloc::Deps deps;
-        deps.deals = &repo;
-        deps.today = [] { return kListToday; };
-        deps.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
-        DealsListBloc bloc(std::move(deps));
+        DealsListBloc bloc(listDeps(repo, clock));
         ASSERT_TRUE(runTask(bloc.load(true)));
         repo.hold = true;
         auto resync = bloc.syncFromStream();
@@ -167,11 +168,7 @@ TEST(DealsListBloc, AResyncKeepsTheLoadedPages) {
         return Result<DealsPage>(
             test::testDealsPage({test::testDeal(QString::number(p.pageNumber + 1), kListAt)}, 250));
     };
-    DealsListBloc::Deps deps;
-    deps.deals = &repo;
-    deps.today = [] { return kListToday; };
-    deps.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
-    DealsListBloc bloc(std::move(deps));
+    DealsListBloc bloc(listDeps(repo, clock));
     ASSERT_TRUE(runTask(bloc.load(true)));
     ASSERT_TRUE(runTask(bloc.loadMore()));
     ASSERT_EQ(bloc.state().pageNumber, 2);

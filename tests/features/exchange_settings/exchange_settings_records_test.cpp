@@ -1,5 +1,6 @@
 #include "features/exchange_settings/domain/exchange_settings_inputs.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,24 +21,6 @@ QJsonValue exchangeTestValue(const char* text) {
     const QByteArray wrapped = QByteArray(R"({"v": )") + text + "}";
     return exchangeTestJson(wrapped.constData()).value(QLatin1String("v"));
 }
-
-// Sets the machine's zone for the life of the object.
-struct ExchangeZoneForTest {
-    explicit ExchangeZoneForTest(const QByteArray& zone)
-        : before(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ExchangeZoneForTest() {
-        if (hadZone)
-            qputenv("TZ", before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    QByteArray before;
-    bool hadZone;
-};
 
 TEST(ExchangeSettingsReaders, LenientValues) {
     struct Case {
@@ -224,7 +207,7 @@ TEST(ExchangeSettingsReaders, SessionSlotColumns) {
 TEST(ExchangeSettingsHolidayTimes, IndiaTimeUnderEveryMachineZone) {
     for (const QByteArray& zone : {QByteArray("UTC"), QByteArray("Asia/Kolkata"), QByteArray("America/New_York")}) {
         SCOPED_TRACE(zone.constData());
-        ExchangeZoneForTest machine(zone);
+        test::ZoneForTest machine(zone);
         const QDateTime typed = holiday_time::fromIndiaWallClock(QDate(2025, 1, 26), QTime(14, 5));
         EXPECT_EQ(holiday_time::toApiDateTime(typed), QStringLiteral("2025-01-26T14:05:00+05:30"));
         EXPECT_EQ(typed.toUTC(), QDateTime(QDate(2025, 1, 26), QTime(8, 35), Qt::UTC));

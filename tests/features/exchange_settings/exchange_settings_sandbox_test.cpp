@@ -1,11 +1,9 @@
-#include "core/di/engine.h"
-#include "core/di/service_registry.h"
-#include "core/session/session_hub.h"
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "sandbox/exchange_admin_routes.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/modules_sandbox_fixture.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,47 +20,21 @@ namespace {
 
 using test::waitUntil;
 
-// Sets the machine's zone for the life of the object.
-struct ExchangeSandboxZone {
-    explicit ExchangeSandboxZone(const QByteArray& zone)
-        : before(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ExchangeSandboxZone() {
-        if (hadZone)
-            qputenv("TZ", before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    QByteArray before;
-    bool hadZone;
-};
-
-class ExchangeSettingsSandboxTest : public test::RequestLayerFixture {
+class ExchangeSettingsSandboxTest : public test::ModulesSandboxFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
         signIn();
-        ServiceRegistry& sl = engine.registry();
-        sl.registerLazySingleton<RequestLayer>(
-            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
-        module = makeExchangeSettingsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
-        module->registerServices(sl);
-        bloc = sl.get<ExchangeSettingsBloc>();
+        mountModules({&makeExchangeSettingsModule});
+        bloc = registry.get<ExchangeSettingsBloc>();
         bloc->add(LoadExchangeSettingsEvent{});
         ASSERT_TRUE(waitUntil([this] { return bloc->state().status == ExchangeSettingsStatus::loaded; }));
     }
     void TearDown() override {
         bloc.reset();
-        module.reset();
-        RequestLayerFixture::TearDown();
+        ModulesSandboxFixture::TearDown();
     }
 
-    Engine engine;
-    SessionHub hub;
-    std::unique_ptr<FeatureModule> module;
     std::shared_ptr<ExchangeSettingsBloc> bloc;
 };
 
@@ -91,7 +63,7 @@ TEST_F(ExchangeSettingsSandboxTest, SlotsCanBeDeletedDownToTheLastOne) {
 // Created for every exchange on a machine set to UTC, a holiday keeps the India time typed; a
 // create that fails part-way reloads the list and says how many were made.
 TEST_F(ExchangeSettingsSandboxTest, HolidaysKeepTheirIndiaTimesAndAPartialCreateIsShown) {
-    ExchangeSandboxZone machine("UTC");
+    test::ZoneForTest machine("UTC");
     sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
     ASSERT_NE(desk, nullptr);
     desk->failHolidayCreateAt = 3;

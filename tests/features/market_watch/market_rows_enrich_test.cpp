@@ -1,4 +1,5 @@
 #include "features/market_watch/domain/market_rows_enrich.h"
+#include "tests/features/market_watch/market_rows_for_test.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +7,7 @@ namespace brakenvale {
 namespace {
 
 using namespace market_rows_enrich;
-
-MarketItem enrichRow(const char* id, const char* exchange, const char* symbol) {
-    MarketItem row;
-    row.id = QString::fromUtf8(id);
-    row.exchange = QString::fromUtf8(exchange);
-    row.symbol = QString::fromUtf8(symbol);
-    return row;
-}
+using market_watch_test::idRow;
 
 SymbolSetting enrichSetting(qint64 id, const char* exchange, const char* symbol) {
     SymbolSetting s;
@@ -32,26 +26,26 @@ TEST(MarketRowsEnrich, SymbolMatchAndServerSymbols) {
     SymbolCensus empty;
     empty.succeeded = true;
     EXPECT_FALSE(hasServerSymbols({}, empty));
-    EXPECT_TRUE(hasServerSymbols({enrichRow("1", "NSE", "A")}, empty));
+    EXPECT_TRUE(hasServerSymbols({idRow("1", "NSE", "A")}, empty));
     SymbolCensus failed;
     EXPECT_TRUE(hasServerSymbols({}, failed));
 }
 
 TEST(MarketRowsEnrich, LotSizesAndSettings) {
-    MarketItem withId = enrichRow("1", "NSE", "ACC");
+    MarketItem withId = idRow("1", "NSE", "ACC");
     withId.symbolId = 5;
-    MarketItem known = enrichRow("2", "NSE", "ACC");
+    MarketItem known = idRow("2", "NSE", "ACC");
     known.symbolId = 5;
     known.lotSize = 25;
-    MarketItem bySymbol = enrichRow("3", "MCX", "gold ");
-    MarketItem goldKnown = enrichRow("4", "MCX", "GOLD");
+    MarketItem bySymbol = idRow("3", "MCX", "gold ");
+    MarketItem goldKnown = idRow("4", "MCX", "GOLD");
     goldKnown.lotSize = 100;
     const QList<MarketItem> filled = backfillMissingLotSizes({withId, known, bySymbol, goldKnown});
     EXPECT_EQ(filled[0].lotSize, 25);
     EXPECT_EQ(filled[2].lotSize, 100);
 
     // A setting whose spread is the row's leaves its prices; a new spread re-spreads the ask.
-    MarketItem priced = enrichRow("9", "NSE", "INFY");
+    MarketItem priced = idRow("9", "NSE", "INFY");
     priced.symbolId = 9;
     priced.buyPrice = 100.4;
     priced.sellPrice = 110;
@@ -96,28 +90,26 @@ TEST(MarketRowsEnrich, LotSizesAndSettings) {
     EXPECT_EQ(respread.spreadPct, 20);
 
     // No setting: the ban and image of the sibling row of the symbol.
-    MarketItem sibling = enrichRow("s", "NSE", "TCS");
+    MarketItem sibling = idRow("s", "NSE", "TCS");
     sibling.banned = true;
     sibling.banBy = QStringLiteral("broker");
     sibling.imageUrl = QStringLiteral("https://img/tcs.png");
-    const MarketItem fromSibling =
-        enrichItemsFromExchangeSymbols({enrichRow("t", "NSE", "tcs")}, {sibling}, {}).first();
+    const MarketItem fromSibling = enrichItemsFromExchangeSymbols({idRow("t", "NSE", "tcs")}, {sibling}, {}).first();
     EXPECT_TRUE(fromSibling.banned);
     EXPECT_EQ(fromSibling.imageUrl, QStringLiteral("https://img/tcs.png"));
 
     // A blank title never matches a setting whose title is blank; another exchange never matches.
-    EXPECT_FALSE(findSettingForMarketItem(enrichRow("x", "NSE", "ZZZ"), {enrichSetting(1, "NSE", "QQQ")}));
-    EXPECT_FALSE(findSettingForMarketItem(enrichRow("x", "NSE", "QQQ"), {enrichSetting(1, "MCX", "QQQ")}));
+    EXPECT_FALSE(findSettingForMarketItem(idRow("x", "NSE", "ZZZ"), {enrichSetting(1, "NSE", "QQQ")}));
+    EXPECT_FALSE(findSettingForMarketItem(idRow("x", "NSE", "QQQ"), {enrichSetting(1, "MCX", "QQQ")}));
     // A later name match wins only with an image the first lacks.
     SymbolSetting imaged = enrichSetting(2, "NSE", "QQQ");
     imaged.imageUrl = QStringLiteral("u");
-    EXPECT_EQ(findSettingForMarketItem(enrichRow("x", "", "qqq"), {enrichSetting(1, "NSE", "QQQ"), imaged})->symbolId,
-              2);
+    EXPECT_EQ(findSettingForMarketItem(idRow("x", "", "qqq"), {enrichSetting(1, "NSE", "QQQ"), imaged})->symbolId, 2);
 }
 
 TEST(MarketRowsEnrich, SelectionAndUnchangedLists) {
-    MarketItem a = enrichRow("a", "NSE", "A");
-    MarketItem b = enrichRow("b", "NSE", "B");
+    MarketItem a = idRow("a", "NSE", "A");
+    MarketItem b = idRow("b", "NSE", "B");
     b.ltp = 5;
     EXPECT_EQ(ensureDefaultSelectedRow({a, b}, QStringLiteral("a")), QStringLiteral("b"));
     EXPECT_EQ(ensureDefaultSelectedRow({a, b}, QStringLiteral("b")), QStringLiteral("b"));

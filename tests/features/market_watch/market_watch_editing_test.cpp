@@ -6,6 +6,7 @@
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
+#include "tests/features/market_watch/market_rows_for_test.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
 #include "tests/support/run_task.h"
@@ -34,13 +35,6 @@ MarketItem editRow(const char* symbol, qint64 symbolId) {
     row.ltp = 10;
     row.lut = QDateTime(QDate(2026, 12, 1), QTime(9, 15), Qt::UTC);
     return row;
-}
-
-QStringList editSymbols(const QList<MarketItem>& rows) {
-    QStringList out;
-    for (const MarketItem& row : rows)
-        out.append(row.symbol);
-    return out;
 }
 
 class MarketWatchEditingTest : public ::testing::Test {
@@ -102,19 +96,19 @@ TEST_F(MarketWatchEditingTest, DeleteUndoAndRedoReachTheServerAndTheDeletedKeys)
     const QString infyKey = market_keys::rowKey(QStringLiteral("NSE"), QStringLiteral("INFY"));
     bloc->add(DeleteMarketItemEvent{QStringLiteral("INFY_1")});
     ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items.size() == 2 && !loaded()->deletingItemId; }));
-    EXPECT_EQ(editSymbols(loaded()->items), (QStringList{"ACC", "TCS"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"ACC", "TCS"}));
     EXPECT_EQ(loaded()->selectedItemId, QStringLiteral("TCS_1")); // the row that moved up
     ASSERT_EQ(loaded()->undoStack.size(), 1);
     EXPECT_EQ(loaded()->undoStack.first().index, 1);
     EXPECT_TRUE(bloc->deletedRowKeys().contains(infyKey));
     EXPECT_EQ(deleteCalls, 1);
     ASSERT_TRUE(waitUntil([&] { return removedIds() == QList<qint64>{2}; }));
-    EXPECT_EQ(editSymbols(*stores->persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "TCS"}));
+    EXPECT_EQ(rowSymbols(*stores->persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "TCS"}));
 
     // The undone delete goes back to the server too, so the next refresh keeps it.
     bloc->add(UndoActionEvent{});
     ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items.size() == 3; }));
-    EXPECT_EQ(editSymbols(loaded()->items), (QStringList{"ACC", "INFY", "TCS"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"ACC", "INFY", "TCS"}));
     EXPECT_TRUE(loaded()->undoStack.isEmpty());
     EXPECT_EQ(loaded()->redoStack.size(), 1);
     EXPECT_FALSE(bloc->deletedRowKeys().contains(infyKey));
@@ -194,7 +188,7 @@ TEST_F(MarketWatchEditingTest, CutShowsItsConfirmationThenTheLoadedStateWithTheC
 TEST_F(MarketWatchEditingTest, PasteMovesTheCutRowAfterTheSelectionAndUndoesAsAPaste) {
     // Without a row on the clipboard nothing happens.
     bloc->add(PasteMarketItemEvent{});
-    EXPECT_EQ(editSymbols(loaded()->items), (QStringList{"ACC", "INFY", "TCS"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"ACC", "INFY", "TCS"}));
     bloc->add(CutMarketItemEvent{editRow("ACC", 1)});
     ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->clipboardItem.has_value(); }));
     bloc->add(SelectMarketItemEvent{QStringLiteral("INFY_1"), 0});
@@ -205,13 +199,13 @@ TEST_F(MarketWatchEditingTest, PasteMovesTheCutRowAfterTheSelectionAndUndoesAsAP
     ASSERT_FALSE(seen.isEmpty());
     ASSERT_TRUE(std::holds_alternative<MarketWatchSuccess>(seen.first()));
     EXPECT_EQ(std::get<MarketWatchSuccess>(seen.first()).message, QStringLiteral("Script pasted"));
-    EXPECT_EQ(editSymbols(loaded()->items), (QStringList{"INFY", "ACC", "TCS"}));
-    EXPECT_EQ(editSymbols(loaded()->filteredItems), (QStringList{"INFY", "ACC", "TCS"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"INFY", "ACC", "TCS"}));
+    EXPECT_EQ(rowSymbols(loaded()->filteredItems), (QStringList{"INFY", "ACC", "TCS"}));
     EXPECT_EQ(loaded()->selectedItemId, QStringLiteral("ACC_1"));
     ASSERT_EQ(loaded()->undoStack.size(), 1);
     EXPECT_EQ(loaded()->undoStack.first().type, MarketWatchActionType::paste);
     ASSERT_TRUE(waitUntil([&] {
-        return editSymbols(*stores->persistence->readAllTabWatchlistCache()) == QStringList{"INFY", "ACC", "TCS"};
+        return rowSymbols(*stores->persistence->readAllTabWatchlistCache()) == QStringList{"INFY", "ACC", "TCS"};
     }));
 
     // The user filter is kept and cleared; rows are not filtered by it.
@@ -252,8 +246,8 @@ TEST_F(MarketWatchEditingTest, DragsBecomeTheManualOrderAndClearTheSort) {
         ASSERT_TRUE(loaded() && loaded()->sortColumnId == QStringLiteral("ltp"));
         bloc->add(c.event);
         ASSERT_TRUE(loaded());
-        EXPECT_EQ(editSymbols(loaded()->items), c.expected);
-        EXPECT_EQ(editSymbols(loaded()->filteredItems), c.expected);
+        EXPECT_EQ(rowSymbols(loaded()->items), c.expected);
+        EXPECT_EQ(rowSymbols(loaded()->filteredItems), c.expected);
         EXPECT_FALSE(loaded()->sortColumnId.has_value());
         EXPECT_EQ(loaded()->selectedItemId, c.event.draggedId);
         for (int i = 0; i < loaded()->items.size(); ++i)

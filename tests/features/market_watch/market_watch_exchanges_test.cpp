@@ -18,6 +18,7 @@
 #include "features/market_watch/presentation/shared_pending.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/features/market_watch/market_rows_for_test.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/features/market_watch/market_watch_stores.h"
 #include "tests/support/run_task.h"
@@ -56,13 +57,6 @@ QList<MarketItem> exRows(const QString& prefix, int count) {
     QList<MarketItem> out;
     for (int i = 0; i < count; ++i)
         out.append(exRow(QStringLiteral("NSE"), prefix + QString::number(i)));
-    return out;
-}
-
-QStringList exSymbols(const QList<MarketItem>& rows) {
-    QStringList out;
-    for (const MarketItem& row : rows)
-        out.append(row.symbol);
     return out;
 }
 
@@ -250,7 +244,7 @@ TEST_F(MarketWatchExchangesTest, APageThatArrivesAfterAResetOrAReloadIsDropped) 
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         if (const MarketWatchLoaded* now = loaded()) {
-            EXPECT_EQ(exSymbols(now->items), QStringList{QStringLiteral("NEW0")});
+            EXPECT_EQ(rowSymbols(now->items), QStringList{QStringLiteral("NEW0")});
         } else {
             EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
         }
@@ -322,7 +316,7 @@ TEST_F(MarketWatchExchangesTest, RefreshClearsAFilterOnAnExchangeNoLongerListedA
         EXPECT_EQ(loaded()->selectedExchange.has_value(), c.kept);
         EXPECT_EQ(loaded()->selectedSymbols.has_value(), c.kept);
         EXPECT_EQ(loaded()->exchangeSymbols.isEmpty(), !c.kept);
-        EXPECT_TRUE(exSymbols(loaded()->items).contains(QStringLiteral("GOLD")));
+        EXPECT_TRUE(rowSymbols(loaded()->items).contains(QStringLiteral("GOLD")));
         if (!c.kept) {
             EXPECT_EQ(loaded()->filteredItems, loaded()->items) << "the rows are shown without the dropped filter";
         }
@@ -351,17 +345,17 @@ TEST_F(MarketWatchExchangesTest, SettingAnExchangesSymbolsOnTheAllTabRemovesAndA
     showRows({exRow(QStringLiteral("NSE"), QStringLiteral("TCS")), exRow(QStringLiteral("NSE"), QStringLiteral("INFY")),
               exRow(QStringLiteral("MCX"), QStringLiteral("GOLD"))});
     bloc->add(MobileSetExchangeSymbolsEvent{QStringLiteral("nse"), {QStringLiteral("tcs"), QStringLiteral(" WIPRO ")}});
-    ASSERT_TRUE(waitUntil([&] { return exSymbols(loaded()->items).contains(QStringLiteral("WIPRO")); }));
-    EXPECT_EQ(exSymbols(loaded()->items),
+    ASSERT_TRUE(waitUntil([&] { return rowSymbols(loaded()->items).contains(QStringLiteral("WIPRO")); }));
+    EXPECT_EQ(rowSymbols(loaded()->items),
               (QStringList{QStringLiteral("TCS"), QStringLiteral("GOLD"), QStringLiteral("WIPRO")}));
     EXPECT_EQ(loaded()->filteredItems, loaded()->items);
     EXPECT_TRUE(bloc->deletedRowKeys().contains(market_keys::rowKey(QStringLiteral("NSE"), QStringLiteral("INFY"))));
     const std::optional<QList<MarketItem>> stored = persistence->readAllTabWatchlistCache();
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(exSymbols(*stored), exSymbols(loaded()->items));
+    EXPECT_EQ(rowSymbols(*stored), rowSymbols(loaded()->items));
 
     bloc->add(MobileSetExchangeSymbolsEvent{QStringLiteral("NSE"), {QStringLiteral("TCS"), QStringLiteral("INFY")}});
-    ASSERT_TRUE(waitUntil([&] { return exSymbols(loaded()->items).contains(QStringLiteral("INFY")); }));
+    ASSERT_TRUE(waitUntil([&] { return rowSymbols(loaded()->items).contains(QStringLiteral("INFY")); }));
     EXPECT_FALSE(bloc->deletedRowKeys().contains(market_keys::rowKey(QStringLiteral("NSE"), QStringLiteral("INFY"))));
 
     const MarketWatchLoaded before = *loaded();
@@ -372,7 +366,7 @@ TEST_F(MarketWatchExchangesTest, SettingAnExchangesSymbolsOnTheAllTabRemovesAndA
 
 TEST_F(MarketWatchExchangesTest, ATabOfAHundredRowsRefusesMoreButAcceptsRemovals) {
     showRows(exRows(QStringLiteral("F"), 100));
-    bloc->add(MobileSetExchangeSymbolsEvent{QStringLiteral("NSE"), exSymbols(exRows(QStringLiteral("F"), 100)) +
+    bloc->add(MobileSetExchangeSymbolsEvent{QStringLiteral("NSE"), rowSymbols(exRows(QStringLiteral("F"), 100)) +
                                                                        QStringList{QStringLiteral("EXTRA")}});
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<MarketWatchError>(bloc->state()); }));
     const auto& error = std::get<MarketWatchError>(bloc->state());
@@ -382,7 +376,7 @@ TEST_F(MarketWatchExchangesTest, ATabOfAHundredRowsRefusesMoreButAcceptsRemovals
 
     bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(*error.loaded)});
     ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
-    bloc->add(MobileSetExchangeSymbolsEvent{QStringLiteral("NSE"), exSymbols(exRows(QStringLiteral("F"), 40))});
+    bloc->add(MobileSetExchangeSymbolsEvent{QStringLiteral("NSE"), rowSymbols(exRows(QStringLiteral("F"), 40))});
     ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items.size() == 40; }));
 }
 
@@ -400,11 +394,11 @@ TEST_F(MarketWatchExchangesTest, DeleteCopyAndReorderLeaveEverythingAloneWhenNot
     EXPECT_FALSE(persistence->readAllTabWatchlistCache().has_value()) << "nothing was stored";
 
     bloc->add(MobileReorderItemsEvent{rows[1].id, rows[0].id});
-    ASSERT_TRUE(waitUntil([&] { return exSymbols(loaded()->items).first() == QStringLiteral("INFY"); }));
+    ASSERT_TRUE(waitUntil([&] { return rowSymbols(loaded()->items).first() == QStringLiteral("INFY"); }));
     bloc->add(MobileDeleteItemEvent{rows[0].id});
     ASSERT_TRUE(waitUntil([&] { return loaded()->items.size() == 1; }));
     EXPECT_TRUE(bloc->deletedRowKeys().contains(market_keys::rowKey(QStringLiteral("NSE"), QStringLiteral("TCS"))));
-    EXPECT_EQ(exSymbols(*persistence->readAllTabWatchlistCache()), QStringList{QStringLiteral("INFY")});
+    EXPECT_EQ(rowSymbols(*persistence->readAllTabWatchlistCache()), QStringList{QStringLiteral("INFY")});
 }
 
 TEST_F(MarketWatchExchangesTest, CopyingIntoAWatchlistAddsOnceAndStopsAtAHundred) {
@@ -412,7 +406,7 @@ TEST_F(MarketWatchExchangesTest, CopyingIntoAWatchlistAddsOnceAndStopsAtAHundred
     showRows({tcs});
     bloc->add(MobileCopyItemToWatchlistEvent{tcs.id, QStringLiteral("12"), 0});
     ASSERT_TRUE(waitUntil([&] { return loaded()->watchlistData.value(0).size() == 1; }));
-    EXPECT_EQ(exSymbols(*persistence->loadWatchlistItemsForKey(QStringLiteral("12"))),
+    EXPECT_EQ(rowSymbols(*persistence->loadWatchlistItemsForKey(QStringLiteral("12"))),
               QStringList{QStringLiteral("TCS")});
     bloc->add(MobileCopyItemToWatchlistEvent{tcs.id, QStringLiteral("12"), 0});
     QCoreApplication::processEvents();
@@ -442,7 +436,7 @@ TEST_F(MarketWatchExchangesTest, TheRowsSourceReadsPagesFromTheSandboxAndAddsAnd
     const auto page = runTask(getItems(params));
     ASSERT_TRUE(page.has_value());
     ASSERT_TRUE(page->isOk());
-    EXPECT_TRUE(exSymbols(page->value()).contains(QStringLiteral("NIFTY")));
+    EXPECT_TRUE(rowSymbols(page->value()).contains(QStringLiteral("NIFTY")));
     EXPECT_EQ(server()
                   .captured(QStringLiteral("/api/v1/admin/symbol"))
                   .last()

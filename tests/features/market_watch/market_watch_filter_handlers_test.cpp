@@ -7,6 +7,7 @@
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
 #include "features/market_watch/presentation/shared_pending.h"
+#include "tests/features/market_watch/market_rows_for_test.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
 #include "tests/support/run_task.h"
@@ -31,13 +32,6 @@ MarketItem filterRow(const char* exchange, const char* symbol, qint64 symbolId) 
     row.symbolId = symbolId;
     row.lotSize = 1;
     return row;
-}
-
-QStringList filterSymbols(const QList<MarketItem>& rows) {
-    QStringList out;
-    for (const MarketItem& row : rows)
-        out.append(row.symbol);
-    return out;
 }
 
 QStringList settingSymbols(const QList<SymbolSetting>& settings) {
@@ -142,9 +136,9 @@ TEST_F(MarketWatchFilterHandlersTest, AnExchangeOnTheAllTabLoadsItsOpenSymbolsAn
     ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->exchangeSymbolsLoading; }));
     EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), (QStringList{"ACC", "INFY"}));
     // A row of the exchange that is no longer open leaves; other exchanges' rows stay shown.
-    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"ACC", "GOLD"}));
-    EXPECT_EQ(filterSymbols(loaded()->filteredItems), (QStringList{"ACC", "GOLD"}));
-    EXPECT_EQ(filterSymbols(*stores->persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "GOLD"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"ACC", "GOLD"}));
+    EXPECT_EQ(rowSymbols(loaded()->filteredItems), (QStringList{"ACC", "GOLD"}));
+    EXPECT_EQ(rowSymbols(*stores->persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "GOLD"}));
 }
 
 TEST_F(MarketWatchFilterHandlersTest, AnOlderExchangesReplyEmitsNothingInEitherOrderInALoop) {
@@ -170,7 +164,7 @@ TEST_F(MarketWatchFilterHandlersTest, AnOlderExchangesReplyEmitsNothingInEitherO
         EXPECT_EQ(int(calls->size()), base + 3);
         EXPECT_EQ(loaded()->selectedExchange, QStringLiteral("MCX"));
         EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), (QStringList{"GOLD", "SILVER"}));
-        EXPECT_TRUE(filterSymbols(loaded()->items).contains(QStringLiteral("OLD"))); // NSE was never pruned
+        EXPECT_TRUE(rowSymbols(loaded()->items).contains(QStringLiteral("OLD"))); // NSE was never pruned
     }
 }
 
@@ -185,7 +179,7 @@ TEST_F(MarketWatchFilterHandlersTest, ExchangeChoicesWithoutARequestOrWithAFailu
     // Symbols at hand (the depth dialog's): no request, pruned at once.
     bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), QList<SymbolSetting>{SymbolSetting{.symbol = "OLD"}}});
     EXPECT_TRUE(calls->isEmpty());
-    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"OLD", "GOLD"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"OLD", "GOLD"}));
 
     // A failed read shows the list seen last and keeps the rows.
     bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
@@ -194,7 +188,7 @@ TEST_F(MarketWatchFilterHandlersTest, ExchangeChoicesWithoutARequestOrWithAFailu
     failing->fail();
     ASSERT_TRUE(waitUntil([&] { return !loaded()->exchangeSymbolsLoading; }));
     EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), (QStringList{"OLD"}));
-    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"OLD", "GOLD"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"OLD", "GOLD"}));
 }
 
 // Two behaviours kept as designed (they may be intended): an empty symbol list removes every row
@@ -206,7 +200,7 @@ TEST_F(MarketWatchFilterHandlersTest, AnEmptyListPrunesTheExchangeAndClearingBri
     ASSERT_TRUE(read);
     read->answer({});
     ASSERT_TRUE(waitUntil([&] { return !loaded()->exchangeSymbolsLoading; }));
-    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"GOLD"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"GOLD"}));
 
     bloc->add(FilterByExchangeEvent{std::nullopt, std::nullopt});
     EXPECT_TRUE(loaded()->isLoadingMore);
@@ -218,7 +212,7 @@ TEST_F(MarketWatchFilterHandlersTest, AnEmptyListPrunesTheExchangeAndClearingBri
     EXPECT_TRUE(read->exchangeId.isEmpty());
     read->answer({filterRow("NSE", "TCS", 4), filterRow("BINARY", "UPDOWN", 9), filterRow("NSE", "TCS", 4)});
     ASSERT_TRUE(waitUntil([&] { return !loaded()->isLoadingMore; }));
-    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"TCS"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"TCS"}));
     EXPECT_EQ(loaded()->currentPage, 1);
     EXPECT_FALSE(loaded()->hasMoreItems);
     EXPECT_TRUE(!marketData.subscribes.isEmpty() && marketData.subscribes.last().contains(QStringLiteral("TCS")));
@@ -232,11 +226,11 @@ TEST_F(MarketWatchFilterHandlersTest, SymbolsOnTheAllTabAddAndRemoveTheExchanges
     // OLD goes, INFY comes after the last row, a symbol the exchange does not list is ignored.
     bloc->add(FilterBySymbolsEvent{{QStringLiteral(" ACC "), QStringLiteral("INFY"), QStringLiteral("NOPE")}});
     ASSERT_TRUE(loaded());
-    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"ACC", "GOLD", "INFY"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"ACC", "GOLD", "INFY"}));
     EXPECT_EQ(loaded()->filteredItems, loaded()->items);
     EXPECT_EQ(loaded()->selectedSymbols, (QStringList{"ACC", "INFY", "NOPE"}));
     EXPECT_EQ(loaded()->items.last().symbolId, std::optional<qint64>(3));
-    EXPECT_EQ(filterSymbols(*stores->persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "GOLD", "INFY"}));
+    EXPECT_EQ(rowSymbols(*stores->persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "GOLD", "INFY"}));
     EXPECT_TRUE(waitUntil([&] {
         return repo.symbolRemovals.size() == 1 && repo.symbolRemovals.first().symbolId == 2 &&
                repo.symbolAdds.size() == 1 && repo.symbolAdds.first().symbolId == 3;
@@ -245,7 +239,7 @@ TEST_F(MarketWatchFilterHandlersTest, SymbolsOnTheAllTabAddAndRemoveTheExchanges
 
     // Unticking every symbol of the exchange removes all its rows.
     bloc->add(FilterBySymbolsEvent{{}});
-    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"GOLD"}));
+    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"GOLD"}));
     EXPECT_FALSE(loaded()->selectedSymbols.has_value());
 }
 
@@ -340,7 +334,7 @@ TEST_F(MarketWatchFilterHandlersTest, TheBinaryExchangeReadsTheBinarySymbolsPage
         shown.sort();
         EXPECT_EQ(shown, c.symbols);
         EXPECT_EQ(loaded()->selectedExchange, QStringLiteral("BINARY"));
-        EXPECT_EQ(filterSymbols(loaded()->items), QStringList{"ACC"}) << "binary choices leave the rows";
+        EXPECT_EQ(rowSymbols(loaded()->items), QStringList{"ACC"}) << "binary choices leave the rows";
         ASSERT_EQ(binaryCalls.size(), c.calls);
         for (int i = 0; i < binaryCalls.size(); ++i)
             EXPECT_EQ(binaryCalls[i], std::make_pair(i + 1, 50));
@@ -359,7 +353,7 @@ TEST_F(MarketWatchFilterHandlersTest, ClearingTheFiltersShowsTheTabsRowsAgain) {
     all.selectedExpiry = QDateTime(QDate(2026, 2, 26), QTime(0, 0));
     show(all);
     bloc->add(ClearFiltersEvent{});
-    EXPECT_EQ(filterSymbols(loaded()->filteredItems), (QStringList{"ACC", "OLD", "GOLD"}));
+    EXPECT_EQ(rowSymbols(loaded()->filteredItems), (QStringList{"ACC", "OLD", "GOLD"}));
     EXPECT_FALSE(loaded()->selectedExchange || loaded()->selectedSymbols);
     EXPECT_TRUE(loaded()->exchangeSymbols.isEmpty());
     EXPECT_EQ(loaded()->selectedType, QStringLiteral("CALL"));
@@ -373,7 +367,7 @@ TEST_F(MarketWatchFilterHandlersTest, ClearingTheFiltersShowsTheTabsRowsAgain) {
     show(named);
     const qsizetype subscribes = marketData.subscribes.size();
     bloc->add(ClearFiltersEvent{});
-    EXPECT_EQ(filterSymbols(loaded()->filteredItems), (QStringList{"TCS", "UP1"}));
+    EXPECT_EQ(rowSymbols(loaded()->filteredItems), (QStringList{"TCS", "UP1"}));
     EXPECT_FALSE(loaded()->selectedExchange || loaded()->selectedSymbols || loaded()->selectedType ||
                  loaded()->selectedExpiry);
     EXPECT_TRUE(loaded()->exchangeSymbols.isEmpty());

@@ -1,4 +1,5 @@
 #include "features/market_watch/domain/market_watch_filters.h"
+#include "tests/features/market_watch/market_rows_for_test.h"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +7,8 @@ namespace brakenvale {
 namespace {
 
 using namespace market_watch_filters;
-
-MarketItem filterRow(const char* id, const char* exchange, const char* symbol,
-                     std::optional<qint64> symbolId = std::nullopt) {
-    MarketItem row;
-    row.id = QString::fromUtf8(id);
-    row.exchange = QString::fromUtf8(exchange);
-    row.symbol = QString::fromUtf8(symbol);
-    row.symbolId = symbolId;
-    return row;
-}
+using market_watch_test::idRow;
+using market_watch_test::rowIds;
 
 SymbolSetting filterSetting(qint64 id, const char* symbol, const char* expiry = "") {
     SymbolSetting s;
@@ -25,30 +18,22 @@ SymbolSetting filterSetting(qint64 id, const char* symbol, const char* expiry = 
     return s;
 }
 
-QString filterIds(const QList<MarketItem>& rows) {
-    QStringList ids;
-    for (const MarketItem& row : rows)
-        ids.append(row.id);
-    return ids.join(u',');
-}
-
 const QDateTime kFilterNow(QDate(2026, 5, 1), QTime(9, 15));
 
 TEST(MarketWatchFilters, VisibleRowsAndPruning) {
-    const QList<MarketItem> rows{filterRow("a", "NSE", "ACC"), filterRow("b", " Bin-ary", "UP"),
-                                 filterRow("c", "crypto", "BTC")};
-    EXPECT_EQ(filterIds(applyFilters(rows, -1, false)), QStringLiteral("a,c"));
-    EXPECT_EQ(filterIds(applyFilters(rows, 0, false)), QStringLiteral("a,b,c"));
-    EXPECT_EQ(filterIds(applyFilters(rows, -1, true)), QStringLiteral("a"));
+    const QList<MarketItem> rows{idRow("a", "NSE", "ACC"), idRow("b", " Bin-ary", "UP"), idRow("c", "crypto", "BTC")};
+    EXPECT_EQ(rowIds(applyFilters(rows, -1, false)), QStringLiteral("a,c"));
+    EXPECT_EQ(rowIds(applyFilters(rows, 0, false)), QStringLiteral("a,b,c"));
+    EXPECT_EQ(rowIds(applyFilters(rows, -1, true)), QStringLiteral("a"));
 
-    const QList<MarketItem> mixed{filterRow("1", "NSE", "ACC", 5), filterRow("2", "nse", "infy"),
-                                  filterRow("3", "MCX", "GOLD"), filterRow("4", "NSE", "TCS")};
-    EXPECT_EQ(filterIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral(" NSE "),
-                                                     {filterSetting(5, "OTHER"), filterSetting(9, "INFY")})),
+    const QList<MarketItem> mixed{idRow("1", "NSE", "ACC", 5), idRow("2", "nse", "infy"), idRow("3", "MCX", "GOLD"),
+                                  idRow("4", "NSE", "TCS")};
+    EXPECT_EQ(rowIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral(" NSE "),
+                                                  {filterSetting(5, "OTHER"), filterSetting(9, "INFY")})),
               QStringLiteral("1,2,3"));
     // An empty symbol list drops every row of that exchange (built as the server's answer asks).
-    EXPECT_EQ(filterIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral("NSE"), {})), QStringLiteral("3"));
-    EXPECT_EQ(filterIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral("  "), {})), QStringLiteral("1,2,3,4"));
+    EXPECT_EQ(rowIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral("NSE"), {})), QStringLiteral("3"));
+    EXPECT_EQ(rowIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral("  "), {})), QStringLiteral("1,2,3,4"));
 }
 
 TEST(MarketWatchFilters, PlaceholderRows) {
@@ -81,8 +66,8 @@ TEST(MarketWatchFilters, PlaceholderRows) {
 
 TEST(MarketWatchFilters, SymbolSelectionOnTheAllTab) {
     MarketWatchLoaded state;
-    state.items = {filterRow("a", "NSE", "ACC"), filterRow("b", "NSE", "TCS"), filterRow("m", "MCX", "GOLD"),
-                   filterRow("x", "BINARY", "UP")};
+    state.items = {idRow("a", "NSE", "ACC"), idRow("b", "NSE", "TCS"), idRow("m", "MCX", "GOLD"),
+                   idRow("x", "BINARY", "UP")};
     state.selectedExchange = QStringLiteral("NSE");
     state.selectedItemId = QStringLiteral("a");
     state.exchangeSymbols = {filterSetting(1, "ACC"), filterSetting(2, "TCS"), filterSetting(3, "INFY")};
@@ -90,16 +75,16 @@ TEST(MarketWatchFilters, SymbolSelectionOnTheAllTab) {
     const SymbolSelectionOutcome outcome = applySymbolSelection(
         state, {QStringLiteral(" ACC "), QStringLiteral("INFY"), QStringLiteral("NOPE"), QStringLiteral(" ")},
         state.exchangeSymbols, kFilterNow, 0);
-    EXPECT_EQ(filterIds(outcome.rows), QStringLiteral("a,NSE_INFY,m"));
-    EXPECT_EQ(filterIds(outcome.removed), QStringLiteral("b"));
-    EXPECT_EQ(filterIds(outcome.added), QStringLiteral("NSE_INFY"));
+    EXPECT_EQ(rowIds(outcome.rows), QStringLiteral("a,NSE_INFY,m"));
+    EXPECT_EQ(rowIds(outcome.removed), QStringLiteral("b"));
+    EXPECT_EQ(rowIds(outcome.added), QStringLiteral("NSE_INFY"));
     EXPECT_EQ(outcome.selectedSymbols,
               (QStringList{QStringLiteral("ACC"), QStringLiteral("INFY"), QStringLiteral("NOPE")}));
     EXPECT_FALSE(outcome.limitExceeded);
 
     // Deselecting everything removes every row of the exchange.
     const SymbolSelectionOutcome none = applySymbolSelection(state, {}, {}, kFilterNow, 0);
-    EXPECT_EQ(filterIds(none.rows), QStringLiteral("m"));
+    EXPECT_EQ(rowIds(none.rows), QStringLiteral("m"));
     EXPECT_EQ(none.selectedSymbols, std::nullopt);
 
     // Above 100 rows: refused.
@@ -109,7 +94,7 @@ TEST(MarketWatchFilters, SymbolSelectionOnTheAllTab) {
     QStringList chosen;
     for (int i = 0; i < 100; ++i) {
         full.items.append(
-            filterRow(QByteArray::number(i).constData(), "NSE", QByteArray("S" + QByteArray::number(i)).constData()));
+            idRow(QByteArray::number(i).constData(), "NSE", QByteArray("S" + QByteArray::number(i)).constData()));
         chosen.append(QStringLiteral("S%1").arg(i));
     }
     chosen.append(QStringLiteral("EXTRA"));
@@ -122,11 +107,11 @@ TEST(MarketWatchFilters, SymbolSelectionOnANamedTabAndOptionChains) {
     MarketWatchLoaded state;
     state.selectedWatchlistIndex = 0;
     state.selectedExchange = QStringLiteral("NSE");
-    state.watchlistData.insert(0, {filterRow("a", "NSE", "ACC")});
+    state.watchlistData.insert(0, {idRow("a", "NSE", "ACC")});
     // Unknown symbols become placeholders with distinct ids; the selection keeps them.
     const SymbolSelectionOutcome added = applySymbolSelection(
         state, {QStringLiteral("ACC"), QStringLiteral("X1"), QStringLiteral("X2")}, {}, kFilterNow, 1000);
-    EXPECT_EQ(filterIds(added.rows), QStringLiteral("a,NSE_X1_1000,NSE_X2_1001"));
+    EXPECT_EQ(rowIds(added.rows), QStringLiteral("a,NSE_X1_1000,NSE_X2_1001"));
     EXPECT_TRUE(added.changed);
     const SymbolSelectionOutcome same = applySymbolSelection(state, {QStringLiteral("ACC")}, {}, kFilterNow, 0);
     EXPECT_FALSE(same.changed);
@@ -135,13 +120,13 @@ TEST(MarketWatchFilters, SymbolSelectionOnANamedTabAndOptionChains) {
     MarketWatchLoaded chain;
     chain.selectedExchange = QStringLiteral("NSE CE/PE");
     chain.selectedType = QStringLiteral("CALL");
-    chain.items = {filterRow("c", "NSE CE/PE", "N100CE"), filterRow("p", "NSE CE/PE", "N100PE")};
+    chain.items = {idRow("c", "NSE CE/PE", "N100CE"), idRow("p", "NSE CE/PE", "N100PE")};
     chain.exchangeSymbols = {filterSetting(1, "N100CE"), filterSetting(2, "N100PE"), filterSetting(3, "N200CE")};
     EXPECT_EQ(mergeCePeDropdownSelection(chain, {QStringLiteral("N200CE")}),
               (QStringList{QStringLiteral("N100PE"), QStringLiteral("N200CE")}));
     const SymbolSelectionOutcome kept =
         applySymbolSelection(chain, {QStringLiteral("N200CE")}, chain.exchangeSymbols, kFilterNow, 0);
-    EXPECT_EQ(filterIds(kept.rows), QStringLiteral("p,NSE CE/PE_N200CE"));
+    EXPECT_EQ(rowIds(kept.rows), QStringLiteral("p,NSE CE/PE_N200CE"));
     // An expiry narrows the visible keys by date.
     chain.selectedType.reset();
     chain.selectedExpiry = QDateTime(QDate(2026, 6, 25), QTime(0, 0));

@@ -9,6 +9,7 @@
 #include "features/market_watch/data/watchlist_repository_impl.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/market_watch_session_steps.h"
+#include "tests/features/market_watch/market_rows_for_test.h"
 #include "tests/support/run_task.h"
 
 #include <QCborValue>
@@ -21,6 +22,8 @@
 
 namespace brakenvale {
 namespace {
+
+using market_watch_test::rowSymbols;
 
 using test::runTask;
 
@@ -60,13 +63,6 @@ MarketItem mwRow(const char* exchange, const char* symbol, const char* id = null
     row.id = id ? QString::fromLatin1(id) : row.symbol + QStringLiteral("_1");
     row.lut = QDateTime(QDate(2026, 12, 1), QTime(9, 15), Qt::UTC);
     return row;
-}
-
-QStringList mwSymbols(const QList<MarketItem>& rows) {
-    QStringList out;
-    for (const MarketItem& row : rows)
-        out.append(row.symbol);
-    return out;
 }
 
 // One run of the program over a data folder that outlives it.
@@ -191,7 +187,7 @@ TEST_F(MarketWatchPersistenceTest, AnotherUserInTheSameRunReadsOnlyTheirOwnValue
     EXPECT_TRUE(p.applyUserSessionScope());
     EXPECT_TRUE(p.allTabOrderKeys().isEmpty());
     EXPECT_TRUE(p.pendingAdds().isEmpty());
-    EXPECT_EQ(mwSymbols(p.readAllTabWatchlistCache().value_or(QList<MarketItem>())), QStringList{"GOLD"});
+    EXPECT_EQ(rowSymbols(p.readAllTabWatchlistCache().value_or(QList<MarketItem>())), QStringList{"GOLD"});
     p.loadAllTabOrderKeysIntoMemory();
     EXPECT_TRUE(p.allTabOrderKeys().isEmpty()) << "user 42's order is not user 7's";
     EXPECT_FALSE(p.applyUserSessionScope());
@@ -223,7 +219,7 @@ TEST_F(MarketWatchPersistenceTest, NoRowsAreStoredWhileSignedOutOrEndingButTheFl
     DatabaseHelper reopened(run->path, secure, false);
     ASSERT_TRUE(runTask(reopened.open())->isOk());
     runTask(reopened.ensureMwKvLoaded());
-    EXPECT_EQ(mwSymbols(market_item_json::rowsFromText(
+    EXPECT_EQ(rowSymbols(market_item_json::rowsFromText(
                   *reopened.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_42")))),
               QStringList{"GOLD"});
 }
@@ -239,7 +235,7 @@ TEST_F(MarketWatchPersistenceTest, TheSignOutStepFlushesBeforeTheResetAndEmptied
     subscribeMarketWatchSessionEnd(hub, &owner, p, nullptr, [&] {
         ++resets;
         const auto stored = run->database.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_42"));
-        flushedBeforeReset = stored && mwSymbols(market_item_json::rowsFromText(*stored)) == expected;
+        flushedBeforeReset = stored && rowSymbols(market_item_json::rowsFromText(*stored)) == expected;
     });
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
@@ -247,7 +243,7 @@ TEST_F(MarketWatchPersistenceTest, TheSignOutStepFlushesBeforeTheResetAndEmptied
         sessionEnding = false;
         state = MarketWatchLoaded{};
         state.items = {mwRow("NSE", "TCS"), mwRow("NSE", round % 2 ? "ACC" : "INFY")};
-        expected = mwSymbols(state.items);
+        expected = rowSymbols(state.items);
         p.persistAllTabWatchlist({mwRow("NSE", "OLD")});
         // The sign-out: the flag goes first, the screens empty their rows meanwhile.
         sessionEnding = true;
@@ -262,7 +258,7 @@ TEST_F(MarketWatchPersistenceTest, TheSignOutStepFlushesBeforeTheResetAndEmptied
         EXPECT_FALSE(p.holdsAllTabRows());
         const auto stored = run->database.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_42"));
         ASSERT_TRUE(stored);
-        EXPECT_EQ(mwSymbols(market_item_json::rowsFromText(*stored)), expected);
+        EXPECT_EQ(rowSymbols(market_item_json::rowsFromText(*stored)), expected);
     }
 }
 
@@ -270,10 +266,10 @@ TEST_F(MarketWatchPersistenceTest, OrderMergeSortAndSpacerRules) {
     auto run = start();
     MarketWatchPersistence& p = *run->persistence;
     const MarketItem a = mwRow("NSE", "A"), b = mwRow("NSE", "B"), c = mwRow("NSE", "C"), blank = mwRow("NSE", " ");
-    EXPECT_EQ(mwSymbols(p.applyAllTabOrderKeys({a, b, c, a, blank}, QStringList{"nse::b", "nse::a"})),
+    EXPECT_EQ(rowSymbols(p.applyAllTabOrderKeys({a, b, c, a, blank}, QStringList{"nse::b", "nse::a"})),
               (QStringList{"B", "A", "C"}));
-    EXPECT_EQ(mwSymbols(p.applyAllTabOrderKeys({a, b}, QStringList{})), (QStringList{"A", "B"}));
-    EXPECT_EQ(mwSymbols(p.applyAllTabOrderKeys({mwRow("", "A"), a}, QStringList{"a"})), QStringList{"A"})
+    EXPECT_EQ(rowSymbols(p.applyAllTabOrderKeys({a, b}, QStringList{})), (QStringList{"A", "B"}));
+    EXPECT_EQ(rowSymbols(p.applyAllTabOrderKeys({mwRow("", "A"), a}, QStringList{"a"})), QStringList{"A"})
         << "a row without exchange that duplicates one with an exchange goes";
 
     MarketItem priced = a;
@@ -282,7 +278,7 @@ TEST_F(MarketWatchPersistenceTest, OrderMergeSortAndSpacerRules) {
     withImage.imageUrl = QStringLiteral("https://img.example/b.png");
     const QList<MarketItem> merged =
         MarketWatchPersistence::mergeAllTabMemoryAndHive({a, b, priced}, QList<MarketItem>{withImage, c});
-    EXPECT_EQ(mwSymbols(merged), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(rowSymbols(merged), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(merged[0].ltp, 10);
     EXPECT_EQ(merged[1].imageUrl, withImage.imageUrl);
     EXPECT_TRUE(MarketWatchPersistence::sameAllTabItemKeys({a, b}, {b, a}));

@@ -5,6 +5,7 @@
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/watchlist_tab_switch.h"
 #include "market_watch_fakes.h"
+#include "tests/features/market_watch/market_rows_for_test.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
 #include "tests/support/run_task.h"
 
@@ -16,6 +17,8 @@
 
 namespace brakenvale {
 namespace {
+
+using market_watch_test::rowSymbols;
 
 using market_watch_test::FakeMarketData;
 using market_watch_test::FakePriceConnection;
@@ -33,13 +36,6 @@ MarketItem tsRow(const char* symbol, const char* id, double ltp = 0, std::option
     row.symbolId = symbolId;
     row.lut = QDateTime(QDate(2026, 12, 1), QTime(9, 15), Qt::UTC);
     return row;
-}
-
-QStringList tsSymbols(const QList<MarketItem>& rows) {
-    QStringList out;
-    for (const MarketItem& row : rows)
-        out.append(row.symbol);
-    return out;
 }
 
 class WatchlistTabSwitchTest : public ::testing::Test {
@@ -94,7 +90,7 @@ TEST_F(WatchlistTabSwitchTest, TheTabShownAlreadyEmitsNothingAndAnotherIdReloads
     persistence->persistWatchlistItems(QStringLiteral("temp_1_0"), {tsRow("ACC", "a")});
     select(0, QStringLiteral("temp_1_0"));
     ASSERT_TRUE(waitUntil([&] { return loaded().selectedWatchlistIndex == 0; }));
-    EXPECT_EQ(tsSymbols(loaded().filteredItems), QStringList{"ACC"}) << "stored rows of a tab not in memory";
+    EXPECT_EQ(rowSymbols(loaded().filteredItems), QStringList{"ACC"}) << "stored rows of a tab not in memory";
     EXPECT_TRUE(repo.symbolLists.isEmpty()) << "a temporary id is never read from the server";
     const int before = emissions;
     select(0, QStringLiteral("temp_1_0"));
@@ -123,8 +119,8 @@ TEST_F(WatchlistTabSwitchTest, TheAllTabSwitchedToIsFilteredAtOnce) {
     select(-1, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return emissions > 0; }));
     EXPECT_EQ(loaded().selectedWatchlistIndex, -1);
-    EXPECT_EQ(tsSymbols(loaded().filteredItems), (QStringList{"TCS", "ACC"}));
-    EXPECT_EQ(tsSymbols(loaded().items), (QStringList{"TCS", "ACC"}));
+    EXPECT_EQ(rowSymbols(loaded().filteredItems), (QStringList{"TCS", "ACC"}));
+    EXPECT_EQ(rowSymbols(loaded().items), (QStringList{"TCS", "ACC"}));
     EXPECT_EQ(loaded().selectedItemId, QStringLiteral("t"));
 }
 
@@ -137,20 +133,20 @@ TEST_F(WatchlistTabSwitchTest, ANamedTabKeepsItsOrderAndLivePricesAndAddsTheServ
     show(state);
     select(0, QStringLiteral("17"));
     ASSERT_TRUE(waitUntil([&] { return repo.symbolLists.size() == 1; }));
-    EXPECT_EQ(tsSymbols(loaded().filteredItems), (QStringList{"X", "Y", "Z"}));
+    EXPECT_EQ(rowSymbols(loaded().filteredItems), (QStringList{"X", "Y", "Z"}));
     EXPECT_EQ(subscribed.last(), (QStringList{"X", "Y", "Z"}));
     MarketItem y2 = tsRow("Y", "wls_2", 0, 2);
     y2.imageUrl = QStringLiteral("https://img.example/y.png");
     repo.symbolLists[0].answer(QList<MarketItem>{y2, tsRow("Z", "wls_3", 0, 3), tsRow("W", "wls_4", 0, 4)});
     ASSERT_TRUE(waitUntil([&] { return loaded().filteredItems.size() == 4; }));
     const QList<MarketItem> rows = loaded().filteredItems;
-    EXPECT_EQ(tsSymbols(rows), (QStringList{"X", "Y", "Z", "W"}));
+    EXPECT_EQ(rowSymbols(rows), (QStringList{"X", "Y", "Z", "W"}));
     EXPECT_EQ(rows[1].id, QStringLiteral("wls_2"));
     EXPECT_EQ(rows[1].ltp, 2) << "the refreshed row keeps its live prices";
     EXPECT_EQ(rows[1].imageUrl, y2.imageUrl);
     EXPECT_EQ(rows[2].ltp, 3);
     EXPECT_EQ(loaded().watchlistData.value(0), rows);
-    EXPECT_EQ(tsSymbols(loaded().items), QStringList{"TCS"}) << "the All tab's rows stay";
+    EXPECT_EQ(rowSymbols(loaded().items), QStringList{"TCS"}) << "the All tab's rows stay";
 }
 
 TEST_F(WatchlistTabSwitchTest, ALaterSwitchWinsOverAPendingReadInALoop) {
@@ -182,12 +178,12 @@ TEST_F(WatchlistTabSwitchTest, ALaterSwitchWinsOverAPendingReadInALoop) {
         const MarketWatchLoaded& shown = loaded();
         if (toAll) {
             EXPECT_EQ(shown.selectedWatchlistIndex, -1);
-            EXPECT_EQ(tsSymbols(shown.filteredItems), QStringList{"TCS"});
+            EXPECT_EQ(rowSymbols(shown.filteredItems), QStringList{"TCS"});
         } else {
             EXPECT_EQ(shown.selectedWatchlistIndex, 1);
-            EXPECT_EQ(tsSymbols(shown.filteredItems), (QStringList{"B", "B2"}));
+            EXPECT_EQ(rowSymbols(shown.filteredItems), (QStringList{"B", "B2"}));
         }
-        EXPECT_EQ(tsSymbols(shown.watchlistData.value(0)), QStringList{"A"}) << "A's refresh stopped after its read";
+        EXPECT_EQ(rowSymbols(shown.watchlistData.value(0)), QStringList{"A"}) << "A's refresh stopped after its read";
     }
 }
 
@@ -209,9 +205,9 @@ TEST_F(WatchlistTabSwitchTest, LeavingAndReturningToTheAllTabKeepsItsOrder) {
     persistence->rememberAllTabOrder({tsRow("C", "c"), tsRow("A", "a"), tsRow("B", "b")});
     select(-1, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return loaded().selectedWatchlistIndex == -1; }));
-    EXPECT_EQ(tsSymbols(loaded().items), (QStringList{"C", "A", "B", "D"}));
+    EXPECT_EQ(rowSymbols(loaded().items), (QStringList{"C", "A", "B", "D"}));
     EXPECT_EQ(loaded().sortColumnId, std::nullopt);
-    EXPECT_EQ(tsSymbols(loaded().filteredItems), tsSymbols(loaded().items));
+    EXPECT_EQ(rowSymbols(loaded().filteredItems), rowSymbols(loaded().items));
 
     // Leaving it unsorted remembers the rows as shown.
     MarketWatchLoaded unsorted = loaded();

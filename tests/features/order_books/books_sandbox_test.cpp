@@ -33,6 +33,7 @@
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
+#include "tests/support/priced_engine.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
@@ -68,13 +69,8 @@ protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
         signIn();
-        engine = sandbox::TradingEngine::of(server());
+        engine = test::pricedEngine(server(), bids);
         ASSERT_NE(engine, nullptr);
-        engine->setPriceSource([this](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
-            if (!bids.contains(symbol))
-                return std::nullopt;
-            return sandbox::EngineQuote{bids.value(symbol), bids.value(symbol) + 10};
-        });
         // What the account stream does with the engine's events: typed messages to the slots.
         QObject::connect(engine, &sandbox::TradingEngine::orderChanged, &relay, [this](const sandbox::EngineOrder& o) {
             OrderStreamMessage m;
@@ -106,6 +102,14 @@ protected:
         const sandbox::EngineResult result = engine->place(request);
         EXPECT_TRUE(result.ok()) << result.message.toStdString();
         return result.order.value_or(sandbox::EngineOrder{});
+    }
+    // A staff session's net position book over the sandbox's positions and the live pages.
+    NetPositionBookContext staffNetContext() {
+        NetPositionBookContext c;
+        c.positions = positions.get();
+        c.pages = &pages;
+        c.isClient = [] { return false; };
+        return c;
     }
     OrderBooksContext context() {
         OrderBooksContext c;
@@ -212,10 +216,7 @@ TEST_F(BooksSandboxTest, NetPositionsSquareOffAndRollOver) {
     using sandbox::EngineOrderType;
     place(5, EngineOrderSide::buy, EngineOrderType::market);
     place(5, EngineOrderSide::sell, EngineOrderType::market, 0, QStringLiteral("SILVER"));
-    NetPositionBookContext c;
-    c.positions = positions.get();
-    c.pages = &pages;
-    c.isClient = [] { return false; };
+    NetPositionBookContext c = staffNetContext();
     auto window = makeWindow({1200, 600});
     auto* book = new NetPositionBook(c, window.get());
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
@@ -283,10 +284,7 @@ TEST_F(BooksSandboxTest, SquareOffDialogClosesTheChosenPositions) {
     using sandbox::EngineOrderType;
     place(5, EngineOrderSide::buy, EngineOrderType::market);
     place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER"));
-    NetPositionBookContext c;
-    c.positions = positions.get();
-    c.pages = &pages;
-    c.isClient = [] { return false; };
+    NetPositionBookContext c = staffNetContext();
     auto window = makeWindow({1200, 700});
     auto* book = new NetPositionBook(c, window.get());
     book->setGeometry(window->rect());
@@ -434,10 +432,7 @@ TEST_F(BooksSandboxTest, FooterValuesReadInTheColourOfTheirSign) {
     place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER")); // at 88010
     PositionQuoteBook quotes;
     quotes.quotes.insert(PositionQuoteBook::normalizeSymbol(QStringLiteral("SILVER")), PositionQuote{87000, 87010});
-    NetPositionBookContext c;
-    c.positions = positions.get();
-    c.pages = &pages;
-    c.isClient = [] { return false; };
+    NetPositionBookContext c = staffNetContext();
     c.quotes = [&quotes] { return quotes; };
     auto window = makeWindow({1400, 700});
     auto* book = new NetPositionBook(c, window.get());
@@ -693,10 +688,7 @@ TEST_F(BooksSandboxTest, StaffChooseAUserBeforeSquareOffAndActOnThatUsersPositio
     ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
     test::listSandboxUsers(users);
     SourcedBookFilterOptions options(bookFilterOptionSources(&users, nullptr, nullptr));
-    NetPositionBookContext c;
-    c.positions = positions.get();
-    c.pages = &pages;
-    c.isClient = [] { return false; };
+    NetPositionBookContext c = staffNetContext();
     c.filterOptions = &options;
     auto window = makeWindow({1200, 700});
     auto* book = new NetPositionBook(c, window.get());

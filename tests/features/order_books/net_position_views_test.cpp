@@ -11,6 +11,7 @@
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/priced_engine.h"
 #include "tests/support/run_task.h"
 
 #include "sandbox/sandbox_server.h"
@@ -37,13 +38,8 @@ protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
         signIn();
-        engine = sandbox::TradingEngine::of(server());
+        engine = test::pricedEngine(server(), bids);
         ASSERT_NE(engine, nullptr);
-        engine->setPriceSource([this](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
-            if (!bids.contains(symbol))
-                return std::nullopt;
-            return sandbox::EngineQuote{bids.value(symbol), bids.value(symbol) + 10};
-        });
         positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
     }
     void TearDown() override {

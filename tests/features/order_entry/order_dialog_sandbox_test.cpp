@@ -36,6 +36,42 @@
 namespace brakenvale {
 namespace {
 
+// The market watch's order feed over a restored state, its price connection and market data faked.
+struct RestoredMarketFeed {
+    explicit RestoredMarketFeed(const MarketWatchLoaded& loaded) {
+        bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+    }
+    market_watch_test::FakePriceConnection connection;
+    market_watch_test::FakeMarketData marketData;
+    market_watch_test::FakeSymbolSettings settings;
+    std::shared_ptr<MarketWatchBloc> bloc =
+        std::make_shared<MarketWatchBloc>(connection, marketData, &settings, MarketWatchBloc::Options{});
+    MarketWatchOrderFeed feed{bloc};
+};
+
+// The ticket's pieces over the sandbox's request layer, quoting from `feed`, for a client's
+// session or an administrator's.
+struct SandboxOrderEntry {
+    SandboxOrderEntry(RequestLayer& layer, OrderMarketFeed& feed, bool client)
+        : orderSource(layer.apiType(), layer.api(),
+                      [requests = &layer] { return requests->deviceIdentity().resolveLoginDeviceInfo(); }),
+          orders(orderSource), wallet(layer.apiType(), layer.api()), placement{PlaceOrder(orders)} {
+        services.dialog = &dialogBloc;
+        services.placement = &placement;
+        services.orders = &orders;
+        services.wallet = &wallet;
+        services.market = &feed;
+        services.isClientSession = [client] { return client; };
+        services.sessionUserName = [client] { return client ? QStringLiteral("client") : QStringLiteral("admin"); };
+    }
+    TradeOrderRemoteDataSourceImpl orderSource;
+    TradeOrderRepositoryImpl orders;
+    TradeWalletRepositoryImpl wallet;
+    OrderDialogBloc dialogBloc;
+    PlaceOrderBloc placement;
+    OrderEntryServices services;
+};
+
 class OrderDialogSandboxTest : public test::RequestLayerFixture {};
 
 TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
@@ -66,10 +102,6 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
     row.sellPrice = sandbox::MarketStream::askOf(bid);
     row.ltp = bid;
     const std::optional<MarketItem> pick = row;
-    market_watch_test::FakePriceConnection connection;
-    market_watch_test::FakeMarketData marketData;
-    market_watch_test::FakeSymbolSettings settings;
-    auto bloc = std::make_shared<MarketWatchBloc>(connection, marketData, &settings, MarketWatchBloc::Options{});
     MarketWatchLoaded loaded;
     loaded.items = shown;
     loaded.filteredItems = shown;
@@ -81,26 +113,15 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
     quote.spreadIsActive = pick->spreadIsActive;
     quote.useFloorCeiling = pick->useFloorCeiling;
     loaded.liveQuotesBySymbol.insert(pick->symbol.trimmed().toUpper(), quote);
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
-    MarketWatchOrderFeed feed(bloc);
+    RestoredMarketFeed market(loaded);
+    MarketWatchOrderFeed& feed = market.feed;
 
-    TradeOrderRemoteDataSourceImpl orderSource(
-        layer().apiType(), layer().api(), [requests] { return requests->deviceIdentity().resolveLoginDeviceInfo(); });
-    TradeOrderRepositoryImpl orders(orderSource);
-    TradeWalletRepositoryImpl wallet(layer().apiType(), layer().api());
+    SandboxOrderEntry entry(layer(), feed, false);
     auto hierarchy = std::make_shared<GetUserHierarchy>(
         std::make_shared<UserHierarchyRepositoryImpl>(layer().apiType(), layer().api()));
-    OrderDialogBloc dialogBloc;
-    PlaceOrderBloc placement{PlaceOrder(orders)};
-    OrderEntryServices services;
-    services.dialog = &dialogBloc;
-    services.placement = &placement;
-    services.orders = &orders;
-    services.wallet = &wallet;
-    services.market = &feed;
-    services.isClientSession = [] { return false; };
-    services.sessionUserName = [] { return QStringLiteral("admin"); };
-    services.clients = [hierarchy] { return loadTradeClients(hierarchy); };
+    entry.services.clients = [hierarchy] { return loadTradeClients(hierarchy); };
+    const OrderEntryServices& services = entry.services;
+    OrderDialogBloc& dialogBloc = entry.dialogBloc;
 
     const test::GalleryShots shots;
     for (bool dark : {false, true}) {
@@ -126,7 +147,7 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
         CommonDialog::closeAll(window.get());
         QApplication::processEvents();
     }
-    EXPECT_EQ(marketData.subscribes.size(), 1);
+    EXPECT_EQ(market.marketData.subscribes.size(), 1);
 }
 
 // A limit price typed while the trade context is still on its way: the context's tick size
@@ -149,30 +170,13 @@ TEST_F(OrderDialogSandboxTest, ATypedLimitPriceOutlivesALateTradeContext) {
     crude.buyPrice = 6100;
     crude.sellPrice = 6102;
     crude.ltp = 6101;
-    market_watch_test::FakePriceConnection connection;
-    market_watch_test::FakeMarketData marketData;
-    market_watch_test::FakeSymbolSettings settings;
-    auto bloc = std::make_shared<MarketWatchBloc>(connection, marketData, &settings, MarketWatchBloc::Options{});
     MarketWatchLoaded loaded;
     loaded.items = {crude};
     loaded.filteredItems = {crude};
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
-    MarketWatchOrderFeed feed(bloc);
-    RequestLayer* requests = &layer();
-    TradeOrderRemoteDataSourceImpl orderSource(
-        layer().apiType(), layer().api(), [requests] { return requests->deviceIdentity().resolveLoginDeviceInfo(); });
-    TradeOrderRepositoryImpl orders(orderSource);
-    TradeWalletRepositoryImpl wallet(layer().apiType(), layer().api());
-    OrderDialogBloc dialogBloc;
-    PlaceOrderBloc placement{PlaceOrder(orders)};
-    OrderEntryServices services;
-    services.dialog = &dialogBloc;
-    services.placement = &placement;
-    services.orders = &orders;
-    services.wallet = &wallet;
-    services.market = &feed;
-    services.isClientSession = [] { return true; };
-    services.sessionUserName = [] { return QStringLiteral("client"); };
+    RestoredMarketFeed market(loaded);
+    SandboxOrderEntry entry(layer(), market.feed, true);
+    const OrderEntryServices& services = entry.services;
+    OrderDialogBloc& dialogBloc = entry.dialogBloc;
 
     auto window = std::make_unique<QWidget>();
     window->resize(1280, 800);

@@ -171,6 +171,26 @@ protected:
         QApplication::processEvents();
         return CommonOrderDialog::current(window.get());
     }
+    // The ticket opened again in the dark or light theme over a depth of five levels, for alice,
+    // on Limit and ready to trade; nullptr when it is not.
+    CommonOrderDialog* reopenLimitTicket(bool theme) {
+        TearDown();
+        dark = theme;
+        SetUp();
+        depth.depth =
+            OrderDepthData{{{71249, 300}, {71248, 1000}, {71247, 450}}, {{71253, 100}, {71254, 800}}, 100, 71251};
+        CommonOrderDialog* dialog = open();
+        if (!dialog)
+            return nullptr;
+        dialogBloc.add(UpdateClientNameEvent{"alice", 7});
+        QTest::mouseClick(find<QAbstractButton>("order_type_limit"), Qt::LeftButton);
+        if (!waitUntil([&] { return dialog->tradeContext().has_value(); })) {
+            ADD_FAILURE() << "the ticket never knows what it trades";
+            return nullptr;
+        }
+        QApplication::processEvents();
+        return dialog;
+    }
     template <class T>
     T* find(const char* name) {
         return window->findChild<T*>(QString::fromLatin1(name));
@@ -649,17 +669,8 @@ TEST_F(OrderDialogTest, TheDepthBoardOpensClosesAndDraws) {
 TEST_F(OrderDialogTest, ScreenshotsInBothThemes) {
     const test::GalleryShots shots;
     for (bool theme : {false, true}) {
-        TearDown();
-        dark = theme;
-        SetUp();
-        depth.depth =
-            OrderDepthData{{{71249, 300}, {71248, 1000}, {71247, 450}}, {{71253, 100}, {71254, 800}}, 100, 71251};
-        CommonOrderDialog* dialog = open();
+        CommonOrderDialog* dialog = reopenLimitTicket(theme);
         ASSERT_NE(dialog, nullptr);
-        dialogBloc.add(UpdateClientNameEvent{"alice", 7});
-        QTest::mouseClick(find<QAbstractButton>("order_type_limit"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return dialog->tradeContext().has_value(); }));
-        QApplication::processEvents();
         EXPECT_TRUE(shots.save(window.get(),
                                theme ? QStringLiteral("order_dialog_dark") : QStringLiteral("order_dialog_light")));
         OrderResultDialog::showSuccess(
@@ -960,17 +971,8 @@ TEST_F(OrderDialogTest, TheTicketFollowsTheWindowAndKeepsThePlaceButtonInView) {
 TEST_F(OrderDialogTest, EveryTextOfTheTicketReadsInBothThemes) {
     for (bool theme : {false, true}) {
         SCOPED_TRACE(theme ? "dark" : "light");
-        TearDown();
-        dark = theme;
-        SetUp();
-        depth.depth =
-            OrderDepthData{{{71249, 300}, {71248, 1000}, {71247, 450}}, {{71253, 100}, {71254, 800}}, 100, 71251};
-        CommonOrderDialog* dialog = open();
+        CommonOrderDialog* dialog = reopenLimitTicket(theme);
         ASSERT_NE(dialog, nullptr);
-        dialogBloc.add(UpdateClientNameEvent{"alice", 7});
-        QTest::mouseClick(find<QAbstractButton>("order_type_limit"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return dialog->tradeContext().has_value(); }));
-        QApplication::processEvents();
         // The depth board paints its texts: below its 34 px header the side titles (20 px), the
         // column heads (24 px), five levels of 30 px, then the split bar, 6 px lower and 20 high,
         // whose "B 66%" and "34% S" are white on the two side fills.

@@ -7,6 +7,7 @@
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/pnl_reports/report_fake_market.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
@@ -19,24 +20,6 @@ using namespace brakenvale;
 using namespace brakenvale::test;
 
 namespace {
-
-struct PnlFakeMarket {
-    PositionQuoteBook book;
-    QHash<QString, int> held;
-    std::vector<std::function<void()>> listeners;
-
-    int holds() const {
-        int n = 0;
-        for (int c : held)
-            n += c;
-        return n;
-    }
-    void tick(const QString& symbol, double bid) {
-        book.quotes.insert(symbol, PositionQuote{.bid = bid, .ask = bid, .last = bid});
-        for (const auto& f : listeners)
-            f();
-    }
-};
 
 ProfitAndLossReport pnlChild(QString id, QString role, QString symbol, double entry) {
     ProfitAndLossReport r;
@@ -60,7 +43,7 @@ ProfitAndLossReport pnlChild(QString id, QString role, QString symbol, double en
 }
 
 struct PnlViewFixture {
-    PnlFakeMarket market;
+    ReportFakeMarket market;
     std::deque<Result<ProfitAndLossReportResult>> replies;
     std::vector<std::optional<qint64>> asked;
     ScriptedTableExports exports;
@@ -80,21 +63,7 @@ struct PnlViewFixture {
                 co_return Result<ProfitAndLossReportParts>(ProfitAndLossReportParts::whole(r.value()));
             }(next);
         };
-        s.quotes = [this] { return market.book; };
-        s.live.hold = [this](const QStringList& symbols) {
-            for (const QString& x : symbols)
-                ++market.held[x];
-        };
-        s.live.release = [this](const QStringList& symbols) {
-            for (const QString& x : symbols)
-                --market.held[x];
-        };
-        s.live.onMarketChange = [this](QObject*, std::function<void()> f) { market.listeners.push_back(f); };
-        s.live.quoteOf = [this](const QString& symbol) {
-            const std::optional<PositionQuote> q = market.book.quoteForSymbol(symbol);
-            return q ? ReportQuoteStamp{q->bid, q->ask, q->last, q->spreadPct, q->spreadActive, true}
-                     : ReportQuoteStamp{};
-        };
+        market.serve(s);
         s.role = [] { return QStringLiteral("master"); };
         s.spreadAware = [] { return false; };
         s.exporter = &exports.exporter;

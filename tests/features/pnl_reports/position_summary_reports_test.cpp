@@ -11,6 +11,7 @@
 #include "features/trades/domain/trade.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/pnl_reports/report_fake_market.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
@@ -171,24 +172,6 @@ TEST(PositionSummaryFigures, RowFiguresFollowTheRules) {
     EXPECT_EQ(PositionSummaryFigureRules::totals({}, book, false).ourShare, 0);
 }
 
-// The market and the dialogs as the screen reaches them.
-struct SummaryFakeMarket {
-    PositionQuoteBook book;
-    QHash<QString, int> held;
-    std::vector<std::function<void()>> listeners;
-    int holds() const {
-        int n = 0;
-        for (int c : held)
-            n += c;
-        return n;
-    }
-    void tick(const QString& symbol, double bid) {
-        book.quotes.insert(symbol, PositionQuote{.bid = bid, .ask = bid, .last = bid});
-        for (const auto& f : listeners)
-            f();
-    }
-};
-
 struct SummaryM2mCall {
     QString exchange;
     std::optional<qint64> exchangeId;
@@ -206,7 +189,7 @@ public:
 };
 
 struct SummaryViewFixture {
-    SummaryFakeMarket market;
+    ReportFakeMarket market;
     SummaryFakeM2m m2m;
     std::deque<Result<PositionSummaryPLResult>> replies;
     std::vector<SymbolWisePLQuery> asked;
@@ -237,21 +220,7 @@ struct SummaryViewFixture {
             realised.emplace_back(exchange, symbol);
         };
         ProfitAndLossServices& c = s.common;
-        c.quotes = [this] { return market.book; };
-        c.live.hold = [this](const QStringList& symbols) {
-            for (const QString& x : symbols)
-                ++market.held[x];
-        };
-        c.live.release = [this](const QStringList& symbols) {
-            for (const QString& x : symbols)
-                --market.held[x];
-        };
-        c.live.onMarketChange = [this](QObject*, std::function<void()> f) { market.listeners.push_back(f); };
-        c.live.quoteOf = [this](const QString& symbol) {
-            const std::optional<PositionQuote> q = market.book.quoteForSymbol(symbol);
-            return q ? ReportQuoteStamp{q->bid, q->ask, q->last, q->spreadPct, q->spreadActive, true}
-                     : ReportQuoteStamp{};
-        };
+        market.serve(c);
         c.role = [this] { return role; };
         c.spreadAware = [] { return false; };
         c.exporter = &exports.exporter;

@@ -10,6 +10,7 @@
 #include "features/positions/presentation/session_net_position_source.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/positions/engine_position_message.h"
+#include "tests/support/priced_engine.h"
 #include "tests/support/run_task.h"
 
 #include "sandbox/trading_engine.h"
@@ -36,13 +37,8 @@ protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
         signIn(QStringLiteral("sandbox-token-client"));
-        engine = sandbox::TradingEngine::of(server());
+        engine = test::pricedEngine(server(), bids);
         ASSERT_NE(engine, nullptr);
-        engine->setPriceSource([this](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
-            if (!bids.contains(symbol))
-                return std::nullopt;
-            return sandbox::EngineQuote{bids.value(symbol), bids.value(symbol) + 10};
-        });
         // What the account stream does with the engine's position events.
         QObject::connect(engine, &sandbox::TradingEngine::positionChanged, &relay,
                          [this](const sandbox::EnginePosition& p) { pages.dispatchPosition(messageOf(p)); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/settings_views/presentation/script_master_bloc.h"
+#include "tests/support/reply_gate.h"
 
 #include <coroutine>
 #include <memory>
@@ -11,26 +12,7 @@ namespace brakenvale::settings_views::sm_fakes {
 using symbol_settings::SymbolBulkUpdateFailure;
 using symbol_settings::SymbolBulkUpdateResult;
 
-// A reply the test lets through when it chooses.
-struct SmGate {
-    bool open = false;
-    std::vector<std::coroutine_handle<>> waiters;
-    void release() {
-        open = true;
-        auto woken = std::move(waiters);
-        waiters.clear();
-        for (auto handle : woken)
-            handle.resume();
-    }
-    // Built with parentheses: a braced temporary inside a co_await corrupts the heap here.
-    struct Awaiter {
-        explicit Awaiter(std::shared_ptr<SmGate> g) : gate(std::move(g)) {}
-        std::shared_ptr<SmGate> gate;
-        bool await_ready() const noexcept { return gate->open; }
-        void await_suspend(std::coroutine_handle<> handle) { gate->waiters.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-};
+using SmGate = test::ReplyGate;
 
 inline ScriptMaster smRow(const QString& id, const QString& symbol, bool masterBanned = false) {
     ScriptMaster row;

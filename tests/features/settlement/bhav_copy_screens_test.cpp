@@ -10,6 +10,7 @@
 #include "features/settlement/presentation/desktop/wizard_inline_message.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/run_task.h"
 #include "tests/support/signal_once.h"
 
@@ -72,32 +73,6 @@ public:
     }
 };
 
-class ScreenNoSettlementData : public SettlementProgressRepository {
-public:
-    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
-        co_return QList<SettlementPeriod>{};
-    }
-    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return SettlementPeriod{}; }
-    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
-        co_return QList<SettlementExchangeOption>{};
-    }
-    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
-        co_return SettlementHaltResult{};
-    }
-    QCoro::Task<Result<SettlementBhavcopyReadiness>>
-    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams) override {
-        co_return SettlementBhavcopyReadiness{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams) override {
-        co_return SettlementAsyncRun{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override { co_return SettlementAsyncRun{}; }
-    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams) override {
-        co_return SettlementPeriodOpenResult{};
-    }
-    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
-};
-
 // Hands back the file the test set (none: the person cancelled).
 class ScreenFilePicker : public FilePickerDialog {
 public:
@@ -123,7 +98,8 @@ protected:
             co_return screenCopy(saveAnswer);
         };
         deps.downloadSample = std::make_shared<DownloadBhavCopySampleUseCase>(repo, writer);
-        deps.getSettlementData = std::make_shared<GetSettlementDataUseCase>(std::make_shared<ScreenNoSettlementData>());
+        deps.getSettlementData =
+            std::make_shared<GetSettlementDataUseCase>(std::make_shared<test::SettlementPeriodsDesk>());
         deps.exchangeNames = []() -> QCoro::Task<Result<QStringList>> {
             co_return QStringList{QStringLiteral("NSE"), QStringLiteral("MCX")};
         };

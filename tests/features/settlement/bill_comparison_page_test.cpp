@@ -4,6 +4,7 @@
 #include "features/settlement/presentation/bill_comparison_bloc.h"
 #include "features/settlement/presentation/desktop/bill_comparison_page.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemModel>
@@ -59,37 +60,12 @@ public:
     }
 };
 
-class PageBillPeriods : public SettlementProgressRepository {
-public:
-    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
-        co_return QList<SettlementPeriod>{{7, "2025-01-06", "2025-01-12", "CLOSED"}};
-    }
-    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return SettlementPeriod{}; }
-    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
-        co_return QList<SettlementExchangeOption>{};
-    }
-    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
-        co_return SettlementHaltResult{};
-    }
-    QCoro::Task<Result<SettlementBhavcopyReadiness>>
-    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams) override {
-        co_return SettlementBhavcopyReadiness{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams) override {
-        co_return SettlementAsyncRun{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override { co_return SettlementAsyncRun{}; }
-    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams) override {
-        co_return SettlementPeriodOpenResult{};
-    }
-    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
-};
-
 TEST(BillComparisonPage, MismatchedAmountsAreRedAndAnUnreadableDifferenceReadsMismatch) {
     auto window = test::makeWindow({1600, 800});
     auto bloc = std::make_shared<BillComparisonBloc>(
         std::make_shared<GetBillComparisonData>(std::make_shared<PageBillRows>()),
-        std::make_shared<GetSettlementPeriodsUseCase>(std::make_shared<PageBillPeriods>()));
+        std::make_shared<GetSettlementPeriodsUseCase>(
+            std::make_shared<test::SettlementPeriodsDesk>(test::oneClosedPeriod())));
     auto* page = new BillComparisonPage(bloc, window.get());
     page->resize(window->size());
     page->show();
@@ -126,7 +102,8 @@ TEST(BillComparisonPage, AFurtherPageInsertsItsRowsWithoutAReset) {
     auto window = test::makeWindow({1600, 800});
     auto bloc = std::make_shared<BillComparisonBloc>(
         std::make_shared<GetBillComparisonData>(std::make_shared<PagedBillRows>()),
-        std::make_shared<GetSettlementPeriodsUseCase>(std::make_shared<PageBillPeriods>()));
+        std::make_shared<GetSettlementPeriodsUseCase>(
+            std::make_shared<test::SettlementPeriodsDesk>(test::oneClosedPeriod())));
     auto* page = new BillComparisonPage(bloc, window.get());
     QAbstractItemModel* model = page->table()->findChild<QTableView*>()->model();
     int resets = 0;

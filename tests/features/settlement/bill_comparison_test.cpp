@@ -1,4 +1,5 @@
 #include "features/settlement/presentation/bill_comparison_bloc.h"
+#include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -113,33 +114,7 @@ public:
     }
 };
 
-class BillPeriods : public SettlementProgressRepository {
-public:
-    QList<SettlementPeriod> periods;
-    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
-        QList<SettlementPeriod> copy = periods;
-        co_return copy;
-    }
-    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return SettlementPeriod{}; }
-    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
-        co_return QList<SettlementExchangeOption>{};
-    }
-    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
-        co_return SettlementHaltResult{};
-    }
-    QCoro::Task<Result<SettlementBhavcopyReadiness>>
-    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams) override {
-        co_return SettlementBhavcopyReadiness{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams) override {
-        co_return SettlementAsyncRun{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override { co_return SettlementAsyncRun{}; }
-    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams) override {
-        co_return SettlementPeriodOpenResult{};
-    }
-    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
-};
+using BillPeriods = test::SettlementPeriodsDesk;
 
 class BillComparisonBlocTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "features/settlement/presentation/desktop/operations_accounting_page.h"
 #include "features/settlement/presentation/operations_accounting_bloc.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemModel>
@@ -51,39 +52,14 @@ public:
     }
 };
 
-class PageAccountingPeriods : public SettlementProgressRepository {
-public:
-    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
-        co_return QList<SettlementPeriod>{{41, "2025-02-17", "2025-02-23", "CLOSED"},
-                                          {39, "2025-02-03", "2025-02-09", "CLOSED"}};
-    }
-    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return SettlementPeriod{}; }
-    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
-        co_return QList<SettlementExchangeOption>{};
-    }
-    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
-        co_return SettlementHaltResult{};
-    }
-    QCoro::Task<Result<SettlementBhavcopyReadiness>>
-    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams) override {
-        co_return SettlementBhavcopyReadiness{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams) override {
-        co_return SettlementAsyncRun{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override { co_return SettlementAsyncRun{}; }
-    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams) override {
-        co_return SettlementPeriodOpenResult{};
-    }
-    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
-};
-
 // Amounts to four decimals, the "Main Master" choices, the comment following the state (the
 // proposal even over typed text after a period change) and the record count.
 TEST(OperationsAccountingPage, FiguresToFourPlacesFiltersAndTheCommentFollowingTheState) {
     auto window = test::makeWindow({1600, 800});
     auto bloc = std::make_shared<OperationsAccountingBloc>(
-        std::make_shared<GetSettlementPeriodsUseCase>(std::make_shared<PageAccountingPeriods>()),
+        std::make_shared<GetSettlementPeriodsUseCase>(
+            std::make_shared<test::SettlementPeriodsDesk>(QList<SettlementPeriod>{
+                {41, "2025-02-17", "2025-02-23", "CLOSED"}, {39, "2025-02-03", "2025-02-09", "CLOSED"}})),
         std::make_shared<RecognizeSettlementBooks>(std::make_shared<PageAccountingRecognizer>()),
         std::make_shared<GetSettlementRootSummaries>(std::make_shared<PageAccountingSummaries>()));
     auto* page = new OperationsAccountingPage(bloc, window.get());

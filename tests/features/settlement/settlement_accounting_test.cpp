@@ -1,5 +1,6 @@
 #include "features/settlement/domain/settlement_root_summary.h"
 #include "features/settlement/presentation/operations_accounting_bloc.h"
+#include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -139,33 +140,7 @@ public:
     }
 };
 
-class AccountingFakePeriods : public SettlementProgressRepository {
-public:
-    QList<SettlementPeriod> periods;
-    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
-        QList<SettlementPeriod> copy = periods;
-        co_return copy;
-    }
-    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return SettlementPeriod{}; }
-    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
-        co_return QList<SettlementExchangeOption>{};
-    }
-    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
-        co_return SettlementHaltResult{};
-    }
-    QCoro::Task<Result<SettlementBhavcopyReadiness>>
-    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams) override {
-        co_return SettlementBhavcopyReadiness{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams) override {
-        co_return SettlementAsyncRun{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override { co_return SettlementAsyncRun{}; }
-    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams) override {
-        co_return SettlementPeriodOpenResult{};
-    }
-    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
-};
+using AccountingFakePeriods = test::SettlementPeriodsDesk;
 
 class OperationsAccountingBlocTest : public ::testing::Test {
 protected:

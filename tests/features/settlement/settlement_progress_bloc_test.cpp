@@ -1,4 +1,5 @@
 #include "features/settlement/presentation/settlement_progress_bloc.h"
+#include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -69,32 +70,6 @@ public:
     QCoro::Task<Result<QList<BhavCopySampleRow>>> getBhavCopySampleRows() override { co_return priceFileCopy(sample); }
 };
 
-class NoSettlementData : public SettlementProgressRepository {
-public:
-    QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
-        co_return QList<SettlementPeriod>{};
-    }
-    QCoro::Task<Result<SettlementPeriod>> getCurrentSettlementPeriod() override { co_return SettlementPeriod{}; }
-    QCoro::Task<Result<QList<SettlementExchangeOption>>> getSettlementExchangeOptions() override {
-        co_return QList<SettlementExchangeOption>{};
-    }
-    QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
-        co_return SettlementHaltResult{};
-    }
-    QCoro::Task<Result<SettlementBhavcopyReadiness>>
-    getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams) override {
-        co_return SettlementBhavcopyReadiness{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams) override {
-        co_return SettlementAsyncRun{};
-    }
-    QCoro::Task<Result<SettlementAsyncRun>> getSettlementRunStatus(qint64) override { co_return SettlementAsyncRun{}; }
-    QCoro::Task<Result<SettlementPeriodOpenResult>> openSettlementPeriod(OpenSettlementPeriodParams) override {
-        co_return SettlementPeriodOpenResult{};
-    }
-    QCoro::Task<Result<QList<SettlementDataRow>>> getSettlementData() override { co_return QList<SettlementDataRow>{}; }
-};
-
 class SettlementProgressBlocTest : public ::testing::Test {
 protected:
     void SetUp() override { repo = std::make_shared<PriceFileFakeRepository>(); }
@@ -109,7 +84,8 @@ protected:
             co_return priceFileCopy(saveAnswer);
         };
         deps.downloadSample = std::make_shared<DownloadBhavCopySampleUseCase>(repo, writer);
-        deps.getSettlementData = std::make_shared<GetSettlementDataUseCase>(std::make_shared<NoSettlementData>());
+        deps.getSettlementData =
+            std::make_shared<GetSettlementDataUseCase>(std::make_shared<test::SettlementPeriodsDesk>());
         deps.exchangeNames = [this]() -> QCoro::Task<Result<QStringList>> { co_return priceFileCopy(names); };
         return std::make_unique<SettlementProgressBloc>(std::move(deps));
     }

@@ -1,6 +1,3 @@
-#include "core/di/engine.h"
-#include "core/di/service_registry.h"
-#include "core/session/session_hub.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/settlement/data/bhav_copy_repository_impl.h"
 #include "features/settlement/domain/settlement_root_summary.h"
@@ -11,7 +8,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +18,17 @@ namespace {
 
 using test::waitUntil;
 
-class SettlementSandboxTest : public test::RequestLayerFixture {
+class SettlementSandboxTest : public test::ModulesSandboxFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
         signIn();
-        ServiceRegistry& sl = engine.registry();
-        sl.registerLazySingleton<RequestLayer>(
-            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
-        const ModuleMount mount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr};
-        exchanges = makeExchangeSettingsModule(mount);
-        exchanges->registerServices(sl);
-        settlement = makeSettlementModule(mount);
-        settlement->registerServices(sl);
+        mountModules({&makeExchangeSettingsModule, &makeSettlementModule});
         sandbox::setSettlementRunPace(server(), 150, 150);
     }
     void TearDown() override {
         bloc.reset();
-        settlement.reset();
-        exchanges.reset();
-        RequestLayerFixture::TearDown();
+        ModulesSandboxFixture::TearDown();
     }
 
     // A day of the open settlement period: the prices loaded for it are the period's.
@@ -72,10 +60,6 @@ protected:
         ASSERT_FALSE(bloc->state().selectedExchangeIds.isEmpty());
     }
 
-    Engine engine;
-    SessionHub hub;
-    std::unique_ptr<FeatureModule> exchanges;
-    std::unique_ptr<FeatureModule> settlement;
     std::unique_ptr<SettlementWizardBloc> bloc;
 };
 

@@ -1,5 +1,6 @@
 #include "core/network/api_type.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
+#include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -125,15 +126,7 @@ protected:
     }
 
     std::unique_ptr<SettlementWizardBloc> makeBloc() {
-        SettlementWizardDeps deps;
-        deps.getPeriods = std::make_shared<GetSettlementPeriodsUseCase>(repo);
-        deps.getCurrentPeriod = std::make_shared<GetCurrentSettlementPeriodUseCase>(repo);
-        deps.getExchangeOptions = std::make_shared<GetSettlementExchangeOptionsUseCase>(repo);
-        deps.haltMarkets = std::make_shared<HaltSettlementMarketsUseCase>(repo);
-        deps.getReadiness = std::make_shared<GetSettlementBhavcopyReadinessUseCase>(repo);
-        deps.startRun = std::make_shared<StartSettlementRunAsyncUseCase>(repo);
-        deps.getRunStatus = std::make_shared<GetSettlementRunStatusUseCase>(repo);
-        deps.openPeriod = std::make_shared<OpenSettlementPeriodUseCase>(repo);
+        SettlementWizardDeps deps = test::wizardDepsOver(repo);
         deps.tracker = tracker;
         deps.now = [this] { return now; };
         deps.today = [] { return QDateTime(QDate(2025, 1, 10), QTime(0, 0)); };

@@ -6,6 +6,7 @@
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
@@ -145,15 +146,7 @@ protected:
     }
 
     std::shared_ptr<SettlementWizardBloc> open() {
-        SettlementWizardDeps deps;
-        deps.getPeriods = std::make_shared<GetSettlementPeriodsUseCase>(desk);
-        deps.getCurrentPeriod = std::make_shared<GetCurrentSettlementPeriodUseCase>(desk);
-        deps.getExchangeOptions = std::make_shared<GetSettlementExchangeOptionsUseCase>(desk);
-        deps.haltMarkets = std::make_shared<HaltSettlementMarketsUseCase>(desk);
-        deps.getReadiness = std::make_shared<GetSettlementBhavcopyReadinessUseCase>(desk);
-        deps.startRun = std::make_shared<StartSettlementRunAsyncUseCase>(desk);
-        deps.getRunStatus = std::make_shared<GetSettlementRunStatusUseCase>(desk);
-        deps.openPeriod = std::make_shared<OpenSettlementPeriodUseCase>(desk);
+        SettlementWizardDeps deps = test::wizardDepsOver(desk);
         deps.tracker = tracker;
         deps.pollInterval = milliseconds(10);
         auto wizard = std::make_shared<SettlementWizardBloc>(std::move(deps));

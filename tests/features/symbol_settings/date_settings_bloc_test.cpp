@@ -1,4 +1,5 @@
 #include "features/symbol_settings/presentation/date_settings_bloc.h"
+#include "tests/support/reply_gate.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -13,23 +14,7 @@ namespace {
 // Date rows as a test words them; each reply waits for its gate while `hold` is set.
 class FakeDateSettings final : public DateSettingsRepository {
 public:
-    struct Gate {
-        bool open = false;
-        std::vector<std::coroutine_handle<>> waiters;
-        void release() {
-            open = true;
-            auto woken = std::move(waiters);
-            waiters.clear();
-            for (auto handle : woken)
-                handle.resume();
-        }
-        struct Awaiter {
-            std::shared_ptr<Gate> gate;
-            bool await_ready() const noexcept { return gate->open; }
-            void await_suspend(std::coroutine_handle<> handle) { gate->waiters.push_back(handle); }
-            void await_resume() const noexcept {}
-        };
-    };
+    using Gate = test::ReplyGate;
     struct Call {
         QString exchange;
         int pageNumber = 0;

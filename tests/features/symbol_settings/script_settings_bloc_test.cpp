@@ -1,5 +1,6 @@
 #include "features/symbol_settings/domain/get_symbols_for_exchange.h"
 #include "features/symbol_settings/presentation/script_settings_bloc.h"
+#include "tests/support/reply_gate.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
@@ -13,24 +14,7 @@
 namespace brakenvale::symbol_settings {
 namespace {
 
-// A reply the test lets through when it chooses.
-struct ScriptGate {
-    bool open = false;
-    std::vector<std::coroutine_handle<>> waiters;
-    void release() {
-        open = true;
-        auto woken = std::move(waiters);
-        waiters.clear();
-        for (auto handle : woken)
-            handle.resume();
-    }
-    struct Awaiter {
-        std::shared_ptr<ScriptGate> gate;
-        bool await_ready() const noexcept { return gate->open; }
-        void await_suspend(std::coroutine_handle<> handle) { gate->waiters.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-};
+using ScriptGate = test::ReplyGate;
 
 SymbolSetting scriptSymbol(qint64 id, const QString& exchange, const QString& symbol = QString()) {
     SymbolSetting s;

@@ -3,6 +3,7 @@
 #include "features/symbol_settings/domain/script_setting.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,24 +27,6 @@ SymbolSetting readRecord(const char* text) {
 std::string compactJson(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
-
-// Sets the machine's zone for the life of the object (POSIX TZ; the sign is west of UTC).
-struct SymbolZoneForTest {
-    explicit SymbolZoneForTest(const QByteArray& zone)
-        : before(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~SymbolZoneForTest() {
-        if (hadZone)
-            qputenv("TZ", before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    QByteArray before;
-    bool hadZone;
-};
 
 TEST(SymbolSettingReader, AnEmptyRecordFallsBackFieldByField) {
     const SymbolSetting s = readRecord("{}");
@@ -149,7 +132,7 @@ TEST(SymbolSettingReader, ReaderTable) {
 }
 
 TEST(SymbolSettingReader, TheUpdateTimeIsShownInTheMachinesZone) {
-    SymbolZoneForTest india("IST-5:30");
+    test::ZoneForTest india("IST-5:30");
     EXPECT_EQ(readRecord(R"({"updated_at": "2025-03-05T14:07:09Z"})").updatedOn,
               QStringLiteral("05/03/25 | 07:37:09 PM"));
     EXPECT_EQ(readRecord(R"({"updatedAt": "2025-03-05T00:07:09+05:30"})").updatedOn,

@@ -20,6 +20,7 @@
 #include "sandbox/trade_settings_routes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -45,24 +46,6 @@ QJsonObject tradeJson(const char* text) {
 std::string tradeText(const std::optional<QString>& value) {
     return value ? value->toStdString() : std::string("<none>");
 }
-
-// Sets the machine's zone for the life of the object (POSIX TZ; the sign is west of UTC).
-struct TradeZoneForTest {
-    explicit TradeZoneForTest(const QByteArray& zone)
-        : before(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TradeZoneForTest() {
-        if (hadZone)
-            qputenv("TZ", before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    QByteArray before;
-    bool hadZone;
-};
 
 TEST(TradeSettingRecords, ReaderTable) {
     struct Case {
@@ -131,7 +114,7 @@ TEST(TradeSettingRecords, ReaderTable) {
         EXPECT_EQ(c.read(TradeSettingModel::fromJson(tradeJson(c.json))), c.expected);
     }
     // A server time is shown in the machine's zone.
-    TradeZoneForTest india("IST-5:30");
+    test::ZoneForTest india("IST-5:30");
     EXPECT_EQ(TradeSettingModel::fromJson(tradeJson(R"({"updated_at": "2026-01-05T14:05:09Z"})")).updatedOn,
               QStringLiteral("05/01/26 | 07:35:09 PM"));
 }
@@ -201,7 +184,7 @@ TEST(TradeMarginTypeLabels, FromApiAndToApi) {
 }
 
 TEST(TradeSettingRecords, CfExecutedAtIsIndiaTimeWhateverTheMachinesZone) {
-    TradeZoneForTest pacific("PST8PDT");
+    test::ZoneForTest pacific("PST8PDT");
     struct ToUtc {
         const char* entry;
         std::optional<QString> utc;

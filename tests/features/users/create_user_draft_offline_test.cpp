@@ -7,6 +7,7 @@
 #include "core/storage/hive_storage.h"
 #include "features/user_wizard/data/create_user_draft_offline_codec.h"
 #include "features/user_wizard/data/create_user_draft_offline_store.h"
+#include "tests/features/users/offline_draft_engine.h"
 #include "tests/support/run_task.h"
 
 #include <QCborArray>
@@ -242,26 +243,6 @@ TEST(CreateUserDraftOfflineEnvelopeTest, ValidityTable) {
     EXPECT_FALSE(notMinimised->minimized) << "minimised without an expiry counts from the save";
 }
 
-// One engine's box store and session cleaner over a data folder.
-struct DraftEngine {
-    DraftEngine(const QString& folder, std::function<QDateTime()> now) {
-        storage =
-            std::make_shared<HiveStorage>(std::make_shared<HivePath>(folder), std::make_shared<MemorySecureStorage>());
-        runTask(storage->init(true, false));
-        SessionCacheCleanerDependencies deps;
-        deps.storage = storage;
-        cleaner = std::make_unique<SessionCacheCleaner>(deps);
-        store = std::make_unique<CreateUserDraftOfflineStore>(storage, std::move(now));
-    }
-    void launchAndSignIn() {
-        runTask(cleaner->discardPersistedAuthOnLaunch());
-        runTask(cleaner->clearAll(SessionCacheCleaner::authenticationKeys()));
-    }
-    std::shared_ptr<HiveStorage> storage;
-    std::unique_ptr<SessionCacheCleaner> cleaner;
-    std::unique_ptr<CreateUserDraftOfflineStore> store;
-};
-
 TEST(CreateUserDraftOfflineStoreTest, TheRecordOutlivesARestartForItsOwnerOnly) {
     const CreateUserDraftOfflineOwner owner{"5", "7", "live"};
     const QDateTime start = QDateTime::currentDateTime();
@@ -273,14 +254,14 @@ TEST(CreateUserDraftOfflineStoreTest, TheRecordOutlivesARestartForItsOwnerOnly) 
         const UserFormState state = filledDraftState();
         auto writeAndRestart = [&](const char* sessionKey) {
             {
-                DraftEngine before(dir.path(), now);
+                test::OfflineDraftEngine before(dir.path(), now);
                 runTask(before.storage->save(QString::fromLatin1(sessionKey), QCborValue(QStringLiteral("v"))));
                 runTask(before.storage->save("create_user_allowed_exchanges_d-17", QCborValue(QStringLiteral("x"))));
                 runTask(before.store->write(std::nullopt, CreateUserDraftOfflineCodec::encode(state), false,
                                             "Create Master", owner));
                 runTask(before.store->write(std::nullopt, QCborMap{{"userType", "Client"}}, false, QString(), owner));
             }
-            return std::make_unique<DraftEngine>(dir.path(), now);
+            return std::make_unique<test::OfflineDraftEngine>(dir.path(), now);
         };
 
         // The same user signs in again: the clearing keeps the record and it is given back.
@@ -329,7 +310,7 @@ TEST(CreateUserDraftOfflineCodecTest, ThePlainCopyEncodesAsTheStateDoes) {
 TEST(CreateUserDraftOfflineStoreTest, TheLastCallWinsOverWritesOnTheirWay) {
     const CreateUserDraftOfflineOwner owner{"5", "7", "live"};
     QTemporaryDir dir;
-    DraftEngine engine(dir.path(), &QDateTime::currentDateTime);
+    test::OfflineDraftEngine engine(dir.path(), &QDateTime::currentDateTime);
     UserFormState large = filledDraftState();
     for (int i = 0; i < 2000; ++i)
         large.masterLabelsById.insert(QString::number(i), QStringLiteral("Master %1").arg(i));

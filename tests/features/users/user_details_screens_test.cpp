@@ -119,7 +119,7 @@ TEST(UserShareBarTest, WeightsRoundAndClampAndRemainingDropsOut) {
 }
 
 // A details reader whose answers come after a random short delay, or never while held.
-struct DelayedDetails final : UserDetailsRepository {
+struct DelayedDetails final : test::DetailsReaderBase {
     UserDetailsForEdit answer;
     int reads = 0;
     std::chrono::milliseconds maxDelay{0};
@@ -136,19 +136,6 @@ struct DelayedDetails final : UserDetailsRepository {
     QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> getExchangeAllow(QString) override {
         co_await pause();
         co_return answer.details.sections.exchangeAllow;
-    }
-    QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> getParentConstraints(QString, bool) override {
-        co_return std::optional<UserDetailsParentConstraints>();
-    }
-    QCoro::Task<Result<Unit>> updateSection(QString, UserSectionUpdate) override { co_return Unit{}; }
-    QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerageSection(QString, QJsonObject) override {
-        co_return UserBrokerageUpdateOutcome{};
-    }
-    QCoro::Task<Result<RentalQuota>> getRentalQuota(QString) override { co_return RentalQuota{}; }
-    QCoro::Task<Result<Unit>> updateRentalQuota(QString, UpdateRentalQuotaRequest) override { co_return Unit{}; }
-    QCoro::Task<Result<UserDetailsSpreadSettingsImportResult>> importSpreadSettingsCsv(QString, QString,
-                                                                                       QString) override {
-        co_return UserDetailsSpreadSettingsImportResult{};
     }
 };
 

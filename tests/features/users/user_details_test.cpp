@@ -193,24 +193,21 @@ protected:
     Result<std::optional<UserDetailsForEdit>> read(const char* id, bool force = false) {
         return *runTask(repository->getUserDetailsForEdit(QString::fromLatin1(id), force));
     }
+    // A read of `id`'s details left running; its answer lands in `into`.
+    using DetailsRead = std::optional<Result<std::optional<UserDetailsForEdit>>>;
+    QCoro::Task<> startRead(QString id, DetailsRead& into) {
+        into = co_await repository->getUserDetailsForEdit(id, false);
+    }
 
     std::shared_ptr<UserDetailsRemoteDataSource> source;
     std::shared_ptr<UserDetailsRepositoryImpl> repository;
 };
 
 TEST_F(UserDetailsSandboxTest, OneReadPerUserSharedUntilCleared) {
-    std::optional<Result<std::optional<UserDetailsForEdit>>> first;
-    std::optional<Result<std::optional<UserDetailsForEdit>>> second;
-    auto one = [&]() -> QCoro::Task<> {
-        auto reading = repository->getUserDetailsForEdit(QStringLiteral(" 5 "), false);
-        first = co_await reading;
-    };
-    auto two = [&]() -> QCoro::Task<> {
-        auto reading = repository->getUserDetailsForEdit(QStringLiteral("5"), false);
-        second = co_await reading;
-    };
-    auto a = one();
-    auto b = two();
+    DetailsRead first;
+    DetailsRead second;
+    auto a = startRead(QStringLiteral(" 5 "), first);
+    auto b = startRead(QStringLiteral("5"), second);
     ASSERT_TRUE(test::waitUntil([&] { return first && second; }));
     EXPECT_EQ(gets(5), 1);
     ASSERT_TRUE(first->isOk() && first->value());
@@ -228,18 +225,10 @@ TEST_F(UserDetailsSandboxTest, OneReadPerUserSharedUntilCleared) {
 
     // A failure reaches every waiter and leaves the cache: the next read asks again.
     failDetails(6, 404);
-    std::optional<Result<std::optional<UserDetailsForEdit>>> failedA;
-    std::optional<Result<std::optional<UserDetailsForEdit>>> failedB;
-    auto three = [&]() -> QCoro::Task<> {
-        auto reading = repository->getUserDetailsForEdit(QStringLiteral("6"), false);
-        failedA = co_await reading;
-    };
-    auto four = [&]() -> QCoro::Task<> {
-        auto reading = repository->getUserDetailsForEdit(QStringLiteral("6"), false);
-        failedB = co_await reading;
-    };
-    auto c = three();
-    auto d = four();
+    DetailsRead failedA;
+    DetailsRead failedB;
+    auto c = startRead(QStringLiteral("6"), failedA);
+    auto d = startRead(QStringLiteral("6"), failedB);
     ASSERT_TRUE(test::waitUntil([&] { return failedA && failedB; }));
     EXPECT_EQ(failedA->failure().message(), QStringLiteral("Exception: Scripted failure"));
     EXPECT_EQ(failedB->failure(), failedA->failure());

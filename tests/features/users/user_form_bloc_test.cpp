@@ -6,6 +6,7 @@
 #include "core/storage/hive_storage.h"
 #include "features/user_wizard/data/create_user_draft_offline_codec.h"
 #include "features/user_wizard/data/create_user_draft_offline_store.h"
+#include "tests/features/users/offline_draft_engine.h"
 #include "tests/features/users/user_form_fixtures.h"
 
 #include <QJsonDocument>
@@ -817,26 +818,6 @@ TEST(UserFormBloc, ValidationAddsTheDraftsSpreadExchangesToTheImportedOnes) {
     }
 }
 
-// One engine's box store, session cleaner and offline record over a data folder.
-struct UserFormRestartEngine {
-    UserFormRestartEngine(const QString& folder, std::function<QDateTime()> now) {
-        storage =
-            std::make_shared<HiveStorage>(std::make_shared<HivePath>(folder), std::make_shared<MemorySecureStorage>());
-        runTask(storage->init(true, false));
-        SessionCacheCleanerDependencies deps;
-        deps.storage = storage;
-        cleaner = std::make_unique<SessionCacheCleaner>(deps);
-        store = std::make_unique<CreateUserDraftOfflineStore>(storage, std::move(now));
-    }
-    void launchAndSignIn() {
-        runTask(cleaner->discardPersistedAuthOnLaunch());
-        runTask(cleaner->clearAll(SessionCacheCleaner::authenticationKeys()));
-    }
-    std::shared_ptr<HiveStorage> storage;
-    std::unique_ptr<SessionCacheCleaner> cleaner;
-    std::unique_ptr<CreateUserDraftOfflineStore> store;
-};
-
 // A wizard minimised mid-way survives a restart: its state is written to the box, the engine
 // goes, a new engine opens the same folder, the same user signs in and a new holder restores the
 // input over freshly loaded catalogues. Another user signing in gets nothing and the record goes.
@@ -854,7 +835,7 @@ TEST(UserFormBloc, AMinimisedWizardIsRestoredAfterARestartForItsOwnerOnly) {
         const auto now = [&clock] { return clock; };
         const QString name = QStringLiteral("RUN%1").arg(run);
         {
-            UserFormRestartEngine before(dir.path(), now);
+            test::OfflineDraftEngine before(dir.path(), now);
             UserFormHarness first(std::nullopt, [](UserFormFakes& f) {
                 f.parentLimits = UserDetailsParentConstraints{};
                 f.parentLimits->personalDetails = UserDetailsPersonalDetails{};
@@ -879,7 +860,7 @@ TEST(UserFormBloc, AMinimisedWizardIsRestoredAfterARestartForItsOwnerOnly) {
             first.bloc->close();
         }
 
-        auto after = std::make_unique<UserFormRestartEngine>(dir.path(), now);
+        auto after = std::make_unique<test::OfflineDraftEngine>(dir.path(), now);
         after->launchAndSignIn();
         const std::optional<CreateUserDraftOfflineRecord> record = *runTask(after->store->readValid(owner));
         ASSERT_TRUE(record);
@@ -903,7 +884,7 @@ TEST(UserFormBloc, AMinimisedWizardIsRestoredAfterARestartForItsOwnerOnly) {
         // The restored wizard is minimised again; after the next restart another user signs in.
         runTask(after->store->writeState(s, clock.addSecs(600), true, "Create Client", owner));
         after.reset(); // the engine goes before the next opens its box
-        after = std::make_unique<UserFormRestartEngine>(dir.path(), now);
+        after = std::make_unique<test::OfflineDraftEngine>(dir.path(), now);
         after->launchAndSignIn();
         EXPECT_FALSE(*runTask(after->store->readValid(another)));
         EXPECT_FALSE(after->storage->contains(CreateUserDraftOfflineStore::kKey));

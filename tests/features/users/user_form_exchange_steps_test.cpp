@@ -1,7 +1,5 @@
 // The wizard's exchange allow, exchange settings and high-low steps over the holder the users
 // module makes, against the sandbox, driven by clicks and typing.
-#include "core/di/engine.h"
-#include "core/session/session_hub.h"
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -26,7 +24,7 @@
 #include "features/users/domain/exchange_settings_rules.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 #include "features/users/users_module.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/modules_sandbox_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,17 +57,12 @@ public:
     QStringList lastExtensions;
 };
 
-class UserFormExchangeStepsTest : public test::RequestLayerFixture {
+class UserFormExchangeStepsTest : public test::ModulesSandboxFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
         signIn(QStringLiteral("sandbox-token-superadmin"));
-        registry.registerLazySingleton<RequestLayer>(
-            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
-        for (auto make : {&makeUsersModule, &makeTradeSettingsModule}) {
-            modules.push_back(make(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr}));
-            modules.back()->registerServices(registry);
-        }
+        mountModules({&makeUsersModule, &makeTradeSettingsModule});
         window.resize(1200, 900);
         (new ThemeController(false))->attachTo(&window);
         window.show();
@@ -77,8 +70,7 @@ protected:
     }
     void TearDown() override {
         delete step;
-        modules.clear();
-        RequestLayerFixture::TearDown();
+        ModulesSandboxFixture::TearDown();
     }
     template <class View>
     View* showStep(UserFormBloc& bloc, const char* title) {
@@ -121,6 +113,33 @@ protected:
         ASSERT_NO_FATAL_FAILURE(next(bloc, "Profit & Loss Sharing Details"));
         ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
     }
+    // A new Client under master 110, on its exchange allow step; its user name is `usernameStem`
+    // and a number of its own.
+    void clientAtExchangeAllow(UserFormBloc& bloc, const char* name, const char* usernameStem) {
+        bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                     QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                     QStringLiteral("Main"), QStringLiteral("1")});
+        ASSERT_TRUE(waitUntil([&] {
+            return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
+                   quiet(bloc.state());
+        }));
+        static int runs = 0;
+        for (const auto& [field, text] : {std::pair{"name", QString::fromUtf8(name)},
+                                          {"username", QString::fromUtf8(usernameStem) + QString::number(++runs)},
+                                          {"password", QStringLiteral("Pass#123")},
+                                          {"confirmPassword", QStringLiteral("Pass#123")},
+                                          {"mobile", QStringLiteral("9876543210")}})
+            bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    }
+    // A new Master under the administrator with exactly the named exchanges ticked on its
+    // exchange allow step.
+    void masterAllowingOnly(UserFormBloc& bloc, const QStringList& names) {
+        ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
+        auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+        ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, names));
+    }
     // Ticks exactly the named exchanges through their cards.
     static void tickOnly(UserFormBloc& bloc, ExchangeAllowStepView* view, const QStringList& names) {
         if (!view->allowAll()->value()) {
@@ -147,10 +166,6 @@ protected:
         view->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
 
-    Engine engine;
-    SessionHub hub;
-    ServiceRegistry& registry = engine.registry();
-    std::vector<std::unique_ptr<FeatureModule>> modules;
     QWidget window;
     QPointer<QWidget> step;
 };
@@ -202,21 +217,7 @@ TEST_F(UserFormExchangeStepsTest, AllowAllTicksEverySelectableCardAndAMastersDef
 TEST_F(UserFormExchangeStepsTest, AClientsCardsOfferOneGroupEachAndShowTheFirstChosen) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
-                                 QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
-                                 QStringLiteral("Main"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&] {
-        return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
-               quiet(bloc.state());
-    }));
-    static int runs = 0;
-    for (const auto& [field, text] : {std::pair{"name", QStringLiteral("Steps Client")},
-                                      {"username", QStringLiteral("exchstepsclient%1").arg(++runs)},
-                                      {"password", QStringLiteral("Pass#123")},
-                                      {"confirmPassword", QStringLiteral("Pass#123")},
-                                      {"mobile", QStringLiteral("9876543210")}})
-        bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    ASSERT_NO_FATAL_FAILURE(clientAtExchangeAllow(bloc, "Steps Client", "exchstepsclient"));
     auto* view = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
     ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
     std::optional<ExchangeAllowItem> grouped;
@@ -242,10 +243,7 @@ TEST_F(UserFormExchangeStepsTest, AClientsCardsOfferOneGroupEachAndShowTheFirstC
 TEST_F(UserFormExchangeStepsTest, ExchangeSettingsTickEveryRowPerOpeningRefuseOutOfRangeMinutesAndBulkApply) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
-    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
-    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(masterAllowingOnly(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
 
     auto* view = showStep<ExchangeSettingTableStepView>(bloc, "Exchange Setting");
@@ -366,10 +364,7 @@ TEST_F(UserFormExchangeStepsTest, HighLowSelectAllFollowsTheTicksAndABinaryOnlyC
 TEST_F(UserFormExchangeStepsTest, SpreadFilesArePickedAndImportedOneExchangeAtATimeWithOneToastPerSuccess) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
-    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
-    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(masterAllowingOnly(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
     auto picker = std::make_shared<SpreadCsvPicker>();
     UserFormStepContext context = UserFormStepContextSource::of(bloc)->context();
     context.filePicker = picker;
@@ -442,10 +437,7 @@ TEST_F(UserFormExchangeStepsTest, SpreadFilesArePickedAndImportedOneExchangeAtAT
 TEST_F(UserFormExchangeStepsTest, AMastersProfileSummaryValidatesTheDraftOnceAndDrawsItsSections) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
-    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
-    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(masterAllowingOnly(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
 
     auto* view = showStep<ProfileSummaryView>(bloc, "Profile Summary");
@@ -471,10 +463,7 @@ TEST_F(UserFormExchangeStepsTest, AMastersProfileSummaryValidatesTheDraftOnceAnd
 TEST_F(UserFormExchangeStepsTest, AMastersBrokerageTableFollowsTheViewModeChipsTicksCellsAndTheBulkBar) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
-    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
-    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("MCX"), QStringLiteral("COMEX")}));
+    ASSERT_NO_FATAL_FAILURE(masterAllowingOnly(bloc, {QStringLiteral("MCX"), QStringLiteral("COMEX")}));
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
     auto* view = showStep<BrokerageSettingStepView>(bloc, "Brokerage Setting");
     ASSERT_TRUE(view);
@@ -606,10 +595,7 @@ TEST_F(UserFormExchangeStepsTest, AMastersBrokerageTableFollowsTheViewModeChipsT
 TEST_F(UserFormExchangeStepsTest, AnOpenExchangesSymbolTableMakesEditorsOnlyForTheRowsInView) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
-    auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
-    ASSERT_NO_FATAL_FAILURE(tickOnly(bloc, allow, {QStringLiteral("MCX"), QStringLiteral("COMEX")}));
+    ASSERT_NO_FATAL_FAILURE(masterAllowingOnly(bloc, {QStringLiteral("MCX"), QStringLiteral("COMEX")}));
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
     auto* view = showStep<BrokerageSettingStepView>(bloc, "Brokerage Setting");
     ASSERT_TRUE(waitUntil([&] { return view->listedRows() == QStringList{"COMEX"}; }));
@@ -677,21 +663,7 @@ TEST_F(UserFormExchangeStepsTest, AStepViewDrawsTheReplyToAnEventItSentWhileDraw
 TEST_F(UserFormExchangeStepsTest, AClientsBrokerageTableShowsOneAmountColumnAndNamesTheAppliedMode) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
-                                 QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
-                                 QStringLiteral("Main"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&] {
-        return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
-               quiet(bloc.state());
-    }));
-    static int runs = 0;
-    for (const auto& [field, text] : {std::pair{"name", QStringLiteral("Brokerage Client")},
-                                      {"username", QStringLiteral("brkstepclient%1").arg(++runs)},
-                                      {"password", QStringLiteral("Pass#123")},
-                                      {"confirmPassword", QStringLiteral("Pass#123")},
-                                      {"mobile", QStringLiteral("9876543210")}})
-        bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    ASSERT_NO_FATAL_FAILURE(clientAtExchangeAllow(bloc, "Brokerage Client", "brkstepclient"));
     auto* allow = showStep<ExchangeAllowStepView>(bloc, "Exchange Allow");
     ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
     QStringList names;

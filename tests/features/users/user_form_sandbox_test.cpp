@@ -7,6 +7,7 @@
 #include "features/user_wizard/presentation/user_form_services_factory.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/features/users/users_module_fixture.h"
 
 #include <QJsonDocument>
 
@@ -18,24 +19,12 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-class UserFormSandboxTest : public test::RequestLayerFixture {
+class UserFormSandboxTest : public test::UsersModuleSandboxTest {
 protected:
-    // The holders come from the users module's registry, as the wizard screens get them.
     void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-superadmin"));
-        registry.registerLazySingleton<RequestLayer>(
-            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
-        module = makeUsersModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
-        module->registerServices(registry);
+        UsersModuleSandboxTest::SetUp();
         // The exchange steps read the exchanges, their groups and trade settings through it.
-        tradeSettings = makeTradeSettingsModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
-        tradeSettings->registerServices(registry);
-    }
-    void TearDown() override {
-        module.reset();
-        tradeSettings.reset();
-        RequestLayerFixture::TearDown();
+        mountModules({&makeTradeSettingsModule});
     }
 
     // Types the personal details of a new user, then presses Next until `lastStep` is shown.
@@ -76,12 +65,6 @@ protected:
                 out.append(key.toString());
         return out;
     }
-
-    Engine engine;
-    SessionHub hub;
-    ServiceRegistry& registry = engine.registry();
-    std::unique_ptr<FeatureModule> module;
-    std::unique_ptr<FeatureModule> tradeSettings;
 };
 
 TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {

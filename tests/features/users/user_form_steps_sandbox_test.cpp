@@ -12,6 +12,7 @@
 #include "features/users/domain/user_form_trigger_rules.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/features/users/users_module_fixture.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -25,15 +26,10 @@ namespace {
 
 using test::waitUntil;
 
-class UserFormStepsSandboxTest : public test::RequestLayerFixture {
+class UserFormStepsSandboxTest : public test::UsersModuleSandboxTest {
 protected:
     void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-superadmin"));
-        registry.registerLazySingleton<RequestLayer>(
-            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
-        module = makeUsersModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
-        module->registerServices(registry);
+        UsersModuleSandboxTest::SetUp();
         window.resize(1100, 800);
         (new ThemeController(false))->attachTo(&window);
         window.show();
@@ -41,8 +37,7 @@ protected:
     }
     void TearDown() override {
         delete step;
-        module.reset();
-        RequestLayerFixture::TearDown();
+        UsersModuleSandboxTest::TearDown();
     }
     template <class View>
     View* showStep(UserFormBloc& bloc) {
@@ -54,10 +49,6 @@ protected:
         return qobject_cast<View*>(step);
     }
 
-    Engine engine;
-    SessionHub hub;
-    ServiceRegistry& registry = engine.registry();
-    std::unique_ptr<FeatureModule> module;
     QWidget window;
     QPointer<QWidget> step;
 };

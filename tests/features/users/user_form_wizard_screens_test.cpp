@@ -12,6 +12,7 @@
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/users/users_module_fixture.h"
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractButton>
@@ -27,21 +28,13 @@ namespace {
 
 using test::waitUntil;
 
-class UserFormWizardScreensTest : public test::RequestLayerFixture {
+class UserFormWizardScreensTest : public test::UsersModuleSandboxTest {
 protected:
-    void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-superadmin"));
-        registry.registerLazySingleton<RequestLayer>(
-            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
-        module = makeUsersModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
-        module->registerServices(registry);
-    }
+    void SetUp() override { UsersModuleSandboxTest::SetUp(); }
     void TearDown() override {
         CommonDialog::closeAll(window.get());
         QCoreApplication::processEvents();
-        module.reset();
-        RequestLayerFixture::TearDown();
+        UsersModuleSandboxTest::TearDown();
     }
 
     UserFormDialogDeps deps(const QString& role = QStringLiteral("SUPER_ADMIN")) {
@@ -60,10 +53,6 @@ protected:
     static QString labelOf(QAbstractButton* button) { return button->text(); }
     static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-    Engine engine;
-    SessionHub hub;
-    ServiceRegistry& registry = engine.registry();
-    std::unique_ptr<FeatureModule> module;
     std::unique_ptr<QWidget> window = test::makeWindow({1280, 900});
 };
 

@@ -6,6 +6,7 @@
 #include "features/user_activity/presentation/user_details_stream_binding.h"
 #include "features/user_activity/presentation/user_pending_order_bloc.h"
 #include "features/user_activity/presentation/user_trades_bloc.h"
+#include "tests/support/release_gate.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroSignal>
@@ -18,20 +19,7 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-class OrderTabsGate : public QObject {
-    Q_OBJECT
-public:
-    bool held = false;
-    void release() { Q_EMIT released(); }
-    QCoro::Task<> pass() {
-        if (held) {
-            auto released = qCoro(this, &OrderTabsGate::released);
-            co_await released;
-        }
-    }
-Q_SIGNALS:
-    void released();
-};
+using OrderTabsGate = test::ReleaseGate;
 
 OrderRecord orderRecord(qint64 id, const char* type = "LIMIT", const char* side = "BUY") {
     OrderRecord r;
@@ -624,5 +612,3 @@ TEST(UserDetailsStreamBindingTest, TwoDialogsEachTakeTheirOwnUsersMessagesOnce) 
 
 } // namespace
 } // namespace brakenvale
-
-#include "user_order_tabs_test.moc"

@@ -13,6 +13,7 @@
 #include "features/users/users_module.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/release_gate.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -26,21 +27,7 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-// Replies released by the test: while `held`, every call waits for release().
-class PositionsGate : public QObject {
-    Q_OBJECT
-public:
-    bool held = false;
-    void release() { Q_EMIT released(); }
-    QCoro::Task<> pass() {
-        if (held) {
-            auto released = qCoro(this, &PositionsGate::released);
-            co_await released;
-        }
-    }
-Q_SIGNALS:
-    void released();
-};
+using PositionsGate = test::ReleaseGate;
 
 PositionRecord positionRecord(qint64 id, const char* profile, const char* status = "OPEN") {
     PositionRecord r;
@@ -644,5 +631,3 @@ TEST_F(UserPositionBlocTest, AFailedLoadShowsItsMessage) {
 
 } // namespace
 } // namespace brakenvale
-
-#include "user_positions_test.moc"

@@ -1,6 +1,7 @@
 #include "features/user_activity/data/user_rejection_log_data_source.h"
 #include "features/user_activity/presentation/user_rejection_log_bloc.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/release_gate.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -13,20 +14,7 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-class RejectionGate : public QObject {
-    Q_OBJECT
-public:
-    bool held = false;
-    void release() { Q_EMIT released(); }
-    QCoro::Task<> pass() {
-        if (held) {
-            auto released = qCoro(this, &RejectionGate::released);
-            co_await released;
-        }
-    }
-Q_SIGNALS:
-    void released();
-};
+using RejectionGate = test::ReleaseGate;
 
 TEST(UserRejectionLogRecords, LotsShowWithoutTrailingZerosAndQuantitiesRoundAway) {
     struct Case {
@@ -212,5 +200,3 @@ TEST_F(UserRejectionLogBlocTest, ExchangeIsExactSymbolIsContainedAndANewRangeRel
 
 } // namespace
 } // namespace brakenvale
-
-#include "user_rejection_log_test.moc"

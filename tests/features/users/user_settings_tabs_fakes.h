@@ -122,20 +122,9 @@ Q_SIGNALS:
     void message(const brakenvale::BrokerageStreamMessage& message);
 };
 
-// A details reader that answers from what the test set.
-struct FakeDetailsRepository final : UserDetailsRepository {
-    std::optional<Failure> failure;
-    std::optional<UserDetailsForEdit> details;
-    QCoro::Task<Result<std::optional<UserDetailsForEdit>>> getUserDetailsForEdit(QString, bool) override {
-        if (failure)
-            co_return Failure(*failure); // a copy: co_return moves from an lvalue
-        co_return details;
-    }
-    QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> getExchangeAllow(QString) override {
-        if (failure)
-            co_return Failure(*failure); // a copy: co_return moves from an lvalue
-        co_return details ? details->details.sections.exchangeAllow : QList<UserDetailsExchangeAllowEntry>();
-    }
+// A details reader's part the tests do not look at: no parent constraints, no quota, and every
+// write done at once.
+struct DetailsReaderBase : UserDetailsRepository {
     QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> getParentConstraints(QString, bool) override {
         co_return std::optional<UserDetailsParentConstraints>();
     }
@@ -148,6 +137,22 @@ struct FakeDetailsRepository final : UserDetailsRepository {
     QCoro::Task<Result<UserDetailsSpreadSettingsImportResult>> importSpreadSettingsCsv(QString, QString,
                                                                                        QString) override {
         co_return UserDetailsSpreadSettingsImportResult{};
+    }
+};
+
+// A details reader that answers from what the test set.
+struct FakeDetailsRepository final : DetailsReaderBase {
+    std::optional<Failure> failure;
+    std::optional<UserDetailsForEdit> details;
+    QCoro::Task<Result<std::optional<UserDetailsForEdit>>> getUserDetailsForEdit(QString, bool) override {
+        if (failure)
+            co_return Failure(*failure); // a copy: co_return moves from an lvalue
+        co_return details;
+    }
+    QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> getExchangeAllow(QString) override {
+        if (failure)
+            co_return Failure(*failure); // a copy: co_return moves from an lvalue
+        co_return details ? details->details.sections.exchangeAllow : QList<UserDetailsExchangeAllowEntry>();
     }
 };
 

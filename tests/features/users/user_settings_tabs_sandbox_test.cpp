@@ -39,6 +39,30 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
+// The master's own account stream, subscribed to one channel, holding the frames of one event.
+// A socket without a token would hear no user's events.
+struct MasterStreamListener {
+    MasterStreamListener(QUrl url, const QString& channel, const QString& event) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this, event](const QString& text) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (frame.value("event").toString() == u"subscribed")
+                subscribed = true;
+            else if (frame.value("event").toString() == event)
+                events.append(frame);
+        });
+        QObject::connect(&socket, &QWebSocket::connected, [this, channel] {
+            socket.sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["%1"]})").arg(channel));
+        });
+        url.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+        QNetworkRequest opening(url);
+        opening.setRawHeader("Authorization", "Bearer sandbox-token-master");
+        socket.open(opening);
+    }
+    QWebSocket socket;
+    QList<QJsonObject> events;
+    bool subscribed = false;
+};
+
 class UserSettingsTabsSandboxTest : public test::RequestLayerFixture {
 protected:
     void SetUp() override {
@@ -187,26 +211,10 @@ TEST_F(UserSettingsTabsSandboxTest, QuantityWritesInBatchesShowWhatTheServerHold
 }
 
 TEST_F(UserSettingsTabsSandboxTest, AnotherSessionsQuantityWriteReachesTheOpenRowsOnce) {
-    QWebSocket listener;
-    QList<QJsonObject> events;
-    bool subscribed = false;
-    QObject::connect(&listener, &QWebSocket::textMessageReceived, [&](const QString& text) {
-        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-        if (frame.value("event").toString() == u"subscribed")
-            subscribed = true;
-        else if (frame.value("event").toString() == u"script_quantity.updated")
-            events.append(frame);
-    });
-    QObject::connect(&listener, &QWebSocket::connected, [&] {
-        listener.sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["groups"]})"));
-    });
-    QUrl socketUrl = server().socketUrl();
-    socketUrl.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
-    // The master's own stream: a socket without a token hears no user's events.
-    QNetworkRequest opening(socketUrl);
-    opening.setRawHeader("Authorization", "Bearer sandbox-token-master");
-    listener.open(opening);
-    ASSERT_TRUE(waitUntil([&] { return subscribed; }));
+    MasterStreamListener listener(server().socketUrl(), QStringLiteral("groups"),
+                                  QStringLiteral("script_quantity.updated"));
+    ASSERT_TRUE(waitUntil([&] { return listener.subscribed; }));
+    const QList<QJsonObject>& events = listener.events;
 
     auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer().apiType(), layer().api(), details);
     test::FakeScriptQuantityFeed feed;
@@ -232,7 +240,7 @@ TEST_F(UserSettingsTabsSandboxTest, AnotherSessionsQuantityWriteReachesTheOpenRo
     QCoreApplication::processEvents();
     EXPECT_EQ(open.loaded()->settings[1].lotMax, 34);
     EXPECT_EQ(changes, loadedChanges + 1) << "the open rows change once";
-    listener.close();
+    listener.socket.close();
 }
 
 TEST_F(UserSettingsTabsSandboxTest, AUserOutsideTheTreeIsRefusedWithTheServersMessage) {
@@ -347,26 +355,10 @@ TEST_F(UserSettingsTabsSandboxTest, TradeMarginAndBrokerageSavedAndReadBackOnReo
 }
 
 TEST_F(UserSettingsTabsSandboxTest, ABurstOfBrokerageEventsChangesTheOpenRowsOnce) {
-    QWebSocket listener;
-    QList<QJsonObject> events;
-    bool subscribed = false;
-    QObject::connect(&listener, &QWebSocket::textMessageReceived, [&](const QString& text) {
-        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-        if (frame.value("event").toString() == u"subscribed")
-            subscribed = true;
-        else if (frame.value("event").toString() == u"brokerage.updated")
-            events.append(frame);
-    });
-    QObject::connect(&listener, &QWebSocket::connected, [&] {
-        listener.sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["brokerage"]})"));
-    });
-    QUrl socketUrl = server().socketUrl();
-    socketUrl.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
-    // The master's own stream: a socket without a token hears no user's events.
-    QNetworkRequest opening(socketUrl);
-    opening.setRawHeader("Authorization", "Bearer sandbox-token-master");
-    listener.open(opening);
-    ASSERT_TRUE(waitUntil([&] { return subscribed; }));
+    MasterStreamListener listener(server().socketUrl(), QStringLiteral("brokerage"),
+                                  QStringLiteral("brokerage.updated"));
+    ASSERT_TRUE(waitUntil([&] { return listener.subscribed; }));
+    const QList<QJsonObject>& events = listener.events;
 
     auto adminSettings = std::make_shared<trade_settings::GetTradeSettings>(
         std::make_shared<trade_settings::TradeSettingsRepositoryImpl>(
@@ -395,7 +387,7 @@ TEST_F(UserSettingsTabsSandboxTest, ABurstOfBrokerageEventsChangesTheOpenRowsOnc
     ASSERT_TRUE(waitUntil([&] { return open.loaded()->rowById("ex-2-LOT_WISE")->symbolWiseBrk == 44; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(changes, 1) << "the open rows change once";
-    listener.close();
+    listener.socket.close();
 }
 
 TEST_F(UserSettingsTabsSandboxTest, TheUsersModuleMakesOneHolderPerTab) {

@@ -3,6 +3,7 @@
 // picker answers and the dialog goes.
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 
+#include "tests/core/widgets/desktop/common/file_dialog_test_support.h"
 #include "tests/support/run_task.h"
 
 #include <QDialogButtonBox>
@@ -21,15 +22,6 @@ using namespace brakenvale;
 using namespace brakenvale::test;
 
 namespace {
-
-QFileDialog* openDialogOf(QWidget& window) {
-    QFileDialog* found = nullptr;
-    waitUntil([&] {
-        found = window.findChild<QFileDialog*>();
-        return found && found->isVisible();
-    });
-    return found && QTest::qWaitForWindowExposed(found) ? found : nullptr;
-}
 
 struct Choice {
     const char* name;
@@ -57,19 +49,7 @@ TEST(QtFilePickerDialog, OpenGivesTheFileAndEscapeIsACancelBothAnswer) {
         auto running = asking();
         QPointer<QFileDialog> dialog = openDialogOf(window);
         ASSERT_NE(dialog, nullptr);
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        ASSERT_TRUE(name && buttons);
-        name->selectAll();
-        QTest::keyClicks(name, path);
-        QTimer::singleShot(0, dialog, [&, dialog] {
-            if (!dialog)
-                return;
-            if (c.open)
-                QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
-            else
-                QTest::keyClick(dialog, Qt::Key_Escape);
-        });
+        ASSERT_TRUE(answerWithPath(dialog, path, c.open ? std::optional(QDialogButtonBox::Open) : std::nullopt));
         ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << "the picker never answered";
         ASSERT_TRUE(answer->isOk());
         const std::optional<PickedFile>& picked = answer->value();

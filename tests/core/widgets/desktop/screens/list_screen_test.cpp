@@ -12,6 +12,7 @@
 #include "tests/support/run_task.h"
 
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -83,7 +84,7 @@ TEST(BookScreenTest, LoadsPagesAndKeepsTheRowsWhenALoadFails) {
     f.pages->script.push_back(tradePage(1, 3, 7));
     ASSERT_EQ(runTask(book.view()), true);
     EXPECT_EQ(book.table()->model().rowCount(), 3);
-    EXPECT_EQ(f.pages->calls.back()->filters, book.appliedFilters());
+    EXPECT_EQ(f.pages->calls.back()->query, book.appliedFilters());
     EXPECT_EQ(book.appliedFilters().from, QDate(2025, 4, 16)) << "an open range reads as today's";
     book.flushFigures();
     EXPECT_EQ(book.recordCount(), 7) << "nothing hidden locally: the server's total";
@@ -486,7 +487,7 @@ TEST(ReportScreenTest, EmptyAndErrorStatesAndTheTotalsRow) {
     future.set("segment", "Future");
     report->filterBar()->setFilters(future);
     EXPECT_EQ(runTask(report->view()), true);
-    EXPECT_EQ(pages->calls.back()->filters.value("segment"), "Future");
+    EXPECT_EQ(pages->calls.back()->query.value("segment"), "Future");
     report->flushFigures();
     ASSERT_NE(report->totalsFooter(), nullptr);
     EXPECT_EQ(report->totalsFooter()->options().values.value("qty"), "2");
@@ -494,7 +495,7 @@ TEST(ReportScreenTest, EmptyAndErrorStatesAndTheTotalsRow) {
 
     pages->script.push_back(tradePage(1, 3));
     EXPECT_EQ(runTask(report->reset()), true);
-    EXPECT_EQ(pages->calls.back()->filters.value("segment"), "") << "Reset goes back to the defaults";
+    EXPECT_EQ(pages->calls.back()->query.value("segment"), "") << "Reset goes back to the defaults";
 }
 
 // While a first load runs with nothing to show the list reads "Loading...", never its empty
@@ -550,8 +551,8 @@ TEST(BookScreenTest, TheBarsEditsApplyOnViewAndResetGoesBack) {
     f.pages->script.push_back(tradePage(1, 1));
     bar->buttons()->viewButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !f.pages->calls.empty(); }));
-    EXPECT_EQ(f.pages->calls[0]->filters.value(book_filter::kExchange), "NSE");
-    EXPECT_EQ(f.pages->calls[0]->filters.value(book_filter::kOrderType), "LIMIT");
+    EXPECT_EQ(f.pages->calls[0]->query.value(book_filter::kExchange), "NSE");
+    EXPECT_EQ(f.pages->calls[0]->query.value(book_filter::kOrderType), "LIMIT");
     EXPECT_EQ(bar->field(book_filter::kExchange)->displayText(), "NSE");
 
     Q_EMIT bar->field(book_filter::kOrderType)->changed(""); // the "All" row
@@ -560,8 +561,8 @@ TEST(BookScreenTest, TheBarsEditsApplyOnViewAndResetGoesBack) {
     ASSERT_TRUE(waitUntil([&] { return bar->buttons()->resetButton()->isEnabled(); }));
     bar->buttons()->resetButton()->click();
     ASSERT_TRUE(waitUntil([&] { return f.pages->calls.size() == 2; }));
-    EXPECT_EQ(f.pages->calls[1]->filters.value(book_filter::kExchange), "") << "Reset clears the choices";
-    EXPECT_EQ(f.pages->calls[1]->filters.from, QDate(2025, 4, 16));
+    EXPECT_EQ(f.pages->calls[1]->query.value(book_filter::kExchange), "") << "Reset clears the choices";
+    EXPECT_EQ(f.pages->calls[1]->query.from, QDate(2025, 4, 16));
 
     BookScreen<TradeRow>::Options client = tradeBookOptions(f.pages);
     client.choices.userFilter = false;
@@ -569,32 +570,11 @@ TEST(BookScreenTest, TheBarsEditsApplyOnViewAndResetGoesBack) {
     EXPECT_EQ(clientBook.filterBar()->field(book_filter::kUser), nullptr) << "a client's book has no user filter";
 }
 
-namespace {
-
-// Sets the machine's zone for the life of the object (POSIX TZ; the sign is west of UTC).
-struct ZoneForTest {
-    explicit ZoneForTest(const QByteArray& zone) : before(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneForTest() {
-        if (hadZone)
-            qputenv("TZ", before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    QByteArray before;
-    bool hadZone;
-};
-
-} // namespace
-
 TEST(BookScreenTest, AnOpenDateRangeIsTheMachinesDayNotIndias) {
     // Of these two zones one always has another date than India at this moment, so the two days
     // cannot agree by chance.
     for (const QByteArray& zone : {QByteArray("WEST+12"), QByteArray("EAST-14")}) {
-        ZoneForTest machine(zone);
+        test::ZoneForTest machine(zone);
         const QDate india = ExchangeTimezoneTime::toIndiaTime(QDateTime::currentDateTimeUtc()).date();
         const QDate local = QDate::currentDate();
         if (local == india)
@@ -608,8 +588,8 @@ TEST(BookScreenTest, AnOpenDateRangeIsTheMachinesDayNotIndias) {
         pages->script.push_back(tradePage(1, 1));
         book->filterBar()->buttons()->viewButton()->click();
         ASSERT_TRUE(waitUntil([&] { return !pages->calls.empty(); }));
-        EXPECT_EQ(pages->calls[0]->filters.from.value_or(QDate()), local);
-        EXPECT_EQ(pages->calls[0]->filters.to.value_or(QDate()), local);
+        EXPECT_EQ(pages->calls[0]->query.from.value_or(QDate()), local);
+        EXPECT_EQ(pages->calls[0]->query.to.value_or(QDate()), local);
         window.reset();
         pages->drain();
         return;

@@ -2,6 +2,7 @@
 
 #include "core/widgets/desktop/screens/book_screen.h"
 #include "core/widgets/desktop/screens/report_screen.h"
+#include "tests/support/held_pages.h"
 
 #include <QCoroTask>
 
@@ -33,31 +34,11 @@ inline TradePage tradePage(int first, int count, std::optional<int> total = std:
     return page;
 }
 
-// A page source: scripted replies come at once, the others wait until the test answers.
-struct ScreenFakePages {
-    struct Call {
-        ScreenFilters filters;
-        int page = 0;
-        std::optional<Result<TradePage>> reply;
-        std::coroutine_handle<> waiting;
-    };
-    std::deque<Result<TradePage>> script;
-    std::vector<std::shared_ptr<Call>> calls;
-
-    void answer(std::size_t i, Result<TradePage> reply) {
-        auto call = calls.at(i);
-        call->reply = std::move(reply);
-        if (auto h = std::exchange(call->waiting, {}))
-            h.resume();
-    }
+// A page source of trades: scripted replies come at once, the others wait until the test answers.
+struct ScreenFakePages : HeldPages<ScreenFilters, TradePage> {
     // Ends every fetch still waiting (a page the table asked for and no test answered), so no
     // suspended load outlives the test. Call it once the screens are gone.
-    void drain() {
-        for (std::size_t i = 0; i < calls.size(); ++i) {
-            if (calls[i]->waiting)
-                answer(i, Result<TradePage>(ServerFailure(QStringLiteral("test ended"))));
-        }
-    }
+    void drain() { drainWith(Reply(ServerFailure(QStringLiteral("test ended")))); }
 };
 
 // Drains `pages` when it goes: declare it before the window that holds the screens.
@@ -66,27 +47,9 @@ struct ScreenPagesDrain {
     ~ScreenPagesDrain() { pages->drain(); }
 };
 
-struct ScreenFakeCallAwaiter {
-    std::shared_ptr<ScreenFakePages::Call> call;
-    bool await_ready() const noexcept { return call->reply.has_value(); }
-    void await_suspend(std::coroutine_handle<> h) { call->waiting = h; }
-    void await_resume() const noexcept {}
-};
-
 inline QCoro::Task<Result<TradePage>> screenFakeFetch(std::shared_ptr<ScreenFakePages> fake, ScreenFilters filters,
                                                       int page) {
-    auto call = std::make_shared<ScreenFakePages::Call>();
-    call->filters = filters;
-    call->page = page;
-    if (!fake->script.empty()) {
-        call->reply = fake->script.front();
-        fake->script.pop_front();
-    }
-    fake->calls.push_back(call);
-    ScreenFakeCallAwaiter wait{call};
-    co_await wait;
-    Result<TradePage> out = *call->reply;
-    co_return out;
+    return fetchHeld(std::move(fake), std::move(filters), page);
 }
 
 // A live feed: keeps the screen's delivery path while subscribed.

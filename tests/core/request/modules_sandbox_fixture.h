@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/di/engine.h"
+#include "core/di/service_registry.h"
+#include "core/modules/feature_module.h"
+#include "core/session/session_hub.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace brakenvale::test {
+
+// Feature modules mounted over the sandbox's request layer: the holders come from the modules'
+// registry, as the screens get them. The modules go in the reverse of their mounting order.
+class ModulesSandboxFixture : public RequestLayerFixture {
+protected:
+    using MakeModule = std::unique_ptr<FeatureModule> (*)(const ModuleMount&);
+
+    // Mounts each module in turn, the layer lent to the registry before the first.
+    void mountModules(std::initializer_list<MakeModule> makers) {
+        if (!m_layerLent)
+            registry.registerLazySingleton<RequestLayer>(
+                [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+        m_layerLent = true;
+        for (MakeModule make : makers) {
+            modules.push_back(make(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr}));
+            modules.back()->registerServices(registry);
+        }
+    }
+    void TearDown() override {
+        while (!modules.empty())
+            modules.pop_back();
+        RequestLayerFixture::TearDown();
+    }
+
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& registry = engine.registry();
+    std::vector<std::unique_ptr<FeatureModule>> modules;
+
+private:
+    bool m_layerLent = false;
+};
+
+} // namespace brakenvale::test
