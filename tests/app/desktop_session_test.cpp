@@ -853,8 +853,15 @@ TEST_P(SessionScopeWalkTest, NothingOfOneSessionReachesTheNext) {
                                            << QStringList(missing.begin(), missing.end()).join(", ").toStdString();
             ASSERT_LE(readCountSince(nextFrom, first, isWindowRead), outAtEnd)
                 << "a read on the previous token begun after its session ended";
-            // The closed pages go (their deletion waits for the event loop they were closed in).
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The closed pages go (their deletion waits for the event loop they were closed in),
+            // and the ended scope lets go of its objects from the event loop once its last call
+            // is back and its callers have resumed: a look or two of the loop, not a wait.
+            waitUntil(
+                [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return sl.endedSessionObjectNames().isEmpty();
+                },
+                std::chrono::seconds(2));
             ASSERT_EQ(sl.endedSessionObjectNames().join(", ").toStdString(), "") << "left of the previous session";
             for (ModernToastCard* toast : window.findChildren<ModernToastCard*>())
                 ASSERT_FALSE(QString(toast->options().title + toast->options().message).contains("cancelled"))
