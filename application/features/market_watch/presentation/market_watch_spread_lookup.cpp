@@ -4,6 +4,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <vector>
+
 namespace brakenvale {
 
 namespace {
@@ -21,13 +26,34 @@ struct SpreadRowListIndex {
     QHash<QString, Rows> bySymbol;
     QList<QString> exchangeKeys;
 
-    QList<int> rowsOf(const QString& normSymbol) const {
+    const Rows* find(const QString& normSymbol) const {
         const auto it = bySymbol.constFind(normSymbol);
-        if (it == bySymbol.constEnd())
-            return {};
-        QList<int> out{it->first};
-        out += it->more;
-        return out;
+        return it == bySymbol.constEnd() ? nullptr : &*it;
+    }
+    void add(const QString& normSymbol, int row) {
+        Rows& at = bySymbol[normSymbol];
+        if (at.first < 0) {
+            at.first = row;
+        } else if (row < at.first) {
+            at.more.insert(0, at.first);
+            at.first = row;
+        } else {
+            at.more.insert(std::lower_bound(at.more.begin(), at.more.end(), row), row);
+        }
+    }
+    void drop(const QString& normSymbol, int row) {
+        const auto it = bySymbol.find(normSymbol);
+        if (it == bySymbol.end())
+            return;
+        if (it->first == row) {
+            if (it->more.isEmpty()) {
+                bySymbol.erase(it);
+                return;
+            }
+            it->first = it->more.takeFirst();
+        } else {
+            it->more.removeOne(row);
+        }
     }
 };
 
@@ -36,6 +62,13 @@ struct SpreadSettingCandidate {
     QString symbol; // trimmed, lower-cased
     QString title;
 };
+
+QString spreadRowExchangeKey(const QList<MarketItem>& rows, const QList<QString>& keys, int i) {
+    // Rows come in runs of one exchange: a run shares one key.
+    if (i > 0 && rows[i].exchange == rows[i - 1].exchange)
+        return keys[i - 1];
+    return market_keys::exchangeKey(rows[i].exchange);
+}
 
 SpreadRowListIndex spreadIndexRows(const QList<MarketItem>& rows) {
     SpreadRowListIndex index;
@@ -48,27 +81,62 @@ SpreadRowListIndex spreadIndexRows(const QList<MarketItem>& rows) {
             at.first = i;
         else
             at.more.append(i);
-        // Rows come in runs of one exchange: a run shares one key.
-        if (i > 0 && rows[i].exchange == rows[i - 1].exchange)
-            index.exchangeKeys.append(index.exchangeKeys.constLast());
-        else
-            index.exchangeKeys.append(market_keys::exchangeKey(rows[i].exchange));
+        index.exchangeKeys.append(spreadRowExchangeKey(rows, index.exchangeKeys, i));
+    }
+    return index;
+}
+
+bool spreadSameRowKeys(const MarketItem& a, const MarketItem& b) {
+    return a.symbol == b.symbol && a.exchange == b.exchange;
+}
+
+// The index of `rows` made from `before`, the index of `old`, when the two lists differ in few
+// places: the rows added at the end, or rows replaced in place (a row's fields edited, its
+// spread enriched). A list whose rows moved, or that lost rows, is indexed anew.
+std::optional<SpreadRowListIndex> spreadPatchedRows(const SpreadRowListIndex& before, const QList<MarketItem>& old,
+                                                    const QList<MarketItem>& rows) {
+    if (rows.size() < old.size())
+        return std::nullopt;
+    std::vector<int> replaced;
+    const qsizetype limit = old.size() / 8 + 16;
+    for (int i = 0; i < old.size(); ++i) {
+        if (spreadSameRowKeys(old[i], rows[i]))
+            continue;
+        replaced.push_back(i);
+        if (qsizetype(replaced.size()) > limit)
+            return std::nullopt;
+    }
+    SpreadRowListIndex index = before;
+    index.rows = &rows;
+    for (const int i : replaced)
+        index.drop(market_keys::norm(old[i].symbol), i);
+    for (const int i : replaced)
+        index.add(market_keys::norm(rows[i].symbol), i);
+    index.exchangeKeys.reserve(rows.size());
+    for (const int i : replaced)
+        index.exchangeKeys[i] = market_keys::exchangeKey(rows[i].exchange);
+    for (int i = int(old.size()); i < rows.size(); ++i) {
+        index.add(market_keys::norm(rows[i].symbol), i);
+        index.exchangeKeys.append(spreadRowExchangeKey(rows, index.exchangeKeys, i));
     }
     return index;
 }
 
 // Indices of the rows whose symbol matches (symbol match: equal, or equal but for a ".s"), in order.
 QList<int> spreadMatchingRows(const SpreadRowListIndex& index, const QString& normSymbol) {
-    QList<int> out = index.rowsOf(normSymbol);
-    const QList<int> withSuffix = index.rowsOf(normSymbol + QLatin1String(".s"));
-    QList<int> withoutSuffix;
-    if (normSymbol.endsWith(QLatin1String(".s")))
-        withoutSuffix = index.rowsOf(normSymbol.chopped(2));
-    if (withSuffix.isEmpty() && withoutSuffix.isEmpty())
-        return out;
-    out += withSuffix;
-    out += withoutSuffix;
-    std::sort(out.begin(), out.end());
+    const SpreadRowListIndex::Rows* exact = index.find(normSymbol);
+    const SpreadRowListIndex::Rows* withSuffix = index.find(normSymbol + QLatin1String(".s"));
+    const SpreadRowListIndex::Rows* withoutSuffix =
+        normSymbol.endsWith(QLatin1String(".s")) ? index.find(normSymbol.chopped(2)) : nullptr;
+    QList<int> out;
+    for (const SpreadRowListIndex::Rows* rows : {exact, withSuffix, withoutSuffix}) {
+        if (rows) {
+            out.append(rows->first);
+            out += rows->more;
+        }
+    }
+    if (withSuffix || withoutSuffix)
+        std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -107,6 +175,7 @@ struct MarketWatchSpreadLookup::SpreadIndex {
 
     QList<SpreadRowListIndex> lists; // items, filteredItems, then each tab in map order
     QList<SpreadSettingCandidate> candidates;
+    QHash<qint64, int> candidateById; // the place of each symbol id's candidate
     QHash<QString, QString> exchangeTitles; // exchange key to the name tradeExchanges gives it
 
     // The row each tick form found, so that a symbol quoted in every window is searched for
@@ -139,6 +208,25 @@ struct MarketWatchSpreadLookup::FlushContext::Impl {
     }
 };
 
+namespace {
+
+// The index of `rows`: the previous one when the list is the one it indexed, patched when the
+// list differs from that one in few places, else made anew.
+SpreadRowListIndex spreadIndexRowsFrom(const QList<MarketItem>& rows, const SpreadRowListIndex* before) {
+    if (before && before->rows) {
+        if (before->rows->isSharedWith(rows)) {
+            SpreadRowListIndex same = *before;
+            same.rows = &rows;
+            return same;
+        }
+        if (std::optional<SpreadRowListIndex> patched = spreadPatchedRows(*before, *before->rows, rows))
+            return std::move(*patched);
+    }
+    return spreadIndexRows(rows);
+}
+
+} // namespace
+
 std::shared_ptr<const MarketWatchSpreadLookup::SpreadIndex>
 MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
     if (m_index && m_index->serves(state, m_revision))
@@ -151,37 +239,61 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
     index->tradeExchanges = state.tradeExchanges;
     index->revision = m_revision;
     index->serial = ++m_indexSerial;
-    index->lists.append(spreadIndexRows(index->items));
+    // The lists of the last index, which a change of a few rows patches instead of indexing
+    // every row again (the previous index, and so its lists, stay alive until this one is made).
+    const std::shared_ptr<const SpreadIndex> previous = m_index;
+    const SpreadRowListIndex* previousItems = previous ? &previous->lists[0] : nullptr;
+    const SpreadRowListIndex* previousFiltered = previous ? &previous->lists[1] : nullptr;
+    index->lists.append(spreadIndexRowsFrom(index->items, previousItems));
     // The filtered rows are often all the rows: their index is the same then.
     if (index->filteredItems.isSharedWith(index->items)) {
         index->lists.append(index->lists.constFirst());
         index->lists.last().rows = &index->filteredItems;
     } else {
-        index->lists.append(spreadIndexRows(index->filteredItems));
+        index->lists.append(spreadIndexRowsFrom(index->filteredItems, previousFiltered));
     }
-    for (auto it = index->watchlistData.cbegin(); it != index->watchlistData.cend(); ++it)
-        index->lists.append(spreadIndexRows(it.value()));
-    QSet<qint64> seen;
-    auto take = [&](const SymbolSetting& setting) {
-        if (setting.symbolId > 0) {
-            if (seen.contains(setting.symbolId))
-                return;
-            seen.insert(setting.symbolId);
+    for (auto it = index->watchlistData.cbegin(); it != index->watchlistData.cend(); ++it) {
+        const SpreadRowListIndex* before = nullptr;
+        if (previous) {
+            const auto old = previous->watchlistData.constFind(it.key());
+            if (old != previous->watchlistData.cend())
+                before = &previous->lists[2 + int(std::distance(previous->watchlistData.cbegin(), old))];
         }
-        index->candidates.append(
-            SpreadSettingCandidate{setting, market_keys::norm(setting.symbol), market_keys::norm(setting.title)});
-    };
-    for (const SymbolSetting& setting : index->exchangeSymbols)
-        take(setting);
-    for (const QList<SymbolSetting>& list : m_exchangeSymbolCache)
-        for (const SymbolSetting& setting : list)
+        index->lists.append(spreadIndexRowsFrom(it.value(), before));
+    }
+    const bool sameCandidates = previous && previous->revision == m_revision &&
+                                previous->exchangeSymbols.isSharedWith(index->exchangeSymbols);
+    if (sameCandidates) {
+        index->candidates = previous->candidates;
+        index->candidateById = previous->candidateById;
+    } else {
+        QSet<qint64> seen;
+        auto take = [&](const SymbolSetting& setting) {
+            if (setting.symbolId > 0) {
+                if (seen.contains(setting.symbolId))
+                    return;
+                seen.insert(setting.symbolId);
+                index->candidateById.insert(setting.symbolId, int(index->candidates.size()));
+            }
+            index->candidates.append(
+                SpreadSettingCandidate{setting, market_keys::norm(setting.symbol), market_keys::norm(setting.title)});
+        };
+        for (const SymbolSetting& setting : index->exchangeSymbols)
             take(setting);
-    for (const SymbolSetting& setting : m_settings)
-        take(setting);
-    for (const TradeSetting& exchange : index->tradeExchanges) {
-        const QString key = market_keys::exchangeKey(exchange.exchangeName);
-        if (!index->exchangeTitles.contains(key))
-            index->exchangeTitles.insert(key, exchange.exchangeName);
+        for (const QList<SymbolSetting>& list : m_exchangeSymbolCache)
+            for (const SymbolSetting& setting : list)
+                take(setting);
+        for (const SymbolSetting& setting : m_settings)
+            take(setting);
+    }
+    if (previous && previous->tradeExchanges.isSharedWith(index->tradeExchanges)) {
+        index->exchangeTitles = previous->exchangeTitles;
+    } else {
+        for (const TradeSetting& exchange : index->tradeExchanges) {
+            const QString key = market_keys::exchangeKey(exchange.exchangeName);
+            if (!index->exchangeTitles.contains(key))
+                index->exchangeTitles.insert(key, exchange.exchangeName);
+        }
     }
     m_index = index;
     return index;
@@ -227,8 +339,8 @@ namespace {
 int spreadRowForTick(const MarketWatchSpreadLookup::FlushContext::Impl& context, const SpreadRowListIndex& index,
                      const WsTickModel& tick) {
     const QList<int> matches = spreadMatchingRows(index, market_keys::norm(tick.symbol));
-    if (matches.isEmpty())
-        return -1;
+    if (matches.size() <= 1)
+        return matches.isEmpty() ? -1 : matches.first(); // one row: every exchange picks it
     const QString selected = context.state.selectedExchange.value_or(QString());
     QString effective = context.exchangeTitle(tick.data.exchange);
     if (effective.isEmpty())
@@ -346,11 +458,11 @@ std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const FlushCon
     const QList<SpreadSettingCandidate>& candidates = context.d->index->candidates;
     if (!candidates.isEmpty()) {
         if (id > 0) {
-            for (const SpreadSettingCandidate& candidate : candidates) {
-                if (candidate.setting.symbolId == id) {
-                    m_settings.insert(id, candidate.setting);
-                    return candidate.setting;
-                }
+            const auto byId = context.d->index->candidateById.constFind(id);
+            if (byId != context.d->index->candidateById.cend()) {
+                const SymbolSetting& setting = candidates[*byId].setting;
+                m_settings.insert(id, setting);
+                return setting;
             }
         }
         QStringList keys;
