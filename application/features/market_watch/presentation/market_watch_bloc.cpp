@@ -180,7 +180,7 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
     auto slotOf = m_tickSlotOf.constFind(key);
     if (slotOf == m_tickSlotOf.cend()) {
         slotOf = m_tickSlotOf.insert(key, int(m_tickSlots.size()));
-        m_tickSlots.push_back(TickSlot{std::move(key), -1, {}});
+        m_tickSlots.push_back(TickSlot{std::move(key), -1, {}, {}});
     }
     TickSlot& slot = m_tickSlots[std::size_t(*slotOf)];
     if (slot.pendingAt < 0) {
@@ -246,7 +246,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     for (const PendingTick& pending : window) {
         TickSlot& slot = m_tickSlots[std::size_t(pending.slot)];
-        MarketQuoteTick& quote = quotes[slot.key]; // a new key's quote is a default one: no spread
+        MarketQuoteTick& quote = quotes.at(slot.key, slot.quote); // a new key's is a default one: no spread
         const SpreadParams spread = m_spread.paramsForTick(context, pending.tick, slot.memo, &quote);
         quote = marketQuoteTickFromWs(pending.tick.data, spread, now);
     }

@@ -235,6 +235,7 @@ private:
     struct TickSlot {
         QString key;
         int pendingAt = -1; // the place of the key's tick in the window; -1: none waiting
+        LiveQuoteMap::Place quote; // where the key's quote lies in the state's quotes
         MarketWatchSpreadLookup::TickMemo memo;
     };
     struct PendingTick {

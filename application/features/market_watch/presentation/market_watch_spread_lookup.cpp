@@ -25,12 +25,14 @@ struct SpreadRowListIndex {
     const QList<MarketItem>* rows = nullptr;
     QHash<QString, Rows> bySymbol;
     QList<QString> exchangeKeys;
+    bool anySuffixed = false; // whether a symbol ends in ".s" (else none is looked for)
 
     const Rows* find(const QString& normSymbol) const {
         const auto it = bySymbol.constFind(normSymbol);
         return it == bySymbol.constEnd() ? nullptr : &*it;
     }
     void add(const QString& normSymbol, int row) {
+        anySuffixed = anySuffixed || normSymbol.endsWith(QLatin1String(".s"));
         Rows& at = bySymbol[normSymbol];
         if (at.first < 0) {
             at.first = row;
@@ -76,7 +78,9 @@ SpreadRowListIndex spreadIndexRows(const QList<MarketItem>& rows) {
     index.bySymbol.reserve(rows.size());
     index.exchangeKeys.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
-        SpreadRowListIndex::Rows& at = index.bySymbol[market_keys::norm(rows[i].symbol)];
+        QString symbol = market_keys::norm(rows[i].symbol);
+        index.anySuffixed = index.anySuffixed || symbol.endsWith(QLatin1String(".s"));
+        SpreadRowListIndex::Rows& at = index.bySymbol[std::move(symbol)];
         if (at.first < 0)
             at.first = i;
         else
@@ -125,7 +129,8 @@ std::optional<SpreadRowListIndex> spreadPatchedRows(const SpreadRowListIndex& be
 // Indices of the rows whose symbol matches (symbol match: equal, or equal but for a ".s"), in order.
 QList<int> spreadMatchingRows(const SpreadRowListIndex& index, const QString& normSymbol) {
     const SpreadRowListIndex::Rows* exact = index.find(normSymbol);
-    const SpreadRowListIndex::Rows* withSuffix = index.find(normSymbol + QLatin1String(".s"));
+    const SpreadRowListIndex::Rows* withSuffix =
+        index.anySuffixed ? index.find(normSymbol + QLatin1String(".s")) : nullptr;
     const SpreadRowListIndex::Rows* withoutSuffix =
         normSymbol.endsWith(QLatin1String(".s")) ? index.find(normSymbol.chopped(2)) : nullptr;
     QList<int> out;
@@ -401,7 +406,9 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
     std::optional<SpreadParams> setting;
     if (const std::optional<SymbolSetting> found = findSetting(context, row, tick.symbol))
         setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
-    return paramsFor(context, tick, row, setting, nullptr);
+    const SpreadParams rowSpread = row ? SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling}
+                                       : SpreadParams{};
+    return paramsFor(context, tick, row ? &rowSpread : nullptr, setting, nullptr);
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick,
@@ -415,25 +422,32 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
         memo.exchange = tick.data.exchange;
         memo.segment = tick.data.segment;
         memo.row = rowForTick(context, tick);
+        memo.rowSpread = memo.row ? SpreadParams{memo.row->spreadIsActive, memo.row->spreadPct,
+                                                 memo.row->useFloorCeiling}
+                                  : SpreadParams{};
+        memo.rowSymbolId = memo.row ? memo.row->symbolId.value_or(0) : 0;
         memo.setting.reset();
     }
     // A setting found stays the symbol's while the indexes stand: whatever changes the settings
     // (a fetch's answer, a clear) moves the revision on and so makes new indexes. A symbol
-    // without one is asked again, as it may be fetched meanwhile.
-    if (!memo.setting) {
+    // without one is asked again, as it may be fetched meanwhile; one that has neither a symbol
+    // id nor a candidate setting to match can find none.
+    const bool mayFind = !spreadIndex.candidates.isEmpty() || (memo.row && memo.rowSymbolId > 0);
+    if (!memo.setting && mayFind) {
         if (const std::optional<SymbolSetting> found = findSetting(context, memo.row, tick.symbol))
             memo.setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
     }
-    return paramsFor(context, tick, memo.row, memo.setting, stored);
+    return paramsFor(context, tick, memo.row ? &memo.rowSpread : nullptr, memo.setting, stored);
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsFor(const FlushContext& context, const WsTickModel& tick,
-                                                const MarketItem* row, const std::optional<SpreadParams>& setting,
+                                                const SpreadParams* rowSpread,
+                                                const std::optional<SpreadParams>& setting,
                                                 const MarketQuoteTick* stored) const {
     if (setting)
         return *setting;
-    if (row && spreadGiven(row->spreadIsActive, row->spreadPct))
-        return SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling};
+    if (rowSpread && spreadGiven(rowSpread->active, rowSpread->percent))
+        return *rowSpread;
     if (!stored) {
         const LiveQuoteMap& quotes = context.d->state.liveQuotesBySymbol;
         const auto quote = quotes.constFind(market_keys::liveQuoteKey(tick.symbol));
@@ -442,8 +456,8 @@ SpreadParams MarketWatchSpreadLookup::paramsFor(const FlushContext& context, con
     }
     if (stored && spreadGiven(stored->spreadIsActive, stored->spreadPct))
         return SpreadParams{stored->spreadIsActive, stored->spreadPct, stored->useFloorCeiling};
-    if (row)
-        return SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling};
+    if (rowSpread)
+        return *rowSpread;
     return {};
 }
 

@@ -53,6 +53,9 @@ public:
         quint64 index = 0; // the serial of the indexes it was found in; 0: nothing found yet
         QString selected, exchange, segment;
         const MarketItem* row = nullptr;
+        // What the flush reads of the row, kept here so that a tick does not reach the row.
+        SpreadParams rowSpread;
+        qint64 rowSymbolId = 0;
         std::optional<SpreadParams> setting; // the symbol's setting, when one was found
     };
 
@@ -88,7 +91,8 @@ private:
                                              const QString& tickSymbol);
     const MarketItem* rowForTick(const FlushContext& context, const WsTickModel& tick) const;
     // The rule once the row is known; `setting` is the symbol's setting when the caller has it.
-    SpreadParams paramsFor(const FlushContext& context, const WsTickModel& tick, const MarketItem* row,
+    // `rowSpread`: the row's own spread fields, when the tick has a row.
+    SpreadParams paramsFor(const FlushContext& context, const WsTickModel& tick, const SpreadParams* rowSpread,
                            const std::optional<SpreadParams>& setting, const MarketQuoteTick* stored) const;
     void scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row, const QString& tickSymbol);
     static QCoro::Task<> runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self,

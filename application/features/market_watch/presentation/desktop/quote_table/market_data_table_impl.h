@@ -64,6 +64,14 @@ struct MarketDataTable::Impl {
     QHash<QString, int> columnIndex;                  // place of each visible column
     std::vector<int> shownSlots;                      // the rows' slots in the live list, in display order
     QHash<QString, std::vector<int>> slotsByQuoteKey; // the instrument rows' slots by live-quote key
+    // The same by the place of the key in the state's quote store, found once per key: a frame
+    // reaches the rows of its changed quotes without a look-up by key. Cleared with the rows.
+    struct QuoteSlots {
+        bool known = false;
+        const std::vector<int>* slots = nullptr; // null: no row shows the key
+    };
+    std::vector<QuoteSlots> slotsByQuotePlace;
+    quint64 quotePlacesStore = 0;
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
@@ -114,6 +122,9 @@ struct MarketDataTable::Impl {
     // screen flash when `flash`.
     void refreshShownQuotes(bool flash);
     bool refreshQuote(int slot, qint64 t, bool up, bool seen);
+    // The same with the row's quote in the state at hand (null when none).
+    bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
+    const std::vector<int>* slotsOfQuote(const LiveQuoteMap::Change& change);
     bool rowsOnScreen(int& first, int& last) const;
     std::vector<int> slotsOnScreen() const;
     void refreshLater();
