@@ -168,6 +168,7 @@ std::vector<int> MarketDataTable::Impl::slotsOnScreen() const {
     out.reserve(std::size_t(last - first + 1));
     for (int r = first; r <= last; ++r)
         out.push_back(table->model().sourceRow(r));
+    std::sort(out.begin(), out.end()); // searched by halves for each changed row
     return out;
 }
 
@@ -243,7 +244,7 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
             if (!found)
                 continue;
             for (const int slot : *found)
-                if (refreshQuoteTo(slot, change.quote, t, up, std::find(seen.begin(), seen.end(), slot) != seen.end()))
+                if (refreshQuoteTo(slot, change.quote, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
                     changed.push_back(slot);
         }
         if (!changed.empty())
@@ -267,7 +268,7 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
             if (found == slotsByQuoteKey.constEnd())
                 continue;
             for (const int slot : *found)
-                if (refreshQuote(slot, t, up, std::find(seen.begin(), seen.end(), slot) != seen.end()))
+                if (refreshQuote(slot, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
                     changed.push_back(slot);
         }
         if (!changed.empty())
@@ -317,7 +318,7 @@ void MarketDataTable::Impl::refreshLater() {
     for (std::size_t i = 0; i < share; ++i) {
         laterCursor = laterCursor % n;
         const int slot = shownSlots[laterCursor++];
-        if (refreshQuote(slot, t, up, std::find(seen.begin(), seen.end(), slot) != seen.end()))
+        if (refreshQuote(slot, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
             changed.push_back(slot);
     }
     laterLeft -= share;

@@ -126,7 +126,7 @@ struct MarketDataTable::Impl {
     bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
     const std::vector<int>* slotsOfQuote(const LiveQuoteMap::Change& change);
     bool rowsOnScreen(int& first, int& last) const;
-    std::vector<int> slotsOnScreen() const;
+    std::vector<int> slotsOnScreen() const; // the source slots of the rows on screen, in slot order
     void refreshLater();
     QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
     void prepareRow(QuoteRow& row, const QuoteRow* before);
