@@ -234,7 +234,7 @@ private:
     // the flush walks them alone, whatever the number of slots. The slots never move as they grow.
     struct TickSlot {
         QString key;
-        int pendingAt = -1; // the place of the key's tick in the window; -1: none waiting
+        int pendingAt = -1;        // the place of the key's tick in the window; -1: none waiting
         LiveQuoteMap::Place quote; // where the key's quote lies in the state's quotes
         MarketWatchSpreadLookup::TickMemo memo;
     };

@@ -180,7 +180,7 @@ struct MarketWatchSpreadLookup::SpreadIndex {
 
     QList<SpreadRowListIndex> lists; // items, filteredItems, then each tab in map order
     QList<SpreadSettingCandidate> candidates;
-    QHash<qint64, int> candidateById; // the place of each symbol id's candidate
+    QHash<qint64, int> candidateById;       // the place of each symbol id's candidate
     QHash<QString, QString> exchangeTitles; // exchange key to the name tradeExchanges gives it
 
     // The row each tick form found, so that a symbol quoted in every window is searched for
@@ -266,8 +266,8 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
         }
         index->lists.append(spreadIndexRowsFrom(it.value(), before));
     }
-    const bool sameCandidates = previous && previous->revision == m_revision &&
-                                previous->exchangeSymbols.isSharedWith(index->exchangeSymbols);
+    const bool sameCandidates =
+        previous && previous->revision == m_revision && previous->exchangeSymbols.isSharedWith(index->exchangeSymbols);
     if (sameCandidates) {
         index->candidates = previous->candidates;
         index->candidateById = previous->candidateById;
@@ -406,8 +406,8 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
     std::optional<SpreadParams> setting;
     if (const std::optional<SymbolSetting> found = findSetting(context, row, tick.symbol))
         setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
-    const SpreadParams rowSpread = row ? SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling}
-                                       : SpreadParams{};
+    const SpreadParams rowSpread =
+        row ? SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling} : SpreadParams{};
     return paramsFor(context, tick, row ? &rowSpread : nullptr, setting, nullptr);
 }
 
@@ -422,9 +422,9 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
         memo.exchange = tick.data.exchange;
         memo.segment = tick.data.segment;
         memo.row = rowForTick(context, tick);
-        memo.rowSpread = memo.row ? SpreadParams{memo.row->spreadIsActive, memo.row->spreadPct,
-                                                 memo.row->useFloorCeiling}
-                                  : SpreadParams{};
+        memo.rowSpread = memo.row
+                             ? SpreadParams{memo.row->spreadIsActive, memo.row->spreadPct, memo.row->useFloorCeiling}
+                             : SpreadParams{};
         memo.rowSymbolId = memo.row ? memo.row->symbolId.value_or(0) : 0;
         memo.setting.reset();
     }
