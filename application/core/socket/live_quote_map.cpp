@@ -353,6 +353,34 @@ MarketQuoteTick& LiveQuoteMap::at(const QString& key, Place& place) {
     return node->quote;
 }
 
+const MarketQuoteTick* LiveQuoteMap::find(const QString& key, Place& place) const {
+    if (!m_store)
+        return nullptr;
+    if (place.store != m_store->id) {
+        const auto at = m_store->slotOf.constFind(key);
+        if (at == m_store->slotOf.cend())
+            return nullptr;
+        place.store = m_store->id;
+        place.slot = *at;
+    }
+    const Node* node = visible(place.slot);
+    return node ? &node->quote : nullptr;
+}
+
+void LiveQuoteMap::insert(const QString& key, Place& place, MarketQuoteTick quote) {
+    makeWritable();
+    if (place.store != m_store->id) {
+        place.store = m_store->id;
+        place.slot = m_store->slotFor(key);
+    }
+    Node* node = nodeToWrite(place.slot, false);
+    if (!node->present) {
+        node->present = true;
+        ++m_size;
+    }
+    node->quote = std::move(quote);
+}
+
 quint64 LiveQuoteMap::storeId() const {
     return m_store ? m_store->id : 0;
 }

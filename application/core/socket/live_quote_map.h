@@ -89,8 +89,11 @@ public:
     quint64 storeId() const;
 
     void insert(const QString& key, MarketQuoteTick quote);
-    // As operator[], through `place` when it names this map's store (and keeping it there).
+    // As operator[], find and insert, through `place` when it names this map's store (and
+    // keeping the key's place there).
     MarketQuoteTick& at(const QString& key, Place& place);
+    const MarketQuoteTick* find(const QString& key, Place& place) const;
+    void insert(const QString& key, Place& place, MarketQuoteTick quote);
     // The quote of `key` to change in place, a default one added when none.
     MarketQuoteTick& operator[](const QString& key);
     // Whether there was a quote of `key`.

@@ -120,9 +120,18 @@ TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
         } else if (op < 18) {
             one.map[key].last = step;
             one.expected[key].last = step;
-        } else {
+        } else if (op < 19) {
             one.map.at(key, places[key]).last = step;
             one.expected[key].last = step;
+        } else {
+            const MarketQuoteTick* seen = one.map.find(key, places[key]);
+            ASSERT_EQ(seen != nullptr, one.expected.contains(key)) << key.toStdString();
+            if (seen) {
+                ASSERT_EQ(*seen, one.expected.value(key));
+            }
+            const MarketQuoteTick q = quoteMapTestQuote(double(rng() % 10000) / 4);
+            one.map.insert(key, places[key], q);
+            one.expected.insert(key, q);
         }
         if (step % 50 == 0) {
             for (const Held& each : held) {

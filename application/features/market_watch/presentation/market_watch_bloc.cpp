@@ -244,11 +244,12 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     // stored quote is reached once, for its spread and for its write.
     LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
+    const MarketQuoteTick none; // a new key's stored quote: no spread
     for (const PendingTick& pending : window) {
         TickSlot& slot = m_tickSlots[std::size_t(pending.slot)];
-        MarketQuoteTick& quote = quotes.at(slot.key, slot.quote); // a new key's is a default one: no spread
-        const SpreadParams spread = m_spread.paramsForTick(context, pending.tick, slot.memo, &quote);
-        quote = marketQuoteTickFromWs(pending.tick.data, spread, now);
+        const MarketQuoteTick* stored = quotes.find(slot.key, slot.quote);
+        const SpreadParams spread = m_spread.paramsForTick(context, pending.tick, slot.memo, stored ? stored : &none);
+        quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(pending.tick.data, spread, now));
     }
     next.liveQuotesBySymbol = std::move(quotes);
     window.clear();

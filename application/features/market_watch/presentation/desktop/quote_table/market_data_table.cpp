@@ -215,7 +215,7 @@ bool MarketDataTable::Impl::refreshQuoteTo(int slot, const MarketQuoteTick* q, q
 // (the flush wrote the frame's ticks into them), only the rows of the keys that changed are
 // visited: a frame costs its ticks, whatever the number of rows. Otherwise the rows on screen (and
 // a few around them) change now and the others follow in shares (refreshLater).
-const std::vector<int>* MarketDataTable::Impl::slotsOfQuote(const LiveQuoteMap::Change& change) {
+const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(const LiveQuoteMap::Change& change) {
     const quint64 store = state.liveQuotesBySymbol.storeId();
     if (store != quotePlacesStore) {
         slotsByQuotePlace.clear();
@@ -228,9 +228,12 @@ const std::vector<int>* MarketDataTable::Impl::slotsOfQuote(const LiveQuoteMap::
     if (!place.known) {
         const auto found = slotsByQuoteKey.constFind(*change.key);
         place.known = true;
-        place.slots = found == slotsByQuoteKey.constEnd() ? nullptr : &*found;
+        if (found != slotsByQuoteKey.constEnd() && !found->empty()) {
+            place.first = found->front();
+            place.more = found->size() > 1 ? &*found : nullptr;
+        }
     }
-    return place.slots;
+    return place;
 }
 
 void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
@@ -239,13 +242,19 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         const qint64 t = now();
         const bool up = connected();
         const std::vector<int> seen = slotsOnScreen();
+        auto refresh = [&](int slot, const MarketQuoteTick* quote) {
+            if (refreshQuoteTo(slot, quote, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
+                changed.push_back(slot);
+        };
+        changed.reserve(changes->size());
         for (const LiveQuoteMap::Change& change : *changes) {
-            const std::vector<int>* found = slotsOfQuote(change);
-            if (!found)
-                continue;
-            for (const int slot : *found)
-                if (refreshQuoteTo(slot, change.quote, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
-                    changed.push_back(slot);
+            const QuoteSlots& found = slotsOfQuote(change);
+            if (found.more) {
+                for (const int slot : *found.more)
+                    refresh(slot, change.quote);
+            } else if (found.first >= 0) {
+                refresh(found.first, change.quote);
+            }
         }
         if (!changed.empty())
             rows->changed(changed);

@@ -68,7 +68,8 @@ struct MarketDataTable::Impl {
     // reaches the rows of its changed quotes without a look-up by key. Cleared with the rows.
     struct QuoteSlots {
         bool known = false;
-        const std::vector<int>* slots = nullptr; // null: no row shows the key
+        int first = -1;                         // the key's one row, or its first; -1: none
+        const std::vector<int>* more = nullptr; // all the key's rows, when there are more than one
     };
     std::vector<QuoteSlots> slotsByQuotePlace;
     quint64 quotePlacesStore = 0;
@@ -124,7 +125,7 @@ struct MarketDataTable::Impl {
     bool refreshQuote(int slot, qint64 t, bool up, bool seen);
     // The same with the row's quote in the state at hand (null when none).
     bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
-    const std::vector<int>* slotsOfQuote(const LiveQuoteMap::Change& change);
+    const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change);
     bool rowsOnScreen(int& first, int& last) const;
     std::vector<int> slotsOnScreen() const; // the source slots of the rows on screen, in slot order
     void refreshLater();
