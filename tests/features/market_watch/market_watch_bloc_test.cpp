@@ -534,5 +534,48 @@ TEST_F(MarketWatchBlocTest, SpreadRowsFollowAListPatchedInPlaceAndAtItsEnd) {
         EXPECT_DOUBLE_EQ(ask(c.symbol, c.exchange), c.ask) << c.symbol << " on " << c.exchange;
 }
 
+// A long list of rows is indexed on a worker as it comes: the first ticks after it find their
+// rows' spreads all the same, as do the ticks after a row of it is replaced and after the list
+// is replaced by another long one.
+TEST_F(MarketWatchBlocTest, SpreadRowsOfALongListIndexedOnAWorker) {
+    make();
+    auto rows = [](int count, const QString& prefix) {
+        QList<MarketItem> out;
+        for (int i = 0; i < count; ++i) {
+            MarketItem item;
+            item.id = prefix + QString::number(i);
+            item.exchange = QStringLiteral("NSE");
+            item.symbol = prefix + QString::number(i);
+            item.spreadIsActive = true;
+            item.spreadPct = i % 10;
+            out.append(item);
+        }
+        return out;
+    };
+    MarketWatchLoaded state;
+    state.items = rows(6000, QStringLiteral("A"));
+    state.filteredItems = state.items;
+    load(state);
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    auto ask = [&](const QString& symbol) {
+        connection.deliver(WsFrame::fromTick(WsTick{symbol, 100, 100, 100, 0}));
+        EXPECT_TRUE(waitUntil([&] { return flushed(); }));
+        return loaded()->liveQuotesBySymbol.value(symbol).ask;
+    };
+    EXPECT_DOUBLE_EQ(ask(QStringLiteral("A5997")), 107);
+    MarketWatchLoaded edited = *loaded();
+    edited.items[5998].spreadPct = 0.5;
+    edited.filteredItems = edited.items;
+    load(edited);
+    EXPECT_DOUBLE_EQ(ask(QStringLiteral("A5998")), 100.5);
+    MarketWatchLoaded other = *loaded();
+    other.items = rows(5000, QStringLiteral("B"));
+    other.filteredItems = other.items;
+    load(other);
+    EXPECT_DOUBLE_EQ(ask(QStringLiteral("B4993")), 103);
+    EXPECT_DOUBLE_EQ(ask(QStringLiteral("A5997")), 107) << "no row: the stored quote's spread";
+}
+
 } // namespace
 } // namespace brakenvale

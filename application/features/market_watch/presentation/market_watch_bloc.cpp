@@ -67,6 +67,11 @@ MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRe
     registerLayoutHandlers();
     registerFilterHandlers();
     QObject::connect(this, &StateHolder::closed, this, [this] { teardown(); });
+    // Long row lists are indexed for the spread lookup as soon as they come, on a worker.
+    QObject::connect(this, &StateHolder::stateChanged, this, [this] {
+        if (const MarketWatchLoaded* loaded = loadedStateOf(state()))
+            m_spread.prepareFor(*loaded);
+    });
 }
 
 MarketWatchBloc::~MarketWatchBloc() {

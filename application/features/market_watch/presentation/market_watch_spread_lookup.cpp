@@ -2,7 +2,9 @@
 
 #include "features/market_watch/domain/market_keys.h"
 
+#include <QFuture>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <iterator>
@@ -216,8 +218,9 @@ struct MarketWatchSpreadLookup::FlushContext::Impl {
 namespace {
 
 // The index of `rows`: the previous one when the list is the one it indexed, patched when the
-// list differs from that one in few places, else made anew.
-SpreadRowListIndex spreadIndexRowsFrom(const QList<MarketItem>& rows, const SpreadRowListIndex* before) {
+// list differs from that one in few places, else made anew (none when `mayBuild` is false).
+std::optional<SpreadRowListIndex> spreadIndexRowsFrom(const QList<MarketItem>& rows, const SpreadRowListIndex* before,
+                                                      bool mayBuild) {
     if (before && before->rows) {
         if (before->rows->isSharedWith(rows)) {
             SpreadRowListIndex same = *before;
@@ -225,12 +228,69 @@ SpreadRowListIndex spreadIndexRowsFrom(const QList<MarketItem>& rows, const Spre
             return same;
         }
         if (std::optional<SpreadRowListIndex> patched = spreadPatchedRows(*before, *before->rows, rows))
-            return std::move(*patched);
+            return patched;
     }
+    if (!mayBuild)
+        return std::nullopt;
     return spreadIndexRows(rows);
 }
 
+// Lists this long are indexed on a worker as soon as the state holds them, so that the flush
+// that needs them finds them made instead of indexing every row on the UI thread.
+constexpr qsizetype kSpreadRowsIndexedOnWorker = 4096;
+
 } // namespace
+
+// Row indexes made on a worker for the row lists of a state (items, filtered items, then each
+// tab in map order). Their row pointers are set anew by the index that takes them.
+struct MarketWatchSpreadLookup::PreparedRows {
+    QList<MarketItem> items;
+    QList<MarketItem> filteredItems;
+    QMap<int, QList<MarketItem>> watchlistData;
+    QFuture<QList<SpreadRowListIndex>> lists;
+
+    bool serves(const MarketWatchLoaded& state) const {
+        return items.isSharedWith(state.items) && filteredItems.isSharedWith(state.filteredItems) &&
+               watchlistData.isSharedWith(state.watchlistData);
+    }
+};
+
+void MarketWatchSpreadLookup::prepareFor(const MarketWatchLoaded& state) {
+    if ((m_index && m_index->items.isSharedWith(state.items) &&
+         m_index->filteredItems.isSharedWith(state.filteredItems) &&
+         m_index->watchlistData.isSharedWith(state.watchlistData)) ||
+        (m_prepared && m_prepared->serves(state)))
+        return;
+    qsizetype rows = state.items.size();
+    if (!state.filteredItems.isSharedWith(state.items))
+        rows += state.filteredItems.size();
+    for (const QList<MarketItem>& tab : state.watchlistData)
+        rows += tab.size();
+    if (rows < kSpreadRowsIndexedOnWorker) {
+        m_prepared.reset();
+        return;
+    }
+    auto prepared = std::make_shared<PreparedRows>();
+    prepared->items = state.items;
+    prepared->filteredItems = state.filteredItems;
+    prepared->watchlistData = state.watchlistData;
+    // The worker holds copies of the lists (shared, never written), and hands back values.
+    prepared->lists = QtConcurrent::run(
+        [items = state.items, filteredItems = state.filteredItems, watchlistData = state.watchlistData] {
+            QList<SpreadRowListIndex> lists;
+            lists.append(spreadIndexRows(items));
+            if (filteredItems.isSharedWith(items))
+                lists.append(lists.constFirst());
+            else
+                lists.append(spreadIndexRows(filteredItems));
+            for (const QList<MarketItem>& tab : watchlistData)
+                lists.append(spreadIndexRows(tab));
+            for (SpreadRowListIndex& list : lists)
+                list.rows = nullptr;
+            return lists;
+        });
+    m_prepared = std::move(prepared);
+}
 
 std::shared_ptr<const MarketWatchSpreadLookup::SpreadIndex>
 MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
@@ -247,25 +307,51 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
     // The lists of the last index, which a change of a few rows patches instead of indexing
     // every row again (the previous index, and so its lists, stay alive until this one is made).
     const std::shared_ptr<const SpreadIndex> previous = m_index;
-    const SpreadRowListIndex* previousItems = previous ? &previous->lists[0] : nullptr;
-    const SpreadRowListIndex* previousFiltered = previous ? &previous->lists[1] : nullptr;
-    index->lists.append(spreadIndexRowsFrom(index->items, previousItems));
-    // The filtered rows are often all the rows: their index is the same then.
-    if (index->filteredItems.isSharedWith(index->items)) {
-        index->lists.append(index->lists.constFirst());
-        index->lists.last().rows = &index->filteredItems;
-    } else {
-        index->lists.append(spreadIndexRowsFrom(index->filteredItems, previousFiltered));
-    }
-    for (auto it = index->watchlistData.cbegin(); it != index->watchlistData.cend(); ++it) {
-        const SpreadRowListIndex* before = nullptr;
-        if (previous) {
-            const auto old = previous->watchlistData.constFind(it.key());
-            if (old != previous->watchlistData.cend())
-                before = &previous->lists[2 + int(std::distance(previous->watchlistData.cbegin(), old))];
+    // Lists being indexed on a worker are taken from it when it is done, or when a list would
+    // have to be indexed whole here: then the worker's remaining time is waited for.
+    const bool preparing = m_prepared && m_prepared->serves(state);
+    const bool mayBuild = !preparing;
+    bool complete = !preparing || !m_prepared->lists.isFinished();
+    if (complete) {
+        const SpreadRowListIndex* previousItems = previous ? &previous->lists[0] : nullptr;
+        const SpreadRowListIndex* previousFiltered = previous ? &previous->lists[1] : nullptr;
+        auto take = [&](const QList<MarketItem>& rows, const SpreadRowListIndex* before) {
+            std::optional<SpreadRowListIndex> made = spreadIndexRowsFrom(rows, before, mayBuild);
+            if (made)
+                index->lists.append(std::move(*made));
+            else
+                complete = false;
+            return complete;
+        };
+        if (take(index->items, previousItems)) {
+            // The filtered rows are often all the rows: their index is the same then.
+            if (index->filteredItems.isSharedWith(index->items)) {
+                index->lists.append(index->lists.constFirst());
+                index->lists.last().rows = &index->filteredItems;
+            } else {
+                take(index->filteredItems, previousFiltered);
+            }
         }
-        index->lists.append(spreadIndexRowsFrom(it.value(), before));
+        for (auto it = index->watchlistData.cbegin(); complete && it != index->watchlistData.cend(); ++it) {
+            const SpreadRowListIndex* before = nullptr;
+            if (previous) {
+                const auto old = previous->watchlistData.constFind(it.key());
+                if (old != previous->watchlistData.cend())
+                    before = &previous->lists[2 + int(std::distance(previous->watchlistData.cbegin(), old))];
+            }
+            take(it.value(), before);
+        }
     }
+    if (!complete) {
+        index->lists = m_prepared->lists.result(); // waits for what the worker has left
+        index->lists[0].rows = &index->items;
+        index->lists[1].rows = &index->filteredItems;
+        int at = 2;
+        for (auto it = index->watchlistData.cbegin(); it != index->watchlistData.cend(); ++it)
+            index->lists[at++].rows = &it.value();
+    }
+    if (preparing)
+        m_prepared.reset();
     const bool sameCandidates =
         previous && previous->revision == m_revision && previous->exchangeSymbols.isSharedWith(index->exchangeSymbols);
     if (sameCandidates) {
@@ -337,6 +423,7 @@ void MarketWatchSpreadLookup::clear() {
     m_retryAtMs.clear();
     m_catalogueSymbolIds.clear();
     m_exchangeSymbolCache.clear();
+    m_prepared.reset();
 }
 
 namespace {

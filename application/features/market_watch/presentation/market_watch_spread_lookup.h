@@ -66,6 +66,9 @@ public:
     SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick, TickMemo& memo,
                                const MarketQuoteTick* stored);
     void clear();
+    // Starts indexing the state's row lists on a worker when they are long and not those the
+    // last flush indexed, so that the next flush finds them indexed.
+    void prepareFor(const MarketWatchLoaded& state);
 
     // Ids of rows read from the market rows catalogue: their own spread fields are the server's.
     void addCatalogueSymbolIds(const QSet<qint64>& ids) { m_catalogueSymbolIds.unite(ids); }
@@ -85,6 +88,7 @@ public:
 
 private:
     struct SpreadIndex;
+    struct PreparedRows;
     // The flush indexes for `state`: the last ones while nothing they are made of changed.
     std::shared_ptr<const SpreadIndex> indexFor(const MarketWatchLoaded& state) const;
     std::optional<SymbolSetting> findSetting(const FlushContext& context, const MarketItem* row,
@@ -112,6 +116,7 @@ private:
     quint64 m_revision = 0; // moves on whenever a candidate setting comes or goes
     mutable std::shared_ptr<const SpreadIndex> m_index;
     mutable quint64 m_indexSerial = 0; // one number per index built, never reused
+    mutable std::shared_ptr<PreparedRows> m_prepared;
 };
 
 // The exchange as tradeExchanges names it, else the given name trimmed; empty for an empty key.
