@@ -173,11 +173,14 @@ private:
 // The quote table against a bare QTableView fed the same ticks: 20,000 quotes a second spread
 // over 1,000, 10,000 or 100,000 rows, 60 frames a second, for 5 s of simulated time. Mode 0: the
 // holder alone (ticks and flushes, no table); 1: with the shown quote table (its share is the
-// difference to mode 0); 2: the bare table. Reported per frame: the UI thread's time (mean, 99th
-// percentile, worst) and its CPU time.
+// difference to mode 0); 2: the bare table. The third argument, 1, quotes every row once before
+// the run, so that the run is a session's steady state, in which every symbol was quoted before
+// (with 0 most of the run's ticks are their symbols' first). Reported per frame: the UI thread's
+// time (mean, 99th percentile, worst) and its CPU time.
 void BM_QuoteTableVsBareFrame(benchmark::State& state) {
     const int rows = int(state.range(0));
     const int mode = int(state.range(1));
+    const bool warm = state.range(2) == 1;
     constexpr double kFrameMs = 1000.0 / 60;
     constexpr double kTicksPerMs = 20.0; // 20,000 a second, whatever the number of rows
     constexpr double kWindowMs = 50;
@@ -232,6 +235,22 @@ void BM_QuoteTableVsBareFrame(benchmark::State& state) {
     std::uniform_real_distribution<double> step(-0.5, 0.5);
     std::uniform_int_distribution<int> anyRow(0, rows - 1);
     std::vector<double> last(std::size_t(rows), 100.0);
+    // The symbols are made before the run, as the bare table is fed its prices alone: a frame
+    // costs what the holder and the table do with the ticks, not the making of the ticks.
+    std::vector<QString> symbolOf;
+    if (!bare) {
+        symbolOf.reserve(std::size_t(rows));
+        for (int i = 0; i < rows; ++i)
+            symbolOf.push_back(quoteBenchSymbol(i));
+    }
+    if (warm && bloc) {
+        for (int i = 0; i < rows; ++i)
+            connection.deliver(WsFrame::fromTick(WsTick{symbolOf[std::size_t(i)], 99.95, 100.05, 100, 0}));
+        bloc->add(FlushPendingWebSocketTicksEvent{});
+        if (shownTable)
+            shownTable->table().model().flushPendingChanges();
+        QCoreApplication::processEvents();
+    }
     double tickCarry = 0;
     double nextFlush = kWindowMs;
     std::vector<double> frames, cpu;
@@ -249,7 +268,7 @@ void BM_QuoteTableVsBareFrame(benchmark::State& state) {
                 bare->tick(at, p);
                 continue;
             }
-            WsTick tick{quoteBenchSymbol(at), p - 0.05, p + 0.05, p, (p - 100) / 100};
+            WsTick tick{symbolOf[std::size_t(at)], p - 0.05, p + 0.05, p, (p - 100) / 100};
             tick.high = p + 3;
             tick.low = p - 3;
             connection.deliver(WsFrame::fromTick(tick));
@@ -290,7 +309,8 @@ void BM_QuoteTableVsBareFrame(benchmark::State& state) {
     bareView.reset();
 }
 BENCHMARK(BM_QuoteTableVsBareFrame)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}, {0}})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {1}})
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 

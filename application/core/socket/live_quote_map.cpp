@@ -1,6 +1,7 @@
 #include "core/socket/live_quote_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@ struct LiveQuoteMap::Store {
         Node* newest = nullptr;
     };
 
+    const quint64 id = nextId.fetch_add(1) + 1; // never 0, never reused
+    static inline std::atomic<quint64> nextId{0};
     QHash<QString, int> slotOf;
     std::vector<Slot> slots;
     quint64 latest = 0;                      // the newest version made
@@ -335,6 +338,53 @@ MarketQuoteTick& LiveQuoteMap::operator[](const QString& key) {
     return node->quote;
 }
 
+MarketQuoteTick& LiveQuoteMap::at(const QString& key, Place& place) {
+    makeWritable();
+    if (place.store != m_store->id) {
+        place.store = m_store->id;
+        place.slot = m_store->slotFor(key);
+    }
+    Node* node = nodeToWrite(place.slot, true);
+    if (!node->present) {
+        node->present = true;
+        node->quote = {};
+        ++m_size;
+    }
+    return node->quote;
+}
+
+const MarketQuoteTick* LiveQuoteMap::find(const QString& key, Place& place) const {
+    if (!m_store)
+        return nullptr;
+    if (place.store != m_store->id) {
+        const auto at = m_store->slotOf.constFind(key);
+        if (at == m_store->slotOf.cend())
+            return nullptr;
+        place.store = m_store->id;
+        place.slot = *at;
+    }
+    const Node* node = visible(place.slot);
+    return node ? &node->quote : nullptr;
+}
+
+void LiveQuoteMap::insert(const QString& key, Place& place, MarketQuoteTick quote) {
+    makeWritable();
+    if (place.store != m_store->id) {
+        place.store = m_store->id;
+        place.slot = m_store->slotFor(key);
+    }
+    Node* node = nodeToWrite(place.slot, false);
+    if (!node->present) {
+        node->present = true;
+        ++m_size;
+    }
+    node->quote = std::move(quote);
+}
+
+quint64 LiveQuoteMap::storeId() const {
+    return m_store ? m_store->id : 0;
+}
+
 bool LiveQuoteMap::remove(const QString& key) {
     if (!find(key))
         return false;
@@ -369,6 +419,33 @@ std::optional<QStringList> LiveQuoteMap::keysChangedSince(const LiveQuoteMap& ol
         if (a == b || (a && b && a->quote == b->quote))
             continue;
         out.append(slot.key);
+    }
+    return out;
+}
+
+std::optional<std::vector<LiveQuoteMap::Change>> LiveQuoteMap::changesSince(const LiveQuoteMap& older) const {
+    if (!m_store || m_store != older.m_store)
+        return std::nullopt;
+    std::vector<Change> out;
+    if (m_version == older.m_version)
+        return out;
+    const quint64 from = std::min(m_version, older.m_version);
+    const quint64 to = std::max(m_version, older.m_version);
+    const Store& store = *m_store;
+    std::vector<int> written;
+    for (auto it = store.log.upper_bound(from); it != store.log.end() && it->first <= to; ++it)
+        written.insert(written.end(), it->second.begin(), it->second.end());
+    std::sort(written.begin(), written.end());
+    written.erase(std::unique(written.begin(), written.end()), written.end());
+    out.reserve(written.size());
+    for (const int at : written) {
+        const Store::Slot& slot = store.slots[std::size_t(at)];
+        const Node* a = Store::visibleAt(slot, from);
+        const Node* b = Store::visibleAt(slot, to);
+        if (a == b || (a && b && a->quote == b->quote))
+            continue;
+        const Node* mine = m_version == to ? b : a;
+        out.push_back(Change{at, &slot.key, mine ? &mine->quote : nullptr});
     }
     return out;
 }

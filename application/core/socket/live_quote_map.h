@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace brakenvale {
 
@@ -78,7 +79,21 @@ public:
     const_iterator begin() const { return constBegin(); }
     const_iterator end() const { return {}; }
 
+    // Where a key's quote lies in the store its versions share: a writer that keeps it beside
+    // the key reaches the quote again without a look-up by key while the store stays the same.
+    struct Place {
+        quint64 store = 0; // 0: not found yet
+        int slot = -1;
+    };
+    // The store this map's versions share; another one after a clear or a copy of its own.
+    quint64 storeId() const;
+
     void insert(const QString& key, MarketQuoteTick quote);
+    // As operator[], find and insert, through `place` when it names this map's store (and
+    // keeping the key's place there).
+    MarketQuoteTick& at(const QString& key, Place& place);
+    const MarketQuoteTick* find(const QString& key, Place& place) const;
+    void insert(const QString& key, Place& place, MarketQuoteTick quote);
     // The quote of `key` to change in place, a default one added when none.
     MarketQuoteTick& operator[](const QString& key);
     // Whether there was a quote of `key`.
@@ -92,6 +107,13 @@ public:
     // read from the slots written between the two versions only; none when the maps are not
     // versions of one store (then every key has to be compared).
     std::optional<QStringList> keysChangedSince(const LiveQuoteMap& older) const;
+    // The same, with each key's place in the store and its quote in this map (null when removed).
+    struct Change {
+        int slot = -1;
+        const QString* key = nullptr;
+        const MarketQuoteTick* quote = nullptr;
+    };
+    std::optional<std::vector<Change>> changesSince(const LiveQuoteMap& older) const;
 
 private:
     // The node this map's version sees in `slot`, null when none (or a removal).

@@ -75,7 +75,10 @@ TEST(LiveQuoteMap, BehavesAsAHashWhileItsCopiesKeepTheirOwnValues) {
 // Copies written in every order keep their own values: a copy written after the map it came
 // from (and the other way), a newer copy dropped before the older map is written again (its
 // writes must not show), a copy of a copy, removals and re-insertions, and a long chain of
-// states as a state holder makes them (copy, write a few, drop the old).
+// states as a state holder makes them (copy, write a few, drop the old). Some writes go through
+// places kept per key across all the maps, as a writer keeps them: a place found in one store
+// and used on a map of another store must be found again there. The changes between two maps
+// name the keys the key comparison names, with the newer quotes.
 TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
     std::mt19937 rng(23);
     struct Held {
@@ -83,6 +86,7 @@ TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
         QHash<QString, MarketQuoteTick> expected;
     };
     std::vector<Held> held(1);
+    QHash<QString, LiveQuoteMap::Place> places;
     for (int step = 0; step < 6000; ++step) {
         const unsigned op = rng() % 20;
         if (op == 0 && held.size() < 12) {
@@ -113,9 +117,21 @@ TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
             one.expected.insert(key, q);
         } else if (op < 17) {
             ASSERT_EQ(one.map.remove(key), one.expected.remove(key));
-        } else {
+        } else if (op < 18) {
             one.map[key].last = step;
             one.expected[key].last = step;
+        } else if (op < 19) {
+            one.map.at(key, places[key]).last = step;
+            one.expected[key].last = step;
+        } else {
+            const MarketQuoteTick* seen = one.map.find(key, places[key]);
+            ASSERT_EQ(seen != nullptr, one.expected.contains(key)) << key.toStdString();
+            if (seen) {
+                ASSERT_EQ(*seen, one.expected.value(key));
+            }
+            const MarketQuoteTick q = quoteMapTestQuote(double(rng() % 10000) / 4);
+            one.map.insert(key, places[key], q);
+            one.expected.insert(key, q);
         }
         if (step % 50 == 0) {
             for (const Held& each : held) {
@@ -125,6 +141,21 @@ TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
             const Held& a = held[rng() % held.size()];
             const Held& b = held[rng() % held.size()];
             ASSERT_EQ(a.map == b.map, a.expected == b.expected) << "step " << step;
+            const std::optional<QStringList> keys = a.map.keysChangedSince(b.map);
+            const auto changes = a.map.changesSince(b.map);
+            ASSERT_EQ(keys.has_value(), changes.has_value());
+            if (changes) {
+                QSet<QString> named;
+                for (const LiveQuoteMap::Change& change : *changes) {
+                    named.insert(*change.key);
+                    const MarketQuoteTick* now = a.map.find(*change.key);
+                    ASSERT_EQ(change.quote != nullptr, now != nullptr) << change.key->toStdString();
+                    if (now) {
+                        EXPECT_EQ(*change.quote, *now);
+                    }
+                }
+                EXPECT_EQ(named, QSet<QString>(keys->cbegin(), keys->cend())) << "step " << step;
+            }
         }
     }
     for (const Held& each : held)

@@ -482,5 +482,100 @@ TEST_F(MarketWatchBlocTest, SpreadFollowsNewRowsAndFallsBackToTheStoredQuote) {
     EXPECT_DOUBLE_EQ(ask(), 105) << "the stored quote's spread";
 }
 
+// A list that differs from the last one in a few rows (one replaced in place, rows added at its
+// end) is patched, not indexed anew: each tick finds the row of its symbol and exchange in the new
+// list, a symbol whose row went finds none (and keeps its stored quote's spread), and a symbol
+// with a row on each of two exchanges finds the one of its tick's exchange.
+TEST_F(MarketWatchBlocTest, SpreadRowsFollowAListPatchedInPlaceAndAtItsEnd) {
+    make();
+    auto row = [](const char* exchange, const char* symbol, double pct) {
+        MarketItem item = blocRow(exchange, symbol);
+        item.id = QStringLiteral("%1-%2").arg(QLatin1String(exchange), QLatin1String(symbol));
+        item.spreadIsActive = true;
+        item.spreadPct = pct;
+        return item;
+    };
+    MarketWatchLoaded state;
+    state.items = {row("MCX", "GOLD", 2), row("MCX", "SILVER", 3)};
+    state.filteredItems = state.items;
+    load(state);
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    auto ask = [&](const char* symbol, const char* exchange) {
+        connection.deliver(blocObject(
+            QStringLiteral(R"({"event":"tick","symbol":"%1","data":{"bid":100,"ask":100,"last":100,"exchange":"%2"}})")
+                .arg(QLatin1String(symbol), QLatin1String(exchange))
+                .toUtf8()
+                .constData()));
+        EXPECT_TRUE(waitUntil([&] { return flushed(); }));
+        return loaded()->liveQuotesBySymbol.value(QString::fromUtf8(symbol)).ask;
+    };
+    EXPECT_DOUBLE_EQ(ask("GOLD", "MCX"), 102);
+    EXPECT_DOUBLE_EQ(ask("SILVER", "MCX"), 103);
+
+    MarketWatchLoaded next = *loaded();
+    next.items[1] = row("MCX", "CRUDE", 4);
+    next.items.append(row("NSE", "GOLD", 6));
+    next.items.append(row("MCX", "ZINC", 7));
+    next.filteredItems = next.items;
+    load(next);
+    const struct {
+        const char* symbol;
+        const char* exchange;
+        double ask;
+    } cases[] = {
+        {"CRUDE", "MCX", 104},  // the row replaced in place
+        {"ZINC", "MCX", 107},   // a row added at the end
+        {"GOLD", "NSE", 106},   // the symbol's second row, added at the end
+        {"GOLD", "MCX", 102},   // its first row, kept
+        {"SILVER", "MCX", 103}, // no row any more: the stored quote's spread
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ask(c.symbol, c.exchange), c.ask) << c.symbol << " on " << c.exchange;
+}
+
+// A long list of rows is indexed on a worker as it comes: the first ticks after it find their
+// rows' spreads all the same, as do the ticks after a row of it is replaced and after the list
+// is replaced by another long one.
+TEST_F(MarketWatchBlocTest, SpreadRowsOfALongListIndexedOnAWorker) {
+    make();
+    auto rows = [](int count, const QString& prefix) {
+        QList<MarketItem> out;
+        for (int i = 0; i < count; ++i) {
+            MarketItem item;
+            item.id = prefix + QString::number(i);
+            item.exchange = QStringLiteral("NSE");
+            item.symbol = prefix + QString::number(i);
+            item.spreadIsActive = true;
+            item.spreadPct = i % 10;
+            out.append(item);
+        }
+        return out;
+    };
+    MarketWatchLoaded state;
+    state.items = rows(6000, QStringLiteral("A"));
+    state.filteredItems = state.items;
+    load(state);
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    auto ask = [&](const QString& symbol) {
+        connection.deliver(WsFrame::fromTick(WsTick{symbol, 100, 100, 100, 0}));
+        EXPECT_TRUE(waitUntil([&] { return flushed(); }));
+        return loaded()->liveQuotesBySymbol.value(symbol).ask;
+    };
+    EXPECT_DOUBLE_EQ(ask(QStringLiteral("A5997")), 107);
+    MarketWatchLoaded edited = *loaded();
+    edited.items[5998].spreadPct = 0.5;
+    edited.filteredItems = edited.items;
+    load(edited);
+    EXPECT_DOUBLE_EQ(ask(QStringLiteral("A5998")), 100.5);
+    MarketWatchLoaded other = *loaded();
+    other.items = rows(5000, QStringLiteral("B"));
+    other.filteredItems = other.items;
+    load(other);
+    EXPECT_DOUBLE_EQ(ask(QStringLiteral("B4993")), 103);
+    EXPECT_DOUBLE_EQ(ask(QStringLiteral("A5997")), 107) << "no row: the stored quote's spread";
+}
+
 } // namespace
 } // namespace brakenvale

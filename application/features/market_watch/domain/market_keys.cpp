@@ -11,6 +11,16 @@ bool MarketItem::isExchangeBanned() const {
 namespace market_keys {
 
 QString liveQuoteKey(const QString& symbol) {
+    // Feeds send their symbols in the key's form already: that form is the key as it is, shared.
+    bool keyed = true;
+    for (const QChar c : symbol) {
+        if (c.isSpace() || c.toUpper() != c) {
+            keyed = false;
+            break;
+        }
+    }
+    if (keyed)
+        return symbol;
     QString out;
     out.reserve(symbol.size());
     for (const QChar c : symbol) {

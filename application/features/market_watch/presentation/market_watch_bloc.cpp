@@ -67,6 +67,11 @@ MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRe
     registerLayoutHandlers();
     registerFilterHandlers();
     QObject::connect(this, &StateHolder::closed, this, [this] { teardown(); });
+    // Long row lists are indexed for the spread lookup as soon as they come, on a worker.
+    QObject::connect(this, &StateHolder::stateChanged, this, [this] {
+        if (const MarketWatchLoaded* loaded = loadedStateOf(state()))
+            m_spread.prepareFor(*loaded);
+    });
 }
 
 MarketWatchBloc::~MarketWatchBloc() {
@@ -176,23 +181,26 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
     QString key = market_keys::liveQuoteKey(tick.symbol);
     if (key.isEmpty())
         return;
-    // One look-up a tick: a key waiting already keeps its place in the order, its tick is replaced.
+    // One look-up a tick: a key waiting already keeps its place in the window, its tick is replaced.
     auto slotOf = m_tickSlotOf.constFind(key);
     if (slotOf == m_tickSlotOf.cend()) {
         slotOf = m_tickSlotOf.insert(key, int(m_tickSlots.size()));
-        m_tickSlots.push_back(TickSlot{std::move(key), std::nullopt, {}});
+        m_tickSlots.push_back(TickSlot{std::move(key), -1, {}, {}});
     }
     TickSlot& slot = m_tickSlots[std::size_t(*slotOf)];
-    if (!slot.pending)
-        m_pendingOrder.push_back(*slotOf);
-    slot.pending = std::move(tick);
+    if (slot.pendingAt < 0) {
+        slot.pendingAt = int(m_pending.size());
+        m_pending.push_back(PendingTick{*slotOf, std::move(tick)});
+    } else {
+        m_pending[std::size_t(slot.pendingAt)].tick = std::move(tick);
+    }
     scheduleFlush();
 }
 
 void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
     m_tickSlots.clear();
-    m_pendingOrder.clear();
+    m_pending.clear();
 }
 
 void MarketWatchBloc::scheduleFlush() {
@@ -212,14 +220,14 @@ void MarketWatchBloc::scheduleFlush() {
 }
 
 void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
-    if (m_pendingOrder.empty())
+    if (m_pending.empty())
         return;
     const MarketWatchLoaded* loaded = loadedStateOf(state());
     if (!loaded) {
         if (!m_options.isChartWindowEngine) {
-            for (const int at : m_pendingOrder)
-                m_tickSlots[std::size_t(at)].pending.reset();
-            m_pendingOrder.clear();
+            for (const PendingTick& pending : m_pending)
+                m_tickSlots[std::size_t(pending.slot)].pendingAt = -1;
+            m_pending.clear();
             return;
         }
         emit(MarketWatchLoaded{});
@@ -227,8 +235,12 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
         if (!loaded)
             return;
     }
-    const std::vector<int> order = std::exchange(m_pendingOrder, {});
-    m_pendingOrder.reserve(order.size()); // the next window quotes much the same symbols
+    // The window's ticks leave the slots at once: a tick taken in while the state goes out
+    // starts the next window.
+    std::vector<PendingTick> window = std::exchange(m_pending, std::move(m_flushing));
+    m_pending.clear();
+    for (const PendingTick& pending : window)
+        m_tickSlots[std::size_t(pending.slot)].pendingAt = -1;
 
     MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
@@ -237,16 +249,16 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     // stored quote is reached once, for its spread and for its write.
     LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
-    for (const int at : order) {
-        TickSlot& slot = m_tickSlots[std::size_t(at)];
-        if (!slot.pending)
-            continue;
-        const WsTickModel tick = *std::exchange(slot.pending, std::nullopt);
-        MarketQuoteTick& quote = quotes[slot.key]; // a new key's quote is a default one: no spread
-        const SpreadParams spread = m_spread.paramsForTick(context, tick, slot.memo, &quote);
-        quote = marketQuoteTickFromWs(tick.data, spread, now);
+    const MarketQuoteTick none; // a new key's stored quote: no spread
+    for (const PendingTick& pending : window) {
+        TickSlot& slot = m_tickSlots[std::size_t(pending.slot)];
+        const MarketQuoteTick* stored = quotes.find(slot.key, slot.quote);
+        const SpreadParams spread = m_spread.paramsForTick(context, pending.tick, slot.memo, stored ? stored : &none);
+        quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(pending.tick.data, spread, now));
     }
     next.liveQuotesBySymbol = std::move(quotes);
+    window.clear();
+    m_flushing = std::move(window);
     if (const auto* success = std::get_if<MarketWatchSuccess>(&state()))
         emit(MarketWatchSuccess{success->message, std::move(next)});
     else

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,7 +79,7 @@ public:
     const QStringList& activeTickers() const { return m_activeTickers; }
     // Moves on at every session reset, which drops every holder's live-quote holds.
     quint64 sessionEpoch() const { return m_sessionEpoch; }
-    int pendingTickCount() const { return static_cast<int>(m_pendingOrder.size()); }
+    int pendingTickCount() const { return static_cast<int>(m_pending.size()); }
     bool flushPending() const { return m_flushTimer != nullptr; }
     bool healthMonitorRunning() const { return m_healthTimer != nullptr; }
     int healthCheckCount() const { return m_healthChecks; }
@@ -228,18 +229,25 @@ private:
 
     QStringList m_activeTickers;
     QHash<QString, int> m_liveQuoteHolds; // subscribe events not yet released, by normalised symbol
-    // One slot per live-quote key quoted in this session: its latest tick waiting for the next
-    // flush and what the spread lookup found for it. A tick costs one look-up by key, at intake;
-    // the flush reaches the slots by index, in the order their ticks first entered the window.
+    // One slot per live-quote key quoted in this session: the place of its tick waiting for the
+    // next flush and what the spread lookup found for it. A tick costs one look-up by key, at
+    // intake; the window's ticks lie apart, in the order their keys first entered the window, so
+    // the flush walks them alone, whatever the number of slots. The slots never move as they grow.
     struct TickSlot {
         QString key;
-        std::optional<WsTickModel> pending;
+        int pendingAt = -1;        // the place of the key's tick in the window; -1: none waiting
+        LiveQuoteMap::Place quote; // where the key's quote lies in the state's quotes
         MarketWatchSpreadLookup::TickMemo memo;
+    };
+    struct PendingTick {
+        int slot = 0;
+        WsTickModel tick;
     };
     void clearPendingTicks();
     QHash<QString, int> m_tickSlotOf;
-    std::vector<TickSlot> m_tickSlots;
-    std::vector<int> m_pendingOrder;
+    std::deque<TickSlot> m_tickSlots;
+    std::vector<PendingTick> m_pending;  // the window's ticks, one per key
+    std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)
     QPointer<QTimer> m_flushTimer;
     QPointer<QTimer> m_healthTimer;
     int m_healthChecks = 0;

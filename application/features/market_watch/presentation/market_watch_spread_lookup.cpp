@@ -2,7 +2,14 @@
 
 #include "features/market_watch/domain/market_keys.h"
 
+#include <QFuture>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace brakenvale {
 
@@ -20,14 +27,37 @@ struct SpreadRowListIndex {
     const QList<MarketItem>* rows = nullptr;
     QHash<QString, Rows> bySymbol;
     QList<QString> exchangeKeys;
+    bool anySuffixed = false; // whether a symbol ends in ".s" (else none is looked for)
 
-    QList<int> rowsOf(const QString& normSymbol) const {
+    const Rows* find(const QString& normSymbol) const {
         const auto it = bySymbol.constFind(normSymbol);
-        if (it == bySymbol.constEnd())
-            return {};
-        QList<int> out{it->first};
-        out += it->more;
-        return out;
+        return it == bySymbol.constEnd() ? nullptr : &*it;
+    }
+    void add(const QString& normSymbol, int row) {
+        anySuffixed = anySuffixed || normSymbol.endsWith(QLatin1String(".s"));
+        Rows& at = bySymbol[normSymbol];
+        if (at.first < 0) {
+            at.first = row;
+        } else if (row < at.first) {
+            at.more.insert(0, at.first);
+            at.first = row;
+        } else {
+            at.more.insert(std::lower_bound(at.more.begin(), at.more.end(), row), row);
+        }
+    }
+    void drop(const QString& normSymbol, int row) {
+        const auto it = bySymbol.find(normSymbol);
+        if (it == bySymbol.end())
+            return;
+        if (it->first == row) {
+            if (it->more.isEmpty()) {
+                bySymbol.erase(it);
+                return;
+            }
+            it->first = it->more.takeFirst();
+        } else {
+            it->more.removeOne(row);
+        }
     }
 };
 
@@ -37,38 +67,83 @@ struct SpreadSettingCandidate {
     QString title;
 };
 
+QString spreadRowExchangeKey(const QList<MarketItem>& rows, const QList<QString>& keys, int i) {
+    // Rows come in runs of one exchange: a run shares one key.
+    if (i > 0 && rows[i].exchange == rows[i - 1].exchange)
+        return keys[i - 1];
+    return market_keys::exchangeKey(rows[i].exchange);
+}
+
 SpreadRowListIndex spreadIndexRows(const QList<MarketItem>& rows) {
     SpreadRowListIndex index;
     index.rows = &rows;
     index.bySymbol.reserve(rows.size());
     index.exchangeKeys.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
-        SpreadRowListIndex::Rows& at = index.bySymbol[market_keys::norm(rows[i].symbol)];
+        QString symbol = market_keys::norm(rows[i].symbol);
+        index.anySuffixed = index.anySuffixed || symbol.endsWith(QLatin1String(".s"));
+        SpreadRowListIndex::Rows& at = index.bySymbol[std::move(symbol)];
         if (at.first < 0)
             at.first = i;
         else
             at.more.append(i);
-        // Rows come in runs of one exchange: a run shares one key.
-        if (i > 0 && rows[i].exchange == rows[i - 1].exchange)
-            index.exchangeKeys.append(index.exchangeKeys.constLast());
-        else
-            index.exchangeKeys.append(market_keys::exchangeKey(rows[i].exchange));
+        index.exchangeKeys.append(spreadRowExchangeKey(rows, index.exchangeKeys, i));
+    }
+    return index;
+}
+
+bool spreadSameRowKeys(const MarketItem& a, const MarketItem& b) {
+    return a.symbol == b.symbol && a.exchange == b.exchange;
+}
+
+// The index of `rows` made from `before`, the index of `old`, when the two lists differ in few
+// places: the rows added at the end, or rows replaced in place (a row's fields edited, its
+// spread enriched). A list whose rows moved, or that lost rows, is indexed anew.
+std::optional<SpreadRowListIndex> spreadPatchedRows(const SpreadRowListIndex& before, const QList<MarketItem>& old,
+                                                    const QList<MarketItem>& rows) {
+    if (rows.size() < old.size())
+        return std::nullopt;
+    std::vector<int> replaced;
+    const qsizetype limit = old.size() / 8 + 16;
+    for (int i = 0; i < old.size(); ++i) {
+        if (spreadSameRowKeys(old[i], rows[i]))
+            continue;
+        replaced.push_back(i);
+        if (qsizetype(replaced.size()) > limit)
+            return std::nullopt;
+    }
+    SpreadRowListIndex index = before;
+    index.rows = &rows;
+    for (const int i : replaced)
+        index.drop(market_keys::norm(old[i].symbol), i);
+    for (const int i : replaced)
+        index.add(market_keys::norm(rows[i].symbol), i);
+    index.exchangeKeys.reserve(rows.size());
+    for (const int i : replaced)
+        index.exchangeKeys[i] = market_keys::exchangeKey(rows[i].exchange);
+    for (int i = int(old.size()); i < rows.size(); ++i) {
+        index.add(market_keys::norm(rows[i].symbol), i);
+        index.exchangeKeys.append(spreadRowExchangeKey(rows, index.exchangeKeys, i));
     }
     return index;
 }
 
 // Indices of the rows whose symbol matches (symbol match: equal, or equal but for a ".s"), in order.
 QList<int> spreadMatchingRows(const SpreadRowListIndex& index, const QString& normSymbol) {
-    QList<int> out = index.rowsOf(normSymbol);
-    const QList<int> withSuffix = index.rowsOf(normSymbol + QLatin1String(".s"));
-    QList<int> withoutSuffix;
-    if (normSymbol.endsWith(QLatin1String(".s")))
-        withoutSuffix = index.rowsOf(normSymbol.chopped(2));
-    if (withSuffix.isEmpty() && withoutSuffix.isEmpty())
-        return out;
-    out += withSuffix;
-    out += withoutSuffix;
-    std::sort(out.begin(), out.end());
+    const SpreadRowListIndex::Rows* exact = index.find(normSymbol);
+    const SpreadRowListIndex::Rows* withSuffix =
+        index.anySuffixed ? index.find(normSymbol + QLatin1String(".s")) : nullptr;
+    const SpreadRowListIndex::Rows* withoutSuffix =
+        normSymbol.endsWith(QLatin1String(".s")) ? index.find(normSymbol.chopped(2)) : nullptr;
+    QList<int> out;
+    for (const SpreadRowListIndex::Rows* rows : {exact, withSuffix, withoutSuffix}) {
+        if (rows) {
+            out.append(rows->first);
+            out += rows->more;
+        }
+    }
+    if (withSuffix || withoutSuffix)
+        std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -107,6 +182,7 @@ struct MarketWatchSpreadLookup::SpreadIndex {
 
     QList<SpreadRowListIndex> lists; // items, filteredItems, then each tab in map order
     QList<SpreadSettingCandidate> candidates;
+    QHash<qint64, int> candidateById;       // the place of each symbol id's candidate
     QHash<QString, QString> exchangeTitles; // exchange key to the name tradeExchanges gives it
 
     // The row each tick form found, so that a symbol quoted in every window is searched for
@@ -139,6 +215,83 @@ struct MarketWatchSpreadLookup::FlushContext::Impl {
     }
 };
 
+namespace {
+
+// The index of `rows`: the previous one when the list is the one it indexed, patched when the
+// list differs from that one in few places, else made anew (none when `mayBuild` is false).
+std::optional<SpreadRowListIndex> spreadIndexRowsFrom(const QList<MarketItem>& rows, const SpreadRowListIndex* before,
+                                                      bool mayBuild) {
+    if (before && before->rows) {
+        if (before->rows->isSharedWith(rows)) {
+            SpreadRowListIndex same = *before;
+            same.rows = &rows;
+            return same;
+        }
+        if (std::optional<SpreadRowListIndex> patched = spreadPatchedRows(*before, *before->rows, rows))
+            return patched;
+    }
+    if (!mayBuild)
+        return std::nullopt;
+    return spreadIndexRows(rows);
+}
+
+// Lists this long are indexed on a worker as soon as the state holds them, so that the flush
+// that needs them finds them made instead of indexing every row on the UI thread.
+constexpr qsizetype kSpreadRowsIndexedOnWorker = 4096;
+
+} // namespace
+
+// Row indexes made on a worker for the row lists of a state (items, filtered items, then each
+// tab in map order). Their row pointers are set anew by the index that takes them.
+struct MarketWatchSpreadLookup::PreparedRows {
+    QList<MarketItem> items;
+    QList<MarketItem> filteredItems;
+    QMap<int, QList<MarketItem>> watchlistData;
+    QFuture<QList<SpreadRowListIndex>> lists;
+
+    bool serves(const MarketWatchLoaded& state) const {
+        return items.isSharedWith(state.items) && filteredItems.isSharedWith(state.filteredItems) &&
+               watchlistData.isSharedWith(state.watchlistData);
+    }
+};
+
+void MarketWatchSpreadLookup::prepareFor(const MarketWatchLoaded& state) {
+    if ((m_index && m_index->items.isSharedWith(state.items) &&
+         m_index->filteredItems.isSharedWith(state.filteredItems) &&
+         m_index->watchlistData.isSharedWith(state.watchlistData)) ||
+        (m_prepared && m_prepared->serves(state)))
+        return;
+    qsizetype rows = state.items.size();
+    if (!state.filteredItems.isSharedWith(state.items))
+        rows += state.filteredItems.size();
+    for (const QList<MarketItem>& tab : state.watchlistData)
+        rows += tab.size();
+    if (rows < kSpreadRowsIndexedOnWorker) {
+        m_prepared.reset();
+        return;
+    }
+    auto prepared = std::make_shared<PreparedRows>();
+    prepared->items = state.items;
+    prepared->filteredItems = state.filteredItems;
+    prepared->watchlistData = state.watchlistData;
+    // The worker holds copies of the lists (shared, never written), and hands back values.
+    prepared->lists = QtConcurrent::run(
+        [items = state.items, filteredItems = state.filteredItems, watchlistData = state.watchlistData] {
+            QList<SpreadRowListIndex> lists;
+            lists.append(spreadIndexRows(items));
+            if (filteredItems.isSharedWith(items))
+                lists.append(lists.constFirst());
+            else
+                lists.append(spreadIndexRows(filteredItems));
+            for (const QList<MarketItem>& tab : watchlistData)
+                lists.append(spreadIndexRows(tab));
+            for (SpreadRowListIndex& list : lists)
+                list.rows = nullptr;
+            return lists;
+        });
+    m_prepared = std::move(prepared);
+}
+
 std::shared_ptr<const MarketWatchSpreadLookup::SpreadIndex>
 MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
     if (m_index && m_index->serves(state, m_revision))
@@ -151,37 +304,87 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
     index->tradeExchanges = state.tradeExchanges;
     index->revision = m_revision;
     index->serial = ++m_indexSerial;
-    index->lists.append(spreadIndexRows(index->items));
-    // The filtered rows are often all the rows: their index is the same then.
-    if (index->filteredItems.isSharedWith(index->items)) {
-        index->lists.append(index->lists.constFirst());
-        index->lists.last().rows = &index->filteredItems;
-    } else {
-        index->lists.append(spreadIndexRows(index->filteredItems));
-    }
-    for (auto it = index->watchlistData.cbegin(); it != index->watchlistData.cend(); ++it)
-        index->lists.append(spreadIndexRows(it.value()));
-    QSet<qint64> seen;
-    auto take = [&](const SymbolSetting& setting) {
-        if (setting.symbolId > 0) {
-            if (seen.contains(setting.symbolId))
-                return;
-            seen.insert(setting.symbolId);
+    // The lists of the last index, which a change of a few rows patches instead of indexing
+    // every row again (the previous index, and so its lists, stay alive until this one is made).
+    const std::shared_ptr<const SpreadIndex> previous = m_index;
+    // Lists being indexed on a worker are taken from it when it is done, or when a list would
+    // have to be indexed whole here: then the worker's remaining time is waited for.
+    const bool preparing = m_prepared && m_prepared->serves(state);
+    const bool mayBuild = !preparing;
+    bool complete = !preparing || !m_prepared->lists.isFinished();
+    if (complete) {
+        const SpreadRowListIndex* previousItems = previous ? &previous->lists[0] : nullptr;
+        const SpreadRowListIndex* previousFiltered = previous ? &previous->lists[1] : nullptr;
+        auto take = [&](const QList<MarketItem>& rows, const SpreadRowListIndex* before) {
+            std::optional<SpreadRowListIndex> made = spreadIndexRowsFrom(rows, before, mayBuild);
+            if (made)
+                index->lists.append(std::move(*made));
+            else
+                complete = false;
+            return complete;
+        };
+        if (take(index->items, previousItems)) {
+            // The filtered rows are often all the rows: their index is the same then.
+            if (index->filteredItems.isSharedWith(index->items)) {
+                index->lists.append(index->lists.constFirst());
+                index->lists.last().rows = &index->filteredItems;
+            } else {
+                take(index->filteredItems, previousFiltered);
+            }
         }
-        index->candidates.append(
-            SpreadSettingCandidate{setting, market_keys::norm(setting.symbol), market_keys::norm(setting.title)});
-    };
-    for (const SymbolSetting& setting : index->exchangeSymbols)
-        take(setting);
-    for (const QList<SymbolSetting>& list : m_exchangeSymbolCache)
-        for (const SymbolSetting& setting : list)
+        for (auto it = index->watchlistData.cbegin(); complete && it != index->watchlistData.cend(); ++it) {
+            const SpreadRowListIndex* before = nullptr;
+            if (previous) {
+                const auto old = previous->watchlistData.constFind(it.key());
+                if (old != previous->watchlistData.cend())
+                    before = &previous->lists[2 + int(std::distance(previous->watchlistData.cbegin(), old))];
+            }
+            take(it.value(), before);
+        }
+    }
+    if (!complete) {
+        index->lists = m_prepared->lists.result(); // waits for what the worker has left
+        index->lists[0].rows = &index->items;
+        index->lists[1].rows = &index->filteredItems;
+        int at = 2;
+        for (auto it = index->watchlistData.cbegin(); it != index->watchlistData.cend(); ++it)
+            index->lists[at++].rows = &it.value();
+    }
+    if (preparing)
+        m_prepared.reset();
+    const bool sameCandidates =
+        previous && previous->revision == m_revision && previous->exchangeSymbols.isSharedWith(index->exchangeSymbols);
+    if (sameCandidates) {
+        index->candidates = previous->candidates;
+        index->candidateById = previous->candidateById;
+    } else {
+        QSet<qint64> seen;
+        auto take = [&](const SymbolSetting& setting) {
+            if (setting.symbolId > 0) {
+                if (seen.contains(setting.symbolId))
+                    return;
+                seen.insert(setting.symbolId);
+                index->candidateById.insert(setting.symbolId, int(index->candidates.size()));
+            }
+            index->candidates.append(
+                SpreadSettingCandidate{setting, market_keys::norm(setting.symbol), market_keys::norm(setting.title)});
+        };
+        for (const SymbolSetting& setting : index->exchangeSymbols)
             take(setting);
-    for (const SymbolSetting& setting : m_settings)
-        take(setting);
-    for (const TradeSetting& exchange : index->tradeExchanges) {
-        const QString key = market_keys::exchangeKey(exchange.exchangeName);
-        if (!index->exchangeTitles.contains(key))
-            index->exchangeTitles.insert(key, exchange.exchangeName);
+        for (const QList<SymbolSetting>& list : m_exchangeSymbolCache)
+            for (const SymbolSetting& setting : list)
+                take(setting);
+        for (const SymbolSetting& setting : m_settings)
+            take(setting);
+    }
+    if (previous && previous->tradeExchanges.isSharedWith(index->tradeExchanges)) {
+        index->exchangeTitles = previous->exchangeTitles;
+    } else {
+        for (const TradeSetting& exchange : index->tradeExchanges) {
+            const QString key = market_keys::exchangeKey(exchange.exchangeName);
+            if (!index->exchangeTitles.contains(key))
+                index->exchangeTitles.insert(key, exchange.exchangeName);
+        }
     }
     m_index = index;
     return index;
@@ -220,6 +423,7 @@ void MarketWatchSpreadLookup::clear() {
     m_retryAtMs.clear();
     m_catalogueSymbolIds.clear();
     m_exchangeSymbolCache.clear();
+    m_prepared.reset();
 }
 
 namespace {
@@ -227,8 +431,8 @@ namespace {
 int spreadRowForTick(const MarketWatchSpreadLookup::FlushContext::Impl& context, const SpreadRowListIndex& index,
                      const WsTickModel& tick) {
     const QList<int> matches = spreadMatchingRows(index, market_keys::norm(tick.symbol));
-    if (matches.isEmpty())
-        return -1;
+    if (matches.size() <= 1)
+        return matches.isEmpty() ? -1 : matches.first(); // one row: every exchange picks it
     const QString selected = context.state.selectedExchange.value_or(QString());
     QString effective = context.exchangeTitle(tick.data.exchange);
     if (effective.isEmpty())
@@ -289,7 +493,9 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
     std::optional<SpreadParams> setting;
     if (const std::optional<SymbolSetting> found = findSetting(context, row, tick.symbol))
         setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
-    return paramsFor(context, tick, row, setting, nullptr);
+    const SpreadParams rowSpread =
+        row ? SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling} : SpreadParams{};
+    return paramsFor(context, tick, row ? &rowSpread : nullptr, setting, nullptr);
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick,
@@ -303,25 +509,32 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
         memo.exchange = tick.data.exchange;
         memo.segment = tick.data.segment;
         memo.row = rowForTick(context, tick);
+        memo.rowSpread = memo.row
+                             ? SpreadParams{memo.row->spreadIsActive, memo.row->spreadPct, memo.row->useFloorCeiling}
+                             : SpreadParams{};
+        memo.rowSymbolId = memo.row ? memo.row->symbolId.value_or(0) : 0;
         memo.setting.reset();
     }
     // A setting found stays the symbol's while the indexes stand: whatever changes the settings
     // (a fetch's answer, a clear) moves the revision on and so makes new indexes. A symbol
-    // without one is asked again, as it may be fetched meanwhile.
-    if (!memo.setting) {
+    // without one is asked again, as it may be fetched meanwhile; one that has neither a symbol
+    // id nor a candidate setting to match can find none.
+    const bool mayFind = !spreadIndex.candidates.isEmpty() || (memo.row && memo.rowSymbolId > 0);
+    if (!memo.setting && mayFind) {
         if (const std::optional<SymbolSetting> found = findSetting(context, memo.row, tick.symbol))
             memo.setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
     }
-    return paramsFor(context, tick, memo.row, memo.setting, stored);
+    return paramsFor(context, tick, memo.row ? &memo.rowSpread : nullptr, memo.setting, stored);
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsFor(const FlushContext& context, const WsTickModel& tick,
-                                                const MarketItem* row, const std::optional<SpreadParams>& setting,
+                                                const SpreadParams* rowSpread,
+                                                const std::optional<SpreadParams>& setting,
                                                 const MarketQuoteTick* stored) const {
     if (setting)
         return *setting;
-    if (row && spreadGiven(row->spreadIsActive, row->spreadPct))
-        return SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling};
+    if (rowSpread && spreadGiven(rowSpread->active, rowSpread->percent))
+        return *rowSpread;
     if (!stored) {
         const LiveQuoteMap& quotes = context.d->state.liveQuotesBySymbol;
         const auto quote = quotes.constFind(market_keys::liveQuoteKey(tick.symbol));
@@ -330,8 +543,8 @@ SpreadParams MarketWatchSpreadLookup::paramsFor(const FlushContext& context, con
     }
     if (stored && spreadGiven(stored->spreadIsActive, stored->spreadPct))
         return SpreadParams{stored->spreadIsActive, stored->spreadPct, stored->useFloorCeiling};
-    if (row)
-        return SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling};
+    if (rowSpread)
+        return *rowSpread;
     return {};
 }
 
@@ -346,11 +559,11 @@ std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const FlushCon
     const QList<SpreadSettingCandidate>& candidates = context.d->index->candidates;
     if (!candidates.isEmpty()) {
         if (id > 0) {
-            for (const SpreadSettingCandidate& candidate : candidates) {
-                if (candidate.setting.symbolId == id) {
-                    m_settings.insert(id, candidate.setting);
-                    return candidate.setting;
-                }
+            const auto byId = context.d->index->candidateById.constFind(id);
+            if (byId != context.d->index->candidateById.cend()) {
+                const SymbolSetting& setting = candidates[*byId].setting;
+                m_settings.insert(id, setting);
+                return setting;
             }
         }
         QStringList keys;

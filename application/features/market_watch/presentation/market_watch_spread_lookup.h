@@ -53,6 +53,9 @@ public:
         quint64 index = 0; // the serial of the indexes it was found in; 0: nothing found yet
         QString selected, exchange, segment;
         const MarketItem* row = nullptr;
+        // What the flush reads of the row, kept here so that a tick does not reach the row.
+        SpreadParams rowSpread;
+        qint64 rowSymbolId = 0;
         std::optional<SpreadParams> setting; // the symbol's setting, when one was found
     };
 
@@ -63,6 +66,9 @@ public:
     SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick, TickMemo& memo,
                                const MarketQuoteTick* stored);
     void clear();
+    // Starts indexing the state's row lists on a worker when they are long and not those the
+    // last flush indexed, so that the next flush finds them indexed.
+    void prepareFor(const MarketWatchLoaded& state);
 
     // Ids of rows read from the market rows catalogue: their own spread fields are the server's.
     void addCatalogueSymbolIds(const QSet<qint64>& ids) { m_catalogueSymbolIds.unite(ids); }
@@ -82,13 +88,15 @@ public:
 
 private:
     struct SpreadIndex;
+    struct PreparedRows;
     // The flush indexes for `state`: the last ones while nothing they are made of changed.
     std::shared_ptr<const SpreadIndex> indexFor(const MarketWatchLoaded& state) const;
     std::optional<SymbolSetting> findSetting(const FlushContext& context, const MarketItem* row,
                                              const QString& tickSymbol);
     const MarketItem* rowForTick(const FlushContext& context, const WsTickModel& tick) const;
     // The rule once the row is known; `setting` is the symbol's setting when the caller has it.
-    SpreadParams paramsFor(const FlushContext& context, const WsTickModel& tick, const MarketItem* row,
+    // `rowSpread`: the row's own spread fields, when the tick has a row.
+    SpreadParams paramsFor(const FlushContext& context, const WsTickModel& tick, const SpreadParams* rowSpread,
                            const std::optional<SpreadParams>& setting, const MarketQuoteTick* stored) const;
     void scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row, const QString& tickSymbol);
     static QCoro::Task<> runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self,
@@ -108,6 +116,7 @@ private:
     quint64 m_revision = 0; // moves on whenever a candidate setting comes or goes
     mutable std::shared_ptr<const SpreadIndex> m_index;
     mutable quint64 m_indexSerial = 0; // one number per index built, never reused
+    mutable std::shared_ptr<PreparedRows> m_prepared;
 };
 
 // The exchange as tradeExchanges names it, else the given name trimmed; empty for an empty key.

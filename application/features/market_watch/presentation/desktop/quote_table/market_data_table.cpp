@@ -136,6 +136,7 @@ void MarketDataTable::Impl::rebuildRows() {
     shownSlots.reserve(std::size_t(sorted.size()));
     slotsByQuoteKey.clear();
     slotsByQuoteKey.reserve(sorted.size());
+    slotsByQuotePlace.clear();
     for (const auto& r : sorted) {
         const int slot = rows->slotOfKey(QuoteRow::instrumentKey(r.id));
         shownSlots.push_back(slot);
@@ -167,6 +168,7 @@ std::vector<int> MarketDataTable::Impl::slotsOnScreen() const {
     out.reserve(std::size_t(last - first + 1));
     for (int r = first; r <= last; ++r)
         out.push_back(table->model().sourceRow(r));
+    std::sort(out.begin(), out.end()); // searched by halves for each changed row
     return out;
 }
 
@@ -176,11 +178,19 @@ std::vector<int> MarketDataTable::Impl::slotsOnScreen() const {
 bool MarketDataTable::Impl::refreshQuote(int slot, qint64 t, bool up, bool seen) {
     if (slot < 0)
         return false;
+    const QuoteRow& row = rows->row(slot);
+    if (row.kind != QuoteRowKind::instrument)
+        return false;
+    return refreshQuoteTo(slot, state.liveQuotesBySymbol.find(row.quoteKey), t, up, seen);
+}
+
+bool MarketDataTable::Impl::refreshQuoteTo(int slot, const MarketQuoteTick* q, qint64 t, bool up, bool seen) {
+    if (slot < 0)
+        return false;
     QuoteRow& row = rows->edit(slot);
     if (row.kind != QuoteRowKind::instrument)
         return false;
-    const auto q = state.liveQuotesBySymbol.constFind(row.quoteKey);
-    const bool has = q != state.liveQuotesBySymbol.constEnd();
+    const bool has = q != nullptr;
     if (has == row.quote.has_value() && (!has || *q == *row.quote))
         return false;
     if (has)
@@ -205,8 +215,52 @@ bool MarketDataTable::Impl::refreshQuote(int slot, qint64 t, bool up, bool seen)
 // (the flush wrote the frame's ticks into them), only the rows of the keys that changed are
 // visited: a frame costs its ticks, whatever the number of rows. Otherwise the rows on screen (and
 // a few around them) change now and the others follow in shares (refreshLater).
+const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(const LiveQuoteMap::Change& change) {
+    const quint64 store = state.liveQuotesBySymbol.storeId();
+    if (store != quotePlacesStore) {
+        slotsByQuotePlace.clear();
+        quotePlacesStore = store;
+    }
+    const std::size_t at = std::size_t(change.slot);
+    if (at >= slotsByQuotePlace.size())
+        slotsByQuotePlace.resize(std::max(at + 1, slotsByQuotePlace.size() * 2));
+    QuoteSlots& place = slotsByQuotePlace[at];
+    if (!place.known) {
+        const auto found = slotsByQuoteKey.constFind(*change.key);
+        place.known = true;
+        if (found != slotsByQuoteKey.constEnd() && !found->empty()) {
+            place.first = found->front();
+            place.more = found->size() > 1 ? &*found : nullptr;
+        }
+    }
+    return place;
+}
+
 void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
-    std::optional<QStringList> keys = state.liveQuotesBySymbol.keysChangedSince(before);
+    if (const auto changes = state.liveQuotesBySymbol.changesSince(before)) {
+        std::vector<int> changed;
+        const qint64 t = now();
+        const bool up = connected();
+        const std::vector<int> seen = slotsOnScreen();
+        auto refresh = [&](int slot, const MarketQuoteTick* quote) {
+            if (refreshQuoteTo(slot, quote, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
+                changed.push_back(slot);
+        };
+        changed.reserve(changes->size());
+        for (const LiveQuoteMap::Change& change : *changes) {
+            const QuoteSlots& found = slotsOfQuote(change);
+            if (found.more) {
+                for (const int slot : *found.more)
+                    refresh(slot, change.quote);
+            } else if (found.first >= 0) {
+                refresh(found.first, change.quote);
+            }
+        }
+        if (!changed.empty())
+            rows->changed(changed);
+        return;
+    }
+    std::optional<QStringList> keys;
     if (!keys && before.isEmpty()) {
         keys = QStringList(); // the first quotes: every key is new
         for (auto it = state.liveQuotesBySymbol.constBegin(); it != state.liveQuotesBySymbol.constEnd(); ++it)
@@ -223,7 +277,7 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
             if (found == slotsByQuoteKey.constEnd())
                 continue;
             for (const int slot : *found)
-                if (refreshQuote(slot, t, up, std::find(seen.begin(), seen.end(), slot) != seen.end()))
+                if (refreshQuote(slot, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
                     changed.push_back(slot);
         }
         if (!changed.empty())
@@ -273,7 +327,7 @@ void MarketDataTable::Impl::refreshLater() {
     for (std::size_t i = 0; i < share; ++i) {
         laterCursor = laterCursor % n;
         const int slot = shownSlots[laterCursor++];
-        if (refreshQuote(slot, t, up, std::find(seen.begin(), seen.end(), slot) != seen.end()))
+        if (refreshQuote(slot, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
             changed.push_back(slot);
     }
     laterLeft -= share;

@@ -64,6 +64,15 @@ struct MarketDataTable::Impl {
     QHash<QString, int> columnIndex;                  // place of each visible column
     std::vector<int> shownSlots;                      // the rows' slots in the live list, in display order
     QHash<QString, std::vector<int>> slotsByQuoteKey; // the instrument rows' slots by live-quote key
+    // The same by the place of the key in the state's quote store, found once per key: a frame
+    // reaches the rows of its changed quotes without a look-up by key. Cleared with the rows.
+    struct QuoteSlots {
+        bool known = false;
+        int first = -1;                         // the key's one row, or its first; -1: none
+        const std::vector<int>* more = nullptr; // all the key's rows, when there are more than one
+    };
+    std::vector<QuoteSlots> slotsByQuotePlace;
+    quint64 quotePlacesStore = 0;
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
@@ -114,8 +123,11 @@ struct MarketDataTable::Impl {
     // screen flash when `flash`.
     void refreshShownQuotes(bool flash);
     bool refreshQuote(int slot, qint64 t, bool up, bool seen);
+    // The same with the row's quote in the state at hand (null when none).
+    bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
+    const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change);
     bool rowsOnScreen(int& first, int& last) const;
-    std::vector<int> slotsOnScreen() const;
+    std::vector<int> slotsOnScreen() const; // the source slots of the rows on screen, in slot order
     void refreshLater();
     QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
     void prepareRow(QuoteRow& row, const QuoteRow* before);
