@@ -2,6 +2,7 @@
 
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/request_layer.h"
 #include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/socket/socket_bootstrap.h"
@@ -23,6 +24,7 @@
 #include "core/widgets/desktop/table/view_table_delegate.h"
 #include "desktop_session.h"
 #include "host/main_window.h"
+#include "host/window_hub.h"
 #include "injection_container.h"
 #include "main.h"
 #include "root/root_view.h"
@@ -650,6 +652,16 @@ void JourneyTest::endProgram() {
             return quiet.elapsed() >= 150;
         },
         3s);
+    // Every engine's requests end before the engines go (a reply the program has not yet read
+    // would leave its request waiting for good once the engine is gone).
+    if (m_host.host) {
+        host::WindowHub& hub = m_host.host->windows();
+        for (qint64 id : hub.windowIds()) {
+            host::WindowController* controller = hub.controller(id);
+            if (controller && controller->engine().registry().isRegistered<RequestLayer>())
+                test::finishRequestsInFlight(controller->engine().registry().get<RequestLayer>()->network());
+        }
+    }
     // Nothing of a session that ended is left once its pages are closed and its calls are back.
     if (m_host.host) {
         EXPECT_EQ(m_host.host->mainEngine().registry().endedSessionObjectNames().join(", ").toStdString(), "")

@@ -177,6 +177,7 @@ TEST(UserHierarchyCache, ASaveDuringALoadWinsOverTheOlderBox) {
     const UserHierarchyOfflineCacheImpl::SessionRead owner = [](const QString& key) -> std::optional<QString> {
         return key == u"brakenvale_profile_id" ? std::optional<QString>(QStringLiteral("9")) : std::nullopt;
     };
+    int during = 0;
     for (int round = 0; round < 200; ++round) {
         // A cache with nothing in memory, as a new engine starts.
         UserHierarchyOfflineCacheImpl cache(opener, owner);
@@ -186,13 +187,20 @@ TEST(UserHierarchyCache, ASaveDuringALoadWinsOverTheOlderBox) {
             loaded = co_await reading;
         };
         auto started = loading();
+        // The worker may have read the box before the load looked for its answer: then the
+        // load ended before the save began, and this round has no save during a load.
+        const bool pending = !loaded.has_value();
         runTask(cache.save(newer));
         ASSERT_TRUE(test::waitUntil([&] { return loaded.has_value(); }));
         ASSERT_TRUE(*loaded);
-        EXPECT_EQ((*loaded)->counts.clientCount, 99) << "round " << round;
+        if (pending) {
+            ++during;
+            EXPECT_EQ((*loaded)->counts.clientCount, 99) << "round " << round;
+        }
         EXPECT_EQ((*runTask(cache.load()))->counts.clientCount, 99) << "round " << round;
         runTask(cache.save(older));
     }
+    EXPECT_GT(during, 0) << "no round saved while the load was out";
 }
 
 } // namespace
