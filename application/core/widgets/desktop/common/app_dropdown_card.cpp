@@ -84,7 +84,8 @@ QPalette transparentPalette(QPalette pal, const ThemePalette& palette) {
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Window, Qt::transparent);
     pal.setColor(QPalette::Text, palette.role(VisualRole::text));
-    pal.setColor(QPalette::PlaceholderText, palette.color(ColorRole::secondaryText));
+    // The hint reads at 4.5:1 on the card and on its hover fill alike.
+    pal.setColor(QPalette::PlaceholderText, palette.role(VisualRole::mutedText));
     return pal;
 }
 
