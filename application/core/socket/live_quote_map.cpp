@@ -399,27 +399,13 @@ bool LiveQuoteMap::remove(const QString& key) {
 // ---- comparing ----
 
 std::optional<QStringList> LiveQuoteMap::keysChangedSince(const LiveQuoteMap& older) const {
-    if (!m_store || m_store != older.m_store)
+    const std::optional<std::vector<Change>> changes = changesSince(older);
+    if (!changes)
         return std::nullopt;
     QStringList out;
-    if (m_version == older.m_version)
-        return out;
-    const quint64 from = std::min(m_version, older.m_version);
-    const quint64 to = std::max(m_version, older.m_version);
-    const Store& store = *m_store;
-    std::vector<int> written;
-    for (auto it = store.log.upper_bound(from); it != store.log.end() && it->first <= to; ++it)
-        written.insert(written.end(), it->second.begin(), it->second.end());
-    std::sort(written.begin(), written.end());
-    written.erase(std::unique(written.begin(), written.end()), written.end());
-    for (const int at : written) {
-        const Store::Slot& slot = store.slots[std::size_t(at)];
-        const Node* a = Store::visibleAt(slot, from);
-        const Node* b = Store::visibleAt(slot, to);
-        if (a == b || (a && b && a->quote == b->quote))
-            continue;
-        out.append(slot.key);
-    }
+    out.reserve(qsizetype(changes->size()));
+    for (const Change& change : *changes)
+        out.append(*change.key);
     return out;
 }
 
