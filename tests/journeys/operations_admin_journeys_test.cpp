@@ -114,7 +114,7 @@ protected:
         });
         if (!focused)
             return ::testing::AssertionFailure() << "no open-file dialog with the focus";
-        QTest::keyClicks(QApplication::focusWidget(), path);
+        typeKeys(path);
         // The first Enter may only take the completer's suggestion, which is the same path.
         for (int press = 0; press < 2 && dialog && dialog->isVisible(); ++press) {
             pressKey(Qt::Key_Return);
