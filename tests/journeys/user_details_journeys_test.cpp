@@ -377,6 +377,7 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
         auto* field = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("ex_amt_exchange_2")));
         return field && field->text() == u"6000";
     })) << "the margin reads back";
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_trade_margin_reopened")));
     ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Brk")));
     modes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("brk_view_modes")));
     ASSERT_TRUE(modes);
