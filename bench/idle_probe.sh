@@ -9,8 +9,8 @@
 #
 # (defaults: 60, build, the folder's host/brakenvale). The settling time before the measurement
 # is BRAKENVALE_IDLE_SETTLE seconds (10). Runs under a virtual display and a private D-Bus
-# session with an unlocked keyring when none are there, with the stores in a private folder, as
-# bench/startup_probe.sh does. The line printed reads
+# session with an unlocked keyring when none are there, with the stores in a private folder, on
+# the stage bench/startup_probe.sh uses too (bench/probe_stage.sh). The line printed reads
 #   idle-probe seconds=<s> cpu-ms=<ms> core-percent=<%>
 set -euo pipefail
 
@@ -18,46 +18,9 @@ seconds="${1:-60}"
 build="$(cd "${2:-build}" && pwd)"
 client="${3:-$build/host/brakenvale}"
 client="$(cd "$(dirname "$client")" && pwd)/$(basename "$client")"
-sandbox_bin="$build/sandbox/brakenvale-sandbox"
 settle="${BRAKENVALE_IDLE_SETTLE:-10}"
-for program in "$client" "$sandbox_bin"; do
-    [ -x "$program" ] || { echo "missing $program: build the brakenvale and brakenvale-sandbox targets" >&2; exit 1; }
-done
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    # The last started first: the client before the session bus that runs it, so that the bus
-    # (and the keyring inside it) ends with the client instead of outliving the probe.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        for _ in $(seq 1 20); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
-
-env_file="$build/host/.env"
-"$sandbox_bin" --write-env "$env_file" >"$work/sandbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-    [ -s "$env_file" ] && grep -q Live_URL "$env_file" && break
-    sleep 0.1
-done
-
-if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-    exec 3<> "$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 1 100); do
-        [ -s "$work/displayfd" ] && break
-        sleep 0.1
-    done
-    export DISPLAY=":$(head -n1 "$work/displayfd")"
-fi
+# shellcheck source=bench/probe_stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/probe_stage.sh"
 
 # The client runs inside one session bus; its probe line lands in $work/client.out.
 cat >"$work/run.sh" <<'INNER'

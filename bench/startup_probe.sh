@@ -26,40 +26,8 @@ runs="${1:-15}"
 build="$(cd "${2:-build}" && pwd)"
 client="${3:-$build/host/brakenvale}"
 client="$(cd "$(dirname "$client")" && pwd)/$(basename "$client")"
-sandbox_bin="$build/sandbox/brakenvale-sandbox"
-for program in "$client" "$sandbox_bin"; do
-    [ -x "$program" ] || { echo "missing $program: build the brakenvale and brakenvale-sandbox targets" >&2; exit 1; }
-done
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
-
-env_file="$build/host/.env"
-"$sandbox_bin" --write-env "$env_file" >"$work/sandbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-    [ -s "$env_file" ] && grep -q Live_URL "$env_file" && break
-    sleep 0.1
-done
-
-if [ -z "${DISPLAY:-}" ]; then
-    exec 3<> "$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 1 100); do
-        [ -s "$work/displayfd" ] && break
-        sleep 0.1
-    done
-    export DISPLAY=":$(head -n1 "$work/displayfd")"
-fi
+# shellcheck source=bench/probe_stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/probe_stage.sh"
 
 # One series inside one session bus: a warm-up run, then the measured runs.
 cat >"$work/series.sh" <<'EOF'

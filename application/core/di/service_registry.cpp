@@ -107,14 +107,11 @@ std::shared_ptr<void> ServiceRegistry::build(const std::type_index& type, Entry&
     return object;
 }
 
-std::shared_ptr<void> ServiceRegistry::resolveSessionSingleton(const std::type_index& type) {
-    if (auto held = m_session.objects.find(type); held != m_session.objects.end())
-        return held->second;
+std::shared_ptr<void> ServiceRegistry::buildSingleton(const std::type_index& type, Entry*& entry) {
     auto it = m_entries.find(type);
     if (it->second.constructing)
         throw RegistryError("ServiceRegistry: " + registryTypeName(type) + " depends on itself");
     it->second.constructing = true;
-    const quint64 scope = m_session.state->id;
     std::shared_ptr<void> object;
     try {
         object = build(type, it->second, nullptr);
@@ -124,9 +121,20 @@ std::shared_ptr<void> ServiceRegistry::resolveSessionSingleton(const std::type_i
         throw;
     }
     auto again = m_entries.find(type);
-    if (again == m_entries.end())
+    entry = again == m_entries.end() ? nullptr : &again->second;
+    if (entry)
+        entry->constructing = false;
+    return object;
+}
+
+std::shared_ptr<void> ServiceRegistry::resolveSessionSingleton(const std::type_index& type) {
+    if (auto held = m_session.objects.find(type); held != m_session.objects.end())
+        return held->second;
+    const quint64 scope = m_session.state->id;
+    Entry* entry = nullptr;
+    std::shared_ptr<void> object = buildSingleton(type, entry);
+    if (!entry)
         return object; // unregistered while building: hand it out, keep nothing
-    again->second.constructing = false;
     // A scope that ended while this was built keeps nothing of it either.
     if (m_session.state->id == scope && object) {
         m_session.objects.emplace(type, object);
@@ -160,22 +168,10 @@ std::shared_ptr<void> ServiceRegistry::resolve(const std::type_index& type, cons
             return resolveSessionSingleton(type);
         if (it->second.object)
             return it->second.object;
-        if (it->second.constructing)
-            throw RegistryError("ServiceRegistry: " + registryTypeName(type) + " depends on itself");
-        it->second.constructing = true;
-        std::shared_ptr<void> object;
-        try {
-            object = build(type, it->second, nullptr);
-        } catch (...) {
-            if (auto again = m_entries.find(type); again != m_entries.end())
-                again->second.constructing = false;
-            throw;
-        }
-        auto again = m_entries.find(type);
-        if (again == m_entries.end())
-            return object; // unregistered while building: hand it out, keep nothing
-        again->second.constructing = false;
-        again->second.object = object;
+        Entry* entry = nullptr;
+        std::shared_ptr<void> object = buildSingleton(type, entry);
+        if (entry) // unregistered while building: hand it out, keep nothing
+            entry->object = object;
         return object;
     }
     }

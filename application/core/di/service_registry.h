@@ -230,6 +230,10 @@ private:
     std::shared_ptr<void> resolve(const std::type_index& type, const QString* param);
     std::shared_ptr<void> resolveSessionSingleton(const std::type_index& type);
     std::shared_ptr<void> build(const std::type_index& type, Entry& entry, const QString* param);
+    // Builds a singleton's object with its entry marked as under construction, so a type that
+    // asks for itself fails; the mark is cleared however the build ends. `entry` is the entry as
+    // it stands after the build, null when the type was unregistered meanwhile.
+    std::shared_ptr<void> buildSingleton(const std::type_index& type, Entry*& entry);
     void noteHolder(const std::type_index& type);
     void track(const std::type_index& type, const std::shared_ptr<void>& object);
     void releaseEnded(quint64 id);

@@ -180,7 +180,7 @@ NetPositionModel WsPositionPayloadMapper::toNetPosition(const QJsonObject& paylo
     row.cmp = real({"current_price", "cmp"});
     row.m2mAmount = real({"unrealized_pnl", "m2m_amt"});
     row.realizedPnl = real({"realized_pnl"});
-    row.brokerageRealized = real({"brokerage_realized"});
+    row.brokerage = real({"brokerage_realized"});
     row.days = daysOf(payload.value(QLatin1String("days")));
     const QJsonValue status = n.value(QLatin1String("status"));
     row.status = isPresent(status) ? textOf(status) : QStringLiteral("OPEN");

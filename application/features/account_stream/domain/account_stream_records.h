@@ -117,7 +117,8 @@ struct PositionRecord {
     bool operator==(const PositionRecord&) const = default;
 };
 
-// One net-position row.
+// The figures of one aggregated net-position row: what the account stream reads from a position
+// event, and what the net positions page shows (NetPosition adds the open legs behind the row).
 struct NetPositionModel {
     QString id;
     QString userName;
@@ -138,14 +139,14 @@ struct NetPositionModel {
     double cmp = 0;
     double m2mAmount = 0;
     double realizedPnl = 0;
-    double brokerageRealized = 0;
+    double brokerage = 0;
     double ourPercentage = 0;
-    double ownPnl = 0;
-    double ownBrokerage = 0;
-    qint64 userCount = 1;
-    qint64 days = 1;
+    double ourPnl = 0;
+    double ourBrk = 0;
+    qint64 userCount = 0;
+    qint64 days = 0;
     QDateTime lastUpdated;
-    QString status;
+    QString status = QStringLiteral("OPEN");
 
     bool operator==(const NetPositionModel&) const = default;
 };

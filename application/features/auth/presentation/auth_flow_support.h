@@ -3,6 +3,7 @@
 #include "core/errors/api_parser.h"
 #include "core/errors/failure.h"
 #include "core/errors/result.h"
+#include "core/network/session_value_store.h"
 #include "core/state/bloc.h"
 #include "features/auth/presentation/auth_state.h"
 
@@ -23,23 +24,24 @@ class HiveStorage;
 // of stored values and replies. Internal to the auth feature.
 namespace auth_flow {
 
+// The session's own keys are the ones the session store names; the rest are the sign-in flow's.
 namespace Keys {
-inline constexpr QLatin1StringView userName{"brakenvale_user_name"};
-inline constexpr QLatin1StringView userRole{"brakenvale_user_role"};
-inline constexpr QLatin1StringView roleName{"brakenvale_role_name"};
+using SessionKeys::authToken;
+using SessionKeys::isLoggedIn;
+using SessionKeys::profileId;
+using SessionKeys::refreshToken;
+using SessionKeys::roleName;
+using SessionKeys::userId;
+using SessionKeys::userName;
+using SessionKeys::userRole;
 inline constexpr QLatin1StringView serverId{"brakenvale_server_id"};
-inline constexpr QLatin1StringView isLoggedIn{"brakenvale_is_logged_in"};
 inline constexpr QLatin1StringView mustChangePassword{"brakenvale_must_change_password"};
 inline constexpr QLatin1StringView isDemoSession{"brakenvale_is_demo_session"};
 inline constexpr QLatin1StringView isInvestorSession{"brakenvale_is_investor_session"};
 inline constexpr QLatin1StringView chartSessionStamp{"brakenvale_chart_session_stamp"};
 inline constexpr QLatin1StringView userData{"brakenvale_user_data"};
-inline constexpr QLatin1StringView profileId{"brakenvale_profile_id"};
-inline constexpr QLatin1StringView userId{"brakenvale_user_id"};
 inline constexpr QLatin1StringView serverName{"brakenvale_server_name"};
 inline constexpr QLatin1StringView serverLogo{"brakenvale_server_logo"};
-inline constexpr QLatin1StringView authToken{"brakenvale_auth_token"};
-inline constexpr QLatin1StringView refreshToken{"brakenvale_refresh_token"};
 } // namespace Keys
 
 inline constexpr QLatin1StringView kSomethingWentWrong{"Something Went Wrong."};

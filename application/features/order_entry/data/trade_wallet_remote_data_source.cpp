@@ -79,6 +79,18 @@ Result<QJsonObject> walletEnvelope(const ApiResponse& reply, const QString& miss
     return Failure(CacheFailure(message.value_or(failed)));
 }
 
+// One read of the wallet's API: the envelope's data object through `parse`.
+template <class T>
+QCoro::Task<Result<T>> walletRead(ApiType& api, QString url, QString missingPayload, QString failed,
+                                  T (*parse)(const QJsonObject&)) {
+    auto loading = api.getApi(url);
+    const ApiResponse reply = co_await loading;
+    const Result<QJsonObject> data = walletEnvelope(reply, missingPayload, failed);
+    if (data.isFailure())
+        co_return Failure(data.failure());
+    co_return parse(data.value());
+}
+
 } // namespace
 
 SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
@@ -156,38 +168,21 @@ WalletBalance walletBalanceFromJson(const QJsonObject& data) {
 QCoro::Task<Result<SymbolTradeContext>> TradeWalletRepositoryImpl::getSymbolTradeContext(qint64 symbolId) {
     if (symbolId < 1)
         co_return Failure(CacheFailure(QStringLiteral("Invalid symbol id.")));
-    const QString url = m_endpoints.adminSymbol(QString::number(symbolId));
-    auto loading = m_api.getApi(url);
-    const ApiResponse reply = co_await loading;
-    const Result<QJsonObject> data = walletEnvelope(reply, QStringLiteral("Symbol response is missing payload."),
-                                                    QStringLiteral("Failed to fetch symbol trade context."));
-    if (data.isFailure())
-        co_return Failure(data.failure());
-    co_return symbolTradeContextFromApiData(data.value());
+    co_return co_await walletRead(m_api, m_endpoints.adminSymbol(QString::number(symbolId)),
+                                  QStringLiteral("Symbol response is missing payload."),
+                                  QStringLiteral("Failed to fetch symbol trade context."),
+                                  symbolTradeContextFromApiData);
 }
 
 QCoro::Task<Result<MarginSummary>> TradeWalletRepositoryImpl::getMarginSummary() {
-    const QString url = m_endpoints.walletMarginSummary();
-    auto loading = m_api.getApi(url);
-    const ApiResponse reply = co_await loading;
-    const Result<QJsonObject> data =
-        walletEnvelope(reply, QStringLiteral("Margin summary response is missing payload."),
-                       QStringLiteral("Failed to fetch margin summary."));
-    if (data.isFailure())
-        co_return Failure(data.failure());
-    co_return marginSummaryFromJson(data.value());
+    return walletRead(m_api, m_endpoints.walletMarginSummary(),
+                      QStringLiteral("Margin summary response is missing payload."),
+                      QStringLiteral("Failed to fetch margin summary."), marginSummaryFromJson);
 }
 
 QCoro::Task<Result<WalletBalance>> TradeWalletRepositoryImpl::getWalletBalance() {
-    const QString url = m_endpoints.walletBalance();
-    auto loading = m_api.getApi(url);
-    const ApiResponse reply = co_await loading;
-    const Result<QJsonObject> data =
-        walletEnvelope(reply, QStringLiteral("Wallet balance response is missing payload."),
-                       QStringLiteral("Failed to fetch wallet balance."));
-    if (data.isFailure())
-        co_return Failure(data.failure());
-    co_return walletBalanceFromJson(data.value());
+    return walletRead(m_api, m_endpoints.walletBalance(), QStringLiteral("Wallet balance response is missing payload."),
+                      QStringLiteral("Failed to fetch wallet balance."), walletBalanceFromJson);
 }
 
 } // namespace brakenvale

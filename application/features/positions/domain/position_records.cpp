@@ -172,33 +172,9 @@ QString NetPosition::summaryId(std::optional<qint64> profileId, std::optional<qi
 
 NetPosition NetPosition::fromStreamRow(const NetPositionModel& row) {
     NetPosition r;
-    r.id = row.id;
-    r.userName = row.userName;
-    r.pUser = row.pUser;
-    r.exchange = row.exchange;
-    r.symbol = row.symbol;
-    r.symbolTitle = row.symbolTitle;
-    r.symbolId = row.symbolId;
-    r.profileId = row.profileId;
-    r.canDrill = row.canDrill;
-    r.hasChildren = row.hasChildren;
-    r.nodeType = row.nodeType;
-    r.buyQty = row.buyQty;
-    r.sellQty = row.sellQty;
-    r.netQty = row.netQty;
-    r.lots = row.lots;
-    r.netAvgPrice = row.netAvgPrice;
-    r.cmp = row.cmp;
-    r.m2mAmount = row.m2mAmount;
-    r.realizedPnl = row.realizedPnl;
-    r.brokerage = row.brokerageRealized;
-    r.ourPercentage = row.ourPercentage;
-    r.ourPnl = row.ownPnl;
-    r.ourBrk = row.ownBrokerage;
-    r.userCount = row.userCount;
-    r.days = row.days;
-    r.lastUpdated = row.lastUpdated;
-    r.status = row.status.trimmed().isEmpty() ? QStringLiteral("OPEN") : row.status;
+    static_cast<NetPositionModel&>(r) = row;
+    if (row.status.trimmed().isEmpty())
+        r.status = QStringLiteral("OPEN");
     return r;
 }
 

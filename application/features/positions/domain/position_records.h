@@ -38,36 +38,9 @@ struct ProfitAndLossOpenPosition {
 };
 
 // One aggregated row of the net positions: a user's position in one symbol, or a node of the
-// server's net summary.
-struct NetPosition {
-    QString id;
-    QString userName;
-    QString pUser;
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    std::optional<qint64> symbolId;
-    std::optional<qint64> profileId;
-    bool canDrill = false;
-    bool hasChildren = false;
-    QString nodeType;
-    double buyQty = 0;
-    double sellQty = 0;
-    double netQty = 0;
-    double lots = 0;
-    double netAvgPrice = 0;
-    double cmp = 0;
-    double m2mAmount = 0;
-    double realizedPnl = 0;
-    double brokerage = 0;
-    double ourPercentage = 0;
-    double ourPnl = 0;
-    double ourBrk = 0;
+// server's net summary, with the open legs behind it.
+struct NetPosition : NetPositionModel {
     QList<ProfitAndLossOpenPosition> openPositions;
-    qint64 userCount = 0;
-    qint64 days = 0;
-    QDateTime lastUpdated;
-    QString status = QStringLiteral("OPEN");
 
     QString displaySymbol() const;
     bool isLong() const { return netQty >= 0; }

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/usecases/use_case.h"
 #include "features/settlement/domain/bhav_copy_records.h"
+#include "features/settlement/domain/repository_use_case.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,17 +53,7 @@ public:
 
 // The use cases: each one call into the repository it holds.
 template <class T, class Params, auto Operation>
-class BhavCopyUseCase : public UseCase<T, Params> {
-public:
-    explicit BhavCopyUseCase(std::shared_ptr<BhavCopyRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<T>> operator()(Params params) override {
-        auto pending = ((*m_repository).*Operation)(std::move(params));
-        co_return co_await pending;
-    }
-
-private:
-    std::shared_ptr<BhavCopyRepository> m_repository;
-};
+using BhavCopyUseCase = RepositoryUseCase<BhavCopyRepository, T, Params, Operation>;
 
 using ImportBhavCopyUseCase =
     BhavCopyUseCase<BhavCopyImportResult, ImportBhavCopyParams, &BhavCopyRepository::importBhavCopy>;

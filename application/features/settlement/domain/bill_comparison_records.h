@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/usecases/use_case.h"
 #include "core/utils/decimal_amount.h"
+#include "features/settlement/domain/repository_use_case.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -78,17 +79,8 @@ public:
     virtual QCoro::Task<Result<BillComparisonPageData>> getBillComparison(GetBillComparisonDataParams params) = 0;
 };
 
-class GetBillComparisonData : public UseCase<BillComparisonPageData, GetBillComparisonDataParams> {
-public:
-    explicit GetBillComparisonData(std::shared_ptr<BillComparisonRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<BillComparisonPageData>> operator()(GetBillComparisonDataParams params) override {
-        auto pending = m_repository->getBillComparison(std::move(params));
-        co_return co_await pending;
-    }
-
-private:
-    std::shared_ptr<BillComparisonRepository> m_repository;
-};
+using GetBillComparisonData =
+    RepositoryUseCase<BillComparisonRepository, BillComparisonPageData, GetBillComparisonDataParams,
+                      &BillComparisonRepository::getBillComparison>;
 
 } // namespace brakenvale

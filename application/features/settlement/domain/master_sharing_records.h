@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/usecases/use_case.h"
 #include "core/utils/decimal_amount.h"
+#include "features/settlement/domain/repository_use_case.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -94,56 +95,17 @@ public:
     virtual QCoro::Task<Result<QString>> updateRootMasterIntroducer(UpdateRootMasterIntroducerParams params) = 0;
 };
 
-class GetRootIntroducers : public UseCase<QList<RootIntroducer>, NoParams> {
-public:
-    explicit GetRootIntroducers(std::shared_ptr<SettlementMasterSharingRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<RootIntroducer>>> operator()(NoParams) override {
-        auto pending = m_repository->getRootIntroducers();
-        co_return co_await pending;
-    }
-
-private:
-    std::shared_ptr<SettlementMasterSharingRepository> m_repository;
-};
-
-class CreateRootIntroducer : public UseCase<RootIntroducer, CreateRootIntroducerParams> {
-public:
-    explicit CreateRootIntroducer(std::shared_ptr<SettlementMasterSharingRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<RootIntroducer>> operator()(CreateRootIntroducerParams params) override {
-        auto pending = m_repository->createRootIntroducer(std::move(params));
-        co_return co_await pending;
-    }
-
-private:
-    std::shared_ptr<SettlementMasterSharingRepository> m_repository;
-};
-
-class AssignRootMasterIntroducer : public UseCase<QString, AssignRootMasterIntroducerParams> {
-public:
-    explicit AssignRootMasterIntroducer(std::shared_ptr<SettlementMasterSharingRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QString>> operator()(AssignRootMasterIntroducerParams params) override {
-        auto pending = m_repository->assignRootMasterIntroducer(std::move(params));
-        co_return co_await pending;
-    }
-
-private:
-    std::shared_ptr<SettlementMasterSharingRepository> m_repository;
-};
-
-class UpdateRootMasterIntroducer : public UseCase<QString, UpdateRootMasterIntroducerParams> {
-public:
-    explicit UpdateRootMasterIntroducer(std::shared_ptr<SettlementMasterSharingRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QString>> operator()(UpdateRootMasterIntroducerParams params) override {
-        auto pending = m_repository->updateRootMasterIntroducer(std::move(params));
-        co_return co_await pending;
-    }
-
-private:
-    std::shared_ptr<SettlementMasterSharingRepository> m_repository;
-};
+// The use cases: each one call into the repository it holds.
+using GetRootIntroducers = RepositoryUseCase<SettlementMasterSharingRepository, QList<RootIntroducer>, NoParams,
+                                             &SettlementMasterSharingRepository::getRootIntroducers>;
+using CreateRootIntroducer =
+    RepositoryUseCase<SettlementMasterSharingRepository, RootIntroducer, CreateRootIntroducerParams,
+                      &SettlementMasterSharingRepository::createRootIntroducer>;
+using AssignRootMasterIntroducer =
+    RepositoryUseCase<SettlementMasterSharingRepository, QString, AssignRootMasterIntroducerParams,
+                      &SettlementMasterSharingRepository::assignRootMasterIntroducer>;
+using UpdateRootMasterIntroducer =
+    RepositoryUseCase<SettlementMasterSharingRepository, QString, UpdateRootMasterIntroducerParams,
+                      &SettlementMasterSharingRepository::updateRootMasterIntroducer>;
 
 } // namespace brakenvale

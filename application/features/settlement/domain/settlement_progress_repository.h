@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/usecases/use_case.h"
+#include "features/settlement/domain/repository_use_case.h"
 #include "features/settlement/domain/settlement_records.h"
 
 #include <QList>
@@ -61,24 +62,7 @@ public:
 
 // The use cases: each one call into the repository it holds.
 template <class T, class Params, auto Operation>
-class SettlementUseCase : public UseCase<T, Params> {
-public:
-    explicit SettlementUseCase(std::shared_ptr<SettlementProgressRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<T>> operator()(Params params) override {
-        auto call = [&] {
-            if constexpr (std::is_same_v<Params, NoParams>)
-                return ((*m_repository).*Operation)();
-            else
-                return ((*m_repository).*Operation)(std::move(params));
-        };
-        auto pending = call();
-        co_return co_await pending;
-    }
-
-private:
-    std::shared_ptr<SettlementProgressRepository> m_repository;
-};
+using SettlementUseCase = RepositoryUseCase<SettlementProgressRepository, T, Params, Operation>;
 
 using GetSettlementPeriodsUseCase =
     SettlementUseCase<QList<SettlementPeriod>, NoParams, &SettlementProgressRepository::getSettlementPeriods>;

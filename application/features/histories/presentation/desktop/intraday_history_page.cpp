@@ -46,6 +46,16 @@ QString timingOf(const ScreenFilters& filters) {
     return timing.isEmpty() ? QStringLiteral("1 Minute") : timing;
 }
 
+// The rows of a history reply with its "more" flag and its total.
+template <class Row, class Reply>
+ListPage<Row> listPageOf(const QList<Row>& rows, const Reply& reply) {
+    ListPage<Row> out;
+    out.rows.assign(rows.cbegin(), rows.cend());
+    out.hasNextPage = reply.hasMore;
+    out.totalCount = reply.total;
+    return out;
+}
+
 QCoro::Task<Result<ListPage<IntradayCandle>>> fetchCandlesPage(IntradayHistoryRemoteSource* source, QDate day,
                                                                QString symbol, QString timing,
                                                                std::optional<qint64> before) {
@@ -55,12 +65,7 @@ QCoro::Task<Result<ListPage<IntradayCandle>>> fetchCandlesPage(IntradayHistoryRe
     const Result<IntradayCandlesPage> reply = co_await request;
     if (reply.isFailure())
         co_return reply.failure();
-    ListPage<IntradayCandle> out;
-    for (const IntradayCandle& c : reply.value().candles)
-        out.rows.push_back(c);
-    out.hasNextPage = reply.value().hasMore;
-    out.totalCount = reply.value().total;
-    co_return out;
+    co_return listPageOf(reply.value().candles, reply.value());
 }
 
 QCoro::Task<Result<ListPage<IntradayTick>>> fetchTicksPage(IntradayHistoryRemoteSource* source, QString symbol,
@@ -69,12 +74,7 @@ QCoro::Task<Result<ListPage<IntradayTick>>> fetchTicksPage(IntradayHistoryRemote
     const Result<IntradayTicksPage> reply = co_await request;
     if (reply.isFailure())
         co_return reply.failure();
-    ListPage<IntradayTick> out;
-    for (const IntradayTick& t : reply.value().ticks)
-        out.rows.push_back(t);
-    out.hasNextPage = reply.value().hasMore;
-    out.totalCount = reply.value().total;
-    co_return out;
+    co_return listPageOf(reply.value().ticks, reply.value());
 }
 
 double tickNumber(const QString& text) {

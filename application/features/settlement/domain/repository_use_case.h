@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/usecases/use_case.h"
+
+#include <memory>
+#include <type_traits>
+
+namespace brakenvale {
+
+// A use case that is one call into the repository it holds: its member `Operation`, given the
+// parameters (given nothing when they are NoParams).
+template <class Repository, class T, class Params, auto Operation>
+class RepositoryUseCase : public UseCase<T, Params> {
+public:
+    explicit RepositoryUseCase(std::shared_ptr<Repository> repository) : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<T>> operator()(Params params) override {
+        auto call = [&] {
+            if constexpr (std::is_same_v<Params, NoParams>)
+                return ((*m_repository).*Operation)();
+            else
+                return ((*m_repository).*Operation)(std::move(params));
+        };
+        auto pending = call();
+        co_return co_await pending;
+    }
+
+private:
+    std::shared_ptr<Repository> m_repository;
+};
+
+} // namespace brakenvale
