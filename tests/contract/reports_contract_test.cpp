@@ -293,7 +293,10 @@ TEST_F(ReportsContract, ThePriceFile) {
                                           QByteArray("symbol,exchange,close\nGOLD,MCX,71000.5\nSILVER,MCX,88000\n")});
              });
          },
-         prices},
+         prices,
+         {},
+         {"file.filename: a CSV's name is not read; only a spreadsheet's is refused",
+          "file.type: the file is told from its name and first bytes"}},
         {"POST /admin/bhavcopy/update",
          "POST",
          kBhavcopy + QStringLiteral("/update"),
