@@ -285,7 +285,9 @@ TEST_F(ReportsContract, ThePriceFile) {
              return contractCall<Result<QList<BhavCopySampleRow>>>(
                  [s = source<BhavCopyRepositoryImpl>(f)] { return s->getBhavCopySampleRows(); });
          }},
-        {"POST /admin/bhavcopy/import", "POST", kBhavcopy + QStringLiteral("/import"),
+        {"POST /admin/bhavcopy/import",
+         "POST",
+         kBhavcopy + QStringLiteral("/import"),
          [today](ContractFixture& f) {
              return contractCall<Result<BhavCopyImportResult>>([s = source<BhavCopyRepositoryImpl>(f), today] {
                  return s->importBhavCopy(

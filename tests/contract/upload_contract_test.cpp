@@ -65,7 +65,8 @@ QJsonValue mediaMessageOf(ContractFixture& t, const QJsonObject& target, const Q
     body.insert(QStringLiteral("message_type"), type);
     body.insert(QStringLiteral("upload_id"), upload);
     body.insert(QStringLiteral("body"), QString());
-    const ContractFixture::Answer sent = t.send(QStringLiteral("POST"), QStringLiteral("/api/v1/support/messages"), body);
+    const ContractFixture::Answer sent =
+        t.send(QStringLiteral("POST"), QStringLiteral("/api/v1/support/messages"), body);
     return QJsonArray{t.lastAnswer().status, t.lastAnswer().body,
                       sent.body[QLatin1String("data")][QLatin1String("attachment")]};
 }
@@ -222,7 +223,8 @@ TEST_F(UploadContract, SymbolAndGroupImports) {
 }
 
 TEST_F(UploadContract, SpreadSettingsFiles) {
-    const QString spreads = fileAt(QStringLiteral("spreads.csv"), QByteArray("symbol_id,spread_pct\n101,0.5\n102,1.25\n"));
+    const QString spreads =
+        fileAt(QStringLiteral("spreads.csv"), QByteArray("symbol_id,spread_pct\n101,0.5\n102,1.25\n"));
     checkAll({
         {.endpoint = "POST /admin/user-spreads/{id}/import-csv",
          .method = "POST",
