@@ -107,7 +107,7 @@ void registerBhavCopyRoutes(SandboxServer& server) {
     QPointer<SandboxServer> owner(&server);
     const QString root = QStringLiteral("/api/v1/admin/bhavcopy");
     server.addRoute("POST", root + "/import", [owner](const SandboxRequest& request) {
-        const QHash<QString, MultipartPart> parts = multipartParts(request);
+        const MultipartForm parts = multipartParts(request);
         const QString exchange = QString::fromUtf8(parts.value(QStringLiteral("exchange")).content).trimmed().toUpper();
         const QString day = QString::fromUtf8(parts.value(QStringLiteral("trade_date")).content).trimmed();
         if (exchange.isEmpty() || day.isEmpty() || !parts.contains(QStringLiteral("file")))

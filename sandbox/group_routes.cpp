@@ -343,7 +343,7 @@ void registerGroupRoutes(SandboxServer& server) {
                 storedGroup(*desk, s.exchange->id, request.params.value(QStringLiteral("group")));
             if (!group)
                 return SandboxReply::error(404, QStringLiteral("Group not found."));
-            const QHash<QString, MultipartPart> parts = multipartParts(request);
+            const MultipartForm parts = multipartParts(request);
             if (!parts.contains(QStringLiteral("file")) || parts.value(QStringLiteral("file")).content.isEmpty())
                 return SandboxReply::error(422, QStringLiteral("A file is required."));
             QHash<QString, qint64> idByName;

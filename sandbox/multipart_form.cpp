@@ -4,12 +4,32 @@
 
 namespace brakenvale::sandbox {
 
-QHash<QString, MultipartPart> multipartParts(const SandboxRequest& request) {
-    QHash<QString, MultipartPart> out;
+void MultipartForm::asked(const QString& name) const {
+    if (m_request && !m_request->formPartsRead.contains(name))
+        m_request->formPartsRead.append(name);
+}
+
+bool MultipartForm::contains(const QString& name) const {
+    asked(name);
+    return m_parts.contains(name);
+}
+
+MultipartPart MultipartForm::value(const QString& name) const {
+    asked(name);
+    return m_parts.value(name);
+}
+
+MultipartForm::Parts::const_iterator MultipartForm::constFind(const QString& name) const {
+    asked(name);
+    return m_parts.constFind(name);
+}
+
+MultipartForm multipartParts(const SandboxRequest& request) {
+    MultipartForm::Parts out;
     const QString type = request.header(QStringLiteral("content-type"));
     const qsizetype at = type.indexOf(QLatin1String("boundary="));
     if (at < 0)
-        return out;
+        return MultipartForm({}, &request);
     QByteArray boundary = type.mid(at + 9).trimmed().toUtf8();
     if (boundary.startsWith('"') && boundary.endsWith('"'))
         boundary = boundary.mid(1, boundary.size() - 2);
@@ -47,7 +67,7 @@ QHash<QString, MultipartPart> multipartParts(const SandboxRequest& request) {
         }
         from = next;
     }
-    return out;
+    return MultipartForm(std::move(out), &request);
 }
 
 } // namespace brakenvale::sandbox

@@ -56,7 +56,7 @@ qsizetype opsServerAt(const OperationsDesk& desk, const QString& id) {
 }
 
 // Stores the form's logo part, if any, and returns its upload path (empty without one).
-QString opsStoreLogo(OperationsDesk& desk, const QHash<QString, MultipartPart>& parts, int serverId) {
+QString opsStoreLogo(OperationsDesk& desk, const MultipartForm& parts, int serverId) {
     const auto logo = parts.constFind(QStringLiteral("logo"));
     if (logo == parts.constEnd() || logo->fileName.isEmpty())
         return QString();
@@ -119,7 +119,7 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
             return *refused;
         if (!desk)
             return SandboxReply::error(410, QStringLiteral("Gone"));
-        const QHash<QString, MultipartPart> parts = multipartParts(request);
+        const MultipartForm parts = multipartParts(request);
         const QString name = QString::fromUtf8(parts.value(QStringLiteral("server_name")).content).trimmed();
         if (name.isEmpty())
             return SandboxReply::error(422, QStringLiteral("Server name is required."));
@@ -145,7 +145,7 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
             const qsizetype at = opsServerAt(*desk, request.params.value(QStringLiteral("id")));
             if (at < 0)
                 return SandboxReply::error(404, QStringLiteral("Server not found."));
-            const QHash<QString, MultipartPart> parts = multipartParts(request);
+            const MultipartForm parts = multipartParts(request);
             QJsonObject& record = desk->servers[at];
             if (parts.contains(QStringLiteral("status"))) {
                 const QString status = QString::fromUtf8(parts.value(QStringLiteral("status")).content).trimmed();

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -33,6 +34,8 @@ struct SandboxRequest {
     // What the sandbox answered, on the requests `captured` keeps: what a client was sent.
     int answeredStatus = 0;
     QByteArray answeredBody;
+    // The parts of its multipart form the route asked for, in the order asked (`MultipartForm`).
+    mutable QStringList formPartsRead;
 
     QString header(const QString& name) const { return headers.value(name.toLower()); }
     QJsonObject json() const; // the body as a JSON object ({} when it is not one)

@@ -434,7 +434,7 @@ void registerSupportRoutes(SandboxServer& server) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const QHash<QString, MultipartPart> parts = multipartParts(request);
+            const MultipartForm parts = multipartParts(request);
             const auto file = parts.constFind(QStringLiteral("file"));
             if (file == parts.constEnd() || file->content.isEmpty())
                 return SandboxReply::error(400, QStringLiteral("A file is required."));
@@ -444,7 +444,17 @@ void registerSupportRoutes(SandboxServer& server) {
             const int peer = QString::fromUtf8(parts.value(QStringLiteral("peer_profile_id")).content).toInt();
             if (isRefusedPeer(peer))
                 return refusedWriting(peer);
+            // An upload into a conversation is one the caller takes part in.
+            const QString conversation =
+                QString::fromUtf8(parts.value(QStringLiteral("conversation_id")).content).trimmed();
+            if (!conversation.isEmpty()) {
+                const SupportDesk::Conversation* c = conversationById(*desk, conversation);
+                if (!c || !takesPart(*c, *caller))
+                    return SandboxReply::error(404, QStringLiteral("Conversation not found."));
+            }
             SupportDesk::Upload upload;
+            upload.durationMs =
+                std::max<qint64>(0, QString::fromUtf8(parts.value(QStringLiteral("duration_ms")).content).toLongLong());
             upload.id = QStringLiteral("su") + QString::number(desk->nextUpload++);
             upload.owner = caller->id;
             upload.kind = kind.isEmpty() ? QStringLiteral("file") : kind;
@@ -487,6 +497,8 @@ void registerSupportRoutes(SandboxServer& server) {
                                                      {"original_filename", upload.fileName},
                                                      {"content_type", upload.contentType},
                                                      {"byte_size", upload.size}};
+                            if (upload.durationMs > 0)
+                                attachment.insert(QStringLiteral("duration_ms"), upload.durationMs);
                         } else if (text.trimmed().isEmpty()) {
                             return SandboxReply::error(400, QStringLiteral("Message body required."));
                         }

@@ -30,6 +30,7 @@ public:
         QString fileName; // a base name, kept as text only
         QString contentType;
         qint64 size = 0;
+        qint64 durationMs = 0; // a voice note's length, 0 when none was given
     };
 
     explicit SupportDesk(QObject* parent = nullptr) : QObject(parent) {}

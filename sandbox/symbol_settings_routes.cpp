@@ -1,6 +1,7 @@
 #include "sandbox/symbol_settings_routes.h"
 
 #include "sandbox/activity_log_routes.h"
+#include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -9,7 +10,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -352,9 +352,8 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     [desk](const SandboxRequest& request) {
                         if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
                             return *refused;
-                        static const QRegularExpression part(QStringLiteral(R"re(name="file"; filename="([^"]*)")re"));
-                        const QRegularExpressionMatch match = part.match(QString::fromUtf8(request.body));
-                        const QString name = match.hasMatch() ? match.captured(1).toLower() : QString();
+                        const MultipartForm parts = multipartParts(request);
+                        const QString name = parts.value(QStringLiteral("file")).fileName.trimmed().toLower();
                         if (!name.endsWith(QLatin1String(".xlsx")) && !name.endsWith(QLatin1String(".xls")))
                             return SandboxReply::error(400, QStringLiteral("Upload an .xlsx or .xls file."));
                         const QString exchange = request.query.queryItemValue(QStringLiteral("exchange")).trimmed();

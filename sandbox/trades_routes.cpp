@@ -111,7 +111,7 @@ SandboxReply tradeImportReply(SandboxServer& server, const SandboxRequest& reque
         return SandboxReply::error(503, QStringLiteral("The trading engine is not running."));
     if (!tradesAdministratorOf(request))
         return SandboxReply::error(403, QStringLiteral("Only administrators may import trades."));
-    const QHash<QString, MultipartPart> parts = multipartParts(request);
+    const MultipartForm parts = multipartParts(request);
     const int profileId = QString::fromUtf8(parts.value(QStringLiteral("profile_id")).content).trimmed().toInt();
     if (profileId < 1)
         return SandboxReply::error(422, QStringLiteral("profile_id is required."));

@@ -552,7 +552,7 @@ void registerUserDraftRoutes(SandboxServer& server) {
             SandboxDraft* draft = draftOf(*store, request, call.caller->id);
             if (!draft)
                 return SandboxReply::error(404, QStringLiteral("Draft not found."));
-            const QHash<QString, MultipartPart> parts = multipartParts(request);
+            const MultipartForm parts = multipartParts(request);
             if (!parts.contains(QStringLiteral("file")))
                 return SandboxReply::error(400, QStringLiteral("A CSV file is required."));
             const QString code = QString::fromUtf8(parts.value(QStringLiteral("exchange_code")).content).trimmed();

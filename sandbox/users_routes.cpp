@@ -518,7 +518,7 @@ void registerUsersRoutes(SandboxServer& server) {
             if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
                 return *refused;
             DirectoryUser* user = std::get<DirectoryUser*>(readable);
-            const QHash<QString, MultipartPart> parts = multipartParts(request);
+            const MultipartForm parts = multipartParts(request);
             if (!parts.contains(QStringLiteral("file")))
                 return SandboxReply::error(400, QStringLiteral("A CSV file is required."));
             const QString code = QString::fromUtf8(parts.value(QStringLiteral("exchange_code")).content).trimmed();

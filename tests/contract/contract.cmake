@@ -12,10 +12,11 @@ brakenvale_add_test(contract_test
         contract/trading_contract_test.cpp
         contract/auth_contract_test.cpp
         contract/support_contract_test.cpp
+        contract/upload_contract_test.cpp
     DEPENDS feature_orders feature_deals feature_positions feature_order_entry feature_histories feature_users feature_users_activity
             feature_audit_reports feature_binary_trading feature_pnl_reports feature_operations feature_trades
             feature_trading_chart feature_auth feature_auth_desktop feature_app_version feature_market_watch feature_surveillance
-            feature_support_chat core_request core_storage sandbox
+            feature_support_chat feature_trade_settings feature_symbol_settings core_request core_storage sandbox
 )
 
 # The back office's endpoints (administration, market setup, reports, users), one row each.

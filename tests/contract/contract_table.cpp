@@ -210,7 +210,9 @@ bool listedCovers(const QString& key, const QString& path) {
     return key == path;
 }
 
-void compareWithListed(const QString& side, const QStringList& unread, const QStringList& listed) {
+void compareWithListed(const QString& side, const QStringList& unread, const QStringList& listed,
+                       const QString& found = QStringLiteral("written, and read by no one"),
+                       const QString& staleSaid = QStringLiteral("listed as unread, yet read")) {
     QStringList keys;
     for (const QString& entry : listed)
         keys.append(keyOf(entry));
@@ -222,10 +224,10 @@ void compareWithListed(const QString& side, const QStringList& unread, const QSt
     for (const QString& key : keys)
         if (std::none_of(unread.begin(), unread.end(), [&](const QString& path) { return listedCovers(key, path); }))
             stale.append(key);
-    EXPECT_TRUE(unexpected.isEmpty()) << side.toStdString()
-                                      << ": written, and read by no one: " << unexpected.join(u' ').toStdString();
-    EXPECT_TRUE(stale.isEmpty()) << side.toStdString()
-                                 << ": listed as unread, yet read: " << stale.join(u' ').toStdString();
+    EXPECT_TRUE(unexpected.isEmpty()) << side.toStdString() << ": " << found.toStdString() << ": "
+                                      << unexpected.join(u' ').toStdString();
+    EXPECT_TRUE(stale.isEmpty()) << side.toStdString() << ": " << staleSaid.toStdString() << ": "
+                                 << stale.join(u' ').toStdString();
 }
 
 // The request the row holds among those the call sent.
@@ -239,6 +241,153 @@ std::optional<sandbox::SandboxRequest> heldRequest(const QList<sandbox::SandboxR
                 break;
         }
     return out;
+}
+
+// A multipart form as the client wrote it: its parts in order, each a text field or a file (a
+// file name and, when given, a media type), under the boundary the client chose.
+struct FormPart {
+    QString name;
+    std::optional<QString> fileName;
+    std::optional<QString> mediaType;
+    QByteArray content;
+};
+
+struct Form {
+    QByteArray boundary;
+    QList<FormPart> parts;
+};
+
+bool isForm(const sandbox::SandboxRequest& request) {
+    return request.header(QStringLiteral("content-type"))
+        .startsWith(QLatin1String("multipart/form-data"), Qt::CaseInsensitive);
+}
+
+// A parameter's quoted value in a part's disposition ("name", "filename").
+std::optional<QString> dispositionParameter(const QByteArray& line, const QByteArray& key) {
+    for (const QByteArray& item : line.split(';')) {
+        const QByteArray trimmed = item.trimmed();
+        if (trimmed.startsWith(QByteArray(key + "=\"")) && trimmed.endsWith('"'))
+            return QString::fromUtf8(trimmed.mid(key.size() + 2, trimmed.size() - key.size() - 3));
+    }
+    return std::nullopt;
+}
+
+// The form read strictly, as any server's reader would take it: "--boundary" lines in CRLF, each
+// part a "Content-Disposition: form-data" with a name, the closing "--boundary--"; none when the
+// body is not such a form.
+std::optional<Form> parsedForm(const sandbox::SandboxRequest& request) {
+    const QString type = request.header(QStringLiteral("content-type"));
+    const qsizetype at = type.indexOf(QLatin1String("boundary="));
+    if (at < 0)
+        return std::nullopt;
+    Form form;
+    form.boundary = type.mid(at + 9).section(u';', 0, 0).trimmed().toUtf8();
+    if (form.boundary.startsWith('"') && form.boundary.endsWith('"'))
+        form.boundary = form.boundary.mid(1, form.boundary.size() - 2);
+    const QByteArray delimiter = "\r\n--" + form.boundary;
+    const QByteArray body = "\r\n" + request.body;
+    qsizetype from = body.indexOf(delimiter);
+    if (from != 0)
+        return std::nullopt;
+    while (true) {
+        const qsizetype start = from + delimiter.size();
+        if (body.mid(start, 2) == "--")
+            return form;
+        if (body.mid(start, 2) != "\r\n")
+            return std::nullopt;
+        const qsizetype next = body.indexOf(delimiter, start);
+        if (next < 0)
+            return std::nullopt;
+        const QByteArray raw = body.mid(start + 2, next - start - 2);
+        const qsizetype split = raw.indexOf("\r\n\r\n");
+        if (split < 0)
+            return std::nullopt;
+        FormPart part;
+        bool disposed = false;
+        for (const QByteArray& line : raw.left(split).split('\n')) {
+            const QByteArray header = line.trimmed();
+            const qsizetype colon = header.indexOf(':');
+            const QByteArray key = header.left(colon).trimmed().toLower();
+            const QByteArray value = header.mid(colon + 1).trimmed();
+            if (key == "content-disposition") {
+                if (!value.startsWith("form-data"))
+                    return std::nullopt;
+                const std::optional<QString> name = dispositionParameter(value, "name");
+                if (!name || name->isEmpty())
+                    return std::nullopt;
+                part.name = *name;
+                part.fileName = dispositionParameter(value, "filename");
+                disposed = true;
+            } else if (key == "content-type") {
+                part.mediaType = QString::fromUtf8(value);
+            }
+        }
+        if (!disposed)
+            return std::nullopt;
+        part.content = raw.mid(split + 4);
+        form.parts.append(part);
+        from = next;
+    }
+}
+
+QByteArray writtenForm(const Form& form) {
+    QByteArray out;
+    for (const FormPart& part : form.parts) {
+        out += "--" + form.boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name.toUtf8() + '"';
+        if (part.fileName)
+            out += "; filename=\"" + part.fileName->toUtf8() + '"';
+        out += "\r\n";
+        if (part.mediaType)
+            out += "Content-Type: " + part.mediaType->toUtf8() + "\r\n";
+        out += "\r\n" + part.content + "\r\n";
+    }
+    return out + "--" + form.boundary + "--\r\n";
+}
+
+// The leaves of a form: each part's content by its name, and a file's "name.filename" and
+// "name.type" (its media type).
+QStringList formLeaves(const Form& form) {
+    QStringList out;
+    for (const FormPart& part : form.parts) {
+        if (!part.content.isEmpty())
+            appendOnce(out, part.name);
+        if (part.fileName && !part.fileName->isEmpty())
+            appendOnce(out, part.name + QStringLiteral(".filename"));
+        if (part.mediaType && !part.mediaType->isEmpty())
+            appendOnce(out, part.name + QStringLiteral(".type"));
+    }
+    return out;
+}
+
+// The form with the leaf at `path` taken out (a whole part, a file name or a media type) or altered
+// (a field as a query item's value is, a file's bytes, name or type lengthened).
+Form formVariant(Form form, const QString& path, bool remove) {
+    const auto named = [&path](const QString& suffix) {
+        return path.endsWith(suffix) ? path.chopped(suffix.size()) : QString();
+    };
+    const QString fileNameOf = named(QStringLiteral(".filename"));
+    const QString typeOf = named(QStringLiteral(".type"));
+    for (qsizetype i = 0; i < form.parts.size(); ++i) {
+        FormPart& part = form.parts[i];
+        if (part.name == path) {
+            if (remove)
+                form.parts.removeAt(i);
+            else if (part.fileName)
+                part.content += '1';
+            else
+                part.content = alteredQueryValue(part.name, QString::fromUtf8(part.content)).toUtf8();
+            return form;
+        }
+        if (part.fileName && part.name == fileNameOf) {
+            part.fileName = remove ? std::nullopt : std::optional<QString>(*part.fileName + u'1');
+            return form;
+        }
+        if (part.mediaType && part.name == typeOf) {
+            part.mediaType = remove ? std::nullopt : std::optional<QString>(*part.mediaType + u'1');
+            return form;
+        }
+    }
+    return form;
 }
 
 } // namespace
@@ -370,16 +519,22 @@ ContractFixture::Answer ContractFixture::sendAs(const QString& method, const QSt
 
 ContractFixture::Answer ContractFixture::send(const QString& method, const QString& pathAndQuery,
                                               const QJsonValue& body) {
+    if (body.isObject() || body.isArray())
+        return sendBytes(method, pathAndQuery,
+                         body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+                                         : QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact),
+                         QStringLiteral("application/json"));
+    return sendBytes(method, pathAndQuery, {}, {});
+}
+
+ContractFixture::Answer ContractFixture::sendBytes(const QString& method, const QString& pathAndQuery,
+                                                   const QByteArray& bytes, const QString& contentType) {
     QNetworkRequest request(QUrl(baseUrl().toString() + pathAndQuery));
     request.setRawHeader(
         "Authorization",
         (m_authorization.isEmpty() ? QStringLiteral("Bearer sandbox-token-superadmin") : m_authorization).toUtf8());
-    QByteArray bytes;
-    if (body.isObject() || body.isArray()) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        bytes = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
-                                : QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
-    }
+    if (!contentType.isEmpty())
+        request.setRawHeader("Content-Type", contentType.toUtf8());
     QNetworkReply* reply = m_raw->sendCustomRequest(request, method.toLatin1(), bytes);
     waitUntil([reply] { return reply->isFinished(); }, std::chrono::seconds(5));
     Answer answer;
@@ -447,10 +602,15 @@ std::optional<QStringList> ContractFixture::check(const ContractRow& row) {
         return replyUnread;
 
     // The client's request through the sandbox: a write, or a variant of one, on a fresh sandbox.
+    // A JSON body is sent again as JSON, a multipart form as the form the client wrote.
     bool bodyIsJson = false;
     const QJsonValue body = parsedJson(sent->body, &bodyIsJson);
+    const bool formSent = isForm(*sent);
+    const std::optional<Form> form = formSent ? parsedForm(*sent) : std::nullopt;
+    EXPECT_TRUE(!formSent || form) << "the client's multipart form is not well formed: " << sent->body.toStdString();
+    const QString formType = sent->header(QStringLiteral("content-type"));
     const bool writes = bool(row.kept) || row.method != QStringLiteral("GET");
-    const auto seen = [&](const QUrlQuery& query, const QJsonValue& message) {
+    const auto seenAs = [&](const QUrlQuery& query, const std::function<Answer(const QString&)>& sendTo) {
         if (writes) {
             const QString authorization = m_authorization;
             freshSandbox();
@@ -459,25 +619,62 @@ std::optional<QStringList> ContractFixture::check(const ContractRow& row) {
         }
         const QString target =
             sent->rawPath + (query.isEmpty() ? QString() : u'?' + query.toString(QUrl::FullyEncoded));
-        const Answer answer = send(row.method, target, message);
+        const Answer answer = sendTo(target);
         m_lastAnswer = answer;
         if (!row.kept)
             return QJsonArray{answer.status, withoutStamps(answer.body)};
         return QJsonArray{answer.status, withoutStamps(row.kept(*this))};
     };
+    const auto seenForm = [&](const QUrlQuery& query, const Form& variant) {
+        return seenAs(query, [&](const QString& target) {
+            return sendBytes(row.method, target, writtenForm(variant), formType);
+        });
+    };
+    const auto seen = [&](const QUrlQuery& query, const QJsonValue& message) {
+        if (form)
+            return seenForm(query, *form);
+        return seenAs(query, [&](const QString& target) { return send(row.method, target, message); });
+    };
     const QJsonArray whole = seen(sent->query, body);
-    if (row.holds == ContractSides::request) {
+    // The parts of the form the sandbox's route asked for, as it took the client's whole form.
+    QStringList partsRead;
+    for (const sandbox::SandboxRequest& request : server().captured())
+        if (request.method == row.method && request.rawPath == sent->rawPath)
+            partsRead = request.formPartsRead;
+    if (row.holds == ContractSides::request || form) {
         EXPECT_LT(m_lastAnswer.status, 300) << QJsonDocument(whole).toJson().toStdString();
     }
     if (qEnvironmentVariableIsSet("BV_CONTRACT_DEBUG"))
         qInfo().noquote() << row.endpoint << "\n  sent:" << sent->rawPath << sent->query.toString() << sent->body
-                          << "\n  answered:" << sent->answeredBody << "\n  seen:" << QJsonDocument(whole).toJson();
+                          << "\n  answered:" << sent->answeredBody << "\n  seen:" << QJsonDocument(whole).toJson()
+                          << "\n  parts read:" << partsRead;
     QStringList unread;
     if (bodyIsJson)
         for (const QString& path : contractLeafPaths(body))
             if (seen(sent->query, contractVariant(body, path, true)) == whole &&
                 seen(sent->query, contractVariant(body, path, false)) == whole)
                 unread.append(path);
+    if (form) {
+        for (const QString& path : formLeaves(*form))
+            if (seenForm(sent->query, formVariant(*form, path, true)) == whole &&
+                seenForm(sent->query, formVariant(*form, path, false)) == whole)
+                unread.append(path);
+        // Each part the sandbox reads is one the client writes, or listed with why it is left out.
+        QStringList written, twice;
+        for (const FormPart& part : form->parts) {
+            if (written.contains(part.name))
+                appendOnce(twice, part.name);
+            written.append(part.name);
+        }
+        EXPECT_TRUE(twice.isEmpty()) << "the client writes a part twice: " << twice.join(u' ').toStdString();
+        QStringList unwritten;
+        for (const QString& name : partsRead)
+            if (!written.contains(name))
+                unwritten.append(name);
+        compareWithListed(QStringLiteral("form"), unwritten, row.formUnwritten,
+                          QStringLiteral("read by the sandbox, written by no one"),
+                          QStringLiteral("listed as left out, yet written or not read"));
+    }
     for (const auto& [name, value] : sent->query.queryItems(QUrl::FullyDecoded)) {
         if (value.isEmpty())
             continue;

@@ -18,6 +18,12 @@
 // the field is the one altered); "data.*" lists every path under "data"; "?name" is a query
 // item. A field written empty (null, "" or an empty array or object) carries nothing and is not
 // asked about.
+//
+// A multipart request is held part by part: the form the client's own builder wrote is sent
+// again, each part in turn taken out or altered, and so is each file part's name and media type
+// ("file", "file.filename", "file.type"). The sandbox's form reader notes each part its route asks
+// for; a part the route reads that the client does not write fails the row unless the row lists
+// it (`formUnwritten`). The sandbox must take the client's whole form (a 2xx answer).
 
 #include "core/network/api.h"
 #include "core/network/request_layer.h"
@@ -115,6 +121,8 @@ struct ContractRow {
     // Whose session the call runs in (a seeded user name); the super administrator when empty.
     QString user = {};
     ContractSides holds = ContractSides::both;
+    // A multipart request: the parts the sandbox reads that the client leaves out ("name: why").
+    QStringList formUnwritten = {};
 };
 
 // A request layer signed in against a sandbox on loopback, its prices pinned so figures repeat.
@@ -133,6 +141,9 @@ public:
     // Signed in as the client's call was (the super administrator before any call).
     Answer send(const QString& method, const QString& pathAndQuery, const QJsonValue& body = {});
     QJsonValue get(const QString& pathAndQuery) { return send(QStringLiteral("GET"), pathAndQuery).body; }
+    // A body as bytes, of the given content type (none when empty).
+    Answer sendBytes(const QString& method, const QString& pathAndQuery, const QByteArray& bytes,
+                     const QString& contentType);
     // To a whole URL of the endpoint catalogue, as `user` (none: no token).
     Answer sendAs(const QString& method, const QString& url, const QString& user,
                   const QJsonValue& body = QJsonValue(QJsonValue::Undefined));

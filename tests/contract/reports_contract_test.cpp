@@ -285,7 +285,9 @@ TEST_F(ReportsContract, ThePriceFile) {
              return contractCall<Result<QList<BhavCopySampleRow>>>(
                  [s = source<BhavCopyRepositoryImpl>(f)] { return s->getBhavCopySampleRows(); });
          }},
-        {"POST /admin/bhavcopy/import", "POST", kBhavcopy + QStringLiteral("/import"),
+        {"POST /admin/bhavcopy/import",
+         "POST",
+         kBhavcopy + QStringLiteral("/import"),
          [today](ContractFixture& f) {
              return contractCall<Result<BhavCopyImportResult>>([s = source<BhavCopyRepositoryImpl>(f), today] {
                  return s->importBhavCopy(
@@ -293,7 +295,10 @@ TEST_F(ReportsContract, ThePriceFile) {
                                           QByteArray("symbol,exchange,close\nGOLD,MCX,71000.5\nSILVER,MCX,88000\n")});
              });
          },
-         prices},
+         prices,
+         {},
+         {"file.filename: a CSV's name is not read; only a spreadsheet's is refused",
+          "file.type: the file is told from its name and first bytes"}},
         {"POST /admin/bhavcopy/update",
          "POST",
          kBhavcopy + QStringLiteral("/update"),
