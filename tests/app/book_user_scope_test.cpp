@@ -187,8 +187,9 @@ protected:
         return result.order ? result.order->id : 0;
     }
 
-    template <class Row>
-    static QStringList column(const BookScreen<Row>* screen, QString Row::*field) {
+    // `Field` may belong to a base of the row (a net position is the stream's row and its legs).
+    template <class Row, class Field>
+    static QStringList column(const BookScreen<Row>* screen, QString Field::*field) {
         QStringList out;
         if (const LiveTableRows<Row>* rows = screen->rows())
             for (int slot = 0; slot < rows->rowCount(); ++slot)
