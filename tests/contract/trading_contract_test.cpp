@@ -81,7 +81,7 @@ QString ticksTo() {
 PlaceManualTradeParams manualTrade() {
     const QString today = QDateTime::currentDateTime().toString("yyyy-MM-dd");
     return PlaceManualTradeParams{.profileId = 5,
-                                  .exchangeId = 1,
+                                  .exchangeId = 2,
                                   .symbol = "GOLD",
                                   .side = "BUY",
                                   .quantity = "100",
@@ -605,10 +605,6 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
              "POST", [](const Api& api) { return api.adminManualTrades(); },
              [](ContractFixture&) { return manualTrade().toJson(); }),
          .kept = clientBooks,
-         .requestUnread =
-             {"is_brokerage_calculated: left: the sandbox checks a manual trade and answers it without booking it, and "
-              "checks not this",
-              "remark: left: the sandbox checks a manual trade and answers it without booking it, and checks not this"},
          .user = "admin",
          .holds = ContractSides::request},
         {.endpoint = "POST /binary/trades",
