@@ -7,6 +7,7 @@
 #include "features/histories/data/intraday_history_data_source.h"
 #include "features/histories/data/rejection_log_data_source.h"
 #include "features/operations/data/binary_price_steer_repository.h"
+#include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/pnl_reports/data/binary_children_pnl_remote_data_source.h"
@@ -656,6 +657,58 @@ TEST_F(TradingContract, TheRollOverIsReadWholeBothWays) {
                        clientTraded(t);
                    },
                .user = "admin"}});
+}
+
+// The order ticket's own call: the data source placing `params`, its device resolved as blank.
+QCoro::Task<Result<PlacedOrder>> placedThroughTicket(ContractFixture& t, PlaceOrderParams params) {
+    TradeOrderRemoteDataSourceImpl source(t.api(), t.endpoints,
+                                          []() -> QCoro::Task<LoginDeviceDetails> { co_return LoginDeviceDetails{}; });
+    co_return co_await source.placeOrder(std::move(params));
+}
+
+std::function<ContractCall(ContractFixture&)> ticket(PlaceOrderParams params) {
+    return [params](ContractFixture& t) {
+        return contractCall<Result<PlacedOrder>>([&t, params] { return placedThroughTicket(t, params); });
+    };
+}
+
+TEST_F(TradingContract, AnOrderPlacedIsReadWholeBothWays) {
+    // The client's own market order, and an administrator's limit order for the client with a remark.
+    const QStringList placedUnread{kWriteMessage,
+                                   "data.created_at: the ticket reports the order; the books show its times",
+                                   "data.updated_at: the ticket reports the order; the books show its times",
+                                   "data.exchange_name: the ticket names the symbol it traded",
+                                   "data.id: the ticket reports the order; the books are read again",
+                                   "data.lots: the ticket shows the quantity it sent",
+                                   "data.profile_id: the order is the ticket's own user's, or the client it chose",
+                                   "data.spread_pct: the ticket shows the price the order took",
+                                   "data.spread_use_floor_ceiling: the ticket shows the price the order took",
+                                   "data.symbol_id: the ticket names the symbol by its text",
+                                   "data.time_in_force: every order stands until it fills or is cancelled"};
+    checkAll({{.endpoint = "POST /orders (a client's market order)",
+               .method = "POST",
+               .call = ticket(PlaceOrderParams{.symbol = "GOLD", .orderType = "MARKET", .volume = 1}),
+               .kept = clientBooks,
+               .replyUnread = placedUnread,
+               .user = "client"},
+              {.endpoint = "POST /orders (a limit order for a client)",
+               .method = "POST",
+               .call = ticket(PlaceOrderParams{.symbol = "GOLD",
+                                               .isSell = true,
+                                               .orderType = "LIMIT",
+                                               .volume = 2,
+                                               .price = 5000,
+                                               .profileId = 5,
+                                               .remark = "phone order"}),
+               .kept = clientBooks,
+               .replyUnread = placedUnread,
+               .user = "admin"},
+              {.endpoint = "POST /orders (a stop order)",
+               .method = "POST",
+               .call = ticket(PlaceOrderParams{.symbol = "GOLD", .orderType = "SL", .volume = 1, .stopPrice = 5000}),
+               .kept = clientBooks,
+               .replyUnread = placedUnread,
+               .user = "client"}});
 }
 
 } // namespace
