@@ -1,5 +1,6 @@
 // The trading endpoints' contracts: orders, deals, positions, the wallet, market data, binary
 // trading and the administrators' trades, one row per endpoint.
+#include "core/export/admin_trading_export_params.h"
 #include "features/audit_reports/data/credit_history_data_source.h"
 #include "features/binary_trading/data/admin_binary_trades_data.h"
 #include "features/binary_trading/data/binary_remote_data_source.h"
@@ -709,6 +710,31 @@ TEST_F(TradingContract, AnOrderPlacedIsReadWholeBothWays) {
                .kept = clientBooks,
                .replyUnread = placedUnread,
                .user = "client"}});
+}
+
+// The trades book's export with every filter the book offers: the client's MCX GOLD market
+// trades of today, as a spreadsheet.
+AdminTradingExportParams tradesExport() {
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    return AdminTradingExportParams{.type = "trades",
+                                    .format = "xlsx",
+                                    .from = today,
+                                    .to = today,
+                                    .profileId = 5,
+                                    .exchangeIds = {2},
+                                    .exchangeNames = {"MCX"},
+                                    .symbolIds = {1},
+                                    .symbols = {"GOLD"},
+                                    .orderTypes = {"MARKET"}};
+}
+
+TEST_F(TradingContract, TheTradingExportsQueryIsReadWhole) {
+    checkAll({{.endpoint = "GET /admin/trading/export",
+               .method = "GET",
+               .call = sends("GET", [](const Api& api) { return adminTradingExportUrl(api.root(), tradesExport()); }),
+               .prepare = clientTraded,
+               .user = "admin",
+               .holds = ContractSides::request}});
 }
 
 } // namespace
