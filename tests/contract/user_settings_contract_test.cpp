@@ -187,6 +187,27 @@ TEST_F(UserSettingsContract, ScriptQuantityAndSectionSaves) {
          sectionUnread,
          {},
          clientAllowed},
+        {.endpoint = "PATCH /users/{id}/sections/{key} (trigger settings)",
+         .method = "PATCH",
+         .path = sections,
+         .call =
+             [](ContractFixture& f) {
+                 return contractCall<Result<Unit>>([s = tabSource<UserDetailsRemoteDataSource>(f)] {
+                     return s->updateSection(
+                         QStringLiteral("5"),
+                         UserSectionUpdate{
+                             QStringLiteral("trigger_settings"),
+                             AdminTriggerSettingsSectionRequest{{{1, QStringLiteral("add_master"), QJsonValue(true)}}}
+                                 .toJson()
+                                 .value(QLatin1String("payload"))
+                                 .toObject(),
+                             UserSectionCheck::trigger});
+                 });
+             },
+         // The sandbox takes trigger settings only as the client's text; the replays send JSON.
+         .replyUnread = sectionUnread,
+         .prepare = clientAllowed,
+         .holds = test::ContractSides::reply},
         {"PATCH /users/{id}/sections/{key} (brokerage)",
          "PATCH",
          sections,
