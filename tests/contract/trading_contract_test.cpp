@@ -24,6 +24,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "tests/contract/contract_rows.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <gtest/gtest.h>
 
@@ -735,6 +736,46 @@ TEST_F(TradingContract, TheTradingExportsQueryIsReadWhole) {
                .prepare = clientTraded,
                .user = "admin",
                .holds = ContractSides::request}});
+}
+
+// What the caller of a request whose answer was lost is given: the answer the server kept.
+std::pair<int, QJsonValue> keptAnswer(const ApiResponse& response) {
+    return {response.status(), response.data};
+}
+
+// The client's market order of GOLD under a fixed key, its answer lost on the way back.
+QCoro::Task<ApiResponse> orderWithLostAnswer(ContractFixture& t, ReplyDroppingProxy& proxy) {
+    proxy.dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"));
+    PlaceOrderParams order;
+    order.symbol = QStringLiteral("GOLD");
+    order.orderType = QStringLiteral("MARKET");
+    order.volume = 1;
+    ApiHeaders key;
+    key.set(QStringLiteral("Idempotency-Key"), QStringLiteral("contract-order"));
+    co_return co_await t.api().postApi(proxy.baseUrl().toString() + QStringLiteral("/api/v1/orders/"),
+                                       ApiBody(QJsonValue(buildPlaceOrderBody(order))), key);
+}
+
+TEST_F(TradingContract, ALostAnswersOutcomeIsReadWhole) {
+    // The order goes through a proxy that loses its answer; the request layer then asks the
+    // sandbox, directly, what became of the request's key.
+    std::shared_ptr<ReplyDroppingProxy> proxy;
+    checkAll(
+        {{.endpoint = "GET /requests/{key}",
+          .method = "GET",
+          .path = "/api/v1/requests/contract-order",
+          .call =
+              [&proxy](ContractFixture& t) {
+                  return contractCall<ApiResponse>([&t, &proxy] { return orderWithLostAnswer(t, *proxy); }, keptAnswer);
+              },
+          .replyUnread = {kSuccessByStatus, "message: the caller is given the answer kept, not the look-up's word"},
+          .prepare =
+              [&proxy](ContractFixture& t) {
+                  proxy = std::make_shared<ReplyDroppingProxy>(t.sandbox().port());
+                  ASSERT_TRUE(proxy->start());
+              },
+          .user = "client",
+          .holds = ContractSides::reply}});
 }
 
 } // namespace
