@@ -41,6 +41,10 @@ void registerAccountStreamRoutes(SandboxServer& server) {
                         // Scripts and tests that name no symbol trade the catalogue's first MCX symbol.
                         if (!body.contains(QLatin1String("symbol")) && !body.contains(QLatin1String("symbol_id")))
                             body.insert(QStringLiteral("symbol"), QStringLiteral("GOLD"));
+                        // A side that is neither is refused; none at all is a buy, as scripts send.
+                        const QString side = body.value(QLatin1String("side")).toString().trimmed().toUpper();
+                        if (body.contains(QLatin1String("side")) && side != u"BUY" && side != u"SELL")
+                            return SandboxReply::error(422, QStringLiteral("Side must be BUY or SELL."));
                         const OrderCaller caller = orderCallerOf(request, *srv);
                         const std::optional<EngineOrderRequest> order =
                             engineOrderRequestFromJson(body, caller.ownProfile);

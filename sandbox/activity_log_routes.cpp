@@ -165,7 +165,9 @@ SandboxReply activityPage(const ActivityLog& log, QList<const ActivityEntry*> en
         return a->record.value(QLatin1String("id")).toInteger() > b->record.value(QLatin1String("id")).toInteger();
     });
     const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-    const int size = kActivityPageSize;
+    // The page size asked for (the client asks for 100), else the log's own.
+    const int asked = request.query.queryItemValue(QStringLiteral("pageSize")).toInt();
+    const int size = asked > 0 && asked <= 500 ? asked : kActivityPageSize;
     QJsonArray records;
     for (qsizetype i = qsizetype(page - 1) * size; i < entries.size() && i < qsizetype(page) * size; ++i)
         records.append(entries.at(i)->record);

@@ -155,6 +155,14 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
     const QSet<QString> exchangeIds = booksExportList(request, "exchange_ids");
     const QSet<QString> symbols = booksExportList(request, "symbols");
     const QSet<QString> symbolIds = booksExportList(request, "symbol_ids");
+    // The order types asked for; a stop order is any of the stop kinds ("SL", "SL-M", "SL-L").
+    const QSet<QString> orderTypes = booksExportList(request, "order_types");
+    const auto typeKept = [&orderTypes](EngineOrderType type) {
+        if (orderTypes.isEmpty() || orderTypes.contains(TradingEngine::typeText(type)))
+            return true;
+        return type == EngineOrderType::stop &&
+               (orderTypes.contains(QStringLiteral("SL-M")) || orderTypes.contains(QStringLiteral("SL-L")));
+    };
     const QDate from =
         QDate::fromString(request.query.queryItemValue(QStringLiteral("from")), QStringLiteral("yyyy-MM-dd"));
     const QDate to =
@@ -216,7 +224,7 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
     for (const EngineOrder& o : orders) {
         const QDateTime at = trades ? o.filledAt : o.createdAt;
         // A resting order is pending whatever day it was placed on.
-        if (o.status != status || !kept(o.profileId, o.exchange, o.symbol, o.symbolId) ||
+        if (o.status != status || !kept(o.profileId, o.exchange, o.symbol, o.symbolId) || !typeKept(o.type) ||
             (status != EngineOrderStatus::pending && !inDays(at)))
             continue;
         rows << QStringList{booksUserName(o.profileId),

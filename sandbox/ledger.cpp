@@ -255,7 +255,15 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
     if (carryOpen)
         for (auto it = carryOut.cbegin(); it != carryOut.cend(); ++it)
             settled.carried.insert(it.key(), it.value());
-    if (TradingEngine* engine = TradingEngine::of(server))
+    TradingEngine* engine = TradingEngine::of(server);
+    if (engine && !carryOpen) {
+        // Squared off: the engine's own positions book closes them too, at the same prices.
+        QHash<QString, double> at;
+        for (auto it = prices.cbegin(); it != prices.cend(); ++it)
+            at.insert(it.key(), ledgerMoney(it.value()));
+        engine->squareOff(exchanges, at);
+    }
+    if (engine)
         for (const EngineOrder& order : engine->orders())
             if (order.status == EngineOrderStatus::filled && !settled.settledOrders.contains(order.id) &&
                 exchanges.contains(order.exchange.toUpper())) {

@@ -3,11 +3,13 @@
 #include "sandbox/multipart_form.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/users_routes.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -57,8 +59,13 @@ bool tradesIsTime(const QString& text) {
 }
 
 // A manual trade: the administrator states every value; each is checked as the server would,
-// and the trade is answered with what was recorded (the device headers included).
-SandboxReply manualTradeReply(const SandboxRequest& request) {
+// the trade is booked as an executed order of the client at its price and times (charged the
+// client's brokerage when "is_brokerage_calculated", free otherwise, "remark" its comment), and
+// answered with what was recorded (the order's id and the device headers included).
+SandboxReply manualTradeReply(SandboxServer& server, const SandboxRequest& request) {
+    TradingEngine* engine = TradingEngine::of(server);
+    if (!engine)
+        return SandboxReply::error(503, QStringLiteral("The trading engine is not running."));
     const std::optional<QString> admin = tradesAdministratorOf(request);
     if (!admin)
         return SandboxReply::error(403, QStringLiteral("Only administrators may enter manual trades."));
@@ -86,7 +93,33 @@ SandboxReply manualTradeReply(const SandboxRequest& request) {
         if (!tradesIsTime(body.value(QString::fromLatin1(key)).toString()))
             return SandboxReply::error(422, QStringLiteral("Times are written HH:mm:ss."));
     }
+    const CatalogueSymbol* listed = nullptr;
+    for (const CatalogueSymbol& each : catalogueSymbols())
+        if (each.exchangeId == exchangeId && each.symbol.compare(symbol, Qt::CaseInsensitive) == 0)
+            listed = &each;
+    if (!listed)
+        return SandboxReply::error(422, QStringLiteral("Unknown symbol."));
+    const auto at = [&body](const char* date, const char* time) {
+        return QDateTime(
+            QDate::fromString(body.value(QString::fromLatin1(date)).toString(), QStringLiteral("yyyy-MM-dd")),
+            QTime::fromString(body.value(QString::fromLatin1(time)).toString(), QStringLiteral("HH:mm:ss")));
+    };
+    EngineOrder order;
+    order.profileId = int(profileId);
+    order.symbolId = listed->id;
+    order.symbol = listed->symbol;
+    order.side = side == u"BUY" ? EngineOrderSide::buy : EngineOrderSide::sell;
+    order.type = EngineOrderType::market;
+    order.quantity = quantity;
+    order.executionPrice = price;
+    order.createdAt = at("trade_date", "trade_time");
+    order.filledAt = at("execution_date", "execution_time");
+    order.remark = body.value(QStringLiteral("remark")).toString().trimmed();
+    const EngineResult booked = engine->book(order, body.value(QStringLiteral("is_brokerage_calculated")).toBool());
+    if (!booked.ok() || !booked.order)
+        return SandboxReply::error(booked.status, booked.message);
     QJsonObject trade = body;
+    trade.insert(QStringLiteral("id"), booked.order->id);
     trade.insert(QStringLiteral("status"), QStringLiteral("FILLED"));
     trade.insert(QStringLiteral("entered_by"), *admin);
     trade.insert(QStringLiteral("device_id"), request.header(QStringLiteral("X-Device-Id")));
@@ -189,7 +222,7 @@ void registerTradesRoutes(SandboxServer& server) {
                         return tradesActionReply(*srv, request, id, false);
                     });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/manual-trades"),
-                    [](const SandboxRequest& request) { return manualTradeReply(request); });
+                    [srv](const SandboxRequest& request) { return manualTradeReply(*srv, request); });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/trades/import"),
                     [srv](const SandboxRequest& request) { return tradeImportReply(*srv, request); });
 }

@@ -301,14 +301,14 @@ EngineWallet TradingEngine::wallet(int profileId) const {
 
 std::optional<EngineOrder> TradingEngine::order(qint64 id) const {
     const auto it = m_orders.constFind(id);
-    return it == m_orders.constEnd() ? std::nullopt : std::optional<EngineOrder>(it.value());
+    return it == m_orders.constEnd() || it->settlementClose ? std::nullopt : std::optional<EngineOrder>(it.value());
 }
 
 QList<EngineOrder> TradingEngine::orders(std::optional<int> profileId) const {
     QList<EngineOrder> out;
     for (qint64 id : m_orderIds) {
         const EngineOrder& o = m_orders[id];
-        if (!profileId || o.profileId == *profileId)
+        if (!o.settlementClose && (!profileId || o.profileId == *profileId))
             out.append(o);
     }
     return out;
@@ -461,7 +461,7 @@ EngineResult TradingEngine::cancel(qint64 orderId, const QString& by) {
 
 EngineResult TradingEngine::rejectFilled(qint64 orderId, const QString& reason, const QString& actedBy) {
     auto it = m_orders.find(orderId);
-    if (it == m_orders.end() || it->status != EngineOrderStatus::filled)
+    if (it == m_orders.end() || it->status != EngineOrderStatus::filled || it->settlementClose)
         return EngineResult{std::nullopt, 404, QStringLiteral("Trade not found.")};
     it->status = EngineOrderStatus::rejected;
     it->actionReason = reason;
@@ -481,7 +481,7 @@ EngineResult TradingEngine::rejectFilled(qint64 orderId, const QString& reason, 
 
 EngineResult TradingEngine::deleteFilled(qint64 orderId, const QString& reason, const QString& actedBy) {
     auto it = m_orders.find(orderId);
-    if (it == m_orders.end() || it->status != EngineOrderStatus::filled)
+    if (it == m_orders.end() || it->status != EngineOrderStatus::filled || it->settlementClose)
         return EngineResult{std::nullopt, 404, QStringLiteral("Trade not found.")};
     it->status = EngineOrderStatus::deleted;
     it->actionReason = reason;
@@ -605,6 +605,69 @@ int TradingEngine::seedFilled(const QList<EngineOrder>& orders) {
         ++stored;
     }
     return stored;
+}
+
+EngineResult TradingEngine::book(EngineOrder o, bool charge) {
+    const CatalogueSymbol* symbol = engineFindSymbol(o.symbolId, o.symbol);
+    if (!symbol)
+        return EngineResult{std::nullopt, 422, QStringLiteral("Unknown symbol.")};
+    if (o.quantity <= 0 || !o.filledAt.isValid())
+        return EngineResult{std::nullopt, 422, QStringLiteral("Quantity and execution time are required.")};
+    o.id = ++m_nextOrderId;
+    o.symbolId = symbol->id;
+    o.symbol = symbol->symbol;
+    o.exchange = symbol->exchange;
+    o.lots = engineLotsOf(o.quantity, lotSizeOf(symbol->id));
+    o.price = o.executionPrice;
+    o.brokerage = 0;
+    if (!o.createdAt.isValid())
+        o.createdAt = o.filledAt;
+    m_orderIds.append(o.id);
+    EngineOrder& kept = m_orders.insert(o.id, o).value();
+    const EnginePosition moved = applyFill(kept, o.executionPrice, charge);
+    const EngineOrder filled = kept;
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.filled"), orderRecord(filled));
+    publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
+    Q_EMIT orderChanged(filled);
+    Q_EMIT positionChanged(moved);
+    publishWallet(filled.profileId);
+    return EngineResult{filled, 200, QString()};
+}
+
+int TradingEngine::squareOff(const QSet<QString>& exchanges, const QHash<QString, double>& prices) {
+    QList<EngineOrder> closes;
+    for (const auto& key : std::as_const(m_positionKeys)) {
+        const EnginePosition& p = m_positions[key];
+        if (!p.isOpen() || !exchanges.contains(p.exchange.toUpper()))
+            continue;
+        EngineOrder close;
+        close.profileId = p.profileId;
+        close.symbolId = p.symbolId;
+        close.symbol = p.symbol;
+        close.exchange = p.exchange;
+        close.side = p.netQuantity > 0 ? EngineOrderSide::sell : EngineOrderSide::buy;
+        close.quantity = std::abs(p.netQuantity);
+        close.lots = engineLotsOf(close.quantity, p.lotSize);
+        close.executionPrice = prices.value(p.symbol.toUpper());
+        close.price = close.executionPrice;
+        close.remark = QStringLiteral("Settlement square-off");
+        close.settlementClose = true;
+        closes.append(close);
+    }
+    QSet<int> moved;
+    for (EngineOrder o : std::as_const(closes)) {
+        o.id = ++m_nextOrderId;
+        o.createdAt = o.filledAt = now();
+        m_orderIds.append(o.id);
+        EngineOrder& kept = m_orders.insert(o.id, o).value();
+        const EnginePosition closed = applyFill(kept, o.executionPrice, false);
+        publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(closed));
+        Q_EMIT positionChanged(closed);
+        moved.insert(o.profileId);
+    }
+    for (int profileId : std::as_const(moved))
+        publishWallet(profileId);
+    return int(closes.size());
 }
 
 // The fill's position and wallet arithmetic, at the order's own fill time (charged by the rules,

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -47,6 +48,9 @@ struct EngineOrder {
     QDateTime actedAt;
     // What the fill was charged, by the user's brokerage settings.
     double brokerage = 0;
+    // A settlement's square-off of a position: the engine's own close, listed by no book (the
+    // ledger closes the period's positions itself).
+    bool settlementClose = false;
 };
 
 // A profile's net position in one symbol. A long position has a positive `netQuantity`;
@@ -187,6 +191,13 @@ public:
     // time and brokerage), moving positions and wallets as fills do but announcing nothing: a
     // seed's day of trades. Orders of unknown symbols or no quantity are left out; returns how many were kept.
     int seedFilled(const QList<EngineOrder>& orders);
+    // Books one executed trade entered by hand (side, quantity, profile, symbol, price, placing
+    // and fill times, remark) as a fill of its own, announced as fills are; charged by the
+    // user's brokerage when `charge`, else free. A symbol the engine does not know is refused.
+    EngineResult book(EngineOrder trade, bool charge);
+    // A settlement's square-off: closes every open position on the exchanges (upper case) at
+    // its symbol's settlement price (by symbol, upper case), free of charge; returns how many.
+    int squareOff(const QSet<QString>& exchanges, const QHash<QString, double>& prices);
 
     // Fills every pending order that the current prices have reached. Runs after every round of
     // the market stream; tests call it after moving prices through a price source.

@@ -31,7 +31,9 @@ brakenvale_add_test(contract_back_office_test
         contract/market_setup_contract_test.cpp
         contract/reports_contract_test.cpp
         contract/users_contract_test.cpp
+        contract/user_settings_contract_test.cpp
+        contract/back_office_reads_contract_test.cpp
     DEPENDS feature_operations feature_audit_reports feature_exchange_settings feature_symbol_settings feature_tools
             feature_trade_settings feature_settlement feature_settlement_reports feature_pnl_reports feature_dashboard
-            feature_settings_views feature_users feature_users_activity feature_hierarchy core_storage sandbox
+            feature_settings_views feature_users feature_users_activity feature_hierarchy feature_users_settings_tabs feature_audit_reports_activity core_storage sandbox
 )

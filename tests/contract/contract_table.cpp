@@ -537,9 +537,14 @@ ContractFixture::Answer ContractFixture::sendBytes(const QString& method, const 
         request.setRawHeader("Content-Type", contentType.toUtf8());
     QNetworkReply* reply = m_raw->sendCustomRequest(request, method.toLatin1(), bytes);
     waitUntil([reply] { return reply->isFinished(); }, std::chrono::seconds(5));
+    const QByteArray answered = reply->readAll();
     Answer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = parsedJson(reply->readAll());
+    // A file (an export, a sample) is held by its bytes, as `sendAs` holds it.
+    bool json = false;
+    answer.body = parsedJson(answered, &json);
+    if (!json && !answered.isEmpty())
+        answer.body = QString::fromLatin1(answered.toBase64());
     reply->deleteLater();
     return answer;
 }

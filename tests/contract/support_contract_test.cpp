@@ -71,6 +71,19 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
                                                                    }),
          .user = "admin",
          .holds = ContractSides::reply},
+        // A file: the row holds that the client's call asks for it and the sandbox answers it.
+        {.endpoint = "GET /surveillance/settings/type/{type}/sample.csv",
+         .method = "GET",
+         .call =
+             [](ContractFixture& t) {
+                 return contractCall<Result<QByteArray>>([&t] {
+                     return runOn<SurveillanceSettingRemoteDataSourceImpl>(
+                         t, [](SurveillanceSettingRemoteDataSourceImpl& s) {
+                             return s.downloadSampleCsv(firstTab().type);
+                         });
+                 });
+             },
+         .user = "admin"},
         {.endpoint = "GET /surveillance/modules/{module}",
          .method = "GET",
          .call = sends("GET",

@@ -1,5 +1,6 @@
 // The trading endpoints' contracts: orders, deals, positions, the wallet, market data, binary
 // trading and the administrators' trades, one row per endpoint.
+#include "core/export/admin_trading_export_params.h"
 #include "features/audit_reports/data/credit_history_data_source.h"
 #include "features/binary_trading/data/admin_binary_trades_data.h"
 #include "features/binary_trading/data/binary_remote_data_source.h"
@@ -7,6 +8,7 @@
 #include "features/histories/data/intraday_history_data_source.h"
 #include "features/histories/data/rejection_log_data_source.h"
 #include "features/operations/data/binary_price_steer_repository.h"
+#include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/pnl_reports/data/binary_children_pnl_remote_data_source.h"
@@ -22,6 +24,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "tests/contract/contract_rows.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +84,7 @@ QString ticksTo() {
 PlaceManualTradeParams manualTrade() {
     const QString today = QDateTime::currentDateTime().toString("yyyy-MM-dd");
     return PlaceManualTradeParams{.profileId = 5,
-                                  .exchangeId = 1,
+                                  .exchangeId = 2,
                                   .symbol = "GOLD",
                                   .side = "BUY",
                                   .quantity = "100",
@@ -605,10 +608,6 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
              "POST", [](const Api& api) { return api.adminManualTrades(); },
              [](ContractFixture&) { return manualTrade().toJson(); }),
          .kept = clientBooks,
-         .requestUnread =
-             {"is_brokerage_calculated: left: the sandbox checks a manual trade and answers it without booking it, and "
-              "checks not this",
-              "remark: left: the sandbox checks a manual trade and answers it without booking it, and checks not this"},
          .user = "admin",
          .holds = ContractSides::request},
         {.endpoint = "POST /binary/trades",
@@ -660,6 +659,123 @@ TEST_F(TradingContract, TheRollOverIsReadWholeBothWays) {
                        clientTraded(t);
                    },
                .user = "admin"}});
+}
+
+// The order ticket's own call: the data source placing `params`, its device resolved as blank.
+QCoro::Task<Result<PlacedOrder>> placedThroughTicket(ContractFixture& t, PlaceOrderParams params) {
+    TradeOrderRemoteDataSourceImpl source(t.api(), t.endpoints,
+                                          []() -> QCoro::Task<LoginDeviceDetails> { co_return LoginDeviceDetails{}; });
+    co_return co_await source.placeOrder(std::move(params));
+}
+
+std::function<ContractCall(ContractFixture&)> ticket(PlaceOrderParams params) {
+    return [params](ContractFixture& t) {
+        return contractCall<Result<PlacedOrder>>([&t, params] { return placedThroughTicket(t, params); });
+    };
+}
+
+TEST_F(TradingContract, AnOrderPlacedIsReadWholeBothWays) {
+    // The client's own market order, and an administrator's limit order for the client with a remark.
+    const QStringList placedUnread{kWriteMessage,
+                                   "data.created_at: the ticket reports the order; the books show its times",
+                                   "data.updated_at: the ticket reports the order; the books show its times",
+                                   "data.exchange_name: the ticket names the symbol it traded",
+                                   "data.id: the ticket reports the order; the books are read again",
+                                   "data.lots: the ticket shows the quantity it sent",
+                                   "data.profile_id: the order is the ticket's own user's, or the client it chose",
+                                   "data.spread_pct: the ticket shows the price the order took",
+                                   "data.spread_use_floor_ceiling: the ticket shows the price the order took",
+                                   "data.symbol_id: the ticket names the symbol by its text",
+                                   "data.time_in_force: every order stands until it fills or is cancelled"};
+    checkAll({{.endpoint = "POST /orders (a client's market order)",
+               .method = "POST",
+               .call = ticket(PlaceOrderParams{.symbol = "GOLD", .orderType = "MARKET", .volume = 1}),
+               .kept = clientBooks,
+               .replyUnread = placedUnread,
+               .user = "client"},
+              {.endpoint = "POST /orders (a limit order for a client)",
+               .method = "POST",
+               .call = ticket(PlaceOrderParams{.symbol = "GOLD",
+                                               .isSell = true,
+                                               .orderType = "LIMIT",
+                                               .volume = 2,
+                                               .price = 5000,
+                                               .profileId = 5,
+                                               .remark = "phone order"}),
+               .kept = clientBooks,
+               .replyUnread = placedUnread,
+               .user = "admin"},
+              {.endpoint = "POST /orders (a stop order)",
+               .method = "POST",
+               .call = ticket(PlaceOrderParams{.symbol = "GOLD", .orderType = "SL", .volume = 1, .stopPrice = 5000}),
+               .kept = clientBooks,
+               .replyUnread = placedUnread,
+               .user = "client"}});
+}
+
+// The trades book's export with every filter the book offers: the client's MCX GOLD market
+// trades of today, as a spreadsheet.
+AdminTradingExportParams tradesExport() {
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    return AdminTradingExportParams{.type = "trades",
+                                    .format = "xlsx",
+                                    .from = today,
+                                    .to = today,
+                                    .profileId = 5,
+                                    .exchangeIds = {2},
+                                    .exchangeNames = {"MCX"},
+                                    .symbolIds = {1},
+                                    .symbols = {"GOLD"},
+                                    .orderTypes = {"MARKET"}};
+}
+
+TEST_F(TradingContract, TheTradingExportsQueryIsReadWhole) {
+    checkAll({{.endpoint = "GET /admin/trading/export",
+               .method = "GET",
+               .call = sends("GET", [](const Api& api) { return adminTradingExportUrl(api.root(), tradesExport()); }),
+               .prepare = clientTraded,
+               .user = "admin",
+               .holds = ContractSides::request}});
+}
+
+// What the caller of a request whose answer was lost is given: the answer the server kept.
+std::pair<int, QJsonValue> keptAnswer(const ApiResponse& response) {
+    return {response.status(), response.data};
+}
+
+// The client's market order of GOLD under a fixed key, its answer lost on the way back.
+QCoro::Task<ApiResponse> orderWithLostAnswer(ContractFixture& t, ReplyDroppingProxy& proxy) {
+    proxy.dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"));
+    PlaceOrderParams order;
+    order.symbol = QStringLiteral("GOLD");
+    order.orderType = QStringLiteral("MARKET");
+    order.volume = 1;
+    ApiHeaders key;
+    key.set(QStringLiteral("Idempotency-Key"), QStringLiteral("contract-order"));
+    co_return co_await t.api().postApi(proxy.baseUrl().toString() + QStringLiteral("/api/v1/orders/"),
+                                       ApiBody(QJsonValue(buildPlaceOrderBody(order))), key);
+}
+
+TEST_F(TradingContract, ALostAnswersOutcomeIsReadWhole) {
+    // The order goes through a proxy that loses its answer; the request layer then asks the
+    // sandbox, directly, what became of the request's key.
+    std::shared_ptr<ReplyDroppingProxy> proxy;
+    checkAll(
+        {{.endpoint = "GET /requests/{key}",
+          .method = "GET",
+          .path = "/api/v1/requests/contract-order",
+          .call =
+              [&proxy](ContractFixture& t) {
+                  return contractCall<ApiResponse>([&t, &proxy] { return orderWithLostAnswer(t, *proxy); }, keptAnswer);
+              },
+          .replyUnread = {kSuccessByStatus, "message: the caller is given the answer kept, not the look-up's word"},
+          .prepare =
+              [&proxy](ContractFixture& t) {
+                  proxy = std::make_shared<ReplyDroppingProxy>(t.sandbox().port());
+                  ASSERT_TRUE(proxy->start());
+              },
+          .user = "client",
+          .holds = ContractSides::reply}});
 }
 
 } // namespace

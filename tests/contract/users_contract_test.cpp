@@ -355,6 +355,32 @@ void draftWithDetails(ContractFixture& f) {
         masterDetails(), f.madeText.value(QStringLiteral("draft"))));
 }
 
+// Every section a Master needs, saved as the wizard saves them: the draft can be submitted.
+void draftComplete(ContractFixture& f) {
+    draftWithDetails(f);
+    const QString id = f.madeText.value(QStringLiteral("draft"));
+    const auto s = usersSource<UserCreateDraftRemoteDataSourceImpl>(f);
+    test::runTask(s->saveProfitLossSharingSection(
+        ProfitLossSharingSectionRequest{2, QStringLiteral("30"), QStringLiteral("20")}.toJson(), id));
+    test::runTask(s->saveExchangeAllowSection(
+        ExchangeAllowSectionRequest{{{QStringLiteral("1"), true, {{QStringLiteral("7")}}}}}.toJson(), id));
+    ExchangeSettingsExchangePayload minutes;
+    minutes.exchangeId = 1;
+    minutes.profitSquareOff = 30;
+    minutes.slLimitTimeRestriction = 5;
+    minutes.isAllowed = true;
+    test::runTask(s->saveExchangeSettingsSection(ExchangeSettingsSectionRequest{{minutes}}.toJson(), id));
+    test::runTask(
+        s->saveHighLowTradeLimitSection(HighLowTradeLimitSectionRequest{{{QStringLiteral("1"), true}}}.toJson(), id));
+    BrokerageSettingsExchangePayload brokerage;
+    brokerage.exchangeId = 1;
+    brokerage.brokerageType = QStringLiteral("LOT_WISE");
+    brokerage.brokeragePerLot = 30;
+    test::runTask(s->saveBrokerageSettingsSection(BrokerageSettingsSectionRequest{{brokerage}}.toJson(), id));
+    test::runTask(s->saveTriggerSettingsSection(
+        AdminTriggerSettingsSectionRequest{{{1, QStringLiteral("add_master"), QJsonValue(true)}}}.toJson(), id));
+}
+
 // The draft's calls through the wizard's own data source.
 template <class Call>
 std::function<test::ContractCall(ContractFixture&)> onDraft(Call call) {
@@ -402,10 +428,17 @@ TEST_F(UsersContract, TheDraftsSectionsValidationAndSubmission) {
          drafts + QStringLiteral("/submit"),
          onDraft([](UserCreateDraftRemoteDataSourceImpl& s, const QString& id) { return s.submitDraft(id); }),
          {},
-         {"data.draft.*: a refused submission shows the server's word; the wizard keeps its own draft",
-          "success: the client judges the answer by its status"},
+         {},
          {},
          draftWithDetails},
+        {"POST /user-create-drafts/{id}/submit",
+         "POST",
+         drafts + QStringLiteral("/submit"),
+         onDraft([](UserCreateDraftRemoteDataSourceImpl& s, const QString& id) { return s.submitDraft(id); }),
+         {},
+         {},
+         {},
+         draftComplete},
     });
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
+#include <QDate>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -366,6 +367,100 @@ TEST_F(SandboxLedgerTest, NoOrderTradesOnAHolidayAndLotsAreTheSymbolSettingsLotS
     const LedgerAnswer bought = trade("BUY", 2);
     ASSERT_EQ(bought.status, 200);
     EXPECT_EQ(amount(bought.data().value("quantity")), 20);
+}
+
+// An administrator's manual trades are the client's trades like any other: 100 GOLD bought at
+// 1,000.50 charged the client's 30 a lot, 100 sold at 1,010.50 entered free of brokerage.
+TEST_F(SandboxLedgerTest, AManualTradeIsBookedIntoTheTradesBookPositionsAndWallet) {
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const auto manual = [&](const char* side, const char* price, bool charged) {
+        return call("POST", "/api/v1/admin/manual-trades", "admin",
+                    {{"profile_id", 5},
+                     {"exchange_id", 2},
+                     {"symbol", "GOLD"},
+                     {"side", side},
+                     {"quantity", "100"},
+                     {"price", price},
+                     {"is_brokerage_calculated", charged},
+                     {"trade_date", today},
+                     {"trade_time", "00:00:01"},
+                     {"execution_date", today},
+                     {"execution_time", side == std::string_view("BUY") ? "00:00:02" : "00:00:03"},
+                     {"remark", "phone order"}});
+    };
+    const double credit = amount(wallet().value("credit_balance"));
+    ASSERT_EQ(manual("BUY", "1000.5", true).status, 200);
+    const QJsonArray held =
+        call("GET", "/api/v1/positions?profile_id=5&pageSize=100", "admin").data().value("records").toArray();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.first()["net_quantity"].toString(), u"100");
+    EXPECT_EQ(amount(held.first()["entry_price"]), 1000.5);
+
+    ASSERT_EQ(manual("SELL", "1010.5", false).status, 200);
+    const QJsonArray rows =
+        call("GET", "/api/v1/orders?status=FILLED&pageSize=100", "client").data().value("records").toArray();
+    ASSERT_EQ(rows.size(), 2);
+    double brokerage = 0;
+    for (const QJsonValue& row : rows) {
+        EXPECT_EQ(row["comment"].toString(), u"phone order");
+        brokerage += amount(row["brokerage_total"]);
+    }
+    EXPECT_EQ(brokerage, 30);
+    EXPECT_TRUE(call("GET", "/api/v1/positions?profile_id=5&pageSize=100", "admin")
+                    .data()
+                    .value("records")
+                    .toArray()
+                    .isEmpty());
+    const QJsonObject balance = call("GET", "/api/v1/wallet/balance", "client").data();
+    EXPECT_DOUBLE_EQ(amount(balance.value("equity")), credit + 1'000 - 30);
+    // A symbol not of the exchange named is refused and books nothing.
+    EXPECT_EQ(call("POST", "/api/v1/admin/manual-trades", "admin",
+                   {{"profile_id", 5},
+                    {"exchange_id", 1},
+                    {"symbol", "GOLD"},
+                    {"side", "BUY"},
+                    {"quantity", "100"},
+                    {"price", "1000"},
+                    {"is_brokerage_calculated", true},
+                    {"trade_date", today},
+                    {"trade_time", "00:00:01"},
+                    {"execution_date", today},
+                    {"execution_time", "00:00:02"}})
+                  .status,
+              422);
+    EXPECT_EQ(call("GET", "/api/v1/orders?status=FILLED&pageSize=100", "client").data()["records"].toArray().size(), 2);
+}
+
+// A settlement that squares off closes the positions in the engine's own book too: the positions
+// page, the summary and the wallet hold nothing open after it.
+TEST_F(SandboxLedgerTest, ASquareOffSettlementLeavesTheEngineHoldingNothing) {
+    sandbox::setSettlementRunPace(server(), 0, 0);
+    ASSERT_EQ(trade("BUY", 2).status, 200); // 200 GOLD at 1001
+    const QJsonObject period = call("GET", "/api/v1/admin/settlement/period/current", "admin").data();
+    const QString day = period.value("period_start").toString();
+    ASSERT_EQ(call("POST", "/api/v1/admin/bhavcopy/update", "admin", {{"exchange", "MCX"}, {"trade_date", day}}).status,
+              200);
+    const LedgerAnswer queued = call("POST", "/api/v1/admin/settlement/run-async", "admin",
+                                     {{"settlement_period_id", period.value("settlement_period_id").toInteger()},
+                                      {"exchange_ids", QJsonArray{2}},
+                                      {"square_off_positions", true}});
+    ASSERT_EQ(queued.status, 200);
+    ASSERT_EQ(call("GET",
+                   QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger()),
+                   "admin")
+                  .data()
+                  .value("status")
+                  .toString(),
+              u"COMPLETED");
+
+    EXPECT_TRUE(call("GET", "/api/v1/positions?pageSize=100", "client").data().value("records").toArray().isEmpty());
+    const QJsonObject summary = call("GET", "/api/v1/positions/summary", "client").data();
+    EXPECT_EQ(amount(summary.value("total_unrealized_pnl")), 0);
+    EXPECT_EQ(call("GET", "/api/v1/orders?status=FILLED&pageSize=100", "client").data()["records"].toArray().size(), 1)
+        << "the square-off is no trade of the client's";
+    const QList<sandbox::EnginePosition> engine = sandbox::TradingEngine::of(server())->positions(5);
+    for (const sandbox::EnginePosition& p : engine)
+        EXPECT_FALSE(p.isOpen()) << p.symbol.toStdString();
 }
 
 } // namespace

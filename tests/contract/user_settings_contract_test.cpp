@@ -1,0 +1,239 @@
+// The contracts of a user's settings tabs: the exchange-wise position limits, the intraday
+// square-off switches, the script quantity writes and the section saves of an existing user,
+// each through the tab's own data source or repository and the sandbox's own routes.
+#include "features/user_details/data/user_exchange_position_limit_repository_impl.h"
+#include "features/user_details/data/user_intraday_square_off_repository_impl.h"
+#include "features/user_details/data/user_quantity_settings_repository_impl.h"
+#include "features/user_details/domain/user_brokerage_setting.h"
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_details_repository_impl.h"
+#include "features/users/domain/user_create_draft_sections.h"
+#include "sandbox/user_directory.h"
+#include "tests/contract/contract_rows.h"
+
+#include <QJsonArray>
+
+namespace brakenvale {
+namespace {
+
+using test::contractCall;
+using test::ContractFixture;
+
+const QString kClient = QStringLiteral("/api/v1/users/5");
+
+class UserSettingsContract : public ContractFixture {};
+
+template <class Source>
+std::shared_ptr<Source> tabSource(ContractFixture& f) {
+    return std::make_shared<Source>(f.requests().apiType(), f.requests().api());
+}
+
+// The client allowed on MCX in group 7, with a brokerage of its own there.
+void clientAllowed(ContractFixture& f) {
+    sandbox::DirectoryUser* client = sandbox::userDirectory(f.sandbox())->byId(5);
+    client->sections.insert(
+        QStringLiteral("exchange_allow"),
+        QJsonObject{{"exchanges", QJsonArray{QJsonObject{
+                                      {"exchange_id", 1},
+                                      {"exchange_name", "MCX"},
+                                      {"is_allowed", true},
+                                      {"groups", QJsonArray{QJsonObject{{"group_id", 7}, {"group_name", "G7"}}}}}}}});
+    client->sections.insert(QStringLiteral("brokerage_settings"),
+                            QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                             {"brokerage_type", "BOTH"},
+                                                                             {"brokerage_per_cr", 1200},
+                                                                             {"brokerage_per_lot", 40}}}}});
+}
+
+// The client's limits and switches as its tabs last saved them.
+void clientLimited(ContractFixture& f) {
+    clientAllowed(f);
+    f.send(QStringLiteral("PUT"), kClient + QStringLiteral("/exchange-position-limits"),
+           QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"max_lots", 6}}}}});
+    f.send(QStringLiteral("PUT"), kClient + QStringLiteral("/exchange-intraday-square-off"),
+           QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"enabled", true}}}}});
+}
+
+QJsonValue clientDetails(ContractFixture& f) {
+    return f.get(kClient + QStringLiteral("/details"));
+}
+
+TEST_F(UserSettingsContract, PositionLimitsAndIntradaySquareOff) {
+    const auto limits = [](ContractFixture& f) { return f.get(kClient + QStringLiteral("/exchange-position-limits")); };
+    const auto switches = [](ContractFixture& f) {
+        return f.get(kClient + QStringLiteral("/exchange-intraday-square-off"));
+    };
+    using Limits = Result<QList<UserExchangeWisePositionLimit>>;
+    using Switches = Result<QList<UserIntradaySquareOff>>;
+    checkAll({
+        {"GET /users/{id}/exchange-position-limits",
+         "GET",
+         kClient + QStringLiteral("/exchange-position-limits"),
+         [](ContractFixture& f) {
+             return contractCall<Limits>([s = tabSource<UserExchangeWisePositionLimitDataSource>(f)] {
+                 return s->getUserExchangeWisePositionLimit(QStringLiteral("5"));
+             });
+         },
+         {},
+         {test::kReadMessage},
+         {},
+         clientLimited},
+        {"PUT /users/{id}/exchange-position-limits",
+         "PUT",
+         kClient + QStringLiteral("/exchange-position-limits"),
+         [](ContractFixture& f) {
+             return contractCall<Limits>([s = tabSource<UserExchangeWisePositionLimitDataSource>(f)] {
+                 return s->updateUserExchangeWisePositionLimit(
+                     UpdateUserExchangeWisePositionLimitParams{QStringLiteral("5"), {{1, 4.0}, {2, std::nullopt}}});
+             });
+         },
+         limits,
+         {test::kWriteMessage},
+         {},
+         clientLimited},
+        {"GET /users/{id}/exchange-intraday-square-off",
+         "GET",
+         kClient + QStringLiteral("/exchange-intraday-square-off"),
+         [](ContractFixture& f) {
+             return contractCall<Switches>([s = tabSource<UserIntradaySquareOffDataSource>(f)] {
+                 return s->getUserIntradaySquareOff(QStringLiteral("5"));
+             });
+         },
+         {},
+         {test::kReadMessage},
+         {},
+         clientLimited},
+        {"PUT /users/{id}/exchange-intraday-square-off",
+         "PUT",
+         kClient + QStringLiteral("/exchange-intraday-square-off"),
+         [](ContractFixture& f) {
+             return contractCall<Switches>([s = tabSource<UserIntradaySquareOffDataSource>(f)] {
+                 return s->updateUserIntradaySquareOff(UpdateUserIntradaySquareOffParams{QStringLiteral("5"), 2, true});
+             });
+         },
+         switches,
+         {test::kWriteMessage},
+         {},
+         clientLimited},
+    });
+}
+
+// The script quantity tab's repository over the client's details.
+std::shared_ptr<UserQuantitySettingsRepositoryImpl> quantityRepository(ContractFixture& f) {
+    auto details = std::make_shared<UserDetailsRepositoryImpl>(tabSource<UserDetailsRemoteDataSource>(f));
+    return std::make_shared<UserQuantitySettingsRepositoryImpl>(f.requests().apiType(), f.requests().api(), details);
+}
+
+// The trade margin tab's row of MCX: 12 % intraday, 25 % carried forward.
+UpdateUserTradeSettingsExchangePayload marginOnMcx() {
+    UpdateUserTradeSettingsExchangePayload mcx;
+    mcx.exchangeId = 1;
+    mcx.marginType = QStringLiteral("PERCENTAGE");
+    mcx.marginPct = 12;
+    mcx.cfMarginPct = 25;
+    return mcx;
+}
+
+// A section save of the client through the details' own data source.
+std::function<test::ContractCall(ContractFixture&)> sectionSaved(QString key, QJsonObject payload) {
+    return [key, payload](ContractFixture& f) {
+        return contractCall<Result<Unit>>([s = tabSource<UserDetailsRemoteDataSource>(f), key, payload] {
+            return s->updateSection(QStringLiteral("5"), UserSectionUpdate{key, payload, UserSectionCheck::plain});
+        });
+    };
+}
+
+TEST_F(UserSettingsContract, ScriptQuantityAndSectionSaves) {
+    const QString sections = kClient + QStringLiteral("/sections/{key}");
+    const QStringList sectionUnread{test::kWriteMessage, "data.sections[].section_key: the save asked for one section"};
+    checkAll({
+        {"PUT /users/{id}/group-symbol-settings",
+         "PUT",
+         kClient + QStringLiteral("/group-symbol-settings"),
+         [](ContractFixture& f) {
+             return contractCall<Result<UserQuantitySettingsWriteOutcome>>([s = quantityRepository(f)] {
+                 return s->updateUserQuantitySettings(
+                     GetUserQuantitySettingsParams{QStringLiteral("5"), 1, 7, QStringLiteral("G7")},
+                     UpdateUserQuantitySettingsParams{QStringLiteral("5"),
+                                                      {{1, 7, 7010, QStringLiteral("QUANTITY"), 300, 10, 50, 2}}});
+             });
+         },
+         clientDetails,
+         {test::kWriteMessage,
+          "data.records[].exchange_id: a stored record's values are those just sent, laid over its row either way",
+          "data.records[].group_id: a stored record's values are those just sent, laid over its row either way"},
+         {},
+         clientAllowed},
+        {"PATCH /users/{id}/sections/{key} (trade settings)",
+         "PATCH",
+         sections,
+         sectionSaved(QStringLiteral("trade_settings"), UpdateUserTradeSettingsSectionRequest{{marginOnMcx()}}
+                                                            .toJson()
+                                                            .value(QLatin1String("payload"))
+                                                            .toObject()),
+         clientDetails,
+         sectionUnread,
+         {},
+         clientAllowed},
+        {"PATCH /users/{id}/sections/{key} (sharing)",
+         "PATCH",
+         sections,
+         sectionSaved(QStringLiteral("profit_loss_sharing"),
+                      ProfitLossSharingSectionRequest{3, QStringLiteral("30"), QStringLiteral("20")}
+                          .toJson()
+                          .value(QLatin1String("payload"))
+                          .toObject()),
+         clientDetails,
+         sectionUnread,
+         {},
+         clientAllowed},
+        {.endpoint = "PATCH /users/{id}/sections/{key} (trigger settings)",
+         .method = "PATCH",
+         .path = sections,
+         .call =
+             [](ContractFixture& f) {
+                 return contractCall<Result<Unit>>([s = tabSource<UserDetailsRemoteDataSource>(f)] {
+                     return s->updateSection(
+                         QStringLiteral("5"),
+                         UserSectionUpdate{
+                             QStringLiteral("trigger_settings"),
+                             AdminTriggerSettingsSectionRequest{{{1, QStringLiteral("add_master"), QJsonValue(true)}}}
+                                 .toJson()
+                                 .value(QLatin1String("payload"))
+                                 .toObject(),
+                             UserSectionCheck::trigger});
+                 });
+             },
+         // The sandbox takes trigger settings only as the client's text; the replays send JSON.
+         .replyUnread = sectionUnread,
+         .prepare = clientAllowed,
+         .holds = test::ContractSides::reply},
+        {"PATCH /users/{id}/sections/{key} (brokerage)",
+         "PATCH",
+         sections,
+         [](ContractFixture& f) {
+             return contractCall<Result<UserBrokerageUpdateOutcome>>(
+                 [s = tabSource<UserDetailsRemoteDataSource>(f)]() -> QCoro::Task<Result<UserBrokerageUpdateOutcome>> {
+                     auto reading = s->getUserDetailsForEdit(QStringLiteral("5"), true);
+                     const Result<std::optional<UserDetailsForEdit>> read = co_await reading;
+                     QList<UserDetailsBrokerageSettingEntry> entries;
+                     if (read.isOk() && read.value())
+                         entries = read.value()->details.sections.brokerageSettings;
+                     for (UserDetailsBrokerageSettingEntry& entry : entries)
+                         entry.brokeragePerLot = 45;
+                     co_return co_await s->updateBrokerageSection(QStringLiteral("5"),
+                                                                  UserBrokerageSettingMapper::toClientRequest(entries));
+                 },
+                 [](const Result<UserBrokerageUpdateOutcome>& out) {
+                     return out.isOk() ? QStringLiteral("saved") : out.failure().message();
+                 });
+         },
+         clientDetails,
+         sectionUnread,
+         {},
+         clientAllowed},
+    });
+}
+
+} // namespace
+} // namespace brakenvale
