@@ -207,6 +207,7 @@ std::optional<WsTickModel> WsTickModel::fromJson(const QJsonObject& frame) {
 WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
     WsTickModel model;
     model.symbol = tick.symbol;
+    model.symbolId = tick.symbolId;
     model.data.bid = tick.bid;
     model.data.ask = tick.ask;
     model.data.last = tick.last;

@@ -245,6 +245,7 @@ private:
     };
     void clearPendingTicks();
     QHash<QString, int> m_tickSlotOf;
+    std::vector<int> m_tickSlotOfId; // by the price connection's symbol number: -1 not seen yet
     std::deque<TickSlot> m_tickSlots;
     std::vector<PendingTick> m_pending;  // the window's ticks, one per key
     std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)
