@@ -189,7 +189,8 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
         auto slotOf = m_tickSlotOf.constFind(key);
         if (slotOf == m_tickSlotOf.cend()) {
             slotOf = m_tickSlotOf.insert(key, int(m_tickSlots.size()));
-            m_tickSlots.push_back(TickSlot{std::move(key), -1, {}, {}});
+            m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
+            m_pendingAt.push_back(-1);
         }
         slotAt = *slotOf;
         if (id > 0) {
@@ -199,12 +200,12 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
         }
     }
     // A key waiting already keeps its place in the window, its tick is replaced.
-    TickSlot& slot = m_tickSlots[std::size_t(slotAt)];
-    if (slot.pendingAt < 0) {
-        slot.pendingAt = int(m_pending.size());
+    int& pendingAt = m_pendingAt[std::size_t(slotAt)];
+    if (pendingAt < 0) {
+        pendingAt = int(m_pending.size());
         m_pending.push_back(PendingTick{slotAt, std::move(tick)});
     } else {
-        m_pending[std::size_t(slot.pendingAt)].tick = std::move(tick);
+        m_pending[std::size_t(pendingAt)].tick = std::move(tick);
     }
     scheduleFlush();
 }
@@ -213,6 +214,7 @@ void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
     m_tickSlotOfId.clear();
     m_tickSlots.clear();
+    m_pendingAt.clear();
     m_pending.clear();
 }
 
@@ -239,7 +241,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     if (!loaded) {
         if (!m_options.isChartWindowEngine) {
             for (const PendingTick& pending : m_pending)
-                m_tickSlots[std::size_t(pending.slot)].pendingAt = -1;
+                m_pendingAt[std::size_t(pending.slot)] = -1;
             m_pending.clear();
             return;
         }
@@ -253,7 +255,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     std::vector<PendingTick> window = std::exchange(m_pending, std::move(m_flushing));
     m_pending.clear();
     for (const PendingTick& pending : window)
-        m_tickSlots[std::size_t(pending.slot)].pendingAt = -1;
+        m_pendingAt[std::size_t(pending.slot)] = -1;
 
     MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);

@@ -135,6 +135,7 @@ public:
         if (slot < 0)
             return false;
         m_rows[std::size_t(slot)].reset();
+        m_present[std::size_t(slot)] = 0;
         return true;
     }
     // A batch of live changes (a frame's worth of ticks): known keys replaced and reported to
@@ -172,7 +173,7 @@ public:
     }
     const Row& row(int slot) const { return *m_rows.at(std::size_t(slot)); }
 
-    bool hasRow(int slot) const override { return m_rows[std::size_t(slot)].has_value(); }
+    bool hasRow(int slot) const override { return m_present[std::size_t(slot)] != 0; }
     bool accepts(int slot) const override { return !m_fn.filter || m_fn.filter(row(slot)); }
     QString rowKey(int slot) const override { return m_fn.rowKey(row(slot)); }
     CellContent cell(int slot, const ViewTableColumn& c) const override { return m_fn.cellBuilder(row(slot), c); }
@@ -204,9 +205,12 @@ private:
     int store(Row row, bool* isNew = nullptr) {
         bool fresh = false;
         const int slot = claimSlot(m_fn.rowKey(row), fresh);
-        if (std::size_t(slot) >= m_rows.size())
+        if (std::size_t(slot) >= m_rows.size()) {
             m_rows.resize(std::size_t(slot) + 1);
+            m_present.resize(m_rows.size(), 0);
+        }
         m_rows[std::size_t(slot)] = std::move(row);
+        m_present[std::size_t(slot)] = 1;
         if (isNew)
             *isNew = fresh;
         return slot;
@@ -215,6 +219,9 @@ private:
     // By slot. Growing adds blocks and moves no row, so that a list growing by live rows never
     // copies all of them in one frame; a row's address stays while its key does.
     std::deque<std::optional<Row>> m_rows;
+    // By slot, whether it holds a row: the model asks on every change, and a row's own record
+    // spans many cache lines (a list of 100,000 rows is read by ticks all over it).
+    std::vector<char> m_present;
     Functions m_fn;
 };
 
