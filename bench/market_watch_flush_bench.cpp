@@ -161,7 +161,9 @@ void BM_MarketWatchFlushAtScale(benchmark::State& state) {
         ticks[variant].reserve(std::size_t(rows));
         for (int i = 0; i < rows; ++i) {
             const double price = 100.0 + i + variant * 0.05;
-            ticks[variant].push_back(WsFrame::fromTick(WsTick{benchSymbol(i), price, price + 0.5, price + 0.2, 0.5}));
+            WsTick tick{benchSymbol(i), price, price + 0.5, price + 0.2, 0.5};
+            tick.symbolId = wsSymbolId(tick.symbol); // as the price connection's frame reader numbers it
+            ticks[variant].push_back(WsFrame::fromTick(std::move(tick)));
         }
     }
     for (int i = 0; i < rows; ++i)

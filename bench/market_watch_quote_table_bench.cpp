@@ -236,16 +236,24 @@ void BM_QuoteTableVsBareFrame(benchmark::State& state) {
     std::uniform_int_distribution<int> anyRow(0, rows - 1);
     std::vector<double> last(std::size_t(rows), 100.0);
     // The symbols are made before the run, as the bare table is fed its prices alone: a frame
-    // costs what the holder and the table do with the ticks, not the making of the ticks.
+    // costs what the holder and the table do with the ticks, not the making of the ticks. Each
+    // carries its number as the price connection's frame reader gives it.
     std::vector<QString> symbolOf;
+    std::vector<WsSymbolId> idOf;
     if (!bare) {
         symbolOf.reserve(std::size_t(rows));
-        for (int i = 0; i < rows; ++i)
+        idOf.reserve(std::size_t(rows));
+        for (int i = 0; i < rows; ++i) {
             symbolOf.push_back(quoteBenchSymbol(i));
+            idOf.push_back(wsSymbolId(symbolOf.back()));
+        }
     }
     if (warm && bloc) {
-        for (int i = 0; i < rows; ++i)
-            connection.deliver(WsFrame::fromTick(WsTick{symbolOf[std::size_t(i)], 99.95, 100.05, 100, 0}));
+        for (int i = 0; i < rows; ++i) {
+            WsTick tick{symbolOf[std::size_t(i)], 99.95, 100.05, 100, 0};
+            tick.symbolId = idOf[std::size_t(i)];
+            connection.deliver(WsFrame::fromTick(tick));
+        }
         bloc->add(FlushPendingWebSocketTicksEvent{});
         if (shownTable)
             shownTable->table().model().flushPendingChanges();
@@ -271,6 +279,7 @@ void BM_QuoteTableVsBareFrame(benchmark::State& state) {
             WsTick tick{symbolOf[std::size_t(at)], p - 0.05, p + 0.05, p, (p - 100) / 100};
             tick.high = p + 3;
             tick.low = p - 3;
+            tick.symbolId = idOf[std::size_t(at)];
             connection.deliver(WsFrame::fromTick(tick));
         }
         if (bloc && simMs >= nextFlush) {

@@ -5,14 +5,34 @@
 #include <cmath>
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QVariant>
 
 #include <initializer_list>
+#include <mutex>
 
 namespace brakenvale {
+
+WsSymbolId wsSymbolId(const QString& symbol) {
+    // Asked once per symbol by each frame reader (which keeps the number beside the symbol's
+    // text): the lock is taken a few thousand times a session, not per tick.
+    static std::mutex guard;
+    static QHash<QString, quint32> numbers;
+    if (symbol.isEmpty())
+        return {};
+    const std::lock_guard lock(guard);
+    const auto it = numbers.constFind(symbol);
+    if (it != numbers.cend())
+        return {*it};
+    if (quint32(numbers.size()) + 1 >= kMaxWsSymbolIds)
+        return {};
+    const quint32 number = quint32(numbers.size()) + 1;
+    numbers.insert(symbol, number);
+    return {number};
+}
 
 namespace {
 

@@ -17,6 +17,20 @@ struct WsDepthLevel {
     bool operator==(const WsDepthLevel&) const = default;
 };
 
+// A number for a symbol's text, the same for the same text in every thread for the program's
+// life, so that a reader of ticks reaches what it keeps for a symbol by an index instead of a
+// look-up by text. 0 is no number: a tick made without one, or a text beyond the numbers given
+// (kMaxWsSymbolIds of them), which a reader takes by its text.
+struct WsSymbolId {
+    quint32 value = 0;
+    // The number follows the text, which ticks compare: two ticks of one symbol are equal whether
+    // or not one of them was given its number.
+    bool operator==(const WsSymbolId&) const { return true; }
+};
+inline constexpr quint32 kMaxWsSymbolIds = 1u << 20;
+// The number of `symbol` (trimmed, as a tick holds it); safe from any thread.
+WsSymbolId wsSymbolId(const QString& symbol);
+
 // A price tick as the price stream's worker reads it from a frame: the symbol, the prices and
 // the quantities the client takes from the stream. Plain values only, so that a tick crosses from
 // the worker to the UI thread without a JSON value (no allocation of the worker is freed on the UI
@@ -45,6 +59,7 @@ struct WsTick {
     // The book as the feed sent it, best level first; empty when the tick carries none.
     QList<WsDepthLevel> bidLevels{};
     QList<WsDepthLevel> askLevels{};
+    WsSymbolId symbolId{}; // the worker's number of `symbol`
 
     bool operator==(const WsTick&) const = default;
 };

@@ -244,28 +244,32 @@ struct WsFrameReader::Impl {
     sj::parser parser;
     QStringEncoder encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     std::string utf8;
-    // Symbols as received -> trimmed text; the price stream repeats a few hundred symbols, so a
-    // tick shares its symbol's text instead of allocating one.
-    QHash<QByteArray, QString> symbols;
+    // Symbols as received -> trimmed text and its number; the price stream repeats a few hundred
+    // symbols, so a tick shares its symbol's text instead of allocating one.
+    struct Symbol {
+        QString text;
+        WsSymbolId id;
+    };
+    QHash<QByteArray, Symbol> symbols;
 
     // tick: read here; notTick: no tick by the tick test (the general decoder makes the object);
     // undecided: the general decoder and readWsTick decide.
     enum class Fast { tick, notTick, undecided };
 
     Fast readTick(const QString& text, WsTick& tick);
-    QString symbolText(std::string_view raw);
+    const Symbol& symbolOf(std::string_view raw);
 };
 
-QString WsFrameReader::Impl::symbolText(std::string_view raw) {
+const WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_view raw) {
     const QByteArray key = QByteArray::fromRawData(raw.data(), qsizetype(raw.size()));
     const auto it = symbols.constFind(key);
     if (it != symbols.constEnd())
         return *it;
     if (symbols.size() >= 4096)
         symbols.clear();
-    QString symbol = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
-    symbols.insert(QByteArray(raw.data(), qsizetype(raw.size())), symbol);
-    return symbol;
+    QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
+    const WsSymbolId id = wsSymbolId(text);
+    return *symbols.insert(QByteArray(raw.data(), qsizetype(raw.size())), Symbol{std::move(text), id});
 }
 
 WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsTick& tick) {
@@ -296,7 +300,9 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
         symbol = firstPresentSlot(nested, {tkSymbol, tkS});
     if (!symbol || symbol->state != TickSlot::State::text)
         return Fast::undecided; // no tick, or a symbol whose text form the general rule gives
-    tick.symbol = symbolText(symbol->text);
+    const Symbol& named = symbolOf(symbol->text);
+    tick.symbol = named.text;
+    tick.symbolId = named.id;
     if (tick.symbol.isEmpty())
         return Fast::undecided;
 
@@ -374,8 +380,10 @@ WsFrame WsFrameReader::read(const QString& text) {
         return WsFrame::decode(text);
     WsFrame frame = WsFrame::decode(text);
     if (frame.isObject() && isPriceTickFrame(frame.object)) {
-        if (std::optional<WsTick> read = readWsTick(frame.object))
+        if (std::optional<WsTick> read = readWsTick(frame.object)) {
+            read->symbolId = wsSymbolId(read->symbol);
             return WsFrame::fromTick(std::move(*read));
+        }
     }
     return frame;
 }

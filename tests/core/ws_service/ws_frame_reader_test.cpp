@@ -23,7 +23,7 @@ WsFrame generalRead(const QString& text) {
 struct ReaderCase {
     const char* name;
     const char* text;
-    bool onDemand; // settled by the on-demand reader alone
+    bool onDemand;            // settled by the on-demand reader alone
     bool staysObject = false; // no tick by the tick test, though it has a symbol
 };
 
@@ -279,6 +279,30 @@ TEST(WsFrameReader, ReadsTheTickValues) {
     // A short tick after a full one reads none of the full one's values.
     EXPECT_EQ(reader.read(QString::fromUtf8(R"({"symbol":"GOLD","bid":1})")).tick,
               (WsTick{QStringLiteral("GOLD"), 1, 0, 0, std::nullopt}));
+}
+
+// Every reader gives a symbol's text one number, on its fast path and on the general one (a
+// symbol sent as a number), and another text another number.
+TEST(WsFrameReader, NumbersEachSymbolTextOnce) {
+    WsFrameReader first(WsFrameReader::Mode::priceTicks);
+    WsFrameReader second(WsFrameReader::Mode::priceTicks);
+    const auto idOf = [](WsFrameReader& reader, const char* text) {
+        const WsFrame frame = reader.read(QString::fromUtf8(text));
+        EXPECT_TRUE(frame.isTick()) << text;
+        return frame.tick.symbolId.value;
+    };
+    const quint32 gold = idOf(first, R"({"symbol":" GOLD ","bid":1})");
+    EXPECT_NE(gold, 0u);
+    EXPECT_EQ(idOf(first, R"({"symbol":"GOLD","bid":2})"), gold);
+    EXPECT_EQ(idOf(second, R"({"s":"GOLD","ltp":3})"), gold);
+    EXPECT_EQ(wsSymbolId(QStringLiteral("GOLD")).value, gold);
+    const quint32 silver = idOf(second, R"({"symbol":"SILVER","bid":1})");
+    EXPECT_NE(silver, 0u);
+    EXPECT_NE(silver, gold);
+    const quint32 numeric = idOf(first, R"({"symbol":500325,"bid":1})");
+    EXPECT_EQ(numeric, wsSymbolId(QStringLiteral("500325")).value);
+    EXPECT_NE(numeric, 0u);
+    EXPECT_EQ(wsSymbolId(QString()).value, 0u);
 }
 
 // The feed's own time of a tick, which the market rows show as their last update.

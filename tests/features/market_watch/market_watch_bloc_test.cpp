@@ -28,8 +28,13 @@ MarketItem blocRow(const char* exchange, const char* symbol, std::optional<qint6
     return row;
 }
 
-WsFrame blocTick(const char* symbol, double bid, double ask, double last) {
-    return WsFrame::fromTick(WsTick{QString::fromUtf8(symbol), bid, ask, last, 0});
+// A tick as a test makes it, or, `numbered`, as the price connection's frame reader hands it
+// over (with its symbol's number).
+WsFrame blocTick(const char* symbol, double bid, double ask, double last, bool numbered = false) {
+    WsTick tick{QString::fromUtf8(symbol), bid, ask, last, 0};
+    if (numbered)
+        tick.symbolId = wsSymbolId(tick.symbol);
+    return WsFrame::fromTick(std::move(tick));
 }
 
 WsFrame blocObject(const char* json) {
@@ -61,7 +66,8 @@ protected:
 };
 
 // Only the latest tick per symbol in a window is converted, one state is emitted per flush, and
-// the rows stay as they were loaded.
+// the rows stay as they were loaded; ticks with their symbol's number and ticks without it meet
+// in one key (each window numbers another choice of its ticks).
 TEST_F(MarketWatchBlocTest, LatestTickPerWindowAndOneStatePerFlush) {
     make();
     MarketWatchLoaded shell;
@@ -73,10 +79,11 @@ TEST_F(MarketWatchBlocTest, LatestTickPerWindowAndOneStatePerFlush) {
     for (int window = 0; window < 20; ++window) {
         SCOPED_TRACE(window);
         states.clear();
-        connection.deliver(blocTick("gold", 1, 2, 3));
-        connection.deliver(blocTick(" Gold ", 4, 5, 6));
-        connection.deliver(blocTick("SILVER", 7, 8, 9));
-        connection.deliver(blocTick("GOLD", 10 + window, 11, 12));
+        const auto numbered = [&](int tick) { return ((window >> tick) & 1) == 1; };
+        connection.deliver(blocTick("gold", 1, 2, 3, numbered(0)));
+        connection.deliver(blocTick(" Gold ", 4, 5, 6, numbered(1)));
+        connection.deliver(blocTick("SILVER", 7, 8, 9, numbered(2)));
+        connection.deliver(blocTick("GOLD", 10 + window, 11, 12, numbered(3)));
         EXPECT_EQ(bloc->pendingTickCount(), 2);
         ASSERT_TRUE(waitUntil([&] { return flushed(); }));
         EXPECT_EQ(states.count(), 1);

@@ -12,6 +12,10 @@ MarketItem overlayQuote(const MarketItem& row, const std::optional<MarketQuoteTi
 }
 
 void overlayQuoteInPlace(MarketItem& out, const MarketItem& row, const std::optional<MarketQuoteTick>& quote) {
+    overlayQuoteInPlace(out, row, quote ? &*quote : nullptr);
+}
+
+void overlayQuoteInPlace(MarketItem& out, const MarketItem& row, const MarketQuoteTick* quote) {
     if (!quote) {
         out.buyPrice = row.buyPrice;
         out.sellPrice = row.sellPrice;

@@ -16,5 +16,7 @@ MarketItem overlayQuote(const MarketItem& row, const std::optional<MarketQuoteTi
 // The same written into `live`, a copy of `row` with an older quote: only the price fields are
 // set, so a tick copies no text.
 void overlayQuoteInPlace(MarketItem& live, const MarketItem& row, const std::optional<MarketQuoteTick>& quote);
+// The same from a quote held elsewhere (none: the row's own values).
+void overlayQuoteInPlace(MarketItem& live, const MarketItem& row, const MarketQuoteTick* quote);
 
 } // namespace brakenvale

@@ -207,6 +207,7 @@ std::optional<WsTickModel> WsTickModel::fromJson(const QJsonObject& frame) {
 WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
     WsTickModel model;
     model.symbol = tick.symbol;
+    model.symbolId = tick.symbolId;
     model.data.bid = tick.bid;
     model.data.ask = tick.ask;
     model.data.last = tick.last;
@@ -225,12 +226,17 @@ WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
     model.data.upperCircuitLimit = tick.upperCircuit;
     if (tick.timeMs)
         model.data.timestamp = QDateTime::fromMSecsSinceEpoch(*tick.timeMs, Qt::UTC);
-    model.data.buyDepth.reserve(tick.bidLevels.size());
-    for (const WsDepthLevel& level : tick.bidLevels)
-        model.data.buyDepth.append(DepthEntry{level.price, level.quantity});
-    model.data.sellDepth.reserve(tick.askLevels.size());
-    for (const WsDepthLevel& level : tick.askLevels)
-        model.data.sellDepth.append(DepthEntry{level.price, level.quantity});
+    // Most ticks carry no book: their lists stay empty, with nothing reserved.
+    if (!tick.bidLevels.isEmpty()) {
+        model.data.buyDepth.reserve(tick.bidLevels.size());
+        for (const WsDepthLevel& level : tick.bidLevels)
+            model.data.buyDepth.append(DepthEntry{level.price, level.quantity});
+    }
+    if (!tick.askLevels.isEmpty()) {
+        model.data.sellDepth.reserve(tick.askLevels.size());
+        for (const WsDepthLevel& level : tick.askLevels)
+            model.data.sellDepth.append(DepthEntry{level.price, level.quantity});
+    }
     return model;
 }
 

@@ -64,6 +64,7 @@ struct WsTickData {
 struct WsTickModel {
     QString symbol;
     WsTickData data;
+    WsSymbolId symbolId{}; // the price connection's number of `symbol`, when it gave one
 
     // A frame read as the price connection's worker reads it (readWsTick: the symbol, the prices
     // under their key names, flat or under "data", the book), with the change, exchange, segment

@@ -178,28 +178,43 @@ void MarketWatchBloc::handleFrame(const WsFrame& frame) {
 void MarketWatchBloc::intakeTick(WsTickModel tick) {
     if (isClosed())
         return;
-    QString key = market_keys::liveQuoteKey(tick.symbol);
-    if (key.isEmpty())
-        return;
-    // One look-up a tick: a key waiting already keeps its place in the window, its tick is replaced.
-    auto slotOf = m_tickSlotOf.constFind(key);
-    if (slotOf == m_tickSlotOf.cend()) {
-        slotOf = m_tickSlotOf.insert(key, int(m_tickSlots.size()));
-        m_tickSlots.push_back(TickSlot{std::move(key), -1, {}, {}});
+    // A tick numbered by the price connection finds its key's slot by that number; the key by
+    // its text is worked out once per symbol.
+    const std::size_t id = tick.symbolId.value;
+    int slotAt = id > 0 && id < m_tickSlotOfId.size() ? m_tickSlotOfId[id] : -1;
+    if (slotAt < 0) {
+        QString key = market_keys::liveQuoteKey(tick.symbol);
+        if (key.isEmpty())
+            return;
+        auto slotOf = m_tickSlotOf.constFind(key);
+        if (slotOf == m_tickSlotOf.cend()) {
+            slotOf = m_tickSlotOf.insert(key, int(m_tickSlots.size()));
+            m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
+            m_pendingAt.push_back(-1);
+        }
+        slotAt = *slotOf;
+        if (id > 0) {
+            if (id >= m_tickSlotOfId.size())
+                m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2), -1);
+            m_tickSlotOfId[id] = slotAt;
+        }
     }
-    TickSlot& slot = m_tickSlots[std::size_t(*slotOf)];
-    if (slot.pendingAt < 0) {
-        slot.pendingAt = int(m_pending.size());
-        m_pending.push_back(PendingTick{*slotOf, std::move(tick)});
+    // A key waiting already keeps its place in the window, its tick is replaced.
+    int& pendingAt = m_pendingAt[std::size_t(slotAt)];
+    if (pendingAt < 0) {
+        pendingAt = int(m_pending.size());
+        m_pending.push_back(PendingTick{slotAt, std::move(tick)});
     } else {
-        m_pending[std::size_t(slot.pendingAt)].tick = std::move(tick);
+        m_pending[std::size_t(pendingAt)].tick = std::move(tick);
     }
     scheduleFlush();
 }
 
 void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
+    m_tickSlotOfId.clear();
     m_tickSlots.clear();
+    m_pendingAt.clear();
     m_pending.clear();
 }
 
@@ -226,7 +241,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     if (!loaded) {
         if (!m_options.isChartWindowEngine) {
             for (const PendingTick& pending : m_pending)
-                m_tickSlots[std::size_t(pending.slot)].pendingAt = -1;
+                m_pendingAt[std::size_t(pending.slot)] = -1;
             m_pending.clear();
             return;
         }
@@ -240,7 +255,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     std::vector<PendingTick> window = std::exchange(m_pending, std::move(m_flushing));
     m_pending.clear();
     for (const PendingTick& pending : window)
-        m_tickSlots[std::size_t(pending.slot)].pendingAt = -1;
+        m_pendingAt[std::size_t(pending.slot)] = -1;
 
     MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);

@@ -235,7 +235,6 @@ private:
     // the flush walks them alone, whatever the number of slots. The slots never move as they grow.
     struct TickSlot {
         QString key;
-        int pendingAt = -1;        // the place of the key's tick in the window; -1: none waiting
         LiveQuoteMap::Place quote; // where the key's quote lies in the state's quotes
         MarketWatchSpreadLookup::TickMemo memo;
     };
@@ -245,7 +244,11 @@ private:
     };
     void clearPendingTicks();
     QHash<QString, int> m_tickSlotOf;
+    std::vector<int> m_tickSlotOfId; // by the price connection's symbol number: -1 not seen yet
     std::deque<TickSlot> m_tickSlots;
+    // By slot, the place of the key's tick in the window (-1: none waiting): apart from the slots,
+    // so that taking a tick in reads a few bytes, not the key's slot.
+    std::vector<int> m_pendingAt;
     std::vector<PendingTick> m_pending;  // the window's ticks, one per key
     std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)
     QPointer<QTimer> m_flushTimer;

@@ -6,10 +6,13 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -97,6 +100,40 @@ private:
 // generation); afterwards every change goes through it, and the table reports exact inserts,
 // removals and moves and repaints only the changed cells. Upserting the same row twice
 // changes nothing, so a message that arrives more than once is harmless.
+// Rows by slot in blocks of a fixed count: growing adds blocks and moves no row, and reaching a
+// slot reads one small index of blocks (a deque of large rows keeps one block per row, an index
+// as long as the rows, which a tick anywhere in 100,000 rows misses in the cache).
+template <class Row>
+class LiveRowSlots {
+public:
+    std::size_t size() const { return m_size; }
+    void resize(std::size_t size) {
+        while (m_blocks.size() * kBlock < size)
+            m_blocks.push_back(std::make_unique<Block>());
+        m_size = std::max(m_size, size);
+    }
+    std::optional<Row>& operator[](std::size_t slot) { return (*m_blocks[slot / kBlock])[slot % kBlock]; }
+    const std::optional<Row>& operator[](std::size_t slot) const { return (*m_blocks[slot / kBlock])[slot % kBlock]; }
+    std::optional<Row>& at(std::size_t slot) {
+        check(slot);
+        return (*this)[slot];
+    }
+    const std::optional<Row>& at(std::size_t slot) const {
+        check(slot);
+        return (*this)[slot];
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64;
+    using Block = std::array<std::optional<Row>, kBlock>;
+    void check(std::size_t slot) const {
+        if (slot >= m_size)
+            throw std::out_of_range("live row slot");
+    }
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::size_t m_size = 0;
+};
+
 template <class Row>
 class LiveTableRows final : public LiveTableRowsBase {
 public:
@@ -135,6 +172,7 @@ public:
         if (slot < 0)
             return false;
         m_rows[std::size_t(slot)].reset();
+        m_present[std::size_t(slot)] = 0;
         return true;
     }
     // A batch of live changes (a frame's worth of ticks): known keys replaced and reported to
@@ -172,7 +210,7 @@ public:
     }
     const Row& row(int slot) const { return *m_rows.at(std::size_t(slot)); }
 
-    bool hasRow(int slot) const override { return m_rows[std::size_t(slot)].has_value(); }
+    bool hasRow(int slot) const override { return m_present[std::size_t(slot)] != 0; }
     bool accepts(int slot) const override { return !m_fn.filter || m_fn.filter(row(slot)); }
     QString rowKey(int slot) const override { return m_fn.rowKey(row(slot)); }
     CellContent cell(int slot, const ViewTableColumn& c) const override { return m_fn.cellBuilder(row(slot), c); }
@@ -204,9 +242,12 @@ private:
     int store(Row row, bool* isNew = nullptr) {
         bool fresh = false;
         const int slot = claimSlot(m_fn.rowKey(row), fresh);
-        if (std::size_t(slot) >= m_rows.size())
+        if (std::size_t(slot) >= m_rows.size()) {
             m_rows.resize(std::size_t(slot) + 1);
+            m_present.resize(m_rows.size(), 0);
+        }
         m_rows[std::size_t(slot)] = std::move(row);
+        m_present[std::size_t(slot)] = 1;
         if (isNew)
             *isNew = fresh;
         return slot;
@@ -214,7 +255,10 @@ private:
 
     // By slot. Growing adds blocks and moves no row, so that a list growing by live rows never
     // copies all of them in one frame; a row's address stays while its key does.
-    std::deque<std::optional<Row>> m_rows;
+    LiveRowSlots<Row> m_rows;
+    // By slot, whether it holds a row: the model asks on every change, and a row's own record
+    // spans many cache lines (a list of 100,000 rows is read by ticks all over it).
+    std::vector<char> m_present;
     Functions m_fn;
 };
 

@@ -52,9 +52,11 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
     r.owner = item.id;
     r.item = item;
     r.quoteKey = market_keys::liveQuoteKey(item.symbol);
-    if (const auto q = state.liveQuotesBySymbol.constFind(r.quoteKey); q != state.liveQuotesBySymbol.constEnd())
-        r.quote = *q;
-    r.live = overlayQuote(item, r.quote);
+    const MarketQuoteTick* quote = state.liveQuotesBySymbol.find(r.quoteKey);
+    r.quoted = quote != nullptr;
+    r.live = item;
+    if (quote)
+        overlayQuoteInPlace(r.live, item, quote);
     r.displaySymbol = order.displaySymbol(item);
     r.goldOrSilver = NumberFormatter::isGoldOrSilverMarketWatchSymbol(item.symbol, item.title);
     r.displayIndex = displayIndex;
@@ -172,9 +174,10 @@ std::vector<int> MarketDataTable::Impl::slotsOnScreen() const {
     return out;
 }
 
-// A row takes the state's quote of its symbol in place; false when the quote did not change. Only
-// a row on screen (`seen`) starts flashes: a flash is a cue to the eye, and a row scrolled into
-// view shows its current values without one that it would have shown before.
+// A row takes the state's quote of its symbol in place; false when its live values (what its
+// cells show) did not change. Only a row on screen (`seen`) starts flashes: a flash is a cue to
+// the eye, and a row scrolled into view shows its current values without one that it would have
+// shown before.
 bool MarketDataTable::Impl::refreshQuote(int slot, qint64 t, bool up, bool seen) {
     if (slot < 0)
         return false;
@@ -190,20 +193,18 @@ bool MarketDataTable::Impl::refreshQuoteTo(int slot, const MarketQuoteTick* q, q
     QuoteRow& row = rows->edit(slot);
     if (row.kind != QuoteRowKind::instrument)
         return false;
-    const bool has = q != nullptr;
-    if (has == row.quote.has_value() && (!has || *q == *row.quote))
+    // Only the live values are read and written: the row keeps no copy of the quote, which
+    // would be three more cache lines per tick on a table of 100,000 rows.
+    const QuoteLiveValues was = QuoteLiveValues::of(row.live);
+    const bool wasQuoted = std::exchange(row.quoted, q != nullptr);
+    overlayQuoteInPlace(row.live, row.item, q);
+    if (wasQuoted == row.quoted && was == QuoteLiveValues::of(row.live))
         return false;
-    if (has)
-        row.quote = *q;
-    else
-        row.quote.reset();
     if (!seen) {
-        overlayQuoteInPlace(row.live, row.item, row.quote);
         QuoteRowFlashes::dropEnded(row, t);
         return true;
     }
-    const QuoteFlashValues before = QuoteFlashValues::of(row.live);
-    overlayQuoteInPlace(row.live, row.item, row.quote);
+    const QuoteFlashValues before = was.flashValues();
     const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
     flashes.compare(before, row, t, flashColumns, up, selected);
     QuoteRowFlashes::dropEnded(row, t);

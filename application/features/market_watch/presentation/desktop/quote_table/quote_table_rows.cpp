@@ -140,7 +140,7 @@ QString quoteCellText(const QuoteRow& row, const QString& id) {
     const MarketItem& r = row.live;
     const auto price = [&](double v) { return quotePriceText(v, row.goldOrSilver); };
     // A row loaded without prices has none until its first quote: "--", not a price of 0.00.
-    const auto livePrice = [&](double v) { return !row.quote && v == 0 ? QStringLiteral("--") : price(v); };
+    const auto livePrice = [&](double v) { return !row.quoted && v == 0 ? QStringLiteral("--") : price(v); };
     if (id == QLatin1String("exchange"))
         return r.exchange;
     if (id == QLatin1String("symbol"))

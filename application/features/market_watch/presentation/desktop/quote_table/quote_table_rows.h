@@ -9,6 +9,7 @@
 #include "features/market_watch/domain/market_watch_types.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QString>
@@ -38,7 +39,8 @@ struct QuoteTableLook {
 
 // One grid row of the quote table: an instrument row (its live values: the row with the
 // price slice of its quote), a spacer row below a row or above the first one, or the drag's
-// insert gap. Keys keep rows across rebuilds: "parent_" + id, "sub_" + owner + "_" + n.
+// insert gap. Keys keep rows across rebuilds: "parent_" + id, "sub_" + owner + "_" + n. The
+// quote itself stays in the state's quotes: a tick writes the row's live values alone.
 struct QuoteRow {
     QuoteRowKind kind = QuoteRowKind::instrument;
     QString key;
@@ -47,7 +49,7 @@ struct QuoteRow {
     MarketItem item;
     MarketItem live;
     QString quoteKey;
-    std::optional<MarketQuoteTick> quote;
+    bool quoted = false; // the live values hold a quote of the symbol
     QString displaySymbol;
     int displayIndex = -1; // place among the instrument rows (stripes)
     std::optional<double> netQty;
@@ -86,6 +88,22 @@ struct QuoteFlashValues {
     static QuoteFlashValues of(const MarketItem& r) {
         return {r.buyPrice, r.sellPrice, r.ltp, r.netChange, r.netChangePercent, r.high, r.low, r.tbq, r.tsq};
     }
+};
+
+// Every value a quote sets in a row's live values (overlayQuoteInPlace).
+struct QuoteLiveValues {
+    double buyPrice = 0, sellPrice = 0, ltp = 0, high = 0, low = 0, open = 0, close = 0, netChange = 0,
+           netChangePercent = 0, lowerCkt = 0, upperCkt = 0;
+    qint64 buyQty = 0, sellQty = 0, tbq = 0, tsq = 0;
+    QDateTime lut;
+    static QuoteLiveValues of(const MarketItem& r) {
+        return {r.buyPrice,         r.sellPrice, r.ltp,      r.high,   r.low,     r.open, r.close, r.netChange,
+                r.netChangePercent, r.lowerCkt,  r.upperCkt, r.buyQty, r.sellQty, r.tbq,  r.tsq,   r.lut};
+    }
+    QuoteFlashValues flashValues() const {
+        return {buyPrice, sellPrice, ltp, netChange, netChangePercent, high, low, tbq, tsq};
+    }
+    bool operator==(const QuoteLiveValues&) const = default;
 };
 
 // A market watch price as the cells show it (two decimals with grouping from 1 and for gold
