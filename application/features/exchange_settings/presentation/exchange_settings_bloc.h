@@ -95,6 +95,11 @@ private:
     QCoro::Task<> onUpdateWatchlist(UpdateDefaultSymbolWatchlistEvent event, Emit emit);
     QCoro::Task<> onBulkWatchlist(BulkUpdateDefaultSymbolWatchlistEvent event, Emit emit);
     QCoro::Task<> onSubmitSymbolSequence(SubmitDefaultSymbolSequenceUpdatesEvent event, Emit emit);
+    // A bulk watchlist write of the default symbols: its answer, or none once it failed (the
+    // failure shown as `failure` unless the server named one) or the holder closed.
+    QCoro::Task<std::optional<DefaultSymbolWatchlistBulkUpdateResult>>
+    sendWatchlistBulk(QString exchange, qint64 exchangeId, QList<DefaultSymbolSequenceUpdateItem> items,
+                      QString failure, Emit emit);
 
     QCoro::Task<> fetchAdminSymbols(int page, Emit emit);
     QCoro::Task<> fetchTradeDetail(RequestTicket visit, bool quietly, Emit emit);
