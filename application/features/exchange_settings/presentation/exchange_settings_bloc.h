@@ -56,7 +56,10 @@ private:
     QCoro::Task<> onUpdateExchange(UpdateExchangeEvent event, Emit emit);
     QCoro::Task<> onDeleteExchange(DeleteExchangeEvent event, Emit emit);
     QCoro::Task<> runBatch(QList<QJsonObject> items, Emit emit);
-    QCoro::Task<> reloadExchangeList(QString search, QString successText, Emit emit);
+    // The exchange list read again after a write: its rows (when no newer read began) and
+    // `successText`, or `failureText`; `settle` then ends the write's busy marks either way.
+    QCoro::Task<> reloadExchangeList(QString search, QString successText, QString failureText,
+                                     std::function<void(ExchangeSettingsState&)> settle, Emit emit);
     QCoro::Task<> onCreateSymbol(CreateAdminSymbolEvent event, Emit emit);
     QCoro::Task<> onDeleteSymbol(DeleteAdminSymbolEvent event, Emit emit);
 
