@@ -460,6 +460,7 @@ EngineResult TradingEngine::cancel(qint64 orderId, const QString& by) {
 }
 
 EngineResult TradingEngine::rejectFilled(qint64 orderId, const QString& reason, const QString& actedBy) {
+<<<<<<< HEAD
     auto it = m_orders.find(orderId);
     if (it == m_orders.end() || it->status != EngineOrderStatus::filled || it->settlementClose)
         return EngineResult{std::nullopt, 404, QStringLiteral("Trade not found.")};
@@ -477,26 +478,36 @@ EngineResult TradingEngine::rejectFilled(qint64 orderId, const QString& reason, 
     Q_EMIT positionChanged(moved);
     publishWallet(rejected.profileId);
     return EngineResult{rejected, 200, QStringLiteral("Trade rejected")};
+=======
+    return takeBackFilled(orderId, reason, actedBy, EngineOrderStatus::rejected, QStringLiteral("order.rejected"),
+                          QStringLiteral("Trade rejected"));
+>>>>>>> h-dup-b
 }
 
 EngineResult TradingEngine::deleteFilled(qint64 orderId, const QString& reason, const QString& actedBy) {
+    return takeBackFilled(orderId, reason, actedBy, EngineOrderStatus::deleted, QStringLiteral("order.deleted"),
+                          QStringLiteral("Trade deleted"));
+}
+
+EngineResult TradingEngine::takeBackFilled(qint64 orderId, const QString& reason, const QString& actedBy,
+                                           EngineOrderStatus status, const QString& event, const QString& message) {
     auto it = m_orders.find(orderId);
     if (it == m_orders.end() || it->status != EngineOrderStatus::filled || it->settlementClose)
         return EngineResult{std::nullopt, 404, QStringLiteral("Trade not found.")};
-    it->status = EngineOrderStatus::deleted;
+    it->status = status;
     it->actionReason = reason;
     it->actedBy = actedBy;
     it->actedAt = now();
     it->updatedAt = it->actedAt;
-    const EngineOrder deleted = it.value();
-    replayPosition(deleted.profileId, deleted.symbolId);
-    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.deleted"), orderRecord(deleted));
-    Q_EMIT orderChanged(deleted);
-    const EnginePosition moved = m_positions.value(qMakePair(deleted.profileId, deleted.symbolId));
+    const EngineOrder taken = it.value();
+    replayPosition(taken.profileId, taken.symbolId);
+    publish(m_server, QStringLiteral("orders"), event, orderRecord(taken));
+    Q_EMIT orderChanged(taken);
+    const EnginePosition moved = m_positions.value(qMakePair(taken.profileId, taken.symbolId));
     publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
     Q_EMIT positionChanged(moved);
-    publishWallet(deleted.profileId);
-    return EngineResult{deleted, 200, QStringLiteral("Trade deleted")};
+    publishWallet(taken.profileId);
+    return EngineResult{taken, 200, message};
 }
 
 EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& change) {

@@ -261,6 +261,9 @@ private:
     EnginePosition applyFill(EngineOrder& order, double price, bool charge);
     // Replays a profile's position in a symbol from its executed orders (after one was taken back).
     void replayPosition(int profileId, qint64 symbolId);
+    // rejectFilled and deleteFilled: the order taken back into `status`, announced as `event`.
+    EngineResult takeBackFilled(qint64 orderId, const QString& reason, const QString& actedBy, EngineOrderStatus status,
+                                const QString& event, const QString& message);
     EngineWallet& walletOf(int profileId);
     void publishWallet(int profileId);
 

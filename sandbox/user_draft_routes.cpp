@@ -4,6 +4,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settings_views_routes.h"
+#include "sandbox/spread_csv.h"
 #include "sandbox/user_directory.h"
 #include "sandbox/users_routes.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <variant>
 
 namespace brakenvale::sandbox {
 
@@ -552,6 +554,7 @@ void registerUserDraftRoutes(SandboxServer& server) {
             SandboxDraft* draft = draftOf(*store, request, call.caller->id);
             if (!draft)
                 return SandboxReply::error(404, QStringLiteral("Draft not found."));
+<<<<<<< HEAD
             const MultipartForm parts = multipartParts(request);
             if (!parts.contains(QStringLiteral("file")))
                 return SandboxReply::error(400, QStringLiteral("A CSV file is required."));
@@ -571,6 +574,13 @@ void registerUserDraftRoutes(SandboxServer& server) {
             }
             if (symbols.isEmpty())
                 return SandboxReply::error(422, QStringLiteral("The CSV holds no spread rows."));
+=======
+            const MultipartForm parts = multipartParts(request);
+            auto read = spreadCsvRows(parts);
+            if (SandboxReply* refused = std::get_if<SandboxReply>(&read))
+                return *refused;
+            const QJsonArray& symbols = std::get<QJsonArray>(read);
+>>>>>>> h-dup-b
             const QJsonObject section{{"symbols", symbols}};
             bool replaced = false;
             for (auto& entry : draft->sections)

@@ -4,6 +4,7 @@
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/spread_csv.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
@@ -519,24 +520,10 @@ void registerUsersRoutes(SandboxServer& server) {
                 return *refused;
             DirectoryUser* user = std::get<DirectoryUser*>(readable);
             const MultipartForm parts = multipartParts(request);
-            if (!parts.contains(QStringLiteral("file")))
-                return SandboxReply::error(400, QStringLiteral("A CSV file is required."));
-            const QString code = QString::fromUtf8(parts.value(QStringLiteral("exchange_code")).content).trimmed();
-            if (code.isEmpty())
-                return SandboxReply::error(400, QStringLiteral("exchange_code is required."));
-            const int exchange = code == u"NSE" ? 1 : code == u"MCX" ? 2 : 3;
-            QJsonArray symbols;
-            for (const QByteArray& line : parts.value(QStringLiteral("file")).content.split('\n')) {
-                const QList<QByteArray> cells = line.trimmed().split(',');
-                bool idOk = false;
-                bool pctOk = false;
-                const int symbol = cells.value(0).trimmed().toInt(&idOk);
-                const double pct = cells.value(1).trimmed().toDouble(&pctOk);
-                if (idOk && pctOk)
-                    symbols.append(QJsonObject{{"exchange_id", exchange}, {"symbol_id", symbol}, {"spread_pct", pct}});
-            }
-            if (symbols.isEmpty())
-                return SandboxReply::error(422, QStringLiteral("The CSV holds no spread rows."));
+            auto read = spreadCsvRows(parts);
+            if (SandboxReply* refused = std::get_if<SandboxReply>(&read))
+                return *refused;
+            const QJsonArray& symbols = std::get<QJsonArray>(read);
             user->sections.insert(QStringLiteral("spread_settings"), QJsonObject{{"symbols", symbols}});
             return SandboxReply::ok(QJsonObject{{"saved_count", symbols.size()},
                                                 {"file_name", parts.value(QStringLiteral("file")).fileName}});

@@ -19,6 +19,7 @@ brakenvale_add_library(core_base
         di/engine.cpp
         di/service_registry.h
         di/service_registry.cpp
+        di/use_cases_over.h
         state/bloc.h
         state/cubit.h
         state/state_holder.h

@@ -55,6 +55,27 @@ std::shared_ptr<T> svOptional(ServiceRegistry& sl) {
     return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
 }
 
+// A page of the view section titled `title`, in the frame that gates it by the session; `body`
+// builds what the frame shows, with the frame's session (absent in a run without one).
+using SvPageBody = std::function<QWidget*(QWidget* parent, const std::function<SectionSessionView()>& session)>;
+void svRegisterViewPage(PageRegistry& pages, ServiceRegistry* sl, const QString& path, const QString& title,
+                        SvPageBody body) {
+    pages.registerBody(path, [sl, title, body](const PageRequest& request) -> QWidget* {
+        SectionFrameServices frame =
+            svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
+        GatedSectionFrame::Fields fields;
+        fields.section = AppSection::view;
+        fields.title = title;
+        std::function<SectionSessionView()> session = frame.session;
+        fields.body = [body, session](QWidget* parent) -> QWidget* { return body(parent, session); };
+        return new GatedSectionFrame(std::move(fields), frame, request.parent);
+    });
+}
+
+bool svIsClient(const std::function<SectionSessionView()>& session) {
+    return session && UserRoles::isClientSessionRole(session().role);
+}
+
 QCoro::Task<QJsonValue> svSettingsBody(RequestLayer* requests, bool margin, std::optional<qint64> exchangeId,
                                        std::optional<qint64> profileId) {
     const QString url = margin ? requests->api().usersMeMarginSettingsQuery(exchangeId, profileId)
@@ -320,46 +341,33 @@ public:
 
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
-        pages.registerBody(QStringLiteral("/broker-list"), [sl](const PageRequest& request) -> QWidget* {
-            SectionFrameServices frame =
-                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
-            GatedSectionFrame::Fields fields;
-            fields.section = AppSection::view;
-            fields.title = QStringLiteral("Broker List");
-            fields.body = [sl](QWidget* parent) -> QWidget* {
-                std::shared_ptr<BrokerListBloc> bloc = sl->get<BrokerListBloc>();
-                ClientBreakdownOpener breakdown = [sl](QWidget* context, qint64 brokerId, qint64 clientId,
-                                                       QString clientName, std::optional<qint64> period) {
-                    showClientBreakdownDialog(context, sl->get<ClientBreakdownBloc>(), brokerId, clientName, clientId,
-                                              period);
-                };
-                auto* view = new BrokerListView(bloc, std::move(breakdown), parent);
-                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
-                return view;
-            };
-            return new GatedSectionFrame(std::move(fields), frame, request.parent);
-        });
+        svRegisterViewPage(pages, sl, QStringLiteral("/broker-list"), QStringLiteral("Broker List"),
+                           [sl](QWidget* parent, const std::function<SectionSessionView()>&) -> QWidget* {
+                               std::shared_ptr<BrokerListBloc> bloc = sl->get<BrokerListBloc>();
+                               ClientBreakdownOpener breakdown = [sl](QWidget* context, qint64 brokerId,
+                                                                      qint64 clientId, QString clientName,
+                                                                      std::optional<qint64> period) {
+                                   showClientBreakdownDialog(context, sl->get<ClientBreakdownBloc>(), brokerId,
+                                                             clientName, clientId, period);
+                               };
+                               auto* view = new BrokerListView(bloc, std::move(breakdown), parent);
+                               QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                               return view;
+                           });
         registerBrokerageMarginPages(pages);
-        pages.registerBody(QStringLiteral("/script-quantity"), [sl](const PageRequest& request) -> QWidget* {
-            SectionFrameServices frame =
-                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
-            GatedSectionFrame::Fields fields;
-            fields.section = AppSection::view;
-            fields.title = QStringLiteral("Script Quantity");
-            std::function<SectionSessionView()> session = frame.session;
-            fields.body = [sl, session](QWidget* parent) -> QWidget* {
-                std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(*sl);
-                const ScriptQuantityFilterContext context =
-                    reads && reads->filterContext ? reads->filterContext() : ScriptQuantityFilterContext{};
-                const bool client = session && UserRoles::isClientSessionRole(session().role);
-                std::shared_ptr<ScriptQuantityBloc> bloc = sl->get<ScriptQuantityBloc>();
-                auto* view =
-                    new ScriptQuantityView(bloc, sl->get<ScriptQuantityDialogHolder>(), context, client, parent);
-                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
-                return view;
-            };
-            return new GatedSectionFrame(std::move(fields), frame, request.parent);
-        });
+        svRegisterViewPage(pages, sl, QStringLiteral("/script-quantity"), QStringLiteral("Script Quantity"),
+                           [sl](QWidget* parent, const std::function<SectionSessionView()>& session) -> QWidget* {
+                               std::shared_ptr<ExchangeSymbolFilterReads> reads =
+                                   svOptional<ExchangeSymbolFilterReads>(*sl);
+                               const ScriptQuantityFilterContext context = reads && reads->filterContext
+                                                                               ? reads->filterContext()
+                                                                               : ScriptQuantityFilterContext{};
+                               std::shared_ptr<ScriptQuantityBloc> bloc = sl->get<ScriptQuantityBloc>();
+                               auto* view = new ScriptQuantityView(bloc, sl->get<ScriptQuantityDialogHolder>(), context,
+                                                                   svIsClient(session), parent);
+                               QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                               return view;
+                           });
         pages.registerBody(QStringLiteral("/script-master"), [sl](const PageRequest& request) -> QWidget* {
             SectionFrameServices frame =
                 svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
@@ -390,38 +398,22 @@ public:
 
     void registerBrokerageMarginPages(PageRegistry& pages) {
         ServiceRegistry* sl = &m_sl;
-        pages.registerBody(QStringLiteral("/brokerage"), [sl](const PageRequest& request) -> QWidget* {
-            SectionFrameServices frame =
-                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
-            GatedSectionFrame::Fields fields;
-            fields.section = AppSection::view;
-            fields.title = QStringLiteral("Brokerage");
-            std::function<SectionSessionView()> session = frame.session;
-            fields.body = [sl, session](QWidget* parent) -> QWidget* {
-                const bool client = session && UserRoles::isClientSessionRole(session().role);
-                std::shared_ptr<BrokerageBloc> bloc = sl->get<BrokerageBloc>();
-                auto* view = new BrokerageView(bloc, sl->get<BrokerageDialogHolder>(), client, parent);
-                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
-                return view;
-            };
-            return new GatedSectionFrame(std::move(fields), frame, request.parent);
-        });
-        pages.registerBody(QStringLiteral("/trade-margin"), [sl](const PageRequest& request) -> QWidget* {
-            SectionFrameServices frame =
-                svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
-            GatedSectionFrame::Fields fields;
-            fields.section = AppSection::view;
-            fields.title = QStringLiteral("Trade Margin");
-            std::function<SectionSessionView()> session = frame.session;
-            fields.body = [sl, session](QWidget* parent) -> QWidget* {
-                const bool client = session && UserRoles::isClientSessionRole(session().role);
-                std::shared_ptr<TradeMarginBloc> bloc = sl->get<TradeMarginBloc>();
-                auto* view = new TradeMarginView(bloc, sl->get<TradeMarginDialogHolder>(), client, parent);
-                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
-                return view;
-            };
-            return new GatedSectionFrame(std::move(fields), frame, request.parent);
-        });
+        svRegisterViewPage(pages, sl, QStringLiteral("/brokerage"), QStringLiteral("Brokerage"),
+                           [sl](QWidget* parent, const std::function<SectionSessionView()>& session) -> QWidget* {
+                               std::shared_ptr<BrokerageBloc> bloc = sl->get<BrokerageBloc>();
+                               auto* view = new BrokerageView(bloc, sl->get<BrokerageDialogHolder>(),
+                                                              svIsClient(session), parent);
+                               QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                               return view;
+                           });
+        svRegisterViewPage(pages, sl, QStringLiteral("/trade-margin"), QStringLiteral("Trade Margin"),
+                           [sl](QWidget* parent, const std::function<SectionSessionView()>& session) -> QWidget* {
+                               std::shared_ptr<TradeMarginBloc> bloc = sl->get<TradeMarginBloc>();
+                               auto* view = new TradeMarginView(bloc, sl->get<TradeMarginDialogHolder>(),
+                                                                svIsClient(session), parent);
+                               QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                               return view;
+                           });
     }
 
     void registerTools(ToolRegistry& tools) override {

@@ -1,6 +1,7 @@
 #include "features/symbol_settings/symbol_settings_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/di/use_cases_over.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
@@ -156,8 +157,7 @@ public:
             return std::make_shared<GetSymbolsForExchange>(sl.get<SymbolMasterSource>(),
                                                            market_watch_module::catalogSymbolsReader(sl));
         });
-        sl.registerLazySingleton<ScriptSettingsUseCases>(
-            [&sl] { return std::make_shared<ScriptSettingsUseCases>(sl.get<SymbolMasterSource>()); });
+        registerUseCasesOver<SymbolMasterSource, ScriptSettingsUseCases>(sl);
         // The exchange list through the trade settings' reader, and the signed-in user's profile
         // id read afresh from the session store at every master ban.
         sl.registerFactory<ScriptSettingsBloc>([&sl] {

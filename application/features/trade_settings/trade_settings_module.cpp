@@ -1,6 +1,7 @@
 #include "features/trade_settings/trade_settings_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/di/use_cases_over.h"
 #include "core/export/export_file_saver.h"
 #include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
@@ -30,11 +31,6 @@ std::shared_ptr<Source> tradeSettingsSource(ServiceRegistry& sl) {
     std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
     auto source = std::make_shared<Source>(layer->apiType(), layer->api());
     return heldWithLayer<Source>(std::move(source), std::move(layer));
-}
-
-template <class UseCase>
-void registerGroupUseCase(ServiceRegistry& sl) {
-    sl.registerLazySingleton<UseCase>([&sl] { return std::make_shared<UseCase>(sl.get<GroupRepository>()); });
 }
 
 class TradeSettingsModule final : public FeatureModule {
@@ -79,34 +75,19 @@ public:
             return std::make_shared<TradeSettingsRepositoryImpl>(
                 tradeSettingsSource<TradeSettingsRemoteDataSourceImpl>(sl));
         });
-        sl.registerLazySingleton<GetTradeSettings>(
-            [&sl] { return std::make_shared<GetTradeSettings>(sl.get<TradeSettingsRepository>()); });
-        sl.registerLazySingleton<GetTradeSettingsSymbols>(
-            [&sl] { return std::make_shared<GetTradeSettingsSymbols>(sl.get<TradeSettingsRepository>()); });
-        sl.registerLazySingleton<UpdateTradeSettings>(
-            [&sl] { return std::make_shared<UpdateTradeSettings>(sl.get<TradeSettingsRepository>()); });
-        sl.registerLazySingleton<SaveTradeSettingsSymbolOverrides>(
-            [&sl] { return std::make_shared<SaveTradeSettingsSymbolOverrides>(sl.get<TradeSettingsRepository>()); });
-        sl.registerLazySingleton<SaveEquityExchangeTradeSettings>(
-            [&sl] { return std::make_shared<SaveEquityExchangeTradeSettings>(sl.get<TradeSettingsRepository>()); });
+        registerUseCasesOver<TradeSettingsRepository, GetTradeSettings, GetTradeSettingsSymbols, UpdateTradeSettings,
+                             SaveTradeSettingsSymbolOverrides, SaveEquityExchangeTradeSettings>(sl);
         sl.registerFactory<TradeSettingsBloc>([&sl] {
             return std::make_shared<TradeSettingsBloc>(TradeSettingsBloc::UseCases{
                 sl.get<GetTradeSettings>(), sl.get<GetTradeSettingsSymbols>(), sl.get<UpdateTradeSettings>(),
                 sl.get<SaveEquityExchangeTradeSettings>(), sl.get<SaveTradeSettingsSymbolOverrides>()});
         });
-        sl.registerLazySingleton<GetAllTradeSettingsSymbols>(
-            [&sl] { return std::make_shared<GetAllTradeSettingsSymbols>(sl.get<GetTradeSettingsSymbols>()); });
+        registerUseCasesOver<GetTradeSettingsSymbols, GetAllTradeSettingsSymbols>(sl);
         sl.registerLazySingleton<GroupRepository>([&sl]() -> std::shared_ptr<GroupRepository> {
             return std::make_shared<GroupRepositoryImpl>(tradeSettingsSource<GroupRemoteDataSourceImpl>(sl));
         });
-        registerGroupUseCase<GetGroups>(sl);
-        registerGroupUseCase<GetExchangeGroups>(sl);
-        registerGroupUseCase<AddGroup>(sl);
-        registerGroupUseCase<UpdateGroup>(sl);
-        registerGroupUseCase<DeleteGroup>(sl);
-        registerGroupUseCase<GetGroupSymbols>(sl);
-        registerGroupUseCase<UpdateGroupSymbol>(sl);
-        registerGroupUseCase<ImportGroupSymbolsCsv>(sl);
+        registerUseCasesOver<GroupRepository, GetGroups, GetExchangeGroups, AddGroup, UpdateGroup, DeleteGroup,
+                             GetGroupSymbols, UpdateGroupSymbol, ImportGroupSymbolsCsv>(sl);
         sl.registerFactory<GroupBloc>([&sl] {
             return std::make_shared<GroupBloc>(
                 GroupBloc::UseCases{sl.get<GetGroups>(), sl.get<GetExchangeGroups>(), sl.get<GetGroupSymbols>(),

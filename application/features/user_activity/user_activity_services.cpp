@@ -1,6 +1,7 @@
 #include "features/user_activity/user_activity_services.h"
 
 #include "core/di/service_registry.h"
+#include "core/di/use_cases_over.h"
 #include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
@@ -44,14 +45,8 @@ void registerUserOrderActivityServices(ServiceRegistry& sl) {
     });
     sl.registerLazySingleton<UserPositionRepository>(
         [&sl]() -> std::shared_ptr<UserPositionRepository> { return sl.get<UserPositionDataSourceImpl>(); });
-    sl.registerLazySingleton<GetUserPositions>(
-        [&sl] { return std::make_shared<GetUserPositions>(sl.get<UserPositionRepository>()); });
-    sl.registerLazySingleton<GetUserPositionFilterExchanges>(
-        [&sl] { return std::make_shared<GetUserPositionFilterExchanges>(sl.get<UserPositionRepository>()); });
-    sl.registerLazySingleton<GetUserPositionFilterSymbols>(
-        [&sl] { return std::make_shared<GetUserPositionFilterSymbols>(sl.get<UserPositionRepository>()); });
-    sl.registerLazySingleton<ImportUserPositions>(
-        [&sl] { return std::make_shared<ImportUserPositions>(sl.get<UserPositionRepository>()); });
+    registerUseCasesOver<UserPositionRepository, GetUserPositions, GetUserPositionFilterExchanges,
+                         GetUserPositionFilterSymbols, ImportUserPositions>(sl);
     sl.registerFactory<UserPositionBloc>([&sl] {
         return std::make_shared<UserPositionBloc>(sl.get<GetUserPositions>(), sl.get<GetUserPositionFilterExchanges>(),
                                                   sl.get<GetUserPositionFilterSymbols>(),
@@ -64,10 +59,7 @@ void registerUserOrderActivityServices(ServiceRegistry& sl) {
         return std::shared_ptr<UserOrderTabsRepository>(
             source.get(), [source, orders](UserOrderTabsRepository*) mutable { source.reset(); });
     });
-    sl.registerLazySingleton<GetUserPendingOrders>(
-        [&sl] { return std::make_shared<GetUserPendingOrders>(sl.get<UserOrderTabsRepository>()); });
-    sl.registerLazySingleton<GetUserTrades>(
-        [&sl] { return std::make_shared<GetUserTrades>(sl.get<UserOrderTabsRepository>()); });
+    registerUseCasesOver<UserOrderTabsRepository, GetUserPendingOrders, GetUserTrades>(sl);
     sl.registerFactory<UserPendingOrderBloc>([&sl] {
         return std::make_shared<UserPendingOrderBloc>(sl.get<GetUserPendingOrders>(),
                                                       sl.get<GetUserPositionFilterExchanges>(),
@@ -83,8 +75,7 @@ void registerUserOrderActivityServices(ServiceRegistry& sl) {
         auto source = std::make_shared<UserRejectionLogDataSourceImpl>(layer->apiType(), layer->api());
         return heldWithLayer<UserRejectionLogRepository>(std::move(source), std::move(layer));
     });
-    sl.registerLazySingleton<GetUserRejectionLog>(
-        [&sl] { return std::make_shared<GetUserRejectionLog>(sl.get<UserRejectionLogRepository>()); });
+    registerUseCasesOver<UserRejectionLogRepository, GetUserRejectionLog>(sl);
     sl.registerFactory<UserRejectionLogBloc>([&sl] {
         return std::make_shared<UserRejectionLogBloc>(sl.get<GetUserRejectionLog>(),
                                                       sl.get<GetUserPositionFilterExchanges>(),
@@ -103,14 +94,8 @@ void registerUserActivityServices(ServiceRegistry& sl) {
         auto repository = std::make_shared<UserAccountingRepositoryImpl>(remote);
         return heldWithLayer<UserAccountingRepository>(std::move(repository), std::move(layer));
     });
-    sl.registerLazySingleton<GetSettlementPayments>(
-        [&sl] { return std::make_shared<GetSettlementPayments>(sl.get<UserAccountingRepository>()); });
-    sl.registerLazySingleton<SubmitSettlementPayment>(
-        [&sl] { return std::make_shared<SubmitSettlementPayment>(sl.get<UserAccountingRepository>()); });
-    sl.registerLazySingleton<ModifySettlementPayment>(
-        [&sl] { return std::make_shared<ModifySettlementPayment>(sl.get<UserAccountingRepository>()); });
-    sl.registerLazySingleton<VoidSettlementPayment>(
-        [&sl] { return std::make_shared<VoidSettlementPayment>(sl.get<UserAccountingRepository>()); });
+    registerUseCasesOver<UserAccountingRepository, GetSettlementPayments, SubmitSettlementPayment,
+                         ModifySettlementPayment, VoidSettlementPayment>(sl);
     sl.registerFactory<UserAccountingBloc>([&sl] {
         return std::make_shared<UserAccountingBloc>(sl.get<GetSettlementPayments>(), sl.get<SubmitSettlementPayment>(),
                                                     sl.get<ModifySettlementPayment>(),
@@ -122,10 +107,7 @@ void registerUserActivityServices(ServiceRegistry& sl) {
         auto repository = std::make_shared<UserCreditDataSourceImpl>(wallet);
         return heldWithLayer<UserCreditRepository>(std::move(repository), std::move(layer));
     });
-    sl.registerLazySingleton<GetUserCredit>(
-        [&sl] { return std::make_shared<GetUserCredit>(sl.get<UserCreditRepository>()); });
-    sl.registerLazySingleton<SubmitUserCredit>(
-        [&sl] { return std::make_shared<SubmitUserCredit>(sl.get<UserCreditRepository>()); });
+    registerUseCasesOver<UserCreditRepository, GetUserCredit, SubmitUserCredit>(sl);
     sl.registerFactory<UserCreditBloc>([&sl] {
         return std::make_shared<UserCreditBloc>(sl.get<GetUserCredit>(), sl.get<SubmitUserCredit>(),
                                                 sl.get<GetUserDetailsForEdit>());

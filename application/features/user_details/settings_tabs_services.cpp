@@ -1,6 +1,7 @@
 #include "features/user_details/settings_tabs_services.h"
 
 #include "core/di/service_registry.h"
+#include "core/di/use_cases_over.h"
 #include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "features/user_details/data/user_brokerage_setting_repository_impl.h"
@@ -71,38 +72,18 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
         return heldWithLayer<UserTradeMarginRepository>(std::move(repository), std::move(layer));
     });
 
-    sl.registerLazySingleton<GetUserExchangeWisePositionLimit>([&sl] {
-        return std::make_shared<GetUserExchangeWisePositionLimit>(sl.get<UserExchangeWisePositionLimitRepository>());
-    });
-    sl.registerLazySingleton<UpdateUserExchangeWisePositionLimit>([&sl] {
-        return std::make_shared<UpdateUserExchangeWisePositionLimit>(sl.get<UserExchangeWisePositionLimitRepository>());
-    });
-    sl.registerLazySingleton<GetUserIntradaySquareOff>(
-        [&sl] { return std::make_shared<GetUserIntradaySquareOff>(sl.get<UserIntradaySquareOffRepository>()); });
-    sl.registerLazySingleton<UpdateUserIntradaySquareOff>(
-        [&sl] { return std::make_shared<UpdateUserIntradaySquareOff>(sl.get<UserIntradaySquareOffRepository>()); });
-    sl.registerLazySingleton<GetUserQuantitySettings>(
-        [&sl] { return std::make_shared<GetUserQuantitySettings>(sl.get<UserQuantitySettingsRepository>()); });
-    sl.registerLazySingleton<UpdateUserQuantitySettings>(
-        [&sl] { return std::make_shared<UpdateUserQuantitySettings>(sl.get<UserQuantitySettingsRepository>()); });
-    sl.registerLazySingleton<GetUserGroupSettings>(
-        [&sl] { return std::make_shared<GetUserGroupSettings>(sl.get<UserDetailsRepository>()); });
-    sl.registerLazySingleton<GetUserSharingDetails>(
-        [&sl] { return std::make_shared<GetUserSharingDetails>(sl.get<UserDetailsRepository>()); });
+    registerUseCasesOver<UserExchangeWisePositionLimitRepository, GetUserExchangeWisePositionLimit,
+                         UpdateUserExchangeWisePositionLimit>(sl);
+    registerUseCasesOver<UserIntradaySquareOffRepository, GetUserIntradaySquareOff, UpdateUserIntradaySquareOff>(sl);
+    registerUseCasesOver<UserQuantitySettingsRepository, GetUserQuantitySettings, UpdateUserQuantitySettings>(sl);
+    registerUseCasesOver<UserDetailsRepository, GetUserGroupSettings, GetUserSharingDetails>(sl);
     sl.registerLazySingleton<UserBrokerageSettingRepository>([&sl] {
         return std::make_shared<UserBrokerageSettingRepositoryImpl>(sl.get<UserDetailsRepository>(),
                                                                     sl.get<trade_settings::GetTradeSettings>());
     });
-    sl.registerLazySingleton<GetUserBrokerageSettings>(
-        [&sl] { return std::make_shared<GetUserBrokerageSettings>(sl.get<UserBrokerageSettingRepository>()); });
-    sl.registerLazySingleton<UpdateBrokerageSettings>(
-        [&sl] { return std::make_shared<UpdateBrokerageSettings>(sl.get<UserBrokerageSettingRepository>()); });
-    sl.registerLazySingleton<GetUserTradeMargin>(
-        [&sl] { return std::make_shared<GetUserTradeMargin>(sl.get<UserTradeMarginRepository>()); });
-    sl.registerLazySingleton<GetUserTradeMarginMetadata>(
-        [&sl] { return std::make_shared<GetUserTradeMarginMetadata>(sl.get<UserTradeMarginRepository>()); });
-    sl.registerLazySingleton<UpdateUserTradeMargin>(
-        [&sl] { return std::make_shared<UpdateUserTradeMargin>(sl.get<UserTradeMarginRepository>()); });
+    registerUseCasesOver<UserBrokerageSettingRepository, GetUserBrokerageSettings, UpdateBrokerageSettings>(sl);
+    registerUseCasesOver<UserTradeMarginRepository, GetUserTradeMargin, GetUserTradeMarginMetadata,
+                         UpdateUserTradeMargin>(sl);
 
     sl.registerFactory<UserExchangeWisePositionLimitBloc>([&sl] {
         return std::make_shared<UserExchangeWisePositionLimitBloc>(sl.get<GetUserExchangeWisePositionLimit>(),

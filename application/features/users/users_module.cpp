@@ -1,6 +1,7 @@
 #include "features/users/users_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/di/use_cases_over.h"
 #include "core/export/table_export_service.h"
 #include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
@@ -85,22 +86,6 @@ private:
     std::shared_ptr<GetUserDetailsExchangeAllow> m_read;
 };
 
-template <class UseCaseT>
-void registerUserUseCase(ServiceRegistry& sl) {
-    sl.registerLazySingleton<UseCaseT>([&sl] { return std::make_shared<UseCaseT>(sl.get<UserRepository>()); });
-}
-
-template <class UseCaseT>
-void registerDetailsUseCase(ServiceRegistry& sl) {
-    sl.registerLazySingleton<UseCaseT>([&sl] { return std::make_shared<UseCaseT>(sl.get<UserDetailsRepository>()); });
-}
-
-template <class UseCaseT>
-void registerDraftUseCase(ServiceRegistry& sl) {
-    sl.registerLazySingleton<UseCaseT>(
-        [&sl] { return std::make_shared<UseCaseT>(sl.get<UserCreateDraftRepository>()); });
-}
-
 // The create-user wizard's server calls: the draft, the trigger definitions and the brokers.
 // Each data source lives no longer than the request layer it speaks through.
 void registerUserCreateServices(ServiceRegistry& sl) {
@@ -111,21 +96,13 @@ void registerUserCreateServices(ServiceRegistry& sl) {
             std::shared_ptr<UserCreateDraftRemoteDataSource>(remote.get(), [remote, layer](auto*) {}));
         return repository;
     });
-    registerDraftUseCase<CreateUserCreateDraft>(sl);
-    registerDraftUseCase<SaveUserCreateDraftPersonalDetails>(sl);
-    registerDraftUseCase<SaveAdminUserCreateDraftPersonalDetails>(sl);
-    registerDraftUseCase<SaveClientUserCreateDraftPersonalDetails>(sl);
-    registerDraftUseCase<SaveAdminUserCreateDraftTriggerSettings>(sl);
-    registerDraftUseCase<SaveUserCreateDraftProfitLossSharing>(sl);
-    registerDraftUseCase<SaveUserCreateDraftExchangeAllow>(sl);
-    registerDraftUseCase<SaveUserCreateDraftExchangeSettings>(sl);
-    registerDraftUseCase<SaveUserCreateDraftHighLowTradeLimit>(sl);
-    registerDraftUseCase<SaveUserCreateDraftBrokerageSettings>(sl);
-    registerDraftUseCase<SaveUserCreateDraftTradeSettings>(sl);
-    registerDraftUseCase<SaveUserCreateDraftClientBrokerFees>(sl);
-    registerDraftUseCase<ValidateUserCreateDraft>(sl);
-    registerDraftUseCase<SubmitUserCreateDraft>(sl);
-    registerDraftUseCase<ImportUserCreateDraftSpreadSettings>(sl);
+    registerUseCasesOver<UserCreateDraftRepository, CreateUserCreateDraft, SaveUserCreateDraftPersonalDetails,
+                         SaveAdminUserCreateDraftPersonalDetails, SaveClientUserCreateDraftPersonalDetails,
+                         SaveAdminUserCreateDraftTriggerSettings, SaveUserCreateDraftProfitLossSharing,
+                         SaveUserCreateDraftExchangeAllow, SaveUserCreateDraftExchangeSettings,
+                         SaveUserCreateDraftHighLowTradeLimit, SaveUserCreateDraftBrokerageSettings,
+                         SaveUserCreateDraftTradeSettings, SaveUserCreateDraftClientBrokerFees, ValidateUserCreateDraft,
+                         SubmitUserCreateDraft, ImportUserCreateDraftSpreadSettings>(sl);
 
     sl.registerLazySingleton<TriggerSettingDefinitionsRepository>(
         [&sl]() -> std::shared_ptr<TriggerSettingDefinitionsRepository> {
@@ -136,9 +113,7 @@ void registerUserCreateServices(ServiceRegistry& sl) {
                 std::shared_ptr<TriggerSettingDefinitionsRemoteDataSourceImpl>(remote.get(),
                                                                                [remote, layer](auto*) {}));
         });
-    sl.registerLazySingleton<GetAdminTriggerSettingDefinitions>([&sl] {
-        return std::make_shared<GetAdminTriggerSettingDefinitions>(sl.get<TriggerSettingDefinitionsRepository>());
-    });
+    registerUseCasesOver<TriggerSettingDefinitionsRepository, GetAdminTriggerSettingDefinitions>(sl);
 
     sl.registerLazySingleton<CreateBrokerRepository>([&sl]() -> std::shared_ptr<CreateBrokerRepository> {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
@@ -146,10 +121,7 @@ void registerUserCreateServices(ServiceRegistry& sl) {
         return std::make_shared<CreateBrokerRepositoryImpl>(
             std::shared_ptr<CreateBrokerRemoteDataSourceImpl>(remote.get(), [remote, layer](auto*) {}));
     });
-    sl.registerLazySingleton<GetBrokers>(
-        [&sl] { return std::make_shared<GetBrokers>(sl.get<CreateBrokerRepository>()); });
-    sl.registerLazySingleton<CreateBroker>(
-        [&sl] { return std::make_shared<CreateBroker>(sl.get<CreateBrokerRepository>()); });
+    registerUseCasesOver<CreateBrokerRepository, GetBrokers, CreateBroker>(sl);
 }
 
 class UsersModule final : public FeatureModule {
@@ -172,14 +144,8 @@ public:
             return std::shared_ptr<UserRepository>(
                 repository.get(), [repository, layer, exporter](UserRepository*) mutable { repository.reset(); });
         });
-        registerUserUseCase<GetUsers>(sl);
-        registerUserUseCase<GetUsersWithFilters>(sl);
-        registerUserUseCase<GetNestedUsers>(sl);
-        registerUserUseCase<UpdateUserActiveStatus>(sl);
-        registerUserUseCase<UpdateUserLockStatus>(sl);
-        registerUserUseCase<GetExchanges>(sl);
-        registerUserUseCase<ExportUsersToExcel>(sl);
-        registerUserUseCase<ExportUsersToPdf>(sl);
+        registerUseCasesOver<UserRepository, GetUsers, GetUsersWithFilters, GetNestedUsers, UpdateUserActiveStatus,
+                             UpdateUserLockStatus, GetExchanges, ExportUsersToExcel, ExportUsersToPdf>(sl);
         sl.registerLazySingleton<GetUserStatuses>([] { return std::make_shared<GetUserStatuses>(); });
         sl.registerLazySingleton<GetUserTypes>([] { return std::make_shared<GetUserTypes>(); });
         // The tree kept on disk for its owner is the engine's (one box per engine): it answers
@@ -196,17 +162,13 @@ public:
         sl.registerLazySingleton<UserDetailsRepository>([&sl]() -> std::shared_ptr<UserDetailsRepository> {
             return std::make_shared<UserDetailsRepositoryImpl>(sl.get<UserDetailsRemoteDataSource>());
         });
-        registerDetailsUseCase<GetUserDetailsForEdit>(sl);
-        registerDetailsUseCase<GetUserDetailsPersonalDetails>(sl);
-        registerDetailsUseCase<GetUserDetailsExchangeAllow>(sl);
+        registerUseCasesOver<UserDetailsRepository, GetUserDetailsForEdit, GetUserDetailsPersonalDetails,
+                             GetUserDetailsExchangeAllow>(sl);
         sl.registerLazySingleton<ParentExchangeAllowSource>([&sl]() -> std::shared_ptr<ParentExchangeAllowSource> {
             return std::make_shared<DetailsParentExchangeAllow>(sl.get<GetUserDetailsExchangeAllow>());
         });
-        registerDetailsUseCase<UpdateUserDetailsSection>(sl);
-        registerDetailsUseCase<UpdateUserDetailsBrokerageSettings>(sl);
-        registerDetailsUseCase<GetRentalQuota>(sl);
-        registerDetailsUseCase<UpdateRentalQuota>(sl);
-        registerDetailsUseCase<ImportUserDetailsSpreadSettings>(sl);
+        registerUseCasesOver<UserDetailsRepository, UpdateUserDetailsSection, UpdateUserDetailsBrokerageSettings,
+                             GetRentalQuota, UpdateRentalQuota, ImportUserDetailsSpreadSettings>(sl);
         registerUserCreateServices(sl);
         registerUserWizardServices(sl);
         registerUserActivityServices(sl);

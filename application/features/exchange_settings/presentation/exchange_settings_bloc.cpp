@@ -155,7 +155,18 @@ QCoro::Task<> ExchangeSettingsBloc::onLoadExchanges(LoadExchangeSettingsEvent ev
     }
 }
 
-QCoro::Task<> ExchangeSettingsBloc::reloadExchangeList(QString search, QString successText, Emit emit) {
+namespace {
+
+// An exchange row's update or delete is over.
+void exchangeSettleRowWrites(ExchangeState& s) {
+    s.exchangeUpdatingId.reset();
+    s.exchangeDeletingId.reset();
+}
+
+} // namespace
+
+QCoro::Task<> ExchangeSettingsBloc::reloadExchangeList(QString search, QString successText, QString failureText,
+                                                       std::function<void(ExchangeSettingsState&)> settle, Emit emit) {
     const RequestTicket ticket = m_listReads.begin();
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
     auto request = repository->getExchangeSettings(1, search.isEmpty() ? 100 : 20, search);
@@ -169,15 +180,13 @@ QCoro::Task<> ExchangeSettingsBloc::reloadExchangeList(QString search, QString s
             if (current)
                 s.exchangeRecords = reply.data->data.records;
             exchangeSucceededWith(s, successText);
-            s.exchangeUpdatingId.reset();
-            s.exchangeDeletingId.reset();
+            settle(s);
         });
     } else {
-        const QString error = exchangeErrorText(reply, QStringLiteral("Update succeeded but failed to reload list."));
-        exchangeApply(emit, [&error](ExchangeState& s) {
+        const QString error = exchangeErrorText(reply, failureText);
+        exchangeApply(emit, [&](ExchangeState& s) {
             exchangeFailedWith(s, error);
-            s.exchangeUpdatingId.reset();
-            s.exchangeDeletingId.reset();
+            settle(s);
         });
     }
 }
@@ -211,28 +220,10 @@ QCoro::Task<> ExchangeSettingsBloc::onCreateExchange(CreateExchangeEvent event, 
         });
         co_return;
     }
-    const RequestTicket ticket = m_listReads.begin();
-    auto reload = repository->getExchangeSettings(1, event.search.isEmpty() ? 100 : 20, event.search);
-    const ApiParser<ExchangeSettingsListResponse> reply = co_await reload;
-    if (!emit.isActive())
-        co_return;
-    const bool current = ticket.isCurrent();
-    if (exchangeSucceeded(reply)) {
-        const QString text = exchangeTrimmedOr(*created.data, QStringLiteral("Exchange created."));
-        exchangeApply(emit, [&](ExchangeState& s) {
-            s.status = ExchangeSettingsStatus::loaded;
-            if (current)
-                s.exchangeRecords = reply.data->data.records;
-            s.createExchangeSubmitting = false;
-            exchangeSucceededWith(s, text);
-        });
-    } else {
-        const QString error = exchangeErrorText(reply, QStringLiteral("Exchange created but failed to reload list."));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            s.createExchangeSubmitting = false;
-            exchangeFailedWith(s, error);
-        });
-    }
+    co_await reloadExchangeList(
+        event.search, exchangeTrimmedOr(*created.data, QStringLiteral("Exchange created.")),
+        QStringLiteral("Exchange created but failed to reload list."),
+        [](ExchangeState& s) { s.createExchangeSubmitting = false; }, emit);
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onUpdateExchange(UpdateExchangeEvent event, Emit emit) {
@@ -263,7 +254,9 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateExchange(UpdateExchangeEvent event, 
         });
         co_return;
     }
-    co_await reloadExchangeList(event.search, QStringLiteral("Exchange updated."), emit);
+    co_await reloadExchangeList(event.search, QStringLiteral("Exchange updated."),
+                                QStringLiteral("Update succeeded but failed to reload list."), exchangeSettleRowWrites,
+                                emit);
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onDeleteExchange(DeleteExchangeEvent event, Emit emit) {
@@ -286,6 +279,7 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteExchange(DeleteExchangeEvent event, 
         co_return;
     }
     co_await reloadExchangeList(event.search, exchangeTrimmedOr(*removed.data, QStringLiteral("Exchange deleted.")),
+                                QStringLiteral("Update succeeded but failed to reload list."), exchangeSettleRowWrites,
                                 emit);
     if (!emit.isActive())
         co_return;
@@ -321,27 +315,9 @@ QCoro::Task<> ExchangeSettingsBloc::runBatch(QList<QJsonObject> items, Emit emit
     QString text = answered.data->message;
     if (!answered.data->failedExchangeIds.isEmpty())
         text += QStringLiteral(" (%1 failed)").arg(answered.data->failedExchangeIds.size());
-    const RequestTicket ticket = m_listReads.begin();
-    auto reload = repository->getExchangeSettings(1, 100, QString());
-    const ApiParser<ExchangeSettingsListResponse> reply = co_await reload;
-    if (!emit.isActive())
-        co_return;
-    const bool current = ticket.isCurrent();
-    if (exchangeSucceeded(reply)) {
-        exchangeApply(emit, [&](ExchangeState& s) {
-            s.status = ExchangeSettingsStatus::loaded;
-            if (current)
-                s.exchangeRecords = reply.data->data.records;
-            s.batchSubmitting = false;
-            exchangeSucceededWith(s, text);
-        });
-    } else {
-        const QString error = exchangeErrorText(reply, QStringLiteral("Saved but failed to reload exchange settings."));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            s.batchSubmitting = false;
-            exchangeFailedWith(s, error);
-        });
-    }
+    co_await reloadExchangeList(
+        QString(), text, QStringLiteral("Saved but failed to reload exchange settings."),
+        [](ExchangeState& s) { s.batchSubmitting = false; }, emit);
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onCreateSymbol(CreateAdminSymbolEvent event, Emit emit) {

@@ -56,7 +56,10 @@ private:
     QCoro::Task<> onUpdateExchange(UpdateExchangeEvent event, Emit emit);
     QCoro::Task<> onDeleteExchange(DeleteExchangeEvent event, Emit emit);
     QCoro::Task<> runBatch(QList<QJsonObject> items, Emit emit);
-    QCoro::Task<> reloadExchangeList(QString search, QString successText, Emit emit);
+    // The exchange list read again after a write: its rows (when no newer read began) and
+    // `successText`, or `failureText`; `settle` then ends the write's busy marks either way.
+    QCoro::Task<> reloadExchangeList(QString search, QString successText, QString failureText,
+                                     std::function<void(ExchangeSettingsState&)> settle, Emit emit);
     QCoro::Task<> onCreateSymbol(CreateAdminSymbolEvent event, Emit emit);
     QCoro::Task<> onDeleteSymbol(DeleteAdminSymbolEvent event, Emit emit);
 
@@ -95,6 +98,11 @@ private:
     QCoro::Task<> onUpdateWatchlist(UpdateDefaultSymbolWatchlistEvent event, Emit emit);
     QCoro::Task<> onBulkWatchlist(BulkUpdateDefaultSymbolWatchlistEvent event, Emit emit);
     QCoro::Task<> onSubmitSymbolSequence(SubmitDefaultSymbolSequenceUpdatesEvent event, Emit emit);
+    // A bulk watchlist write of the default symbols: its answer, or none once it failed (the
+    // failure shown as `failure` unless the server named one) or the holder closed.
+    QCoro::Task<std::optional<DefaultSymbolWatchlistBulkUpdateResult>>
+    sendWatchlistBulk(QString exchange, qint64 exchangeId, QList<DefaultSymbolSequenceUpdateItem> items,
+                      QString failure, Emit emit);
 
     QCoro::Task<> fetchAdminSymbols(int page, Emit emit);
     QCoro::Task<> fetchTradeDetail(RequestTicket visit, bool quietly, Emit emit);

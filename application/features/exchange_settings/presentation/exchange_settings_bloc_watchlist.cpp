@@ -119,6 +119,25 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateWatchlist(UpdateDefaultSymbolWatchli
     });
 }
 
+QCoro::Task<std::optional<DefaultSymbolWatchlistBulkUpdateResult>>
+ExchangeSettingsBloc::sendWatchlistBulk(QString exchange, qint64 exchangeId,
+                                        QList<DefaultSymbolSequenceUpdateItem> items, QString failure, Emit emit) {
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto bulk = repository->bulkUpdateDefaultSymbolWatchlist(exchange, exchangeId, exchangeBulkItems(items));
+    const ApiParser<DefaultSymbolWatchlistBulkUpdateResult> updated = co_await bulk;
+    if (!emit.isActive())
+        co_return std::nullopt;
+    if (!exchangeSucceeded(updated)) {
+        const QString error = exchangeErrorText(updated, failure);
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            exchangeFailedWith(s, error);
+            s.defaultSymbolWatchlistBulkUpdating = false;
+        });
+        co_return std::nullopt;
+    }
+    co_return *updated.data;
+}
+
 QCoro::Task<> ExchangeSettingsBloc::onBulkWatchlist(BulkUpdateDefaultSymbolWatchlistEvent event, Emit emit) {
     if (event.items.isEmpty()) {
         exchangeValidationError(emit, QStringLiteral("Select at least one symbol."));
@@ -130,23 +149,14 @@ QCoro::Task<> ExchangeSettingsBloc::onBulkWatchlist(BulkUpdateDefaultSymbolWatch
         s.successMessage.reset();
         s.defaultSymbolWatchlistUpdatingId.reset();
     });
-    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    auto bulk =
-        repository->bulkUpdateDefaultSymbolWatchlist(event.exchange, event.exchangeId, exchangeBulkItems(event.items));
-    const ApiParser<DefaultSymbolWatchlistBulkUpdateResult> updated = co_await bulk;
-    if (!emit.isActive())
+    auto sending = sendWatchlistBulk(event.exchange, event.exchangeId, event.items,
+                                     QStringLiteral("Failed to update watchlist"), emit);
+    const std::optional<DefaultSymbolWatchlistBulkUpdateResult> updated = co_await sending;
+    if (!updated)
         co_return;
-    if (!exchangeSucceeded(updated)) {
-        const QString error = exchangeErrorText(updated, QStringLiteral("Failed to update watchlist"));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            exchangeFailedWith(s, error);
-            s.defaultSymbolWatchlistBulkUpdating = false;
-        });
-        co_return;
-    }
     clearSymbolCache();
     if (!event.reload) {
-        const QList<DefaultSymbol> returned = updated.data->symbols;
+        const QList<DefaultSymbol> returned = updated->symbols;
         exchangeApply(emit, [&returned](ExchangeState& s) {
             s.status = ExchangeSettingsStatus::loaded;
             s.defaultSymbols = exchangeMergeWatchlist(s.defaultSymbols, returned);
@@ -156,7 +166,7 @@ QCoro::Task<> ExchangeSettingsBloc::onBulkWatchlist(BulkUpdateDefaultSymbolWatch
         co_return;
     }
     const QString shown = emit.state().defaultSymbolsExchange.value_or(QString()).trimmed();
-    const QString text = exchangeTrimmedOr(updated.data->message, QStringLiteral("Watchlist setting updated."));
+    const QString text = exchangeTrimmedOr(updated->message, QStringLiteral("Watchlist setting updated."));
     exchangeApply(emit, [&text](ExchangeState& s) {
         s.status = ExchangeSettingsStatus::loaded;
         exchangeSucceededWith(s, text);
@@ -177,25 +187,16 @@ QCoro::Task<> ExchangeSettingsBloc::onSubmitSymbolSequence(SubmitDefaultSymbolSe
         s.errorMessage.reset();
         s.successMessage.reset();
     });
-    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    auto bulk =
-        repository->bulkUpdateDefaultSymbolWatchlist(event.exchange, event.exchangeId, exchangeBulkItems(event.items));
-    const ApiParser<DefaultSymbolWatchlistBulkUpdateResult> updated = co_await bulk;
-    if (!emit.isActive())
+    auto sending = sendWatchlistBulk(event.exchange, event.exchangeId, event.items,
+                                     QStringLiteral("Failed to update symbol sequence"), emit);
+    const std::optional<DefaultSymbolWatchlistBulkUpdateResult> updated = co_await sending;
+    if (!updated)
         co_return;
-    if (!exchangeSucceeded(updated)) {
-        const QString error = exchangeErrorText(updated, QStringLiteral("Failed to update symbol sequence"));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            exchangeFailedWith(s, error);
-            s.defaultSymbolWatchlistBulkUpdating = false;
-        });
-        co_return;
-    }
     clearSymbolCache();
     QHash<qint64, DefaultSymbol> returned;
-    for (const DefaultSymbol& row : updated.data->symbols)
+    for (const DefaultSymbol& row : updated->symbols)
         returned.insert(row.symbolId, row);
-    const QString text = exchangeTrimmedOr(updated.data->message, QStringLiteral("Symbol sequence updated."));
+    const QString text = exchangeTrimmedOr(updated->message, QStringLiteral("Symbol sequence updated."));
     const QList<DefaultSymbolSequenceUpdateItem> items = event.items;
     exchangeApply(emit, [&](ExchangeState& s) {
         for (DefaultSymbol& row : s.defaultSymbols) {

@@ -21,6 +21,12 @@ std::optional<QString> sqbGroupFor(const QMap<QString, QString>& groups, const Q
     return std::nullopt;
 }
 
+// The filters refused: the error, then filters with nothing to choose.
+void sqbRefuseFilters(const Emitter<ScriptQuantityState>& emit, const QString& message) {
+    emit(ScriptQuantityError{message});
+    emit(ScriptQuantityFiltersLoaded::empty());
+}
+
 } // namespace
 
 ScriptQuantityFiltersLoaded ScriptQuantityFiltersLoaded::copyWith(const Change& change) const {
@@ -86,8 +92,7 @@ QCoro::Task<> ScriptQuantityBloc::onLoadFilters(ScriptQuantityFilterContext cont
     if (context.clientSingleGroupFlow) {
         const QString id = sqbTrimmedId(context);
         if (id.isEmpty()) {
-            emit(ScriptQuantityError{QStringLiteral("User profile not found.")});
-            emit(ScriptQuantityFiltersLoaded::empty());
+            sqbRefuseFilters(emit, QStringLiteral("User profile not found."));
             co_return;
         }
         auto reading = repository->getClientFilterData(id);
@@ -95,8 +100,7 @@ QCoro::Task<> ScriptQuantityBloc::onLoadFilters(ScriptQuantityFilterContext cont
         if (!emit.isActive())
             co_return;
         if (data.isFailure()) {
-            emit(ScriptQuantityError{data.failure().message()});
-            emit(ScriptQuantityFiltersLoaded::empty());
+            sqbRefuseFilters(emit, data.failure().message());
             co_return;
         }
         ScriptQuantityFiltersLoaded loaded;
@@ -110,8 +114,7 @@ QCoro::Task<> ScriptQuantityBloc::onLoadFilters(ScriptQuantityFilterContext cont
     if (!emit.isActive())
         co_return;
     if (exchanges.isFailure()) {
-        emit(ScriptQuantityError{exchanges.failure().message()});
-        emit(ScriptQuantityFiltersLoaded::empty());
+        sqbRefuseFilters(emit, exchanges.failure().message());
         co_return;
     }
     ScriptQuantityFiltersLoaded loaded;

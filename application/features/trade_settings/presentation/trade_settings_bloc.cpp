@@ -210,12 +210,7 @@ QCoro::Task<> TradeSettingsBloc::update(QList<int> exchangeIds, QList<int> symbo
                                         TradeSettingsUpdatePayload payload) {
     if (isClosed() || state().isUpdating)
         co_return;
-    updateState([](TradeSettingsState s) {
-        s.isUpdating = true;
-        s.successFeedback.reset();
-        s.errorFeedback.reset();
-        return s;
-    });
+    beginSave();
     QPointer<TradeSettingsBloc> self(this);
     std::shared_ptr<UpdateTradeSettings> use = m_useCases.update;
     auto updating = (*use)(UpdateTradeSettingsParams{exchangeIds, symbolIds, payload});
@@ -249,18 +244,18 @@ QCoro::Task<> TradeSettingsBloc::update(QList<int> exchangeIds, QList<int> symbo
     co_await reloadAfterSave(message, reloadSymbols);
 }
 
-QCoro::Task<> TradeSettingsBloc::saveSymbolOverrides(QList<int> symbolIds, QJsonObject body) {
-    if (isClosed() || symbolIds.isEmpty() || body.isEmpty() || state().isUpdating)
-        co_return;
+void TradeSettingsBloc::beginSave() {
     updateState([](TradeSettingsState s) {
         s.isUpdating = true;
         s.successFeedback.reset();
         s.errorFeedback.reset();
         return s;
     });
+}
+
+QCoro::Task<> TradeSettingsBloc::finishCountedSave(QCoro::Task<Result<int>> saving, QString one, QString many,
+                                                   bool openSymbols) {
     QPointer<TradeSettingsBloc> self(this);
-    std::shared_ptr<SaveTradeSettingsSymbolOverrides> use = m_useCases.saveOverrides;
-    auto saving = (*use)(SaveTradeSettingsSymbolOverridesParams{body, symbolIds});
     const Result<int> saved = co_await saving;
     if (!self || isClosed())
         co_return;
@@ -272,37 +267,29 @@ QCoro::Task<> TradeSettingsBloc::saveSymbolOverrides(QList<int> symbolIds, QJson
         });
         co_return;
     }
-    const QString message = saved.value() == 1 ? QStringLiteral("Symbol settings updated.")
-                                               : QString::number(saved.value()) + QStringLiteral(" symbols updated.");
-    co_await reloadAfterSave(message, m_detailQuery.has_value());
+    const QString message = saved.value() == 1 ? one : QString::number(saved.value()) + u' ' + many;
+    co_await reloadAfterSave(message, openSymbols && m_detailQuery.has_value());
+}
+
+QCoro::Task<> TradeSettingsBloc::saveSymbolOverrides(QList<int> symbolIds, QJsonObject body) {
+    if (isClosed() || symbolIds.isEmpty() || body.isEmpty() || state().isUpdating)
+        co_return;
+    beginSave();
+    std::shared_ptr<SaveTradeSettingsSymbolOverrides> use = m_useCases.saveOverrides;
+    auto saving =
+        finishCountedSave((*use)(SaveTradeSettingsSymbolOverridesParams{body, symbolIds}),
+                          QStringLiteral("Symbol settings updated."), QStringLiteral("symbols updated."), true);
+    co_await saving;
 }
 
 QCoro::Task<> TradeSettingsBloc::saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) {
     if (isClosed() || bodiesByExchangeId.isEmpty() || state().isUpdating)
         co_return;
-    updateState([](TradeSettingsState s) {
-        s.isUpdating = true;
-        s.successFeedback.reset();
-        s.errorFeedback.reset();
-        return s;
-    });
-    QPointer<TradeSettingsBloc> self(this);
+    beginSave();
     std::shared_ptr<SaveEquityExchangeTradeSettings> use = m_useCases.saveEquity;
-    auto saving = (*use)(bodiesByExchangeId);
-    const Result<int> saved = co_await saving;
-    if (!self || isClosed())
-        co_return;
-    if (saved.isFailure()) {
-        updateState([&](TradeSettingsState s) {
-            s.isUpdating = false;
-            s.errorFeedback = saved.failure().message();
-            return s;
-        });
-        co_return;
-    }
-    const QString message = saved.value() == 1 ? QStringLiteral("Exchange settings updated.")
-                                               : QString::number(saved.value()) + QStringLiteral(" exchanges updated.");
-    co_await reloadAfterSave(message, false);
+    auto saving = finishCountedSave((*use)(bodiesByExchangeId), QStringLiteral("Exchange settings updated."),
+                                    QStringLiteral("exchanges updated."), false);
+    co_await saving;
 }
 
 } // namespace brakenvale::trade_settings

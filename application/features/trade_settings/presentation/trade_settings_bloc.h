@@ -79,6 +79,12 @@ private:
     QCoro::Task<> fetchPage(int pageNumber, bool append);
     QCoro::Task<> fetchDetailPage(int pageNumber, bool append);
     QCoro::Task<> reloadAfterSave(std::optional<QString> success, bool reloadSymbols);
+    // Marks a save running, with no feedback on show.
+    void beginSave();
+    // The end of a save that answers how many rows it changed: its failure on show, or the rows
+    // read back with `one` for one row and "<n> " + `many` for more (the open exchange's symbols
+    // too when `openSymbols` is set and one is open).
+    QCoro::Task<> finishCountedSave(QCoro::Task<Result<int>> saving, QString one, QString many, bool openSymbols);
 
     UseCases m_useCases;
     GetTradeSettingsParams m_exchangeQuery{1, kExchangePageSize, QString()};

@@ -9,7 +9,9 @@
 #include "features/user_activity/presentation/user_rejection_log_bloc.h"
 #include "features/user_activity/presentation/user_trades_bloc.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace brakenvale {
 
@@ -29,6 +31,26 @@ std::optional<qint64> bindingProfileNumber(const QString& userId) {
     bool read = false;
     const qint64 id = userId.trimmed().toLongLong(&read);
     return read && id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
+
+// Fills the registry's `slot` with `receive` (the newest dialog wins it) and keeps in `releases`
+// the release of that registration, for when the binding goes.
+template <class Slot, class Receive>
+void fillPageSlot(const StreamPagesHold& pages, Slot OrdersStreamPageRegistry::*slot, Receive receive,
+                  std::vector<std::function<void()>>& releases) {
+    if (!pages)
+        return;
+    const quint64 token = ((*pages).*slot).fill(std::move(receive));
+    releases.push_back([pages, slot, token] { ((*pages).*slot).release(token); });
+}
+
+// The viewed user's order messages, as the order tab's stream event `Event`, to `bloc` while it lives.
+template <class Event, class Bloc>
+auto orderReceiver(Bloc& bloc, const UserDetailsStreamUser& user) {
+    return [target = QPointer<Bloc>(&bloc), user](const OrderStreamMessage& message) {
+        if (target && bindingOrderPasses(message, user))
+            target->add(Event{message, user.authId, user.userName});
+    };
 }
 
 } // namespace
@@ -56,15 +78,8 @@ void UserDetailsStreamBinding::bindPositions(UserPositionBloc& bloc) {
         if (target && profile && *profile == message.profileId)
             target->add(HandleUserWalletUpdatedStreamMessageEvent{message});
     };
-    if (m_pages) {
-        StreamPagesHold pages = m_pages;
-        const quint64 positions = pages->userDetailsPositionsHandler.fill(onPosition);
-        const quint64 wallet = pages->userDetailsPositionsWalletHandler.fill(onWallet);
-        m_releases.push_back([pages, positions, wallet] {
-            pages->userDetailsPositionsHandler.release(positions);
-            pages->userDetailsPositionsWalletHandler.release(wallet);
-        });
-    }
+    fillPageSlot(m_pages, &OrdersStreamPageRegistry::userDetailsPositionsHandler, onPosition, m_releases);
+    fillPageSlot(m_pages, &OrdersStreamPageRegistry::userDetailsPositionsWalletHandler, onWallet, m_releases);
     if (m_broadcasts) {
         m_connections.push_back(
             connect(m_broadcasts.data(), &AccountStreamBroadcasts::positionMessages, this, onPosition));
@@ -74,33 +89,15 @@ void UserDetailsStreamBinding::bindPositions(UserPositionBloc& bloc) {
 }
 
 void UserDetailsStreamBinding::bindTrades(UserTradesBloc& bloc) {
-    QPointer<UserTradesBloc> target(&bloc);
-    const UserDetailsStreamUser user = m_user;
-    const auto onOrder = [target, user](const OrderStreamMessage& message) {
-        if (target && bindingOrderPasses(message, user))
-            target->add(HandleUserTradesStreamMessageEvent{message, user.authId, user.userName});
-    };
-    if (m_pages) {
-        StreamPagesHold pages = m_pages;
-        const quint64 token = pages->userDetailsTradesHandler.fill(onOrder);
-        m_releases.push_back([pages, token] { pages->userDetailsTradesHandler.release(token); });
-    }
+    const auto onOrder = orderReceiver<HandleUserTradesStreamMessageEvent>(bloc, m_user);
+    fillPageSlot(m_pages, &OrdersStreamPageRegistry::userDetailsTradesHandler, onOrder, m_releases);
     if (m_broadcasts)
         m_connections.push_back(connect(m_broadcasts.data(), &AccountStreamBroadcasts::orderMessages, this, onOrder));
 }
 
 void UserDetailsStreamBinding::bindPendingOrders(UserPendingOrderBloc& bloc) {
-    QPointer<UserPendingOrderBloc> target(&bloc);
-    const UserDetailsStreamUser user = m_user;
-    const auto onOrder = [target, user](const OrderStreamMessage& message) {
-        if (target && bindingOrderPasses(message, user))
-            target->add(HandleUserPendingOrderStreamMessageEvent{message, user.authId, user.userName});
-    };
-    if (m_pages) {
-        StreamPagesHold pages = m_pages;
-        const quint64 token = pages->userDetailsPendingOrdersHandler.fill(onOrder);
-        m_releases.push_back([pages, token] { pages->userDetailsPendingOrdersHandler.release(token); });
-    }
+    const auto onOrder = orderReceiver<HandleUserPendingOrderStreamMessageEvent>(bloc, m_user);
+    fillPageSlot(m_pages, &OrdersStreamPageRegistry::userDetailsPendingOrdersHandler, onOrder, m_releases);
     if (m_broadcasts)
         m_connections.push_back(connect(m_broadcasts.data(), &AccountStreamBroadcasts::orderMessages, this, onOrder));
 }
@@ -112,11 +109,7 @@ void UserDetailsStreamBinding::bindRejectionLog(UserRejectionLogBloc& bloc) {
         if (target && UserDetailsStreamScope::rejectionMatches(message, user.authId, user.userId, user.userName))
             target->add(UpsertUserRejectionLogFromStreamEvent{message});
     };
-    if (m_pages) {
-        StreamPagesHold pages = m_pages;
-        const quint64 token = pages->userDetailsRejectionLogHandler.fill(onRejection);
-        m_releases.push_back([pages, token] { pages->userDetailsRejectionLogHandler.release(token); });
-    }
+    fillPageSlot(m_pages, &OrdersStreamPageRegistry::userDetailsRejectionLogHandler, onRejection, m_releases);
     if (m_broadcasts) {
         m_connections.push_back(
             connect(m_broadcasts.data(), &AccountStreamBroadcasts::rejectionLogMessages, this, onRejection));
@@ -134,11 +127,7 @@ void UserDetailsStreamBinding::bindCredit(UserCreditBloc& bloc) {
         if (target && profile && *profile == message.profileId)
             target->add(ApplyWalletUpdatedToUserCreditEvent{message});
     };
-    if (m_pages) {
-        StreamPagesHold pages = m_pages;
-        const quint64 token = pages->userDetailsCreditHandler.fill(onCredit);
-        m_releases.push_back([pages, token] { pages->userDetailsCreditHandler.release(token); });
-    }
+    fillPageSlot(m_pages, &OrdersStreamPageRegistry::userDetailsCreditHandler, onCredit, m_releases);
     if (m_broadcasts) {
         m_connections.push_back(
             connect(m_broadcasts.data(), &AccountStreamBroadcasts::walletCreditMessages, this, onCredit));

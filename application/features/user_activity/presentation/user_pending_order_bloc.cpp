@@ -4,6 +4,7 @@
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/order_books/domain/order_book_rows.h"
 #include "features/user_activity/domain/user_details_stream_scope.h"
+#include "features/user_activity/presentation/exchange_symbols_step.h"
 
 namespace brakenvale {
 
@@ -144,19 +145,12 @@ QCoro::Task<> UserPendingOrderBloc::onFilter(FilterUserPendingOrders event, Emit
         }
         return state;
     });
-    const std::optional<QString> normalized = normalizeFilterValue(exchange);
-    if (!newExchange || !normalized)
+    if (!newExchange)
         co_return;
-    const RequestTicket loadTicket = m_loads.latest();
-    auto symbolsReading = (*m_getSymbols)(QString(*normalized));
-    const Result<QStringList> symbols = co_await symbolsReading;
-    if (!loadTicket.isCurrent() || !emit.isActive())
-        co_return;
-    emit.update([&](UserPendingOrderState state) -> UserPendingOrderState {
-        if (auto* loaded = std::get_if<UserPendingOrderLoaded>(&state); loaded && loaded->selectedExchange == exchange)
-            loaded->metadata.symbolOptions = symbols.isOk() ? symbols.value() : QStringList();
-        return state;
-    });
+    auto symbols = showExchangeSymbols<UserPendingOrderLoaded, UserPendingOrderState>(
+        m_getSymbols, m_loads.latest(), exchange,
+        [](auto& loaded) -> QStringList& { return loaded.metadata.symbolOptions; }, emit);
+    co_await symbols;
 }
 
 void UserPendingOrderBloc::onStream(const HandleUserPendingOrderStreamMessageEvent& event,

@@ -2,6 +2,7 @@
 
 #include "core/utils/json_readers.h"
 #include "core/utils/number_to_text.h"
+#include "features/user_activity/presentation/exchange_symbols_step.h"
 
 namespace brakenvale {
 
@@ -192,20 +193,10 @@ QCoro::Task<> UserPositionBloc::onFilters(UpdateUserPositionFilters event, Emitt
             }
             return state;
         });
-        const std::optional<QString> normalized = normalizeFilterValue(exchange);
-        if (!normalized)
-            co_return;
-        // A symbol list that lands after a new load or another exchange is not this view's.
-        const RequestTicket loadTicket = m_loads.latest();
-        auto symbolsReading = (*m_getSymbols)(QString(*normalized));
-        const Result<QStringList> symbols = co_await symbolsReading;
-        if (!loadTicket.isCurrent() || !emit.isActive())
-            co_return;
-        emit.update([&](UserPositionState state) -> UserPositionState {
-            if (auto* loaded = std::get_if<UserPositionLoaded>(&state); loaded && loaded->selectedExchange == exchange)
-                loaded->symbols = symbols.isOk() ? symbols.value() : QStringList();
-            return state;
-        });
+        auto symbols = showExchangeSymbols<UserPositionLoaded, UserPositionState>(
+            m_getSymbols, m_loads.latest(), exchange, [](auto& loaded) -> QStringList& { return loaded.symbols; },
+            emit);
+        co_await symbols;
         co_return;
     }
     emit.update([&](UserPositionState state) -> UserPositionState {

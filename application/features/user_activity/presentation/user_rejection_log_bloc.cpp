@@ -1,6 +1,7 @@
 #include "features/user_activity/presentation/user_rejection_log_bloc.h"
 
 #include "core/utils/json_readers.h"
+#include "features/user_activity/presentation/exchange_symbols_step.h"
 
 namespace brakenvale {
 
@@ -122,19 +123,10 @@ QCoro::Task<> UserRejectionLogBloc::onFilter(FilterUserRejectionLogs event, Emit
         }
         return state;
     });
-    const std::optional<QString> normalized = normalizeFilterValue(exchange);
-    if (!normalized)
-        co_return;
-    const RequestTicket loadTicket = m_loads.latest();
-    auto symbolsReading = (*m_getSymbols)(QString(*normalized));
-    const Result<QStringList> symbols = co_await symbolsReading;
-    if (!loadTicket.isCurrent() || !emit.isActive())
-        co_return;
-    emit.update([&](UserRejectionLogState state) -> UserRejectionLogState {
-        if (auto* loaded = std::get_if<UserRejectionLogLoaded>(&state); loaded && loaded->selectedExchange == exchange)
-            loaded->metadata.symbolOptions = symbols.isOk() ? symbols.value() : QStringList();
-        return state;
-    });
+    auto symbols = showExchangeSymbols<UserRejectionLogLoaded, UserRejectionLogState>(
+        m_getSymbols, m_loads.latest(), exchange,
+        [](auto& loaded) -> QStringList& { return loaded.metadata.symbolOptions; }, emit);
+    co_await symbols;
 }
 
 } // namespace brakenvale

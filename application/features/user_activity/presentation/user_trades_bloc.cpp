@@ -4,6 +4,7 @@
 #include "core/utils/json_readers.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/user_activity/domain/user_details_stream_scope.h"
+#include "features/user_activity/presentation/exchange_symbols_step.h"
 
 #include <QSet>
 
@@ -261,19 +262,12 @@ QCoro::Task<> UserTradesBloc::onFilters(UpdateUserTradesFilters event, Emitter<U
         refilterTrades(loaded);
         return state;
     });
-    const std::optional<QString> normalized = normalizeFilterValue(exchange);
-    if (!newExchange || !normalized)
+    if (!newExchange)
         co_return;
-    const RequestTicket ticket = m_loads.latest();
-    auto symbolsReading = (*m_getSymbols)(QString(*normalized));
-    const Result<QStringList> symbols = co_await symbolsReading;
-    if (!ticket.isCurrent() || !emit.isActive())
-        co_return;
-    emit.update([&](UserTradesState state) -> UserTradesState {
-        if (auto* loaded = std::get_if<UserTradesLoaded>(&state); loaded && loaded->selectedExchange == exchange)
-            loaded->metadata.symbolOptions = symbols.isOk() ? symbols.value() : QStringList();
-        return state;
-    });
+    auto symbols = showExchangeSymbols<UserTradesLoaded, UserTradesState>(
+        m_getSymbols, m_loads.latest(), exchange,
+        [](auto& loaded) -> QStringList& { return loaded.metadata.symbolOptions; }, emit);
+    co_await symbols;
 }
 
 void UserTradesBloc::onStream(const HandleUserTradesStreamMessageEvent& event, const Emitter<UserTradesState>& emit) {

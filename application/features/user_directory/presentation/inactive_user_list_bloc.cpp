@@ -147,72 +147,71 @@ QCoro::Task<> InactiveUserListBloc::onLoad(LoadInactiveUsersEvent event, Emitter
     emit(std::move(next));
 }
 
-QCoro::Task<> InactiveUserListBloc::onLock(ToggleInactiveUserLockEvent event, Emitter<InactiveUserListState> emit) {
+QCoro::Task<> InactiveUserListBloc::changeUser(QString userId, QSet<QString> InactiveUserListLoaded::*busy,
+                                               std::function<QCoro::Task<Result<Unit>>()> send,
+                                               std::function<void(InactiveUserListLoaded&)> applied,
+                                               Emitter<InactiveUserListState> emit) {
     const InactiveUserListLoaded* current = loaded();
     if (!current)
         co_return;
     InactiveUserListLoaded marked = *current;
-    marked.lockUpdatingUserIds.insert(event.userId);
+    (marked.*busy).insert(userId);
     marked.statusActionMessage.reset();
     emit(std::move(marked));
-    auto request = (*m_useCases.updateLockStatus)(UpdateUserLockStatusParams{event.userId, event.lock});
+    auto request = send();
     const Result<Unit> result = co_await request;
     if (!emit.isActive() || !loaded())
         co_return;
     InactiveUserListLoaded next = *loaded(); // the state current now, not the one before the wait
-    next.lockUpdatingUserIds.remove(event.userId);
-    if (result.isOk()) {
+    (next.*busy).remove(userId);
+    if (result.isFailure()) {
+        next.statusActionMessage = result.failure().message();
+        next.statusActionFailed = true;
+    } else {
+        applied(next);
+        next.statusActionFailed = false;
+    }
+    emit(std::move(next));
+}
+
+QCoro::Task<> InactiveUserListBloc::onLock(ToggleInactiveUserLockEvent event, Emitter<InactiveUserListState> emit) {
+    const auto send = [this, event] {
+        return (*m_useCases.updateLockStatus)(UpdateUserLockStatusParams{event.userId, event.lock});
+    };
+    const auto applied = [event](InactiveUserListLoaded& next) {
         for (QList<User>* list : {&next.allUsers, &next.filteredUsers})
             for (User& u : *list)
                 if (u.id == event.userId)
                     u.isLocked = event.lock;
         next.statusActionMessage =
             event.lock ? QStringLiteral("User locked successfully") : QStringLiteral("User unlocked successfully");
-        next.statusActionFailed = false;
-    } else {
-        next.statusActionMessage = result.failure().message();
-        next.statusActionFailed = true;
-    }
-    emit(std::move(next));
+    };
+    auto changing = changeUser(event.userId, &InactiveUserListLoaded::lockUpdatingUserIds, send, applied, emit);
+    co_await changing;
 }
 
 QCoro::Task<> InactiveUserListBloc::onStatus(ToggleInactiveUserStatusEvent event, Emitter<InactiveUserListState> emit) {
-    const InactiveUserListLoaded* current = loaded();
-    if (!current)
-        co_return;
-    InactiveUserListLoaded marked = *current;
-    marked.statusUpdatingUserIds.insert(event.userId);
-    marked.statusActionMessage.reset();
-    emit(std::move(marked));
-    auto request = (*m_useCases.updateActiveStatus)(UpdateUserActiveStatusParams{event.userId, event.isActive});
-    const Result<Unit> result = co_await request;
-    if (!emit.isActive() || !loaded())
-        co_return;
-    InactiveUserListLoaded next = *loaded();
-    next.statusUpdatingUserIds.remove(event.userId);
-    if (result.isFailure()) {
-        next.statusActionMessage = result.failure().message();
-        next.statusActionFailed = true;
-        emit(std::move(next));
-        co_return;
-    }
-    const QString status = event.isActive ? QStringLiteral("Active") : QStringLiteral("In-Active");
-    const bool stays = staysUnderStatusFilter(next.selectedUserStatus, event.isActive);
-    for (User& u : next.allUsers)
-        if (u.id == event.userId)
-            u.status = status;
-    if (stays) {
-        for (User& u : next.filteredUsers)
+    const auto send = [this, event] {
+        return (*m_useCases.updateActiveStatus)(UpdateUserActiveStatusParams{event.userId, event.isActive});
+    };
+    const auto applied = [event](InactiveUserListLoaded& next) {
+        const QString status = event.isActive ? QStringLiteral("Active") : QStringLiteral("In-Active");
+        for (User& u : next.allUsers)
             if (u.id == event.userId)
                 u.status = status;
-    } else {
-        next.filteredUsers.removeIf([&](const User& u) { return u.id == event.userId; });
-    }
-    next.totalRecords = int(next.filteredUsers.size());
-    next.statusActionMessage = event.isActive ? QStringLiteral("User activated successfully")
-                                              : QStringLiteral("User deactivated successfully");
-    next.statusActionFailed = false;
-    emit(std::move(next));
+        if (staysUnderStatusFilter(next.selectedUserStatus, event.isActive)) {
+            for (User& u : next.filteredUsers)
+                if (u.id == event.userId)
+                    u.status = status;
+        } else {
+            next.filteredUsers.removeIf([&](const User& u) { return u.id == event.userId; });
+        }
+        next.totalRecords = int(next.filteredUsers.size());
+        next.statusActionMessage = event.isActive ? QStringLiteral("User activated successfully")
+                                                  : QStringLiteral("User deactivated successfully");
+    };
+    auto changing = changeUser(event.userId, &InactiveUserListLoaded::statusUpdatingUserIds, send, applied, emit);
+    co_await changing;
 }
 
 QCoro::Task<> InactiveUserListBloc::onReset(Emitter<InactiveUserListState> emit) {

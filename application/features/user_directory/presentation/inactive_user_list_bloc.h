@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -120,6 +121,11 @@ private:
     QCoro::Task<> onLoad(LoadInactiveUsersEvent event, Emitter<InactiveUserListState> emit);
     QCoro::Task<> onStatus(ToggleInactiveUserStatusEvent event, Emitter<InactiveUserListState> emit);
     QCoro::Task<> onLock(ToggleInactiveUserLockEvent event, Emitter<InactiveUserListState> emit);
+    // A lock or status change of one user: the user is marked in `busy` while `send` runs; on the
+    // state current when it answers the mark goes and the failure shows, or `applied` runs.
+    QCoro::Task<> changeUser(QString userId, QSet<QString> InactiveUserListLoaded::*busy,
+                             std::function<QCoro::Task<Result<Unit>>()> send,
+                             std::function<void(InactiveUserListLoaded&)> applied, Emitter<InactiveUserListState> emit);
     QCoro::Task<> onReset(Emitter<InactiveUserListState> emit);
     QCoro::Task<> onExport(bool pdf, Emitter<InactiveUserListState> emit);
 

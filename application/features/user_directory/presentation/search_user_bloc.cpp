@@ -244,6 +244,20 @@ void SearchUserBloc::settleStale(const Emitter<SearchUserState>& emit) {
     });
 }
 
+QCoro::Task<SearchUserBloc::CachedTree> SearchUserBloc::showCached(Fetch fetch, RequestTicket ticket,
+                                                                   Emitter<SearchUserState> emit) {
+    auto reading = m_cache->load();
+    std::optional<UserHierarchyTreeResult> cached = co_await reading;
+    if (!emit.isActive())
+        co_return CachedTree::gone;
+    if (!ticket.isCurrent())
+        co_return CachedTree::stale;
+    if (!cached)
+        co_return CachedTree::none;
+    emitTree(fetch, false, *cached, emit);
+    co_return CachedTree::shown;
+}
+
 QCoro::Task<> SearchUserBloc::fetch(Fetch f, Emitter<SearchUserState> emit) {
     f.status = normalizeStatus(f.status);
     const bool eligible = f.searchText.isEmpty() && f.status.isEmpty();
@@ -256,17 +270,12 @@ QCoro::Task<> SearchUserBloc::fetch(Fetch f, Emitter<SearchUserState> emit) {
     };
 
     if (eligible && !f.forceRefresh && m_cache) {
-        auto reading = m_cache->load();
-        std::optional<UserHierarchyTreeResult> cached = co_await reading;
-        if (!emit.isActive())
+        auto reading = showCached(f, ticket, emit);
+        const CachedTree cached = co_await reading;
+        if (cached == CachedTree::gone)
             co_return;
-        if (!ticket.isCurrent()) {
-            finish(true);
-            co_return;
-        }
-        if (cached) {
-            emitTree(f, false, *cached, emit);
-            finish(false);
+        if (cached != CachedTree::none) {
+            finish(cached == CachedTree::stale);
             co_return;
         }
     }
@@ -312,17 +321,12 @@ QCoro::Task<> SearchUserBloc::fetch(Fetch f, Emitter<SearchUserState> emit) {
     }
 
     if (eligible && m_cache) {
-        auto reading = m_cache->load();
-        std::optional<UserHierarchyTreeResult> cached = co_await reading;
-        if (!emit.isActive())
+        auto reading = showCached(f, ticket, emit);
+        const CachedTree cached = co_await reading;
+        if (cached == CachedTree::gone)
             co_return;
-        if (!ticket.isCurrent()) {
-            finish(true);
-            co_return;
-        }
-        if (cached) {
-            emitTree(f, false, *cached, emit);
-            finish(false);
+        if (cached != CachedTree::none) {
+            finish(cached == CachedTree::stale);
             co_return;
         }
     }

@@ -110,6 +110,10 @@ private:
 
     QCoro::Task<> fetch(Fetch fetch, Emitter<SearchUserState> emit);
     QCoro::Task<Result<UserHierarchyTreeResult>> loadActiveAndInactive(QString searchText);
+    // What a read of the offline tree came to: the bloc gone, a newer request begun, the tree
+    // shown, or nothing kept.
+    enum class CachedTree { gone, stale, shown, none };
+    QCoro::Task<CachedTree> showCached(Fetch fetch, RequestTicket ticket, Emitter<SearchUserState> emit);
     void emitTree(const Fetch& fetch, bool freshLoad, const UserHierarchyTreeResult& tree,
                   const Emitter<SearchUserState>& emit);
     void settleStale(const Emitter<SearchUserState>& emit);

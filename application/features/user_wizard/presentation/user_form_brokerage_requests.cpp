@@ -35,6 +35,28 @@ const TradeSetting* brkEquitySetting(const UserFormState& state, const QString& 
     return setting && setting->marketKind.trimmed().toUpper() == u"EQUITY" ? setting : nullptr;
 }
 
+// The exchanges the brokerage step applied (by exchange or by one of its symbols) that the user
+// may trade and that are not equity ones, each once by its id, in the applied order.
+QList<QPair<QString, qint64>> brkAppliedExchanges(const UserFormState& state) {
+    QStringList names = state.appliedBrokerageExchanges.values();
+    for (const QString& name : state.appliedBrokerageSymbols.keys())
+        if (!names.contains(name))
+            names.append(name);
+    QList<QPair<QString, qint64>> out;
+    QList<qint64> used;
+    for (const QString& name : names) {
+        if (!BrkGetters::matchesAllowedExchangeName(state, name) ||
+            BrokerageFloorRules::isEquityExchangeName(state, name))
+            continue;
+        const std::optional<qint64> id = BrkExchanges::exchangeIdForName(state, name);
+        if (!id || *id < 1 || used.contains(*id))
+            continue;
+        used.append(*id);
+        out.append({name, *id});
+    }
+    return out;
+}
+
 } // namespace
 
 QStringList UserFormBrokerageRequests::allowedEquityExchanges(const UserFormState& state) {
@@ -53,38 +75,17 @@ bool UserFormBrokerageRequests::hasAllowedNonEquityExchange(const UserFormState&
 }
 
 QList<qint64> UserFormBrokerageRequests::appliedExchangeIds(const UserFormState& state) {
-    QStringList names = state.appliedBrokerageExchanges.values();
-    for (const QString& name : state.appliedBrokerageSymbols.keys())
-        if (!names.contains(name))
-            names.append(name);
     QList<qint64> out;
-    for (const QString& name : names) {
-        if (!BrkGetters::matchesAllowedExchangeName(state, name) ||
-            BrokerageFloorRules::isEquityExchangeName(state, name))
-            continue;
-        const std::optional<qint64> id = BrkExchanges::exchangeIdForName(state, name);
-        if (id && *id > 0 && !out.contains(*id))
-            out.append(*id);
-    }
+    for (const QPair<QString, qint64>& exchange : brkAppliedExchanges(state))
+        out.append(exchange.second);
     return out;
 }
 
 BrokerageSettingsSectionRequest UserFormBrokerageRequests::brokerage(const UserFormState& state) {
     BrokerageSettingsSectionRequest out;
     const bool client = BrkGetters::isClientBrokerageFlow(state);
-    QStringList names = state.appliedBrokerageExchanges.values();
-    for (const QString& name : state.appliedBrokerageSymbols.keys())
-        if (!names.contains(name))
-            names.append(name);
-    QList<qint64> used;
-    for (const QString& name : names) {
-        if (!BrkGetters::matchesAllowedExchangeName(state, name) ||
-            BrokerageFloorRules::isEquityExchangeName(state, name))
-            continue;
-        const std::optional<qint64> id = BrkExchanges::exchangeIdForName(state, name);
-        if (!id || *id < 1 || used.contains(*id))
-            continue;
-        used.append(*id);
+    for (const auto& [name, exchangeId] : brkAppliedExchanges(state)) {
+        const std::optional<qint64> id = exchangeId;
         const BrokerageData row = state.brokerageData.value(name);
         const QString turnover = client ? BrkGetters::effectiveBrokerageTurnoverForSave(state, name) : row.turnoverWise;
         const QString lot = client ? BrkGetters::effectiveBrokerageLotForSave(state, name) : row.symbolWiseBrk;

@@ -105,6 +105,20 @@ QString brkModeFromValues(const QString& viewMode, bool hasTurnover, bool hasLot
     return viewMode == kBrkLotLabel ? kBrkLotDraft : kBrkTurnoverDraft;
 }
 
+// Whether a row of the normalized brokerage type shows under `viewMode` where a row of both
+// types shows under the turnover and the lot views: under the both view only such a row does
+// when `bothViewShowsBoth`, none otherwise; under any other view only a row of one type.
+bool brkMatchesWithBoth(const QString& normalized, const QString& viewMode, bool bothViewShowsBoth) {
+    const bool both = normalized == kBrkBothType;
+    if (viewMode == kBrkTurnoverLabel)
+        return brkIsTurnoverType(normalized) || both;
+    if (viewMode == kBrkLotLabel)
+        return brkIsLotType(normalized) || both;
+    if (viewMode == kBrkBothLabel)
+        return bothViewShowsBoth && both;
+    return !both;
+}
+
 } // namespace
 
 BrokerageNumber BrokerageNumber::ofWhole(qint64 value) {
@@ -281,27 +295,11 @@ bool BrokerageTradeSettingsUtil::matchesViewMode(const OptText& type, const QStr
 }
 
 bool BrokerageTradeSettingsUtil::matchesViewModeForClientFlow(const OptText& type, const QString& viewMode) {
-    const QString normalized = normalizeApiType(type);
-    const bool both = normalized == kBrkBothType;
-    if (viewMode == kBrkTurnoverLabel)
-        return brkIsTurnoverType(normalized) || both;
-    if (viewMode == kBrkLotLabel)
-        return brkIsLotType(normalized) || both;
-    if (viewMode == kBrkBothLabel)
-        return false;
-    return !both;
+    return brkMatchesWithBoth(normalizeApiType(type), viewMode, false);
 }
 
 bool BrokerageTradeSettingsUtil::matchesViewModeFromOperationsSource(const OptText& type, const QString& viewMode) {
-    const QString normalized = normalizeApiType(type);
-    const bool both = normalized == kBrkBothType;
-    if (viewMode == kBrkTurnoverLabel)
-        return brkIsTurnoverType(normalized) || both;
-    if (viewMode == kBrkLotLabel)
-        return brkIsLotType(normalized) || both;
-    if (viewMode == kBrkBothLabel)
-        return both;
-    return !both;
+    return brkMatchesWithBoth(normalizeApiType(type), viewMode, true);
 }
 
 QStringList BrokerageTradeSettingsUtil::viewModesForParentSource(const OptText& type) {

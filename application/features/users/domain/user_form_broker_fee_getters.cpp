@@ -79,6 +79,22 @@ double feeMax(std::optional<double> target, std::optional<qint64> parent) {
     return left > 0 ? left : 0;
 }
 
+// Whether a symbol's broker fee row shows the lot (`lot`) or the turnover amount: the symbol's own
+// applied mode decides, else the exchange's; nothing applied shows neither.
+bool feeSymbolShows(const UserFormState& state, const QString& exchange, const QString& symbolId, bool lot) {
+    const bool ownTurnover = feeSymbolHasMode(state, kFeeTurnover, exchange, symbolId);
+    const bool ownLot = feeSymbolHasMode(state, kFeeLot, exchange, symbolId);
+    const bool exchangeTurnover = UserFormStateExchangeGetters::hasAppliedTurnoverBrokerageForExchange(state, exchange);
+    const bool exchangeLot = UserFormStateExchangeGetters::hasAppliedLotBrokerageForExchange(state, exchange);
+    if (!(ownTurnover || ownLot || exchangeTurnover || exchangeLot))
+        return false;
+    if (lot ? ownLot : ownTurnover)
+        return true;
+    if (lot ? ownTurnover : ownLot)
+        return false;
+    return lot ? exchangeLot : exchangeTurnover;
+}
+
 } // namespace
 
 const BrokerageData* UserFormStateExchangeGetters::clientBrokerageForExchange(const UserFormState& state,
@@ -287,32 +303,12 @@ bool UserFormStateExchangeGetters::isAppliedBrokerFeeSymbol(const UserFormState&
 
 bool UserFormStateExchangeGetters::brokerFeeShowsTurnoverForSymbol(const UserFormState& state, const QString& exchange,
                                                                    const QString& symbolId) {
-    const bool ownTurnover = feeSymbolHasMode(state, kFeeTurnover, exchange, symbolId);
-    const bool ownLot = feeSymbolHasMode(state, kFeeLot, exchange, symbolId);
-    const bool exchangeTurnover = hasAppliedTurnoverBrokerageForExchange(state, exchange);
-    const bool exchangeLot = hasAppliedLotBrokerageForExchange(state, exchange);
-    if (!(ownTurnover || ownLot || exchangeTurnover || exchangeLot))
-        return false;
-    if (ownTurnover)
-        return true;
-    if (ownLot)
-        return false;
-    return exchangeTurnover;
+    return feeSymbolShows(state, exchange, symbolId, false);
 }
 
 bool UserFormStateExchangeGetters::brokerFeeShowsLotForSymbol(const UserFormState& state, const QString& exchange,
                                                               const QString& symbolId) {
-    const bool ownTurnover = feeSymbolHasMode(state, kFeeTurnover, exchange, symbolId);
-    const bool ownLot = feeSymbolHasMode(state, kFeeLot, exchange, symbolId);
-    const bool exchangeTurnover = hasAppliedTurnoverBrokerageForExchange(state, exchange);
-    const bool exchangeLot = hasAppliedLotBrokerageForExchange(state, exchange);
-    if (!(ownTurnover || ownLot || exchangeTurnover || exchangeLot))
-        return false;
-    if (ownLot)
-        return true;
-    if (ownTurnover)
-        return false;
-    return exchangeLot;
+    return feeSymbolShows(state, exchange, symbolId, true);
 }
 
 } // namespace brakenvale

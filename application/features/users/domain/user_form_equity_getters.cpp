@@ -168,44 +168,52 @@ UserFormStateEquityGetters::OptNumber UserFormStateEquityGetters::equityCarryFor
     return floor;
 }
 
-UserFormStateEquityGetters::OptNumber UserFormStateEquityGetters::equitySymbolIntradayFloor(const UserFormState& state,
-                                                                                            const QString& exchange,
-                                                                                            const QString& symbolKey) {
-    const TradeSetting* exchangeSetting = equityTradeSetting(state, exchange);
+namespace {
+
+// A symbol's floor of one brokerage: its own setting's (`ownOf`), else its exchange's; the
+// parent's for the symbol (`parentOf`), else the parent's for the exchange; the strictest of those
+// and what was entered for the exchange (`enteredOf`).
+template <class OwnOf, class ParentOf, class EnteredOf>
+UserFormStateEquityGetters::OptNumber eqSymbolFloor(const UserFormState& state, const QString& exchange,
+                                                    const QString& symbolKey, OwnOf ownOf, ParentOf parentOf,
+                                                    EnteredOf enteredOf) {
+    using OptNumber = UserFormStateEquityGetters::OptNumber;
+    const TradeSetting* exchangeSetting = UserFormStateEquityGetters::equityTradeSetting(state, exchange);
     const TradeSetting* symbol = eqSymbolSetting(state, exchange, symbolKey);
-    OptNumber own = symbol ? EqUtil::positiveBrokerageFloor(symbol->intradayBrokerageTurnover) : std::nullopt;
+    OptNumber own = symbol ? EqUtil::positiveBrokerageFloor(ownOf(*symbol)) : std::nullopt;
     if (!own && exchangeSetting)
-        own = EqUtil::positiveBrokerageFloor(exchangeSetting->intradayBrokerageTurnover);
+        own = EqUtil::positiveBrokerageFloor(ownOf(*exchangeSetting));
     OptNumber parentFloor;
     if (const auto* parent = UserFormStateExchangeGetters::parentBrokerageForExchange(state, exchange)) {
         const auto entry = parent->symbolsById.constFind(symbolKey.toLongLong());
         if (entry != parent->symbolsById.constEnd())
-            parentFloor = eqOfParent(entry->intradayPerCr ? entry->intradayPerCr : entry->brokeragePerCr);
+            parentFloor = eqOfParent(parentOf(*entry));
         if (!parentFloor)
-            parentFloor = eqOfParent(parent->intradayPerCr ? parent->intradayPerCr : parent->brokeragePerCr);
+            parentFloor = eqOfParent(parentOf(*parent));
     }
-    const OptNumber entered = EqUtil::positiveBrokerageFloor(equityExchangeValues(state, exchange).intradayPerCr);
+    const OptNumber entered =
+        EqUtil::positiveBrokerageFloor(enteredOf(UserFormStateEquityGetters::equityExchangeValues(state, exchange)));
     return EqUtil::strictestMin(EqUtil::strictestMin(own, parentFloor), entered);
+}
+
+} // namespace
+
+UserFormStateEquityGetters::OptNumber UserFormStateEquityGetters::equitySymbolIntradayFloor(const UserFormState& state,
+                                                                                            const QString& exchange,
+                                                                                            const QString& symbolKey) {
+    return eqSymbolFloor(
+        state, exchange, symbolKey, [](const TradeSetting& s) { return s.intradayBrokerageTurnover; },
+        [](const auto& parent) { return parent.intradayPerCr ? parent.intradayPerCr : parent.brokeragePerCr; },
+        [](const EquitySettingValues& entered) { return entered.intradayPerCr; });
 }
 
 UserFormStateEquityGetters::OptNumber
 UserFormStateEquityGetters::equitySymbolCarryForwardFloor(const UserFormState& state, const QString& exchange,
                                                           const QString& symbolKey) {
-    const TradeSetting* exchangeSetting = equityTradeSetting(state, exchange);
-    const TradeSetting* symbol = eqSymbolSetting(state, exchange, symbolKey);
-    OptNumber own = symbol ? EqUtil::positiveBrokerageFloor(symbol->cfBrokerageTurnover) : std::nullopt;
-    if (!own && exchangeSetting)
-        own = EqUtil::positiveBrokerageFloor(exchangeSetting->cfBrokerageTurnover);
-    OptNumber parentFloor;
-    if (const auto* parent = UserFormStateExchangeGetters::parentBrokerageForExchange(state, exchange)) {
-        const auto entry = parent->symbolsById.constFind(symbolKey.toLongLong());
-        if (entry != parent->symbolsById.constEnd())
-            parentFloor = eqOfParent(entry->carryForwardPerCr);
-        if (!parentFloor)
-            parentFloor = eqOfParent(parent->carryForwardPerCr);
-    }
-    const OptNumber entered = EqUtil::positiveBrokerageFloor(equityExchangeValues(state, exchange).carryForwardPerCr);
-    return EqUtil::strictestMin(EqUtil::strictestMin(own, parentFloor), entered);
+    return eqSymbolFloor(
+        state, exchange, symbolKey, [](const TradeSetting& s) { return s.cfBrokerageTurnover; },
+        [](const auto& parent) { return parent.carryForwardPerCr; },
+        [](const EquitySettingValues& entered) { return entered.carryForwardPerCr; });
 }
 
 QString UserFormStateEquityGetters::parentHint(const UserFormState& state, const QString& exchange) {

@@ -70,12 +70,7 @@ AddExchangeTab::AddExchangeTab(ExchangeSettingsBloc* bloc, QWidget* parent) : Ex
                                     .height = 32},
                                    this);
     m_typeChoice->setObjectName(QStringLiteral("exchangeType"));
-    connect(m_typeChoice, &AppDropdown::changed, this, [this](const QString& value) {
-        if (value.isEmpty())
-            return;
-        m_type = value;
-        m_typeChoice->setValue(value);
-    });
+    espKeepChoice(m_typeChoice, &m_type);
     fields->addWidget(m_typeChoice);
     m_sequence = espInput(QStringLiteral("exchangeSequence"), QStringLiteral("Sequence"), 100, this, fields);
     bindInputFormatters(m_sequence, ExchangeSettingsInputFormatters::exchangeSequence());

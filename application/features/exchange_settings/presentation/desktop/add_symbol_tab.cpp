@@ -110,12 +110,7 @@ AddSymbolTab::AddSymbolTab(ExchangeSettingsBloc* bloc, QWidget* parent) : Exchan
                                        .searchHint = QStringLiteral("Search segment")},
                                       this);
     m_segmentChoice->setObjectName(QStringLiteral("newSymbolSegment"));
-    connect(m_segmentChoice, &AppDropdown::changed, this, [this](const QString& value) {
-        if (value.isEmpty())
-            return;
-        m_segment = value;
-        m_segmentChoice->setValue(value);
-    });
+    espKeepChoice(m_segmentChoice, &m_segment);
     form->addWidget(m_segmentChoice);
     m_statusChoice = new AppDropdown({.hint = QStringLiteral("Status"),
                                       .value = m_status,
@@ -124,12 +119,7 @@ AddSymbolTab::AddSymbolTab(ExchangeSettingsBloc* bloc, QWidget* parent) : Exchan
                                       .height = 32},
                                      this);
     m_statusChoice->setObjectName(QStringLiteral("newSymbolStatus"));
-    connect(m_statusChoice, &AppDropdown::changed, this, [this](const QString& value) {
-        if (value.isEmpty())
-            return;
-        m_status = value;
-        m_statusChoice->setValue(value);
-    });
+    espKeepChoice(m_statusChoice, &m_status);
     form->addWidget(m_statusChoice);
     m_image = espInput(QStringLiteral("newSymbolImage"), QStringLiteral("Image URL"), 200, this, form);
     m_watchlist = new QCheckBox(QStringLiteral("Show in watchlist"), this);

@@ -5,9 +5,9 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
-#include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
 #include <QCheckBox>
@@ -24,18 +24,6 @@
 namespace brakenvale::exchange_settings {
 
 namespace {
-
-QLineEdit* eedField(const QString& name, const QString& hint, double width, QWidget* parent, QLayout* into) {
-    CustomInputField::Options options;
-    options.hint = hint;
-    options.width = width;
-    auto* field = new CustomInputField(options, parent);
-    field->setObjectName(name);
-    field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
-    field->lineEdit()->setAccessibleName(hint);
-    into->addWidget(field);
-    return field->lineEdit();
-}
 
 // The slots the dialog shows for exchange `id`: its own list once loaded, else those the market
 // timing read already holds.
@@ -57,13 +45,13 @@ QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const std::o
     auto* fields = new QHBoxLayout;
     auto input = std::make_shared<ExchangeSessionSlotInput>(isNew ? ExchangeSessionSlotInput::empty(nextSequence)
                                                                   : ExchangeSessionSlotInput::fromSlot(*slot));
-    QLineEdit* start = eedField(QStringLiteral("exchangeSlotStart"), QStringLiteral("Start Time"), 100, card, fields);
-    QLineEdit* end = eedField(QStringLiteral("exchangeSlotEnd"), QStringLiteral("End Time"), 100, card, fields);
+    QLineEdit* start = espInput(QStringLiteral("exchangeSlotStart"), QStringLiteral("Start Time"), 100, card, fields);
+    QLineEdit* end = espInput(QStringLiteral("exchangeSlotEnd"), QStringLiteral("End Time"), 100, card, fields);
     QLineEdit* trade =
-        eedField(QStringLiteral("exchangeSlotTradeStart"), QStringLiteral("Trade Start Time"), 120, card, fields);
-    QLineEdit* remark = eedField(QStringLiteral("exchangeSlotRemark"), QStringLiteral("Remark"), 160, card, fields);
+        espInput(QStringLiteral("exchangeSlotTradeStart"), QStringLiteral("Trade Start Time"), 120, card, fields);
+    QLineEdit* remark = espInput(QStringLiteral("exchangeSlotRemark"), QStringLiteral("Remark"), 160, card, fields);
     QLineEdit* sequence =
-        eedField(QStringLiteral("exchangeSlotSequence"), QStringLiteral("Timing Slot Sequence"), 80, card, fields);
+        espInput(QStringLiteral("exchangeSlotSequence"), QStringLiteral("Timing Slot Sequence"), 80, card, fields);
     for (QLineEdit* time : {start, end, trade}) {
         time->setPlaceholderText(QStringLiteral("00:00"));
         bindInputFormatters(time, ExchangeSettingsInputFormatters::time24());
@@ -276,7 +264,7 @@ void openEditExchangeDialog(QWidget* context, ExchangeSettingsBloc* bloc, const 
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
         auto* top = new QHBoxLayout;
-        QLineEdit* name = eedField(QStringLiteral("exchangeEditName"), QStringLiteral("Exchange name"), 220, body, top);
+        QLineEdit* name = espInput(QStringLiteral("exchangeEditName"), QStringLiteral("Exchange name"), 220, body, top);
         bindInputFormatters(name, ExchangeSettingsInputFormatters::exchangeName());
         name->setText(record.name);
         top->addStretch(1);

@@ -1,7 +1,7 @@
 #include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
 
 #include "core/utils/input_formatters.h"
-#include "core/widgets/desktop/common/custom_input_field.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -13,16 +13,9 @@ namespace brakenvale::exchange_settings {
 namespace {
 
 QLineEdit* esfTime(const QString& name, const QString& hint, double width, QWidget* parent, QLayout* into) {
-    CustomInputField::Options options;
-    options.hint = hint;
-    options.width = width;
-    auto* field = new CustomInputField(options, parent);
-    field->setObjectName(name);
-    field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
-    field->lineEdit()->setAccessibleName(hint);
-    bindInputFormatters(field->lineEdit(), ExchangeSettingsInputFormatters::time24());
-    into->addWidget(field);
-    return field->lineEdit();
+    QLineEdit* edit = espInput(name, hint, width, parent, into);
+    bindInputFormatters(edit, ExchangeSettingsInputFormatters::time24());
+    return edit;
 }
 
 } // namespace

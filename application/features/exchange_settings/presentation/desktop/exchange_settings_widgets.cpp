@@ -1,5 +1,6 @@
 #include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
 
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -31,6 +32,15 @@ QLineEdit* espInput(const QString& name, const QString& hint, double width, QWid
     field->lineEdit()->setAccessibleName(hint);
     into->addWidget(field);
     return field->lineEdit();
+}
+
+void espKeepChoice(AppDropdown* choice, QString* kept) {
+    QObject::connect(choice, &AppDropdown::changed, choice, [choice, kept](const QString& value) {
+        if (value.isEmpty())
+            return;
+        *kept = value;
+        choice->setValue(value);
+    });
 }
 
 QLineEdit* espSearch(const QString& name, QWidget* parent, QLayout* into) {

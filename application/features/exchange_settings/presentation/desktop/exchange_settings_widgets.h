@@ -12,6 +12,10 @@ class QLayout;
 class QLineEdit;
 class QWidget;
 
+namespace brakenvale {
+class AppDropdown;
+}
+
 namespace brakenvale::exchange_settings {
 
 class ExchangeSettingsBloc;
@@ -26,6 +30,9 @@ enum class ExchangeSwitch { highLow, orderType, oddLot, allowTrade };
 void espWarn(QWidget* context, const QString& message);
 // A text field `width` wide with its hint, added to `into`; its edit is named `name` + "Edit".
 QLineEdit* espInput(const QString& name, const QString& hint, double width, QWidget* parent, QLayout* into);
+// Keeps `choice`'s pick in `kept` (a member of the tab that owns the dropdown) and shows it; an
+// empty pick changes nothing.
+void espKeepChoice(AppDropdown* choice, QString* kept);
 // A 200-wide "Search" field with its icon, added to `into`.
 QLineEdit* espSearch(const QString& name, QWidget* parent, QLayout* into);
 // A row's checkbox, drawn ticked or not; its text is the box character for readers.

@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settings_views/presentation/desktop/identity_dialog_content.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,16 +66,13 @@ QLabel* bmvPlainLabel(const QString& text, const char* name, QWidget* parent) {
 // The dialog's content over a holder: the record count and either the loading text or the
 // table, rebuilt when the data's identity changes, the table's rows replaced otherwise.
 template <class Holder, class Data>
-class RowsDialogContent : public QWidget {
+class RowsDialogContent : public IdentityDialogContent<Data> {
 public:
     using Fill = std::function<void(ViewDataTable*, const Data&, quint64 generation)>;
 
     RowsDialogContent(Holder* holder, QString emptyMessage, Fill fill, QLabel* title, QWidget* parent = nullptr)
-        : QWidget(parent), m_holder(holder), m_emptyMessage(std::move(emptyMessage)), m_fill(std::move(fill)),
-          m_title(title) {
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(16, 12, 16, 12);
-        m_column->setSpacing(10);
+        : IdentityDialogContent<Data>(parent), m_holder(holder), m_emptyMessage(std::move(emptyMessage)),
+          m_fill(std::move(fill)), m_title(title) {
         QObject::connect(holder, &Holder::changed, this, [this] { refresh(); });
         refresh();
     }
@@ -86,46 +84,30 @@ private:
         const std::optional<Data>& data = m_holder->data();
         if (m_title)
             m_title->setText(data ? data->selectedExchange.trimmed() : QString());
-        if (!data) {
-            rebuild(nullptr);
-            return;
-        }
-        if (!m_body || m_identity != data->identity())
-            rebuild(&*data);
-        else
-            fill(*data);
+        this->present(data);
     }
 
-    void rebuild(const Data* data) {
-        delete m_body;
-        m_body = nullptr;
+    void forget() override {
         m_table = nullptr;
         m_count = nullptr;
-        m_identity.clear();
-        if (!data)
-            return;
-        m_identity = data->identity();
-        m_body = new QWidget(this);
-        auto* column = new QVBoxLayout(m_body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        m_count = new ViewRecordCount(data->recordCount, QStringLiteral("RECORD"), m_body);
+    }
+
+    void build(QWidget* body, QVBoxLayout* column, const Data& data) override {
+        m_count = new ViewRecordCount(data.recordCount, QStringLiteral("RECORD"), body);
         column->addWidget(m_count, 0, Qt::AlignLeft);
-        if (data->isLoading) {
-            column->addWidget(bmvPlainLabel(QStringLiteral("Loading..."), "settingsDialogLoading", m_body), 1,
+        if (data.isLoading) {
+            column->addWidget(bmvPlainLabel(QStringLiteral("Loading..."), "settingsDialogLoading", body), 1,
                               Qt::AlignCenter);
         } else {
             ViewDataTableOptions options;
             options.emptyMessage = m_emptyMessage;
             options.stretchColumns = true;
-            m_table = new ViewDataTable(std::move(options), m_body);
+            m_table = new ViewDataTable(std::move(options), body);
             column->addWidget(m_table, 1);
         }
-        m_column->addWidget(m_body, 1);
-        fill(*data);
     }
 
-    void fill(const Data& data) {
+    void fill(const Data& data) override {
         m_count->setCount(data.recordCount);
         if (m_table)
             m_fill(m_table, data, ++m_generation);
@@ -135,11 +117,8 @@ private:
     QString m_emptyMessage;
     Fill m_fill;
     QPointer<QLabel> m_title;
-    QVBoxLayout* m_column = nullptr;
-    QWidget* m_body = nullptr;
     ViewDataTable* m_table = nullptr;
     ViewRecordCount* m_count = nullptr;
-    QString m_identity;
     quint64 m_generation = 0;
 };
 

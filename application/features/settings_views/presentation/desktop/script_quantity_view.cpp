@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settings_views/presentation/desktop/identity_dialog_content.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,56 +62,35 @@ bool sqvAmong(const QStringList& names, const QString& name) {
 
 // The dialog's content: the exchange and group boxes, the record count (not for a client) and
 // the table. Rebuilt when the pair changes; new rows of the same pair replace the table's rows.
-class ScriptQuantityDialogContent : public QWidget {
+class ScriptQuantityDialogContent : public IdentityDialogContent<ScriptQuantityDialogData> {
 public:
     ScriptQuantityDialogContent(std::shared_ptr<ScriptQuantityDialogHolder> holder, QWidget* parent = nullptr)
-        : QWidget(parent), m_holder(std::move(holder)) {
+        : IdentityDialogContent(parent), m_holder(std::move(holder)) {
         setObjectName(QStringLiteral("scriptQuantityDialogContent"));
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(16, 12, 16, 12);
-        m_column->setSpacing(10);
-        QObject::connect(m_holder.get(), &ScriptQuantityDialogHolder::changed, this, [this] { refresh(); });
-        refresh();
+        QObject::connect(m_holder.get(), &ScriptQuantityDialogHolder::changed, this,
+                         [this] { present(m_holder->data()); });
+        present(m_holder->data());
     }
 
 private:
-    void refresh() {
-        const std::optional<ScriptQuantityDialogData>& data = m_holder->data();
-        if (!data) {
-            rebuild(nullptr);
-            return;
-        }
-        if (!m_body || m_identity != data->identity())
-            rebuild(&*data);
-        else
-            fill(*data);
-    }
-
-    void rebuild(const ScriptQuantityDialogData* data) {
-        delete m_body;
-        m_body = nullptr;
+    void forget() override {
         m_table = nullptr;
         m_count = nullptr;
-        m_identity.clear();
-        if (!data)
-            return;
-        m_identity = data->identity();
-        m_body = new QWidget(this);
-        auto* column = new QVBoxLayout(m_body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+    }
+
+    void build(QWidget* body, QVBoxLayout* column, const ScriptQuantityDialogData& data) override {
         auto* boxes = new QHBoxLayout;
-        auto box = [this](const QString& caption, const QString& value, const char* name) {
-            auto* label = new QLabel(caption + QStringLiteral("\n") + value, m_body);
+        auto box = [body](const QString& caption, const QString& value, const char* name) {
+            auto* label = new QLabel(caption + QStringLiteral("\n") + value, body);
             label->setObjectName(QLatin1String(name));
             label->setTextFormat(Qt::PlainText);
             return label;
         };
-        boxes->addWidget(box(QStringLiteral("Exchange"), data->exchange, "scriptQuantityExchangeBox"), 1);
-        boxes->addWidget(box(QStringLiteral("Group"), data->group, "scriptQuantityGroupBox"), 1);
+        boxes->addWidget(box(QStringLiteral("Exchange"), data.exchange, "scriptQuantityExchangeBox"), 1);
+        boxes->addWidget(box(QStringLiteral("Group"), data.group, "scriptQuantityGroupBox"), 1);
         column->addLayout(boxes);
-        if (!data->isClient) {
-            m_count = new ViewRecordCount(data->totalRecords, QStringLiteral("RECORD"), m_body);
+        if (!data.isClient) {
+            m_count = new ViewRecordCount(data.totalRecords, QStringLiteral("RECORD"), body);
             m_count->setObjectName(QStringLiteral("scriptQuantityRecordCount"));
             column->addWidget(m_count, 0, Qt::AlignLeft);
         }
@@ -118,14 +98,12 @@ private:
         options.emptyMessage = QStringLiteral("No script quantities found");
         options.initialSortColumn = QStringLiteral("symbol");
         options.sortAscending = true;
-        m_table = new ViewDataTable(std::move(options), m_body);
+        m_table = new ViewDataTable(std::move(options), body);
         m_table->setObjectName(QStringLiteral("scriptQuantityTable"));
         column->addWidget(m_table, 1);
-        m_column->addWidget(m_body, 1);
-        fill(*data);
     }
 
-    void fill(const ScriptQuantityDialogData& data) {
+    void fill(const ScriptQuantityDialogData& data) override {
         if (m_count)
             m_count->setCount(data.totalRecords);
         m_table->setColumns(sqvColumns(data.rows));
@@ -162,11 +140,8 @@ private:
     }
 
     std::shared_ptr<ScriptQuantityDialogHolder> m_holder;
-    QVBoxLayout* m_column = nullptr;
-    QWidget* m_body = nullptr;
     ViewDataTable* m_table = nullptr;
     ViewRecordCount* m_count = nullptr;
-    QString m_identity;
     quint64 m_generation = 0;
 };
 

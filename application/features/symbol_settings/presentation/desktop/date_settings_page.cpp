@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
@@ -98,14 +99,9 @@ DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::
     m_exchangeChoice->setObjectName(QStringLiteral("dateSettingsExchange"));
     first->addWidget(m_exchangeChoice, 0, Qt::AlignBottom);
     first->addStretch(1);
-    CustomInputField::Options search;
-    search.hint = QStringLiteral("Search");
-    search.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
-    search.width = 220;
-    auto* searchField = new CustomInputField(search, this);
+    CustomInputField* searchField = makeSearchInputField(220, this);
     m_search = searchField->lineEdit();
     m_search->setObjectName(QStringLiteral("dateSettingsSearchEdit"));
-    m_search->setAccessibleName(QStringLiteral("Search"));
     first->addWidget(searchField, 0, Qt::AlignBottom);
     m_recordCount = new QLabel(this);
     m_recordCount->setObjectName(QStringLiteral("dateSettingsRecordCount"));

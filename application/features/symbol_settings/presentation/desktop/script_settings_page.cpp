@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/symbol_settings/presentation/desktop/script_settings_page_internal.h"
@@ -76,14 +77,9 @@ ScriptSettingsPage::ScriptSettingsPage(std::shared_ptr<ScriptSettingsBloc> bloc,
     m_filters->addWidget(buildRolloverFilters());
     filterRow->addWidget(m_filters, 0, Qt::AlignBottom);
     filterRow->addStretch(1);
-    CustomInputField::Options search;
-    search.hint = QStringLiteral("Search");
-    search.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
-    search.width = 200;
-    auto* searchField = new CustomInputField(search, this);
+    CustomInputField* searchField = makeSearchInputField(200, this);
     m_search = searchField->lineEdit();
     m_search->setObjectName(QStringLiteral("scriptSettingsSearchEdit"));
-    m_search->setAccessibleName(QStringLiteral("Search"));
     filterRow->addWidget(searchField, 0, Qt::AlignBottom);
     m_recordCount = new QLabel(this);
     m_recordCount->setObjectName(QStringLiteral("scriptSettingsRecordCount"));

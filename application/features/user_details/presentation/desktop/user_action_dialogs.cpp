@@ -35,6 +35,20 @@ void toastActionMessages(QWidget* context, const std::optional<QString>& error, 
         AppToast::show(context, {.message = *success, .tone = SnackBarTone::success});
 }
 
+// One of these dialogs over `context`, titled `title` and kept to one at a time by its title,
+// without buttons: the content carries its own.
+CommonDialog* showActionDialog(QWidget* context, const QString& title, double width,
+                               std::function<QWidget*(std::function<void()> close)> content) {
+    CommonDialogOptions options;
+    options.title = title;
+    options.width = width;
+    options.showButtons = false;
+    options.duplicateKey = options.title;
+    options.preventDuplicate = true;
+    options.contentBuilder = std::move(content);
+    return CommonDialog::show(context, std::move(options));
+}
+
 } // namespace
 
 UserIntradaySquareOffContent::UserIntradaySquareOffContent(std::shared_ptr<UserIntradayBloc> bloc, const User& user,
@@ -139,16 +153,9 @@ CommonDialog* UserIntradaySquareOffDialog::show(QWidget* context, std::shared_pt
                                                 const User& user) {
     if (!context || !bloc)
         return nullptr;
-    CommonDialogOptions options;
-    options.title = QStringLiteral("Intraday Square off");
-    options.width = kWidth;
-    options.showButtons = false;
-    options.duplicateKey = options.title;
-    options.preventDuplicate = true;
-    options.contentBuilder = [bloc, user](std::function<void()>) -> QWidget* {
-        return new UserIntradaySquareOffContent(bloc, user);
-    };
-    return CommonDialog::show(context, std::move(options));
+    return showActionDialog(
+        context, QStringLiteral("Intraday Square off"), kWidth,
+        [bloc, user](std::function<void()>) -> QWidget* { return new UserIntradaySquareOffContent(bloc, user); });
 }
 
 UserPositionLimitContent::UserPositionLimitContent(std::shared_ptr<UserExchangeWisePositionLimitBloc> bloc,
@@ -368,16 +375,10 @@ CommonDialog* UserPositionLimitDialog::show(QWidget* context, std::shared_ptr<Us
                                             const User& user) {
     if (!context || !bloc)
         return nullptr;
-    CommonDialogOptions options;
-    options.title = QStringLiteral("Exchange Wise Position Limit");
-    options.width = kWidth;
-    options.showButtons = false;
-    options.duplicateKey = options.title;
-    options.preventDuplicate = true;
-    options.contentBuilder = [bloc, user](std::function<void()> close) -> QWidget* {
-        return new UserPositionLimitContent(bloc, user, std::move(close));
-    };
-    return CommonDialog::show(context, std::move(options));
+    return showActionDialog(context, QStringLiteral("Exchange Wise Position Limit"), kWidth,
+                            [bloc, user](std::function<void()> close) -> QWidget* {
+                                return new UserPositionLimitContent(bloc, user, std::move(close));
+                            });
 }
 
 } // namespace brakenvale

@@ -28,6 +28,18 @@ QLabel* settingsTabNote(const QString& text, QWidget* parent, const QColor& colo
     return label;
 }
 
+// A settings tab's note for a state that loads ("Loading...") or failed ("Error: ..."); none for
+// any other state.
+template <class Loading, class Error, class State>
+QLabel* settingsTabStatusNote(const State& state, QWidget* parent, const ThemePalette& palette) {
+    if (std::holds_alternative<Loading>(state))
+        return settingsTabNote(QStringLiteral("Loading..."), parent, palette.role(VisualRole::muted));
+    if (const auto* error = std::get_if<Error>(&state))
+        return settingsTabNote(QStringLiteral("Error: ") + error->message, parent,
+                               palette.role(VisualRole::negativeText));
+    return nullptr;
+}
+
 QColor sharePersonColor(const QString& person, const ThemePalette& palette) {
     const QString key = person.trimmed().toLower();
     if (key == u"self")
@@ -121,11 +133,9 @@ void UserGroupSettingsTab::render() {
     auto* box = new QVBoxLayout(m_view);
     box->setContentsMargins(0, 0, 0, 0);
     const UserGroupSettingsState& state = m_bloc->state();
-    if (std::holds_alternative<UserGroupSettingsLoading>(state)) {
-        box->addWidget(settingsTabNote(QStringLiteral("Loading..."), m_view, palette.role(VisualRole::muted)));
-    } else if (const auto* error = std::get_if<UserGroupSettingsError>(&state)) {
-        box->addWidget(settingsTabNote(QStringLiteral("Error: ") + error->message, m_view,
-                                       palette.role(VisualRole::negativeText)));
+    if (QLabel* note =
+            settingsTabStatusNote<UserGroupSettingsLoading, UserGroupSettingsError>(state, m_view, palette)) {
+        box->addWidget(note);
     } else if (const auto* loaded = std::get_if<UserGroupSettingsLoaded>(&state)) {
         auto* bar = new QHBoxLayout;
         bar->addStretch();
@@ -255,11 +265,8 @@ void UserSharingDetailsTab::render() {
     auto* box = new QVBoxLayout(m_view);
     box->setContentsMargins(0, 0, 0, 0);
     const UserSharingState& state = m_bloc->state();
-    if (std::holds_alternative<UserSharingLoading>(state)) {
-        box->addWidget(settingsTabNote(QStringLiteral("Loading..."), m_view, palette.role(VisualRole::muted)));
-    } else if (const auto* error = std::get_if<UserSharingError>(&state)) {
-        box->addWidget(settingsTabNote(QStringLiteral("Error: ") + error->message, m_view,
-                                       palette.role(VisualRole::negativeText)));
+    if (QLabel* note = settingsTabStatusNote<UserSharingLoading, UserSharingError>(state, m_view, palette)) {
+        box->addWidget(note);
     } else if (const auto* loaded = std::get_if<UserSharingLoaded>(&state)) {
         if (loaded->plSharing.isEmpty() && loaded->brokerageSharing.isEmpty()) {
             box->addWidget(settingsTabNote(QStringLiteral("No sharing details available"), m_view,
