@@ -460,28 +460,8 @@ EngineResult TradingEngine::cancel(qint64 orderId, const QString& by) {
 }
 
 EngineResult TradingEngine::rejectFilled(qint64 orderId, const QString& reason, const QString& actedBy) {
-<<<<<<< HEAD
-    auto it = m_orders.find(orderId);
-    if (it == m_orders.end() || it->status != EngineOrderStatus::filled || it->settlementClose)
-        return EngineResult{std::nullopt, 404, QStringLiteral("Trade not found.")};
-    it->status = EngineOrderStatus::rejected;
-    it->actionReason = reason;
-    it->actedBy = actedBy;
-    it->actedAt = now();
-    it->updatedAt = it->actedAt;
-    const EngineOrder rejected = it.value();
-    replayPosition(rejected.profileId, rejected.symbolId);
-    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), orderRecord(rejected));
-    Q_EMIT orderChanged(rejected);
-    const EnginePosition moved = m_positions.value(qMakePair(rejected.profileId, rejected.symbolId));
-    publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
-    Q_EMIT positionChanged(moved);
-    publishWallet(rejected.profileId);
-    return EngineResult{rejected, 200, QStringLiteral("Trade rejected")};
-=======
     return takeBackFilled(orderId, reason, actedBy, EngineOrderStatus::rejected, QStringLiteral("order.rejected"),
                           QStringLiteral("Trade rejected"));
->>>>>>> h-dup-b
 }
 
 EngineResult TradingEngine::deleteFilled(qint64 orderId, const QString& reason, const QString& actedBy) {

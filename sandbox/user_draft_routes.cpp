@@ -554,33 +554,11 @@ void registerUserDraftRoutes(SandboxServer& server) {
             SandboxDraft* draft = draftOf(*store, request, call.caller->id);
             if (!draft)
                 return SandboxReply::error(404, QStringLiteral("Draft not found."));
-<<<<<<< HEAD
-            const MultipartForm parts = multipartParts(request);
-            if (!parts.contains(QStringLiteral("file")))
-                return SandboxReply::error(400, QStringLiteral("A CSV file is required."));
-            const QString code = QString::fromUtf8(parts.value(QStringLiteral("exchange_code")).content).trimmed();
-            if (code.isEmpty())
-                return SandboxReply::error(400, QStringLiteral("exchange_code is required."));
-            const int exchange = code == u"NSE" ? 1 : code == u"MCX" ? 2 : 3;
-            QJsonArray symbols;
-            for (const QByteArray& line : parts.value(QStringLiteral("file")).content.split('\n')) {
-                const QList<QByteArray> cells = line.trimmed().split(',');
-                bool idOk = false;
-                bool pctOk = false;
-                const int symbol = cells.value(0).trimmed().toInt(&idOk);
-                const double pct = cells.value(1).trimmed().toDouble(&pctOk);
-                if (idOk && pctOk)
-                    symbols.append(QJsonObject{{"exchange_id", exchange}, {"symbol_id", symbol}, {"spread_pct", pct}});
-            }
-            if (symbols.isEmpty())
-                return SandboxReply::error(422, QStringLiteral("The CSV holds no spread rows."));
-=======
             const MultipartForm parts = multipartParts(request);
             auto read = spreadCsvRows(parts);
             if (SandboxReply* refused = std::get_if<SandboxReply>(&read))
                 return *refused;
             const QJsonArray& symbols = std::get<QJsonArray>(read);
->>>>>>> h-dup-b
             const QJsonObject section{{"symbols", symbols}};
             bool replaced = false;
             for (auto& entry : draft->sections)
