@@ -38,6 +38,14 @@ protected:
 
     QWidget* wizard() { return dialogTitled(QStringLiteral("Settlement Process")); }
 
+    // Whether the sandbox has answered the signed-in session's details (its trigger settings).
+    bool sessionDetailsRead() {
+        for (const sandbox::SandboxRequest& request : sandbox().captured())
+            if (request.path == u"/api/v1/users/me/details" && request.answeredStatus == 200)
+                return true;
+        return false;
+    }
+
     ::testing::AssertionResult press(const QString& objectName) {
         QWidget* widget = waitForNamed(objectName, wizard());
         if (!widget)
@@ -429,8 +437,10 @@ TEST_F(SettlementJourney, ARootMasterIsSharedWithANewThirdPartyAndItsShareChange
 TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheSharingPage) {
     sandbox::withholdUserDetailsTrigger(sandbox(), QStringLiteral("ADMIN"), QStringLiteral("operation_allowed"));
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
-    // The session's trigger settings are in before the page is asked for.
-    waitUntil([] { return false; }, 2s);
+    // The session's trigger settings are in before the page is asked for: the sandbox has
+    // answered the session's details, and the program has had them.
+    ASSERT_TRUE(waitUntil([&] { return sessionDetailsRead(); }));
+    waitForStill();
     openRoute(QStringLiteral("/settlement-master-sharing"));
     ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }, 10s)) << topRoute().toStdString();
     EXPECT_FALSE(visibleNamed(QStringLiteral("masterSharingAddThirdParty")));
@@ -495,8 +505,10 @@ TEST_F(SettlementJourney, AccountingShowsEveryRootMasterAndRecognizesTheBooksOnc
 TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheAccountingPage) {
     sandbox::withholdUserDetailsTrigger(sandbox(), QStringLiteral("ADMIN"), QStringLiteral("operation_allowed"));
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
-    // The session's trigger settings are in before the page is asked for.
-    waitUntil([] { return false; }, 2s);
+    // The session's trigger settings are in before the page is asked for: the sandbox has
+    // answered the session's details, and the program has had them.
+    ASSERT_TRUE(waitUntil([&] { return sessionDetailsRead(); }));
+    waitForStill();
     openRoute(QStringLiteral("/operations-accounting"));
     ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }, 10s)) << topRoute().toStdString();
     EXPECT_FALSE(visibleNamed(QStringLiteral("operationsAccountingSubmit")));
