@@ -2,6 +2,7 @@
 
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/environment_proxy.h"
 #include "core/network/request_layer.h"
 #include "core/platform/app_process_restart.h"
 #include "core/platform/process_control.h"
@@ -38,9 +39,12 @@
 namespace brakenvale {
 namespace {
 
-// Every HTTP client and socket of the process takes its proxy from the environment (the
-// platform's proxy settings); certificates are always verified (no handler relaxes them).
-void installDesktopNetworkOverrides() { QNetworkProxyFactory::setUseSystemConfiguration(true); }
+// Every HTTP client and socket of the process takes its proxy from the environment, answered at
+// once (Qt's system lookup makes the asking thread wait on a thread of its own); certificates are
+// always verified (no handler relaxes them).
+void installDesktopNetworkOverrides() {
+    QNetworkProxyFactory::setApplicationProxyFactory(new EnvironmentProxyFactory);
+}
 
 StorageStartup platformStorage(std::shared_ptr<SecureStorage> secure) {
     auto path = std::make_shared<HivePath>();

@@ -27,5 +27,7 @@ brakenvale_add_library(core_network
         network/api_admin.cpp
         network/api_support.cpp
         network/url.h
+        network/environment_proxy.h
+        network/environment_proxy.cpp
     DEPENDS core_base
 )

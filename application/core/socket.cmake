@@ -51,7 +51,7 @@ brakenvale_add_library(core_socket
         security/vpn_gate_overlay.h
         security/vpn_gate_overlay.cpp
         ws_service/ws_tick_book_reader.cpp
-    DEPENDS core_base core_platform
+    DEPENDS core_network core_base core_platform
 )
 
 # The on-demand JSON parser reads the price stream's frames in the worker. Only the frame reader's

@@ -586,6 +586,13 @@ std::optional<QStringList> ContractFixture::check(const ContractRow& row) {
         QStringList unread;
         if (row.reads) {
             const SameReading same = row.reads(*this);
+            // A reading that differs between two reads of one reply (a stamp of when it was read)
+            // would show every field read, save in a run where both reads fall together: a few
+            // looks at the whole reply catch it however fast the reads are.
+            bool steady = true;
+            for (int look = 0; look < 4 && steady; ++look)
+                steady = same(reply, reply);
+            EXPECT_TRUE(steady) << "the reader reads one reply two ways";
             unread = contractUnreadLeaves(reply, [&](const QJsonValue& variant) { return same(variant, reply); });
         } else {
             const int status = sent->answeredStatus;
@@ -596,6 +603,7 @@ std::optional<QStringList> ContractFixture::check(const ContractRow& row) {
                 return out;
             };
             const std::shared_ptr<const void> whole = through(reply);
+            EXPECT_TRUE(call.same(through(reply).get(), whole.get())) << "the call reads one reply two ways";
             unread = contractUnreadLeaves(
                 reply, [&](const QJsonValue& variant) { return call.same(through(variant).get(), whole.get()); });
         }

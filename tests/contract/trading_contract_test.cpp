@@ -166,6 +166,16 @@ void binarySettled(ContractFixture& t) {
     sandbox::BinaryDesk::of(t.server())->settleNow(t.made.value("binary"));
 }
 
+// The net summary's reading without the time each row was read at: two readings a millisecond
+// apart differ there whatever the reply, which would show every field read.
+QCoro::Task<Result<PositionsNetSummary>> unstamped(QCoro::Task<Result<PositionsNetSummary>> reading) {
+    Result<PositionsNetSummary> read = co_await reading;
+    if (read)
+        for (NetPosition& row : read.value().records)
+            row.lastUpdated = {};
+    co_return read;
+}
+
 TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
     const QList<ContractRow> rows{
         {.endpoint = "GET /orders",
@@ -248,10 +258,13 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /positions/net-summary (net position)",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.positionsNetSummary(std::nullopt, std::nullopt, {}); }),
+         .replyUnread = {kReadMessage},
          .prepare = clientTraded,
-         .reads = through<PositionsRemoteDataSourceImpl>(
-             "/positions/net-summary",
-             [](PositionsRemoteDataSourceImpl& s) { return s.fetchNetSummary(false, std::nullopt, std::nullopt); }),
+         .reads = through<PositionsRemoteDataSourceImpl>("/positions/net-summary",
+                                                         [](PositionsRemoteDataSourceImpl& s) {
+                                                             return unstamped(
+                                                                 s.fetchNetSummary(false, std::nullopt, std::nullopt));
+                                                         }),
          .user = "admin",
          .holds = ContractSides::reply},
         {.endpoint = "GET /wallet/balance",

@@ -9,5 +9,6 @@ brakenvale_add_test(core_request_test
         request/auth_handler_test.cpp
         request/tls_test.cpp
         request/acting_request_test.cpp
+        request/proxy_test.cpp
     DEPENDS core_request
 )

@@ -16,7 +16,6 @@
 #include "tests/support/saved_export_reader.h"
 
 #include <QAbstractItemView>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
@@ -99,14 +98,21 @@ TEST_F(AuditReportsJourney, AClientsOpenCreditHistoryShowsATransferAtTheTopWithi
     // The administrator transfers 250 to the client; the stream carries it.
     sandbox::WalletLedger* ledger = sandbox::walletLedger(sandbox());
     ASSERT_NE(ledger, nullptr);
-    QElapsedTimer clock;
-    clock.start();
+    // The transfer comes by the stream, in the moment it is made: the list is not read again for it.
+    const auto listReads = [&] {
+        int reads = 0;
+        for (const sandbox::SandboxRequest& request : sandbox().captured())
+            reads += request.path.endsWith(QStringLiteral("/wallet/transactions"));
+        return reads;
+    };
+    const int readsBefore = listReads();
+    ASSERT_GT(readsBefore, 0) << "the list was read from the sandbox";
     const qint64 entry = ledger->book(2, 5, 250, QStringLiteral("FUTURES"), QStringLiteral("Top up"),
                                       QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"));
     ledger->publishEntry(sandbox(), entry);
-    ASSERT_TRUE(waitUntil([&] { return cell(tableOf(dialog), 0, QStringLiteral("AMOUNT")) == u"250"; }, 3s))
+    ASSERT_TRUE(waitUntil([&] { return cell(tableOf(dialog), 0, QStringLiteral("AMOUNT")) == u"250"; }))
         << cell(tableOf(dialog), 0, QStringLiteral("AMOUNT")).toStdString();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(listReads(), readsBefore) << "the row came with the stream's message, not with a read of the list";
     EXPECT_EQ(cell(tableOf(dialog), 0, QStringLiteral("TYPE")), QStringLiteral("Credit"));
     EXPECT_EQ(cell(tableOf(dialog), 0, QStringLiteral("COMMENT")), QStringLiteral("Top up"));
     EXPECT_EQ(tableRows(tableOf(dialog)).size(), 4) << "one row for the message's two deliveries";

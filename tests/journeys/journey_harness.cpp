@@ -770,8 +770,9 @@ bool JourneyTest::wheelIntoView(QWidget* widget, const QRect& area) {
             const int notches = std::clamp(distance / step + (distance > 0 ? 1 : -1), -40, 40);
             wheelOver(viewport, journeyWheelPoint(scroller, viewport), turn == 0 ? (distance > 0 ? -1 : 1) : -notches,
                       sideways);
-            // A scroll that glides moves the bar over a few frames.
-            if (!waitUntil([&] { return !bar || bar->value() != before; }, 500ms))
+            // A scroll that glides moves the bar over a few frames; a busy machine may serve the
+            // first of them late: the wait is for the bar to move, for as long as that takes.
+            if (!waitUntil([&] { return !bar || bar->value() != before; }, 5s))
                 return false;
             waitUntil([&] { return !bar || !journeyScrollGliding(bar); }, 1s);
         }
@@ -1284,7 +1285,7 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
         const int notches =
             turn == 0 ? (distance > 0 ? 1 : -1) : std::clamp(distance / step + (distance > 0 ? 1 : -1), -40, 40);
         wheelOver(viewport, viewport->rect().center(), -notches, sideways);
-        if (!waitUntil([&] { return bar->value() != before; }, 500ms))
+        if (!waitUntil([&] { return bar->value() != before; }, 5s))
             break;
     }
     settle();

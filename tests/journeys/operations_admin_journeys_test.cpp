@@ -145,7 +145,12 @@ TEST_F(HandPickedFileJourney, APriceFileAndAServerLogoPickedInTheFileDialogAreIm
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Bhav Copy")}));
     QWidget* page = waitForNamed(QStringLiteral("bhavCopyPage"));
     ASSERT_NE(page, nullptr);
-    waitUntil([] { return false; }, 300ms); // the panel settles its trade date after its first frame
+    // The panel reads its exchanges after its first frame and lays its choices out again then:
+    // the exchange choice opens once they are in.
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* choice = visibleNamed(QStringLiteral("bhavCopyManualExchange"), page);
+        return choice && choice->isEnabled();
+    }));
     ASSERT_TRUE(
         chooseFromDropdown(waitForNamed(QStringLiteral("bhavCopyManualExchange"), page), QStringLiteral("NSE")));
     auto* file = qobject_cast<AppFilePicker*>(waitForNamed(QStringLiteral("bhavCopyFile"), page));

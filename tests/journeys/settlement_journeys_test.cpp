@@ -38,6 +38,14 @@ protected:
 
     QWidget* wizard() { return dialogTitled(QStringLiteral("Settlement Process")); }
 
+    // Whether the sandbox has answered the signed-in session's details (its trigger settings).
+    bool sessionDetailsRead() {
+        for (const sandbox::SandboxRequest& request : sandbox().captured())
+            if (request.path == u"/api/v1/users/me/details" && request.answeredStatus == 200)
+                return true;
+        return false;
+    }
+
     ::testing::AssertionResult press(const QString& objectName) {
         QWidget* widget = waitForNamed(objectName, wizard());
         if (!widget)
@@ -51,10 +59,15 @@ protected:
     // Imports the price file the picker holds for NSE and waits for the panel's message.
     ::testing::AssertionResult importPriceFile(const QByteArray& csv, const QString& expected) {
         m_picker->bytes = csv;
-        // The step settles its trade date one frame after it shows; choose once that is done.
+        // The step reads its exchanges after its first frame and lays its choices out again
+        // then: choose once the exchange choice opens.
         if (!waitForNamed(QStringLiteral("bhavCopyManualExchange"), wizard()))
             return ::testing::AssertionFailure() << "no price-file step";
-        waitUntil([] { return false; }, 300ms);
+        if (!waitUntil([&] {
+                QWidget* choice = visibleNamed(QStringLiteral("bhavCopyManualExchange"), wizard());
+                return choice && choice->isEnabled();
+            }))
+            return ::testing::AssertionFailure() << "the price-file step's exchanges never came";
         if (auto chosen = chooseFromDropdown(waitForNamed(QStringLiteral("bhavCopyManualExchange"), wizard()),
                                              QStringLiteral("NSE"));
             !chosen)
@@ -267,7 +280,12 @@ TEST_F(SettlementJourney, ImportedPricesReadAsTheFileWroteThem) {
                            "NIFTY,NSE,22000.35,21950,22100,21900,120000\r\n"
                            "RELIANCE,NSE,100.35,99,101,98,1000\r\n";
     m_picker->bytes = csv;
-    waitUntil([] { return false; }, 300ms); // the panel settles its trade date after its first frame
+    // The panel reads its exchanges after its first frame and lays its choices out again then:
+    // the exchange choice opens once they are in.
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* choice = visibleNamed(QStringLiteral("bhavCopyManualExchange"), page);
+        return choice && choice->isEnabled();
+    }));
     ASSERT_TRUE(
         chooseFromDropdown(waitForNamed(QStringLiteral("bhavCopyManualExchange"), page), QStringLiteral("NSE")));
     click(waitForNamed(QStringLiteral("bhavCopyFile"), page));
@@ -419,8 +437,10 @@ TEST_F(SettlementJourney, ARootMasterIsSharedWithANewThirdPartyAndItsShareChange
 TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheSharingPage) {
     sandbox::withholdUserDetailsTrigger(sandbox(), QStringLiteral("ADMIN"), QStringLiteral("operation_allowed"));
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
-    // The session's trigger settings are in before the page is asked for.
-    waitUntil([] { return false; }, 2s);
+    // The session's trigger settings are in before the page is asked for: the sandbox has
+    // answered the session's details, and the program has had them.
+    ASSERT_TRUE(waitUntil([&] { return sessionDetailsRead(); }));
+    waitForStill();
     openRoute(QStringLiteral("/settlement-master-sharing"));
     ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }, 10s)) << topRoute().toStdString();
     EXPECT_FALSE(visibleNamed(QStringLiteral("masterSharingAddThirdParty")));
@@ -485,8 +505,10 @@ TEST_F(SettlementJourney, AccountingShowsEveryRootMasterAndRecognizesTheBooksOnc
 TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheAccountingPage) {
     sandbox::withholdUserDetailsTrigger(sandbox(), QStringLiteral("ADMIN"), QStringLiteral("operation_allowed"));
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
-    // The session's trigger settings are in before the page is asked for.
-    waitUntil([] { return false; }, 2s);
+    // The session's trigger settings are in before the page is asked for: the sandbox has
+    // answered the session's details, and the program has had them.
+    ASSERT_TRUE(waitUntil([&] { return sessionDetailsRead(); }));
+    waitForStill();
     openRoute(QStringLiteral("/operations-accounting"));
     ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }, 10s)) << topRoute().toStdString();
     EXPECT_FALSE(visibleNamed(QStringLiteral("operationsAccountingSubmit")));

@@ -1,5 +1,7 @@
 #include "core/network/token_refresh_service.h"
 
+#include "core/network/environment_proxy.h"
+
 #include "core/network/api.h"
 #include "core/network/auth_handler.h"
 #include "core/network/request_headers.h"
@@ -20,13 +22,17 @@ namespace brakenvale {
 namespace {
 
 // Outside the coroutines: the logging macros name the function, which GCC 12 cannot do there.
-void logRefreshWarning(const QString& text) { qCWarning(lcTokenRefresh).noquote() << text; }
+void logRefreshWarning(const QString& text) {
+    qCWarning(lcTokenRefresh).noquote() << text;
+}
 
 bool isTrueFlag(const QJsonValue& value) {
     return (value.isBool() && value.toBool()) || (value.isString() && value.toString() == QLatin1String("true"));
 }
 
-QString trimmedText(const QJsonValue& value) { return value.isString() ? value.toString().trimmed() : QString(); }
+QString trimmedText(const QJsonValue& value) {
+    return value.isString() ? value.toString().trimmed() : QString();
+}
 
 // A whole number from a number or a text that parses as one.
 std::optional<qint64> wholeNumber(const QJsonValue& value) {
@@ -65,7 +71,8 @@ std::optional<AuthTokenValues> readFullReply(const QJsonObject& data, QString* e
         return std::nullopt;
     }
     const QString expiresAt = trimmedText(data.value(QStringLiteral("expires_at")));
-    values.accessExpiresAt = expiresAt.isEmpty() ? trimmedText(data.value(QStringLiteral("access_expires_at"))) : expiresAt;
+    values.accessExpiresAt =
+        expiresAt.isEmpty() ? trimmedText(data.value(QStringLiteral("access_expires_at"))) : expiresAt;
     values.refreshExpiresAt = trimmedText(data.value(QStringLiteral("refresh_expires_at")));
     values.role = trimmedText(data.value(QStringLiteral("role")));
     values.userId = wholeNumber(data.value(QStringLiteral("user_id")));
@@ -97,6 +104,7 @@ TokenRefreshService::TokenRefreshService(NetworkConfig config, const Api& api, S
     : QObject(parent), m_transport(m_network, std::move(config)), m_api(api), m_store(store),
       m_authHandler(authHandler), m_reconnector(reconnector), m_isChartWindowEngine(isChartWindowEngine),
       m_clock(std::move(clock)) {
+    m_network.setProxyFactory(new EnvironmentProxyFactory);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_scheduledDue.reset();
@@ -110,9 +118,13 @@ TokenRefreshService::TokenRefreshService(NetworkConfig config, const Api& api, S
     });
 }
 
-QDateTime TokenRefreshService::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+QDateTime TokenRefreshService::now() const {
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
 
-QDateTime TokenRefreshService::serverNow() const { return now().addMSecs(m_serverOffsetMs.value_or(0)); }
+QDateTime TokenRefreshService::serverNow() const {
+    return now().addMSecs(m_serverOffsetMs.value_or(0));
+}
 
 void TokenRefreshService::learnServerTime(const QDateTime& serverTime) {
     if (serverTime.isValid())
@@ -136,9 +148,13 @@ std::optional<QDateTime> TokenRefreshService::parseHttpDate(const QString& text)
     return parsed.toUTC();
 }
 
-bool TokenRefreshService::refreshAllowed() const { return !m_isChartWindowEngine && !m_authHandler.sessionEndRunning(); }
+bool TokenRefreshService::refreshAllowed() const {
+    return !m_isChartWindowEngine && !m_authHandler.sessionEndRunning();
+}
 
-bool TokenRefreshService::isLoggedIn() const { return sessionFlagIsTrue(m_store.read(SessionKeys::isLoggedIn)); }
+bool TokenRefreshService::isLoggedIn() const {
+    return sessionFlagIsTrue(m_store.read(SessionKeys::isLoggedIn));
+}
 
 bool TokenRefreshService::accessTokenMissingOrInvalid(const std::optional<QString>& token) {
     return !token || token->trimmed().isEmpty() || *token == QLatin1String("null");
@@ -170,8 +186,8 @@ std::optional<QJsonObject> TokenRefreshService::tokenPayload(const QString& toke
     QByteArray middle = parts[1].toLatin1();
     while (middle.size() % 4 != 0)
         middle.append('=');
-    const auto decoded = QByteArray::fromBase64Encoding(middle, QByteArray::Base64UrlEncoding |
-                                                                    QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(middle, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     QJsonParseError error{};
@@ -247,7 +263,7 @@ void TokenRefreshService::afterSuccessfulRefresh(std::optional<QDateTime> expiry
     const std::optional<QDateTime> expiryAfter = effectiveAccessExpiry();
     if (expiryBefore && (!expiryAfter || !(*expiryBefore < *expiryAfter)))
         logRefreshWarning(QStringLiteral("Token refresh gave no later expiry; the next one waits at least ") +
-                   QString::number(kMinRefreshInterval.count()) + QStringLiteral(" s."));
+                          QString::number(kMinRefreshInterval.count()) + QStringLiteral(" s."));
     // The interval floor of scheduleNextRefresh keeps a token that is no later, or already due,
     // from being refreshed again at once.
     scheduleNextRefresh();
@@ -345,7 +361,7 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
     }
     if (body.isString()) {
         logRefreshWarning(QStringLiteral("Token refresh failed: invalid JSON body ") +
-                                                   QStringLiteral("(not JSON text)"));
+                          QStringLiteral("(not JSON text)"));
         co_return false;
     }
     if (!body.isObject())
@@ -372,7 +388,7 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
     if (!ok) {
         const QString message = trimmedText(reply.value(QStringLiteral("message")));
         logRefreshWarning(QStringLiteral("Token refresh failed: ") +
-                                                   (message.isEmpty() ? QStringLiteral("success flag false") : message));
+                          (message.isEmpty() ? QStringLiteral("success flag false") : message));
     }
     co_return ok;
 }
@@ -385,7 +401,7 @@ QCoro::Task<bool> TokenRefreshService::storePartialPayload(QJsonObject reply) {
     if (values.accessToken.isEmpty()) {
         m_replyServerTime.reset(); // nothing is stored with it
         logRefreshWarning(data.isObject() ? QStringLiteral("Token refresh failed: missing access_token")
-                                   : QStringLiteral("Token refresh failed: missing data object"));
+                                          : QStringLiteral("Token refresh failed: missing data object"));
         co_return false;
     }
     co_await persistAuthTokens(std::move(values));
@@ -443,7 +459,8 @@ void TokenRefreshService::reconnectLiveConnections() {
         try {
             co_await reconnector->reconnectAllLiveConnections();
         } catch (const std::exception& error) {
-            logRefreshWarning(QStringLiteral("Live socket reconnect after token refresh failed: ") + QString::fromUtf8(error.what()));
+            logRefreshWarning(QStringLiteral("Live socket reconnect after token refresh failed: ") +
+                              QString::fromUtf8(error.what()));
         }
     }(m_reconnector);
 }

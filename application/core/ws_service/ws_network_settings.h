@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/environment_proxy.h"
+
 #include <QHash>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
@@ -23,14 +25,11 @@ class WsNetworkSettings {
 public:
     // A snapshot of the process environment, taken when the worker starts.
     static WsNetworkSettings fromProcessEnvironment();
-    explicit WsNetworkSettings(QHash<QString, QString> environment = {}) : m_environment(std::move(environment)) {}
+    explicit WsNetworkSettings(QHash<QString, QString> environment = {}) : m_proxy(std::move(environment)) {}
+    explicit WsNetworkSettings(EnvironmentProxy proxy) : m_proxy(std::move(proxy)) {}
 
-    // The proxy for a socket URL, by the rule of Dart's HttpClient.findProxyFromEnvironment
-    // that the original client used: "ws" as "http" ("http_proxy", else "HTTP_PROXY"), "wss"
-    // as "https" ("https_proxy", else "HTTPS_PROXY"); a host that ends with an entry of
-    // "no_proxy" (else "NO_PROXY"; "[addr]" for IPv6, "*" for every host) goes direct; the
-    // proxy value may carry a scheme, credentials and a path, and its port defaults to 1080.
-    // Loopback hosts always go direct. NoProxy when none applies.
+    // The proxy for a socket URL, as every client of the program chooses it (EnvironmentProxy):
+    // "ws" as "http", "wss" as "https".
     QNetworkProxy proxyFor(const QUrl& url) const;
 
     // TLS: the system's configuration with peer verification on; no certificate error is
@@ -41,9 +40,7 @@ public:
     void applyTo(QWebSocket& socket, const QUrl& url) const;
 
 private:
-    QString variable(const char* lower, const char* upper) const;
-
-    QHash<QString, QString> m_environment;
+    EnvironmentProxy m_proxy;
 };
 
 } // namespace brakenvale

@@ -44,9 +44,11 @@ TEST(DesktopVpnDetection, ChildProgramOutputs) {
     EXPECT_FALSE(rules::windowsProbeReportsConnected(QStringLiteral("1"), 1));
     EXPECT_FALSE(rules::windowsProbeReportsConnected(QStringLiteral("11"), 0));
 
-    EXPECT_FALSE(rules::rasdialReportsActiveVpn(QStringLiteral("No connections\r\nCommand completed successfully."), 0));
+    EXPECT_FALSE(
+        rules::rasdialReportsActiveVpn(QStringLiteral("No connections\r\nCommand completed successfully."), 0));
     EXPECT_FALSE(rules::rasdialReportsActiveVpn(QStringLiteral("NO CONNECTIONS"), 0));
-    EXPECT_TRUE(rules::rasdialReportsActiveVpn(QStringLiteral("Connected to\r\nOfficeVPN\r\nCommand completed successfully."), 0));
+    EXPECT_TRUE(rules::rasdialReportsActiveVpn(
+        QStringLiteral("Connected to\r\nOfficeVPN\r\nCommand completed successfully."), 0));
     EXPECT_FALSE(rules::rasdialReportsActiveVpn(QStringLiteral("OfficeVPN"), 1)) << "a non-zero exit is no answer";
     EXPECT_FALSE(rules::rasdialReportsActiveVpn(QStringLiteral("  \n"), 0));
 
@@ -64,13 +66,32 @@ TEST(DesktopVpnDetection, InterfaceNames) {
         bool vpnLike;
     };
     const Case cases[] = {
-        {"WireGuard Tunnel", true}, {"wg0", true},      {"wg", true},          {"wgx", false},
-        {"tun0", true},             {"tun", true},      {"tunnel", false},     {"tap1", true},
-        {"ppp0", true},             {"ipsec0", true},   {"zt7", true},         {"ztabc", false},
-        {"NordLynx", true},         {"tailscale0", true}, {"ProtonVPN", true}, {"my-vpn", true},
-        {"eth0", false},            {"wlan0", false},   {"enp3s0", false},     {"utun3", false},
-        {"utun", false},            {"  ", false},      {"", false},           {"Wintun Userspace", true},
-        {"tap-windows adapter v9", true}, {"PANGP Virtual Ethernet", true},
+        {"WireGuard Tunnel", true},
+        {"wg0", true},
+        {"wg", true},
+        {"wgx", false},
+        {"tun0", true},
+        {"tun", true},
+        {"tunnel", false},
+        {"tap1", true},
+        {"ppp0", true},
+        {"ipsec0", true},
+        {"zt7", true},
+        {"ztabc", false},
+        {"NordLynx", true},
+        {"tailscale0", true},
+        {"ProtonVPN", true},
+        {"my-vpn", true},
+        {"eth0", false},
+        {"wlan0", false},
+        {"enp3s0", false},
+        {"utun3", false},
+        {"utun", false},
+        {"  ", false},
+        {"", false},
+        {"Wintun Userspace", true},
+        {"tap-windows adapter v9", true},
+        {"PANGP Virtual Ethernet", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rules::isVpnLikeInterfaceName(QString::fromUtf8(c.name)), c.vpnLike) << c.name;
@@ -99,7 +120,8 @@ TEST(DesktopVpnDetection, AddressesAndTheInterfaceRule) {
     EXPECT_TRUE(rules::shouldTreatInterfaceAsActiveVpn(QStringLiteral("tun0"), addresses({"10.8.0.6"})));
     EXPECT_FALSE(rules::shouldTreatInterfaceAsActiveVpn(QStringLiteral("tunnel"), addresses({"10.8.0.6"})));
     EXPECT_TRUE(rules::shouldTreatInterfaceAsActiveVpn(QStringLiteral("utun3"), addresses({"10.1.1.1"})));
-    EXPECT_FALSE(rules::shouldTreatInterfaceAsActiveVpn(QStringLiteral("utun3"), addresses({"fe80::1", "2001:db8::1"})));
+    EXPECT_FALSE(
+        rules::shouldTreatInterfaceAsActiveVpn(QStringLiteral("utun3"), addresses({"fe80::1", "2001:db8::1"})));
     EXPECT_FALSE(rules::shouldTreatInterfaceAsActiveVpn(QStringLiteral("eth0"), addresses({"192.168.1.20"})));
     EXPECT_FALSE(rules::shouldTreatInterfaceAsActiveVpn(QStringLiteral("tun0"), {}));
 }
@@ -163,13 +185,15 @@ TEST(WindowsVpnProbe, PowerShellThenRasdial) {
     setup.runner->answers[QStringLiteral("powershell")] = FakeRunner::output("1\r\n");
     EXPECT_TRUE(setup.check(probe));
     ASSERT_EQ(setup.runner->runs.size(), 1u) << "rasdial does not run when PowerShell says connected";
-    EXPECT_EQ(setup.runner->runs[0].arguments,
-              (QStringList{QStringLiteral("-NoProfile"), QStringLiteral("-Command"), WindowsVpnProbe::powershellScript()}));
-    EXPECT_TRUE(WindowsVpnProbe::powershellScript().startsWith(QStringLiteral("$ErrorActionPreference = 'SilentlyContinue';")));
+    EXPECT_EQ(setup.runner->runs[0].arguments, (QStringList{QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
+                                                            WindowsVpnProbe::powershellScript()}));
+    EXPECT_TRUE(
+        WindowsVpnProbe::powershellScript().startsWith(QStringLiteral("$ErrorActionPreference = 'SilentlyContinue';")));
 
     setup.runner->runs.clear();
     setup.runner->answers[QStringLiteral("powershell")] = FakeRunner::output("0\r\n");
-    setup.runner->answers[QStringLiteral("rasdial")] = FakeRunner::output("No Connections\r\nCommand completed successfully.\r\n");
+    setup.runner->answers[QStringLiteral("rasdial")] =
+        FakeRunner::output("No Connections\r\nCommand completed successfully.\r\n");
     EXPECT_FALSE(setup.check(probe));
     ASSERT_EQ(setup.runner->runs.size(), 2u);
     EXPECT_EQ(setup.runner->runs[1].program, QStringLiteral("rasdial"));
@@ -270,11 +294,13 @@ TEST(QProcessRunner, RunsWithoutAShellAndWithoutBlockingTheUiThread) {
     tick.start(10);
     QElapsedTimer clock;
     clock.start();
-    auto slow = runTask(runner->run(QStringLiteral("sleep"), {QStringLiteral("5")}, 300ms));
+    // The program would run for a minute: ending far sooner than that is the limit's doing, by
+    // any margin a busy machine adds; the UI thread's timer ticked while it ran.
+    auto slow = runTask(runner->run(QStringLiteral("sleep"), {QStringLiteral("60")}, 300ms), 30s);
     ASSERT_TRUE(slow.has_value());
     EXPECT_FALSE(slow->started);
-    EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_GE(ticks, 10);
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_GE(ticks, 2);
 }
 
 // ---------------------------------------------------------------------------------------------

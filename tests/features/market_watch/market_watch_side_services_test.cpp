@@ -3,7 +3,6 @@
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 #include "tests/support/run_task.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -129,10 +128,10 @@ TEST(Connectivity, ChecksTheConfiguredHostsOnLoopback) {
 
     // No connection kind: false without a look-up.
     kinds.kinds = {NetworkConnectionKind::none};
-    QElapsedTimer quick;
-    quick.start();
-    EXPECT_EQ(test::runTask(reachable.isConnected()), false);
-    EXPECT_LT(quick.elapsed(), 200);
+    // (a look-up answers on a later turn of the event loop: this answer is there at once)
+    QCoro::Task<bool> unconnected = reachable.isConnected();
+    EXPECT_TRUE(unconnected.isReady());
+    EXPECT_EQ(test::runTask(std::move(unconnected)), false);
 
     // Changes: equal reports in a row give one answer; answers come in the order of the changes.
     QList<bool> answers;
