@@ -14,6 +14,7 @@
 #include "features/trade_settings/domain/trade_settings_payloads.h"
 #include "tests/contract/contract_table.h"
 
+#include <memory>
 #include <QJsonArray>
 
 namespace brakenvale {
@@ -163,8 +164,11 @@ TEST_F(MarketSetupContract, ExchangesSessionsAndHolidays) {
          {test::kWriteMessage}},
         {"DELETE /admin/exchanges/session-slots/{id}", "DELETE", kExchanges + QStringLiteral("/session-slots/{id}"),
          [](ContractFixture& f) {
-             return contractCall<ApiParser<QString>>([s = exchanges(f), &f] {
-                 return s->deleteExchangeSessionSlot(firstId(f.get(kExchanges + QStringLiteral("/1/session-slots"))));
+             // The slot is chosen once: every reading of the reply deletes that same slot.
+             return contractCall<ApiParser<QString>>([s = exchanges(f), &f, id = std::make_shared<qint64>(0)] {
+                 if (*id == 0)
+                     *id = firstId(f.get(kExchanges + QStringLiteral("/1/session-slots")));
+                 return s->deleteExchangeSessionSlot(*id);
              });
          },
          [](ContractFixture& f) { return f.get(kExchanges + QStringLiteral("/1/session-slots")); }},
