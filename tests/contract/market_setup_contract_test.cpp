@@ -14,8 +14,8 @@
 #include "features/trade_settings/domain/trade_settings_payloads.h"
 #include "tests/contract/contract_table.h"
 
-#include <memory>
 #include <QJsonArray>
+#include <memory>
 
 namespace brakenvale {
 namespace {
