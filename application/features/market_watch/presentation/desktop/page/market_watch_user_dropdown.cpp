@@ -99,7 +99,7 @@ QCoro::Task<> MarketWatchUserDropdown::loadUsers() {
     m_loading = true;
     rebuildDropdown();
     auto reply = m_context.loadHierarchy();
-    const Result<UserHierarchyTreeResult> result = co_await reply;
+    Result<UserHierarchyTreeResult> result = co_await reply;
     if (!self || !ticket.isCurrent())
         co_return;
     if (result.isFailure()) {
@@ -108,10 +108,11 @@ QCoro::Task<> MarketWatchUserDropdown::loadUsers() {
         co_return;
     }
     // A broker's tree holds 100,000 users: it is flattened, de-duplicated and sorted on a worker,
-    // the UI thread only swapping in the finished names.
+    // the UI thread only swapping in the finished names. The tree goes with the worker's task, so
+    // that this copy is let go of there.
     const SessionUserMatch signedInUser = m_context.signedInUser ? m_context.signedInUser() : SessionUserMatch{};
-    auto naming =
-        QtConcurrent::run([roots = result.value().roots, signedInUser] { return namesOf(roots, signedInUser); });
+    QList<UserHierarchyNode> roots = std::move(result).value().roots;
+    auto naming = QtConcurrent::run([roots = std::move(roots), signedInUser] { return namesOf(roots, signedInUser); });
     Names names = co_await naming;
     if (!self || !ticket.isCurrent())
         co_return;
