@@ -19,6 +19,9 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include <utility>
 
 namespace brakenvale {
 
@@ -105,10 +108,26 @@ void paintDirectoryChevron(QPainter& p, const QRectF& slot, bool expanded, const
 
 } // namespace
 
+namespace {
+
+// Lets go of a held value on a worker: a broker's directory holds 100,000 users, whose release
+// would hold the UI thread as a dialog closes or a new reply replaces the rows.
+template <class T>
+void letGoOffThread(T held) {
+    [[maybe_unused]] auto released = QtConcurrent::run([held = std::move(held)] {});
+}
+
+} // namespace
+
+SearchUserListModel::~SearchUserListModel() {
+    letGoOffThread(std::move(m_directory));
+}
+
 void SearchUserListModel::setDirectory(SearchUserDirectoryModel directory, bool allInactive,
                                        const std::function<bool(const User&)>& isSessionUser) {
     beginResetModel();
-    m_directory = std::move(directory);
+    SearchUserDirectoryModel was = std::exchange(m_directory, std::move(directory));
+    letGoOffThread(std::move(was));
     m_allInactive = allInactive;
     m_own.assign(m_directory.rows.size(), false);
     for (std::size_t i = 0; i < m_directory.rows.size(); ++i)
@@ -275,6 +294,10 @@ void UserHierarchyRoleCountChips::setInputs(const QList<UserHierarchyNode>& node
                                                                                : true;
         chip->setVisible(shown);
     }
+}
+
+UserSearchDirectory::~UserSearchDirectory() {
+    letGoOffThread(std::move(m_inputs));
 }
 
 UserSearchDirectory::UserSearchDirectory(QWidget* parent) : QWidget(parent) {

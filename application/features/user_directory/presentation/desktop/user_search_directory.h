@@ -53,6 +53,7 @@ public:
     };
 
     using QAbstractListModel::QAbstractListModel;
+    ~SearchUserListModel() override;
 
     void setDirectory(SearchUserDirectoryModel directory, bool allInactive,
                       const std::function<bool(const User&)>& isSessionUser);
@@ -119,6 +120,7 @@ public:
     static constexpr int kMaxQueryLength = 20;
 
     explicit UserSearchDirectory(QWidget* parent = nullptr);
+    ~UserSearchDirectory() override;
 
     void setInputs(UserSearchDirectoryInputs inputs);
     const UserSearchDirectoryInputs& inputs() const { return m_inputs; }

@@ -40,6 +40,17 @@ MarketWatchUserDropdown::MarketWatchUserDropdown(Context context, std::optional<
     rebuildDropdown();
 }
 
+// A broker's names hold 100,000 users: they are let go of on a worker, not as the filter bar goes.
+MarketWatchUserDropdown::~MarketWatchUserDropdown() {
+    letGoOffThread(Names{std::move(m_names), std::move(m_usersByName)});
+}
+
+void MarketWatchUserDropdown::letGoOffThread(Names names) {
+    if (names.usersByName.isEmpty())
+        return;
+    [[maybe_unused]] auto released = QtConcurrent::run([held = std::move(names)] {});
+}
+
 QList<User> MarketWatchUserDropdown::flattenMasterAndClientUsers(const QList<UserHierarchyNode>& roots,
                                                                  const SessionUserMatch& signedInUser) {
     QSet<QString> seen;
@@ -121,8 +132,9 @@ QCoro::Task<> MarketWatchUserDropdown::loadUsers() {
 }
 
 void MarketWatchUserDropdown::applyNames(Names names) {
-    m_names = std::move(names.names);
-    m_usersByName = std::move(names.usersByName);
+    std::swap(m_names, names.names);
+    std::swap(m_usersByName, names.usersByName);
+    letGoOffThread(std::move(names));
     rebuildDropdown();
 }
 

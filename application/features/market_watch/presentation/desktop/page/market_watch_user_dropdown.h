@@ -36,6 +36,7 @@ public:
     };
 
     MarketWatchUserDropdown(Context context, std::optional<QString> selectedUser, QWidget* parent = nullptr);
+    ~MarketWatchUserDropdown() override;
 
     // The filter of the market watch state, shown as the value.
     void setSelectedUser(std::optional<QString> selectedUser);
@@ -65,6 +66,7 @@ protected:
 
 private:
     void applyNames(Names names);
+    static void letGoOffThread(Names names);
     void rebuildDropdown();
 
     Context m_context;
