@@ -9,6 +9,8 @@
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
+#include "core/platform/process_control.h"
+#include "core/platform/sound_sink.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
@@ -18,7 +20,9 @@
 #include "core/themes/theme_controller.h"
 #include "core/utils/env_file.h"
 #include "desktop_session.h"
+#include "host/host.h"
 #include "host/main_window.h"
+#include "host/platform/host_platform.h"
 #include "host/window_hub.h"
 #include "injection_container.h"
 #include "root/root_view.h"
@@ -26,9 +30,6 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_routes.h"
 #include "sandbox/sandbox_server.h"
-#include "tests/host/host_fakes.h"
-#include "tests/host/program_window_entry.h"
-#include "tests/support/run_task.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <QCoroTask>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -82,6 +85,56 @@ private:
     sandbox::SandboxServer* m_server = nullptr;
 };
 
+// The desktop's own services as doubles that do nothing: no process is started or ended, no
+// sound played, no title bar darkened, no update feed read.
+class StillProcess : public ProcessControl {
+public:
+    QString executablePath() const override { return QStringLiteral("/opt/brakenvale/brakenvale"); }
+    QStringList arguments() const override { return {}; }
+    bool startDetached(const QString&, const QStringList&, const QString&) override { return true; }
+    void exitProcess(int) override {}
+};
+class SilentSink : public SoundSink {
+public:
+    QCoro::Task<bool> play(SoundRequest) override { co_return true; }
+};
+class PlainChrome : public host::WindowChrome {
+public:
+    void setDarkTitleBar(QWidget&) override {}
+};
+class NoSetup : public host::ProcessSetup {
+public:
+    void beforeApplication() override {}
+    void afterEventLoop() override {}
+};
+class NoAppcast : public host::AppcastFrontEnd {
+public:
+    bool setAppDetails(const QString&, const QString&, const QString&) override { return false; }
+};
+
+// Turns the event loop until `task` is done.
+template <class T>
+void finish(QCoro::Task<T> task) {
+    bool done = false;
+    auto waiting = [](QCoro::Task<T> running, bool& flag) -> QCoro::Task<> {
+        co_await running;
+        flag = true;
+    }(std::move(task), done);
+    bench::UiStallProbe::pumpUntil([&] { return done; }, 100'000'000);
+}
+
+std::unique_ptr<host::Host> makeHost() {
+    host::HostDependencies deps = {};
+    deps.platform = host::makeHostPlatform();
+    deps.platform.processSetup = std::make_unique<NoSetup>();
+    deps.platform.windowChrome = std::make_unique<PlainChrome>();
+    deps.platform.appcast = std::make_unique<NoAppcast>();
+    deps.process = std::make_unique<StillProcess>();
+    deps.sound = std::make_unique<SilentSink>();
+    deps.relaunchDelay = std::chrono::milliseconds(0);
+    return std::make_unique<host::Host>(std::move(deps));
+}
+
 SeededSandbox& seededSandbox() {
     static SeededSandbox sandbox;
     return sandbox;
@@ -115,21 +168,20 @@ public:
         file.open(QIODevice::WriteOnly);
         file.write(env.toUtf8());
         file.close();
-        m_host.host->createMainWindow();
+        m_host->createMainWindow();
         const QString folder = m_folder.path();
-        host::test::startWindowsAsTheProgram(m_host.host->windows(), folder, m_secure);
-        Engine& engine = m_host.host->mainEngine();
+        Engine& engine = m_host->mainEngine();
         auto path = std::make_shared<HivePath>(folder);
         auto hive = std::make_shared<HiveStorage>(path, m_secure);
-        test::runTask(hive->init(true, false));
+        finish(hive->init(true, false));
         auto environment = std::make_shared<ApiEnvironmentState>();
         environment->setEnvFile(EnvFile::parse(env));
         ServiceRegistry& sl = engine.registry();
         sl.registerInstance<ApiEnvironmentState>(environment);
         sl.registerInstance<HiveStorage>(hive);
         sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, m_secure, true));
-        host::MainWindow* main = m_host.host->mainWindow();
-        test::runTask(InjectionContainer::init(engine, main));
+        host::MainWindow* main = m_host->mainWindow();
+        finish(InjectionContainer::init(engine, main));
         (new ThemeController(false))->attachTo(main);
         auto* root = new RootView(RootView::Dependencies{.socketBootstrap = sl.get<SocketBootstrap>(),
                                                          .socketManager = sl.get<SocketManager>()},
@@ -147,7 +199,7 @@ public:
         // Every request ends before the engine goes (a reply left unread would keep its request
         // waiting for good).
         bench::UiStallProbe::pumpUntil([this] { return quiet(); }, 10'000'000);
-        m_host.host.reset();
+        m_host.reset();
         for (int turn = 0; turn < 3; ++turn) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -175,7 +227,7 @@ public:
 
     // Whether the program has no request out (and had none for a moment).
     bool quiet() {
-        QNetworkAccessManager& network = m_host.host->mainEngine().registry().get<RequestLayer>()->network();
+        QNetworkAccessManager& network = m_host->mainEngine().registry().get<RequestLayer>()->network();
         if (!m_quiet.isValid() || !network.findChildren<QNetworkReply*>().isEmpty())
             m_quiet.restart();
         return m_quiet.elapsed() >= 500;
@@ -184,7 +236,7 @@ public:
 private:
     QTemporaryDir m_folder;
     std::shared_ptr<MemorySecureStorage> m_secure = std::make_shared<MemorySecureStorage>();
-    host::test::HostFixture m_host;
+    std::unique_ptr<host::Host> m_host = makeHost();
     QElapsedTimer m_quiet;
 };
 
