@@ -8,8 +8,11 @@
 #include "sandbox/large_seed.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace brakenvale::test {
 namespace {
@@ -39,12 +42,15 @@ protected:
         return done && m_sinceReply.isValid() ? m_sinceReply.elapsed() : -1;
     }
 
+    // Whether one of the first rows shows `part` (a person reads the top of a list; reading all of
+    // 100,000 rows on every poll would be the journey's own stall).
     static bool anyLabelContains(const QAbstractItemView* view, const QString& part) {
-        if (!view)
+        if (!view || !view->model())
             return false;
-        for (const QStringList& row : tableRows(view))
-            for (const QString& cellText : row)
-                if (cellText.contains(part, Qt::CaseInsensitive))
+        const QAbstractItemModel* model = view->model();
+        for (int r = 0; r < std::min(model->rowCount(), 200); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->index(r, c).data().toString().contains(part, Qt::CaseInsensitive))
                     return true;
         return false;
     }
@@ -112,7 +118,7 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     ASSERT_NE(dialog, nullptr);
     const qint64 creditMs = msFromReplyUntil([&] {
         const QList<QAbstractItemView*> tables = visibleTables(dialog);
-        return !tables.isEmpty() && !tableRows(tables.first()).isEmpty();
+        return !tables.isEmpty() && tables.first()->model() && tables.first()->model()->rowCount() > 0;
     });
     ASSERT_GE(creditMs, 0) << "Credit History showed no rows";
     RecordProperty("credit_history_first_rows_ms", int(creditMs));
