@@ -100,6 +100,11 @@ public:
     explicit UserHierarchyRoleCountChips(QWidget* parent = nullptr);
     void setInputs(const QList<UserHierarchyNode>& nodes, const std::optional<UserHierarchyApiCounts>& serverCounts,
                    std::optional<UserHierarchyRoleFilter> chosen, bool showMyClients, bool showAdmins);
+    // The same with the counts already taken from the nodes (on a worker, for a broker's tree).
+    void setCounts(UserHierarchyRoleCounts counts, std::optional<UserHierarchyRoleFilter> chosen, bool showMyClients,
+                   bool showAdmins);
+    static UserHierarchyRoleCounts countsOf(const QList<UserHierarchyNode>& nodes,
+                                            const std::optional<UserHierarchyApiCounts>& serverCounts);
     const UserHierarchyRoleCounts& counts() const { return m_counts; }
 
 Q_SIGNALS:
@@ -155,9 +160,12 @@ protected:
 private:
     // A key on the rows (Up, Down, Home, End, Enter, Right, Left); false when it is not theirs.
     bool rowKey(int key);
+    struct Shaped;
+    void showInputs(UserSearchDirectoryInputs inputs, Shaped shaped);
 
     UserSearchDirectoryInputs m_inputs;
     bool m_hasInputs = false;
+    int m_generation = 0; // the latest inputs win over a tree still shaped on a worker
     CreateUserDialogHeader* m_header = nullptr;
     UserHierarchyRoleCountChips* m_chips = nullptr;
     QLabel* m_badge = nullptr;
