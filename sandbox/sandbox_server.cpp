@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -84,6 +85,8 @@ SandboxReply SandboxReply::error(int status, const QString& message) {
 
 SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::make_unique<QHttpServer>()) {
     m_http->setMissingHandler([this](const QHttpServerRequest& raw, QHttpServerResponder&& responder) {
+        Q_EMIT handling(true);
+        const auto handled = qScopeGuard([this] { Q_EMIT handling(false); });
         SandboxRequest request;
         request.method = methodName(raw.method());
         request.rawPath = raw.url().path(QUrl::FullyEncoded);

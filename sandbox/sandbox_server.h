@@ -136,6 +136,10 @@ Q_SIGNALS:
     void answered(const brakenvale::sandbox::SandboxRequest& request, int status, qint64 latencyMs);
     void socketConnected(const QString& path);
     void socketTextReceived(const QString& path, const QString& text);
+    // The server starts (true) and ends (false) its work on one request, from reading it to
+    // writing its reply: a test that runs the server on its own thread can tell the server's time
+    // there from its own.
+    void handling(bool busy);
 
 private:
     struct Route {

@@ -59,6 +59,7 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <utility>
 
 #include <fcntl.h>
 #include <memory>
@@ -139,13 +140,15 @@ QString journeyDescribe(const QObject* object) {
 } // namespace
 
 // The UI thread's watch: a beat every 20 ms measures how late the event loop serves it. A beat
-// late by more than 200 ms of the thread's own time, or by more than two seconds the thread
-// spent waiting on something (asleep off its core: a lock, a blocking call), fails the journey
-// with the event the thread was handling then. The time the thread stood ready while every core
-// ran something else is neither: a busy machine delays a beat without the program stalling.
+// late by more than 200 ms of the thread's own time (a journey may set a tighter budget), or by
+// more than two seconds the thread spent waiting on something (asleep off its core: a lock, a
+// blocking call), fails the journey with the event the thread was handling then. The time the
+// thread stood ready while every core ran something else is neither: a busy machine delays a
+// beat without the program stalling. Nor is the sandbox's own work on a request: it shares the
+// thread here, where a real server runs elsewhere.
 class JourneyStallWatch : public QObject {
 public:
-    static constexpr qint64 kBusyLimitNs = 200'000'000;
+    static constexpr qint64 kDefaultBusyLimitNs = 200'000'000;
     static constexpr qint64 kWaitLimitNs = 2'000'000'000;
     static constexpr int kBeatMs = 20;
 
@@ -170,6 +173,20 @@ public:
     void resume() {
         m_paused = false;
         restart();
+    }
+    void setBusyLimit(qint64 ns) { m_busyLimitNs = ns; }
+    // The sandbox whose work on requests is left out of the thread's time.
+    void watchServer(sandbox::SandboxServer* server) {
+        QObject::disconnect(m_serverWork);
+        m_serverWork = QObject::connect(server, &sandbox::SandboxServer::handling, this, [this](bool busy) {
+            if (busy) {
+                m_serverSinceWall = m_clock.nsecsElapsed();
+                m_serverSinceCpu = threadTimeNs();
+                return;
+            }
+            m_serverWall += m_clock.nsecsElapsed() - m_serverSinceWall;
+            m_serverCpu += threadTimeNs() - m_serverSinceCpu;
+        });
     }
 
 protected:
@@ -226,16 +243,18 @@ private:
         const qint64 wall = m_clock.nsecsElapsed();
         const qint64 cpu = threadTimeNs();
         const qint64 queuedNow = m_queued.ns();
-        const qint64 late = wall - m_lastWall - qint64(kBeatMs) * 1'000'000;
-        const qint64 busy = cpu - m_lastCpu;
+        const qint64 serverWall = std::exchange(m_serverWall, 0);
+        const qint64 serverCpu = std::exchange(m_serverCpu, 0);
+        const qint64 late = wall - m_lastWall - qint64(kBeatMs) * 1'000'000 - serverWall;
+        const qint64 busy = cpu - m_lastCpu - serverCpu;
         const qint64 queued = queuedNow - m_lastQueued;
-        const qint64 waiting = wall - m_lastWall - busy - queued;
+        const qint64 waiting = wall - m_lastWall - serverWall - busy - queued;
         const qint64 since = m_lastWall;
         m_lastWall = wall;
         m_lastCpu = cpu;
         m_lastQueued = queuedNow;
         if (m_paused ||
-            !((late > kBusyLimitNs && busy > kBusyLimitNs) || (late > kWaitLimitNs && waiting > kWaitLimitNs)))
+            !((late > m_busyLimitNs && busy > m_busyLimitNs) || (late > kWaitLimitNs && waiting > kWaitLimitNs)))
             return;
 #ifdef BRAKENVALE_SANITIZED
         // The instrumented build is many times slower: the budget is the shipped program's.
@@ -277,6 +296,12 @@ private:
     QueuedTime m_queued;
     qint64 m_lastQueued = 0;
     bool m_paused = false;
+    qint64 m_busyLimitNs = kDefaultBusyLimitNs;
+    QMetaObject::Connection m_serverWork;
+    qint64 m_serverSinceWall = 0;
+    qint64 m_serverSinceCpu = 0;
+    qint64 m_serverWall = 0;
+    qint64 m_serverCpu = 0;
     std::array<Seen, 512> m_seen{};
     std::size_t m_next = 0;
 };
@@ -557,6 +582,7 @@ void JourneyTest::SetUp() {
     ASSERT_TRUE(m_folder.isValid());
     const QString env = QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
                             .arg(baseUrl().toString(), server().socketUrl().toString());
+    seedSandbox(server());
     QFile file(m_folder.filePath(QStringLiteral(".env")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(env.toUtf8());
@@ -608,6 +634,7 @@ void JourneyTest::startProgram() {
     ASSERT_TRUE(waitForNamed(QStringLiteral("username_input"), nullptr, 15s)) << "the sign-in page";
     if (!m_watch) {
         m_watch = std::make_unique<JourneyStallWatch>();
+        m_watch->setBusyLimit(qint64(m_stallBudget.count()) * 1'000'000);
         JourneyStallWatch* watch = m_watch.get();
         GalleryShots::setDrawingObserver([watch](bool drawing) {
             if (drawing)
@@ -618,6 +645,7 @@ void JourneyTest::startProgram() {
     } else {
         m_watch->resume();
     }
+    m_watch->watchServer(&server());
 }
 
 void JourneyTest::TearDown() {

@@ -45,8 +45,9 @@ class JourneyStallWatch;
 // reach into a feature's state holders, openers, dialogs or data sources.
 //
 // Every journey runs under a watch of the UI thread: a journey fails when the thread is busy
-// for more than 200 ms (of its own time) without serving its event loop, naming the event it
-// was handling. Typing pauses (the search boxes' debounce) run on a clock the journey can hold.
+// for more than 200 ms (of its own time, the sandbox's work on requests left out; a journey may
+// set a tighter budget) without serving its event loop, naming the event it was handling.
+// Typing pauses (the search boxes' debounce) run on a clock the journey can hold.
 class JourneyTest : public SandboxFixture {
 public:
     JourneyTest();
@@ -58,6 +59,10 @@ protected:
     // Registers what stands in for the desktop's own dialogs in the main engine before the
     // program registers its services (a registered service is kept).
     virtual void registerBeforeStart(ServiceRegistry& /*registry*/) {}
+    // Fills the sandbox before the program starts (outside the UI thread's watch).
+    virtual void seedSandbox(sandbox::SandboxServer& /*server*/) {}
+    // The longest the UI thread may be busy without serving its event loop; set before SetUp.
+    void setStallBudget(std::chrono::milliseconds budget) { m_stallBudget = budget; }
 
     // Ends the program as quitting it does (the main window and its engine go once nothing is
     // in flight) and starts it again on the same data folder and keychain, at the sign-in page;
@@ -233,6 +238,7 @@ public:
 
 private:
     std::unique_ptr<JourneyStallWatch> m_watch;
+    std::chrono::milliseconds m_stallBudget{200};
 };
 
 // The roles a journey runs as, by the sandbox's account names.

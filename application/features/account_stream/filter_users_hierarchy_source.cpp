@@ -4,16 +4,23 @@
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/users/domain/user_repository.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
 namespace brakenvale {
 
 QCoro::Task<Result<QList<FilterUserNode>>> readFilterUserTree(std::shared_ptr<GetUserHierarchy> read) {
     if (!read)
         co_return Failure(ServerFailure(QStringLiteral("Users are not available.")));
     auto reading = (*read)(GetUserHierarchyParams{});
-    const Result<UserHierarchyTreeResult> tree = co_await reading;
+    Result<UserHierarchyTreeResult> tree = co_await reading;
     if (tree.isFailure())
         co_return tree.failure();
-    co_return filterUserNodesOf(tree.value().roots);
+    // A broker's tree holds 100,000 users: it is converted on a worker, which also lets go of this
+    // copy of it.
+    QList<UserHierarchyNode> roots = std::move(tree).value().roots;
+    auto converting = QtConcurrent::run([roots = std::move(roots)] { return filterUserNodesOf(roots); });
+    co_return co_await converting;
 }
 
 QList<FilterUserNode> filterUserNodesOf(const QList<UserHierarchyNode>& roots) {

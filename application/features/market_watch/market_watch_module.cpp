@@ -513,7 +513,7 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         std::shared_ptr<SessionUserScope> scope = sl.get<SessionUserScope>();
         MarketWatchUserDropdown::Context users;
         users.loadHierarchy = [hierarchy] { return (*hierarchy)(GetUserHierarchyParams{}); };
-        users.isSignedInUser = [scope](const User& user) { return scope->matchesUser(user); };
+        users.signedInUser = [scope] { return scope->sessionMatch(); };
         users.filterByUser = [bloc](std::optional<QString> user) {
             if (bloc)
                 bloc->add(FilterByUserEvent{std::move(user)});

@@ -194,7 +194,6 @@ protected:
             users.loadHierarchy = []() -> QCoro::Task<Result<UserHierarchyTreeResult>> {
                 co_return Result<UserHierarchyTreeResult>(UserHierarchyTreeResult{});
             };
-            users.isSignedInUser = [](const User&) { return false; };
             users.filterByUser = [this](std::optional<QString> user) { bloc->add(FilterByUserEvent{std::move(user)}); };
             c.users = std::move(users);
         }

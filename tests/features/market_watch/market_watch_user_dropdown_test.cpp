@@ -50,8 +50,9 @@ TEST(MarketWatchUserDropdown, OffersMastersAndClientsBelowTheSignedInUserSorted)
              {node("zed", "client"), node("Admin1", "Admin", {node("amy", "Client")}), node(" Amy ", "master"),
               node("bob", "Broker"), node("Carl", "Master", {node("dina", "client")})}),
         node("", "client")};
-    const QList<User> kept = MarketWatchUserDropdown::flattenMasterAndClientUsers(
-        roots, [](const User& user) { return user.userName == "me"; });
+    SessionUserMatch me;
+    me.names = {QStringLiteral("me")};
+    const QList<User> kept = MarketWatchUserDropdown::flattenMasterAndClientUsers(roots, me);
     QStringList names;
     for (const User& user : kept)
         names.append(user.userName);
@@ -64,7 +65,7 @@ TEST(MarketWatchUserDropdown, OffersMastersAndClientsBelowTheSignedInUserSorted)
     std::function<void()> reload;
     MarketWatchUserDropdown::Context context;
     context.loadHierarchy = [&] { return hierarchy.load(); };
-    context.isSignedInUser = [](const User& user) { return user.userName == "me"; };
+    context.signedInUser = [me] { return me; };
     context.filterByUser = [&](std::optional<QString> user) { filters.append(user); };
     context.openUserDetails = [&](QWidget*, const User& user, std::function<void()> again) {
         detailsOpened.append(user.userName);
@@ -99,7 +100,6 @@ TEST(MarketWatchUserDropdown, OverlappingLoadsShowTheNewest) {
         GatedHierarchy hierarchy;
         MarketWatchUserDropdown::Context context;
         context.loadHierarchy = [&] { return hierarchy.load(); };
-        context.isSignedInUser = [](const User&) { return false; };
         MarketWatchUserDropdown picker(context, std::nullopt);
         picker.loadUsers();
         picker.loadUsers();

@@ -278,6 +278,8 @@ TEST(SearchUserBloc, StaleSearchReplyIsDroppedWhateverItsOrder) {
         h.get->held[newFirst ? 1 : 0].release();
         drainEvents();
         h.get->held[newFirst ? 0 : 1].release();
+        // The tree is shaped on a worker: the state settles once its result is back.
+        ASSERT_TRUE(waitUntil([&] { return !h.loaded().isSearching; }));
         drainEvents();
         EXPECT_EQ(userNames(h.loaded().nodes), QStringList{"m2"});
         EXPECT_EQ(h.loaded().searchQuery, "new");

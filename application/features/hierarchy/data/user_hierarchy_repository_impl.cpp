@@ -31,11 +31,15 @@ QCoro::Task<> UserHierarchyRepositoryImpl::runRead(QString key, QString url,
     // Only the map of reads in flight is used after the wait: the repository may be gone.
     std::weak_ptr<InFlight> reads = m_inFlight;
     auto request = m_api.getApi(url);
-    const ApiResponse reply = co_await request;
+    ApiResponse reply = co_await request;
     if (std::optional<Failure> refusal = hierarchyReplyRefusal(reply)) {
         flight->result = Result<UserHierarchyTreeResult>(*refusal);
     } else {
-        auto mapping = mapHierarchyTreeOffThread(reply.data.toObject());
+        // The decoded body (a broker's tree is 59 MB) is handed to the worker whole, so that it
+        // is let go of there, not on the UI thread once this read ends.
+        QJsonObject body = reply.data.toObject();
+        reply.data = QJsonValue();
+        auto mapping = mapHierarchyTreeOffThread(std::move(body));
         UserHierarchyTreeResult tree = co_await mapping;
         flight->result = Result<UserHierarchyTreeResult>(std::move(tree));
     }

@@ -124,12 +124,12 @@ namespace {
 
 // The forest without the matched nodes (their children in their place); none when no node of it
 // matched, so the caller keeps the branch it has.
-std::optional<QList<UserHierarchyNode>> withoutSessionUser(const QList<UserHierarchyNode>& forest,
-                                                           const SessionUserMatch& match) {
+std::optional<QList<UserHierarchyNode>> forestWithoutSessionUser(const QList<UserHierarchyNode>& forest,
+                                                                 const SessionUserMatch& match) {
     std::optional<QList<UserHierarchyNode>> out;
     for (qsizetype i = 0; i < forest.size(); ++i) {
         const UserHierarchyNode& node = forest.at(i);
-        std::optional<QList<UserHierarchyNode>> children = withoutSessionUser(node.children, match);
+        std::optional<QList<UserHierarchyNode>> children = forestWithoutSessionUser(node.children, match);
         const bool self = match.matches(node.user);
         if (!self && !children) {
             if (out)
@@ -153,7 +153,12 @@ std::optional<QList<UserHierarchyNode>> withoutSessionUser(const QList<UserHiera
 
 QList<UserHierarchyNode> SessionUserScope::excludeFromHierarchy(const QList<UserHierarchyNode>& forest,
                                                                 const std::optional<SessionUserData>& userData) const {
-    std::optional<QList<UserHierarchyNode>> out = withoutSessionUser(forest, sessionMatch(userData));
+    return SessionUserScope::withoutSessionUser(forest, sessionMatch(userData));
+}
+
+QList<UserHierarchyNode> SessionUserScope::withoutSessionUser(const QList<UserHierarchyNode>& forest,
+                                                              const SessionUserMatch& match) {
+    std::optional<QList<UserHierarchyNode>> out = forestWithoutSessionUser(forest, match);
     return out ? *out : forest;
 }
 

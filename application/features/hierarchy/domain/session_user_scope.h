@@ -47,6 +47,9 @@ public:
     // read once for the whole forest, and branches without the user are shared, not copied.
     QList<UserHierarchyNode> excludeFromHierarchy(const QList<UserHierarchyNode>& forest,
                                                   const std::optional<SessionUserData>& userData = std::nullopt) const;
+    // The same with the session's identifiers already read: a plain function, for any thread.
+    static QList<UserHierarchyNode> withoutSessionUser(const QList<UserHierarchyNode>& forest,
+                                                       const SessionUserMatch& match);
 
     static bool userMatchesSession(const QSet<QString>& userIds, const QSet<QString>& profileIds, const User& user,
                                    const QSet<QString>& names);

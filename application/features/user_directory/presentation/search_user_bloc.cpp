@@ -2,8 +2,10 @@
 
 #include "core/utils/user_roles.h"
 
+#include <QCoroFuture>
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent>
 
 namespace brakenvale {
 
@@ -254,7 +256,15 @@ QCoro::Task<SearchUserBloc::CachedTree> SearchUserBloc::showCached(Fetch fetch, 
         co_return CachedTree::stale;
     if (!cached)
         co_return CachedTree::none;
-    emitTree(fetch, false, *cached, emit);
+    auto emitting = emitTree(fetch, false, std::move(*cached), emit, ticket);
+    switch (co_await emitting) {
+    case TreeShown::gone:
+        co_return CachedTree::gone;
+    case TreeShown::stale:
+        co_return CachedTree::stale;
+    case TreeShown::shown:
+        break;
+    }
     co_return CachedTree::shown;
 }
 
@@ -315,8 +325,9 @@ QCoro::Task<> SearchUserBloc::fetch(Fetch f, Emitter<SearchUserState> emit) {
                 co_return;
             }
         }
-        emitTree(f, f.freshLoad, result.value(), emit);
-        finish(false);
+        auto emitting = emitTree(f, f.freshLoad, std::move(result).value(), emit, ticket);
+        if (const TreeShown shown = co_await emitting; shown != TreeShown::gone)
+            finish(shown == TreeShown::stale);
         co_return;
     }
 
@@ -357,14 +368,30 @@ QCoro::Task<Result<UserHierarchyTreeResult>> SearchUserBloc::loadActiveAndInacti
         co_return a.failure();
     if (b.isFailure())
         co_return b.failure();
-    co_return mergeSearchUserHierarchies(a.value(), b.value());
+    // Merged on a worker: a broker's two trees hold 100,000 users between them.
+    auto merging = QtConcurrent::run(
+        [a = std::move(a).value(), b = std::move(b).value()] { return mergeSearchUserHierarchies(a, b); });
+    co_return co_await merging;
 }
 
-void SearchUserBloc::emitTree(const Fetch& f, bool freshLoad, const UserHierarchyTreeResult& tree,
-                              const Emitter<SearchUserState>& emit) {
+QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, bool freshLoad,
+                                                                UserHierarchyTreeResult tree,
+                                                                const Emitter<SearchUserState>& emit,
+                                                                const RequestTicket& ticket) {
     const std::optional<QString> displayRoot = f.rootUserName ? f.rootUserName : f.preserveRootUserName;
-    QList<UserHierarchyNode> shaped = shapeSearchUserNodes(tree.roots, displayRoot, f.flags, m_scope.get());
-    shaped = withExpansion(shaped, f.flags.expandAll || !f.searchText.isEmpty());
+    // The session is read here, once; the worker gets plain values (and lets go of the tree).
+    std::optional<SessionUserMatch> session;
+    if (f.flags.excludeSessionUser && m_scope)
+        session = m_scope->sessionMatch();
+    const bool expanded = f.flags.expandAll || !f.searchText.isEmpty();
+    auto shaping = QtConcurrent::run([roots = std::move(tree.roots), displayRoot, flags = f.flags, session, expanded] {
+        return withExpansion(shapeSearchUserNodes(roots, displayRoot, flags, session ? &*session : nullptr), expanded);
+    });
+    QList<UserHierarchyNode> shaped = co_await shaping;
+    if (!emit.isActive())
+        co_return TreeShown::gone;
+    if (!ticket.isCurrent())
+        co_return TreeShown::stale;
     const SearchUserLoaded* current = loaded();
     if (!current || freshLoad) {
         SearchUserLoaded next;
@@ -379,7 +406,7 @@ void SearchUserBloc::emitTree(const Fetch& f, bool freshLoad, const UserHierarch
         next.expandAll = f.flags.expandAll;
         next.status = f.status;
         emit(std::move(next));
-        return;
+        co_return TreeShown::shown;
     }
     SearchUserLoaded next = *current;
     next.nodes = shaped;
@@ -397,6 +424,7 @@ void SearchUserBloc::emitTree(const Fetch& f, bool freshLoad, const UserHierarch
     next.includeAdmins = f.flags.includeAdmins;
     next.expandAll = f.flags.expandAll;
     emit(std::move(next));
+    co_return TreeShown::shown;
 }
 
 QString searchUserNodeKey(const UserHierarchyNode& node) {
@@ -471,14 +499,14 @@ QList<UserHierarchyNode> toggleSearchUserNode(const QList<UserHierarchyNode>& no
 
 QList<UserHierarchyNode> shapeSearchUserNodes(const QList<UserHierarchyNode>& roots,
                                               const std::optional<QString>& rootUserName,
-                                              const SearchUserDisplayFlags& flags, const SessionUserScope* scope) {
+                                              const SearchUserDisplayFlags& flags, const SessionUserMatch* session) {
     QList<UserHierarchyNode> nodes = roots;
     if (!isBlankName(rootUserName)) {
         const UserHierarchyNode* found = findSearchUserRoot(roots, rootUserName->trimmed().toLower());
         nodes = found ? QList<UserHierarchyNode>{*found} : QList<UserHierarchyNode>{};
     }
-    if (flags.excludeSessionUser && scope)
-        nodes = scope->excludeFromHierarchy(nodes);
+    if (flags.excludeSessionUser && session)
+        nodes = SessionUserScope::withoutSessionUser(nodes, *session);
     if (flags.masterClientOnly)
         nodes = keepSearchUserRoles(nodes, flags.includeAdmins);
     return nodes;

@@ -110,12 +110,17 @@ private:
 
     QCoro::Task<> fetch(Fetch fetch, Emitter<SearchUserState> emit);
     QCoro::Task<Result<UserHierarchyTreeResult>> loadActiveAndInactive(QString searchText);
+    // What became of a tree handed to `emitTree`: shown, or not shown because a newer load began
+    // meanwhile (stale) or the bloc went.
+    enum class TreeShown { shown, stale, gone };
+    // Shapes the tree on a worker (a broker's holds 100,000 users) and shows it while `ticket`
+    // is still the newest load.
+    QCoro::Task<TreeShown> emitTree(const Fetch& fetch, bool freshLoad, UserHierarchyTreeResult tree,
+                                    const Emitter<SearchUserState>& emit, const RequestTicket& ticket);
     // What a read of the offline tree came to: the bloc gone, a newer request begun, the tree
     // shown, or nothing kept.
     enum class CachedTree { gone, stale, shown, none };
     QCoro::Task<CachedTree> showCached(Fetch fetch, RequestTicket ticket, Emitter<SearchUserState> emit);
-    void emitTree(const Fetch& fetch, bool freshLoad, const UserHierarchyTreeResult& tree,
-                  const Emitter<SearchUserState>& emit);
     void settleStale(const Emitter<SearchUserState>& emit);
     SearchUserDisplayFlags carriedFlags() const;
 
@@ -151,6 +156,6 @@ QList<UserHierarchyNode> toggleSearchUserNode(const QList<UserHierarchyNode>& no
 // administrators with `includeAdmins`) kept, their children lifted otherwise.
 QList<UserHierarchyNode> shapeSearchUserNodes(const QList<UserHierarchyNode>& roots,
                                               const std::optional<QString>& rootUserName,
-                                              const SearchUserDisplayFlags& flags, const SessionUserScope* scope);
+                                              const SearchUserDisplayFlags& flags, const SessionUserMatch* session);
 
 } // namespace brakenvale

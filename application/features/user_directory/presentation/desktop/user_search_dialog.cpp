@@ -114,8 +114,10 @@ void UserSearchContent::render() {
     in.superAdminSession = m_deps.isSuperAdminSession;
     in.masterSession = m_deps.isMasterSession;
     in.rootMastersAsSubMasters = m_deps.isMasterSession || !in.serverCounts || in.serverCounts->rootMasterCount < 1;
-    std::shared_ptr<const SessionUserScope> scope = m_deps.scope;
-    in.isSessionUser = [scope](const User& user) { return scope && scope->matchesUser(user); };
+    // The session is read once for the whole directory (a broker's holds 100,000 rows), not once
+    // for each row.
+    if (m_deps.scope)
+        in.isSessionUser = [match = m_deps.scope->sessionMatch()](const User& user) { return match.matches(user); };
     m_directory->setInputs(std::move(in));
 }
 

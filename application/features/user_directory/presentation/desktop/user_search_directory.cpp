@@ -19,6 +19,9 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include <utility>
 
 namespace brakenvale {
 
@@ -105,10 +108,26 @@ void paintDirectoryChevron(QPainter& p, const QRectF& slot, bool expanded, const
 
 } // namespace
 
+namespace {
+
+// Lets go of a held value on a worker: a broker's directory holds 100,000 users, whose release
+// would hold the UI thread as a dialog closes or a new reply replaces the rows.
+template <class T>
+void letGoOffThread(T held) {
+    [[maybe_unused]] auto released = QtConcurrent::run([held = std::move(held)] {});
+}
+
+} // namespace
+
+SearchUserListModel::~SearchUserListModel() {
+    letGoOffThread(std::move(m_directory));
+}
+
 void SearchUserListModel::setDirectory(SearchUserDirectoryModel directory, bool allInactive,
                                        const std::function<bool(const User&)>& isSessionUser) {
     beginResetModel();
-    m_directory = std::move(directory);
+    SearchUserDirectoryModel was = std::exchange(m_directory, std::move(directory));
+    letGoOffThread(std::move(was));
     m_allInactive = allInactive;
     m_own.assign(m_directory.rows.size(), false);
     for (std::size_t i = 0; i < m_directory.rows.size(); ++i)
@@ -255,13 +274,26 @@ UserHierarchyRoleCountChips::UserHierarchyRoleCountChips(QWidget* parent) : QWid
     layout->addStretch();
 }
 
+UserHierarchyRoleCounts
+UserHierarchyRoleCountChips::countsOf(const QList<UserHierarchyNode>& nodes,
+                                      const std::optional<UserHierarchyApiCounts>& serverCounts) {
+    UserHierarchyRoleCounts counts = UserHierarchyRoleCounts::fromNodes(nodes);
+    if (serverCounts)
+        counts = UserHierarchyRoleCounts::fromApiCounts(*serverCounts, counts.myClientCount);
+    return counts;
+}
+
 void UserHierarchyRoleCountChips::setInputs(const QList<UserHierarchyNode>& nodes,
                                             const std::optional<UserHierarchyApiCounts>& serverCounts,
                                             std::optional<UserHierarchyRoleFilter> chosen, bool showMyClients,
                                             bool showAdmins) {
-    m_counts = UserHierarchyRoleCounts::fromNodes(nodes);
-    if (serverCounts)
-        m_counts = UserHierarchyRoleCounts::fromApiCounts(*serverCounts, m_counts.myClientCount);
+    setCounts(countsOf(nodes, serverCounts), chosen, showMyClients, showAdmins);
+}
+
+void UserHierarchyRoleCountChips::setCounts(UserHierarchyRoleCounts counts,
+                                            std::optional<UserHierarchyRoleFilter> chosen, bool showMyClients,
+                                            bool showAdmins) {
+    m_counts = counts;
     m_chosen = chosen;
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
         const SearchUserChipKind& kind = kSearchUserChips[i];
@@ -275,6 +307,10 @@ void UserHierarchyRoleCountChips::setInputs(const QList<UserHierarchyNode>& node
                                                                                : true;
         chip->setVisible(shown);
     }
+}
+
+UserSearchDirectory::~UserSearchDirectory() {
+    letGoOffThread(std::move(m_inputs));
 }
 
 UserSearchDirectory::UserSearchDirectory(QWidget* parent) : QWidget(parent) {
@@ -399,33 +435,82 @@ UserSearchDirectory::UserSearchDirectory(QWidget* parent) : QWidget(parent) {
     setInputs({});
 }
 
+namespace {
+
+qsizetype userTreeSize(const QList<UserHierarchyNode>& nodes) {
+    qsizetype n = nodes.size();
+    for (const UserHierarchyNode& node : nodes)
+        n += userTreeSize(node.children);
+    return n;
+}
+
+// Above this many users the directory's rows and counts are made on a worker: a broker's
+// 100,000 held the UI thread for 50-90 ms.
+constexpr qsizetype kShapedOnWorkerUsers = 5000;
+
+} // namespace
+
+struct UserSearchDirectory::Shaped {
+    bool sameCounts = false;
+    UserHierarchyRoleCounts counts;
+    SearchUserDirectoryModel directory;
+};
+
 void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
+    const int generation = ++m_generation;
+    // A toggle changes only expansion: the counts of the chips and of the badge stay.
+    auto shape = [was = m_inputs, hasWas = m_hasInputs,
+                  countWas = m_model->directory().userCount](const UserSearchDirectoryInputs& in) {
+        Shaped out;
+        out.sameCounts = hasWas && was.serverCounts == in.serverCounts && was.roleFilter == in.roleFilter &&
+                         was.status == in.status && was.masterSession == in.masterSession &&
+                         was.superAdminSession == in.superAdminSession &&
+                         was.rootMastersAsSubMasters == in.rootMastersAsSubMasters &&
+                         sameUserTreeShape(was.nodes, in.nodes);
+        if (!out.sameCounts)
+            out.counts = UserHierarchyRoleCountChips::countsOf(in.nodes, in.serverCounts);
+        out.directory = SearchUserDirectoryModel::build(
+            in.nodes, in.status, in.roleFilter, in.serverCounts, in.rootMastersAsSubMasters,
+            out.sameCounts ? std::optional<qsizetype>(countWas) : std::nullopt);
+        return out;
+    };
+    if (userTreeSize(inputs.nodes) <= kShapedOnWorkerUsers) {
+        Shaped shaped = shape(inputs);
+        showInputs(std::move(inputs), std::move(shaped));
+        return;
+    }
+    // The rows point into the nodes: the worker reads the same (shared) list the directory keeps.
+    auto held = std::make_shared<UserSearchDirectoryInputs>(std::move(inputs));
+    QtConcurrent::run([held, shape] {
+        return std::make_shared<Shaped>(shape(*held));
+    }).then(this, [this, held, generation](std::shared_ptr<Shaped> shaped) {
+        if (generation != m_generation)
+            return;
+        showInputs(std::move(*held), std::move(*shaped));
+    });
+}
+
+void UserSearchDirectory::showInputs(UserSearchDirectoryInputs inputs, Shaped shaped) {
     // The keyboard's row stays on its user when the rows are made again (a downline opened); read
     // while the rows still point into the old inputs.
     const QModelIndex current = m_list ? m_list->currentIndex() : QModelIndex();
     const QString currentUser = current.isValid() && current.row() < m_model->rowCount()
                                     ? m_model->row(current.row()).node->user.id
                                     : QString();
-    // A toggle changes only expansion: the counts of the chips and of the badge stay.
-    const UserSearchDirectoryInputs& was = m_inputs;
-    const bool sameCounts =
-        m_hasInputs && was.serverCounts == inputs.serverCounts && was.roleFilter == inputs.roleFilter &&
-        was.status == inputs.status && was.masterSession == inputs.masterSession &&
-        was.superAdminSession == inputs.superAdminSession &&
-        was.rootMastersAsSubMasters == inputs.rootMastersAsSubMasters && sameUserTreeShape(was.nodes, inputs.nodes);
-    m_inputs = std::move(inputs);
+    const bool sameCounts = shaped.sameCounts;
+    // The old rows point into the old inputs: they go once the new rows are in.
+    UserSearchDirectoryInputs was = std::exchange(m_inputs, std::move(inputs));
     m_hasInputs = true;
     const UserSearchDirectoryInputs& in = m_inputs;
     if (!sameCounts)
-        m_chips->setInputs(in.nodes, in.serverCounts, in.roleFilter, in.masterSession, in.superAdminSession);
-    SearchUserDirectoryModel directory = SearchUserDirectoryModel::build(
-        in.nodes, in.status, in.roleFilter, in.serverCounts, in.rootMastersAsSubMasters,
-        sameCounts ? std::optional<qsizetype>(m_model->directory().userCount) : std::nullopt);
+        m_chips->setCounts(shaped.counts, in.roleFilter, in.masterSession, in.superAdminSession);
+    SearchUserDirectoryModel directory = std::move(shaped.directory);
     const qsizetype count = directory.userCount;
     const bool hasRows = !directory.rows.empty();
     m_model->setDirectory(std::move(directory),
                           in.status.trimmed().compare(QLatin1String("inactive"), Qt::CaseInsensitive) == 0,
                           in.isSessionUser);
+    letGoOffThread(std::move(was));
     if (!currentUser.isEmpty()) {
         for (int r = 0; r < m_model->rowCount(); ++r)
             if (m_model->row(r).node->user.id == currentUser) {

@@ -53,6 +53,7 @@ public:
     };
 
     using QAbstractListModel::QAbstractListModel;
+    ~SearchUserListModel() override;
 
     void setDirectory(SearchUserDirectoryModel directory, bool allInactive,
                       const std::function<bool(const User&)>& isSessionUser);
@@ -99,6 +100,11 @@ public:
     explicit UserHierarchyRoleCountChips(QWidget* parent = nullptr);
     void setInputs(const QList<UserHierarchyNode>& nodes, const std::optional<UserHierarchyApiCounts>& serverCounts,
                    std::optional<UserHierarchyRoleFilter> chosen, bool showMyClients, bool showAdmins);
+    // The same with the counts already taken from the nodes (on a worker, for a broker's tree).
+    void setCounts(UserHierarchyRoleCounts counts, std::optional<UserHierarchyRoleFilter> chosen, bool showMyClients,
+                   bool showAdmins);
+    static UserHierarchyRoleCounts countsOf(const QList<UserHierarchyNode>& nodes,
+                                            const std::optional<UserHierarchyApiCounts>& serverCounts);
     const UserHierarchyRoleCounts& counts() const { return m_counts; }
 
 Q_SIGNALS:
@@ -119,6 +125,7 @@ public:
     static constexpr int kMaxQueryLength = 20;
 
     explicit UserSearchDirectory(QWidget* parent = nullptr);
+    ~UserSearchDirectory() override;
 
     void setInputs(UserSearchDirectoryInputs inputs);
     const UserSearchDirectoryInputs& inputs() const { return m_inputs; }
@@ -153,9 +160,12 @@ protected:
 private:
     // A key on the rows (Up, Down, Home, End, Enter, Right, Left); false when it is not theirs.
     bool rowKey(int key);
+    struct Shaped;
+    void showInputs(UserSearchDirectoryInputs inputs, Shaped shaped);
 
     UserSearchDirectoryInputs m_inputs;
     bool m_hasInputs = false;
+    int m_generation = 0; // the latest inputs win over a tree still shaped on a worker
     CreateUserDialogHeader* m_header = nullptr;
     UserHierarchyRoleCountChips* m_chips = nullptr;
     QLabel* m_badge = nullptr;

@@ -3,9 +3,11 @@
 #include "core/utils/json_readers.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 
+#include <QCoroFuture>
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -13,18 +15,18 @@ namespace brakenvale {
 
 namespace {
 
-void flattenInto(const QList<UserHierarchyNode>& nodes, const std::function<bool(const User&)>& isSignedInUser,
-                 QSet<QString>& seen, QList<User>& out) {
+void flattenInto(const QList<UserHierarchyNode>& nodes, const SessionUserMatch& signedInUser, QSet<QString>& seen,
+                 QList<User>& out) {
     for (const UserHierarchyNode& node : nodes) {
         const User& user = node.user;
         const QString type = user.type.trimmed().toLower();
         const QString name = user.userName.trimmed().toLower();
-        const bool self = isSignedInUser && isSignedInUser(user);
+        const bool self = signedInUser.matches(user);
         if (!self && (type == u"master" || type == u"client") && !name.isEmpty() && !seen.contains(name)) {
             seen.insert(name);
             out.append(user);
         }
-        flattenInto(node.children, isSignedInUser, seen, out);
+        flattenInto(node.children, signedInUser, seen, out);
     }
 }
 
@@ -38,12 +40,44 @@ MarketWatchUserDropdown::MarketWatchUserDropdown(Context context, std::optional<
     rebuildDropdown();
 }
 
-QList<User>
-MarketWatchUserDropdown::flattenMasterAndClientUsers(const QList<UserHierarchyNode>& roots,
-                                                     const std::function<bool(const User&)>& isSignedInUser) {
+// A broker's names hold 100,000 users: they are let go of on a worker, not as the filter bar goes.
+MarketWatchUserDropdown::~MarketWatchUserDropdown() {
+    letGoOffThread(Names{std::move(m_names), std::move(m_usersByName)});
+}
+
+void MarketWatchUserDropdown::letGoOffThread(Names names) {
+    if (names.usersByName.isEmpty())
+        return;
+    [[maybe_unused]] auto released = QtConcurrent::run([held = std::move(names)] {});
+}
+
+QList<User> MarketWatchUserDropdown::flattenMasterAndClientUsers(const QList<UserHierarchyNode>& roots,
+                                                                 const SessionUserMatch& signedInUser) {
     QSet<QString> seen;
     QList<User> out;
-    flattenInto(roots, isSignedInUser, seen, out);
+    flattenInto(roots, signedInUser, seen, out);
+    return out;
+}
+
+MarketWatchUserDropdown::Names MarketWatchUserDropdown::namesOf(const QList<UserHierarchyNode>& roots,
+                                                                const SessionUserMatch& signedInUser) {
+    Names out;
+    const QList<User> users = flattenMasterAndClientUsers(roots, signedInUser);
+    QList<std::pair<QString, QString>> keyed; // lower-cased, as shown
+    keyed.reserve(users.size());
+    out.usersByName.reserve(users.size() * 2);
+    for (const User& user : users) {
+        const QString name = user.userName.trimmed();
+        if (name.isEmpty())
+            continue;
+        keyed.append({name.toLower(), name});
+        out.usersByName.insert(name, user);
+        out.usersByName.insert(name.toLower(), user);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.names.reserve(keyed.size());
+    for (const auto& [lower, name] : keyed)
+        out.names.append(name);
     return out;
 }
 
@@ -76,29 +110,31 @@ QCoro::Task<> MarketWatchUserDropdown::loadUsers() {
     m_loading = true;
     rebuildDropdown();
     auto reply = m_context.loadHierarchy();
-    const Result<UserHierarchyTreeResult> result = co_await reply;
+    Result<UserHierarchyTreeResult> result = co_await reply;
+    if (!self || !ticket.isCurrent())
+        co_return;
+    if (result.isFailure()) {
+        m_loading = false;
+        applyNames({});
+        co_return;
+    }
+    // A broker's tree holds 100,000 users: it is flattened, de-duplicated and sorted on a worker,
+    // the UI thread only swapping in the finished names. The tree goes with the worker's task, so
+    // that this copy is let go of there.
+    const SessionUserMatch signedInUser = m_context.signedInUser ? m_context.signedInUser() : SessionUserMatch{};
+    QList<UserHierarchyNode> roots = std::move(result).value().roots;
+    auto naming = QtConcurrent::run([roots = std::move(roots), signedInUser] { return namesOf(roots, signedInUser); });
+    Names names = co_await naming;
     if (!self || !ticket.isCurrent())
         co_return;
     m_loading = false;
-    if (result.isFailure())
-        applyUsers({});
-    else
-        applyUsers(flattenMasterAndClientUsers(result.value().roots, m_context.isSignedInUser));
+    applyNames(std::move(names));
 }
 
-void MarketWatchUserDropdown::applyUsers(const QList<User>& users) {
-    m_names.clear();
-    m_usersByName.clear();
-    for (const User& user : users) {
-        const QString name = user.userName.trimmed();
-        if (name.isEmpty())
-            continue;
-        m_names.append(name);
-        m_usersByName.insert(name, user);
-        m_usersByName.insert(name.toLower(), user);
-    }
-    std::stable_sort(m_names.begin(), m_names.end(),
-                     [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+void MarketWatchUserDropdown::applyNames(Names names) {
+    std::swap(m_names, names.names);
+    std::swap(m_usersByName, names.usersByName);
+    letGoOffThread(std::move(names));
     rebuildDropdown();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/state/request_generation.h"
+#include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 
 #include <QCoroTask>
@@ -26,8 +27,8 @@ public:
     struct Context {
         // The hierarchy tree (empty search, empty status).
         std::function<QCoro::Task<Result<UserHierarchyTreeResult>>()> loadHierarchy;
-        // True for the signed-in user, who is never offered.
-        std::function<bool(const User&)> isSignedInUser;
+        // The signed-in user, who is never offered, read once for each load of the tree.
+        std::function<SessionUserMatch()> signedInUser;
         // The market watch's user filter; none clears it.
         std::function<void(std::optional<QString>)> filterByUser;
         // Opens the user's details; `reload` reloads the names after an update or edit made there.
@@ -35,6 +36,7 @@ public:
     };
 
     MarketWatchUserDropdown(Context context, std::optional<QString> selectedUser, QWidget* parent = nullptr);
+    ~MarketWatchUserDropdown() override;
 
     // The filter of the market watch state, shown as the value.
     void setSelectedUser(std::optional<QString> selectedUser);
@@ -50,13 +52,21 @@ public:
     // signed-in user skipped, names compared trimmed and lower-cased (the first wins), the
     // children of skipped users still visited.
     static QList<User> flattenMasterAndClientUsers(const QList<UserHierarchyNode>& roots,
-                                                   const std::function<bool(const User&)>& isSignedInUser);
+                                                   const SessionUserMatch& signedInUser);
+    // The picker's names from the tree: the flattened users' names sorted without regard to case,
+    // and each user by its name and its lower-cased name. Plain values, made on a worker.
+    struct Names {
+        QStringList names;
+        QHash<QString, User> usersByName;
+    };
+    static Names namesOf(const QList<UserHierarchyNode>& roots, const SessionUserMatch& signedInUser);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void applyUsers(const QList<User>& users);
+    void applyNames(Names names);
+    static void letGoOffThread(Names names);
     void rebuildDropdown();
 
     Context m_context;

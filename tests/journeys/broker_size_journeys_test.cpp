@@ -1,0 +1,129 @@
+// The back office at a broker's size: the sandbox holds the broker seed (100,000 users below the
+// super administrator, 50,000 clients of one master, 5,000 symbols on MCX, 10,000 credit
+// movements of the master) and the UI thread's watch holds the program to 50 ms. An
+// administrator and a master go through their screens; each reads its first rows once the
+// reply is in, and no list longer than a page ends without saying so.
+#include "tests/journeys/journey_harness.h"
+
+#include "sandbox/large_seed.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BrokerSizeJourney : public JourneyTest {
+protected:
+    BrokerSizeJourney() { setStallBudget(50ms); }
+    void seedSandbox(sandbox::SandboxServer& server) override { m_seed = sandbox::seedLarge(server); }
+
+    // Notes the sandbox's answers to paths holding `pathPart` from now on.
+    void watchReplies(const QString& pathPart) {
+        QObject::disconnect(m_watching);
+        m_sinceReply.invalidate();
+        m_watching = QObject::connect(&sandbox(), &sandbox::SandboxServer::answered,
+                                      [this, pathPart](const sandbox::SandboxRequest& request, int, qint64) {
+                                          if (request.path.contains(pathPart))
+                                              m_sinceReply.start();
+                                      });
+    }
+    // The time from the latest such answer to the moment `shown` holds (-1 when it never does, or
+    // no such answer came).
+    qint64 msFromReplyUntil(const std::function<bool()>& shown, std::chrono::milliseconds limit = 60s) {
+        const bool done = waitUntil(shown, limit);
+        QObject::disconnect(m_watching);
+        return done && m_sinceReply.isValid() ? m_sinceReply.elapsed() : -1;
+    }
+
+    // Whether one of the first rows shows `part` (a person reads the top of a list; reading all of
+    // 100,000 rows on every poll would be the journey's own stall).
+    static bool anyLabelContains(const QAbstractItemView* view, const QString& part) {
+        if (!view || !view->model())
+            return false;
+        const QAbstractItemModel* model = view->model();
+        for (int r = 0; r < std::min(model->rowCount(), 200); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->index(r, c).data().toString().contains(part, Qt::CaseInsensitive))
+                    return true;
+        return false;
+    }
+
+    sandbox::LargeSeed m_seed;
+    QMetaObject::Connection m_watching;
+    QElapsedTimer m_sinceReply;
+};
+
+TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReadsItsProfitAndLoss) {
+    ASSERT_GT(m_seed.users, 0);
+    ASSERT_TRUE(signIn(QStringLiteral("lgadmin")));
+
+    // Search User: the tree of the whole downline, its first rows soon after the reply.
+    watchReplies(QStringLiteral("/hierarchy"));
+    ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Search User")}));
+    const qint64 searchMs = msFromReplyUntil([&] {
+        return anyLabelContains(qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows"))),
+                                QStringLiteral("lgmaster"));
+    });
+    ASSERT_GE(searchMs, 0) << "Search User showed no lgmaster row";
+    RecordProperty("search_user_first_rows_ms", int(searchMs));
+    waitForStill();
+
+    // Profit & Loss: the administrator's 50 root masters.
+    watchReplies(QStringLiteral("pnl"));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
+    const qint64 pnlMs = msFromReplyUntil([&] {
+        QAbstractItemView* table = pageTable();
+        return table && anyLabelContains(table, QStringLiteral("lgmaster"));
+    });
+    ASSERT_GE(pnlMs, 0) << "the P&L page showed no lgmaster row";
+    RecordProperty("pnl_first_rows_ms", int(pnlMs));
+    waitForStill();
+}
+
+TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndItsCreditHistory) {
+    ASSERT_GT(m_seed.users, 0);
+    ASSERT_TRUE(signIn(QStringLiteral("lgmaster")));
+
+    // Profit & Loss: 50,000 clients, read page by page; the first ones show soon after the reply.
+    watchReplies(QStringLiteral("pnl"));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
+    const qint64 pnlMs = msFromReplyUntil([&] {
+        QAbstractItemView* table = pageTable();
+        return table && anyLabelContains(table, QStringLiteral("lgc0"));
+    });
+    ASSERT_GE(pnlMs, 0) << "the P&L page showed no client row";
+    RecordProperty("pnl_first_rows_ms", int(pnlMs));
+    waitForStill();
+    // Turning the wheel to the end of the rows pages on.
+    QAbstractItemView* table = pageTable();
+    ASSERT_NE(table, nullptr);
+    const int firstPage = table->model()->rowCount();
+    wheelToEnd(table);
+    waitForStill();
+    EXPECT_TRUE(waitUntil([&] { return pageTable() && pageTable()->model()->rowCount() > firstPage; }, 30s))
+        << "the rows stayed at " << firstPage << " of 50,000";
+
+    // Credit History: 10,000 movements of the master, the newest first.
+    watchReplies(QStringLiteral("/wallet/transactions"));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Credit History")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Credit History")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Credit History"));
+    ASSERT_NE(dialog, nullptr);
+    const qint64 creditMs = msFromReplyUntil([&] {
+        const QList<QAbstractItemView*> tables = visibleTables(dialog);
+        return !tables.isEmpty() && tables.first()->model() && tables.first()->model()->rowCount() > 0;
+    });
+    ASSERT_GE(creditMs, 0) << "Credit History showed no rows";
+    RecordProperty("credit_history_first_rows_ms", int(creditMs));
+    waitForStill();
+}
+
+} // namespace
+} // namespace brakenvale::test
