@@ -948,10 +948,17 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
 }
 
 ::testing::AssertionResult JourneyTest::signOut() {
-    QWidget* logout = visibleNamed(QStringLiteral("logout_button"));
-    if (!logout)
-        return ::testing::AssertionFailure() << "no log-out button";
-    click(logout);
+    // The rail may be built again as the session's data comes in (a trade's wallet update): a
+    // button that goes before the click is found again, as a person looks again.
+    ::testing::AssertionResult clicked = ::testing::AssertionFailure() << "no log-out button";
+    for (int look = 0; look < 3 && !clicked; ++look) {
+        QWidget* logout = waitForNamed(QStringLiteral("logout_button"), nullptr, 5s);
+        if (!logout)
+            return ::testing::AssertionFailure() << "no log-out button";
+        clicked = clickAt(logout, logout->rect().center());
+    }
+    if (!clicked)
+        return clicked;
     // A confirmation, where the shell asks for one.
     waitUntil([&] { return visibleNamed(QStringLiteral("username_input")) || !dialogTitles().isEmpty(); }, 5s);
     if (!visibleNamed(QStringLiteral("username_input"))) {
