@@ -5,6 +5,7 @@
 #include "features/user_details/data/user_intraday_square_off_repository_impl.h"
 #include "features/user_details/data/user_quantity_settings_repository_impl.h"
 #include "features/user_details/domain/user_brokerage_setting.h"
+#include "features/user_wizard/presentation/user_form_services_factory.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/domain/user_create_draft_sections.h"
@@ -143,6 +144,21 @@ std::function<test::ContractCall(ContractFixture&)> sectionSaved(QString key, QJ
     };
 }
 
+// The details' edit of the client's personal details, as the edit screen sends it.
+QJsonObject clientPersonalDetailsEdit() {
+    UserFormState edit;
+    edit.userType = QStringLiteral("Client");
+    edit.parentUserId = QStringLiteral("3");
+    edit.name = QStringLiteral("Client Renamed");
+    edit.mobile = QStringLiteral("9876500011");
+    edit.credit = QStringLiteral("250000");
+    edit.cutOff = QStringLiteral("70");
+    edit.leverage = QStringLiteral("1:5");
+    edit.allowedDevice = QStringLiteral("2");
+    edit.remark = QStringLiteral("moved desk");
+    return userFormPersonalDetailsUpdate(edit);
+}
+
 TEST_F(UserSettingsContract, ScriptQuantityAndSectionSaves) {
     const QString sections = kClient + QStringLiteral("/sections/{key}");
     const QStringList sectionUnread{test::kWriteMessage, "data.sections[].section_key: the save asked for one section"};
@@ -171,6 +187,14 @@ TEST_F(UserSettingsContract, ScriptQuantityAndSectionSaves) {
                                                             .toJson()
                                                             .value(QLatin1String("payload"))
                                                             .toObject()),
+         clientDetails,
+         sectionUnread,
+         {},
+         clientAllowed},
+        {"PATCH /users/{id}/sections/{key} (personal details)",
+         "PATCH",
+         sections,
+         sectionSaved(QStringLiteral("personal_details"), clientPersonalDetailsEdit()),
          clientDetails,
          sectionUnread,
          {},

@@ -46,8 +46,35 @@ QJsonValue formNumber(const QString& text) {
     return draftNumberValue(text.trimmed());
 }
 
-// The payload of an edit's personal-details update, by kind (the section write wraps it).
-QJsonObject formPersonalDetailsUpdate(const UserFormState& s) {
+template <class UseCaseT>
+std::shared_ptr<UseCaseT> registered(ServiceRegistry& sl) {
+    return sl.isRegistered<UseCaseT>() ? sl.get<UseCaseT>() : nullptr;
+}
+
+// A draft section save through `UseCaseT`, its request built from the state by `build`.
+template <class UseCaseT, class Build>
+UserFormServices::DraftSectionSave draftSave(ServiceRegistry& sl, Build build) {
+    std::shared_ptr<UseCaseT> useCase = registered<UseCaseT>(sl);
+    if (!useCase)
+        return {};
+    return [useCase, build](QString draftId, UserFormState state) -> QCoro::Task<Result<UserCreateDraft>> {
+        return (*useCase)({std::move(draftId), build(state)});
+    };
+}
+
+UserFormServices::UserSectionUpdate sectionUpdate(ServiceRegistry& sl, QString key, UserSectionCheck check,
+                                                  std::function<QJsonObject(const UserFormState&)> build) {
+    std::shared_ptr<UpdateUserDetailsSection> useCase = registered<UpdateUserDetailsSection>(sl);
+    if (!useCase)
+        return {};
+    return [useCase, key, check, build](QString userId, UserFormState state) -> QCoro::Task<Result<Unit>> {
+        return (*useCase)({std::move(userId), UserSectionUpdate{key, build(state), check}});
+    };
+}
+
+} // namespace
+
+QJsonObject userFormPersonalDetailsUpdate(const UserFormState& s) {
     QJsonObject body;
     if (s.userType == kAdmin) {
         body = {{"name", s.name.trimmed()},
@@ -78,34 +105,6 @@ QJsonObject formPersonalDetailsUpdate(const UserFormState& s) {
         body.insert(QStringLiteral("remark"), s.remark.trimmed());
     return body;
 }
-
-template <class UseCaseT>
-std::shared_ptr<UseCaseT> registered(ServiceRegistry& sl) {
-    return sl.isRegistered<UseCaseT>() ? sl.get<UseCaseT>() : nullptr;
-}
-
-// A draft section save through `UseCaseT`, its request built from the state by `build`.
-template <class UseCaseT, class Build>
-UserFormServices::DraftSectionSave draftSave(ServiceRegistry& sl, Build build) {
-    std::shared_ptr<UseCaseT> useCase = registered<UseCaseT>(sl);
-    if (!useCase)
-        return {};
-    return [useCase, build](QString draftId, UserFormState state) -> QCoro::Task<Result<UserCreateDraft>> {
-        return (*useCase)({std::move(draftId), build(state)});
-    };
-}
-
-UserFormServices::UserSectionUpdate sectionUpdate(ServiceRegistry& sl, QString key, UserSectionCheck check,
-                                                  std::function<QJsonObject(const UserFormState&)> build) {
-    std::shared_ptr<UpdateUserDetailsSection> useCase = registered<UpdateUserDetailsSection>(sl);
-    if (!useCase)
-        return {};
-    return [useCase, key, check, build](QString userId, UserFormState state) -> QCoro::Task<Result<Unit>> {
-        return (*useCase)({std::move(userId), UserSectionUpdate{key, build(state), check}});
-    };
-}
-
-} // namespace
 
 PersonalDetailsSectionRequest userFormPersonalDetailsRequest(const UserFormState& s) {
     PersonalDetailsSectionRequest r;
@@ -249,7 +248,7 @@ UserFormServices makeUserFormServices(ServiceRegistry& sl) {
     }
     const QString personal = QStringLiteral("personal_details");
     s.updateUserDetailsPersonalDetails =
-        sectionUpdate(sl, personal, UserSectionCheck::plain, formPersonalDetailsUpdate);
+        sectionUpdate(sl, personal, UserSectionCheck::plain, userFormPersonalDetailsUpdate);
     s.updateUserDetailsMasterPersonalDetails = s.updateUserDetailsPersonalDetails;
     s.updateUserDetailsAdminPersonalDetails = s.updateUserDetailsPersonalDetails;
     s.updateUserDetailsMasterProfitLossSharing =

@@ -17,5 +17,7 @@ ClientPersonalDetailsSectionRequest userFormClientPersonalDetailsRequest(const U
 AdminPersonalDetailsSectionRequest userFormAdminPersonalDetailsRequest(const UserFormState& s);
 ProfitLossSharingSectionRequest userFormProfitLossSharingRequest(const UserFormState& s);
 AdminTriggerSettingsSectionRequest userFormTriggerSettingsRequest(const UserFormState& s);
+// The payload of an edit's personal-details update, by kind (the section write wraps it).
+QJsonObject userFormPersonalDetailsUpdate(const UserFormState& s);
 
 } // namespace brakenvale
