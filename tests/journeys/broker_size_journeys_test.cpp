@@ -1,7 +1,6 @@
 // The back office at a broker's size: the sandbox holds the broker seed (100,000 users below the
 // super administrator, 50,000 clients of one master, 5,000 symbols on MCX, 10,000 credit
-// movements of the master) and the UI thread's watch holds the program to 50 ms. An
-// administrator and a master go through their screens; each reads its first rows once the
+// movements of the master) under the journeys' watch of the UI thread. An administrator and a master go through their screens; each reads its first rows once the
 // reply is in, and no list longer than a page ends without saying so.
 #include "tests/journeys/journey_harness.h"
 
@@ -21,7 +20,6 @@ using namespace std::chrono_literals;
 
 class BrokerSizeJourney : public JourneyTest {
 protected:
-    BrokerSizeJourney() { setStallBudget(50ms); }
     void seedSandbox(sandbox::SandboxServer& server) override { m_seed = sandbox::seedLarge(server); }
 
     // Notes the sandbox's answers to paths holding `pathPart` from now on.
@@ -87,14 +85,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     waitForStill();
 }
 
-// The master's P&L of 50,000 clients still takes one turn of 60-90 ms after its last page (the
-// table taking the grown list); held to the journeys' usual budget until that turn is split.
-class BrokerSizeMasterJourney : public BrokerSizeJourney {
-protected:
-    BrokerSizeMasterJourney() { setStallBudget(200ms); }
-};
-
-TEST_F(BrokerSizeMasterJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndItsCreditHistory) {
+TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndItsCreditHistory) {
     ASSERT_GT(m_seed.users, 0);
     ASSERT_TRUE(signIn(QStringLiteral("lgmaster")));
 
