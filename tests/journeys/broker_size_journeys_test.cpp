@@ -1,7 +1,8 @@
 // The back office at a broker's size: the sandbox holds the broker seed (100,000 users below the
 // super administrator, 50,000 clients of one master, 5,000 symbols on MCX, 10,000 credit
-// movements of the master) under the journeys' watch of the UI thread. An administrator and a master go through their screens; each reads its first rows once the
-// reply is in, and no list longer than a page ends without saying so.
+// movements of the master) under the journeys' watch of the UI thread. An administrator and a
+// master go through their screens; each reads its first rows once the reply is in, and no list
+// longer than a page ends without saying so.
 #include "tests/journeys/journey_harness.h"
 
 #include "sandbox/large_seed.h"
