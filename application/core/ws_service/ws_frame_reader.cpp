@@ -251,6 +251,9 @@ struct WsFrameReader::Impl {
         WsSymbolId id;
     };
     QHash<QByteArray, Symbol> symbols;
+    // The numbers of symbols read by the general decoder, by their text: the shared numbering
+    // takes a lock, so each reader asks it once per symbol, not once per tick.
+    QHash<QString, WsSymbolId> idsByText;
 
     // tick: read here; notTick: no tick by the tick test (the general decoder makes the object);
     // undecided: the general decoder and readWsTick decide.
@@ -258,7 +261,19 @@ struct WsFrameReader::Impl {
 
     Fast readTick(const QString& text, WsTick& tick);
     const Symbol& symbolOf(std::string_view raw);
+    WsSymbolId idOf(const QString& text);
 };
+
+WsSymbolId WsFrameReader::Impl::idOf(const QString& text) {
+    const auto it = idsByText.constFind(text);
+    if (it != idsByText.constEnd())
+        return *it;
+    if (idsByText.size() >= 4096)
+        idsByText.clear();
+    const WsSymbolId id = wsSymbolId(text);
+    idsByText.insert(text, id);
+    return id;
+}
 
 const WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_view raw) {
     const QByteArray key = QByteArray::fromRawData(raw.data(), qsizetype(raw.size()));
@@ -381,7 +396,7 @@ WsFrame WsFrameReader::read(const QString& text) {
     WsFrame frame = WsFrame::decode(text);
     if (frame.isObject() && isPriceTickFrame(frame.object)) {
         if (std::optional<WsTick> read = readWsTick(frame.object)) {
-            read->symbolId = wsSymbolId(read->symbol);
+            read->symbolId = d->idOf(read->symbol);
             return WsFrame::fromTick(std::move(*read));
         }
     }
