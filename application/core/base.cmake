@@ -31,6 +31,7 @@ brakenvale_add_library(core_base
         utils/env_file.h
         utils/env_file.cpp
         utils/with_timeout.h
+        utils/let_go_off_thread.h
         utils/deferred_module.h
         utils/deferred_module.cpp
         session/session_hub.h

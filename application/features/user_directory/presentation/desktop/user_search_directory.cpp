@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "features/user_directory/create_user_dialog_header.h"
 #include "features/user_directory/presentation/desktop/user_tree_view.h"
@@ -104,17 +105,6 @@ void paintDirectoryChevron(QPainter& p, const QRectF& slot, bool expanded, const
     else
         line << QPointF(c.x() - 2, c.y() - 4) << QPointF(c.x() + 2, c.y()) << QPointF(c.x() - 2, c.y() + 4);
     p.drawPolyline(line);
-}
-
-} // namespace
-
-namespace {
-
-// Lets go of a held value on a worker: a broker's directory holds 100,000 users, whose release
-// would hold the UI thread as a dialog closes or a new reply replaces the rows.
-template <class T>
-void letGoOffThread(T held) {
-    [[maybe_unused]] auto released = QtConcurrent::run([held = std::move(held)] {});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/market_watch/presentation/desktop/page/market_watch_user_dropdown.h"
 
 #include "core/utils/json_readers.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 
 #include <QCoroFuture>
@@ -42,13 +43,12 @@ MarketWatchUserDropdown::MarketWatchUserDropdown(Context context, std::optional<
 
 // A broker's names hold 100,000 users: they are let go of on a worker, not as the filter bar goes.
 MarketWatchUserDropdown::~MarketWatchUserDropdown() {
-    letGoOffThread(Names{std::move(m_names), std::move(m_usersByName)});
+    letGoOfNames(Names{std::move(m_names), std::move(m_usersByName)});
 }
 
-void MarketWatchUserDropdown::letGoOffThread(Names names) {
-    if (names.usersByName.isEmpty())
-        return;
-    [[maybe_unused]] auto released = QtConcurrent::run([held = std::move(names)] {});
+void MarketWatchUserDropdown::letGoOfNames(Names names) {
+    if (!names.usersByName.isEmpty())
+        letGoOffThread(std::move(names));
 }
 
 QList<User> MarketWatchUserDropdown::flattenMasterAndClientUsers(const QList<UserHierarchyNode>& roots,
@@ -134,7 +134,7 @@ QCoro::Task<> MarketWatchUserDropdown::loadUsers() {
 void MarketWatchUserDropdown::applyNames(Names names) {
     std::swap(m_names, names.names);
     std::swap(m_usersByName, names.usersByName);
-    letGoOffThread(std::move(names));
+    letGoOfNames(std::move(names));
     rebuildDropdown();
 }
 

@@ -66,7 +66,7 @@ protected:
 
 private:
     void applyNames(Names names);
-    static void letGoOffThread(Names names);
+    static void letGoOfNames(Names names);
     void rebuildDropdown();
 
     Context m_context;
