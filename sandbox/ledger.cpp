@@ -256,6 +256,18 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
         for (auto it = carryOut.cbegin(); it != carryOut.cend(); ++it)
             settled.carried.insert(it.key(), it.value());
     TradingEngine* engine = TradingEngine::of(server);
+    if (engine && carryOpen) {
+        // Carried: the engine's positions book opens them at the settlement price too, so its
+        // average and M2M are the ledger's.
+        QList<LedgerKey> keys = carryOut.keys();
+        std::sort(keys.begin(), keys.end());
+        QList<EngineCarry> carries;
+        for (const LedgerKey& key : std::as_const(keys)) {
+            const LedgerCarry& carry = carryOut[key];
+            carries.append(EngineCarry{key.first, key.second, carry.netQuantity, carry.price.toDouble()});
+        }
+        engine->carryForward(carries);
+    }
     if (engine && !carryOpen) {
         // Squared off: the engine's own positions book closes them too, at the same prices.
         QHash<QString, double> at;

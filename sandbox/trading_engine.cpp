@@ -661,6 +661,41 @@ int TradingEngine::squareOff(const QSet<QString>& exchanges, const QHash<QString
     return int(closes.size());
 }
 
+int TradingEngine::carryForward(const QList<EngineCarry>& carries) {
+    QSet<int> moved;
+    int carried = 0;
+    for (const EngineCarry& carry : carries) {
+        const auto it = m_positions.constFind(qMakePair(carry.profileId, carry.symbolId));
+        if (it == m_positions.constEnd() || carry.netQuantity == 0)
+            continue;
+        EngineOrder o;
+        o.id = ++m_nextOrderId;
+        o.profileId = carry.profileId;
+        o.symbolId = carry.symbolId;
+        o.symbol = it->symbol;
+        o.exchange = it->exchange;
+        o.side = carry.netQuantity > 0 ? EngineOrderSide::buy : EngineOrderSide::sell;
+        o.quantity = std::abs(carry.netQuantity);
+        o.lots = engineLotsOf(o.quantity, it->lotSize);
+        o.executionPrice = carry.price;
+        o.price = carry.price;
+        o.remark = QStringLiteral("Settlement carry");
+        o.settlementClose = true;
+        o.settlementCarry = true;
+        o.createdAt = o.filledAt = now();
+        m_orderIds.append(o.id);
+        EngineOrder& kept = m_orders.insert(o.id, o).value();
+        const EnginePosition rebased = applyFill(kept, o.executionPrice, false);
+        publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(rebased));
+        Q_EMIT positionChanged(rebased);
+        moved.insert(o.profileId);
+        ++carried;
+    }
+    for (int profileId : std::as_const(moved))
+        publishWallet(profileId);
+    return carried;
+}
+
 // The fill's position and wallet arithmetic, at the order's own fill time (charged by the rules,
 // or with the brokerage the order carries); publishes nothing.
 EnginePosition TradingEngine::applyFill(EngineOrder& o, double price, bool charge) {
@@ -685,12 +720,18 @@ EnginePosition TradingEngine::applyFill(EngineOrder& o, double price, bool charg
     if (!p.isOpen())
         p.openedAt = now;
     const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;
-    if (o.side == EngineOrderSide::buy)
-        p.boughtQuantity += o.quantity;
-    else
-        p.soldQuantity += o.quantity;
+    // A carry moves no units, so the bought and sold quantities stay.
+    if (!o.settlementCarry)
+        (o.side == EngineOrderSide::buy ? p.boughtQuantity : p.soldQuantity) += o.quantity;
     double realised = 0;
-    if (p.netQuantity == 0 || (p.netQuantity > 0) == (signedQuantity > 0)) {
+    if (o.settlementCarry) {
+        // Whatever is held closes at the settlement price; the carried quantity opens at it.
+        if (p.isOpen())
+            realised =
+                (p.netQuantity > 0 ? price - p.averagePrice : p.averagePrice - price) * double(std::abs(p.netQuantity));
+        p.netQuantity = signedQuantity;
+        p.averagePrice = price;
+    } else if (p.netQuantity == 0 || (p.netQuantity > 0) == (signedQuantity > 0)) {
         // Opening or adding: the average moves toward the fill price.
         const qint64 total = p.netQuantity + signedQuantity;
         p.averagePrice =

@@ -51,6 +51,18 @@ struct EngineOrder {
     // A settlement's square-off of a position: the engine's own close, listed by no book (the
     // ledger closes the period's positions itself).
     bool settlementClose = false;
+    // A settlement's carry of a position into the next period (a settlement close too): closes
+    // whatever the position holds at `executionPrice` and opens `quantity` on `side` at it.
+    bool settlementCarry = false;
+};
+
+// A position a settlement run carried into the next period: the net quantity held (negative for
+// a short one) and the settlement price it is carried at.
+struct EngineCarry {
+    int profileId = 0;
+    qint64 symbolId = 0;
+    qint64 netQuantity = 0;
+    double price = 0;
 };
 
 // A profile's net position in one symbol. A long position has a positive `netQuantity`;
@@ -198,6 +210,11 @@ public:
     // A settlement's square-off: closes every open position on the exchanges (upper case) at
     // its symbol's settlement price (by symbol, upper case), free of charge; returns how many.
     int squareOff(const QSet<QString>& exchanges, const QHash<QString, double>& prices);
+    // A settlement's carry: each position named is closed at its settlement price into the
+    // period just settled and opened again at it for the carried quantity, free of charge, so the
+    // next period's average, M2M and realised P&L run from the settlement price; the position's
+    // and wallet's changes are announced. Returns how many positions moved.
+    int carryForward(const QList<EngineCarry>& carries);
 
     // Fills every pending order that the current prices have reached. Runs after every round of
     // the market stream; tests call it after moving prices through a price source.

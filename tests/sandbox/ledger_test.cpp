@@ -277,6 +277,90 @@ TEST_F(SandboxLedgerTest, ASettlementClosesThePeriodWritesTheBillsAndCarriesTheP
     EXPECT_NE(amount(compared.value("pl_diff")), 0);
 }
 
+// A carried position opens the next period at the settlement price in the positions book as in
+// the ledger: 200 GOLD bought at the ask 1001, 100 sold at the bid 1050, the 100 held carried.
+TEST_F(SandboxLedgerTest, ACarriedPositionOpensTheNextPeriodAtTheSettlementPriceInEveryBook) {
+    sandbox::setSettlementRunPace(server(), 0, 0);
+    ASSERT_EQ(trade("BUY", 2).status, 200);
+    bid = 1050;
+    ASSERT_EQ(trade("SELL").status, 200);
+    const QJsonObject period = call("GET", "/api/v1/admin/settlement/period/current", "admin").data();
+    const QString day = period.value("period_start").toString();
+    ASSERT_EQ(call("POST", "/api/v1/admin/bhavcopy/update", "admin", {{"exchange", "MCX"}, {"trade_date", day}}).status,
+              200);
+    double settlementPrice = 0;
+    for (const QJsonValue& price :
+         call("GET", QStringLiteral("/api/v1/admin/bhavcopy/prices?exchange=MCX&date=%1").arg(day), "admin")
+             .data()
+             .value("records")
+             .toArray())
+        if (price.toObject().value("symbolName").toString() == u"GOLD")
+            settlementPrice = amount(price.toObject().value("ltp"));
+    ASSERT_GT(settlementPrice, 0);
+    ASSERT_NE(settlementPrice, 1001) << "the carry must move the average";
+    const LedgerAnswer queued = call(
+        "POST", "/api/v1/admin/settlement/run-async", "admin",
+        {{"settlement_period_id", period.value("settlement_period_id").toInteger()}, {"exchange_ids", QJsonArray{2}}});
+    ASSERT_EQ(queued.status, 200);
+    ASSERT_EQ(call("GET",
+                   QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger()),
+                   "admin")
+                  .data()
+                  .value("status")
+                  .toString(),
+              u"COMPLETED");
+
+    // Marked at the bid 1040: the positions page, the net summary, the summary and the P&L report
+    // all read the 100 at the settlement price.
+    bid = 1040;
+    const double m2m = (1040 - settlementPrice) * 100;
+    const QJsonArray open = call("GET", "/api/v1/positions?pageSize=100", "client").data().value("records").toArray();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_DOUBLE_EQ(amount(open.first().toObject().value("net_avg_price")), settlementPrice);
+    EXPECT_DOUBLE_EQ(amount(open.first().toObject().value("unrealized_pnl")), m2m);
+    EXPECT_EQ(amount(open.first().toObject().value("net_quantity")), 100);
+    const QJsonArray net =
+        call("GET", "/api/v1/positions/net-summary?profile_id=5", "client").data().value("records").toArray();
+    ASSERT_EQ(net.size(), 1);
+    EXPECT_DOUBLE_EQ(amount(net.first().toObject().value("net_avg_price")), settlementPrice);
+    EXPECT_DOUBLE_EQ(amount(net.first().toObject().value("m2m_amt")), m2m);
+    EXPECT_DOUBLE_EQ(amount(call("GET", "/api/v1/positions/summary", "client").data().value("total_unrealized_pnl")),
+                     m2m);
+    const auto reportRow = [this] {
+        for (const QJsonValue& child :
+             call("GET", "/api/v1/reports/children/pnl", "master").data().value("records").toArray())
+            if (child.toObject().value("username").toString() == u"client")
+                return child.toObject();
+        return QJsonObject();
+    };
+    EXPECT_DOUBLE_EQ(amount(reportRow().value("m2m")), m2m);
+
+    // A trade of the new period taken back replays the position from the carry, not from the
+    // settled period's fills.
+    const LedgerAnswer added = trade("BUY");
+    ASSERT_EQ(added.status, 200);
+    ASSERT_EQ(call("DELETE", QStringLiteral("/api/v1/orders/%1").arg(added.data().value("id").toInteger()), "admin",
+                   {{"reason", "Booked in error"}})
+                  .status,
+              200);
+    const QJsonArray replayed =
+        call("GET", "/api/v1/positions?pageSize=100", "client").data().value("records").toArray();
+    ASSERT_EQ(replayed.size(), 1);
+    EXPECT_DOUBLE_EQ(amount(replayed.first().toObject().value("net_avg_price")), settlementPrice);
+    EXPECT_EQ(amount(replayed.first().toObject().value("net_quantity")), 100);
+
+    // Closing in the next period realises from the settlement price, in both books.
+    const double realisedBefore =
+        amount(call("GET", "/api/v1/positions?pageSize=100", "client").data().value("total_realised_pnl"));
+    bid = 1060;
+    ASSERT_EQ(trade("SELL").status, 200);
+    const double realised = (1060 - settlementPrice) * 100;
+    EXPECT_DOUBLE_EQ(amount(reportRow().value("realised_pnl")), realised);
+    const QJsonObject book = call("GET", "/api/v1/positions?pageSize=100", "client").data();
+    EXPECT_TRUE(book.value("records").toArray().isEmpty());
+    EXPECT_DOUBLE_EQ(amount(book.value("total_realised_pnl")) - realisedBefore, realised);
+}
+
 TEST_F(SandboxLedgerTest, ASpreadsheetPriceFileIsRefusedWithTheServersMessage) {
     QHttpMultiPart form(QHttpMultiPart::FormDataType);
     const auto field = [&form](const char* name, const QByteArray& value, const QString& fileName = {}) {
