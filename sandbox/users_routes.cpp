@@ -4,6 +4,7 @@
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/section_rules.h"
 #include "sandbox/spread_csv.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
@@ -354,31 +355,30 @@ void registerUsersRoutes(SandboxServer& server) {
         });
     }
 
-    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/users/{id}/status"),
-                    [&server, directory](const SandboxRequest& request) {
-                        const auto caller = SandboxAccounts::fromRequest(request);
-                        if (!caller || !directory)
-                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-                        int delayMs = 0;
-                        if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
-                            return *failed;
-                        const QString target = request.params.value(QStringLiteral("id"));
-                        if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller->id, target))
-                            return *refused;
-                        const QJsonValue active = request.json().value(QLatin1String("is_active"));
-                        if (!active.isBool())
-                            return SandboxReply::error(400, QStringLiteral("is_active must be true or false."));
-                        DirectoryUser* user = directory->byId(target.trimmed().toInt());
-                        recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active,
-                                                active.toBool(), request);
-                        user->active = active.toBool();
-                        SandboxReply reply =
-                            SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_active", user->active}},
-                                             user->active ? QStringLiteral("User activated successfully")
-                                                          : QStringLiteral("User deactivated successfully"));
-                        reply.delayMs = delayMs;
-                        return reply;
-                    });
+    server.addRoute(
+        QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/users/{id}/status"),
+        [&server, directory](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !directory)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            int delayMs = 0;
+            if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
+                return *failed;
+            const QString target = request.params.value(QStringLiteral("id"));
+            if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller->id, target))
+                return *refused;
+            const QJsonValue active = request.json().value(QLatin1String("is_active"));
+            if (!active.isBool())
+                return SandboxReply::error(400, QStringLiteral("is_active must be true or false."));
+            DirectoryUser* user = directory->byId(target.trimmed().toInt());
+            recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, active.toBool(), request);
+            user->active = active.toBool();
+            SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_active", user->active}},
+                                                  user->active ? QStringLiteral("User activated successfully")
+                                                               : QStringLiteral("User deactivated successfully"));
+            reply.delayMs = delayMs;
+            return reply;
+        });
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/details"),
                     [directory](const SandboxRequest& request) {
@@ -414,9 +414,9 @@ void registerUsersRoutes(SandboxServer& server) {
                         return reply;
                     });
 
-    // A section save: the payload must be an object (trigger settings arrive as JSON text); the
-    // reply carries the section's own validation. A stored brokerage section is announced as a
-    // "brokerage.updated" event of the user, so that every open view of it follows.
+    // A section save: the payload must be an object (trigger settings arrive as JSON text) that
+    // keeps the section's rules (else 422); the reply carries the section's own validation. A stored brokerage section
+    // is announced as a "brokerage.updated" event of the user, so that every open view of it follows.
     QPointer<SandboxServer> announcer(&server);
     server.addRoute(
         QStringLiteral("PATCH"), QStringLiteral("/api/v1/users/{id}/sections/{key}"),
@@ -443,6 +443,10 @@ void registerUsersRoutes(SandboxServer& server) {
                 section.insert(QStringLiteral("validation_errors"),
                                QJsonObject{{"issues", QJsonArray{QStringLiteral("The payload must be an object.")}}});
             } else {
+                // The section's rules under the user's upline, as the server keeps them.
+                if (const std::optional<QString> refused =
+                        sectionPayloadRefusal(key, payload.toObject(), sectionUplineOf(*directory, user->parentId)))
+                    return sectionRefusalReply(*refused);
                 // The trigger settings' "status" switch is the account's active flag: off, the
                 // user neither signs in nor trades, and the lists show it In-Active.
                 if (key == u"trigger_settings") {

@@ -259,5 +259,76 @@ TEST_F(UserSettingsContract, ScriptQuantityAndSectionSaves) {
     });
 }
 
+// A section save the sandbox refuses, read as the client's failure with the server's message.
+test::ContractRow sectionRefused(const char* endpoint, QString key, QJsonObject body, QStringList unread = {}) {
+    return {.endpoint = QString::fromLatin1(endpoint),
+            .method = QStringLiteral("PATCH"),
+            .path = kClient + QStringLiteral("/sections/{key}"),
+            .call = sectionSaved(std::move(key), body.value(QLatin1String("payload")).toObject()),
+            .replyUnread = {test::kSuccessByStatus},
+            .requestUnread = std::move(unread),
+            .prepare = clientAllowed};
+}
+
+// One payload each section's rules refuse under the client's master (40 % of the P&L, NSE
+// allowed and MCX not, brokerage 500 a crore and margin 10 % on NSE): the client reads the
+// server's own words.
+TEST_F(UserSettingsContract, RefusedSectionSaves) {
+    UpdateUserTradeSettingsExchangePayload thinMargin;
+    thinMargin.exchangeId = 1;
+    thinMargin.marginType = QStringLiteral("PERCENTAGE");
+    thinMargin.marginPct = 5;
+    BrokerageSettingsExchangePayload cheap;
+    cheap.exchangeId = 1;
+    cheap.brokerageType = QStringLiteral("TURNOVER_WISE");
+    cheap.brokeragePerCr = 100;
+    checkAll({
+        sectionRefused("PATCH /users/{id}/sections/{key} (sharing refused)", QStringLiteral("profit_loss_sharing"),
+                       ProfitLossSharingSectionRequest{3, QStringLiteral("61"), QStringLiteral("0")}.toJson(),
+                       {"payload.brokerage_share_pct: the P/L share is refused first",
+                        "payload.parent_user_id: the upline is the user's own in the directory"}),
+        sectionRefused("PATCH /users/{id}/sections/{key} (exchange allow refused)", QStringLiteral("exchange_allow"),
+                       ExchangeAllowSectionRequest{{{QStringLiteral("2"), true, {}}}}.toJson()),
+        sectionRefused("PATCH /users/{id}/sections/{key} (exchange settings refused)",
+                       QStringLiteral("exchange_settings"),
+                       ExchangeSettingsSectionRequest{{{1, 61, 5, std::nullopt}}}.toJson(),
+                       {"payload.exchanges[].exchange_id: minutes past the hour are refused on any exchange",
+                        "payload.exchanges[].sl_limit_time_restriction: the profit square-off is refused first"}),
+        sectionRefused("PATCH /users/{id}/sections/{key} (brokerage refused)", QStringLiteral("brokerage_settings"),
+                       BrokerageSettingsSectionRequest{{cheap}}.toJson(),
+                       {"payload.exchanges[].brokerage_type: a rate below the upline's is refused whatever its type"}),
+        sectionRefused("PATCH /users/{id}/sections/{key} (trade settings refused)", QStringLiteral("trade_settings"),
+                       UpdateUserTradeSettingsSectionRequest{{thinMargin}}.toJson(),
+                       {"payload.exchanges[].margin_type: a margin below the upline's is refused whatever its type"}),
+    });
+    // What the client makes of each: the rule's words.
+    struct Refusal {
+        const char* key;
+        QJsonObject body;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"profit_loss_sharing", ProfitLossSharingSectionRequest{3, QStringLiteral("61"), QStringLiteral("0")}.toJson(),
+         "P/L sharing is too high. Our + upline must not exceed 100% (max 60%)."},
+        {"exchange_allow", ExchangeAllowSectionRequest{{{QStringLiteral("2"), true, {}}}}.toJson(),
+         "MCX is not allowed to the upline."},
+        {"exchange_settings", ExchangeSettingsSectionRequest{{{1, 61, 5, std::nullopt}}}.toJson(),
+         "Profit square off must be between 0 and 60 minutes."},
+        {"brokerage_settings", BrokerageSettingsSectionRequest{{cheap}}.toJson(),
+         "Brokerage cannot be less than parent value (500)"},
+        {"trade_settings", UpdateUserTradeSettingsSectionRequest{{thinMargin}}.toJson(),
+         "Margin for NSE cannot be less than parent value (10)."},
+    };
+    const QJsonObject before = clientDetails(*this).toObject();
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.key);
+        const ContractFixture::Answer answer =
+            send(QStringLiteral("PATCH"), kClient + QStringLiteral("/sections/") + QLatin1String(r.key), r.body);
+        EXPECT_EQ(answer.status, 422);
+        EXPECT_EQ(answer.body[QLatin1String("message")].toString(), QString::fromUtf8(r.message));
+    }
+    EXPECT_EQ(clientDetails(*this).toObject(), before) << "a refused section is not stored";
+}
+
 } // namespace
 } // namespace brakenvale

@@ -1,0 +1,265 @@
+#include "sandbox/section_rules.h"
+
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+#include <cmath>
+
+namespace brakenvale::sandbox {
+namespace {
+
+// A number of the payload, sent as a number or as text; none when absent, blank or not one.
+std::optional<double> sectionNumber(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    if (!value.isString() || value.toString().trimmed().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+// Present but not a number: a text that does not read as one, or another kind of value.
+bool sectionNotANumber(const QJsonValue& value) {
+    if (value.isUndefined() || value.isNull())
+        return false;
+    if (value.isString() && value.toString().trimmed().isEmpty())
+        return false;
+    return !sectionNumber(value);
+}
+
+qint64 sectionId(const QJsonValue& value) {
+    const std::optional<double> number = sectionNumber(value);
+    return number ? qint64(*number) : 0;
+}
+
+QString sectionExchangeName(qint64 exchangeId) {
+    for (const CatalogueExchange& exchange : catalogueExchanges())
+        if (exchange.id == exchangeId)
+            return exchange.name;
+    return QStringLiteral("exchange %1").arg(exchangeId);
+}
+
+QList<QJsonObject> sectionEntries(const QJsonObject& section, const char* list) {
+    QList<QJsonObject> out;
+    for (const QJsonValue& item : section.value(QLatin1String(list)).toArray())
+        if (item.isObject())
+            out.append(item.toObject());
+    return out;
+}
+
+// The entry of `list` whose `idKey` is `id`, none when there is none.
+std::optional<QJsonObject> sectionEntry(const QList<QJsonObject>& list, const char* idKey, qint64 id) {
+    for (const QJsonObject& entry : list)
+        if (sectionId(entry.value(QLatin1String(idKey))) == id)
+            return entry;
+    return std::nullopt;
+}
+
+bool sectionAllowed(const QJsonObject& entry) {
+    const QJsonValue flag = entry.value(QLatin1String("is_allowed"));
+    return !flag.isBool() || flag.toBool();
+}
+
+// The upline's entry for an exchange of a section (or its symbol's, falling back to the
+// exchange's when it has none for the symbol).
+struct SectionFloors {
+    std::optional<QJsonObject> exchange;
+    QList<QJsonObject> symbols;
+
+    std::optional<QJsonObject> forSymbol(qint64 symbolId) const {
+        if (std::optional<QJsonObject> own = sectionEntry(symbols, "symbol_id", symbolId))
+            return own;
+        return exchange;
+    }
+};
+
+SectionFloors sectionFloorsOf(const SectionUpline& upline, const char* key, qint64 exchangeId) {
+    SectionFloors floors;
+    if (!upline.isMaster())
+        return floors;
+    floors.exchange = sectionEntry(sectionEntries(upline.sections.value(QLatin1String(key)).toObject(), "exchanges"),
+                                   "exchange_id", exchangeId);
+    if (floors.exchange)
+        floors.symbols = sectionEntries(*floors.exchange, "symbols");
+    return floors;
+}
+
+std::optional<QString> sharingRefusal(const QJsonObject& payload, const SectionUpline& upline) {
+    const std::optional<double> pl = sectionNumber(payload.value(QLatin1String("pl_share_pct")));
+    const std::optional<double> brokerage = sectionNumber(payload.value(QLatin1String("brokerage_share_pct")));
+    if (pl && *pl < 0)
+        return QStringLiteral("P/L sharing must not be negative.");
+    if (pl && *pl > 100 - upline.plSharePct)
+        return QStringLiteral("P/L sharing is too high. Our + upline must not exceed 100% (max %1%).")
+            .arg(100 - upline.plSharePct);
+    if (brokerage && *brokerage < 0)
+        return QStringLiteral("Brokerage sharing must not be negative.");
+    if (brokerage && *brokerage > 100 - upline.brokerageSharePct)
+        return QStringLiteral("Brokerage sharing is too high. Our + upline must not exceed 100% (max %1%).")
+            .arg(100 - upline.brokerageSharePct);
+    return std::nullopt;
+}
+
+std::optional<QString> exchangeAllowRefusal(const QJsonObject& payload, const SectionUpline& upline) {
+    if (!upline.isMaster())
+        return std::nullopt;
+    const QList<QJsonObject> theirs =
+        sectionEntries(upline.sections.value(QLatin1String("exchange_allow")).toObject(), "exchanges");
+    for (const QJsonObject& mine : sectionEntries(payload, "exchanges")) {
+        if (!sectionAllowed(mine))
+            continue;
+        const qint64 exchangeId = sectionId(mine.value(QLatin1String("exchange_id")));
+        const std::optional<QJsonObject> upper = sectionEntry(theirs, "exchange_id", exchangeId);
+        if (!upper || !sectionAllowed(*upper))
+            return QStringLiteral("%1 is not allowed to the upline.").arg(sectionExchangeName(exchangeId));
+        // An upline that lists groups allows only those it holds allowed; one listing none, all.
+        const QList<QJsonObject> upperGroups = sectionEntries(*upper, "groups");
+        if (upperGroups.isEmpty())
+            continue;
+        QSet<qint64> allowedGroups;
+        for (const QJsonObject& group : upperGroups)
+            if (sectionAllowed(group))
+                allowedGroups.insert(sectionId(group.value(QLatin1String("group_id"))));
+        for (const QJsonObject& group : sectionEntries(mine, "groups")) {
+            const qint64 groupId = sectionId(group.value(QLatin1String("group_id")));
+            if (sectionAllowed(group) && !allowedGroups.contains(groupId))
+                return QStringLiteral("Group %1 of %2 is not allowed to the upline.")
+                    .arg(groupId)
+                    .arg(sectionExchangeName(exchangeId));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> exchangeSettingsRefusal(const QJsonObject& payload, const SectionUpline& upline) {
+    struct Minutes {
+        const char* key;
+        QString range;
+        QString belowParent; // %1 the exchange, %2 the upline's minutes
+    };
+    const Minutes fields[] = {
+        {"profit_square_off", QStringLiteral("Profit square off must be between 0 and 60 minutes."),
+         QStringLiteral("Profit square off for %1 must be >= parent (%2 min).")},
+        {"sl_limit_time_restriction", QStringLiteral("Time restriction must be between 0 and 60 minutes."),
+         QStringLiteral("Time restriction for %1 must be >= parent (%2 min).")},
+    };
+    for (const QJsonObject& mine : sectionEntries(payload, "exchanges")) {
+        const qint64 exchangeId = sectionId(mine.value(QLatin1String("exchange_id")));
+        const SectionFloors floors = sectionFloorsOf(upline, "exchange_settings", exchangeId);
+        for (const Minutes& field : fields) {
+            const QJsonValue value = mine.value(QLatin1String(field.key));
+            if (value.isUndefined() || value.isNull())
+                continue;
+            const std::optional<double> minutes = sectionNumber(value);
+            if (!minutes || *minutes != std::floor(*minutes) || *minutes < 0 || *minutes > 60)
+                return field.range;
+            const std::optional<double> floor =
+                floors.exchange ? sectionNumber(floors.exchange->value(QLatin1String(field.key))) : std::nullopt;
+            if (floor && *floor > 0 && *minutes < *floor)
+                return field.belowParent.arg(sectionExchangeName(exchangeId)).arg(*floor);
+        }
+    }
+    return std::nullopt;
+}
+
+// Checks the amounts of one entry (an exchange's or a symbol's) against the upline's same amounts.
+template <class Refuse>
+std::optional<QString> amountsRefusal(const QJsonObject& mine, const std::optional<QJsonObject>& floor,
+                                      std::initializer_list<const char*> keys, const Refuse& refuse) {
+    for (const char* key : keys) {
+        const QJsonValue value = mine.value(QLatin1String(key));
+        const std::optional<double> amount = sectionNumber(value);
+        const std::optional<double> least = floor ? sectionNumber(floor->value(QLatin1String(key))) : std::nullopt;
+        if (std::optional<QString> refused = refuse(key, value, amount, least))
+            return refused;
+    }
+    return std::nullopt;
+}
+
+template <class Refuse>
+std::optional<QString> perExchangeRefusal(const QJsonObject& payload, const SectionUpline& upline, const char* section,
+                                          std::initializer_list<const char*> keys, const Refuse& refuse) {
+    for (const QJsonObject& mine : sectionEntries(payload, "exchanges")) {
+        const qint64 exchangeId = sectionId(mine.value(QLatin1String("exchange_id")));
+        const SectionFloors floors = sectionFloorsOf(upline, section, exchangeId);
+        const QString name = sectionExchangeName(exchangeId);
+        const auto refuseIn = [&refuse, &name](const char* key, const QJsonValue& value, std::optional<double> amount,
+                                               std::optional<double> least) {
+            return refuse(name, key, value, amount, least);
+        };
+        if (std::optional<QString> refused = amountsRefusal(mine, floors.exchange, keys, refuseIn))
+            return refused;
+        for (const QJsonObject& symbol : sectionEntries(mine, "symbols"))
+            if (std::optional<QString> refused = amountsRefusal(
+                    symbol, floors.forSymbol(sectionId(symbol.value(QLatin1String("symbol_id")))), keys, refuseIn))
+                return refused;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> brokerageRefusal(const QJsonObject& payload, const SectionUpline& upline) {
+    return perExchangeRefusal(
+        payload, upline, "brokerage_settings",
+        {"brokerage_per_cr", "brokerage_per_lot", "intraday_per_cr", "carry_forward_per_cr"},
+        [](const QString&, const char*, const QJsonValue& value, std::optional<double> amount,
+           std::optional<double> least) -> std::optional<QString> {
+            if (sectionNotANumber(value) || (amount && *amount < 0))
+                return QStringLiteral("Enter a valid brokerage amount. Only numbers 0 or greater are allowed.");
+            if (amount && least && *least > 0 && *amount < *least)
+                return QStringLiteral("Brokerage cannot be less than parent value (%1)").arg(*least);
+            return std::nullopt;
+        });
+}
+
+std::optional<QString> tradeSettingsRefusal(const QJsonObject& payload, const SectionUpline& upline) {
+    return perExchangeRefusal(
+        payload, upline, "trade_settings", {"margin_pct", "margin_amt", "cf_margin_pct", "cf_margin_amt"},
+        [](const QString& exchange, const char* key, const QJsonValue& value, std::optional<double> amount,
+           std::optional<double> least) -> std::optional<QString> {
+            if (sectionNotANumber(value) || (amount && *amount < 0))
+                return QStringLiteral("Margin for %1 must be a number of 0 or more.").arg(exchange);
+            if (amount && QLatin1String(key).endsWith(QLatin1String("_pct")) && *amount > 100)
+                return QStringLiteral("Margin for %1 must not exceed 100%.").arg(exchange);
+            if (amount && least && *least > 0 && *amount < *least)
+                return QStringLiteral("Margin for %1 cannot be less than parent value (%2).").arg(exchange).arg(*least);
+            return std::nullopt;
+        });
+}
+
+} // namespace
+
+SectionUpline sectionUplineOf(const UserDirectory& directory, int uplineId) {
+    const DirectoryUser* upline = directory.byId(uplineId);
+    if (!upline)
+        return {};
+    return SectionUpline{upline->role.toUpper(), upline->plSharePct, upline->brokerageSharePct,
+                         upline->sections.isEmpty()
+                             ? directoryDefaultSections(*upline, directory.byId(upline->parentId))
+                             : upline->sections};
+}
+
+std::optional<QString> sectionPayloadRefusal(const QString& key, const QJsonObject& payload,
+                                             const SectionUpline& upline) {
+    if (key == u"profit_loss_sharing")
+        return sharingRefusal(payload, upline);
+    if (key == u"exchange_allow")
+        return exchangeAllowRefusal(payload, upline);
+    if (key == u"exchange_settings")
+        return exchangeSettingsRefusal(payload, upline);
+    if (key == u"brokerage_settings")
+        return brokerageRefusal(payload, upline);
+    if (key == u"trade_settings")
+        return tradeSettingsRefusal(payload, upline);
+    return std::nullopt;
+}
+
+SandboxReply sectionRefusalReply(const QString& message) {
+    return SandboxReply::error(422, message);
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale::sandbox {
+
+class UserDirectory;
+struct SandboxReply;
+
+// What a user's upline imposes on the sections saved for it: its shares of P&L and brokerage,
+// its role and its own sections (stored, else the defaults of its record). An upline that is a
+// master also sets floors and bounds from its sections; an administrator sets the terms and
+// imposes none of them.
+struct SectionUpline {
+    QString role; // upper case; empty without an upline
+    double plSharePct = 0;
+    double brokerageSharePct = 0;
+    QJsonObject sections;
+
+    bool isMaster() const { return role == u"MASTER"; }
+};
+
+// The upline `uplineId` names in the directory (an empty one for none).
+SectionUpline sectionUplineOf(const UserDirectory& directory, int uplineId);
+
+// Why a section's payload breaks the server's rules for a user under `upline`; none when it
+// keeps them. Numbers may come as numbers or as texts.
+// - profit_loss_sharing: each share from 0 and at most 100 less the upline's;
+// - exchange_allow: an exchange (and group) allowed only where a master upline allows it;
+// - exchange_settings: profit square-off and time restriction whole minutes from 0 to 60, not
+//   below a master upline's positive value for the exchange;
+// - brokerage_settings: every rate a number of 0 or more, not below a master upline's same rate
+//   for the exchange (or the symbol);
+// - trade_settings: every margin 0 or more, percentages at most 100, not below a master upline's.
+// Other sections carry no such rules.
+std::optional<QString> sectionPayloadRefusal(const QString& key, const QJsonObject& payload,
+                                             const SectionUpline& upline);
+
+// The refusal as the server answers it: 422 with its message.
+SandboxReply sectionRefusalReply(const QString& message);
+
+} // namespace brakenvale::sandbox
