@@ -5,13 +5,17 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/xlsx_workbook.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <variant>
 
 namespace brakenvale::sandbox {
 
@@ -58,6 +62,187 @@ void ssrApply(QJsonObject& edit, const QJsonObject& body) {
         if (!value.isUndefined())
             edit.insert(QLatin1String(key), value);
     }
+}
+
+// A symbol master field of an imported workbook's column, by its heading: the record's own keys
+// and the symbol table's headings alike ("LOT SIZE", "lot_size"), case and blanks aside.
+QString ssrImportField(const QString& heading) {
+    QString key = heading.trimmed().toLower();
+    key.replace(QRegularExpression(QStringLiteral("[\\s_-]+")), QStringLiteral("_"));
+    static const QHash<QString, QString> aliases{{QStringLiteral("symbol_name"), QStringLiteral("symbol")},
+                                                 {QStringLiteral("symbol_title"), QStringLiteral("title")},
+                                                 {QStringLiteral("size"), QStringLiteral("tick_size")},
+                                                 {QStringLiteral("in_watchlist"), QStringLiteral("show_in_watchlist")},
+                                                 {QStringLiteral("exchange_name"), QStringLiteral("exchange")}};
+    key = aliases.value(key, key);
+    static const QSet<QString> fields{
+        QStringLiteral("symbol"),          QStringLiteral("exchange"),          QStringLiteral("title"),
+        QStringLiteral("description"),     QStringLiteral("lot_size"),          QStringLiteral("tick_size"),
+        QStringLiteral("trade_attribute"), QStringLiteral("allow_trade"),       QStringLiteral("auto_tick_size"),
+        QStringLiteral("status"),          QStringLiteral("show_in_watchlist"), QStringLiteral("expiry_date"),
+        QStringLiteral("close_date"),      QStringLiteral("cut_date"),          QStringLiteral("launch_date")};
+    return fields.contains(key) ? key : QString();
+}
+
+// A date cell: ISO, as the table shows it (dd/MM/yyyy), dd-MM-yyyy, or the sheet's day number.
+std::optional<QDate> ssrImportDate(const QString& text) {
+    for (const QString& format :
+         {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd-MM-yyyy")})
+        if (const QDate date = QDate::fromString(text, format); date.isValid())
+            return date;
+    bool ok = false;
+    const double serial = text.toDouble(&ok);
+    if (!ok || serial < 1 || serial > 2'958'465 || serial != std::floor(serial))
+        return std::nullopt;
+    return QDate(1899, 12, 30).addDays(qint64(serial));
+}
+
+// One cell of a field as the record keeps it; the reason it is refused otherwise.
+std::variant<QJsonValue, QString> ssrImportValue(const QString& field, const QString& heading, const QString& text) {
+    if (field == u"lot_size") {
+        bool ok = false;
+        const double lots = text.toDouble(&ok);
+        if (!ok || lots < 1 || lots > 1'000'000'000 || lots != std::floor(lots))
+            return QStringLiteral("%1 is not a whole number above 0").arg(heading);
+        return QJsonValue(qint64(lots));
+    }
+    if (field == u"tick_size") {
+        bool ok = false;
+        const double tick = text.toDouble(&ok);
+        if (!ok || !(tick > 0) || !std::isfinite(tick))
+            return QStringLiteral("%1 is not a number above 0").arg(heading);
+        return QJsonValue(tick);
+    }
+    if (field == u"allow_trade" || field == u"auto_tick_size" || field == u"show_in_watchlist") {
+        const QString flag = text.toUpper();
+        if (flag == u"TRUE" || flag == u"YES" || flag == u"1")
+            return QJsonValue(true);
+        if (flag == u"FALSE" || flag == u"NO" || flag == u"0")
+            return QJsonValue(false);
+        return QStringLiteral("%1 is not TRUE or FALSE").arg(heading);
+    }
+    if (field.endsWith(QLatin1String("_date"))) {
+        const std::optional<QDate> date = ssrImportDate(text);
+        if (!date)
+            return QStringLiteral("%1 is not a date").arg(heading);
+        return QJsonValue(date->toString(Qt::ISODate));
+    }
+    if (field == u"status" || field == u"trade_attribute")
+        return QJsonValue(text.toUpper());
+    return QJsonValue(text);
+}
+
+// Applies the rows of an uploaded symbol master workbook to one exchange: its first sheet's first
+// row names the columns (a SYMBOL column at least; columns of no field are passed over), each
+// further row sets the fields of the symbol it names, a symbol the exchange does not list is
+// created, and a row with a cell that cannot be read is refused whole. Blank cells leave their
+// fields as they are. The reply counts what was created and updated; its message names the rows
+// refused.
+SandboxReply ssrImportWorkbook(SymbolSettingsDesk& desk, const QString& exchange, const QByteArray& bytes) {
+    const CatalogueExchange* target = nullptr;
+    for (const CatalogueExchange& e : catalogueExchanges())
+        if (e.name.compare(exchange, Qt::CaseInsensitive) == 0)
+            target = &e;
+    if (!target)
+        return SandboxReply::error(422, QStringLiteral("Unknown exchange."));
+    const std::variant<QList<QStringList>, QString> read = readXlsxFirstSheet(bytes);
+    if (const QString* refusal = std::get_if<QString>(&read))
+        return SandboxReply::error(422, *refusal);
+    const QList<QStringList>& rows = std::get<QList<QStringList>>(read);
+    const QStringList headings = rows.isEmpty() ? QStringList() : rows.first();
+    QStringList fields;
+    for (const QString& heading : headings)
+        fields.append(ssrImportField(heading));
+    if (!fields.contains(QStringLiteral("symbol")))
+        return SandboxReply::error(422, QStringLiteral("The workbook has no SYMBOL column."));
+
+    int created = 0;
+    int updated = 0;
+    QStringList refused;
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QStringList& row = rows.at(r);
+        QJsonObject values;
+        QString symbol;
+        QString reason;
+        for (qsizetype c = 0; c < row.size() && c < fields.size() && reason.isEmpty(); ++c) {
+            const QString text = row.at(c).trimmed();
+            if (fields.at(c).isEmpty() || text.isEmpty())
+                continue;
+            if (fields.at(c) == u"symbol") {
+                symbol = text;
+            } else if (fields.at(c) == u"exchange") {
+                if (text.compare(target->name, Qt::CaseInsensitive) != 0)
+                    reason = QStringLiteral("%1 is not %2").arg(headings.at(c).trimmed(), target->name);
+            } else {
+                const std::variant<QJsonValue, QString> value =
+                    ssrImportValue(fields.at(c), headings.at(c).trimmed(), text);
+                if (const QString* why = std::get_if<QString>(&value))
+                    reason = *why;
+                else
+                    values.insert(fields.at(c), std::get<QJsonValue>(value));
+            }
+        }
+        if (symbol.isEmpty() && values.isEmpty() && reason.isEmpty())
+            continue; // an empty row
+        if (symbol.isEmpty() && reason.isEmpty())
+            reason = QStringLiteral("no symbol");
+        if (!reason.isEmpty()) {
+            refused.append(QStringLiteral("row %1 (%2)").arg(r + 1).arg(reason));
+            continue;
+        }
+        if (values.contains(QLatin1String("title")))
+            values.insert(QStringLiteral("symbol_title"), values.value(QLatin1String("title")));
+        const auto listed =
+            std::find_if(catalogueSymbols().cbegin(), catalogueSymbols().cend(), [&](const CatalogueSymbol& s) {
+                return s.exchangeId == target->id && !desk.deletedSymbols.contains(s.id) &&
+                       s.symbol.compare(symbol, Qt::CaseInsensitive) == 0;
+            });
+        if (listed != catalogueSymbols().cend()) {
+            ssrApply(desk.edits[listed->id], values);
+            ++updated;
+            continue;
+        }
+        const auto made =
+            std::find_if(desk.createdSymbols.begin(), desk.createdSymbols.end(), [&](const QJsonObject& o) {
+                return qint64(o.value(QLatin1String("exchange_id")).toDouble()) == target->id &&
+                       o.value(QLatin1String("symbol")).toString().compare(symbol, Qt::CaseInsensitive) == 0;
+            });
+        if (made != desk.createdSymbols.end()) {
+            ssrApply(*made, values);
+            ++updated;
+            continue;
+        }
+        const qint64 id = desk.nextSymbolId++;
+        QJsonObject record{{QStringLiteral("id"), id},
+                           {QStringLiteral("symbol_id"), id},
+                           {QStringLiteral("exchange_id"), target->id},
+                           {QStringLiteral("exchange_name"), target->name},
+                           {QStringLiteral("symbol"), symbol},
+                           {QStringLiteral("title"), symbol},
+                           {QStringLiteral("symbol_title"), symbol},
+                           {QStringLiteral("description"), QString()},
+                           {QStringLiteral("lot_size"), 1},
+                           {QStringLiteral("show_in_watchlist"), false},
+                           {QStringLiteral("segment"), QString()},
+                           {QStringLiteral("status"), QStringLiteral("OPEN")},
+                           {QStringLiteral("allow_trade"), true},
+                           {QStringLiteral("trade_attribute"), QStringLiteral("FULL")},
+                           {QStringLiteral("sequence"), 999}};
+        ssrApply(record, values);
+        desk.createdSymbols.append(record);
+        ++created;
+    }
+    QString message = QStringLiteral("Symbols imported.");
+    if (!refused.isEmpty()) {
+        constexpr qsizetype kNamed = 5;
+        message =
+            QStringLiteral("Symbols imported; %1 refused: %2%3.")
+                .arg(refused.size() == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(refused.size()),
+                     QStringList(refused.mid(0, kNamed)).join(QStringLiteral(", ")),
+                     refused.size() > kNamed ? QStringLiteral(" and %1 more").arg(refused.size() - kNamed) : QString());
+    }
+    return SandboxReply::ok(
+        QJsonObject{{QStringLiteral("created_count"), created}, {QStringLiteral("updated_count"), updated}}, message);
 }
 
 } // namespace
@@ -353,18 +538,15 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                         if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
                             return *refused;
                         const MultipartForm parts = multipartParts(request);
-                        const QString name = parts.value(QStringLiteral("file")).fileName.trimmed().toLower();
+                        const MultipartPart file = parts.value(QStringLiteral("file"));
+                        const QString name = file.fileName.trimmed().toLower();
                         if (!name.endsWith(QLatin1String(".xlsx")) && !name.endsWith(QLatin1String(".xls")))
                             return SandboxReply::error(400, QStringLiteral("Upload an .xlsx or .xls file."));
+                        if (name.endsWith(QLatin1String(".xls")))
+                            return SandboxReply::error(
+                                422, QStringLiteral("Save the symbol master as .xlsx: .xls workbooks are not read."));
                         const QString exchange = request.query.queryItemValue(QStringLiteral("exchange")).trimmed();
-                        const qsizetype count =
-                            std::count_if(catalogueSymbols().cbegin(), catalogueSymbols().cend(),
-                                          [&exchange](const CatalogueSymbol& s) {
-                                              return s.exchange.compare(exchange, Qt::CaseInsensitive) == 0;
-                                          });
-                        return SandboxReply::ok(
-                            QJsonObject{{QStringLiteral("created_count"), 0}, {QStringLiteral("updated_count"), count}},
-                            QStringLiteral("Symbols imported."));
+                        return ssrImportWorkbook(*desk, exchange, file.content);
                     });
 
     server.addRoute(

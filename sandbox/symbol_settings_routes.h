@@ -78,8 +78,11 @@ void seedSymbolSettingsDesk(SandboxServer& server);
 //   positive "master_profile_id" (else 422); a master may send its own "MASTER" bans; the
 //   record then carries "banned" and "ban_by".
 // - GET "/admin/symbol/rollover-mappings" (pages of 50), PUT ".../bulk" ({"items"}).
-// - POST "/admin/symbol/import-excel?exchange=": a multipart "file" part named .xlsx or .xls;
-//   answers "created_count" 0 and "updated_count" the exchange's symbol count.
+// - POST "/admin/symbol/import-excel?exchange=": a multipart "file" part named .xlsx (an .xls
+//   one is refused with 422): its first sheet's rows set the symbols they name on the exchange
+//   (columns by their headings: the record's keys or the symbol table's), creating those it does
+//   not list; "created_count" and "updated_count", the rows refused named in the message. A file
+//   that is no workbook, or one without a SYMBOL column, is refused with 422.
 // - GET "/admin/indian-market/session/status" ("page", "limit"): the session's flag and its last
 //   events; POST "/admin/indian-market/session" ({"request_token"}): a blank token is refused
 //   (422), any other sets the flag and adds an event; the token is neither kept nor echoed.

@@ -3,27 +3,24 @@
 #include "sandbox/books_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/xlsx_workbook.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSet>
-#include <QTemporaryDir>
-
-#include <xlsxwriter.h>
 
 namespace brakenvale::sandbox {
 
 namespace {
 
 const QSet<QString> kExportTypes{"rejection_logs", "cancelled_orders", "pending_orders", "deals",
-                           "trades", "net_position", "user_wise_pnl"};
-const QStringList kExportFilterKeys{"type", "from", "to", "profile_id", "exchange_ids", "exchange_names",
-                              "symbol_ids", "symbols", "order_types"};
+                                 "trades",         "net_position",     "user_wise_pnl"};
+const QStringList kExportFilterKeys{"type",           "from",       "to",      "profile_id", "exchange_ids",
+                                    "exchange_names", "symbol_ids", "symbols", "order_types"};
 
 QStringList describeExportFilters(const QUrlQuery& query) {
     QStringList lines;
@@ -53,23 +50,6 @@ QByteArray exportPdfOf(const QStringList& lines) {
     }
     painter.end();
     return bytes;
-}
-
-// One cell a value, one row a line.
-QByteArray exportXlsxOf(const QList<QStringList>& rows) {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return {};
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("export.xlsx")));
-    lxw_workbook* workbook = workbook_new(path.constData());
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Export");
-    for (int i = 0; i < rows.size(); ++i)
-        for (int j = 0; j < rows[i].size(); ++j)
-            worksheet_write_string(sheet, lxw_row_t(i), lxw_col_t(j), rows[i][j].toUtf8().constData(), nullptr);
-    if (workbook_close(workbook) != LXW_NO_ERROR)
-        return {};
-    QFile file(QFile::decodeName(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -108,7 +88,7 @@ void registerTradingExportRoutes(SandboxServer& server) {
                             reply.body = exportPdfOf(lines);
                             reply.contentType = "application/pdf";
                         } else {
-                            reply.body = exportXlsxOf(rows);
+                            reply.body = xlsxWorkbookOf(rows, QStringLiteral("Export"));
                             reply.contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
                         }
                         if (reply.body.isEmpty())

@@ -12,6 +12,7 @@
 #include "features/user_activity/data/user_position_data_source.h"
 #include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_details_remote_data_source.h"
+#include "sandbox/xlsx_workbook.h"
 #include "tests/contract/contract_rows.h"
 
 #include <QDir>
@@ -195,8 +196,11 @@ TEST_F(UploadContract, SymbolAndGroupImports) {
                      [s = std::make_shared<symbol_settings::SymbolSettingsDatasourceImpl>(
                           t.requests().apiType(), t.requests().api(),
                           std::make_shared<symbol_settings::SymbolLookupCache>())] {
-                         return s->importSymbolsFromExcel(QStringLiteral("MCX"), QByteArray("PK\x03\x04sheet", 9),
-                                                          QString(), QStringLiteral("symbols.xlsx"));
+                         return s->importSymbolsFromExcel(
+                             QStringLiteral("MCX"),
+                             sandbox::xlsxWorkbookOf({{QStringLiteral("SYMBOL"), QStringLiteral("LOT SIZE")},
+                                                      {QStringLiteral("GOLD"), QStringLiteral("10")}}),
+                             QString(), QStringLiteral("symbols.xlsx"));
                      });
              },
          .requestUnread = {"file.type: the file is taken by its .xlsx or .xls name"}},

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/xlsx_workbook.h"
 #include "tests/support/gallery_shots.h"
 
 #include <QAbstractItemView>
@@ -357,8 +358,10 @@ TEST_F(SymbolSettingsJourney, DateSettingsSetAnExpiryDateOnTheTickedSymbolsOfOne
 class SymbolImportJourney : public SymbolSettingsJourney {
 protected:
     void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
-    std::shared_ptr<PickedFileAnswer> m_picker =
-        std::make_shared<PickedFileAnswer>(QStringLiteral("symbols.xlsx"), QByteArray("PK\x03\x04 sample workbook"));
+    std::shared_ptr<PickedFileAnswer> m_picker = std::make_shared<PickedFileAnswer>(
+        QStringLiteral("symbols.xlsx"), sandbox::xlsxWorkbookOf({{QStringLiteral("SYMBOL"), QStringLiteral("LOT SIZE")},
+                                                                 {QStringLiteral("GOLD"), QStringLiteral("10")},
+                                                                 {QStringLiteral("SILVER"), QStringLiteral("5")}}));
 
     // Signed in as the super admin, chooses MCX on Symbol Settings and opens its import form.
     ::testing::AssertionResult openMcxImport() {
@@ -386,8 +389,13 @@ TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {
     ASSERT_TRUE(clickButton(QStringLiteral("Browse\u2026"), dialog));
     ASSERT_TRUE(waitForText(QStringLiteral("symbols.xlsx"), dialog));
     ASSERT_TRUE(clickButton(QStringLiteral("Import"), dialog));
-    ASSERT_TRUE(waitForToast(QStringLiteral("Symbols imported. Created: 0, updated: 120")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Symbols imported. Created: 0, updated: 2")));
     EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Import symbols")) == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] {
+        const int r = findRow(pageTable(), {QStringLiteral("GOLD")});
+        const int c = columnOf(QStringLiteral("LOT SIZE"));
+        return r >= 0 && c >= 0 && tableRows(pageTable()).at(r).at(c) == u"10";
+    })) << "the list, read again, shows the workbook's lot size";
 }
 
 // A chosen workbook is cleared from the import form, which then refuses to send; Cancel closes it
