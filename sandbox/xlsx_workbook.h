@@ -14,10 +14,11 @@ namespace brakenvale::sandbox {
 QByteArray xlsxWorkbookOf(const QList<QStringList>& rows, const QString& sheet = QStringLiteral("Sheet1"));
 
 // The first worksheet of an .xlsx workbook as rows of cell texts, by column from A (a missing
-// cell is empty; a row the sheet skips is an empty one, so row i is the sheet's row i + 1): shared and inline strings
-// as written, numbers as the sheet stores them ("45291", "12.5"), booleans "TRUE" or "FALSE". Only what an upload needs
-// is read, within bounds: at most 16 MiB of file, 32 MiB inflated per part, 100,000 rows of 256 columns. A file that is
-// not such a workbook, or goes past a bound, gives the words to refuse it with.
+// cell is empty; a row the sheet skips is an empty one, so row i is the sheet's row i + 1):
+// shared and inline strings as written, numbers as the sheet stores them ("45291", "12.5"),
+// booleans "TRUE" or "FALSE". Only what an upload needs is read, within bounds: at most 16 MiB of
+// file, 32 MiB inflated per part, 100,000 rows of 256 columns. A file that is not such a
+// workbook, or goes past a bound, gives the words to refuse it with.
 std::variant<QList<QStringList>, QString> readXlsxFirstSheet(const QByteArray& bytes);
 
 } // namespace brakenvale::sandbox
