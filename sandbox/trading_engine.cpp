@@ -777,16 +777,33 @@ void TradingEngine::replayPosition(int profileId, qint64 symbolId) {
     fresh.lotSize = it->lotSize;
     fresh.openedAt = it->openedAt;
     *it = fresh;
-    QList<qint64> fills;
+    // By fill time within each settlement period: a settlement's carry opens its period, and every
+    // fill booked after it counts in that period whatever its time says, as the ledger counts it.
+    struct Replayed {
+        int period;
+        bool carry;
+        QDateTime at;
+        qint64 id;
+    };
+    QList<Replayed> fills;
+    int period = 0;
     for (qint64 id : std::as_const(m_orderIds)) {
         const EngineOrder& o = m_orders[id];
-        if (o.profileId == profileId && o.symbolId == symbolId && o.status == EngineOrderStatus::filled)
-            fills.append(id);
+        if (o.profileId != profileId || o.symbolId != symbolId || o.status != EngineOrderStatus::filled)
+            continue;
+        if (o.settlementCarry)
+            ++period;
+        fills.append(Replayed{period, o.settlementCarry, o.filledAt, id});
     }
-    std::stable_sort(fills.begin(), fills.end(),
-                     [this](qint64 a, qint64 b) { return m_orders[a].filledAt < m_orders[b].filledAt; });
-    for (qint64 id : std::as_const(fills))
-        applyFill(m_orders[id], m_orders[id].executionPrice, false);
+    std::stable_sort(fills.begin(), fills.end(), [](const Replayed& a, const Replayed& b) {
+        if (a.period != b.period)
+            return a.period < b.period;
+        if (a.carry != b.carry)
+            return a.carry;
+        return a.at < b.at;
+    });
+    for (const Replayed& fill : std::as_const(fills))
+        applyFill(m_orders[fill.id], m_orders[fill.id].executionPrice, false);
     // The wallet's realised P&L and charges are those of the trades that still count.
     EngineWallet& money = walletOf(profileId);
     money.realisedPnl = 0;

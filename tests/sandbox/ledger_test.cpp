@@ -335,26 +335,43 @@ TEST_F(SandboxLedgerTest, ACarriedPositionOpensTheNextPeriodAtTheSettlementPrice
     };
     EXPECT_DOUBLE_EQ(amount(reportRow().value("m2m")), m2m);
 
-    // A trade of the new period taken back replays the position from the carry, not from the
-    // settled period's fills.
+    // A phone order of yesterday booked now counts in the new period, and a trade of the new
+    // period taken back replays the position from the carry with it, not from the settled fills.
+    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+    ASSERT_EQ(call("POST", "/api/v1/admin/manual-trades", "admin",
+                   {{"profile_id", 5},
+                    {"exchange_id", 2},
+                    {"symbol", "GOLD"},
+                    {"side", "BUY"},
+                    {"quantity", "100"},
+                    {"price", "1030"},
+                    {"is_brokerage_calculated", false},
+                    {"trade_date", yesterday},
+                    {"trade_time", "10:00:00"},
+                    {"execution_date", yesterday},
+                    {"execution_time", "10:00:01"}})
+                  .status,
+              200);
     const LedgerAnswer added = trade("BUY");
     ASSERT_EQ(added.status, 200);
     ASSERT_EQ(call("DELETE", QStringLiteral("/api/v1/orders/%1").arg(added.data().value("id").toInteger()), "admin",
                    {{"reason", "Booked in error"}})
                   .status,
               200);
+    const double average = (settlementPrice + 1030) / 2;
     const QJsonArray replayed =
         call("GET", "/api/v1/positions?pageSize=100", "client").data().value("records").toArray();
     ASSERT_EQ(replayed.size(), 1);
-    EXPECT_DOUBLE_EQ(amount(replayed.first().toObject().value("net_avg_price")), settlementPrice);
-    EXPECT_EQ(amount(replayed.first().toObject().value("net_quantity")), 100);
+    EXPECT_DOUBLE_EQ(amount(replayed.first().toObject().value("net_avg_price")), average);
+    EXPECT_EQ(amount(replayed.first().toObject().value("net_quantity")), 200);
+    EXPECT_DOUBLE_EQ(amount(reportRow().value("m2m")), (1040 - average) * 200);
 
     // Closing in the next period realises from the settlement price, in both books.
     const double realisedBefore =
         amount(call("GET", "/api/v1/positions?pageSize=100", "client").data().value("total_realised_pnl"));
     bid = 1060;
-    ASSERT_EQ(trade("SELL").status, 200);
-    const double realised = (1060 - settlementPrice) * 100;
+    ASSERT_EQ(trade("SELL", 2).status, 200);
+    const double realised = (1060 - settlementPrice) * 100 + (1060 - 1030) * 100;
     EXPECT_DOUBLE_EQ(amount(reportRow().value("realised_pnl")), realised);
     const QJsonObject book = call("GET", "/api/v1/positions?pageSize=100", "client").data();
     EXPECT_TRUE(book.value("records").toArray().isEmpty());
