@@ -6,6 +6,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/users_routes.h"
+#include "sandbox/xlsx_workbook.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <variant>
 
 namespace brakenvale::sandbox {
 
@@ -58,6 +60,22 @@ QString bhavLastPrice(SandboxServer& server, const CatalogueSymbol& symbol) {
 QJsonObject bhavCounts(int applied, int mapped, int parsed, int skipped) {
     return QJsonObject{
         {"prices_applied", applied}, {"rows_mapped", mapped}, {"rows_parsed", parsed}, {"skipped_no_price", skipped}};
+}
+
+// The lines of an uploaded price file as cells, one list a line: the first sheet of an .xlsx
+// workbook (a zip package, or a file named so), else the text's lines split at commas. Either
+// way a line is symbol, exchange, close and the rest, and a first cell "symbol" heads the file.
+// An .xls workbook, or a file the workbook reader refuses, gives the words to refuse it with.
+std::variant<QList<QStringList>, QString> bhavFileRows(const MultipartPart& file) {
+    const QString fileName = file.fileName.trimmed().toLower();
+    if (file.content.startsWith("PK\x03\x04") || fileName.endsWith(QLatin1String(".xlsx")))
+        return readXlsxFirstSheet(file.content);
+    if (file.content.startsWith("\xD0\xCF\x11\xE0") || fileName.endsWith(QLatin1String(".xls")))
+        return QStringLiteral("Upload the price file as CSV or .xlsx: .xls workbooks are not read.");
+    QList<QStringList> rows;
+    for (const QByteArray& line : file.content.split('\n'))
+        rows.append(QString::fromUtf8(line).split(QLatin1Char(',')));
+    return rows;
 }
 
 } // namespace
@@ -112,22 +130,15 @@ void registerBhavCopyRoutes(SandboxServer& server) {
         const QString day = QString::fromUtf8(parts.value(QStringLiteral("trade_date")).content).trimmed();
         if (exchange.isEmpty() || day.isEmpty() || !parts.contains(QStringLiteral("file")))
             return SandboxReply::error(422, QStringLiteral("exchange, trade_date and file are required."));
-        // A spreadsheet (a zip package, or an .xls/.xlsx name) is not read as text.
-        const MultipartPart& file = parts[QStringLiteral("file")];
-        const QString fileName = file.fileName.trimmed().toLower();
-        if (file.content.startsWith("PK\x03\x04") || file.content.startsWith("\xD0\xCF\x11\xE0") ||
-            fileName.endsWith(QLatin1String(".xlsx")) || fileName.endsWith(QLatin1String(".xls")))
-            return SandboxReply::error(422,
-                                       QStringLiteral("Upload the price file as CSV: spreadsheet files are not read."));
+        const std::variant<QList<QStringList>, QString> read = bhavFileRows(parts[QStringLiteral("file")]);
+        if (const QString* refusal = std::get_if<QString>(&read))
+            return SandboxReply::error(422, *refusal);
         QMap<QString, BhavDeskPrice>& held = bhavDesk(*owner).prices[exchange][day];
         int parsed = 0, mapped = 0, applied = 0, skipped = 0;
         QJsonArray unmatched;
-        const QList<QByteArray> lines = parts.value(QStringLiteral("file")).content.split('\n');
-        for (const QByteArray& raw : lines) {
-            const QString line = QString::fromUtf8(raw).trimmed();
-            if (line.isEmpty())
+        for (const QStringList& cells : std::get<QList<QStringList>>(read)) {
+            if (std::all_of(cells.cbegin(), cells.cend(), [](const QString& cell) { return cell.trimmed().isEmpty(); }))
                 continue;
-            const QStringList cells = line.split(QLatin1Char(','));
             const QString name = cells.value(0).trimmed();
             if (name.compare(QLatin1String("symbol"), Qt::CaseInsensitive) == 0)
                 continue;

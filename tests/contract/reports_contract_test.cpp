@@ -22,6 +22,7 @@
 #include "sandbox/ledger.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/xlsx_workbook.h"
 #include "tests/contract/contract_table.h"
 
 #include <QJsonArray>
@@ -297,7 +298,23 @@ TEST_F(ReportsContract, ThePriceFile) {
          },
          prices,
          {},
-         {"file.filename: a CSV's name is not read; only a spreadsheet's is refused",
+         {"file.filename: a CSV's name is not read; only an .xlsx or .xls name is",
+          "file.type: the file is told from its name and first bytes"}},
+        {"POST /admin/bhavcopy/import (.xlsx)",
+         "POST",
+         kBhavcopy + QStringLiteral("/import"),
+         [today](ContractFixture& f) {
+             const QByteArray workbook = sandbox::xlsxWorkbookOf(
+                 {{"symbol", "exchange", "close"}, {"GOLD", "MCX", "71000.5"}, {"SILVER", "MCX", "88000"}});
+             return contractCall<Result<BhavCopyImportResult>>(
+                 [s = source<BhavCopyRepositoryImpl>(f), today, workbook] {
+                     return s->importBhavCopy(ImportBhavCopyParams{QStringLiteral("MCX"), today,
+                                                                   QStringLiteral("mcx.xlsx"), std::nullopt, workbook});
+                 });
+         },
+         prices,
+         {},
+         {"file.filename: a workbook is told by its first bytes before its name",
           "file.type: the file is told from its name and first bytes"}},
         {"POST /admin/bhavcopy/update",
          "POST",

@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/xlsx_workbook.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -68,6 +69,36 @@ protected:
                     {{"symbol", "GOLD"}, {"side", side}, {"order_type", "MARKET"}, {"lots", lots}});
     }
     QJsonObject wallet() { return call("GET", "/api/v1/wallet/margin-summary", "client").data(); }
+    // Uploads a price file as the administrator, as the Bhav Copy page does.
+    LedgerAnswer importPrices(const QString& exchange, const QString& day, const QByteArray& bytes,
+                              const QString& fileName) {
+        QHttpMultiPart form(QHttpMultiPart::FormDataType);
+        const auto field = [&form](const QString& name, const QByteArray& value, const QString& file = {}) {
+            QHttpPart part;
+            QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(name);
+            if (!file.isEmpty())
+                disposition += QStringLiteral("; filename=\"%1\"").arg(file);
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+            part.setBody(value);
+            form.append(part);
+        };
+        field(QStringLiteral("exchange"), exchange.toUtf8());
+        field(QStringLiteral("trade_date"), day.toUtf8());
+        field(QStringLiteral("file"), bytes, fileName);
+        QNetworkRequest request(QUrl(baseUrl().toString() + QStringLiteral("/api/v1/admin/bhavcopy/import")));
+        const auto admin = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"));
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*admin).toUtf8());
+        std::unique_ptr<QNetworkReply> reply(nam.post(request, &form));
+        const bool done = runTask([](QNetworkReply* r) -> QCoro::Task<bool> {
+                              co_await r;
+                              co_return true;
+                          }(reply.get()))
+                              .value_or(false);
+        if (!done)
+            return {};
+        return LedgerAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                            QJsonDocument::fromJson(reply->readAll()).object()};
+    }
 
     double bid = 1000;
     QNetworkAccessManager nam;
@@ -378,31 +409,73 @@ TEST_F(SandboxLedgerTest, ACarriedPositionOpensTheNextPeriodAtTheSettlementPrice
     EXPECT_DOUBLE_EQ(amount(book.value("total_realised_pnl")) - realisedBefore, realised);
 }
 
-TEST_F(SandboxLedgerTest, ASpreadsheetPriceFileIsRefusedWithTheServersMessage) {
-    QHttpMultiPart form(QHttpMultiPart::FormDataType);
-    const auto field = [&form](const char* name, const QByteArray& value, const QString& fileName = {}) {
-        QHttpPart part;
-        QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(QLatin1String(name));
-        if (!fileName.isEmpty())
-            disposition += QStringLiteral("; filename=\"%1\"").arg(fileName);
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-        part.setBody(value);
-        form.append(part);
+// A price file read from the first sheet of an .xlsx workbook as from a CSV: symbol, exchange
+// and close by position under a "symbol" heading, a name the exchange does not list sent back.
+// Its prices make MCX ready and settle the client's 100 GOLD bought at the ask 1001.
+TEST_F(SandboxLedgerTest, AnXlsxPriceFileSettlesAtItsPrices) {
+    sandbox::setSettlementRunPace(server(), 0, 0);
+    ASSERT_EQ(trade("BUY").status, 200);
+    const QJsonObject period = call("GET", "/api/v1/admin/settlement/period/current", "admin").data();
+    const QString day = period.value("period_start").toString();
+    const QByteArray workbook = sandbox::xlsxWorkbookOf({
+        {"symbol", "exchange", "close", "open", "high", "low", "volume"},
+        {"GOLD", "MCX", "1012.5", "1000", "1020", "995", "5400"},
+        {},
+        {"NOSUCH", "MCX", "1"},
+        {"SILVER", "MCX", ""},
+    });
+    ASSERT_FALSE(workbook.isEmpty());
+    const LedgerAnswer imported = importPrices("MCX", day, workbook, QStringLiteral("mcx.xlsx"));
+    ASSERT_EQ(imported.status, 200) << imported.body.value("message").toString().toStdString();
+    EXPECT_EQ(imported.body.value("message").toString(), QStringLiteral("Bhavcopy imported: 1 prices updated."));
+    EXPECT_EQ(imported.data().value("rows_parsed").toInt(), 3);
+    EXPECT_EQ(imported.data().value("rows_mapped").toInt(), 2);
+    EXPECT_EQ(imported.data().value("skipped_no_price").toInt(), 1);
+    EXPECT_EQ(imported.data().value("unmatched").toArray(), QJsonArray{"NOSUCH"});
+
+    const QJsonObject mcx = call("GET", "/api/v1/admin/settlement/bhavcopy/readiness?exchange_id=2", "admin").data();
+    EXPECT_TRUE(mcx.value("ready").toBool());
+    EXPECT_EQ(mcx.value("symbol_count").toInteger(), 1);
+    const LedgerAnswer queued = call(
+        "POST", "/api/v1/admin/settlement/run-async", "admin",
+        {{"settlement_period_id", period.value("settlement_period_id").toInteger()}, {"exchange_ids", QJsonArray{2}}});
+    ASSERT_EQ(queued.status, 200);
+    const QJsonArray bills = call("GET",
+                                  QStringLiteral("/api/v1/reports/settlement/bill-summary?settlement_period_id=%1")
+                                      .arg(period.value("settlement_period_id").toInteger()),
+                                  "admin")
+                                 .data()
+                                 .value("records")
+                                 .toArray();
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_DOUBLE_EQ(amount(bills.first().toObject().value("pnl")), (1012.5 - 1001) * 100);
+}
+
+TEST_F(SandboxLedgerTest, APriceFileThatCannotBeReadIsRefusedAndLoadsNothing) {
+    const QByteArray workbook = sandbox::xlsxWorkbookOf({{"symbol", "exchange", "close"}, {"GOLD", "MCX", "1012.5"}});
+    const QString notAWorkbook = QStringLiteral("The file is not an .xlsx workbook.");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"mcx.xlsx", QByteArray("PK\x03\x04 a workbook"), notAWorkbook},
+        {"mcx.csv", workbook.left(workbook.size() / 2), notAWorkbook}, // a zip package cut short
+        {"mcx.xlsx", QByteArray("symbol,exchange,close\nGOLD,MCX,1012.5\n"), notAWorkbook},
+        {"mcx.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8),
+         QStringLiteral("Upload the price file as CSV or .xlsx: .xls workbooks are not read.")},
     };
-    field("exchange", "MCX");
-    field("trade_date", "2026-12-14");
-    field("file", QByteArray("PK\x03\x04 a workbook"), QStringLiteral("prices.xlsx"));
-    QNetworkRequest request(QUrl(baseUrl().toString() + QStringLiteral("/api/v1/admin/bhavcopy/import")));
-    const auto admin = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"));
-    request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*admin).toUtf8());
-    std::unique_ptr<QNetworkReply> reply(nam.post(request, &form));
-    ASSERT_TRUE(runTask([](QNetworkReply* r) -> QCoro::Task<bool> {
-        co_await r;
-        co_return true;
-    }(reply.get())));
-    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 422);
-    EXPECT_EQ(QJsonDocument::fromJson(reply->readAll()).object().value("message").toString(),
-              QStringLiteral("Upload the price file as CSV: spreadsheet files are not read."));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LedgerAnswer answer = importPrices("MCX", "2026-12-14", c.bytes, QString::fromLatin1(c.name));
+        EXPECT_EQ(answer.status, 422);
+        EXPECT_EQ(answer.body.value("message").toString(), c.message);
+    }
+    EXPECT_EQ(call("GET", "/api/v1/admin/bhavcopy/prices?exchange=MCX&date=2026-12-14", "admin")
+                  .data()
+                  .value("totalRecordCount")
+                  .toInt(),
+              0);
 }
 
 // Orders fill only inside the exchange's sessions, by the clock the sandbox is given: MCX set to
