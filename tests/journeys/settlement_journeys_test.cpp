@@ -1,8 +1,9 @@
 // The settlement run as a super administrator meets it against the sandbox: close two markets,
-// take in a price file with an unmatched symbol and mend the exchange that is not ready, run and
-// follow the settlement (a double press queues one run; closing and reopening the wizard resumes
-// the progress card), see the bill equal the period's P&L by hand and the positions carried at the
-// settlement prices, then open the next period. An administrator who may not settle is moved on.
+// take in a price file with an unmatched symbol and mend the exchange that is not ready with a
+// workbook, run and follow the settlement (a double press queues one run; closing and reopening
+// the wizard resumes the progress card), see the bill equal the period's P&L by hand and the
+// positions carried at the settlement prices, then open the next period. An administrator who
+// may not settle is moved on.
 #include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
 
@@ -17,6 +18,7 @@
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
+#include "sandbox/xlsx_workbook.h"
 
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -57,7 +59,9 @@ protected:
     ::testing::AssertionResult next() { return press(QStringLiteral("wizard_next")); }
 
     // Imports the price file the picker holds for NSE and waits for the panel's message.
-    ::testing::AssertionResult importPriceFile(const QByteArray& csv, const QString& expected) {
+    ::testing::AssertionResult importPriceFile(const QByteArray& csv, const QString& expected,
+                                               const QString& name = QStringLiteral("nse.csv")) {
+        m_picker->name = name;
         m_picker->bytes = csv;
         // The step reads its exchanges after its first frame and lays its choices out again
         // then: choose once the exchange choice opens.
@@ -200,10 +204,14 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_readiness")));
 
-    // Back to the price file: NIFTY's price makes NSE ready.
+    // Back to the price file: NIFTY's price, in a workbook as the sample format is saved, makes
+    // NSE ready.
     ASSERT_TRUE(press(QStringLiteral("wizard_back")));
-    ASSERT_TRUE(importPriceFile("NIFTY,NSE,22000.5,21950,22100,21900,120000\r\n",
-                                QStringLiteral("Bhavcopy imported: 1 prices updated.")));
+    const QByteArray workbook =
+        sandbox::xlsxWorkbookOf({{"symbol", "exchange", "close", "open", "high", "low", "volume"},
+                                 {"NIFTY", "NSE", "22000.5", "21950", "22100", "21900", "120000"}});
+    ASSERT_TRUE(
+        importPriceFile(workbook, QStringLiteral("Bhavcopy imported: 1 prices updated."), QStringLiteral("nse.xlsx")));
     ASSERT_TRUE(next());
     ASSERT_TRUE(waitUntil([&] { return readinessOf(QStringLiteral("NSE")) == u"Ready (2 symbols)"; }))
         << readinessOf(QStringLiteral("NSE")).toStdString();
