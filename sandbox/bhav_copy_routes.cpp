@@ -72,9 +72,20 @@ std::variant<QList<QStringList>, QString> bhavFileRows(const MultipartPart& file
         return readXlsxFirstSheet(file.content);
     if (file.content.startsWith("\xD0\xCF\x11\xE0") || fileName.endsWith(QLatin1String(".xls")))
         return QStringLiteral("Upload the price file as CSV or .xlsx: .xls workbooks are not read.");
+    // A spreadsheet program's CSV may open with a byte-order mark and quote its cells.
+    QByteArray text = file.content;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
     QList<QStringList> rows;
-    for (const QByteArray& line : file.content.split('\n'))
-        rows.append(QString::fromUtf8(line).split(QLatin1Char(',')));
+    for (const QByteArray& line : text.split('\n')) {
+        QStringList cells = QString::fromUtf8(line).split(QLatin1Char(','));
+        for (QString& cell : cells) {
+            cell = cell.trimmed();
+            if (cell.size() >= 2 && cell.startsWith(QLatin1Char('"')) && cell.endsWith(QLatin1Char('"')))
+                cell = cell.mid(1, cell.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        }
+        rows.append(cells);
+    }
     return rows;
 }
 
@@ -150,9 +161,8 @@ void registerBhavCopyRoutes(SandboxServer& server) {
             }
             ++mapped;
             const QString close = cells.value(2).trimmed();
-            bool isNumber = false;
-            close.toDouble(&isNumber);
-            if (!isNumber) {
+            // A close is a decimal as written ("inf", "nan" or "1e3" is no price).
+            if (!DecimalAmount::fromText(close)) {
                 ++skipped;
                 continue;
             }

@@ -1,6 +1,7 @@
 // Every figure of a trade recomputed by hand from the trades book: the wallet starts at the
 // user's credit and moves with fills, their brokerage and credits; holidays and lot sizes as the
 // back office set them.
+#include "sandbox/bhav_copy_routes.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
@@ -476,6 +477,23 @@ TEST_F(SandboxLedgerTest, APriceFileThatCannotBeReadIsRefusedAndLoadsNothing) {
                   .value("totalRecordCount")
                   .toInt(),
               0);
+}
+
+// A CSV as a spreadsheet program saves it: a byte-order mark before its heading and quoted cells.
+// A close that is not a decimal as written ("inf", "nan") is no price.
+TEST_F(SandboxLedgerTest, ASpreadsheetsCsvIsReadAsWrittenAndACloseMustBeADecimal) {
+    const QByteArray csv = "\xEF\xBB\xBFsymbol,exchange,close\r\n"
+                           "\"GOLD\",\"MCX\",\"1012.50\"\r\n"
+                           "SILVER,MCX,inf\r\n"
+                           "CRUDEOIL,MCX,nan\r\n";
+    const LedgerAnswer imported = importPrices("MCX", "2026-12-14", csv, QStringLiteral("mcx.csv"));
+    ASSERT_EQ(imported.status, 200) << imported.body.value("message").toString().toStdString();
+    EXPECT_EQ(imported.data().value("rows_parsed").toInt(), 3);
+    EXPECT_EQ(imported.data().value("prices_applied").toInt(), 1);
+    EXPECT_EQ(imported.data().value("skipped_no_price").toInt(), 2);
+    EXPECT_EQ(imported.data().value("unmatched").toArray(), QJsonArray{});
+    EXPECT_EQ(sandbox::bhavCopyPrices(server(), "MCX", QDate(2026, 12, 14), QDate(2026, 12, 14)).value("GOLD"),
+              QStringLiteral("1012.50"));
 }
 
 // Orders fill only inside the exchange's sessions, by the clock the sandbox is given: MCX set to
