@@ -1,8 +1,10 @@
 #include "core/socket/live_quote_map.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,33 +13,68 @@ namespace brakenvale {
 // One value of a slot, as versions from `version` on see it (until a newer node of the slot).
 struct LiveQuoteMap::Node {
     quint64 version = 0;
-    bool present = false; // false: the key was removed at `version`
+    bool present = false;  // false: the key was removed at `version`
+    bool embedded = false; // one of its slot's own two nodes, else taken from the heap
+    bool inUse = false;    // an embedded node: in its slot's list of values
     MarketQuoteTick quote;
     Node* older = nullptr;
 };
 
 struct LiveQuoteMap::Store {
+    // A key and its values, newest first. The two values a state holder's steady flow needs (the
+    // newest and the one the previous state still sees) lie in the slot itself, so that a write
+    // and a read of one quote touch one small stretch of memory, not nodes strewn over the heap;
+    // a third value a held version still sees is taken from the heap.
     struct Slot {
         QString key;
         Node* newest = nullptr;
+        std::array<Node, 2> own{};
+
+        Slot() {
+            for (Node& node : own)
+                node.embedded = true;
+        }
+    };
+    // Slots by number in blocks that never move: a slot's nodes stay put as the store grows.
+    class Slots {
+    public:
+        std::size_t size() const { return m_size; }
+        Slot& operator[](std::size_t at) { return (*m_blocks[at / kBlock])[at % kBlock]; }
+        const Slot& operator[](std::size_t at) const { return (*m_blocks[at / kBlock])[at % kBlock]; }
+        Slot& add() {
+            if (m_size == m_blocks.size() * kBlock)
+                m_blocks.push_back(std::make_unique<std::array<Slot, kBlock>>());
+            return (*this)[m_size++];
+        }
+        void reserve(std::size_t count) { m_blocks.reserve(count / kBlock + 1); }
+
+    private:
+        static constexpr std::size_t kBlock = 64;
+        std::vector<std::unique_ptr<std::array<Slot, kBlock>>> m_blocks;
+        std::size_t m_size = 0;
     };
 
     const quint64 id = nextId.fetch_add(1) + 1; // never 0, never reused
     static inline std::atomic<quint64> nextId{0};
     QHash<QString, int> slotOf;
-    std::vector<Slot> slots;
+    Slots slots;
     quint64 latest = 0;                      // the newest version made
     std::map<quint64, int> held;             // version -> maps at it
     std::map<quint64, std::vector<int>> log; // version -> the slots it wrote (versions after the oldest held)
-    std::vector<Node*> spare;                // nodes no held version sees, for reuse
+    std::vector<Node*> spare;                // heap nodes no held version sees, for reuse
 
     Store() = default;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
     ~Store() {
-        for (Slot& slot : slots)
-            for (Node* node = slot.newest; node;)
-                delete std::exchange(node, node->older);
+        for (std::size_t at = 0; at < slots.size(); ++at) {
+            for (Node* node = slots[at].newest; node;) {
+                Node* next = node->older;
+                if (!node->embedded)
+                    delete node;
+                node = next;
+            }
+        }
         for (Node* node : spare)
             delete node;
     }
@@ -53,7 +90,13 @@ struct LiveQuoteMap::Store {
         const auto it = held.lower_bound(from);
         return it != held.end() && it->first < to;
     }
-    Node* take() {
+    Node* take(Slot& slot) {
+        for (Node& node : slot.own) {
+            if (!node.inUse) {
+                node.inUse = true;
+                return &node;
+            }
+        }
         if (spare.empty())
             return new Node;
         Node* node = spare.back();
@@ -62,7 +105,10 @@ struct LiveQuoteMap::Store {
     }
     void release(Node* node) {
         node->older = nullptr;
-        spare.push_back(node);
+        if (node->embedded)
+            node->inUse = false;
+        else
+            spare.push_back(node);
     }
     // Drops the nodes behind `from` that no held version sees.
     void prune(Node* from) {
@@ -103,7 +149,7 @@ struct LiveQuoteMap::Store {
         if (it != slotOf.cend())
             return *it;
         const int at = int(slots.size());
-        slots.push_back(Slot{key, nullptr});
+        slots.add().key = key;
         slotOf.insert(key, at);
         return at;
     }
@@ -281,16 +327,19 @@ void LiveQuoteMap::makeWritable() {
     auto own = std::make_shared<Store>();
     own->slots.reserve(std::size_t(m_size));
     own->slotOf.reserve(m_size);
-    for (const Store::Slot& slot : store.slots) {
+    for (std::size_t at = 0; at < store.slots.size(); ++at) {
+        const Store::Slot& slot = store.slots[at];
         const Node* seen = Store::visibleAt(slot, m_version);
         if (!seen)
             continue;
-        Node* node = own->take();
+        own->slotOf.insert(slot.key, int(own->slots.size()));
+        Store::Slot& mine = own->slots.add();
+        mine.key = slot.key;
+        Node* node = own->take(mine);
         node->version = 0;
         node->present = true;
         node->quote = seen->quote;
-        own->slotOf.insert(slot.key, int(own->slots.size()));
-        own->slots.push_back(Store::Slot{slot.key, node});
+        mine.newest = node;
     }
     detach();
     attach(std::move(own), 0);
@@ -302,7 +351,11 @@ LiveQuoteMap::Node* LiveQuoteMap::nodeToWrite(int slot, bool keepValue) {
     Node* head = place.newest; // what this version sees: it is the newest
     if (head && head->version == m_version)
         return head;
-    Node* node = store.take();
+    // The values behind the newest that no held version sees go first, so that the new value
+    // takes one of the slot's own nodes.
+    if (head)
+        store.prune(head);
+    Node* node = store.take(place);
     node->version = m_version;
     node->present = head && head->present;
     if (keepValue && node->present)
