@@ -438,6 +438,22 @@ quint64 LiveQuoteMap::storeId() const {
     return m_store ? m_store->id : 0;
 }
 
+void LiveQuoteMap::prefetch(const Place& place) const {
+    if (m_store && place.store == m_store->id)
+        prefetchSlot(place.slot);
+}
+
+void LiveQuoteMap::prefetchSlot(int slot) const {
+    if (!m_store || slot < 0 || std::size_t(slot) >= m_store->slots.size())
+        return;
+    // The slot's head and the start of each of its own values; the rest of a value follows them
+    // in the lines after.
+    const Store::Slot& at = m_store->slots[std::size_t(slot)];
+    __builtin_prefetch(&at);
+    __builtin_prefetch(&at.own[0].quote);
+    __builtin_prefetch(&at.own[1].quote);
+}
+
 bool LiveQuoteMap::remove(const QString& key) {
     if (!find(key))
         return false;
@@ -477,7 +493,13 @@ std::optional<std::vector<LiveQuoteMap::Change>> LiveQuoteMap::changesSince(cons
     std::sort(written.begin(), written.end());
     written.erase(std::unique(written.begin(), written.end()), written.end());
     out.reserve(written.size());
-    for (const int at : written) {
+    constexpr std::size_t kAhead = 8; // slots fetched ahead of the one compared
+    for (std::size_t i = 0; i < written.size() && i < kAhead; ++i)
+        prefetchSlot(written[i]);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const int at = written[i];
+        if (i + kAhead < written.size())
+            prefetchSlot(written[i + kAhead]);
         const Store::Slot& slot = store.slots[std::size_t(at)];
         const Node* a = Store::visibleAt(slot, from);
         const Node* b = Store::visibleAt(slot, to);

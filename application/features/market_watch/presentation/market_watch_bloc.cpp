@@ -265,7 +265,15 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     const MarketQuoteTick none; // a new key's stored quote: no spread
-    for (const PendingTick& pending : window) {
+    // The window's slots lie all over memory: each is asked for a few ticks ahead of its turn,
+    // its key's slot in the quotes a few after that, so that their fetches overlap.
+    constexpr std::size_t kSlotAhead = 8, kQuoteAhead = 4;
+    for (std::size_t i = 0; i < window.size(); ++i) {
+        if (i + kSlotAhead < window.size())
+            __builtin_prefetch(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
+        if (i + kQuoteAhead < window.size())
+            quotes.prefetch(m_tickSlots[std::size_t(window[i + kQuoteAhead].slot)].quote);
+        const PendingTick& pending = window[i];
         TickSlot& slot = m_tickSlots[std::size_t(pending.slot)];
         const MarketQuoteTick* stored = quotes.find(slot.key, slot.quote);
         const SpreadParams spread = m_spread.paramsForTick(context, pending.tick, slot.memo, stored ? stored : &none);

@@ -126,6 +126,8 @@ struct MarketDataTable::Impl {
     // The same with the row's quote in the state at hand (null when none).
     bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
     const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change);
+    // Asks the processor for the row of a change whose place is known, ahead of its turn.
+    void prefetchRowOf(const LiveQuoteMap::Change& change) const;
     bool rowsOnScreen(int& first, int& last) const;
     std::vector<int> slotsOnScreen() const; // the source slots of the rows on screen, in slot order
     void refreshLater();
