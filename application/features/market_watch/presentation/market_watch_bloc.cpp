@@ -267,7 +267,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     const MarketQuoteTick none; // a new key's stored quote: no spread
     // The window's slots lie all over memory: each is asked for a few ticks ahead of its turn,
     // its key's slot in the quotes a few after that, so that their fetches overlap.
-    constexpr std::size_t kSlotAhead = 8, kQuoteAhead = 4;
+    constexpr std::size_t kSlotAhead = 16, kQuoteAhead = 8;
     for (std::size_t i = 0; i < window.size(); ++i) {
         if (i + kSlotAhead < window.size())
             __builtin_prefetch(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);

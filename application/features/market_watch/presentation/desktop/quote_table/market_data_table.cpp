@@ -136,14 +136,25 @@ void MarketDataTable::Impl::rebuildRows() {
     rowKeys = keys;
     shownSlots.clear();
     shownSlots.reserve(std::size_t(sorted.size()));
-    slotsByQuoteKey.clear();
-    slotsByQuoteKey.reserve(sorted.size());
+    firstSlotByQuoteKey.clear();
+    firstSlotByQuoteKey.reserve(sorted.size());
+    slotsByManyRowQuoteKey.clear();
     slotsByQuotePlace.clear();
     for (const auto& r : sorted) {
         const int slot = rows->slotOfKey(QuoteRow::instrumentKey(r.id));
         shownSlots.push_back(slot);
-        if (slot >= 0)
-            slotsByQuoteKey[rows->row(slot).quoteKey].push_back(slot);
+        if (slot < 0)
+            continue;
+        const QString& key = rows->row(slot).quoteKey;
+        const auto first = firstSlotByQuoteKey.constFind(key);
+        if (first == firstSlotByQuoteKey.cend()) {
+            firstSlotByQuoteKey.insert(key, slot);
+            continue;
+        }
+        std::vector<int>& all = slotsByManyRowQuoteKey[key];
+        if (all.empty())
+            all.push_back(*first);
+        all.push_back(slot);
     }
     applyRowHeights();
     table->view().viewport()->update();
@@ -227,11 +238,11 @@ const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(con
         slotsByQuotePlace.resize(std::max(at + 1, slotsByQuotePlace.size() * 2));
     QuoteSlots& place = slotsByQuotePlace[at];
     if (!place.known) {
-        const auto found = slotsByQuoteKey.constFind(*change.key);
+        const auto found = firstSlotByQuoteKey.constFind(*change.key);
         place.known = true;
-        if (found != slotsByQuoteKey.constEnd() && !found->empty()) {
-            place.first = found->front();
-            place.more = found->size() > 1 ? &*found : nullptr;
+        if (found != firstSlotByQuoteKey.constEnd()) {
+            place.first = *found;
+            place.many = slotsByManyRowQuoteKey.contains(*change.key);
         }
     }
     return place;
@@ -276,7 +287,7 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         changed.reserve(changes->size());
         // The changes' rows lie all over memory: each row is asked for a few changes ahead of its
         // turn (its place in the index a few before that), so that their fetches overlap.
-        constexpr std::size_t kPlaceAhead = 8, kRowAhead = 4;
+        constexpr std::size_t kPlaceAhead = 16, kRowAhead = 8;
         const std::vector<LiveQuoteMap::Change>& all = *changes;
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (i + kPlaceAhead < all.size()) {
@@ -288,8 +299,8 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
                 prefetchRowOf(all[i + kRowAhead]);
             const LiveQuoteMap::Change& change = all[i];
             const QuoteSlots& found = slotsOfQuote(change);
-            if (found.more) {
-                for (const int slot : *found.more)
+            if (found.many) {
+                for (const int slot : slotsByManyRowQuoteKey.value(*change.key))
                     refresh(slot, change.quote);
             } else if (found.first >= 0) {
                 refresh(found.first, change.quote);

@@ -63,13 +63,16 @@ struct MarketDataTable::Impl {
     QList<QuoteFlashColumn> flashColumns;
     QHash<QString, int> columnIndex;                  // place of each visible column
     std::vector<int> shownSlots;                      // the rows' slots in the live list, in display order
-    QHash<QString, std::vector<int>> slotsByQuoteKey; // the instrument rows' slots by live-quote key
+    // The instrument rows' slots by live-quote key: the first row of each key, and all the rows of
+    // a key that has more than one (seldom: the rows' first slots hold the value in the hash).
+    QHash<QString, int> firstSlotByQuoteKey;
+    QHash<QString, std::vector<int>> slotsByManyRowQuoteKey;
     // The same by the place of the key in the state's quote store, found once per key: a frame
     // reaches the rows of its changed quotes without a look-up by key. Cleared with the rows.
     struct QuoteSlots {
-        bool known = false;
-        int first = -1;                         // the key's one row, or its first; -1: none
-        const std::vector<int>* more = nullptr; // all the key's rows, when there are more than one
+        int first = -1;     // the key's one row, or its first; -1: none
+        bool known = false; // looked up by key already
+        bool many = false;  // the key has more rows (all of them in slotsByManyRowQuoteKey)
     };
     std::vector<QuoteSlots> slotsByQuotePlace;
     quint64 quotePlacesStore = 0;
