@@ -191,6 +191,8 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
             slotOf = m_tickSlotOf.insert(key, int(m_tickSlots.size()));
             m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
             m_pendingAt.push_back(-1);
+            if (m_waiting.size() * 64 < m_pendingAt.size())
+                m_waiting.push_back(0);
         }
         slotAt = *slotOf;
         if (id > 0) {
@@ -200,12 +202,12 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
         }
     }
     // A key waiting already keeps its place in the window, its tick is replaced.
-    int& pendingAt = m_pendingAt[std::size_t(slotAt)];
-    if (pendingAt < 0) {
-        pendingAt = int(m_pending.size());
+    if (!waiting(slotAt)) {
+        setWaiting(slotAt, true);
+        m_pendingAt[std::size_t(slotAt)] = int(m_pending.size());
         m_pending.push_back(PendingTick{slotAt, std::move(tick)});
     } else {
-        m_pending[std::size_t(pendingAt)].tick = std::move(tick);
+        m_pending[std::size_t(m_pendingAt[std::size_t(slotAt)])].tick = std::move(tick);
     }
     scheduleFlush();
 }
@@ -214,6 +216,7 @@ void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
     m_tickSlotOfId.clear();
     m_tickSlots.clear();
+    m_waiting.clear();
     m_pendingAt.clear();
     m_pending.clear();
 }
@@ -241,7 +244,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     if (!loaded) {
         if (!m_options.isChartWindowEngine) {
             for (const PendingTick& pending : m_pending)
-                m_pendingAt[std::size_t(pending.slot)] = -1;
+                setWaiting(pending.slot, false);
             m_pending.clear();
             return;
         }
@@ -255,7 +258,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     std::vector<PendingTick> window = std::exchange(m_pending, std::move(m_flushing));
     m_pending.clear();
     for (const PendingTick& pending : window)
-        m_pendingAt[std::size_t(pending.slot)] = -1;
+        setWaiting(pending.slot, false);
 
     MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
