@@ -434,6 +434,14 @@ void LiveQuoteMap::insert(const QString& key, Place& place, MarketQuoteTick quot
     node->quote = std::move(quote);
 }
 
+void LiveQuoteMap::reservePlace(const QString& key, Place& place) {
+    makeWritable();
+    if (place.store != m_store->id) {
+        place.store = m_store->id;
+        place.slot = m_store->slotFor(key);
+    }
+}
+
 quint64 LiveQuoteMap::storeId() const {
     return m_store ? m_store->id : 0;
 }

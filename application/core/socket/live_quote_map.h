@@ -101,6 +101,10 @@ public:
     MarketQuoteTick& at(const QString& key, Place& place);
     const MarketQuoteTick* find(const QString& key, Place& place) const;
     void insert(const QString& key, Place& place, MarketQuoteTick quote);
+    // Makes `place` name the key's slot in this map's (writable) store, a slot made for a key that
+    // has none (no version sees a quote in it until one is written): a writer about to read and
+    // then write a key's quote looks the key up once.
+    void reservePlace(const QString& key, Place& place);
     // The quote of `key` to change in place, a default one added when none.
     MarketQuoteTick& operator[](const QString& key);
     // Whether there was a quote of `key`.

@@ -278,6 +278,8 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
             quotes.prefetch(m_tickSlots[std::size_t(window[i + kQuoteAhead].slot)].quote);
         const PendingTick& pending = window[i];
         TickSlot& slot = m_tickSlots[std::size_t(pending.slot)];
+        if (slot.quote.store != quotes.storeId())
+            quotes.reservePlace(slot.key, slot.quote); // one look-up by key for the read and the write
         const MarketQuoteTick* stored = quotes.find(slot.key, slot.quote);
         const SpreadParams spread = m_spread.paramsForTick(context, pending.tick, slot.memo, stored ? stored : &none);
         quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(pending.tick.data, spread, now));
