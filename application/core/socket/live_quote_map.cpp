@@ -1,5 +1,7 @@
 #include "core/socket/live_quote_map.h"
 
+#include "core/utils/string_slot_index.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -56,7 +58,7 @@ struct LiveQuoteMap::Store {
 
     const quint64 id = nextId.fetch_add(1) + 1; // never 0, never reused
     static inline std::atomic<quint64> nextId{0};
-    QHash<QString, int> slotOf;
+    StringSlotIndex slotOf; // the keys' slots, by the keys the slots hold
     Slots slots;
     quint64 latest = 0;                      // the newest version made
     std::map<quint64, int> held;             // version -> maps at it
@@ -144,13 +146,17 @@ struct LiveQuoteMap::Store {
         while (!log.empty() && log.begin()->first <= oldest)
             log.erase(log.begin());
     }
+    const QString& keyAt(int at) const { return slots[std::size_t(at)].key; }
+    // The slot of `key`, -1 when it has none.
+    int slotOfKey(const QString& key) const {
+        return slotOf.find(key, [this](int at) -> const QString& { return keyAt(at); });
+    }
     int slotFor(const QString& key) {
-        const auto it = slotOf.constFind(key);
-        if (it != slotOf.cend())
-            return *it;
-        const int at = int(slots.size());
-        slots.add().key = key;
-        slotOf.insert(key, at);
+        bool added = false;
+        const int at =
+            slotOf.findOrAdd(key, int(slots.size()), [this](int s) -> const QString& { return keyAt(s); }, &added);
+        if (added)
+            slots.add().key = key;
         return at;
     }
 };
@@ -194,16 +200,16 @@ LiveQuoteMap::const_iterator LiveQuoteMap::constBegin() const {
 LiveQuoteMap::const_iterator LiveQuoteMap::constFind(const QString& key) const {
     if (!m_store)
         return {};
-    const auto at = m_store->slotOf.constFind(key);
-    if (at == m_store->slotOf.cend())
+    const int at = m_store->slotOfKey(key);
+    if (at < 0)
         return {};
     const_iterator it;
-    it.m_node = visible(*at);
+    it.m_node = visible(at);
     if (!it.m_node)
         return {};
     it.m_store = m_store.get();
     it.m_version = m_version;
-    it.m_slot = std::size_t(*at);
+    it.m_slot = std::size_t(at);
     return it;
 }
 
@@ -282,10 +288,10 @@ const LiveQuoteMap::Node* LiveQuoteMap::visible(int slot) const {
 const MarketQuoteTick* LiveQuoteMap::find(const QString& key) const {
     if (!m_store)
         return nullptr;
-    const auto at = m_store->slotOf.constFind(key);
-    if (at == m_store->slotOf.cend())
+    const int at = m_store->slotOfKey(key);
+    if (at < 0)
         return nullptr;
-    const Node* node = visible(*at);
+    const Node* node = visible(at);
     return node ? &node->quote : nullptr;
 }
 
@@ -332,9 +338,7 @@ void LiveQuoteMap::makeWritable() {
         const Node* seen = Store::visibleAt(slot, m_version);
         if (!seen)
             continue;
-        own->slotOf.insert(slot.key, int(own->slots.size()));
-        Store::Slot& mine = own->slots.add();
-        mine.key = slot.key;
+        Store::Slot& mine = own->slots[std::size_t(own->slotFor(slot.key))];
         Node* node = own->take(mine);
         node->version = 0;
         node->present = true;
@@ -410,11 +414,11 @@ const MarketQuoteTick* LiveQuoteMap::find(const QString& key, Place& place) cons
     if (!m_store)
         return nullptr;
     if (place.store != m_store->id) {
-        const auto at = m_store->slotOf.constFind(key);
-        if (at == m_store->slotOf.cend())
+        const int at = m_store->slotOfKey(key);
+        if (at < 0)
             return nullptr;
         place.store = m_store->id;
-        place.slot = *at;
+        place.slot = at;
     }
     const Node* node = visible(place.slot);
     return node ? &node->quote : nullptr;
@@ -466,7 +470,7 @@ bool LiveQuoteMap::remove(const QString& key) {
     if (!find(key))
         return false;
     makeWritable();
-    Node* node = nodeToWrite(m_store->slotOf.value(key), false);
+    Node* node = nodeToWrite(m_store->slotOfKey(key), false);
     node->present = false;
     node->quote = {};
     --m_size;

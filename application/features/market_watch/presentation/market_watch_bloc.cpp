@@ -186,15 +186,16 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
         QString key = market_keys::liveQuoteKey(tick.symbol);
         if (key.isEmpty())
             return;
-        auto slotOf = m_tickSlotOf.constFind(key);
-        if (slotOf == m_tickSlotOf.cend()) {
-            slotOf = m_tickSlotOf.insert(key, int(m_tickSlots.size()));
+        bool added = false;
+        slotAt = m_tickSlotOf.findOrAdd(
+            key, int(m_tickSlots.size()),
+            [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; }, &added);
+        if (added) {
             m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
             m_pendingAt.push_back(-1);
             if (m_waiting.size() * 64 < m_pendingAt.size())
                 m_waiting.push_back(0);
         }
-        slotAt = *slotOf;
         if (id > 0) {
             if (id >= m_tickSlotOfId.size())
                 m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2), -1);

@@ -2,6 +2,7 @@
 
 #include "core/state/bloc.h"
 #include "core/state/request_generation.h"
+#include "core/utils/string_slot_index.h"
 #include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_symbol_images.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
@@ -243,7 +244,7 @@ private:
         WsTickModel tick;
     };
     void clearPendingTicks();
-    QHash<QString, int> m_tickSlotOf;
+    StringSlotIndex m_tickSlotOf; // by the keys the slots hold
     std::vector<int> m_tickSlotOfId; // by the price connection's symbol number: -1 not seen yet
     std::deque<TickSlot> m_tickSlots;
     // By slot, whether the key has a tick waiting in the window, one bit each (a few kilobytes for

@@ -146,14 +146,14 @@ void MarketDataTable::Impl::rebuildRows() {
         if (slot < 0)
             continue;
         const QString& key = rows->row(slot).quoteKey;
-        const auto first = firstSlotByQuoteKey.constFind(key);
-        if (first == firstSlotByQuoteKey.cend()) {
-            firstSlotByQuoteKey.insert(key, slot);
+        bool added = false;
+        const int first =
+            firstSlotByQuoteKey.findOrAdd(key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); }, &added);
+        if (added)
             continue;
-        }
         std::vector<int>& all = slotsByManyRowQuoteKey[key];
         if (all.empty())
-            all.push_back(*first);
+            all.push_back(first);
         all.push_back(slot);
     }
     applyRowHeights();
@@ -238,10 +238,11 @@ const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(con
         slotsByQuotePlace.resize(std::max(at + 1, slotsByQuotePlace.size() * 2));
     QuoteSlots& place = slotsByQuotePlace[at];
     if (!place.known) {
-        const auto found = firstSlotByQuoteKey.constFind(*change.key);
+        const int found =
+            firstSlotByQuoteKey.find(*change.key, [this](int at) -> const QString& { return quoteKeyAt(at); });
         place.known = true;
-        if (found != firstSlotByQuoteKey.constEnd()) {
-            place.first = *found;
+        if (found >= 0) {
+            place.first = found;
             place.many = slotsByManyRowQuoteKey.contains(*change.key);
         }
     }

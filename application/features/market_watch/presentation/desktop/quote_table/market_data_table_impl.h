@@ -5,6 +5,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/utils/number_format.h"
+#include "core/utils/string_slot_index.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/paging_triggers.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -65,7 +66,11 @@ struct MarketDataTable::Impl {
     std::vector<int> shownSlots;                      // the rows' slots in the live list, in display order
     // The instrument rows' slots by live-quote key: the first row of each key, and all the rows of
     // a key that has more than one (seldom: the rows' first slots hold the value in the hash).
-    QHash<QString, int> firstSlotByQuoteKey;
+    StringSlotIndex firstSlotByQuoteKey; // by the rows' own keys
+    const QString& quoteKeyAt(int slot) const {
+        static const QString none;
+        return slot < rows->rowCount() && rows->hasRow(slot) ? rows->row(slot).quoteKey : none;
+    }
     QHash<QString, std::vector<int>> slotsByManyRowQuoteKey;
     // The same by the place of the key in the state's quote store, found once per key: a frame
     // reaches the rows of its changed quotes without a look-up by key. Cleared with the rows.
