@@ -153,8 +153,8 @@ struct LiveQuoteMap::Store {
     }
     int slotFor(const QString& key) {
         bool added = false;
-        const int at =
-            slotOf.findOrAdd(key, int(slots.size()), [this](int s) -> const QString& { return keyAt(s); }, &added);
+        const int at = slotOf.findOrAdd(
+            key, int(slots.size()), [this](int s) -> const QString& { return keyAt(s); }, &added);
         if (added)
             slots.add().key = key;
         return at;

@@ -244,7 +244,7 @@ private:
         WsTickModel tick;
     };
     void clearPendingTicks();
-    StringSlotIndex m_tickSlotOf; // by the keys the slots hold
+    StringSlotIndex m_tickSlotOf;    // by the keys the slots hold
     std::vector<int> m_tickSlotOfId; // by the price connection's symbol number: -1 not seen yet
     std::deque<TickSlot> m_tickSlots;
     // By slot, whether the key has a tick waiting in the window, one bit each (a few kilobytes for

@@ -147,8 +147,8 @@ void MarketDataTable::Impl::rebuildRows() {
             continue;
         const QString& key = rows->row(slot).quoteKey;
         bool added = false;
-        const int first =
-            firstSlotByQuoteKey.findOrAdd(key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); }, &added);
+        const int first = firstSlotByQuoteKey.findOrAdd(
+            key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); }, &added);
         if (added)
             continue;
         std::vector<int>& all = slotsByManyRowQuoteKey[key];
