@@ -14,5 +14,6 @@ brakenvale_add_test(core_base_test
         session/session_hub_test.cpp
         utils/user_roles_test.cpp
         utils/symbol_match_test.cpp
+        utils/string_slot_index_test.cpp
     DEPENDS core_base
 )

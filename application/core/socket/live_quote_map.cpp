@@ -1,8 +1,12 @@
 #include "core/socket/live_quote_map.h"
 
+#include "core/utils/string_slot_index.h"
+
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,33 +15,68 @@ namespace brakenvale {
 // One value of a slot, as versions from `version` on see it (until a newer node of the slot).
 struct LiveQuoteMap::Node {
     quint64 version = 0;
-    bool present = false; // false: the key was removed at `version`
+    bool present = false;  // false: the key was removed at `version`
+    bool embedded = false; // one of its slot's own two nodes, else taken from the heap
+    bool inUse = false;    // an embedded node: in its slot's list of values
     MarketQuoteTick quote;
     Node* older = nullptr;
 };
 
 struct LiveQuoteMap::Store {
+    // A key and its values, newest first. The two values a state holder's steady flow needs (the
+    // newest and the one the previous state still sees) lie in the slot itself, so that a write
+    // and a read of one quote touch one small stretch of memory, not nodes strewn over the heap;
+    // a third value a held version still sees is taken from the heap.
     struct Slot {
         QString key;
         Node* newest = nullptr;
+        std::array<Node, 2> own{};
+
+        Slot() {
+            for (Node& node : own)
+                node.embedded = true;
+        }
+    };
+    // Slots by number in blocks that never move: a slot's nodes stay put as the store grows.
+    class Slots {
+    public:
+        std::size_t size() const { return m_size; }
+        Slot& operator[](std::size_t at) { return (*m_blocks[at / kBlock])[at % kBlock]; }
+        const Slot& operator[](std::size_t at) const { return (*m_blocks[at / kBlock])[at % kBlock]; }
+        Slot& add() {
+            if (m_size == m_blocks.size() * kBlock)
+                m_blocks.push_back(std::make_unique<std::array<Slot, kBlock>>());
+            return (*this)[m_size++];
+        }
+        void reserve(std::size_t count) { m_blocks.reserve(count / kBlock + 1); }
+
+    private:
+        static constexpr std::size_t kBlock = 64;
+        std::vector<std::unique_ptr<std::array<Slot, kBlock>>> m_blocks;
+        std::size_t m_size = 0;
     };
 
     const quint64 id = nextId.fetch_add(1) + 1; // never 0, never reused
     static inline std::atomic<quint64> nextId{0};
-    QHash<QString, int> slotOf;
-    std::vector<Slot> slots;
+    StringSlotIndex slotOf; // the keys' slots, by the keys the slots hold
+    Slots slots;
     quint64 latest = 0;                      // the newest version made
     std::map<quint64, int> held;             // version -> maps at it
     std::map<quint64, std::vector<int>> log; // version -> the slots it wrote (versions after the oldest held)
-    std::vector<Node*> spare;                // nodes no held version sees, for reuse
+    std::vector<Node*> spare;                // heap nodes no held version sees, for reuse
 
     Store() = default;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
     ~Store() {
-        for (Slot& slot : slots)
-            for (Node* node = slot.newest; node;)
-                delete std::exchange(node, node->older);
+        for (std::size_t at = 0; at < slots.size(); ++at) {
+            for (Node* node = slots[at].newest; node;) {
+                Node* next = node->older;
+                if (!node->embedded)
+                    delete node;
+                node = next;
+            }
+        }
         for (Node* node : spare)
             delete node;
     }
@@ -53,7 +92,13 @@ struct LiveQuoteMap::Store {
         const auto it = held.lower_bound(from);
         return it != held.end() && it->first < to;
     }
-    Node* take() {
+    Node* take(Slot& slot) {
+        for (Node& node : slot.own) {
+            if (!node.inUse) {
+                node.inUse = true;
+                return &node;
+            }
+        }
         if (spare.empty())
             return new Node;
         Node* node = spare.back();
@@ -62,7 +107,10 @@ struct LiveQuoteMap::Store {
     }
     void release(Node* node) {
         node->older = nullptr;
-        spare.push_back(node);
+        if (node->embedded)
+            node->inUse = false;
+        else
+            spare.push_back(node);
     }
     // Drops the nodes behind `from` that no held version sees.
     void prune(Node* from) {
@@ -98,13 +146,17 @@ struct LiveQuoteMap::Store {
         while (!log.empty() && log.begin()->first <= oldest)
             log.erase(log.begin());
     }
+    const QString& keyAt(int at) const { return slots[std::size_t(at)].key; }
+    // The slot of `key`, -1 when it has none.
+    int slotOfKey(const QString& key) const {
+        return slotOf.find(key, [this](int at) -> const QString& { return keyAt(at); });
+    }
     int slotFor(const QString& key) {
-        const auto it = slotOf.constFind(key);
-        if (it != slotOf.cend())
-            return *it;
-        const int at = int(slots.size());
-        slots.push_back(Slot{key, nullptr});
-        slotOf.insert(key, at);
+        bool added = false;
+        const int at = slotOf.findOrAdd(
+            key, int(slots.size()), [this](int s) -> const QString& { return keyAt(s); }, &added);
+        if (added)
+            slots.add().key = key;
         return at;
     }
 };
@@ -148,16 +200,16 @@ LiveQuoteMap::const_iterator LiveQuoteMap::constBegin() const {
 LiveQuoteMap::const_iterator LiveQuoteMap::constFind(const QString& key) const {
     if (!m_store)
         return {};
-    const auto at = m_store->slotOf.constFind(key);
-    if (at == m_store->slotOf.cend())
+    const int at = m_store->slotOfKey(key);
+    if (at < 0)
         return {};
     const_iterator it;
-    it.m_node = visible(*at);
+    it.m_node = visible(at);
     if (!it.m_node)
         return {};
     it.m_store = m_store.get();
     it.m_version = m_version;
-    it.m_slot = std::size_t(*at);
+    it.m_slot = std::size_t(at);
     return it;
 }
 
@@ -236,10 +288,10 @@ const LiveQuoteMap::Node* LiveQuoteMap::visible(int slot) const {
 const MarketQuoteTick* LiveQuoteMap::find(const QString& key) const {
     if (!m_store)
         return nullptr;
-    const auto at = m_store->slotOf.constFind(key);
-    if (at == m_store->slotOf.cend())
+    const int at = m_store->slotOfKey(key);
+    if (at < 0)
         return nullptr;
-    const Node* node = visible(*at);
+    const Node* node = visible(at);
     return node ? &node->quote : nullptr;
 }
 
@@ -281,16 +333,17 @@ void LiveQuoteMap::makeWritable() {
     auto own = std::make_shared<Store>();
     own->slots.reserve(std::size_t(m_size));
     own->slotOf.reserve(m_size);
-    for (const Store::Slot& slot : store.slots) {
+    for (std::size_t at = 0; at < store.slots.size(); ++at) {
+        const Store::Slot& slot = store.slots[at];
         const Node* seen = Store::visibleAt(slot, m_version);
         if (!seen)
             continue;
-        Node* node = own->take();
+        Store::Slot& mine = own->slots[std::size_t(own->slotFor(slot.key))];
+        Node* node = own->take(mine);
         node->version = 0;
         node->present = true;
         node->quote = seen->quote;
-        own->slotOf.insert(slot.key, int(own->slots.size()));
-        own->slots.push_back(Store::Slot{slot.key, node});
+        mine.newest = node;
     }
     detach();
     attach(std::move(own), 0);
@@ -302,7 +355,11 @@ LiveQuoteMap::Node* LiveQuoteMap::nodeToWrite(int slot, bool keepValue) {
     Node* head = place.newest; // what this version sees: it is the newest
     if (head && head->version == m_version)
         return head;
-    Node* node = store.take();
+    // The values behind the newest that no held version sees go first, so that the new value
+    // takes one of the slot's own nodes.
+    if (head)
+        store.prune(head);
+    Node* node = store.take(place);
     node->version = m_version;
     node->present = head && head->present;
     if (keepValue && node->present)
@@ -357,11 +414,11 @@ const MarketQuoteTick* LiveQuoteMap::find(const QString& key, Place& place) cons
     if (!m_store)
         return nullptr;
     if (place.store != m_store->id) {
-        const auto at = m_store->slotOf.constFind(key);
-        if (at == m_store->slotOf.cend())
+        const int at = m_store->slotOfKey(key);
+        if (at < 0)
             return nullptr;
         place.store = m_store->id;
-        place.slot = *at;
+        place.slot = at;
     }
     const Node* node = visible(place.slot);
     return node ? &node->quote : nullptr;
@@ -381,15 +438,39 @@ void LiveQuoteMap::insert(const QString& key, Place& place, MarketQuoteTick quot
     node->quote = std::move(quote);
 }
 
+void LiveQuoteMap::reservePlace(const QString& key, Place& place) {
+    makeWritable();
+    if (place.store != m_store->id) {
+        place.store = m_store->id;
+        place.slot = m_store->slotFor(key);
+    }
+}
+
 quint64 LiveQuoteMap::storeId() const {
     return m_store ? m_store->id : 0;
+}
+
+void LiveQuoteMap::prefetch(const Place& place) const {
+    if (m_store && place.store == m_store->id)
+        prefetchSlot(place.slot);
+}
+
+void LiveQuoteMap::prefetchSlot(int slot) const {
+    if (!m_store || slot < 0 || std::size_t(slot) >= m_store->slots.size())
+        return;
+    // The slot's head and the start of each of its own values; the rest of a value follows them
+    // in the lines after.
+    const Store::Slot& at = m_store->slots[std::size_t(slot)];
+    __builtin_prefetch(&at);
+    __builtin_prefetch(&at.own[0].quote);
+    __builtin_prefetch(&at.own[1].quote);
 }
 
 bool LiveQuoteMap::remove(const QString& key) {
     if (!find(key))
         return false;
     makeWritable();
-    Node* node = nodeToWrite(m_store->slotOf.value(key), false);
+    Node* node = nodeToWrite(m_store->slotOfKey(key), false);
     node->present = false;
     node->quote = {};
     --m_size;
@@ -424,7 +505,13 @@ std::optional<std::vector<LiveQuoteMap::Change>> LiveQuoteMap::changesSince(cons
     std::sort(written.begin(), written.end());
     written.erase(std::unique(written.begin(), written.end()), written.end());
     out.reserve(written.size());
-    for (const int at : written) {
+    constexpr std::size_t kAhead = 8; // slots fetched ahead of the one compared
+    for (std::size_t i = 0; i < written.size() && i < kAhead; ++i)
+        prefetchSlot(written[i]);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const int at = written[i];
+        if (i + kAhead < written.size())
+            prefetchSlot(written[i + kAhead]);
         const Store::Slot& slot = store.slots[std::size_t(at)];
         const Node* a = Store::visibleAt(slot, from);
         const Node* b = Store::visibleAt(slot, to);

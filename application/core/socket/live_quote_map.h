@@ -38,6 +38,7 @@ public:
         const_iterator() = default;
         const QString& key() const;
         const MarketQuoteTick& value() const;
+        int slot() const { return int(m_slot); } // the key's place in the store, as a Change names it
         const MarketQuoteTick& operator*() const { return value(); }
         const MarketQuoteTick* operator->() const { return &value(); }
         const_iterator& operator++();
@@ -87,6 +88,12 @@ public:
     };
     // The store this map's versions share; another one after a clear or a copy of its own.
     quint64 storeId() const;
+    // Asks the processor to bring in the slot of `place` (of this map's store) ahead of a read or
+    // write through it: a writer going through many keys at once overlaps their fetches from
+    // memory instead of waiting for each in turn.
+    void prefetch(const Place& place) const;
+    // The same for the slot numbered `slot`, as a change names it.
+    void prefetchSlot(int slot) const;
 
     void insert(const QString& key, MarketQuoteTick quote);
     // As operator[], find and insert, through `place` when it names this map's store (and
@@ -94,6 +101,10 @@ public:
     MarketQuoteTick& at(const QString& key, Place& place);
     const MarketQuoteTick* find(const QString& key, Place& place) const;
     void insert(const QString& key, Place& place, MarketQuoteTick quote);
+    // Makes `place` name the key's slot in this map's (writable) store, a slot made for a key that
+    // has none (no version sees a quote in it until one is written): a writer about to read and
+    // then write a key's quote looks the key up once.
+    void reservePlace(const QString& key, Place& place);
     // The quote of `key` to change in place, a default one added when none.
     MarketQuoteTick& operator[](const QString& key);
     // Whether there was a quote of `key`.

@@ -76,9 +76,10 @@ TEST(LiveQuoteMap, BehavesAsAHashWhileItsCopiesKeepTheirOwnValues) {
 // from (and the other way), a newer copy dropped before the older map is written again (its
 // writes must not show), a copy of a copy, removals and re-insertions, and a long chain of
 // states as a state holder makes them (copy, write a few, drop the old). Some writes go through
-// places kept per key across all the maps, as a writer keeps them: a place found in one store
-// and used on a map of another store must be found again there. The changes between two maps
-// name the keys the key comparison names, with the newer quotes.
+// places kept per key across all the maps, as a writer keeps them (some reserved before the
+// key's first quote): a place found in one store and used on a map of another store must be found
+// again there. The changes between two maps name the keys the key comparison names, with the
+// newer quotes.
 TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
     std::mt19937 rng(23);
     struct Held {
@@ -124,6 +125,8 @@ TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
             one.map.at(key, places[key]).last = step;
             one.expected[key].last = step;
         } else {
+            if (rng() % 2 == 0)
+                one.map.reservePlace(key, places[key]); // a slot made before its first quote is no quote
             const MarketQuoteTick* seen = one.map.find(key, places[key]);
             ASSERT_EQ(seen != nullptr, one.expected.contains(key)) << key.toStdString();
             if (seen) {

@@ -107,6 +107,31 @@ TEST_F(QuoteTableLiveTest, AFramesTicksReachTheirRowsOutOfViewAtOnce) {
     EXPECT_EQ(model().cellAt(row3, columnOf("ltp")).text, QStringLiteral("44.00"));
 }
 
+// One symbol shown twice (on two exchanges) is one quote: both rows take it, its first quote and
+// every later one, and the other rows keep theirs.
+TEST_F(QuoteTableLiveTest, BothRowsOfOneSymbolTakeItsFirstAndLaterQuotes) {
+    QList<MarketItem> rows = quoteRows(5);
+    MarketItem twin = quoteRow(QStringLiteral("SYM002"), 102);
+    twin.exchange = QStringLiteral("MCX");
+    twin.id = QStringLiteral("SYM002_2");
+    rows.push_back(twin);
+    show(rows);
+    model().flushPendingChanges();
+    const auto ltpOf = [&](const QString& key) {
+        return model().cellAt(model().displayRowOfKey(key), columnOf("ltp")).text;
+    };
+    const QString first = QStringLiteral("parent_SYM002_1"), second = QStringLiteral("parent_SYM002_2");
+    for (const double last : {250.0, 260.0, 270.0}) {
+        SCOPED_TRACE(last);
+        tick(QStringLiteral("SYM002"), last, 1000 + qint64(last));
+        model().flushPendingChanges();
+        const QString shown = QString::number(last, 'f', 2);
+        EXPECT_EQ(ltpOf(first), shown);
+        EXPECT_EQ(ltpOf(second), shown);
+        EXPECT_EQ(ltpOf(QStringLiteral("parent_SYM003_1")), QStringLiteral("103.00"));
+    }
+}
+
 // A flash is a cue to the eye: a row out of view takes its values but starts no flash, so it
 // comes into view with its current values and no flash of a change nobody saw; in view it
 // flashes as any row.

@@ -186,13 +186,16 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
         QString key = market_keys::liveQuoteKey(tick.symbol);
         if (key.isEmpty())
             return;
-        auto slotOf = m_tickSlotOf.constFind(key);
-        if (slotOf == m_tickSlotOf.cend()) {
-            slotOf = m_tickSlotOf.insert(key, int(m_tickSlots.size()));
+        bool added = false;
+        slotAt = m_tickSlotOf.findOrAdd(
+            key, int(m_tickSlots.size()),
+            [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; }, &added);
+        if (added) {
             m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
             m_pendingAt.push_back(-1);
+            if (m_waiting.size() * 64 < m_pendingAt.size())
+                m_waiting.push_back(0);
         }
-        slotAt = *slotOf;
         if (id > 0) {
             if (id >= m_tickSlotOfId.size())
                 m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2), -1);
@@ -200,12 +203,12 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
         }
     }
     // A key waiting already keeps its place in the window, its tick is replaced.
-    int& pendingAt = m_pendingAt[std::size_t(slotAt)];
-    if (pendingAt < 0) {
-        pendingAt = int(m_pending.size());
+    if (!waiting(slotAt)) {
+        setWaiting(slotAt, true);
+        m_pendingAt[std::size_t(slotAt)] = int(m_pending.size());
         m_pending.push_back(PendingTick{slotAt, std::move(tick)});
     } else {
-        m_pending[std::size_t(pendingAt)].tick = std::move(tick);
+        m_pending[std::size_t(m_pendingAt[std::size_t(slotAt)])].tick = std::move(tick);
     }
     scheduleFlush();
 }
@@ -214,6 +217,7 @@ void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
     m_tickSlotOfId.clear();
     m_tickSlots.clear();
+    m_waiting.clear();
     m_pendingAt.clear();
     m_pending.clear();
 }
@@ -241,7 +245,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     if (!loaded) {
         if (!m_options.isChartWindowEngine) {
             for (const PendingTick& pending : m_pending)
-                m_pendingAt[std::size_t(pending.slot)] = -1;
+                setWaiting(pending.slot, false);
             m_pending.clear();
             return;
         }
@@ -255,7 +259,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     std::vector<PendingTick> window = std::exchange(m_pending, std::move(m_flushing));
     m_pending.clear();
     for (const PendingTick& pending : window)
-        m_pendingAt[std::size_t(pending.slot)] = -1;
+        setWaiting(pending.slot, false);
 
     MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
@@ -265,8 +269,18 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     const MarketQuoteTick none; // a new key's stored quote: no spread
-    for (const PendingTick& pending : window) {
+    // The window's slots lie all over memory: each is asked for a few ticks ahead of its turn,
+    // its key's slot in the quotes a few after that, so that their fetches overlap.
+    constexpr std::size_t kSlotAhead = 16, kQuoteAhead = 8;
+    for (std::size_t i = 0; i < window.size(); ++i) {
+        if (i + kSlotAhead < window.size())
+            __builtin_prefetch(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
+        if (i + kQuoteAhead < window.size())
+            quotes.prefetch(m_tickSlots[std::size_t(window[i + kQuoteAhead].slot)].quote);
+        const PendingTick& pending = window[i];
         TickSlot& slot = m_tickSlots[std::size_t(pending.slot)];
+        if (slot.quote.store != quotes.storeId())
+            quotes.reservePlace(slot.key, slot.quote); // one look-up by key for the read and the write
         const MarketQuoteTick* stored = quotes.find(slot.key, slot.quote);
         const SpreadParams spread = m_spread.paramsForTick(context, pending.tick, slot.memo, stored ? stored : &none);
         quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(pending.tick.data, spread, now));

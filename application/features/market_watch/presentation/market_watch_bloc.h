@@ -2,6 +2,7 @@
 
 #include "core/state/bloc.h"
 #include "core/state/request_generation.h"
+#include "core/utils/string_slot_index.h"
 #include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_symbol_images.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
@@ -243,12 +244,20 @@ private:
         WsTickModel tick;
     };
     void clearPendingTicks();
-    QHash<QString, int> m_tickSlotOf;
+    StringSlotIndex m_tickSlotOf;    // by the keys the slots hold
     std::vector<int> m_tickSlotOfId; // by the price connection's symbol number: -1 not seen yet
     std::deque<TickSlot> m_tickSlots;
-    // By slot, the place of the key's tick in the window (-1: none waiting): apart from the slots,
-    // so that taking a tick in reads a few bytes, not the key's slot.
+    // By slot, whether the key has a tick waiting in the window, one bit each (a few kilobytes for
+    // every key of a broker's session, so that taking a tick in finds it in the cache), and the
+    // place of that tick in the window, read only when it waits (a second tick of the key).
+    std::vector<quint64> m_waiting;
     std::vector<int> m_pendingAt;
+    bool waiting(int slot) const { return (m_waiting[std::size_t(slot) / 64] >> (slot % 64)) & 1u; }
+    void setWaiting(int slot, bool on) {
+        const quint64 bit = quint64(1) << (slot % 64);
+        quint64& word = m_waiting[std::size_t(slot) / 64];
+        word = on ? word | bit : word & ~bit;
+    }
     std::vector<PendingTick> m_pending;  // the window's ticks, one per key
     std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)
     QPointer<QTimer> m_flushTimer;

@@ -391,7 +391,16 @@ void ViewDataTableModel::updateRows(const QList<int>& sourceRows) {
     const int n = m_rows->rowCount();
     const bool bySort = sorted();
     std::vector<int> arrived;
-    for (int slot : sourceRows) {
+    // A live batch's rows lie all over the slots: each slot's state is asked for a few rows
+    // ahead, so that their fetches overlap.
+    constexpr qsizetype kAhead = 8;
+    for (qsizetype i = 0; i < sourceRows.size(); ++i) {
+        if (i + kAhead < sourceRows.size()) {
+            const int next = sourceRows[i + kAhead];
+            if (next >= 0 && next < int(m_slots.size()))
+                __builtin_prefetch(&m_slots[std::size_t(next)]);
+        }
+        const int slot = sourceRows[i];
         if (slot < 0 || slot >= n || slot >= int(m_slots.size()))
             continue;
         SlotState& state = m_slots[std::size_t(slot)];

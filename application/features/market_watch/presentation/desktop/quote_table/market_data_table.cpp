@@ -136,14 +136,25 @@ void MarketDataTable::Impl::rebuildRows() {
     rowKeys = keys;
     shownSlots.clear();
     shownSlots.reserve(std::size_t(sorted.size()));
-    slotsByQuoteKey.clear();
-    slotsByQuoteKey.reserve(sorted.size());
+    firstSlotByQuoteKey.clear();
+    firstSlotByQuoteKey.reserve(sorted.size());
+    slotsByManyRowQuoteKey.clear();
     slotsByQuotePlace.clear();
     for (const auto& r : sorted) {
         const int slot = rows->slotOfKey(QuoteRow::instrumentKey(r.id));
         shownSlots.push_back(slot);
-        if (slot >= 0)
-            slotsByQuoteKey[rows->row(slot).quoteKey].push_back(slot);
+        if (slot < 0)
+            continue;
+        const QString& key = rows->row(slot).quoteKey;
+        bool added = false;
+        const int first = firstSlotByQuoteKey.findOrAdd(
+            key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); }, &added);
+        if (added)
+            continue;
+        std::vector<int>& all = slotsByManyRowQuoteKey[key];
+        if (all.empty())
+            all.push_back(first);
+        all.push_back(slot);
     }
     applyRowHeights();
     table->view().viewport()->update();
@@ -227,18 +238,45 @@ const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(con
         slotsByQuotePlace.resize(std::max(at + 1, slotsByQuotePlace.size() * 2));
     QuoteSlots& place = slotsByQuotePlace[at];
     if (!place.known) {
-        const auto found = slotsByQuoteKey.constFind(*change.key);
+        const int found =
+            firstSlotByQuoteKey.find(*change.key, [this](int at) -> const QString& { return quoteKeyAt(at); });
         place.known = true;
-        if (found != slotsByQuoteKey.constEnd() && !found->empty()) {
-            place.first = found->front();
-            place.more = found->size() > 1 ? &*found : nullptr;
+        if (found >= 0) {
+            place.first = found;
+            place.many = slotsByManyRowQuoteKey.contains(*change.key);
         }
     }
     return place;
 }
 
+void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change) const {
+    const std::size_t at = std::size_t(change.slot);
+    if (quotePlacesStore != state.liveQuotesBySymbol.storeId() || at >= slotsByQuotePlace.size())
+        return;
+    const QuoteSlots& place = slotsByQuotePlace[at];
+    if (!place.known || place.first < 0 || place.first >= rows->rowCount())
+        return;
+    // The parts of the row a quote reads and writes: its kind, the loaded values its own quote
+    // falls back on, its live values and its flashes.
+    const QuoteRow& row = rows->row(place.first);
+    __builtin_prefetch(&row);
+    __builtin_prefetch(&row.item.buyQty);
+    __builtin_prefetch(&row.item.lut);
+    __builtin_prefetch(&row.live.buyQty);
+    __builtin_prefetch(&row.live.lut);
+    __builtin_prefetch(&row.cellFlashes);
+}
+
 void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
-    if (const auto changes = state.liveQuotesBySymbol.changesSince(before)) {
+    std::optional<std::vector<LiveQuoteMap::Change>> changes = state.liveQuotesBySymbol.changesSince(before);
+    if (!changes && before.isEmpty()) {
+        changes.emplace(); // the first quotes: every key is new
+        changes->reserve(std::size_t(state.liveQuotesBySymbol.size()));
+        for (auto it = state.liveQuotesBySymbol.constBegin(); it != state.liveQuotesBySymbol.constEnd(); ++it)
+            changes->push_back(LiveQuoteMap::Change{it.slot(), &it.key(), &it.value()});
+    }
+    // Rows still behind an earlier state (shares of it left) keep taking their shares meanwhile.
+    if (changes) {
         std::vector<int> changed;
         const qint64 t = now();
         const bool up = connected();
@@ -248,38 +286,26 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
                 changed.push_back(slot);
         };
         changed.reserve(changes->size());
-        for (const LiveQuoteMap::Change& change : *changes) {
+        // The changes' rows lie all over memory: each row is asked for a few changes ahead of its
+        // turn (its place in the index a few before that), so that their fetches overlap.
+        constexpr std::size_t kPlaceAhead = 16, kRowAhead = 8;
+        const std::vector<LiveQuoteMap::Change>& all = *changes;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i + kPlaceAhead < all.size()) {
+                const std::size_t at = std::size_t(all[i + kPlaceAhead].slot);
+                if (at < slotsByQuotePlace.size())
+                    __builtin_prefetch(&slotsByQuotePlace[at]);
+            }
+            if (i + kRowAhead < all.size())
+                prefetchRowOf(all[i + kRowAhead]);
+            const LiveQuoteMap::Change& change = all[i];
             const QuoteSlots& found = slotsOfQuote(change);
-            if (found.more) {
-                for (const int slot : *found.more)
+            if (found.many) {
+                for (const int slot : slotsByManyRowQuoteKey.value(*change.key))
                     refresh(slot, change.quote);
             } else if (found.first >= 0) {
                 refresh(found.first, change.quote);
             }
-        }
-        if (!changed.empty())
-            rows->changed(changed);
-        return;
-    }
-    std::optional<QStringList> keys;
-    if (!keys && before.isEmpty()) {
-        keys = QStringList(); // the first quotes: every key is new
-        for (auto it = state.liveQuotesBySymbol.constBegin(); it != state.liveQuotesBySymbol.constEnd(); ++it)
-            keys->append(it.key());
-    }
-    // Rows still behind an earlier state (shares of it left) keep taking their shares meanwhile.
-    if (keys) {
-        std::vector<int> changed;
-        const qint64 t = now();
-        const bool up = connected();
-        const std::vector<int> seen = slotsOnScreen();
-        for (const QString& key : *keys) {
-            const auto found = slotsByQuoteKey.constFind(key);
-            if (found == slotsByQuoteKey.constEnd())
-                continue;
-            for (const int slot : *found)
-                if (refreshQuote(slot, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
-                    changed.push_back(slot);
         }
         if (!changed.empty())
             rows->changed(changed);

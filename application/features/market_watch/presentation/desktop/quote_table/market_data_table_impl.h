@@ -5,6 +5,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/utils/number_format.h"
+#include "core/utils/string_slot_index.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/paging_triggers.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -63,13 +64,20 @@ struct MarketDataTable::Impl {
     QList<QuoteFlashColumn> flashColumns;
     QHash<QString, int> columnIndex;                  // place of each visible column
     std::vector<int> shownSlots;                      // the rows' slots in the live list, in display order
-    QHash<QString, std::vector<int>> slotsByQuoteKey; // the instrument rows' slots by live-quote key
+    // The instrument rows' slots by live-quote key: the first row of each key, and all the rows of
+    // a key that has more than one (seldom: the rows' first slots hold the value in the hash).
+    StringSlotIndex firstSlotByQuoteKey; // by the rows' own keys
+    const QString& quoteKeyAt(int slot) const {
+        static const QString none;
+        return slot < rows->rowCount() && rows->hasRow(slot) ? rows->row(slot).quoteKey : none;
+    }
+    QHash<QString, std::vector<int>> slotsByManyRowQuoteKey;
     // The same by the place of the key in the state's quote store, found once per key: a frame
     // reaches the rows of its changed quotes without a look-up by key. Cleared with the rows.
     struct QuoteSlots {
-        bool known = false;
-        int first = -1;                         // the key's one row, or its first; -1: none
-        const std::vector<int>* more = nullptr; // all the key's rows, when there are more than one
+        int first = -1;     // the key's one row, or its first; -1: none
+        bool known = false; // looked up by key already
+        bool many = false;  // the key has more rows (all of them in slotsByManyRowQuoteKey)
     };
     std::vector<QuoteSlots> slotsByQuotePlace;
     quint64 quotePlacesStore = 0;
@@ -126,6 +134,8 @@ struct MarketDataTable::Impl {
     // The same with the row's quote in the state at hand (null when none).
     bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
     const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change);
+    // Asks the processor for the row of a change whose place is known, ahead of its turn.
+    void prefetchRowOf(const LiveQuoteMap::Change& change) const;
     bool rowsOnScreen(int& first, int& last) const;
     std::vector<int> slotsOnScreen() const; // the source slots of the rows on screen, in slot order
     void refreshLater();
