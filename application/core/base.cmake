@@ -68,6 +68,7 @@ brakenvale_add_library(core_base
         utils/process_signals.cpp
         state/holder_pause.h
         state/holder_pause.cpp
+        utils/let_go_off_thread.cpp
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so
