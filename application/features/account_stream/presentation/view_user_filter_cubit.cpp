@@ -1,5 +1,6 @@
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/user_roles.h"
 
 #include <QCoroFuture>
@@ -283,7 +284,11 @@ void ViewUserFilterCubit::reset() {
     m_lastLoadKey.reset();
     m_treeParents.clear();
     m_session.clear();
+    // A broker's 50,000 names and their lookup are let go on a worker, not as the next screen opens.
+    auto names = std::make_pair(state().usernames, state().profileIdsByUsername);
     emitState(ViewUserFilterState{});
+    if (names.first.size() >= qsizetype(kLetGoOffThreadFrom))
+        letGoOffThread(std::move(names));
 }
 
 void resetViewUserFilterForNewScreen(ViewUserFilterCubit* cubit) {
