@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QThread>
-#include <QPainterPath>
 #include <QRectF>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
