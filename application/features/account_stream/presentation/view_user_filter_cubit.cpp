@@ -207,8 +207,13 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
                 return flattenFilterTree(forest, includeAdmins, isSelf);
             });
             FlatFilterTree flat = co_await flattening;
-            if (!ticket.isCurrent())
+            // Taken out of the future, so that its last watcher does not free 100,000 users on the UI
+            // thread once this copy has gone.
+            (void)flattening.takeResult();
+            if (!ticket.isCurrent()) {
+                letGoOffThread(std::move(flat));
                 co_return;
+            }
             users = std::move(flat.users);
             m_treeParents = std::move(flat.parents);
         }
@@ -227,8 +232,12 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
     auto choosing =
         QtConcurrent::run([listed = users.value(), applyRule] { return filterUserChoices(listed, applyRule); });
     FilterUserChoices choices = co_await choosing;
-    if (!ticket.isCurrent())
+    (void)choosing.takeResult();
+    letGoOffThread(std::move(users));
+    if (!ticket.isCurrent()) {
+        letGoOffThread(std::move(choices));
         co_return;
+    }
     m_lastLoadKey = key;
     emitUsers(std::move(choices));
 }
