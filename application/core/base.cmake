@@ -69,6 +69,7 @@ brakenvale_add_library(core_base
         state/holder_pause.h
         state/holder_pause.cpp
         utils/string_slot_index.h
+        utils/let_go_off_thread.cpp
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so

@@ -14,5 +14,6 @@ brakenvale_add_test(core_widgets_test
         widgets/desktop/common/gallery_test.cpp
         widgets/common/lottie_view_test.cpp
         widgets/common/animation_beat_test.cpp
+        widgets/desktop/common/svg_icon_test.cpp
     DEPENDS core_widgets Qt6::Test
 )

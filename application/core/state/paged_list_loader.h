@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/state/request_generation.h"
+#include "core/utils/let_go_off_thread.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -184,7 +185,13 @@ public:
               [this](const PagedListCore::ErasedPage& page, bool replace) { return apply(page, replace); }, owner)) {
         m_core->setRowsKeyed(bool(m_rowKey));
     }
-    ~PagedListLoader() { delete m_core.data(); }
+    // The keys and rows of a long list are freed on a worker (a broker's lists run to 100,000).
+    ~PagedListLoader() {
+        delete m_core.data();
+        letGoOffThreadIfLong(m_seen, std::size_t(m_seen.size()));
+        letGoOffThreadIfLong(m_kept, std::size_t(m_kept.size()));
+        letGoOffThreadIfLong(m_rows, m_rows.size());
+    }
     PagedListLoader(const PagedListLoader&) = delete;
     PagedListLoader& operator=(const PagedListLoader&) = delete;
 
@@ -227,7 +234,7 @@ private:
         const ListPage<Row>& page = *std::static_pointer_cast<ListPage<Row>>(erased.page);
         const std::vector<Row>& rows = page.rows;
         if (replace)
-            m_seen.clear();
+            letGoOffThreadIfLong(m_seen, std::size_t(m_seen.size()));
         int fresh = erased.count;
         if (page.serverKeys || m_rowKey) {
             fresh = 0;
@@ -246,8 +253,8 @@ private:
             }
         }
         if (m_keepRows && replace) {
-            m_rows.clear();
-            m_kept.clear();
+            letGoOffThreadIfLong(m_rows, m_rows.size());
+            letGoOffThreadIfLong(m_kept, std::size_t(m_kept.size()));
         }
         if (m_keepRows) {
             // A page read again brings rows already held: each key is kept once.

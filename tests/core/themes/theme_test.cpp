@@ -1,4 +1,5 @@
 #include "core/themes/app_colors.h"
+#include "core/themes/box_shadow.h"
 #include "core/themes/color_plt.h"
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/text_styles.h"
@@ -9,7 +10,10 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPicture>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -282,6 +286,48 @@ TEST(ThemeColors, RoleAndStatusTextsReadOnTheirSurfacesInBothThemes) {
                                                  surface.blueF() + (text.blueF() - surface.blueF()) * 0.15);
             EXPECT_GE(test::contrastRatio(text, surface), 4.5);
             EXPECT_GE(test::contrastRatio(text, tint), 4.5);
+        }
+    }
+}
+
+// A shadow painted on a raster device is drawn once and copied on later paints; the copy lands
+// where its layers would, at whole and fractional places alike (a PDF or a picture gets the
+// layers themselves).
+TEST(BoxShadow, ACopiedShadowMatchesItsLayers) {
+    // Dark and short, so that a copy off by half a pixel shows.
+    const Shadow shadow{BoxShadow{QColor(0, 0, 0, 220), QPointF(0, 4), 8}, BoxShadow{QColor(0, 0, 90, 160), {}, 3}};
+    for (const QRectF box : {QRectF(20, 24, 160, 90), QRectF(20.5, 24.25, 160, 90), QRectF(33, 40, 70.5, 30)}) {
+        SCOPED_TRACE(box.x());
+        QPicture layers;
+        {
+            QPainter p(&layers);
+            p.setRenderHint(QPainter::Antialiasing);
+            paintShadow(p, box, 12, shadow);
+        }
+        QImage expected(240, 160, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.drawPicture(0, 0, layers);
+        }
+        for (int paint = 0; paint < 2; ++paint) { // drawn, then copied
+            QImage copied(240, 160, QImage::Format_ARGB32_Premultiplied);
+            copied.fill(Qt::white);
+            {
+                QPainter p(&copied);
+                p.setRenderHint(QPainter::Antialiasing);
+                paintShadow(p, box, 12, shadow);
+            }
+            int worst = 0;
+            for (int y = 0; y < copied.height(); ++y)
+                for (int x = 0; x < copied.width(); ++x) {
+                    const QRgb a = copied.pixel(x, y), b = expected.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(worst, 3) << "paint " << paint;
+            EXPECT_NE(copied.pixel(int(box.center().x()), int(box.bottom()) + 3), QColor(Qt::white).rgb())
+                << "a shadow was painted";
         }
     }
 }

@@ -98,6 +98,26 @@ TEST_F(IntradayHistorySourceTest, RepeatedCandlesAcrossPagesCountOnceAndAnEmptyR
               QStringLiteral("Exception: Select a timing interval."));
 }
 
+// A day that still goes on after the last range page is not shown cut short: it fails, saying
+// how many candles were read.
+TEST_F(IntradayHistorySourceTest, ADayStillGoingOnAfterTheLastPageSaysHowMuchWasRead) {
+    const QDate day(2026, 3, 10);
+    const qint64 start = IntradayDayWindow::forDate(day).from.toSecsSinceEpoch();
+    int asked = 0;
+    server().addRoute(QStringLiteral("GET"), candlesPath, [&](const sandbox::SandboxRequest& request) {
+        ++asked;
+        const int page = request.query.queryItemValue(QStringLiteral("page")).toInt();
+        return sandbox::SandboxReply::ok(
+            QJsonObject{{"candles", QJsonArray{candle(start + page * 60)}},
+                        {"pagination", QJsonObject{{"page", page}, {"totalPages", 1000}}}});
+    });
+    const Result<IntradayCandlesPage> read = candles(std::nullopt, day);
+    ASSERT_TRUE(read.isFailure());
+    EXPECT_EQ(asked, IntradayHistoryRemoteSource::kMaxPages);
+    EXPECT_EQ(read.failure().message(), QStringLiteral("The day holds more than %1 candles; only those could be read.")
+                                            .arg(IntradayHistoryRemoteSource::kMaxPages));
+}
+
 TEST_F(IntradayHistorySourceTest, ACandlesTicksComeNewestFirstWithBidAndAsk) {
     // 10:00 in India, while the market was open.
     const QDateTime from(lastWeekday(), QTime(4, 30), Qt::UTC);

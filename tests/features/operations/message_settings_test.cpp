@@ -133,11 +133,6 @@ TEST_F(MessageSettingsDataTest, PagesFollowTheEnvelopeAndStopWithinBounds) {
              return QJsonObject{{"records", ids(1, 100)}, {"hasNextPage", true}};
          },
          2, 100},
-        {"a server that never ends is read 200 pages",
-         [](int p) {
-             return QJsonObject{{"records", ids(p * 10, 1)}, {"hasNextPage", true}};
-         },
-         200, 200},
     };
     for (const Case& c : cases) {
         requests = 0;
@@ -147,6 +142,14 @@ TEST_F(MessageSettingsDataTest, PagesFollowTheEnvelopeAndStopWithinBounds) {
         EXPECT_EQ(requests, c.requests) << c.name;
         EXPECT_EQ(read->value().size(), c.kept) << c.name;
     }
+    // A server that never ends is read 200 pages, and the list cut short says so.
+    requests = 0;
+    servePages([](int p) { return QJsonObject{{"records", ids(p * 10, 1)}, {"hasNextPage", true}}; });
+    const auto endless = runTask(list->getMessageSettings(QStringLiteral("message"), QString(), true));
+    ASSERT_TRUE(endless && endless->isFailure());
+    EXPECT_EQ(requests, 200);
+    EXPECT_EQ(endless->failure().message(),
+              QStringLiteral("The list holds more than 200 messages; only those could be read."));
 }
 
 TEST_F(MessageSettingsDataTest, AFailedPageFailsTheRead) {

@@ -104,6 +104,13 @@ TEST_F(RulesDataTest, PagesEndByTheFlagOrAFullPageAndInactiveRulesAreSkipped) {
         ASSERT_EQ(read->value().size(), c.rules) << c.name;
         EXPECT_LE(read->value().first().sequence, read->value().last().sequence) << "lowest number first";
     }
+    // A server that never ends is read 200 pages, and the list cut short says so.
+    requests = 0;
+    page = [&](int p) { return QJsonObject{{"records", full(p * 10, 1)}, {"hasNextPage", true}}; };
+    const auto endless = runTask(source->getRules(QStringLiteral("ENGLISH")));
+    ASSERT_TRUE(endless && endless->isFailure());
+    EXPECT_EQ(requests, 200);
+    EXPECT_EQ(endless->failure().message(), u"The list holds more than 200 rules; only those could be read.");
     page = [](int) { return QJsonValue(QStringLiteral("text")); };
     const auto missing = runTask(source->getRules(QStringLiteral("ENGLISH")));
     ASSERT_TRUE(missing && missing->isFailure());

@@ -298,7 +298,7 @@ TEST_F(MarketTimingRepositoryTest, PagedReadsStopAtTheEndARepeatedPageOrTheCap) 
     EXPECT_EQ(exchanges->value().size(), 100);
     EXPECT_EQ(asked, 2);
 
-    // Always a new full page: the read ends at the cap with what it read.
+    // Always a new full page: the read ends at the cap, saying how much it read.
     asked = 0;
     server().addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
                       [this](const sandbox::SandboxRequest& request) {
@@ -307,9 +307,11 @@ TEST_F(MarketTimingRepositoryTest, PagedReadsStopAtTheEndARepeatedPageOrTheCap) 
                           return sandbox::SandboxReply::ok(QJsonObject{{"records", records(page * 100, 100)}});
                       });
     exchanges = test::runTask(repository->getExchanges(), std::chrono::seconds(60));
-    ASSERT_TRUE(exchanges && exchanges->isOk());
+    ASSERT_TRUE(exchanges && exchanges->isFailure());
     EXPECT_EQ(asked, MarketTimingRepositoryImpl::kMaxPages);
-    EXPECT_EQ(exchanges->value().size(), MarketTimingRepositoryImpl::kMaxPages * 100);
+    EXPECT_EQ(exchanges->failure().message(), QStringLiteral("The list holds more than %1 exchanges; only those "
+                                                             "could be read.")
+                                                  .arg(MarketTimingRepositoryImpl::kMaxPages * 100));
 
     // An exchange on two pages is kept once, as the later page has it; failures say which read.
     QJsonArray second = records(101, 5);

@@ -9,6 +9,7 @@
 #include <QEasingCurve>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -69,22 +70,57 @@ public:
 
     QSize sizeHint() const override { return {320, qCeil(contentHeight())}; }
 
+    // How many times the skeleton was drawn afresh.
+    int layerDraws() const { return m_layerDraws; }
+
 protected:
+    // The skeleton (its shadows, cards and bars) is drawn once into a picture at full opacity and
+    // drawn again only when the size, the theme, the window's height factor, the card count or the
+    // pixel ratio change; each frame of the pulse paints that picture at the pulse's opacity.
     void paintEvent(QPaintEvent*) override {
+        const Layer key{size(),
+                        LoaderColors::forTheme(m_owner->themePalette()),
+                        m_owner->heightFactor(),
+                        m_owner->effectivePadding(),
+                        m_owner->cardCount(),
+                        devicePixelRatioF()};
+        if (m_picture.isNull() || !(key == m_layer)) {
+            m_layer = key;
+            m_picture = drawLayer(key);
+            ++m_layerDraws;
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(m_owner->pulseOpacity());
-        const LoaderColors colors = LoaderColors::forTheme(m_owner->themePalette());
-        const double hf = m_owner->heightFactor();
-        const QMarginsF pad = m_owner->effectivePadding();
-        const double width = qMax(0.0, this->width() - pad.left() - pad.right());
-        if (m_owner->options().style == CardLoaderStyle::table)
-            paintTable(painter, colors, hf, pad, width);
-        else
-            paintCards(painter, colors, hf, pad, width);
+        painter.drawPixmap(QPoint(0, 0), m_picture);
     }
 
 private:
+    struct Layer {
+        QSize size;
+        LoaderColors colors;
+        double hf = 1;
+        QMarginsF pad;
+        int cards = 0;
+        qreal ratio = 1;
+        bool operator==(const Layer&) const = default;
+    };
+
+    QPixmap drawLayer(const Layer& key) {
+        QPixmap picture(key.size * key.ratio);
+        picture.setDevicePixelRatio(key.ratio);
+        picture.fill(Qt::transparent);
+        if (key.size.isEmpty())
+            return picture;
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double width = qMax(0.0, key.size.width() - key.pad.left() - key.pad.right());
+        if (m_owner->options().style == CardLoaderStyle::table)
+            paintTable(painter, key.colors, key.hf, key.pad, width);
+        else
+            paintCards(painter, key.colors, key.hf, key.pad, width);
+        return picture;
+    }
+
     void paintTable(QPainter& painter, const LoaderColors& colors, double hf, const QMarginsF& pad, double width) {
         const int n = m_owner->itemCount();
         const QRectF card(pad.left(), pad.top() + hf * kTableMarginTop, width,
@@ -119,6 +155,9 @@ private:
     }
 
     CardLoaderList* m_owner;
+    Layer m_layer;
+    QPixmap m_picture;
+    int m_layerDraws = 0;
 };
 
 } // namespace
@@ -271,6 +310,10 @@ QMarginsF CardLoaderList::effectivePadding() const {
         return {};
     const double v = 8 * heightFactor();
     return {8, v, 8, v};
+}
+
+int CardLoaderList::layerDraws() const {
+    return static_cast<const LoaderCanvas*>(m_canvas)->layerDraws();
 }
 
 QSize CardLoaderList::sizeHint() const {

@@ -36,6 +36,7 @@ struct LoaderColors {
 
     static LoaderColors forTheme(bool dark);
     static LoaderColors forTheme(const ThemePalette& palette);
+    bool operator==(const LoaderColors&) const = default;
 };
 
 // One rounded bar of the skeleton.
@@ -80,6 +81,8 @@ public:
     int cardCount() const;
     double pulseOpacity() const { return m_opacity; }
     const QVariantAnimation* pulse() const { return m_pulse; }
+    // How many times the skeleton was drawn afresh (once per size and theme, not per pulse frame).
+    int layerDraws() const;
 
     // The window's height factor (1 in windows at least 700 high).
     double heightFactor() const;

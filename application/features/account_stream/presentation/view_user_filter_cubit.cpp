@@ -1,5 +1,6 @@
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/user_roles.h"
 
 #include <QCoroFuture>
@@ -206,8 +207,13 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
                 return flattenFilterTree(forest, includeAdmins, isSelf);
             });
             FlatFilterTree flat = co_await flattening;
-            if (!ticket.isCurrent())
+            // Taken out of the future, so that its last watcher does not free 100,000 users on the UI
+            // thread once this copy has gone.
+            (void)flattening.takeResult();
+            if (!ticket.isCurrent()) {
+                letGoOffThread(std::move(flat));
                 co_return;
+            }
             users = std::move(flat.users);
             m_treeParents = std::move(flat.parents);
         }
@@ -226,8 +232,12 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
     auto choosing =
         QtConcurrent::run([listed = users.value(), applyRule] { return filterUserChoices(listed, applyRule); });
     FilterUserChoices choices = co_await choosing;
-    if (!ticket.isCurrent())
+    (void)choosing.takeResult();
+    letGoOffThread(std::move(users));
+    if (!ticket.isCurrent()) {
+        letGoOffThread(std::move(choices));
         co_return;
+    }
     m_lastLoadKey = key;
     emitUsers(std::move(choices));
 }
@@ -283,7 +293,11 @@ void ViewUserFilterCubit::reset() {
     m_lastLoadKey.reset();
     m_treeParents.clear();
     m_session.clear();
+    // A broker's 50,000 names and their lookup are let go on a worker, not as the next screen opens.
+    auto names = std::make_pair(state().usernames, state().profileIdsByUsername);
     emitState(ViewUserFilterState{});
+    if (names.first.size() >= qsizetype(kLetGoOffThreadFrom))
+        letGoOffThread(std::move(names));
 }
 
 void resetViewUserFilterForNewScreen(ViewUserFilterCubit* cubit) {

@@ -203,6 +203,15 @@ QCoro::Task<Result<IntradayCandlesReply>> IntradayHistoryRemoteSource::fetchCand
     co_return readIntradayCandles(root, page, date);
 }
 
+namespace {
+
+// A day still going on after the last page read is no success: it says how much was read.
+Failure cutShort(qsizetype read) {
+    return ServerFailure(QStringLiteral("The day holds more than %1 candles; only those could be read.").arg(read));
+}
+
+} // namespace
+
 QCoro::Task<Result<QList<IntradayCandle>>> IntradayHistoryRemoteSource::collectDay(QDate date, QString interval,
                                                                                    QString symbol) {
     const IntradayDayWindow window = IntradayDayWindow::forDate(date);
@@ -222,6 +231,8 @@ QCoro::Task<Result<QList<IntradayCandle>>> IntradayHistoryRemoteSource::collectD
         day.add(reply.value().candles);
         if (!reply.value().more)
             break;
+        if (page == kMaxPages)
+            co_return cutShort(day.newestFirst().size());
     }
     if (!day.isEmpty())
         co_return day.newestFirst();
@@ -262,6 +273,8 @@ IntradayHistoryRemoteSource::collectBeforeDayEnd(QDate date, QString interval, Q
         if (oldest < window.from.toSecsSinceEpoch() || (!reply.value().more && got.size() < kRangePageSize) ||
             oldest >= before)
             break;
+        if (request + 1 == kMaxPages)
+            co_return cutShort(day.newestFirst().size());
         before = oldest;
     }
     if (day.isEmpty() && !first.isEmpty())

@@ -66,8 +66,9 @@ Result<IntradayCandlesReply> readIntradayCandles(const QJsonObject& root, int re
 Result<IntradayTicksPage> readIntradayTicks(const QJsonObject& root, int requestedPage);
 
 // The candles of one symbol, interval and India day, and the ticks inside one candle. A first
-// page collects the whole day (up to 40 range pages of 500, else a walk back from the day's end)
-// into the cache and hands out its newest 100; a later page asks the server for 100 before the
+// page collects the whole day (up to 40 range pages of 500, else a walk back from the day's end;
+// a day still going on after them fails, saying how many candles it read) into the cache and
+// hands out its newest 100; a later page asks the server for 100 before the
 // oldest shown and, when it has none, goes on from the cached day. The cache is the caller's
 // (one per engine, cleared at sign-out).
 class IntradayHistoryRemoteSource {

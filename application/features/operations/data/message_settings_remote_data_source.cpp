@@ -23,8 +23,10 @@ MessageSettingsListRemoteDataSourceImpl::getMessageSettings(QString messageType,
     QList<qint64> previousIds;
     for (int page = 1;; ++page) {
         if (page > kMaxPages) {
+            // A list cut short is no success: it says how much it read.
             qCWarning(lcOperations, "message settings: stopped after %d pages", kMaxPages);
-            break;
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 messages; only those could be read.").arg(out.size()));
         }
         auto request = m_api.getApi(m_endpoints.adminMessageSettingsList(audienceType, messageType, page));
         const ApiResponse reply = co_await request;

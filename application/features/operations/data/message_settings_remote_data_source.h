@@ -12,9 +12,9 @@ class ApiType;
 namespace brakenvale::operations {
 
 // GET "/admin/message-settings" page after page while a page says another follows. The reading
-// stops, keeping what was read, at a page without records, at a page that repeats the previous
-// page's ids, or after `kMaxPages` pages (logged once); a server that always says "more" cannot
-// keep the client reading.
+// stops, keeping what was read, at a page without records or at a page that repeats the previous
+// page's ids; a list still going on after `kMaxPages` pages fails, saying how many it read (a
+// server that always says "more" cannot keep the client reading, nor cut the list in silence).
 class MessageSettingsListRemoteDataSourceImpl final : public MessageSettingsListRemoteDataSource {
 public:
     static constexpr int kMaxPages = 200;

@@ -52,8 +52,10 @@ QCoro::Task<Result<QList<RuleEntity>>> RulesRemoteDataSourceImpl::getRules(QStri
     QStringList previousIds;
     for (int page = 1;; ++page) {
         if (page > kMaxPages) {
+            // A list cut short is no success: it says how much it read.
             qCWarning(lcOperations, "rules: stopped after %d pages", kMaxPages);
-            break;
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 rules; only those could be read.").arg(out.size()));
         }
         auto request = m_api.getApi(m_endpoints.adminRulesAndRegulationsList(language.trimmed(), page));
         const ApiResponse reply = co_await request;

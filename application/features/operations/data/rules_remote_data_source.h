@@ -10,7 +10,8 @@ class ApiType;
 namespace brakenvale::operations {
 
 // "/admin/rules-and-regulations": pages of 100 while a page says another follows, bounded as the
-// message settings are (a page without records, a repeated page, or 200 pages ends the read).
+// message settings are (a page without records or a repeated page ends the read; a list going on
+// after 200 pages fails, saying how many it read).
 class RulesRemoteDataSourceImpl final : public RulesRemoteDataSource {
 public:
     static constexpr int kMaxPages = 200;

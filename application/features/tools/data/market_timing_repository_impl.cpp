@@ -84,6 +84,9 @@ QCoro::Task<Result<QList<MarketExchangeOption>>> MarketTimingRepositoryImpl::get
         // A page repeating only ids already read would bring the same page again.
         if (kept == 0 || fresh == 0 || kept < kPageSize)
             break;
+        if (page == kMaxPages)
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 exchanges; only those could be read.").arg(byId.size()));
     }
     QList<ExchangeModel> exchanges;
     for (const auto& [id, exchange] : byId)
@@ -143,6 +146,10 @@ QCoro::Task<Result<QStringList>> MarketTimingRepositoryImpl::getCurrentlyOpenExc
         }
         if (count == 0 || fresh == 0 || count < kPageSize)
             break;
+        if (page == kMaxPages)
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 open exchanges; only those could be read.")
+                    .arg(entries.size()));
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });

@@ -10,8 +10,9 @@ class ApiType;
 namespace brakenvale::tools {
 
 // The market timing reads over the request layer: the exchanges, a day's sessions, the
-// exchanges open now and a month's holidays. The two paged reads stop at an empty page, at a
-// page that brings no id (or name) not read before, or after `kMaxPages` pages, keeping what was read.
+// exchanges open now and a month's holidays. The two paged reads stop at an empty page or at a
+// page that brings no id (or name) not read before, keeping what was read; one still going on
+// after `kMaxPages` pages fails, saying how many it read.
 class MarketTimingRepositoryImpl final : public MarketTimingRepository {
 public:
     static constexpr int kPageSize = 100;

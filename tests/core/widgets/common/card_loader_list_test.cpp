@@ -130,6 +130,35 @@ TEST(CardLoaderList, PulsesWhileShownAndStopsWhenHidden) {
     EXPECT_NE(pulse->state(), QAbstractAnimation::Running);
 }
 
+// The pulse repaints the skeleton many times a second: its shadows and bars are drawn once per
+// size and theme and the frames only paint that picture at the pulse's opacity.
+TEST(CardLoaderList, PulseFramesPaintOneDrawingUntilTheSizeOrThemeChanges) {
+    auto window = test::makeWindow({800, 800});
+    for (const CardLoaderStyle style : {CardLoaderStyle::card, CardLoaderStyle::table}) {
+        SCOPED_TRACE(int(style));
+        auto* loader = new CardLoaderList({.style = style}, window.get());
+        loader->setGeometry(0, 0, 600, 400);
+        loader->show();
+        const QImage first = loader->grab().toImage();
+        const int drawn = loader->layerDraws();
+        EXPECT_GE(drawn, 1);
+        for (int i = 0; i < 5; ++i)
+            (void)loader->grab();
+        EXPECT_EQ(loader->layerDraws(), drawn);
+        EXPECT_EQ(loader->grab().toImage(), first); // the same opacity, the same picture
+
+        loader->resize(500, 400);
+        const QImage light = loader->grab().toImage();
+        EXPECT_EQ(loader->layerDraws(), drawn + 1);
+        ThemeController::of(window.get())->setDark(true);
+        const QImage dark = loader->grab().toImage();
+        EXPECT_EQ(loader->layerDraws(), drawn + 2);
+        EXPECT_NE(dark, light);
+        ThemeController::of(window.get())->setDark(false);
+        delete loader;
+    }
+}
+
 TEST(AppLoadingText, CentredPlainLoadingLine) {
     AppLoadingText text;
     EXPECT_EQ(text.text(), QStringLiteral("Loading..."));

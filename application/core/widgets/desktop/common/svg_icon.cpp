@@ -4,10 +4,17 @@
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
+#include <QThread>
+
+#include <cmath>
 
 namespace brakenvale {
 
@@ -61,7 +68,9 @@ void SvgIcon::setEnabledLook(bool enabled) {
     update();
 }
 
-QSize SvgIcon::sizeHint() const { return {qCeil(m_options.size), qCeil(m_options.size)}; }
+QSize SvgIcon::sizeHint() const {
+    return {qCeil(m_options.size), qCeil(m_options.size)};
+}
 
 QString SvgIcon::baseName(const QString& path) {
     QString part = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -78,15 +87,64 @@ std::optional<SvgIcon::Glyph> SvgIcon::substitution(const QString& name) {
     return *it;
 }
 
-void SvgIcon::paintGlyph(QPainter& painter, const QRectF& box, const QString& name, double pixelSize,
-                         const QColor& color) {
-    if (!AppFonts::hasIconFont())
-        return;
+namespace {
+
+// How far a glyph may reach past its box, as the text it is drawn as would.
+constexpr int kGlyphBleed = 4;
+
+void drawGlyph(QPainter& painter, const QRectF& box, const QString& name, double pixelSize, const QColor& color) {
     painter.save();
     painter.setFont(AppFonts::iconFont(pixelSize));
     painter.setPen(color);
     painter.drawText(box, Qt::AlignCenter, name);
     painter.restore();
+}
+
+} // namespace
+
+// A glyph is a ligature of the icon font, shaped anew on every draw: on a raster device it is
+// drawn once into a picture per name, size, colour, box, place within the pixel and pixel ratio,
+// which later paints copy (a window repaints dozens of icons at once). Other devices, a
+// transformed painter and other threads draw the text itself.
+void SvgIcon::paintGlyph(QPainter& painter, const QRectF& box, const QString& name, double pixelSize,
+                         const QColor& color) {
+    if (!AppFonts::hasIconFont())
+        return;
+    const QTransform transform = painter.worldTransform();
+    QPaintDevice* device = painter.device();
+    const bool cacheable = device && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                           transform.type() <= QTransform::TxTranslate &&
+                           painter.compositionMode() == QPainter::CompositionMode_SourceOver && qApp &&
+                           QThread::currentThread() == qApp->thread() && box.width() * box.height() < 40'000;
+    if (!cacheable) {
+        drawGlyph(painter, box, name, pixelSize, color);
+        return;
+    }
+    const qreal ratio = device->devicePixelRatioF();
+    const QPointF at = transform.map(box.topLeft());
+    const QPointF fraction = at - QPointF(std::floor(at.x()), std::floor(at.y()));
+    const QString key = QStringLiteral("bv-glyph:%1@%2:%3:%4x%5+%6+%7@%8")
+                            .arg(name)
+                            .arg(pixelSize)
+                            .arg(color.rgba())
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(fraction.x())
+                            .arg(fraction.y())
+                            .arg(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        const QSizeF area(box.width() + 2 * kGlyphBleed + 1, box.height() + 2 * kGlyphBleed + 1);
+        picture = QPixmap(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))));
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter glyph(&picture);
+        glyph.setRenderHints(painter.renderHints());
+        drawGlyph(glyph, QRectF(QPointF(kGlyphBleed, kGlyphBleed) + fraction, box.size()), name, pixelSize, color);
+        glyph.end();
+        QPixmapCache::insert(key, picture);
+    }
+    painter.drawPixmap(box.topLeft() - fraction - QPointF(kGlyphBleed, kGlyphBleed), picture);
 }
 
 void SvgIcon::paint(QPainter& painter, const QRectF& box, const Options& options, const ThemePalette& palette) {

@@ -66,7 +66,9 @@ bool LiveRead::belongsTo(const std::shared_ptr<LiveReadMemory>& memory) const {
     return memory && !m_memory.expired() && m_memory.lock() == memory;
 }
 
-LiveTableRowsBase::~LiveTableRowsBase() = default;
+LiveTableRowsBase::~LiveTableRowsBase() {
+    letGoOffThreadIfLong(m_slotOf, std::size_t(m_slotOf.size()));
+}
 
 LiveRead LiveTableRowsBase::openRead() {
     if (!m_reads)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/let_go_off_thread.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 
 #include <QHash>
@@ -154,6 +155,11 @@ public:
         for (auto& r : rows)
             store(std::move(r));
     }
+    // A long list's rows are freed on a worker, so that closing a screen of 50,000 rows does not
+    // hold the UI thread.
+    ~LiveTableRows() override { letGoOffThreadIfLong(m_rows, m_rows.size()); }
+    LiveTableRows(const LiveTableRows&) = delete;
+    LiveTableRows& operator=(const LiveTableRows&) = delete;
 
     // Inserts a row of a new key or replaces the row of a known one.
     void upsert(Row row) {

@@ -1,5 +1,6 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/soft_assert.h"
 #include "core/widgets/desktop/table/sort_order.h"
 
@@ -27,6 +28,15 @@ ViewDataTableModel::ViewDataTableModel(QObject* parent) : QAbstractTableModel(pa
 ViewDataTableModel::~ViewDataTableModel() {
     if (m_rows)
         m_rows->attachModel(this, false);
+    dropSlots();
+}
+
+// The slots are emptied; those of a long list are freed on a worker. Built cells may hold what a
+// screen gave their actions, so they go here, on the UI thread: only the painted rows have any.
+void ViewDataTableModel::dropSlots() {
+    for (SlotState& s : m_slots)
+        s.cells.reset();
+    letGoOffThreadIfLong(m_slots, m_slots.size());
 }
 
 void ViewDataTableModel::setColumns(const QList<ViewTableColumn>& columns) {
@@ -139,7 +149,7 @@ bool ViewDataTableModel::setRows(std::shared_ptr<const TableRowSource> rows, qui
     if (m_rows)
         m_rows->attachModel(this, true);
     m_generation = generation;
-    m_slots.clear();
+    dropSlots();
     m_dirty.clear();
     m_shiftedFirst = INT_MAX;
     m_shiftedLast = -1;

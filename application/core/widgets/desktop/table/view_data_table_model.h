@@ -100,6 +100,7 @@ private:
         mutable std::unique_ptr<std::vector<CellContent>> cells; // built when first painted
     };
 
+    void dropSlots();
     bool sorted() const;
     bool before(int a, int b) const; // display order of two slots
     int lowerBound(int slot) const;  // display place of `slot` in the current order

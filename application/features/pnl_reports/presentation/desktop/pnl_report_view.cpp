@@ -1,5 +1,6 @@
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
 
+#include "core/utils/let_go_off_thread.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_drill_down.h"
@@ -525,8 +526,13 @@ ProfitAndLossReportView::ProfitAndLossReportView(std::shared_ptr<State> state, Q
 }
 
 ProfitAndLossReportView::~ProfitAndLossReportView() {
-    if (m_state->live)
-        m_state->live->releaseAll();
+    State& s = *m_state;
+    if (s.live)
+        s.live->releaseAll();
+    // A report of 50,000 rows and what was made of it are freed on a worker as the page closes.
+    if (s.loaded.size() + qsizetype(s.rowFigures.size()) >= qsizetype(kLetGoOffThreadFrom))
+        letGoOffThread(std::make_tuple(std::exchange(s.loaded, {}), std::exchange(s.prepared, {}),
+                                       std::exchange(s.rowFigures, {}), std::exchange(s.rowsBySymbol, {})));
 }
 
 ProfitAndLossReportView::Mode ProfitAndLossReportView::mode() const {

@@ -2,10 +2,13 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <random>
 
@@ -559,4 +562,46 @@ TEST(LiveTableRowsTest, GrowingNeverMovesTheRowsHeld) {
     EXPECT_EQ(rows->find("A0"), first);
     EXPECT_EQ(rows->find("A0")->symbol, "A0");
     EXPECT_EQ(model.rowCount(), 20000);
+}
+
+namespace {
+
+// Notes the thread on which the last row holding it let it go.
+struct ReleaseNote {
+    std::atomic<QThread*>* where;
+    ~ReleaseNote() { where->store(QThread::currentThread()); }
+};
+
+struct NotedRow {
+    QString key;
+    std::shared_ptr<ReleaseNote> note;
+};
+
+} // namespace
+
+// A screen of 50,000 rows closing would hold the UI thread while they are freed: a long list's
+// rows, and the model's record of them, go on a worker; a short one's where it is.
+TEST(LiveTableRowsTest, ALongListIsFreedOnAWorkerAndAShortOneInPlace) {
+    for (const int count : {10, 5000}) {
+        SCOPED_TRACE(count);
+        std::atomic<QThread*> where{nullptr};
+        {
+            auto note = std::make_shared<ReleaseNote>(ReleaseNote{&where});
+            std::vector<NotedRow> rows;
+            for (int i = 0; i < count; ++i)
+                rows.push_back({QString::number(i), note});
+            note.reset();
+            LiveTableRows<NotedRow>::Functions fn;
+            fn.rowKey = [](const NotedRow& r) { return r.key; };
+            fn.cellBuilder = [](const NotedRow& r, const ViewTableColumn&) { return CellContent::textCell(r.key); };
+            auto model = std::make_unique<ViewDataTableModel>();
+            model->setColumns(liveColumns());
+            model->setRows(std::make_shared<LiveTableRows<NotedRow>>(std::move(rows), fn), 1);
+            ASSERT_EQ(model->rowCount(), count);
+            (void)model->cellAt(0, 0);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_NE(where.load(), nullptr);
+        EXPECT_EQ(where.load() == QThread::currentThread(), count < 100);
+    }
 }

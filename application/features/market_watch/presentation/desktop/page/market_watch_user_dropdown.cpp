@@ -125,8 +125,14 @@ QCoro::Task<> MarketWatchUserDropdown::loadUsers() {
     QList<UserHierarchyNode> roots = std::move(result).value().roots;
     auto naming = QtConcurrent::run([roots = std::move(roots), signedInUser] { return namesOf(roots, signedInUser); });
     Names names = co_await naming;
-    if (!self || !ticket.isCurrent())
+    // The future's copy is taken out of it: the names are held here alone, so that they are let go
+    // of on a worker and not when the future's last watcher goes on the UI thread.
+    (void)naming.takeResult();
+    if (!self || !ticket.isCurrent()) {
+        if (!names.usersByName.isEmpty())
+            letGoOffThread(std::move(names));
         co_return;
+    }
     m_loading = false;
     applyNames(std::move(names));
 }

@@ -1,0 +1,120 @@
+// The window at rest, as bench/idle_probe.sh measures the client: signed in with the demo
+// account, the market watch open and its symbols ticking (the sandbox, on a thread of its own,
+// ticks every subscribed symbol every 500 ms), nothing touched. Beside it, a bare QTableView in a
+// window of the same size fed four rows of prices on the same 500 ms clock. Each reports the
+// CPU the process spends per second of the wall clock (the sandbox's thread left out), and the
+// window its ratio to the bare table.
+#include "bench/bench_program.h"
+
+#include <QEventLoop>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+using namespace brakenvale;
+using namespace brakenvale::bench;
+
+constexpr int kWindowMs = 3000;
+constexpr int kSettleMs = 5000;
+
+SeededSandbox& standardSandbox() {
+    static SeededSandbox sandbox;
+    return sandbox;
+}
+
+qint64 processCpuNs() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto ns = [](const timeval& t) { return qint64(t.tv_sec) * 1'000'000'000 + qint64(t.tv_usec) * 1000; };
+    return ns(use.ru_utime) + ns(use.ru_stime);
+}
+
+// The event loop turned for `ms` of the wall clock, as the program's own loop runs.
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The CPU the process spends per second over one window, the sandbox's thread left out.
+double cpuMsPerSecond(const SeededSandbox& sandbox) {
+    const qint64 cpu0 = processCpuNs() - sandbox.threadCpuNs();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(kWindowMs);
+    const qint64 cpu1 = processCpuNs() - sandbox.threadCpuNs();
+    return double(cpu1 - cpu0) / 1e6 / (double(wall.nsecsElapsed()) / 1e9);
+}
+
+double g_bareMsPerSecond = 0;
+
+void BM_BareTableSameClock(benchmark::State& state) {
+    SeededSandbox& sandbox = standardSandbox();
+    QWidget window;
+    auto* view = new QTableView(&window);
+    QStandardItemModel model(4, 8);
+    view->setModel(&model);
+    window.resize(1440, 900);
+    view->setGeometry(window.rect());
+    window.show();
+    int tick = 0;
+    QTimer clock;
+    clock.setInterval(500);
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        ++tick;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 1; column < 4; ++column)
+                model.setData(model.index(row, column), QString::number(70000.0 + tick * 0.05 + row + column, 'f', 2));
+    });
+    clock.start();
+    runFor(1000);
+    double measured = 0;
+    for (auto _ : state)
+        measured = cpuMsPerSecond(sandbox);
+    g_bareMsPerSecond = measured;
+    state.counters["cpu_ms_per_s"] = measured;
+}
+BENCHMARK(BM_BareTableSameClock)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_IdleWindow(benchmark::State& state) {
+    SeededSandbox& sandbox = standardSandbox();
+    Program program(sandbox.env());
+    QWidget* demo = nullptr;
+    UiStallProbe::pumpUntil([&] { return (demo = visibleNamed<QWidget>(QStringLiteral("demo_login_button"))); });
+    if (!demo) {
+        state.SkipWithError("no Demo Login button");
+        return;
+    }
+    QTest::mouseClick(demo, Qt::LeftButton);
+    UiStallProbe::pumpUntil([] { return visibleNamed<QWidget>(QStringLiteral("market_watch_page")) != nullptr; },
+                            10'000'000);
+    if (!visibleNamed<QWidget>(QStringLiteral("market_watch_page"))) {
+        state.SkipWithError("the market watch did not open");
+        return;
+    }
+    runFor(kSettleMs);
+    double measured = 0;
+    for (auto _ : state)
+        measured = cpuMsPerSecond(sandbox);
+    state.counters["cpu_ms_per_s"] = measured;
+    if (g_bareMsPerSecond > 0)
+        state.counters["times_bare_table"] = measured / g_bareMsPerSecond;
+}
+BENCHMARK(BM_IdleWindow)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
