@@ -53,6 +53,9 @@ using namespace std::chrono_literals;
 namespace brakenvale::test {
 namespace {
 
+// The users below the seeded master, as its lists offer them.
+const QStringList kMasterTree{"client", "demo", "locked", "newhire", "otpclient"};
+
 class BookUserScopeTest : public SandboxFixture {
 protected:
     void SetUp() override {
@@ -210,11 +213,10 @@ protected:
 
 TEST_F(BookUserScopeTest, EveryBooksUsernameListIsTheSignedInUsersTree) {
     const QStringList adminTree{"client", "demo", "locked", "master", "newhire", "otpclient"};
-    const QStringList masterTree{"client", "demo", "locked", "newhire", "otpclient"};
     struct Case {
         const char* user;
         QStringList names; // empty: no user list
-    } cases[] = {{"admin", adminTree}, {"master", masterTree}, {"client", {}}};
+    } cases[] = {{"admin", adminTree}, {"master", kMasterTree}, {"client", {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
         ASSERT_TRUE(signIn(c.user));
@@ -262,7 +264,9 @@ TEST_F(BookUserScopeTest, StaffSquareOffAndRollOverOfferTheTreesUsers) {
                     pick = dialog->findChild<AppDropdown*>(QStringLiteral("selectUserDropdown"));
             return pick != nullptr;
         }));
-        EXPECT_EQ(pick->options().items, (QStringList{"client", "demo", "locked", "newhire", "otpclient"}));
+        // The shared user filter's load that sign-in started may still be under way.
+        EXPECT_TRUE(waitUntil([&] { return pick->options().items == kMasterTree; }))
+            << pick->options().items.join(u',').toStdString();
         if (action == u"Square Off") {
             pick->setFocus();
             QTest::keyClick(pick, Qt::Key_Down);
@@ -280,6 +284,46 @@ TEST_F(BookUserScopeTest, StaffSquareOffAndRollOverOfferTheTreesUsers) {
         CommonDialog::closeAll(&window);
         ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(&window).isEmpty(); }));
     }
+}
+
+// The picker opened while the user filter still waits for the signed-in user's tree (a busy
+// server just after sign-in) is empty, and lists the tree's users, open as it is, when it comes.
+TEST_F(BookUserScopeTest, StaffSelectUserListsTheTreesUsersOnceTheyCome) {
+    server().setManualReplyClock(true);
+    server().setReplyDelay([](const sandbox::SandboxRequest& request) {
+        return request.path == u"/api/v1/users/hierarchy/tree" ? 1000 : 0;
+    });
+    ASSERT_TRUE(signIn("master"));
+    NetPositionBook* book = openBook<NetPositionBook>(QStringLiteral("Net Position"), QStringLiteral("/net-position"));
+    ASSERT_NE(book, nullptr);
+    QAbstractButton* button = nullptr;
+    for (QAbstractButton* candidate : book->findChildren<QAbstractButton*>())
+        if (candidate->text() == u"Square Off" && candidate->isVisible())
+            button = candidate;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    AppDropdown* pick = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (CommonDialog* dialog : CommonDialog::openDialogs(&window))
+            if (dialog->title() == u"Select User")
+                pick = dialog->findChild<AppDropdown*>(QStringLiteral("selectUserDropdown"));
+        return pick != nullptr;
+    }));
+    EXPECT_TRUE(pick->options().items.isEmpty());
+    pick->setFocus();
+    QTest::keyClick(pick, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return pick->isOpen(); }));
+
+    ASSERT_GT(server().advanceReplyClock(1000), 0);
+    EXPECT_TRUE(waitUntil([&] { return pick->options().items == kMasterTree; }))
+        << pick->options().items.join(u',').toStdString();
+    chooseByKeys(pick, QStringLiteral("demo"));
+    EXPECT_TRUE(waitUntil([&] {
+        for (CommonDialog* dialog : CommonDialog::openDialogs(&window))
+            if (dialog->title() == u"Square Off")
+                return true;
+        return false;
+    })) << "the chosen user's dialog opens";
 }
 
 TEST_F(BookUserScopeTest, AMastersFillNeverReachesAClientsBooks) {

@@ -4,6 +4,7 @@
 #include "market_watch_fakes.h"
 
 #include <QSignalSpy>
+#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,35 @@ TEST(MarketWatchPositionQuotes, EachSymbolFindsItsQuoteByTheMarketRule) {
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(quotes.quotes().quoteForSymbol(QStringLiteral("GOLD")));
     EXPECT_TRUE(book.quoteForSymbol(QStringLiteral("GOLD")));
+}
+
+// A book detached for a worker reads quotes of its own: the market watch goes on writing new
+// quotes in place into the store its state's copies share (here the newest copy, on this
+// thread) while the worker asks the book symbol after symbol, and the worker sees the quotes as
+// they were when the book was detached. (Reading the shared store there raced with the writes.)
+TEST(MarketWatchPositionQuotes, ADetachedBookReadsQuotesOfItsOwnWhileTheMarketWatchWrites) {
+    QuotesFixture f;
+    MarketWatchPositionQuotes quotes(f.bloc);
+    f.bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(quoteState())});
+    const PositionQuoteBook book = quotes.quotes().detached();
+    const auto* shown = loadedStateOf(f.bloc->state());
+    ASSERT_NE(shown, nullptr);
+    LiveQuoteMap newest = shown->liveQuotesBySymbol;
+    constexpr int kSymbols = 20000;
+    auto reading = QtConcurrent::run([book] {
+        int found = 0;
+        for (int i = 0; i < kSymbols; ++i)
+            found += book.quoteForSymbol(QStringLiteral("S%1").arg(i)).has_value() ? 1 : 0;
+        return std::make_pair(found, book.quoteForSymbol(QStringLiteral("COPPER")));
+    });
+    for (int i = 0; i < kSymbols; ++i) {
+        newest.insert(QStringLiteral("S%1").arg(i), tick(1, 2, 1.5));
+        newest[QStringLiteral("COPPER")].last = 900 + i;
+    }
+    const auto [found, copper] = reading.result();
+    EXPECT_EQ(found, 0) << "the quotes written after the book was detached";
+    EXPECT_EQ(copper, (PositionQuote{800, 810, 805, 1, true, false, false}));
+    EXPECT_TRUE(quotes.quotes().quoteForSymbol(QStringLiteral("COPPER"))) << "the market watch's own book reads on";
 }
 
 // A long on a market row with a spread is marked at the row's bid, a short at its ask (only

@@ -4,4 +4,8 @@ namespace brakenvale {
 
 BookFilterOptions::~BookFilterOptions() = default;
 
+QMetaObject::Connection BookFilterOptions::watchUsers(QObject*, std::function<void(const QList<BookFilterUser>&)>) {
+    return {};
+}
+
 } // namespace brakenvale

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale {
@@ -48,6 +49,11 @@ public:
     virtual BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) = 0;
     // The users the shared user filter lists now that have a profile above 0, in its order.
     virtual QList<BookFilterUser> users() const = 0;
+    // Calls `changed` with the users (as `users` gives them) each time the shared user filter
+    // lists others, while `receiver` lives: a list taken while they load (just after sign-in) or
+    // reload fills when they come. Options whose users never change report nothing.
+    virtual QMetaObject::Connection watchUsers(QObject* receiver,
+                                               std::function<void(const QList<BookFilterUser>&)> changed);
     // Empties the shared user filter: its users, the chosen name and profile and the last load
     // (a read running then is dropped). A screen that narrows the list for itself calls it when
     // it opens and when it closes, so that no other screen inherits its list or its choice.

@@ -33,6 +33,16 @@ QStringList bookOptionsSymbolItems(const QList<SymbolFilterOption>& options, con
                                                                                   : std::optional<QString>(exchange));
 }
 
+QList<BookFilterUser> bookOptionsUsersOf(const ViewUserFilterState& state) {
+    QList<BookFilterUser> out;
+    for (const QString& name : state.usernames) {
+        const qint64 profile = state.profileIdsByUsername.value(name, 0);
+        if (profile > 0)
+            out.append({name, profile});
+    }
+    return out;
+}
+
 } // namespace
 
 BookFilterOptionSources bookFilterOptionSources(ViewUserFilterCubit* users,
@@ -61,16 +71,27 @@ BookFilterFeed* SourcedBookFilterOptions::attach(ScreenFilterBar* bar, BookFilte
 }
 
 QList<BookFilterUser> SourcedBookFilterOptions::users() const {
-    QList<BookFilterUser> out;
-    if (!m_sources.users)
-        return out;
-    const ViewUserFilterState& state = m_sources.users->state();
-    for (const QString& name : state.usernames) {
-        const qint64 profile = state.profileIdsByUsername.value(name, 0);
-        if (profile > 0)
-            out.append({name, profile});
-    }
-    return out;
+    return m_sources.users ? bookOptionsUsersOf(m_sources.users->state()) : QList<BookFilterUser>();
+}
+
+QMetaObject::Connection
+SourcedBookFilterOptions::watchUsers(QObject* receiver, std::function<void(const QList<BookFilterUser>&)> changed) {
+    ViewUserFilterCubit* cubit = m_sources.users;
+    if (!cubit || !receiver || !changed)
+        return {};
+    // The filter's state changes with its selection and loading too: only another list is
+    // reported (a broker's holds 100,000 users, and the held copies share the state's).
+    return QObject::connect(cubit, &StateHolder::stateChanged, receiver,
+                            [cubit, changed = std::move(changed), names = cubit->state().usernames,
+                             profiles = cubit->state().profileIdsByUsername]() mutable {
+                                const ViewUserFilterState& state = cubit->state();
+                                if (state.usernames.isSharedWith(names) &&
+                                    state.profileIdsByUsername.isSharedWith(profiles))
+                                    return;
+                                names = state.usernames;
+                                profiles = state.profileIdsByUsername;
+                                changed(bookOptionsUsersOf(state));
+                            });
 }
 
 void SourcedBookFilterOptions::resetUsers() {

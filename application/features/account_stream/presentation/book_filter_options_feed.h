@@ -84,6 +84,8 @@ public:
 
     BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) override;
     QList<BookFilterUser> users() const override;
+    QMetaObject::Connection watchUsers(QObject* receiver,
+                                       std::function<void(const QList<BookFilterUser>&)> changed) override;
     void resetUsers() override;
 
 private:

@@ -240,6 +240,14 @@ PositionQuoteIndex::PositionQuoteIndex(MarketWatchState state) : m_state(std::mo
                 m_settings.insert(key, cmpSettingSpread(setting));
 }
 
+std::shared_ptr<const PositionQuoteIndex> PositionQuoteIndex::withQuotesOfItsOwn() const {
+    if (!m_loaded)
+        return std::make_shared<const PositionQuoteIndex>(MarketWatchState(MarketWatchInitial{}));
+    MarketWatchLoaded own = *m_loaded;
+    own.liveQuotesBySymbol = LiveQuoteMap(m_loaded->liveQuotesBySymbol.toHash());
+    return std::make_shared<const PositionQuoteIndex>(MarketWatchState(std::move(own)));
+}
+
 SpreadParams PositionQuoteIndex::spreadFor(const QString& symbol) const {
     const QString key = market_keys::liveQuoteKey(symbol);
     if (!m_loaded || key.isEmpty())

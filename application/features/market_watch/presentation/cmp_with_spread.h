@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
@@ -38,6 +39,9 @@ struct PositionMarketQuoteLookup {
 class PositionQuoteIndex {
 public:
     explicit PositionQuoteIndex(MarketWatchState state);
+    // The same index over a copy of the quotes in a store of their own, to be read on another
+    // thread: the state's quotes are versions of a store its holder writes in place, unguarded.
+    std::shared_ptr<const PositionQuoteIndex> withQuotesOfItsOwn() const;
     std::optional<MarketQuoteTick> quoteForSymbol(const QString& symbol) const;
     SpreadParams spreadFor(const QString& symbol) const;
 

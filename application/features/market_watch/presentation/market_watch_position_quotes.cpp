@@ -5,6 +5,20 @@
 #include "features/market_watch/presentation/market_watch_state.h"
 
 namespace brakenvale {
+namespace {
+
+std::function<std::optional<PositionQuote>(const QString&)>
+positionQuotesLookupOver(std::shared_ptr<const PositionQuoteIndex> index) {
+    return [index](const QString& symbol) -> std::optional<PositionQuote> {
+        const std::optional<MarketQuoteTick> q = index->quoteForSymbol(symbol);
+        if (!q)
+            return std::nullopt;
+        return PositionQuote{
+            q->bid, q->ask, q->last, q->spreadPct, q->spreadIsActive, q->useFloorCeiling, q->askIncludesSpread};
+    };
+}
+
+} // namespace
 
 MarketWatchPositionQuotes::MarketWatchPositionQuotes(std::shared_ptr<MarketWatchBloc> bloc, QObject* parent)
     : PositionQuoteSource(parent), m_bloc(std::move(bloc)) {
@@ -20,13 +34,10 @@ PositionQuoteBook MarketWatchPositionQuotes::quotes() const {
     PositionQuoteBook book;
     // The state as it was when the book was made (its lists are shared, not copied).
     auto index = std::make_shared<const PositionQuoteIndex>(m_bloc->state());
-    book.lookup = [index](const QString& symbol) -> std::optional<PositionQuote> {
-        const std::optional<MarketQuoteTick> q = index->quoteForSymbol(symbol);
-        if (!q)
-            return std::nullopt;
-        return PositionQuote{
-            q->bid, q->ask, q->last, q->spreadPct, q->spreadIsActive, q->useFloorCeiling, q->askIncludesSpread};
-    };
+    book.lookup = positionQuotesLookupOver(index);
+    // Its quotes are versions of the store the market watch goes on writing here: a book read on
+    // another thread reads a copy of them.
+    book.lookupElsewhere = [index] { return positionQuotesLookupOver(index->withQuotesOfItsOwn()); };
     m_book = book;
     return book;
 }

@@ -51,6 +51,10 @@ QString PositionQuoteBook::normalizeSymbol(const QString& symbol) {
 
 PositionQuoteBook PositionQuoteBook::detached() const {
     PositionQuoteBook copy = *this;
+    if (lookupElsewhere) {
+        copy.lookup = lookupElsewhere();
+        copy.lookupElsewhere = {};
+    }
     copy.m_answers = std::make_shared<QHash<QString, std::optional<PositionQuote>>>(*m_answers);
     return copy;
 }

@@ -35,11 +35,15 @@ struct PositionQuote {
 struct PositionQuoteBook {
     QHash<QString, PositionQuote> quotes;
     std::function<std::optional<PositionQuote>(const QString& normalizedSymbol)> lookup{};
+    // `lookup` made again to be asked on another thread, over values of its own; none: `lookup`
+    // serves there as it is. (The market watch writes its quotes in place on the UI thread.)
+    std::function<std::function<std::optional<PositionQuote>(const QString& normalizedSymbol)>()> lookupElsewhere{};
     std::optional<PositionQuote> quoteForSymbol(const QString& symbol) const;
     // Trimmed, upper-cased, every blank removed ("nifty 50" gives "NIFTY50").
     static QString normalizeSymbol(const QString& symbol);
-    // A copy with answers of its own from here on (those known now included), to be read on
-    // another thread: the copies of one book share what `lookup` answered as they ask.
+    // A copy with answers of its own from here on (those known now included) and the look-up
+    // made for another thread, to be read there: the copies of one book share what `lookup`
+    // answered as they ask.
     PositionQuoteBook detached() const;
 
 private:

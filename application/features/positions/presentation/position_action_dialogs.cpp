@@ -540,26 +540,38 @@ CommonDialog* PositionActionDialogs::openRollOver(NetPositionBook* book, std::op
 }
 
 CommonDialog* PositionActionDialogs::openSelectUser(NetPositionBook* book, bool rollOver) {
-    QList<BookFilterUser> users;
-    if (BookFilterOptions* options = book->context().filterOptions)
-        users = options->users();
-    QStringList names;
-    for (const BookFilterUser& user : users)
-        names << user.name;
+    BookFilterOptions* filterOptions = book->context().filterOptions;
+    // The users as the shared user filter lists them now, and later: it may still be loading
+    // them (just after sign-in) or reload them while the picker is open.
+    auto users = std::make_shared<QList<BookFilterUser>>();
+    if (filterOptions)
+        *users = filterOptions->users();
+    const auto namesOf = [](const QList<BookFilterUser>& listed) {
+        QStringList names;
+        names.reserve(listed.size());
+        for (const BookFilterUser& user : listed)
+            names << user.name;
+        return names;
+    };
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     AppDropdownOptions pick;
     pick.type = AppDropdownType::search;
     pick.hint = QStringLiteral("Select User");
-    pick.items = names;
+    pick.items = namesOf(*users);
     auto* dropdown = new AppDropdown(pick, content);
     dropdown->setObjectName(QStringLiteral("selectUserDropdown"));
     column->addWidget(dropdown);
+    if (filterOptions)
+        filterOptions->watchUsers(dropdown, [dropdown, users, namesOf](const QList<BookFilterUser>& listed) {
+            *users = listed;
+            dropdown->setItems(namesOf(listed));
+        });
     auto self = std::make_shared<QPointer<CommonDialog>>();
     QPointer<NetPositionBook> owner(book);
     QObject::connect(dropdown, &AppDropdown::changed, content, [owner, self, users, rollOver](const QString& name) {
         std::optional<qint64> profile;
-        for (const BookFilterUser& user : users)
+        for (const BookFilterUser& user : *users)
             if (user.name == name)
                 profile = user.profileId;
         if (!profile)
