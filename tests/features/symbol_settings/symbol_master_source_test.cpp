@@ -9,6 +9,7 @@
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 #include "features/symbol_settings/symbol_settings_module.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/xlsx_workbook.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonArray>
@@ -592,11 +593,14 @@ TEST_F(SymbolStoreSandboxTest, BulkRolloverImportAndTheControls) {
                           {SymbolWriteBodies::rolloverItem(2, QStringLiteral("GOLD"), QStringLiteral("SILVER"), {})}))
                     .value()
                     .success);
-    EXPECT_EQ(await(source->importSymbolsFromExcel(QStringLiteral("MCX"), QByteArray("PK"), QString(),
+    // The sandbox reads the workbook: one symbol it names is updated.
+    const QByteArray workbook = sandbox::xlsxWorkbookOf(
+        {{QStringLiteral("SYMBOL"), QStringLiteral("LOT SIZE")}, {QStringLiteral("GOLD"), QStringLiteral("100")}});
+    EXPECT_EQ(await(source->importSymbolsFromExcel(QStringLiteral("MCX"), workbook, QString(),
                                                    QStringLiteral("symbols.xlsx")))
                   .value()
                   .updatedCount,
-              120);
+              1);
     EXPECT_EQ(await(source->importSymbolsFromExcel(QStringLiteral("MCX"), QByteArray("PK"), QString(),
                                                    QStringLiteral("symbols.csv")))
                   .failure()
