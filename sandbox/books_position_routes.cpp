@@ -205,11 +205,10 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                         ownUnrealised += booksUnrealised(*engine, p);
                 }
             }
+            const double equity =
+                wallet.creditBalance + wallet.settledPnl + wallet.realisedPnl + ownUnrealised - wallet.brokerage;
             return SandboxReply::ok(
-                QJsonObject{{QStringLiteral("total_equity"),
-                             QString::number(wallet.creditBalance + wallet.settledPnl + wallet.realisedPnl +
-                                                 ownUnrealised - wallet.brokerage,
-                                             'f', 2)},
+                QJsonObject{{QStringLiteral("total_equity"), QString::number(equity, 'f', 2)},
                             {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
                             {QStringLiteral("total_realized_pnl"), QString::number(realised, 'f', 2)},
                             {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
