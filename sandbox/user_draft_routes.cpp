@@ -463,50 +463,51 @@ void registerUserDraftRoutes(SandboxServer& server) {
                         return draftReply(draft, QStringLiteral("Draft created"), call.delayMs, 201);
                     });
 
-    server.addRoute(
-        QStringLiteral("PATCH"), QStringLiteral("/api/v1/user-create-drafts/{id}/sections/{key}"),
-        [directory, store](const SandboxRequest& request) {
-            DraftCall call = draftCallFor(store, directory, request, QStringLiteral("section"));
-            if (call.refusal)
-                return *call.refusal;
-            SandboxDraft* draft = draftOf(*store, request, call.caller->id);
-            if (!draft)
-                return SandboxReply::error(404, QStringLiteral("Draft not found."));
-            if (draft->createdUserId > 0)
-                return SandboxReply::error(409, QStringLiteral("This draft has already been submitted."));
-            const QString key = request.params.value(QStringLiteral("key"));
-            if (!draftSectionKeys().contains(key))
-                return SandboxReply::error(404, QStringLiteral("Unknown section."));
-            const QJsonValue payload = QJsonDocument::fromJson(request.body).object().value(QLatin1String("payload"));
-            if (!payload.isObject())
-                return SandboxReply::error(422, QStringLiteral("payload must be an object."));
-            QJsonObject kept = payload.toObject();
-            if (std::optional<SandboxReply> refused = draftTreeRefusal(*directory, call.caller->id, kept))
-                return *refused;
-            if (key == u"personal_details" || key == u"profit_loss_sharing") {
-                // The upline's shares ride on the personal details (the wizard reads them there
-                // before the sharing step) and on the sharing section itself.
-                const char* parentKey =
-                    draft->role == u"CLIENT" && key == u"personal_details" ? "master_id" : "parent_user_id";
-                const int named = draftInt(kept, parentKey);
-                const SectionUpline upline =
-                    sectionUplineOf(*directory, named > 0 ? named : draftParentId(*draft, call.caller->id));
-                // The rules are the ones an existing user's section is held to.
-                if (const std::optional<QString> refused = sectionPayloadRefusal(key, kept, upline, draft->role))
-                    return sectionRefusalReply(*refused);
-                kept.insert(QStringLiteral("upper_pl_share_pct"), upline.plSharePct);
-                kept.insert(QStringLiteral("upper_brokerage_share_pct"), upline.brokerageSharePct);
-            }
-            bool replaced = false;
-            for (auto& entry : draft->sections)
-                if (entry.first == key)
-                    entry.second = kept, replaced = true;
-            if (!replaced)
-                draft->sections.append({key, kept});
-            draft->currentStep = key;
-            ++draft->version;
-            return draftReply(*draft, QStringLiteral("Section saved"), call.delayMs);
-        });
+    server.addRoute(QStringLiteral("PATCH"), QStringLiteral("/api/v1/user-create-drafts/{id}/sections/{key}"),
+                    [directory, store](const SandboxRequest& request) {
+                        DraftCall call = draftCallFor(store, directory, request, QStringLiteral("section"));
+                        if (call.refusal)
+                            return *call.refusal;
+                        SandboxDraft* draft = draftOf(*store, request, call.caller->id);
+                        if (!draft)
+                            return SandboxReply::error(404, QStringLiteral("Draft not found."));
+                        if (draft->createdUserId > 0)
+                            return SandboxReply::error(409, QStringLiteral("This draft has already been submitted."));
+                        const QString key = request.params.value(QStringLiteral("key"));
+                        if (!draftSectionKeys().contains(key))
+                            return SandboxReply::error(404, QStringLiteral("Unknown section."));
+                        const QJsonValue payload =
+                            QJsonDocument::fromJson(request.body).object().value(QLatin1String("payload"));
+                        if (!payload.isObject())
+                            return SandboxReply::error(422, QStringLiteral("payload must be an object."));
+                        QJsonObject kept = payload.toObject();
+                        if (std::optional<SandboxReply> refused = draftTreeRefusal(*directory, call.caller->id, kept))
+                            return *refused;
+                        if (key == u"personal_details" || key == u"profit_loss_sharing") {
+                            // The upline's shares ride on the personal details (the wizard reads them there
+                            // before the sharing step) and on the sharing section itself.
+                            const char* parentKey =
+                                draft->role == u"CLIENT" && key == u"personal_details" ? "master_id" : "parent_user_id";
+                            const int named = draftInt(kept, parentKey);
+                            const SectionUpline upline =
+                                sectionUplineOf(*directory, named > 0 ? named : draftParentId(*draft, call.caller->id));
+                            // The sharing rule is the one an existing user's section is held to.
+                            if (key == u"profit_loss_sharing")
+                                if (const std::optional<QString> refused = sectionPayloadRefusal(key, kept, upline))
+                                    return sectionRefusalReply(*refused);
+                            kept.insert(QStringLiteral("upper_pl_share_pct"), upline.plSharePct);
+                            kept.insert(QStringLiteral("upper_brokerage_share_pct"), upline.brokerageSharePct);
+                        }
+                        bool replaced = false;
+                        for (auto& entry : draft->sections)
+                            if (entry.first == key)
+                                entry.second = kept, replaced = true;
+                        if (!replaced)
+                            draft->sections.append({key, kept});
+                        draft->currentStep = key;
+                        ++draft->version;
+                        return draftReply(*draft, QStringLiteral("Section saved"), call.delayMs);
+                    });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/user-create-drafts/{id}/validate"),
                     [directory, store](const SandboxRequest& request) {
