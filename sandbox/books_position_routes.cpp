@@ -205,16 +205,17 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                         ownUnrealised += booksUnrealised(*engine, p);
                 }
             }
-            return SandboxReply::ok(QJsonObject{
-                {QStringLiteral("total_equity"),
-                 QString::number(wallet.creditBalance + wallet.realisedPnl + ownUnrealised - wallet.brokerage, 'f', 2)},
-                {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
-                {QStringLiteral("total_realized_pnl"), QString::number(realised, 'f', 2)},
-                {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
-                {QStringLiteral("free_margin"), QString::number(wallet.freeMargin(), 'f', 2)},
-                {QStringLiteral("credit_balance"), QString::number(wallet.creditBalance, 'f', 2)},
-                {QStringLiteral("open_positions_count"), open},
-                {QStringLiteral("account_leverage"), wallet.leverage}});
+            const double equity =
+                wallet.creditBalance + wallet.settledPnl + wallet.realisedPnl + ownUnrealised - wallet.brokerage;
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("total_equity"), QString::number(equity, 'f', 2)},
+                            {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
+                            {QStringLiteral("total_realized_pnl"), QString::number(realised, 'f', 2)},
+                            {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
+                            {QStringLiteral("free_margin"), QString::number(wallet.freeMargin(), 'f', 2)},
+                            {QStringLiteral("credit_balance"), QString::number(wallet.creditBalance, 'f', 2)},
+                            {QStringLiteral("open_positions_count"), open},
+                            {QStringLiteral("account_leverage"), wallet.leverage}});
         });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"), [srv](const SandboxRequest& request) {

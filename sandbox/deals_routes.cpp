@@ -163,13 +163,14 @@ private:
             return;
         if (!m_open.contains(key)) {
             if (position->netQuantity != 0)
-                m_open.insert(key, OpenLeg{order, position->realisedPnl});
+                m_open.insert(key, OpenLeg{order, position->realisedPnl + position->settledPnl});
             return;
         }
         if (position->netQuantity != 0)
             return; // added to or reduced: the deal closes when the position is flat
         const OpenLeg open = m_open.take(key);
-        const double pnl = position->realisedPnl - open.realisedBefore;
+        // The deal's whole P&L, across the settlements it was carried through.
+        const double pnl = position->realisedPnl + position->settledPnl - open.realisedBefore;
         const QString side = open.order.side == EngineOrderSide::buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
         SandboxDeal deal = makeSandboxDeal(
             ++m_nextId, order.profileId, order.symbol, order.exchange, side, TradingEngine::typeText(open.order.type),

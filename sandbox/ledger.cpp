@@ -275,6 +275,9 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
             at.insert(it.key(), ledgerMoney(it.value()));
         engine->squareOff(exchanges, at);
     }
+    // The engine's realised figures start the next period at 0, as the ledger's do.
+    if (engine)
+        engine->closePeriod(exchanges);
     if (engine)
         for (const EngineOrder& order : engine->orders())
             if (order.status == EngineOrderStatus::filled && !settled.settledOrders.contains(order.id) &&

@@ -136,6 +136,54 @@ std::optional<QString> exchangeAllowRefusal(const QJsonObject& payload, const Se
     return std::nullopt;
 }
 
+// A number as the messages write it: a whole one without a decimal point.
+QString sectionPlain(double number) {
+    return number == std::floor(number) ? QString::number(qint64(number)) : QString::number(number, 'f', 2);
+}
+
+std::optional<QString> personalDetailsRefusal(const QJsonObject& payload, const SectionUpline& upline,
+                                              const QString& role) {
+    const QJsonObject theirs =
+        upline.isMaster() ? upline.sections.value(QLatin1String("personal_details")).toObject() : QJsonObject();
+    const auto uplines = [&theirs](const char* key) {
+        return sectionNumber(theirs.value(QLatin1String(key))).value_or(0);
+    };
+    const auto devicesOf = [](const QJsonObject& section) {
+        const QJsonValue client = section.value(QLatin1String("allow_device"));
+        return client.isUndefined() || client.isNull() ? section.value(QLatin1String("max_login_devices")) : client;
+    };
+    const QJsonValue devices = devicesOf(payload);
+    if (!devices.isUndefined() && !devices.isNull() &&
+        !(devices.isString() && devices.toString().trimmed().isEmpty())) {
+        const double parent = sectionNumber(devicesOf(theirs)).value_or(0);
+        const double limit = parent >= 1 && parent <= 10 ? parent : 10;
+        const std::optional<double> count = sectionNumber(devices);
+        if (!count || *count != std::floor(*count) || *count <= 0 || *count > limit)
+            return parent > 0
+                       ? QStringLiteral("Max login devices must be <= parent max (%1).").arg(sectionPlain(parent))
+                       : QStringLiteral("Max allow device 10.");
+    }
+    struct Ceiling {
+        const char* key;
+        double most; // 0: none
+        const char* message;
+    };
+    const bool client = role == u"CLIENT";
+    const Ceiling ceilings[] = {
+        {"credit", uplines(client ? "credit_limit_per_client" : "credit"), "Credit must be <= parent credit (%1)."},
+        {"credit_limit_per_client", client ? 0 : uplines("credit_limit_per_client"),
+         "Credit limit per client must be <= parent credit limit (%1)."},
+        {"equity_credit_limit_per_client", client ? 0 : uplines("equity_credit_limit_per_client"),
+         "Equity credit limit per client must be <= parent equity credit limit (%1)."},
+    };
+    for (const Ceiling& ceiling : ceilings) {
+        const std::optional<double> amount = sectionNumber(payload.value(QLatin1String(ceiling.key)));
+        if (ceiling.most > 0 && amount && *amount > ceiling.most)
+            return QString::fromLatin1(ceiling.message).arg(sectionPlain(ceiling.most));
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> exchangeSettingsRefusal(const QJsonObject& payload, const SectionUpline& upline) {
     struct Minutes {
         const char* key;
@@ -148,9 +196,16 @@ std::optional<QString> exchangeSettingsRefusal(const QJsonObject& payload, const
         {"sl_limit_time_restriction", QStringLiteral("Time restriction must be between 0 and 60 minutes."),
          QStringLiteral("Time restriction for %1 must be >= parent (%2 min).")},
     };
+    // A master upline with exchange settings constrains only the exchanges it has them for.
+    const bool uplineHasSettings =
+        upline.isMaster() &&
+        !sectionEntries(upline.sections.value(QLatin1String("exchange_settings")).toObject(), "exchanges").isEmpty();
     for (const QJsonObject& mine : sectionEntries(payload, "exchanges")) {
         const qint64 exchangeId = sectionId(mine.value(QLatin1String("exchange_id")));
         const SectionFloors floors = sectionFloorsOf(upline, "exchange_settings", exchangeId);
+        if (uplineHasSettings && !floors.exchange)
+            return QStringLiteral("Exchange %1 requires parent exchange settings to be configured.")
+                .arg(sectionExchangeName(exchangeId));
         for (const Minutes& field : fields) {
             const QJsonValue value = mine.value(QLatin1String(field.key));
             if (value.isUndefined() || value.isNull())
@@ -244,7 +299,9 @@ SectionUpline sectionUplineOf(const UserDirectory& directory, int uplineId) {
 }
 
 std::optional<QString> sectionPayloadRefusal(const QString& key, const QJsonObject& payload,
-                                             const SectionUpline& upline) {
+                                             const SectionUpline& upline, const QString& role) {
+    if (key == u"personal_details")
+        return personalDetailsRefusal(payload, upline, role);
     if (key == u"profit_loss_sharing")
         return sharingRefusal(payload, upline);
     if (key == u"exchange_allow")

@@ -30,14 +30,20 @@ SectionUpline sectionUplineOf(const UserDirectory& directory, int uplineId);
 // keeps them. Numbers may come as numbers or as texts.
 // - profit_loss_sharing: each share from 0 and at most 100 less the upline's;
 // - exchange_allow: an exchange (and group) allowed only where a master upline allows it;
-// - exchange_settings: profit square-off and time restriction whole minutes from 0 to 60, not
-//   below a master upline's positive value for the exchange;
+// - personal_details: the allowed devices ("allow_device" or "max_login_devices") a whole number
+//   from 1 to 10, and not above a master upline's count when that is from 1 to 10; the credit not
+//   above a master upline's credit limit per client for a client, its credit for anyone else; a
+//   master's credit limit per client and equity credit limit per client not above the upline's
+//   (each ceiling only when above 0);
+// - exchange_settings: an exchange only where a master upline with exchange settings has them
+//   for it; profit square-off and time restriction whole minutes from 0 to 60, not below a master
+//   upline's positive value for the exchange;
 // - brokerage_settings: every rate a number of 0 or more, not below a master upline's same rate
 //   for the exchange (or the symbol);
 // - trade_settings: every margin 0 or more, percentages at most 100, not below a master upline's.
-// Other sections carry no such rules.
+// Other sections carry no such rules. `role` is that of the user the section is for (upper case).
 std::optional<QString> sectionPayloadRefusal(const QString& key, const QJsonObject& payload,
-                                             const SectionUpline& upline);
+                                             const SectionUpline& upline, const QString& role = {});
 
 // The refusal as the server answers it: 422 with its message.
 SandboxReply sectionRefusalReply(const QString& message);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brakenvale::sandbox {
 
@@ -696,6 +697,26 @@ int TradingEngine::carryForward(const QList<EngineCarry>& carries) {
     return carried;
 }
 
+void TradingEngine::closePeriod(const QSet<QString>& exchanges) {
+    m_periodCloses.append(PeriodClose{exchanges, m_nextOrderId});
+    QSet<int> moved;
+    for (const auto& key : std::as_const(m_positionKeys)) {
+        EnginePosition& p = m_positions[key];
+        if (!exchanges.contains(p.exchange.toUpper()) || p.realisedPnl == 0)
+            continue;
+        EngineWallet& money = walletOf(p.profileId);
+        money.settledPnl += p.realisedPnl;
+        money.realisedPnl -= p.realisedPnl;
+        p.settledPnl += p.realisedPnl;
+        p.realisedPnl = 0;
+        publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(p));
+        Q_EMIT positionChanged(p);
+        moved.insert(p.profileId);
+    }
+    for (int profileId : std::as_const(moved))
+        publishWallet(profileId);
+}
+
 // The fill's position and wallet arithmetic, at the order's own fill time (charged by the rules,
 // or with the brokerage the order carries); publishes nothing.
 EnginePosition TradingEngine::applyFill(EngineOrder& o, double price, bool charge) {
@@ -752,13 +773,14 @@ EnginePosition TradingEngine::applyFill(EngineOrder& o, double price, bool charg
             p.averagePrice = 0;
         }
     }
-    p.realisedPnl += realised;
+    // A carry's close belongs to the period just settled.
+    (o.settlementCarry ? p.settledPnl : p.realisedPnl) += realised;
     p.netLots = engineLotsOf(std::abs(p.netQuantity), p.lotSize) * (p.netQuantity < 0 ? -1 : 1);
     p.updatedAt = now;
     if (charge)
         o.brokerage = m_rules.brokerage ? m_rules.brokerage(o, price) : 0;
     EngineWallet& money = walletOf(o.profileId);
-    money.realisedPnl += realised;
+    (o.settlementCarry ? money.settledPnl : money.realisedPnl) += realised;
     money.brokerage += o.brokerage;
     return p;
 }
@@ -777,8 +799,17 @@ void TradingEngine::replayPosition(int profileId, qint64 symbolId) {
     fresh.lotSize = it->lotSize;
     fresh.openedAt = it->openedAt;
     *it = fresh;
-    // By fill time within each settlement period: a settlement's carry opens its period, and every
-    // fill booked after it counts in that period whatever its time says, as the ledger counts it.
+    // By fill time within each settlement period: a fill belongs to the first period closed after
+    // it was booked (a backdated one booked after a run counts in the new period, as the ledger
+    // counts it), and a settlement's carry opens the period after its run's.
+    const QString exchange = fresh.exchange.toUpper();
+    const auto periodOf = [this, &exchange](qint64 orderId) {
+        int closed = 0;
+        for (const PeriodClose& close : std::as_const(m_periodCloses))
+            if (close.lastOrderId < orderId && close.exchanges.contains(exchange))
+                ++closed;
+        return closed;
+    };
     struct Replayed {
         int period;
         bool carry;
@@ -786,14 +817,11 @@ void TradingEngine::replayPosition(int profileId, qint64 symbolId) {
         qint64 id;
     };
     QList<Replayed> fills;
-    int period = 0;
     for (qint64 id : std::as_const(m_orderIds)) {
         const EngineOrder& o = m_orders[id];
         if (o.profileId != profileId || o.symbolId != symbolId || o.status != EngineOrderStatus::filled)
             continue;
-        if (o.settlementCarry)
-            ++period;
-        fills.append(Replayed{period, o.settlementCarry, o.filledAt, id});
+        fills.append(Replayed{periodOf(id) + (o.settlementCarry ? 1 : 0), o.settlementCarry, o.filledAt, id});
     }
     std::stable_sort(fills.begin(), fills.end(), [](const Replayed& a, const Replayed& b) {
         if (a.period != b.period)
@@ -802,15 +830,31 @@ void TradingEngine::replayPosition(int profileId, qint64 symbolId) {
             return a.carry;
         return a.at < b.at;
     });
-    for (const Replayed& fill : std::as_const(fills))
+    // Each period closed moves what the position realised in it into its settled P&L.
+    const auto settleUpTo = [&](int period, int& settled) {
+        if (period <= settled)
+            return;
+        EnginePosition& p = m_positions[key];
+        p.settledPnl += p.realisedPnl;
+        p.realisedPnl = 0;
+        settled = period;
+    };
+    int settled = 0;
+    for (const Replayed& fill : std::as_const(fills)) {
+        settleUpTo(fill.period, settled);
         applyFill(m_orders[fill.id], m_orders[fill.id].executionPrice, false);
+    }
+    settleUpTo(periodOf(std::numeric_limits<qint64>::max()), settled);
     // The wallet's realised P&L and charges are those of the trades that still count.
     EngineWallet& money = walletOf(profileId);
     money.realisedPnl = 0;
+    money.settledPnl = 0;
     money.brokerage = 0;
     for (const EnginePosition& p : std::as_const(m_positions))
-        if (p.profileId == profileId)
+        if (p.profileId == profileId) {
             money.realisedPnl += p.realisedPnl;
+            money.settledPnl += p.settledPnl;
+        }
     for (const EngineOrder& o : std::as_const(m_orders))
         if (o.profileId == profileId && o.status == EngineOrderStatus::filled)
             money.brokerage += o.brokerage;

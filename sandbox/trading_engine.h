@@ -66,7 +66,9 @@ struct EngineCarry {
 };
 
 // A profile's net position in one symbol. A long position has a positive `netQuantity`;
-// `averagePrice` is that of the open quantity (0 when flat); `realisedPnl` sums every closed part.
+// `averagePrice` is that of the open quantity (0 when flat); `realisedPnl` sums the parts closed
+// in the open settlement period, `settledPnl` those closed in the periods settled before it (a
+// carry's close at the settlement price included).
 struct EnginePosition {
     qint64 id = 0;
     int profileId = 0;
@@ -78,6 +80,7 @@ struct EnginePosition {
     double netLots = 0;
     double averagePrice = 0;
     double realisedPnl = 0;
+    double settledPnl = 0;
     qint64 boughtQuantity = 0;
     qint64 soldQuantity = 0;
     QDateTime openedAt;
@@ -86,20 +89,22 @@ struct EnginePosition {
     bool isOpen() const { return netQuantity != 0; }
 };
 
-// A profile's money. Equity is the credit balance plus realised and unrealised P&L less the
-// brokerage charged; the used
+// A profile's money. `realisedPnl` is the open settlement period's, `settledPnl` that of the
+// periods settled before it. Equity is the credit balance plus the settled, realised and
+// unrealised P&L less the brokerage charged; the used
 // margin is the margin rate of the open positions' value; free and available margin are the
 // equity less the used margin.
 struct EngineWallet {
     int profileId = 0;
     double creditBalance = 0;
     double realisedPnl = 0;
+    double settledPnl = 0;
     double unrealisedPnl = 0;
     double usedMargin = 0;
     double leverage = 1;
     double brokerage = 0; // every fill's charge
 
-    double equity() const { return creditBalance + realisedPnl + unrealisedPnl - brokerage; }
+    double equity() const { return creditBalance + settledPnl + realisedPnl + unrealisedPnl - brokerage; }
     double freeMargin() const { return equity() - usedMargin; }
 };
 
@@ -211,10 +216,15 @@ public:
     // its symbol's settlement price (by symbol, upper case), free of charge; returns how many.
     int squareOff(const QSet<QString>& exchanges, const QHash<QString, double>& prices);
     // A settlement's carry: each position named is closed at its settlement price into the
-    // period just settled and opened again at it for the carried quantity, free of charge, so the
-    // next period's average, M2M and realised P&L run from the settlement price; the position's
-    // and wallet's changes are announced. Returns how many positions moved.
+    // period just settled (its settled P&L) and opened again at it for the carried quantity, free
+    // of charge, so the next period's average, M2M and realised P&L run from the settlement price;
+    // the position's and wallet's changes are announced. Returns how many positions moved.
     int carryForward(const QList<EngineCarry>& carries);
+    // A settlement run's end: every position on the exchanges (upper case), flat ones too, moves
+    // what it realised into its settled P&L, so the next period starts at 0 realised; the fills
+    // booked so far (the run's carries and square-offs included) belong to the period closed.
+    // The positions' and wallets' changes are announced.
+    void closePeriod(const QSet<QString>& exchanges);
 
     // Fills every pending order that the current prices have reached. Runs after every round of
     // the market stream; tests call it after moving prices through a price source.
@@ -296,6 +306,12 @@ private:
     QHash<QPair<int, qint64>, EnginePosition> m_positions;
     QList<QPair<int, qint64>> m_positionKeys;
     QHash<int, EngineWallet> m_wallets; // credit balance and realised P&L; the rest is computed
+    // Each closed settlement period: its exchanges (upper case) and the last order id it holds.
+    struct PeriodClose {
+        QSet<QString> exchanges;
+        qint64 lastOrderId = 0;
+    };
+    QList<PeriodClose> m_periodCloses;
 };
 
 // Reads an order body: "symbol" or "symbol_id", "side" ("BUY" or "SELL"), "order_type" (see

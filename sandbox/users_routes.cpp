@@ -444,8 +444,8 @@ void registerUsersRoutes(SandboxServer& server) {
                                QJsonObject{{"issues", QJsonArray{QStringLiteral("The payload must be an object.")}}});
             } else {
                 // The section's rules under the user's upline, as the server keeps them.
-                if (const std::optional<QString> refused =
-                        sectionPayloadRefusal(key, payload.toObject(), sectionUplineOf(*directory, user->parentId)))
+                if (const std::optional<QString> refused = sectionPayloadRefusal(
+                        key, payload.toObject(), sectionUplineOf(*directory, user->parentId), user->role.toUpper()))
                     return sectionRefusalReply(*refused);
                 // The trigger settings' "status" switch is the account's active flag: off, the
                 // user neither signs in nor trades, and the lists show it In-Active.

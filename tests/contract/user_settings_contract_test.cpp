@@ -144,14 +144,15 @@ std::function<test::ContractCall(ContractFixture&)> sectionSaved(QString key, QJ
     };
 }
 
-// The details' edit of the client's personal details, as the edit screen sends it.
-QJsonObject clientPersonalDetailsEdit() {
+// The details' edit of the client's personal details, as the edit screen sends it: a credit
+// within its master's 100000 per client unless one is given.
+QJsonObject clientPersonalDetailsEdit(QString credit = QStringLiteral("90000")) {
     UserFormState edit;
     edit.userType = QStringLiteral("Client");
     edit.parentUserId = QStringLiteral("3");
     edit.name = QStringLiteral("Client Renamed");
     edit.mobile = QStringLiteral("9876500011");
-    edit.credit = QStringLiteral("250000");
+    edit.credit = std::move(credit);
     edit.cutOff = QStringLiteral("70");
     edit.leverage = QStringLiteral("1:5");
     edit.allowedDevice = QStringLiteral("2");
@@ -270,9 +271,9 @@ test::ContractRow sectionRefused(const char* endpoint, QString key, QJsonObject 
             .prepare = clientAllowed};
 }
 
-// One payload each section's rules refuse under the client's master (40 % of the P&L, NSE
-// allowed and MCX not, brokerage 500 a crore and margin 10 % on NSE): the client reads the
-// server's own words.
+// One payload each section's rules refuse under the client's master (100000 of credit per
+// client, 40 % of the P&L, NSE allowed and MCX not, exchange settings for NSE only, brokerage 500
+// a crore and margin 10 % on NSE): the client reads the server's own words.
 TEST_F(UserSettingsContract, RefusedSectionSaves) {
     UpdateUserTradeSettingsExchangePayload thinMargin;
     thinMargin.exchangeId = 1;
@@ -283,6 +284,20 @@ TEST_F(UserSettingsContract, RefusedSectionSaves) {
     cheap.brokerageType = QStringLiteral("TURNOVER_WISE");
     cheap.brokeragePerCr = 100;
     checkAll({
+        sectionRefused("PATCH /users/{id}/sections/{key} (personal details refused)",
+                       QStringLiteral("personal_details"),
+                       QJsonObject{{"payload", clientPersonalDetailsEdit(QStringLiteral("250000"))}},
+                       {"payload.cutoff_pct: the credit is refused before anything is kept",
+                        "payload.leverage: the credit is refused before anything is kept",
+                        "payload.master_id: the upline is the user's own in the directory",
+                        "payload.mobile_no: the credit is refused before anything is kept",
+                        "payload.name: the credit is refused before anything is kept",
+                        "payload.remark: the credit is refused before anything is kept"}),
+        sectionRefused("PATCH /users/{id}/sections/{key} (exchange settings of an exchange the upline has none for)",
+                       QStringLiteral("exchange_settings"),
+                       ExchangeSettingsSectionRequest{{{2, 10, 5, std::nullopt}}}.toJson(),
+                       {"payload.exchanges[].profit_square_off: the exchange is refused before its minutes",
+                        "payload.exchanges[].sl_limit_time_restriction: the exchange is refused before its minutes"}),
         sectionRefused("PATCH /users/{id}/sections/{key} (sharing refused)", QStringLiteral("profit_loss_sharing"),
                        ProfitLossSharingSectionRequest{3, QStringLiteral("61"), QStringLiteral("0")}.toJson(),
                        {"payload.brokerage_share_pct: the P/L share is refused first",
@@ -292,8 +307,7 @@ TEST_F(UserSettingsContract, RefusedSectionSaves) {
         sectionRefused("PATCH /users/{id}/sections/{key} (exchange settings refused)",
                        QStringLiteral("exchange_settings"),
                        ExchangeSettingsSectionRequest{{{1, 61, 5, std::nullopt}}}.toJson(),
-                       {"payload.exchanges[].exchange_id: minutes past the hour are refused on any exchange",
-                        "payload.exchanges[].sl_limit_time_restriction: the profit square-off is refused first"}),
+                       {"payload.exchanges[].sl_limit_time_restriction: the profit square-off is refused first"}),
         sectionRefused("PATCH /users/{id}/sections/{key} (brokerage refused)", QStringLiteral("brokerage_settings"),
                        BrokerageSettingsSectionRequest{{cheap}}.toJson(),
                        {"payload.exchanges[].brokerage_type: a rate below the upline's is refused whatever its type"}),
@@ -308,6 +322,10 @@ TEST_F(UserSettingsContract, RefusedSectionSaves) {
         const char* message;
     };
     const Refusal refusals[] = {
+        {"personal_details", QJsonObject{{"payload", clientPersonalDetailsEdit(QStringLiteral("250000"))}},
+         "Credit must be <= parent credit (100000)."},
+        {"exchange_settings", ExchangeSettingsSectionRequest{{{2, 10, 5, std::nullopt}}}.toJson(),
+         "Exchange MCX requires parent exchange settings to be configured."},
         {"profit_loss_sharing", ProfitLossSharingSectionRequest{3, QStringLiteral("61"), QStringLiteral("0")}.toJson(),
          "P/L sharing is too high. Our + upline must not exceed 100% (max 60%)."},
         {"exchange_allow", ExchangeAllowSectionRequest{{{QStringLiteral("2"), true, {}}}}.toJson(),

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace brakenvale::test {
 namespace {
@@ -99,6 +100,39 @@ protected:
             return {};
         return LedgerAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                             QJsonDocument::fromJson(reply->readAll()).object()};
+    }
+
+    // Loads MCX's prices for the open period and settles it, carrying what is open; the GOLD
+    // settlement price (0 when a step failed).
+    double settleMcx() {
+        const QJsonObject period = call("GET", "/api/v1/admin/settlement/period/current", "admin").data();
+        const QString day = period.value("period_start").toString();
+        if (call("POST", "/api/v1/admin/bhavcopy/update", "admin", {{"exchange", "MCX"}, {"trade_date", day}}).status !=
+            200)
+            return 0;
+        const LedgerAnswer queued = call("POST", "/api/v1/admin/settlement/run-async", "admin",
+                                         {{"settlement_period_id", period.value("settlement_period_id").toInteger()},
+                                          {"exchange_ids", QJsonArray{2}}});
+        const QString run =
+            QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger());
+        if (queued.status != 200 || call("GET", run, "admin").data().value("status").toString() != u"COMPLETED")
+            return 0;
+        for (const QJsonValue& price :
+             call("GET", QStringLiteral("/api/v1/admin/bhavcopy/prices?exchange=MCX&date=%1").arg(day), "admin")
+                 .data()
+                 .value("records")
+                 .toArray())
+            if (price.toObject().value("symbolName").toString() == u"GOLD")
+                return amount(price.toObject().value("ltp"));
+        return 0;
+    }
+    // The client's row of the master's P&L report.
+    QJsonObject clientReportRow() {
+        for (const QJsonValue& child :
+             call("GET", "/api/v1/reports/children/pnl", "master").data().value("records").toArray())
+            if (child.toObject().value("username").toString() == u"client")
+                return child.toObject();
+        return {};
     }
 
     double bid = 1000;
@@ -399,15 +433,41 @@ TEST_F(SandboxLedgerTest, ACarriedPositionOpensTheNextPeriodAtTheSettlementPrice
     EXPECT_DOUBLE_EQ(amount(reportRow().value("m2m")), (1040 - average) * 200);
 
     // Closing in the next period realises from the settlement price, in both books.
-    const double realisedBefore =
-        amount(call("GET", "/api/v1/positions?pageSize=100", "client").data().value("total_realised_pnl"));
     bid = 1060;
     ASSERT_EQ(trade("SELL", 2).status, 200);
     const double realised = (1060 - settlementPrice) * 100 + (1060 - 1030) * 100;
     EXPECT_DOUBLE_EQ(amount(reportRow().value("realised_pnl")), realised);
     const QJsonObject book = call("GET", "/api/v1/positions?pageSize=100", "client").data();
     EXPECT_TRUE(book.value("records").toArray().isEmpty());
-    EXPECT_DOUBLE_EQ(amount(book.value("total_realised_pnl")) - realisedBefore, realised);
+    EXPECT_DOUBLE_EQ(amount(book.value("total_realised_pnl")), realised);
+}
+
+// The realised P&L every book shows is the open period's: a settlement closes what the period
+// realised, a position closed before the run included, and the wallet's equity keeps it.
+TEST_F(SandboxLedgerTest, TheRealisedFiguresAreTheOpenPeriodsInEveryBook) {
+    sandbox::setSettlementRunPace(server(), 0, 0);
+    ASSERT_EQ(trade("BUY").status, 200); // 100 GOLD at the ask 1001
+    bid = 1050;
+    ASSERT_EQ(trade("SELL").status, 200); // closed at the bid 1050: 4,900 realised
+    const auto realisedFigures = [this] {
+        return std::array{
+            amount(call("GET", "/api/v1/positions?pageSize=100", "client").data().value("total_realised_pnl")),
+            amount(call("GET", "/api/v1/positions/summary", "client").data().value("total_realized_pnl")),
+            amount(clientReportRow().value("realised_pnl"))};
+    };
+    EXPECT_EQ(realisedFigures(), (std::array{4'900.0, 4'900.0, 4'900.0}));
+    const double equity = amount(wallet().value("equity"));
+
+    ASSERT_GT(settleMcx(), 0);
+    EXPECT_EQ(realisedFigures(), (std::array{0.0, 0.0, 0.0})) << "the settled period's gains stay in its bill";
+    EXPECT_DOUBLE_EQ(amount(wallet().value("equity")), equity);
+
+    // The new period's round trip, by hand: 100 bought at 1041, sold at 1060.
+    bid = 1040;
+    ASSERT_EQ(trade("BUY").status, 200);
+    bid = 1060;
+    ASSERT_EQ(trade("SELL").status, 200);
+    EXPECT_EQ(realisedFigures(), (std::array{1'900.0, 1'900.0, 1'900.0}));
 }
 
 // A price file read from the first sheet of an .xlsx workbook as from a CSV: symbol, exchange

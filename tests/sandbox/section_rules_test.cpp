@@ -1,6 +1,7 @@
-// The rules a user's section is held to under its upline, case by case: shares within what the
-// upline leaves, exchanges and groups among the upline's, minutes within the hour and not below
-// the upline's, rates and margins of 0 or more and not below the upline's.
+// The rules a user's section is held to under its upline, case by case: credits and login
+// devices within the upline's, shares within what the upline leaves, exchanges and groups among
+// the upline's, exchange settings only where the upline has them, minutes within the hour and not
+// below the upline's, rates and margins of 0 or more and not below the upline's.
 #include "sandbox/section_rules.h"
 
 #include <QJsonArray>
@@ -12,11 +13,15 @@
 namespace brakenvale::sandbox {
 namespace {
 
-// A master taking 40 % of the P&L and 30 % of the brokerage, allowed NSE (group 11, not 12),
-// with 5 minutes of profit square-off and 3 of time restriction there, brokerage 500 a crore (20
-// a lot on symbol 101) and margins of 10 % intraday and 20 % carried forward.
+// A master taking 40 % of the P&L and 30 % of the brokerage, with a credit of 500000, 100000
+// per client, 200000 of equity credit per client and 4 login devices, allowed NSE (group 11, not
+// 12), with 5 minutes of profit square-off and 3 of time restriction there (and no exchange
+// settings for MCX), brokerage 500 a crore (20 a lot on symbol 101) and margins of 10 % intraday
+// and 20 % carried forward.
 SectionUpline masterUpline() {
     const QByteArray sections = R"({
+        "personal_details": {"credit": 500000, "credit_limit_per_client": "100000",
+                             "equity_credit_limit_per_client": 200000, "max_login_devices": 4},
         "exchange_allow": {"exchanges": [
             {"exchange_id": 1, "is_allowed": true, "groups": [{"group_id": 11, "is_allowed": true},
                                                               {"group_id": 12, "is_allowed": false}]},
@@ -43,8 +48,24 @@ TEST(SectionRules, EachSectionIsHeldToItsUplinesRules) {
         const char* payload;
         bool underAdmin;
         const char* refusal; // empty: kept
+        const char* role = "CLIENT";
     };
     const Case cases[] = {
+        {"personal_details", R"({"credit": 100000, "allow_device": 4})", false, ""},
+        {"personal_details", R"({"credit": "100000.5"})", false, "Credit must be <= parent credit (100000)."},
+        {"personal_details", R"({"credit": 500000, "credit_limit_per_client": 100000})", false, "", "MASTER"},
+        {"personal_details", R"({"credit": 500001})", false, "Credit must be <= parent credit (500000).", "MASTER"},
+        {"personal_details", R"({"credit_limit_per_client": 100001})", false,
+         "Credit limit per client must be <= parent credit limit (100000).", "MASTER"},
+        {"personal_details", R"({"equity_credit_limit_per_client": 200001})", false,
+         "Equity credit limit per client must be <= parent equity credit limit (200000).", "MASTER"},
+        {"personal_details", R"({"allow_device": "5"})", false, "Max login devices must be <= parent max (4)."},
+        {"personal_details", R"({"max_login_devices": 0})", false, "Max login devices must be <= parent max (4).",
+         "MASTER"},
+        {"personal_details", R"({"max_login_devices": 11, "credit": 99000000})", true, "Max allow device 10.",
+         "MASTER"},
+        {"personal_details", R"({"max_login_devices": 10, "credit": 99000000})", true, "", "MASTER"},
+
         {"profit_loss_sharing", R"({"pl_share_pct": 60, "brokerage_share_pct": "70"})", false, ""},
         {"profit_loss_sharing", R"({"pl_share_pct": 61})", false,
          "P/L sharing is too high. Our + upline must not exceed 100% (max 60%)."},
@@ -74,6 +95,9 @@ TEST(SectionRules, EachSectionIsHeldToItsUplinesRules) {
          R"({"exchanges": [{"exchange_id": 1, "profit_square_off": 6, "sl_limit_time_restriction": 2}]})", false,
          "Time restriction for NSE must be >= parent (3 min)."},
         {"exchange_settings", R"({"exchanges": [{"exchange_id": 1, "profit_square_off": 0}]})", true, ""},
+        {"exchange_settings", R"({"exchanges": [{"exchange_id": 2, "profit_square_off": 61}]})", false,
+         "Exchange MCX requires parent exchange settings to be configured."},
+        {"exchange_settings", R"({"exchanges": [{"exchange_id": 2, "profit_square_off": 10}]})", true, ""},
 
         {"brokerage_settings", R"({"exchanges": [{"exchange_id": 1, "brokerage_per_cr": 500}]})", false, ""},
         {"brokerage_settings", R"({"exchanges": [{"exchange_id": 1, "brokerage_per_cr": "499"}]})", false,
@@ -103,11 +127,13 @@ TEST(SectionRules, EachSectionIsHeldToItsUplinesRules) {
         {"high_low_trade_limit", R"({"exchanges": [{"exchange_id": 2, "is_enabled": true}]})", false, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " " + c.payload + (c.underAdmin ? " under an administrator" : ""));
+        SCOPED_TRACE(std::string(c.key) + " " + c.payload + " of a " + c.role +
+                     (c.underAdmin ? " under an administrator" : ""));
         const QJsonObject payload = QJsonDocument::fromJson(c.payload).object();
         ASSERT_FALSE(payload.isEmpty());
         const std::optional<QString> refused =
-            sectionPayloadRefusal(QString::fromLatin1(c.key), payload, c.underAdmin ? adminUpline() : masterUpline());
+            sectionPayloadRefusal(QString::fromLatin1(c.key), payload, c.underAdmin ? adminUpline() : masterUpline(),
+                                  QString::fromLatin1(c.role));
         EXPECT_EQ(refused.value_or(QString()), QString::fromUtf8(c.refusal));
     }
 }
