@@ -38,6 +38,7 @@ brakenvale_add_library(core_base
         session/create_user_draft_shell_hooks.h
         session/session_hub.cpp
         usecases/use_case.h
+        usecases/repository_use_case.h
         utils/logging.h
         utils/logging.cpp
         utils/soft_assert.h

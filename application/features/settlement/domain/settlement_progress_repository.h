@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
-#include "features/settlement/domain/repository_use_case.h"
 #include "features/settlement/domain/settlement_records.h"
 
 #include <QList>
