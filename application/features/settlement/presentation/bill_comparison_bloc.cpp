@@ -1,7 +1,5 @@
 #include "features/settlement/presentation/bill_comparison_bloc.h"
 
-#include <algorithm>
-
 namespace brakenvale {
 
 namespace {
@@ -16,18 +14,10 @@ void billClearRows(BillComparisonState& s) {
     s.hasNextPage = false;
 }
 
-QString billFailureText(const Failure& failure, const char* fallback) {
-    return failure.message().isEmpty() ? QString::fromLatin1(fallback) : failure.message();
-}
-
 } // namespace
 
 std::optional<SettlementPeriod> BillComparisonState::selectedPeriod() const {
-    for (const SettlementPeriod& period : periods) {
-        if (selectedPeriodId && period.settlementPeriodId == *selectedPeriodId)
-            return period;
-    }
-    return std::nullopt;
+    return periodWithId(periods, selectedPeriodId);
 }
 
 BillComparisonBloc::BillComparisonBloc(std::shared_ptr<GetBillComparisonData> getData,
@@ -75,16 +65,10 @@ QCoro::Task<> BillComparisonBloc::onInitial(Emit emit) {
     emit.update([&](BillComparisonState s) {
         s.isLoadingPeriods = false;
         if (!periods) {
-            s.error = billFailureText(periods.failure(), "Failed to load settlement periods.");
+            s.error = messageOr(periods.failure(), "Failed to load settlement periods.");
             return s;
         }
-        QList<SettlementPeriod> closed;
-        for (const SettlementPeriod& period : periods.value())
-            if (period.isClosed())
-                closed.append(period);
-        std::stable_sort(closed.begin(), closed.end(), [](const SettlementPeriod& a, const SettlementPeriod& b) {
-            return a.settlementPeriodId > b.settlementPeriodId;
-        });
+        const QList<SettlementPeriod> closed = closedPeriodsNewestFirst(periods.value());
         s.periods = closed;
         if (!closed.isEmpty())
             s.selectedPeriodId = closed.first().settlementPeriodId;
@@ -121,7 +105,7 @@ QCoro::Task<> BillComparisonBloc::onLoad(Emit emit) {
         s.isLoadingData = false;
         if (!page) {
             billClearRows(s);
-            s.error = billFailureText(page.failure(), "Failed to load bill comparison.");
+            s.error = messageOr(page.failure(), "Failed to load bill comparison.");
             return s;
         }
         s.comparisonData = page.value().rows;
@@ -152,7 +136,7 @@ QCoro::Task<> BillComparisonBloc::onLoadMore(Emit emit) {
     emit.update([&](BillComparisonState s) {
         s.isLoadingMore = false;
         if (!page) {
-            s.error = billFailureText(page.failure(), "Failed to load more records.");
+            s.error = messageOr(page.failure(), "Failed to load more records.");
             return s;
         }
         // A page that repeats a user already shown replaces that row instead of adding a twin.

@@ -18,10 +18,6 @@ void accountingClearRows(OperationsAccountingState& s) {
     s.hasNextPage = false;
 }
 
-QString accountingFailureText(const Failure& failure, const char* fallback) {
-    return failure.message().isEmpty() ? QString::fromLatin1(fallback) : failure.message();
-}
-
 QString accountingRemarkFor(qint64 periodId) {
     return QStringLiteral("recognize-") + QString::number(periodId);
 }
@@ -29,12 +25,7 @@ QString accountingRemarkFor(qint64 periodId) {
 } // namespace
 
 std::optional<SettlementPeriod> OperationsAccountingState::selectedPeriod() const {
-    if (!selectedPeriodId)
-        return std::nullopt;
-    for (const SettlementPeriod& period : periods)
-        if (period.settlementPeriodId == *selectedPeriodId)
-            return period;
-    return std::nullopt;
+    return periodWithId(periods, selectedPeriodId);
 }
 
 std::optional<QString> OperationsAccountingState::selectedMainMasterLabel() const {
@@ -143,16 +134,10 @@ QCoro::Task<> OperationsAccountingBloc::onInitial(Emit emit) {
     emit.update([&](OperationsAccountingState s) {
         s.isLoadingPeriods = false;
         if (!periods) {
-            s.error = accountingFailureText(periods.failure(), "Failed to load settlement periods.");
+            s.error = messageOr(periods.failure(), "Failed to load settlement periods.");
             return s;
         }
-        QList<SettlementPeriod> closed;
-        for (const SettlementPeriod& period : periods.value())
-            if (period.isClosed())
-                closed.append(period);
-        std::stable_sort(closed.begin(), closed.end(), [](const SettlementPeriod& a, const SettlementPeriod& b) {
-            return a.settlementPeriodId > b.settlementPeriodId;
-        });
+        const QList<SettlementPeriod> closed = closedPeriodsNewestFirst(periods.value());
         s.periods = closed;
         if (closed.isEmpty()) {
             s.selectedPeriodId.reset();
@@ -207,7 +192,7 @@ QCoro::Task<> OperationsAccountingBloc::fetchSummary(Emit emit, bool append, int
         s.isLoadingData = false;
         s.isLoadingMore = false;
         if (!read) {
-            s.error = accountingFailureText(read.failure(), "Failed to load settlement summaries.");
+            s.error = messageOr(read.failure(), "Failed to load settlement summaries.");
             if (!append)
                 accountingClearRows(s);
             return s;
@@ -267,7 +252,7 @@ QCoro::Task<> OperationsAccountingBloc::onSubmit(Emit emit) {
         if (sent)
             s.recognizeMessage = sent.value();
         else
-            s.error = accountingFailureText(sent.failure(), "Failed to recognize settlement cash books.");
+            s.error = messageOr(sent.failure(), "Failed to recognize settlement cash books.");
         return s;
     });
     if (sent && emit.isActive())

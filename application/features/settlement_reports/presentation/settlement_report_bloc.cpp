@@ -17,10 +17,7 @@ std::optional<QString> SettlementReportState::selectedUserHeaderLabel() const {
 }
 
 std::optional<SettlementPeriod> SettlementReportState::selectedPeriod() const {
-    for (const SettlementPeriod& p : periods)
-        if (selectedPeriodId && p.settlementPeriodId == *selectedPeriodId)
-            return p;
-    return std::nullopt;
+    return periodWithId(periods, selectedPeriodId);
 }
 
 QList<SettlementPeriod> SettlementReportBloc::sortedPeriods(QList<SettlementPeriod> periods) {

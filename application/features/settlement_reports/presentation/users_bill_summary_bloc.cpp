@@ -1,7 +1,5 @@
 #include "features/settlement_reports/presentation/users_bill_summary_bloc.h"
 
-#include <algorithm>
-
 namespace brakenvale {
 
 namespace {
@@ -13,17 +11,10 @@ void summaryClear(UsersBillSummaryState& s) {
     s.hasNextPage = false;
 }
 
-QString summaryFailure(const Failure& failure, const char* fallback) {
-    return failure.message().isEmpty() ? QString::fromLatin1(fallback) : failure.message();
-}
-
 } // namespace
 
 std::optional<SettlementPeriod> UsersBillSummaryState::selectedPeriod() const {
-    for (const SettlementPeriod& p : periods)
-        if (selectedPeriodId && p.settlementPeriodId == *selectedPeriodId)
-            return p;
-    return std::nullopt;
+    return periodWithId(periods, selectedPeriodId);
 }
 
 UsersBillSummaryBloc::UsersBillSummaryBloc(std::shared_ptr<BillSummaryUseCase> getData,
@@ -84,16 +75,10 @@ QCoro::Task<> UsersBillSummaryBloc::onInitial(Emit emit) {
     emit.update([&](UsersBillSummaryState s) {
         s.isLoadingPeriods = false;
         if (!periods) {
-            s.error = summaryFailure(periods.failure(), "Failed to load settlement periods.");
+            s.error = messageOr(periods.failure(), "Failed to load settlement periods.");
             return s;
         }
-        QList<SettlementPeriod> closed;
-        for (const SettlementPeriod& p : periods.value())
-            if (p.isClosed())
-                closed.append(p);
-        std::stable_sort(closed.begin(), closed.end(), [](const SettlementPeriod& a, const SettlementPeriod& b) {
-            return a.settlementPeriodId > b.settlementPeriodId;
-        });
+        const QList<SettlementPeriod> closed = closedPeriodsNewestFirst(periods.value());
         s.periods = closed;
         s.selectedPeriodId = closed.isEmpty() ? std::nullopt : std::optional<qint64>(closed.first().settlementPeriodId);
         return s;
@@ -129,7 +114,7 @@ QCoro::Task<> UsersBillSummaryBloc::onLoad(Emit emit) {
         s.isLoadingSummary = false;
         if (!page) {
             summaryClear(s);
-            s.error = summaryFailure(page.failure(), "Failed to load bill summary.");
+            s.error = messageOr(page.failure(), "Failed to load bill summary.");
             return s;
         }
         s.summaryData = page.value().rows;
@@ -158,7 +143,7 @@ QCoro::Task<> UsersBillSummaryBloc::onLoadMore(Emit emit) {
     emit.update([&](UsersBillSummaryState s) {
         s.isLoadingMore = false;
         if (!page) {
-            s.error = summaryFailure(page.failure(), "Failed to load more records.");
+            s.error = messageOr(page.failure(), "Failed to load more records.");
             return s;
         }
         s.summaryData.append(page.value().rows);
