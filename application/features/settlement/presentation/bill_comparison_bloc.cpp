@@ -1,5 +1,7 @@
 #include "features/settlement/presentation/bill_comparison_bloc.h"
 
+#include "core/state/read_into_state.h"
+
 namespace brakenvale {
 
 namespace {
@@ -52,28 +54,18 @@ BillComparisonBloc::BillComparisonBloc(std::shared_ptr<GetBillComparisonData> ge
 }
 
 QCoro::Task<> BillComparisonBloc::onInitial(Emit emit) {
-    const RequestTicket ticket = m_periodsQuery.begin();
-    emit.update([](BillComparisonState s) {
-        s.isLoadingPeriods = true;
-        s.error.reset();
-        return s;
-    });
-    auto pending = (*m_getPeriods)(NoParams{});
-    const Result<QList<SettlementPeriod>> periods = co_await pending;
-    if (!emit.isActive() || !ticket.isCurrent())
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<BillComparisonState>{&BillComparisonState::isLoadingPeriods, &BillComparisonState::error,
+                                             "Failed to load settlement periods."},
+        m_periodsQuery.begin(), [this] { return (*m_getPeriods)(NoParams{}); },
+        [](BillComparisonState& s, const QList<SettlementPeriod>& periods) {
+            s.periods = closedPeriodsNewestFirst(periods);
+            if (!s.periods.isEmpty())
+                s.selectedPeriodId = s.periods.first().settlementPeriodId;
+        });
+    if (co_await reading == StateRead::dropped)
         co_return;
-    emit.update([&](BillComparisonState s) {
-        s.isLoadingPeriods = false;
-        if (!periods) {
-            s.error = messageOr(periods.failure(), "Failed to load settlement periods.");
-            return s;
-        }
-        const QList<SettlementPeriod> closed = closedPeriodsNewestFirst(periods.value());
-        s.periods = closed;
-        if (!closed.isEmpty())
-            s.selectedPeriodId = closed.first().settlementPeriodId;
-        return s;
-    });
     if (emit.isActive() && state().selectedPeriodId)
         add(LoadBillComparisonDataEvent{});
 }

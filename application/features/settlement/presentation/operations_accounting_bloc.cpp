@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/operations_accounting_bloc.h"
 
+#include "core/state/read_into_state.h"
 #include "core/utils/json_readers.h"
 
 #include <QMap>
@@ -121,33 +122,24 @@ OperationsAccountingBloc::OperationsAccountingBloc(std::shared_ptr<GetSettlement
 }
 
 QCoro::Task<> OperationsAccountingBloc::onInitial(Emit emit) {
-    const RequestTicket ticket = m_periodsQuery.begin();
-    emit.update([](OperationsAccountingState s) {
-        s.isLoadingPeriods = true;
-        s.error.reset();
-        return s;
-    });
-    auto pending = (*m_getPeriods)(NoParams{});
-    const Result<QList<SettlementPeriod>> periods = co_await pending;
-    if (!emit.isActive() || !ticket.isCurrent())
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<OperationsAccountingState>{&OperationsAccountingState::isLoadingPeriods,
+                                                   &OperationsAccountingState::error,
+                                                   "Failed to load settlement periods."},
+        m_periodsQuery.begin(), [this] { return (*m_getPeriods)(NoParams{}); },
+        [](OperationsAccountingState& s, const QList<SettlementPeriod>& periods) {
+            s.periods = closedPeriodsNewestFirst(periods);
+            if (s.periods.isEmpty()) {
+                s.selectedPeriodId.reset();
+                s.remark.clear();
+            } else {
+                s.selectedPeriodId = s.periods.first().settlementPeriodId;
+                s.remark = accountingRemarkFor(s.periods.first().settlementPeriodId);
+            }
+        });
+    if (co_await reading == StateRead::dropped)
         co_return;
-    emit.update([&](OperationsAccountingState s) {
-        s.isLoadingPeriods = false;
-        if (!periods) {
-            s.error = messageOr(periods.failure(), "Failed to load settlement periods.");
-            return s;
-        }
-        const QList<SettlementPeriod> closed = closedPeriodsNewestFirst(periods.value());
-        s.periods = closed;
-        if (closed.isEmpty()) {
-            s.selectedPeriodId.reset();
-            s.remark.clear();
-        } else {
-            s.selectedPeriodId = closed.first().settlementPeriodId;
-            s.remark = accountingRemarkFor(closed.first().settlementPeriodId);
-        }
-        return s;
-    });
     if (emit.isActive() && !state().periods.isEmpty())
         add(LoadOperationsAccountingSummaryEvent{});
 }

@@ -1,5 +1,7 @@
 #include "features/settlement_reports/presentation/users_bill_summary_bloc.h"
 
+#include "core/state/read_into_state.h"
+
 namespace brakenvale {
 
 namespace {
@@ -63,26 +65,18 @@ UsersBillSummaryBloc::UsersBillSummaryBloc(std::shared_ptr<BillSummaryUseCase> g
 }
 
 QCoro::Task<> UsersBillSummaryBloc::onInitial(Emit emit) {
-    emit.update([](UsersBillSummaryState s) {
-        s.isLoadingPeriods = true;
-        s.error.reset();
-        return s;
-    });
-    auto pending = (*m_getPeriods)(NoParams{});
-    const Result<QList<SettlementPeriod>> periods = co_await pending;
-    if (!emit.isActive())
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<UsersBillSummaryState>{&UsersBillSummaryState::isLoadingPeriods, &UsersBillSummaryState::error,
+                                               "Failed to load settlement periods."},
+        std::nullopt, [this] { return (*m_getPeriods)(NoParams{}); },
+        [](UsersBillSummaryState& s, const QList<SettlementPeriod>& periods) {
+            s.periods = closedPeriodsNewestFirst(periods);
+            s.selectedPeriodId =
+                s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
+        });
+    if (co_await reading == StateRead::dropped)
         co_return;
-    emit.update([&](UsersBillSummaryState s) {
-        s.isLoadingPeriods = false;
-        if (!periods) {
-            s.error = messageOr(periods.failure(), "Failed to load settlement periods.");
-            return s;
-        }
-        const QList<SettlementPeriod> closed = closedPeriodsNewestFirst(periods.value());
-        s.periods = closed;
-        s.selectedPeriodId = closed.isEmpty() ? std::nullopt : std::optional<qint64>(closed.first().settlementPeriodId);
-        return s;
-    });
     if (emit.isActive() && state().selectedPeriodId)
         add(LoadBillSummaryDataEvent{});
 }
