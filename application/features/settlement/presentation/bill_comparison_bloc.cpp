@@ -114,31 +114,21 @@ QCoro::Task<> BillComparisonBloc::onLoadMore(Emit emit) {
     const BillComparisonState current = state();
     if (!current.selectedPeriodId || !current.hasNextPage || current.isLoadingMore || current.isLoadingData)
         co_return;
-    const RequestTicket ticket = m_rowsQuery.latest();
-    emit.update([](BillComparisonState s) {
-        s.isLoadingMore = true;
-        s.error.reset();
-        return s;
-    });
-    GetBillComparisonDataParams params{*current.selectedPeriodId, int(current.pageNumber + 1), 100};
-    auto pending = (*m_getData)(params);
-    const Result<BillComparisonPageData> page = co_await pending;
-    if (!emit.isActive() || !ticket.isCurrent())
-        co_return;
-    emit.update([&](BillComparisonState s) {
-        s.isLoadingMore = false;
-        if (!page) {
-            s.error = messageOr(page.failure(), "Failed to load more records.");
-            return s;
-        }
-        // A page that repeats a user already shown replaces that row instead of adding a twin.
-        if (!page.value().rows.isEmpty())
-            mergePage(s, page.value().rows);
-        s.totalRecordCount = page.value().totalRecordCount;
-        s.pageNumber = page.value().pageNumber;
-        s.hasNextPage = page.value().hasNextPage;
-        return s;
-    });
+    const GetBillComparisonDataParams params{*current.selectedPeriodId, int(current.pageNumber + 1), 100};
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<BillComparisonState>{&BillComparisonState::isLoadingMore, &BillComparisonState::error,
+                                             "Failed to load more records."},
+        m_rowsQuery.latest(), [this, params] { return (*m_getData)(params); },
+        [this](BillComparisonState& s, const BillComparisonPageData& page) {
+            // A page that repeats a user already shown replaces that row instead of adding a twin.
+            if (!page.rows.isEmpty())
+                mergePage(s, page.rows);
+            s.totalRecordCount = page.totalRecordCount;
+            s.pageNumber = page.pageNumber;
+            s.hasNextPage = page.hasNextPage;
+        });
+    co_await reading;
 }
 
 void BillComparisonBloc::mergePage(BillComparisonState& s, const QList<BillComparisonEntry>& page) {

@@ -123,29 +123,20 @@ QCoro::Task<> UsersBillSummaryBloc::onLoadMore(Emit emit) {
     const UsersBillSummaryState current = state();
     if (!current.selectedPeriodId || !current.hasNextPage || current.isLoadingMore || current.isLoadingSummary)
         co_return;
-    const RequestTicket ticket = m_rows.latest();
-    emit.update([](UsersBillSummaryState s) {
-        s.isLoadingMore = true;
-        s.error.reset();
-        return s;
-    });
-    auto pending = (*m_getData)(
-        GetBillSummaryDataParams{*current.selectedPeriodId, current.selectedProfileId, current.pageNumber + 1, 100});
-    const Result<UsersBillSummaryPage> page = co_await pending;
-    if (!emit.isActive() || !ticket.isCurrent())
-        co_return;
-    emit.update([&](UsersBillSummaryState s) {
-        s.isLoadingMore = false;
-        if (!page) {
-            s.error = messageOr(page.failure(), "Failed to load more records.");
-            return s;
-        }
-        s.summaryData.append(page.value().rows);
-        s.totalRecordCount = page.value().totalRecordCount;
-        s.pageNumber = page.value().pageNumber;
-        s.hasNextPage = page.value().hasNextPage;
-        return s;
-    });
+    const GetBillSummaryDataParams params{*current.selectedPeriodId, current.selectedProfileId, current.pageNumber + 1,
+                                          100};
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<UsersBillSummaryState>{&UsersBillSummaryState::isLoadingMore, &UsersBillSummaryState::error,
+                                               "Failed to load more records."},
+        m_rows.latest(), [this, params] { return (*m_getData)(params); },
+        [](UsersBillSummaryState& s, const UsersBillSummaryPage& page) {
+            s.summaryData.append(page.rows);
+            s.totalRecordCount = page.totalRecordCount;
+            s.pageNumber = page.pageNumber;
+            s.hasNextPage = page.hasNextPage;
+        });
+    co_await reading;
 }
 
 } // namespace brakenvale
