@@ -28,6 +28,7 @@ brakenvale_add_library(core_base
         state/request_generation.cpp
         state/paged_list_loader.h
         state/paged_list_loader.cpp
+        state/read_into_state.h
         utils/env_file.h
         utils/env_file.cpp
         utils/with_timeout.h
@@ -38,6 +39,7 @@ brakenvale_add_library(core_base
         session/create_user_draft_shell_hooks.h
         session/session_hub.cpp
         usecases/use_case.h
+        usecases/repository_use_case.h
         utils/logging.h
         utils/logging.cpp
         utils/soft_assert.h

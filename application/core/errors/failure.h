@@ -39,4 +39,9 @@ struct ExportFailure : Failure {
     explicit ExportFailure(QString message) : Failure(FailureKind::exportFile, std::move(message)) {}
 };
 
+// The failure's message, or `fallback` when it has none.
+inline QString messageOr(const Failure& failure, const char* fallback) {
+    return failure.message().isEmpty() ? QString::fromLatin1(fallback) : failure.message();
+}
+
 } // namespace brakenvale

@@ -1,11 +1,39 @@
 #include "core/storage/shared_box_opener.h"
 
 #include "core/storage/box_file.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
 
 #include <QCoroSignal>
 #include <QPointer>
 
 namespace brakenvale {
+
+namespace {
+
+QCoro::Task<std::shared_ptr<BoxFile>> openHiveBox(std::weak_ptr<HiveStorage> weak, QString name,
+                                                  std::function<void(const Failure&)> failed) {
+    std::shared_ptr<HivePath> path; // the store itself is not held across the wait
+    if (std::shared_ptr<HiveStorage> hive = weak.lock())
+        path = hive->hivePath();
+    auto opening = openBoxInHiveFolder(path, name);
+    Result<std::shared_ptr<BoxFile>> box = co_await opening;
+    if (box.isFailure()) {
+        if (failed)
+            failed(box.failure());
+        co_return std::shared_ptr<BoxFile>();
+    }
+    co_return box.value();
+}
+
+} // namespace
+
+SharedBoxOpener::Open openerOfHiveBox(std::weak_ptr<HiveStorage> hive, QString name,
+                                      std::function<void(const Failure&)> failed) {
+    return [hive = std::move(hive), name = std::move(name), failed = std::move(failed)] {
+        return openHiveBox(hive, name, failed);
+    };
+}
 
 SharedBoxOpener::SharedBoxOpener(Open open, QObject* parent) : QObject(parent), m_open(std::move(open)) {}
 

@@ -9,6 +9,8 @@
 namespace brakenvale {
 
 class BoxFile;
+class Failure;
+class HiveStorage;
 
 // One box of the engine opened once and handed to every cache over it: each session builds its
 // own cache, and all of them read and write the same box (its clearing step empties it), where
@@ -33,5 +35,10 @@ private:
     std::shared_ptr<BoxFile> m_box;
     bool m_opening = false;
 };
+
+// The opening of the box `name` in the folder of `hive`'s store, for a SharedBoxOpener: the store
+// is not held across the wait, and a box that does not open is none once `failed` is told why.
+SharedBoxOpener::Open openerOfHiveBox(std::weak_ptr<HiveStorage> hive, QString name,
+                                      std::function<void(const Failure&)> failed);
 
 } // namespace brakenvale

@@ -279,32 +279,33 @@ std::optional<WsTick> readWsTick(const QJsonObject& outer) {
     return tick;
 }
 
-WsFrame WsFrame::fromObject(QJsonObject value) {
+namespace {
+
+// A frame of `kind` holding `value` in `field`.
+template <class T>
+WsFrame wsFramed(WsFrame::Kind kind, T WsFrame::*field, T value) {
     WsFrame frame;
-    frame.kind = Kind::object;
-    frame.object = std::move(value);
+    frame.kind = kind;
+    frame.*field = std::move(value);
     return frame;
+}
+
+} // namespace
+
+WsFrame WsFrame::fromObject(QJsonObject value) {
+    return wsFramed(Kind::object, &WsFrame::object, std::move(value));
 }
 
 WsFrame WsFrame::fromList(QJsonArray value) {
-    WsFrame frame;
-    frame.kind = Kind::list;
-    frame.list = std::move(value);
-    return frame;
+    return wsFramed(Kind::list, &WsFrame::list, std::move(value));
 }
 
 WsFrame WsFrame::fromText(QString value) {
-    WsFrame frame;
-    frame.kind = Kind::text;
-    frame.text = std::move(value);
-    return frame;
+    return wsFramed(Kind::text, &WsFrame::text, std::move(value));
 }
 
 WsFrame WsFrame::fromTick(WsTick value) {
-    WsFrame frame;
-    frame.kind = Kind::tick;
-    frame.tick = std::move(value);
-    return frame;
+    return wsFramed(Kind::tick, &WsFrame::tick, std::move(value));
 }
 
 WsFrame WsFrame::decode(const QString& text) {

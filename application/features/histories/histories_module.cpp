@@ -64,6 +64,38 @@ QCoro::Task<void> exportRejectionLog(QPointer<RejectionLogPage> page, TableExpor
     co_await exporting;
 }
 
+// `Source` built over the session's request layer, which it keeps alive while it lives (once).
+template <class Source>
+void registerSourceOverLayer(ServiceRegistry& sl) {
+    if (sl.isRegistered<Source>())
+        return;
+    sl.registerLazySingleton<Source>([&sl] {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        auto* source = new Source(layer->apiType(), layer->api());
+        return std::shared_ptr<Source>(source, [layer](Source* s) { delete s; });
+    });
+}
+
+SectionFrameServices frameServices(ServiceRegistry& sl) {
+    return optionalService<SectionFrameServices>(sl) ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
+}
+
+// A page of the View section under `title`: `body` builds it (and names the page it built in
+// `shown`), and the frame's two exports hand their format to `exportAs` with the page shown.
+template <class Page>
+QWidget* viewSectionFrame(ServiceRegistry& sl, const PageRequest& request, QString title,
+                          std::function<QWidget*(QWidget* parent, QPointer<Page>& shown)> body,
+                          QCoro::Task<void> (*exportAs)(QPointer<Page>, TableExportService::Format)) {
+    auto holder = std::make_shared<QPointer<Page>>();
+    GatedSectionFrame::Fields fields;
+    fields.section = AppSection::view;
+    fields.title = std::move(title);
+    fields.body = [body = std::move(body), holder](QWidget* parent) { return body(parent, *holder); };
+    fields.onExportPdf = [holder, exportAs] { return exportAs(*holder, TableExportService::Format::pdf); };
+    fields.onExportExcel = [holder, exportAs] { return exportAs(*holder, TableExportService::Format::xlsx); };
+    return new GatedSectionFrame(std::move(fields), frameServices(sl), request.parent);
+}
+
 class HistoriesModule final : public FeatureModule {
 public:
     explicit HistoriesModule(const ModuleMount& mount)
@@ -86,36 +118,17 @@ public:
                     source, [layer, cache](IntradayHistoryRemoteSource* s) { delete s; });
             });
         }
-        if (!sl.isRegistered<RejectionLogRemoteSource>()) {
-            sl.registerLazySingleton<RejectionLogRemoteSource>([&sl] {
-                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-                auto* source = new RejectionLogRemoteSource(layer->apiType(), layer->api());
-                return std::shared_ptr<RejectionLogRemoteSource>(source,
-                                                                 [layer](RejectionLogRemoteSource* s) { delete s; });
-            });
-        }
-        if (!sl.isRegistered<LoginHistoryRemoteSource>()) {
-            sl.registerLazySingleton<LoginHistoryRemoteSource>([&sl] {
-                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-                auto* source = new LoginHistoryRemoteSource(layer->apiType(), layer->api());
-                return std::shared_ptr<LoginHistoryRemoteSource>(source,
-                                                                 [layer](LoginHistoryRemoteSource* s) { delete s; });
-            });
-        }
+        registerSourceOverLayer<RejectionLogRemoteSource>(sl);
+        registerSourceOverLayer<LoginHistoryRemoteSource>(sl);
     }
 
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         HistoriesModule* self = this;
         pages.registerBody(QStringLiteral("/login-history"), [sl, self](const PageRequest& request) -> QWidget* {
-            SectionFrameServices frame =
-                optionalService<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
             // The page for every role but a client's; a client gets the market watch's dialog.
-            auto holder = std::make_shared<QPointer<LoginHistoryPage>>();
-            GatedSectionFrame::Fields fields;
-            fields.section = AppSection::view;
-            fields.title = QStringLiteral("Login History");
-            fields.body = [self, holder](QWidget* parent) -> QWidget* {
+            std::function<QWidget*(QWidget*, QPointer<LoginHistoryPage>&)> body =
+                [self](QWidget* parent, QPointer<LoginHistoryPage>& shown) -> QWidget* {
                 if (UserRoles::isClientSessionRole(sessionRole(self->m_sl))) {
                     auto* empty = new QWidget(parent);
                     QPointer<Navigator> navigator(self->m_navigator);
@@ -127,12 +140,11 @@ public:
                     return empty;
                 }
                 auto* page = new LoginHistoryPage(self->pageContext(true), parent);
-                *holder = page;
+                shown = page;
                 return page;
             };
-            fields.onExportPdf = [holder] { return exportLoginHistory(*holder, TableExportService::Format::pdf); };
-            fields.onExportExcel = [holder] { return exportLoginHistory(*holder, TableExportService::Format::xlsx); };
-            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+            return viewSectionFrame(*sl, request, QStringLiteral("Login History"), std::move(body),
+                                    &exportLoginHistory);
         });
         registerRejectionLog(pages);
         registerIntradayHistory(pages);
@@ -141,14 +153,8 @@ public:
     void registerIntradayHistory(PageRegistry& pages) {
         HistoriesModule* self = this;
         pages.registerBody(QStringLiteral("/intraday-history"), [self](const PageRequest& request) -> QWidget* {
-            ServiceRegistry& sl = self->m_sl;
-            SectionFrameServices frame =
-                optionalService<SectionFrameServices>(sl) ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
-            auto holder = std::make_shared<QPointer<IntradayHistoryPage>>();
-            GatedSectionFrame::Fields fields;
-            fields.section = AppSection::view;
-            fields.title = QStringLiteral("Intraday History");
-            fields.body = [self, holder](QWidget* parent) -> QWidget* {
+            std::function<QWidget*(QWidget*, QPointer<IntradayHistoryPage>&)> body =
+                [self](QWidget* parent, QPointer<IntradayHistoryPage>& shown) -> QWidget* {
                 ServiceRegistry& registry = self->m_sl;
                 IntradayHistoryPageContext context;
                 context.source = registry.get<IntradayHistoryRemoteSource>().get();
@@ -158,35 +164,25 @@ public:
                     context.filterOptions = options.get();
                 context.isClient = UserRoles::isClientSessionRole(sessionRole(registry));
                 auto* page = new IntradayHistoryPage(std::move(context), parent);
-                *holder = page;
+                shown = page;
                 return page;
             };
-            fields.onExportPdf = [holder] { return exportIntradayHistory(*holder, TableExportService::Format::pdf); };
-            fields.onExportExcel = [holder] {
-                return exportIntradayHistory(*holder, TableExportService::Format::xlsx);
-            };
-            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+            return viewSectionFrame(self->m_sl, request, QStringLiteral("Intraday History"), std::move(body),
+                                    &exportIntradayHistory);
         });
     }
 
     void registerRejectionLog(PageRegistry& pages) {
         HistoriesModule* self = this;
         pages.registerBody(QStringLiteral("/rejection-log"), [self](const PageRequest& request) -> QWidget* {
-            ServiceRegistry& sl = self->m_sl;
-            SectionFrameServices frame =
-                optionalService<SectionFrameServices>(sl) ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
-            auto holder = std::make_shared<QPointer<RejectionLogPage>>();
-            GatedSectionFrame::Fields fields;
-            fields.section = AppSection::view;
-            fields.title = QStringLiteral("Rejection Log");
-            fields.body = [self, holder](QWidget* parent) -> QWidget* {
+            std::function<QWidget*(QWidget*, QPointer<RejectionLogPage>&)> body =
+                [self](QWidget* parent, QPointer<RejectionLogPage>& shown) -> QWidget* {
                 auto* page = new RejectionLogPage(self->rejectionContext(), parent);
-                *holder = page;
+                shown = page;
                 return page;
             };
-            fields.onExportPdf = [holder] { return exportRejectionLog(*holder, TableExportService::Format::pdf); };
-            fields.onExportExcel = [holder] { return exportRejectionLog(*holder, TableExportService::Format::xlsx); };
-            return new GatedSectionFrame(std::move(fields), frame, request.parent);
+            return viewSectionFrame(self->m_sl, request, QStringLiteral("Rejection Log"), std::move(body),
+                                    &exportRejectionLog);
         });
     }
 

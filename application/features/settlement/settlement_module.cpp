@@ -154,19 +154,8 @@ private:
         // last one queued, in that session only.
         sl.registerLazySingleton<SettlementRunTracker>([] { return std::make_shared<SettlementRunTracker>(); });
         // A new wizard state holder each time the dialog opens.
-        sl.registerFactory<SettlementWizardBloc>([&sl] {
-            SettlementWizardDeps deps;
-            deps.getPeriods = sl.get<GetSettlementPeriodsUseCase>();
-            deps.getCurrentPeriod = sl.get<GetCurrentSettlementPeriodUseCase>();
-            deps.getExchangeOptions = sl.get<GetSettlementExchangeOptionsUseCase>();
-            deps.haltMarkets = sl.get<HaltSettlementMarketsUseCase>();
-            deps.getReadiness = sl.get<GetSettlementBhavcopyReadinessUseCase>();
-            deps.startRun = sl.get<StartSettlementRunAsyncUseCase>();
-            deps.getRunStatus = sl.get<GetSettlementRunStatusUseCase>();
-            deps.openPeriod = sl.get<OpenSettlementPeriodUseCase>();
-            deps.tracker = sl.get<SettlementRunTracker>();
-            return std::make_shared<SettlementWizardBloc>(std::move(deps));
-        });
+        sl.registerFactory<SettlementWizardBloc>(
+            [&sl] { return std::make_shared<SettlementWizardBloc>(settlementWizardDeps(sl)); });
     }
 
     // The price files' repository, use cases and a new state holder for each page that asks.
@@ -273,6 +262,20 @@ private:
 
 std::unique_ptr<FeatureModule> makeSettlementModule(const ModuleMount& mount) {
     return std::make_unique<SettlementModule>(mount);
+}
+
+SettlementWizardDeps settlementWizardDeps(ServiceRegistry& sl) {
+    SettlementWizardDeps deps;
+    deps.getPeriods = sl.get<GetSettlementPeriodsUseCase>();
+    deps.getCurrentPeriod = sl.get<GetCurrentSettlementPeriodUseCase>();
+    deps.getExchangeOptions = sl.get<GetSettlementExchangeOptionsUseCase>();
+    deps.haltMarkets = sl.get<HaltSettlementMarketsUseCase>();
+    deps.getReadiness = sl.get<GetSettlementBhavcopyReadinessUseCase>();
+    deps.startRun = sl.get<StartSettlementRunAsyncUseCase>();
+    deps.getRunStatus = sl.get<GetSettlementRunStatusUseCase>();
+    deps.openPeriod = sl.get<OpenSettlementPeriodUseCase>();
+    deps.tracker = sl.get<SettlementRunTracker>();
+    return deps;
 }
 
 } // namespace brakenvale

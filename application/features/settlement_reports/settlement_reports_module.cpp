@@ -3,6 +3,7 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
+#include "core/di/use_cases_over.h"
 #include "core/export/desktop_file_opener.h"
 #include "core/export/table_export_service.h"
 #include "core/network/held_with_layer.h"
@@ -79,6 +80,18 @@ QCoro::Task<Result<bool>> settlementBillSave(std::shared_ptr<ExportFileSaver> he
     co_return done;
 }
 
+// `Source` built over the session's request layer, which it keeps alive while it lives, and the
+// use case `Read` over it.
+template <class Source, class Read>
+void registerReadOverLayer(ServiceRegistry& sl) {
+    sl.registerLazySingleton<Source>([&sl] {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        auto source = std::make_shared<Source>(layer->apiType(), layer->api());
+        return heldWithLayer<Source>(std::move(source), std::move(layer));
+    });
+    registerUseCasesOver<Source, Read>(sl);
+}
+
 // The frame's export actions hand the format to the page's state holder.
 QCoro::Task<void> settlementBillExport(std::shared_ptr<QPointer<BillGeneratePage>> holder, QString format) {
     if (QPointer<BillGeneratePage> page = *holder)
@@ -96,14 +109,7 @@ public:
 
     void registerServices(ServiceRegistry& sl) override {
         ServiceRegistry* registry = &sl;
-        sl.registerLazySingleton<SettlementReportRemoteDataSource>([registry] {
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            auto source = std::make_shared<SettlementReportRemoteDataSource>(layer->apiType(), layer->api());
-            return heldWithLayer<SettlementReportRemoteDataSource>(std::move(source), std::move(layer));
-        });
-        sl.registerLazySingleton<GetSettlementReport>([registry] {
-            return std::make_shared<GetSettlementReport>(registry->get<SettlementReportRemoteDataSource>());
-        });
+        registerReadOverLayer<SettlementReportRemoteDataSource, GetSettlementReport>(sl);
         // A new state holder for the page and for every user dialog.
         sl.registerFactory<SettlementReportBloc>([registry] {
             return std::make_shared<SettlementReportBloc>(registry->get<GetSettlementReport>(),
@@ -115,14 +121,7 @@ public:
 
     static void registerSummaryAndSharing(ServiceRegistry& sl) {
         ServiceRegistry* registry = &sl;
-        sl.registerLazySingleton<UsersBillSummaryRemoteDataSource>([registry] {
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            auto source = std::make_shared<UsersBillSummaryRemoteDataSource>(layer->apiType(), layer->api());
-            return heldWithLayer<UsersBillSummaryRemoteDataSource>(std::move(source), std::move(layer));
-        });
-        sl.registerLazySingleton<GetBillSummaryData>([registry] {
-            return std::make_shared<GetBillSummaryData>(registry->get<UsersBillSummaryRemoteDataSource>());
-        });
+        registerReadOverLayer<UsersBillSummaryRemoteDataSource, GetBillSummaryData>(sl);
         sl.registerFactory<UsersBillSummaryBloc>([registry] {
             return std::make_shared<UsersBillSummaryBloc>(registry->get<GetBillSummaryData>(),
                                                           registry->get<GetSettlementPeriodsUseCase>());
@@ -149,14 +148,7 @@ public:
 
     static void registerBills(ServiceRegistry& sl) {
         ServiceRegistry* registry = &sl;
-        sl.registerLazySingleton<SettlementBillRemoteDataSource>([registry] {
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            auto source = std::make_shared<SettlementBillRemoteDataSource>(layer->apiType(), layer->api());
-            return heldWithLayer<SettlementBillRemoteDataSource>(std::move(source), std::move(layer));
-        });
-        sl.registerLazySingleton<DownloadSettlementBill>([registry] {
-            return std::make_shared<DownloadSettlementBill>(registry->get<SettlementBillRemoteDataSource>());
-        });
+        registerReadOverLayer<SettlementBillRemoteDataSource, DownloadSettlementBill>(sl);
         // The session's private bill folder, removed with the session.
         sl.registerLazySingleton<SettlementBillFiles>([] { return std::make_shared<SettlementBillFiles>(); });
         if (!sl.isRegistered<FileOpener>())

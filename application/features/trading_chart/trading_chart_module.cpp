@@ -7,7 +7,6 @@
 #include "core/socket/market_data_repository.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/storage/box_file.h"
-#include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/shared_box_opener.h"
 #include "core/ws_service/ws_service.h"
@@ -23,19 +22,6 @@
 namespace brakenvale {
 
 namespace {
-
-QCoro::Task<std::shared_ptr<BoxFile>> openChartCacheBox(std::weak_ptr<HiveStorage> weak) {
-    std::shared_ptr<HivePath> path; // the store itself is not held across the wait
-    if (std::shared_ptr<HiveStorage> hive = weak.lock())
-        path = hive->hivePath();
-    auto opening = openBoxInHiveFolder(path, QLatin1String(ChartCandleCache::kBoxName));
-    Result<std::shared_ptr<BoxFile>> box = co_await opening;
-    if (box.isFailure()) {
-        tradingChartLog(QStringLiteral("ChartCandleCache open failed: ") + box.failure().message());
-        co_return std::shared_ptr<BoxFile>();
-    }
-    co_return std::shared_ptr<BoxFile>(box.value());
-}
 
 // The candle box of the engine, which the candle caches of every session share.
 class ChartCandleBox final : public SharedBoxOpener {
@@ -92,8 +78,11 @@ public:
         // A window engine keeps candles in memory only: the main engine owns the box.
         if (!windowEngine && sl.isRegistered<HiveStorage>())
             sl.registerApplicationLazySingleton<ChartCandleBox>([registry] {
-                std::weak_ptr<HiveStorage> weak = registry->get<HiveStorage>();
-                return std::make_shared<ChartCandleBox>([weak] { return openChartCacheBox(weak); });
+                return std::make_shared<ChartCandleBox>(openerOfHiveBox(
+                    registry->get<HiveStorage>(), QLatin1String(ChartCandleCache::kBoxName),
+                    [](const Failure& failure) {
+                        tradingChartLog(QStringLiteral("ChartCandleCache open failed: ") + failure.message());
+                    }));
             });
         sl.registerLazySingleton<ChartCandleCache>([registry, windowEngine] {
             ChartCandleCache::BoxOpener opener;

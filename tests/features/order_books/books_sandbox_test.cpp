@@ -30,10 +30,9 @@
 #include "features/positions/presentation/open_position_dialog.h"
 #include "features/positions/presentation/position_action_dialogs.h"
 #include "tests/core/export/export_test_support.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
-#include "tests/support/priced_engine.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
@@ -64,13 +63,12 @@ using test::waitUntil;
 
 namespace {
 
-class BooksSandboxTest : public test::RequestLayerFixture {
+class BooksSandboxTest : public test::SignedInEngineFixture {
 protected:
     void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        engine = test::pricedEngine(server(), bids);
-        ASSERT_NE(engine, nullptr);
+        SignedInEngineFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        priceSymbolsAt(bids);
         // What the account stream does with the engine's events: typed messages to the slots.
         QObject::connect(engine, &sandbox::TradingEngine::orderChanged, &relay, [this](const sandbox::EngineOrder& o) {
             OrderStreamMessage m;
@@ -85,10 +83,9 @@ protected:
         positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
     }
     void TearDown() override {
-        engine->setPriceSource({});
         orders.reset();
         positions.reset();
-        RequestLayerFixture::TearDown();
+        SignedInEngineFixture::TearDown();
     }
     sandbox::EngineOrder place(int profile, sandbox::EngineOrderSide side, sandbox::EngineOrderType type,
                                double price = 0, const QString& symbol = QStringLiteral("GOLD")) {
@@ -120,7 +117,6 @@ protected:
         return c;
     }
 
-    sandbox::TradingEngine* engine = nullptr;
     QHash<QString, double> bids{{"GOLD", 71000}, {"SILVER", 88000}};
     QObject relay;
     OrdersStreamPageRegistry pages;

@@ -8,10 +8,9 @@
 #include "features/positions/presentation/net_position_footer_bar.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "features/positions/presentation/position_action_dialogs.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/gallery_shots.h"
-#include "tests/support/priced_engine.h"
 #include "tests/support/run_task.h"
 
 #include "sandbox/sandbox_server.h"
@@ -33,19 +32,17 @@ using test::waitUntil;
 
 namespace {
 
-class NetPositionViewsTest : public test::RequestLayerFixture {
+class NetPositionViewsTest : public test::SignedInEngineFixture {
 protected:
     void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        engine = test::pricedEngine(server(), bids);
-        ASSERT_NE(engine, nullptr);
+        SignedInEngineFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        priceSymbolsAt(bids);
         positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
     }
     void TearDown() override {
-        engine->setPriceSource({});
         positions.reset();
-        RequestLayerFixture::TearDown();
+        SignedInEngineFixture::TearDown();
     }
     void place(sandbox::EngineOrderSide side, const QString& symbol, int lots = 1) {
         sandbox::EngineOrderRequest request;
@@ -79,7 +76,6 @@ protected:
         return -1;
     }
 
-    sandbox::TradingEngine* engine = nullptr;
     QHash<QString, double> bids{{"GOLD", 71000}, {"SILVER", 88000}, {"NIFTY", 22000}};
     std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
     QList<QStringList> holds;

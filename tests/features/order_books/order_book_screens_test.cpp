@@ -17,6 +17,7 @@
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/book_replies.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -60,18 +61,7 @@ QJsonObject orderJson(int id, const QString& status, const QString& user = QStri
 }
 
 sandbox::SandboxReply ordersPage(const QJsonArray& records) {
-    return sandbox::SandboxReply::ok(QJsonObject{{"records", records},
-                                                 {"pageNumber", 1},
-                                                 {"pageSize", 50},
-                                                 {"totalRecordCount", records.size()},
-                                                 {"hasNextPage", false}});
-}
-
-OrderStreamMessage orderMessage(OrderStreamEventKind kind, const QJsonObject& order) {
-    OrderStreamMessage m;
-    m.kind = kind;
-    m.order = OrderRecord::fromJson(order);
-    return m;
+    return test::onlyPageReply(records, 50);
 }
 
 const test::GalleryShots& bookShots() {
@@ -131,14 +121,14 @@ TEST_F(OrderBooksTest, PendingBookMergesLiveOrdersIdempotentlyAndReloadsOnGaps) 
     EXPECT_FALSE(pages.pendingOrdersIsClient);
 
     for (int repeat = 0; repeat < 200; ++repeat) {
-        pages.dispatch(orderMessage(OrderStreamEventKind::created, orderJson(3, "PENDING")));
-        pages.dispatch(orderMessage(OrderStreamEventKind::updated, orderJson(1, "OPEN")));
+        pages.dispatch(test::orderStreamMessage(OrderStreamEventKind::created, orderJson(3, "PENDING")));
+        pages.dispatch(test::orderStreamMessage(OrderStreamEventKind::updated, orderJson(1, "OPEN")));
     }
     book->screen()->flushFigures();
     EXPECT_EQ(book->screen()->recordCount(), 3) << "a message applied twice changes nothing";
 
-    pages.dispatch(orderMessage(OrderStreamEventKind::updated, orderJson(2, "CANCELED")));
-    pages.dispatch(orderMessage(OrderStreamEventKind::filled, orderJson(3, "FILLED")));
+    pages.dispatch(test::orderStreamMessage(OrderStreamEventKind::updated, orderJson(2, "CANCELED")));
+    pages.dispatch(test::orderStreamMessage(OrderStreamEventKind::filled, orderJson(3, "FILLED")));
     book->screen()->flushFigures();
     EXPECT_EQ(book->screen()->recordCount(), 1);
 
@@ -212,7 +202,7 @@ TEST_F(OrderBooksTest, RejectedUserChoicesFollowTheRowsShownLiveOnesIncluded) {
     auto* book = new RejectedTradesBook(context(), window.get());
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
     EXPECT_EQ(book->userOptions(), (QStringList{"amit", "zoya"}));
-    pages.dispatch(orderMessage(OrderStreamEventKind::rejected, orderJson(3, "REJECTED", "bina")));
+    pages.dispatch(test::orderStreamMessage(OrderStreamEventKind::rejected, orderJson(3, "REJECTED", "bina")));
     EXPECT_EQ(book->userOptions(), (QStringList{"amit", "bina", "zoya"}));
     delete book;
     EXPECT_FALSE(pages.rejectedTradesHandler.isFilled());
@@ -228,7 +218,8 @@ TEST_F(OrderBooksTest, CancelledBookTakesBothSpellingsLive) {
     const QUrlQuery sent = server().captured("/api/v1/orders").last().query;
     EXPECT_EQ(sent.queryItemValue("status"), "cancelled");
     EXPECT_EQ(sent.queryItemValue("date_from"), "2025-04-16");
-    pages.rejectionLogOrderHandler.call(orderMessage(OrderStreamEventKind::updated, orderJson(2, "CANCELED")));
+    pages.rejectionLogOrderHandler.call(
+        test::orderStreamMessage(OrderStreamEventKind::updated, orderJson(2, "CANCELED")));
     book->flushFigures();
     EXPECT_EQ(book->recordCount(), 2);
     const int reads = int(server().captured("/api/v1/orders").size());

@@ -3,7 +3,7 @@
 #include "features/order_books/presentation/orders_list_bloc.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/orders/domain/order_record_model.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/support/run_task.h"
 
 #include "sandbox/sandbox_server.h"
@@ -49,24 +49,19 @@ private:
     OrdersRepository& m_real;
 };
 
-class OrdersListBlocTest : public test::RequestLayerFixture {
+class OrdersListBlocTest : public test::SignedInEngineFixture {
 protected:
     void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        engine = sandbox::TradingEngine::of(server());
-        ASSERT_NE(engine, nullptr);
-        engine->setPriceSource([](const QString&) -> std::optional<sandbox::EngineQuote> {
-            return sandbox::EngineQuote{1000, 1010};
-        });
+        SignedInEngineFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        priceEverySymbolAt({1000, 1010});
         orders = std::make_unique<OrdersRemoteDataSourceImpl>(layer().apiType(), layer().api());
         answering = std::make_unique<AnsweringOrders>(*orders);
     }
     void TearDown() override {
-        engine->setPriceSource({});
         answering.reset();
         orders.reset();
-        RequestLayerFixture::TearDown();
+        SignedInEngineFixture::TearDown();
     }
     qint64 place(bool resting, const QString& symbol = QStringLiteral("GOLD")) {
         sandbox::EngineOrderRequest request;
@@ -109,7 +104,6 @@ protected:
         return m;
     }
 
-    sandbox::TradingEngine* engine = nullptr;
     std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
     std::unique_ptr<AnsweringOrders> answering;
     int exchangeReads = 0;

@@ -14,7 +14,7 @@
 #include "features/order_entry/domain/order_depth.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/orders/domain/order_record_model.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 
 #include "sandbox/sandbox_server.h"
@@ -64,18 +64,12 @@ private:
     QString m_exchange, m_symbol;
 };
 
-class PendingOrderActionsTest : public test::RequestLayerFixture {
+class PendingOrderActionsTest : public test::SignedInEngineFixture {
 protected:
     void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        engine = sandbox::TradingEngine::of(server());
-        ASSERT_NE(engine, nullptr);
-        engine->setPriceSource([](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
-            if (symbol == u"GOLD")
-                return sandbox::EngineQuote{71000, 71010};
-            return std::nullopt;
-        });
+        SignedInEngineFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        priceSymbolsAt(bids);
         QObject::connect(engine, &sandbox::TradingEngine::orderChanged, &relay, [this](const sandbox::EngineOrder& o) {
             OrderStreamMessage m;
             m.kind = o.status == sandbox::EngineOrderStatus::filled      ? OrderStreamEventKind::filled
@@ -88,9 +82,8 @@ protected:
         quotes.quotes.insert("GOLD", PositionQuote{.bid = 71000, .ask = 71010, .last = 71005});
     }
     void TearDown() override {
-        engine->setPriceSource({});
         orders.reset();
-        RequestLayerFixture::TearDown();
+        SignedInEngineFixture::TearDown();
     }
     qint64 place(sandbox::EngineOrderSide side, double price, const QString& symbol = QStringLiteral("GOLD")) {
         sandbox::EngineOrderRequest request;
@@ -171,7 +164,7 @@ protected:
         return n;
     }
 
-    sandbox::TradingEngine* engine = nullptr;
+    QHash<QString, double> bids{{"GOLD", 71000}};
     QObject relay;
     OrdersStreamPageRegistry pages;
     std::unique_ptr<OrdersRemoteDataSourceImpl> orders;

@@ -8,9 +8,8 @@
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/positions_module.h"
 #include "features/positions/presentation/session_net_position_source.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/features/positions/engine_position_message.h"
-#include "tests/support/priced_engine.h"
 #include "tests/support/run_task.h"
 
 #include "sandbox/trading_engine.h"
@@ -32,13 +31,13 @@ namespace {
 
 constexpr auto kPositionsPath = "/api/v1/positions";
 
-class NetPositionSourceTest : public test::RequestLayerFixture {
+class NetPositionSourceTest : public test::SignedInEngineFixture {
 protected:
     void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-client"));
-        engine = test::pricedEngine(server(), bids);
-        ASSERT_NE(engine, nullptr);
+        accessToken = QStringLiteral("sandbox-token-client");
+        SignedInEngineFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        priceSymbolsAt(bids);
         // What the account stream does with the engine's position events.
         QObject::connect(engine, &sandbox::TradingEngine::positionChanged, &relay,
                          [this](const sandbox::EnginePosition& p) { pages.dispatchPosition(messageOf(p)); });
@@ -48,9 +47,8 @@ protected:
     void TearDown() override {
         endRequestsInFlight();
         source.reset();
-        engine->setPriceSource({});
         positions.reset();
-        RequestLayerFixture::TearDown();
+        SignedInEngineFixture::TearDown();
     }
     PositionStreamMessage messageOf(const sandbox::EnginePosition& p) const {
         return test::enginePositionMessage(*engine, p);
@@ -73,7 +71,6 @@ protected:
     }
     int reads() { return int(server().captured(QLatin1String(kPositionsPath)).size()); }
 
-    sandbox::TradingEngine* engine = nullptr;
     QHash<QString, double> bids{{"GOLD", 71000}, {"SILVER", 88000}};
     QObject relay;
     OrdersStreamPageRegistry pages;

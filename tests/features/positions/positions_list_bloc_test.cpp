@@ -3,7 +3,7 @@
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/position_summary_bloc.h"
 #include "features/positions/presentation/positions_list_bloc.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/signal_once.h"
 
@@ -21,22 +21,17 @@ using test::waitUntil;
 
 namespace {
 
-class PositionsListBlocTest : public test::RequestLayerFixture {
+class PositionsListBlocTest : public test::SignedInEngineFixture {
 protected:
     void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        engine = sandbox::TradingEngine::of(server());
-        ASSERT_NE(engine, nullptr);
-        engine->setPriceSource([](const QString&) -> std::optional<sandbox::EngineQuote> {
-            return sandbox::EngineQuote{1000, 1010};
-        });
+        SignedInEngineFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        priceEverySymbolAt({1000, 1010});
         positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
     }
     void TearDown() override {
-        engine->setPriceSource({});
         positions.reset();
-        RequestLayerFixture::TearDown();
+        SignedInEngineFixture::TearDown();
     }
     void open(const QString& symbol) {
         sandbox::EngineOrderRequest request;
@@ -58,7 +53,6 @@ protected:
         return (s == PositionsListStatus::loaded || s == PositionsListStatus::failure) && !bloc.state().isRefreshing;
     }
 
-    sandbox::TradingEngine* engine = nullptr;
     std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
 };
 

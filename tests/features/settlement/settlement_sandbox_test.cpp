@@ -42,17 +42,7 @@ protected:
 
     // The registry's wizard, with a short poll so the run is seen to end quickly.
     void openWizard() {
-        ServiceRegistry& sl = engine.registry();
-        SettlementWizardDeps deps;
-        deps.getPeriods = sl.get<GetSettlementPeriodsUseCase>();
-        deps.getCurrentPeriod = sl.get<GetCurrentSettlementPeriodUseCase>();
-        deps.getExchangeOptions = sl.get<GetSettlementExchangeOptionsUseCase>();
-        deps.haltMarkets = sl.get<HaltSettlementMarketsUseCase>();
-        deps.getReadiness = sl.get<GetSettlementBhavcopyReadinessUseCase>();
-        deps.startRun = sl.get<StartSettlementRunAsyncUseCase>();
-        deps.getRunStatus = sl.get<GetSettlementRunStatusUseCase>();
-        deps.openPeriod = sl.get<OpenSettlementPeriodUseCase>();
-        deps.tracker = sl.get<SettlementRunTracker>();
+        SettlementWizardDeps deps = settlementWizardDeps(engine.registry());
         deps.pollInterval = std::chrono::milliseconds(50);
         bloc = std::make_unique<SettlementWizardBloc>(std::move(deps));
         bloc->add(LoadSettlementWizardEvent{});

@@ -18,6 +18,7 @@
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/book_replies.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/text_contrast.h"
@@ -67,18 +68,7 @@ QJsonObject tradeJson(int id, const QString& kind = QString(), const QString& us
 }
 
 sandbox::SandboxReply tradesPage(const QJsonArray& records) {
-    return sandbox::SandboxReply::ok(QJsonObject{{"records", records},
-                                                 {"pageNumber", 1},
-                                                 {"pageSize", 100},
-                                                 {"totalRecordCount", records.size()},
-                                                 {"hasNextPage", false}});
-}
-
-OrderStreamMessage tradeMessage(OrderStreamEventKind kind, const QJsonObject& order) {
-    OrderStreamMessage m;
-    m.kind = kind;
-    m.order = OrderRecord::fromJson(order);
-    return m;
+    return test::onlyPageReply(records, 100);
 }
 
 QStringList columnIds(const QList<ViewTableColumn>& columns) {
@@ -423,8 +413,8 @@ TEST_F(TradesBookTest, LiveFillsMergeIdempotentlyAndRemovalsTakeRowsOut) {
     ASSERT_TRUE(pages.tradesHandler.isFilled());
     EXPECT_FALSE(pages.tradesIsClient);
     for (int repeat = 0; repeat < 100; ++repeat) {
-        pages.dispatch(tradeMessage(OrderStreamEventKind::filled, tradeJson(5)));
-        pages.dispatch(tradeMessage(OrderStreamEventKind::created, [] {
+        pages.dispatch(test::orderStreamMessage(OrderStreamEventKind::filled, tradeJson(5)));
+        pages.dispatch(test::orderStreamMessage(OrderStreamEventKind::created, [] {
             QJsonObject pending = tradeJson(6);
             pending["status"] = "PENDING";
             return pending;
@@ -435,9 +425,9 @@ TEST_F(TradesBookTest, LiveFillsMergeIdempotentlyAndRemovalsTakeRowsOut) {
         << "a repeated fill changes nothing; a pending order is no trade";
     QJsonObject old = tradeJson(7);
     old["created_at"] = "2001-02-03T10:00:00Z";
-    pages.dispatch(tradeMessage(OrderStreamEventKind::filled, old));
-    pages.dispatch(tradeMessage(OrderStreamEventKind::deleted, tradeJson(2)));
-    pages.dispatch(tradeMessage(OrderStreamEventKind::deleted, tradeJson(99)));
+    pages.dispatch(test::orderStreamMessage(OrderStreamEventKind::filled, old));
+    pages.dispatch(test::orderStreamMessage(OrderStreamEventKind::deleted, tradeJson(2)));
+    pages.dispatch(test::orderStreamMessage(OrderStreamEventKind::deleted, tradeJson(99)));
     book->screen()->flushFigures();
     EXPECT_EQ(book->screen()->table()->model().rowCount(), 2) << "outside the dates, and deleted, are no rows";
 

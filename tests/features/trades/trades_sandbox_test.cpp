@@ -2,7 +2,7 @@
 // rejects executed orders (they leave the filled list and carry who and why), a client is refused.
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/trades/presentation/trades_bloc.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/support/run_task.h"
 
 #include "sandbox/sandbox_server.h"
@@ -15,14 +15,12 @@ using test::runTask;
 
 namespace {
 
-class TradesSandboxTest : public test::RequestLayerFixture {
+class TradesSandboxTest : public test::SignedInEngineFixture {
 protected:
     void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        engine = sandbox::TradingEngine::of(server());
-        ASSERT_NE(engine, nullptr);
-        engine->setPriceSource([](const QString&) { return std::optional<sandbox::EngineQuote>({71000, 71010}); });
+        SignedInEngineFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        priceEverySymbolAt({71000, 71010});
         OrdersClientScope scope;
         scope.deviceDetails = []() -> QCoro::Task<LoginDeviceDetails> {
             LoginDeviceDetails device;
@@ -32,9 +30,8 @@ protected:
         orders = std::make_unique<OrdersRemoteDataSourceImpl>(layer().apiType(), layer().api(), scope);
     }
     void TearDown() override {
-        engine->setPriceSource({});
         orders.reset();
-        RequestLayerFixture::TearDown();
+        SignedInEngineFixture::TearDown();
     }
     qint64 fill() {
         sandbox::EngineOrderRequest request;
@@ -60,7 +57,6 @@ protected:
         return out;
     }
 
-    sandbox::TradingEngine* engine = nullptr;
     std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
 };
 

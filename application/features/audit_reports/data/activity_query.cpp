@@ -1,6 +1,7 @@
 #include "features/audit_reports/data/activity_query.h"
 
 #include "core/network/query_builder.h"
+#include "core/utils/api_json_helpers.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/lenient_int.h"
@@ -53,6 +54,16 @@ PageFields readPageFields(const QJsonObject& data, int itemsRead) {
     else
         out.hasNextPage = itemsRead >= out.pageSize;
     return out;
+}
+
+std::optional<Failure> envelopeFailure(const QJsonValue& body, const QString& fallback) {
+    if (!body.isObject())
+        return ServerFailure(
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+    const QJsonObject root = body.toObject();
+    if (root.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(fallback));
+    return std::nullopt;
 }
 
 } // namespace brakenvale::activity_query

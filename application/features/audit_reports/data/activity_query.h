@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/errors/failure.h"
+
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 
 namespace brakenvale {
 
@@ -41,6 +45,41 @@ struct PageFields {
 // The server's "hasNextPage" when it reads as a boolean; otherwise with a total,
 // pageNumber × pageSize < total; without one, `itemsRead` ≥ the page size.
 PageFields readPageFields(const QJsonObject& data, int itemsRead);
+
+// A reply that is not an object ("API must return a JSON object (got <type>).") or whose
+// "success" is not true (the server's message, else `fallback`); none for one that succeeded.
+std::optional<Failure> envelopeFailure(const QJsonValue& body, const QString& fallback);
+
+// The objects in the "records" list of a "data" object, each read by `read`; a value that is
+// not an object, or has no list, holds none.
+template <class Read>
+auto readRecords(const QJsonValue& data, Read read) {
+    QList<std::decay_t<std::invoke_result_t<Read&, const QJsonObject&>>> out;
+    const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
+    if (records.isArray())
+        for (const QJsonValue& item : records.toArray())
+            if (item.isObject())
+                out.append(read(item.toObject()));
+    return out;
+}
+
+// A change page from a reply's root object: the records of its "data" read into `list`, and its
+// paging fields. Without a total from the server the page counts 0, or its records when
+// `countRecordsWithoutTotal`.
+template <class Page, class Record, class Read>
+Page readChangePage(const QJsonObject& root, QList<Record> Page::*list, Read read, bool countRecordsWithoutTotal) {
+    const QJsonValue dataValue = root.value(QLatin1String("data"));
+    const QJsonObject data = dataValue.isObject() ? dataValue.toObject() : QJsonObject();
+    Page page;
+    page.*list = readRecords(data, read);
+    const qsizetype count = (page.*list).size();
+    const PageFields fields = readPageFields(data, int(count));
+    page.pageNumber = fields.pageNumber;
+    page.pageSize = fields.pageSize;
+    page.totalRecordCount = fields.total.value_or(countRecordsWithoutTotal ? count : 0);
+    page.hasNextPage = fields.hasNextPage;
+    return page;
+}
 
 } // namespace activity_query
 

@@ -1,25 +1,8 @@
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
 
-#include "core/utils/api_json_helpers.h"
 #include "features/audit_reports/data/activity_query.h"
 
-#include <QJsonArray>
-
 namespace brakenvale {
-
-namespace {
-
-std::optional<Failure> backOfficeEnvelopeFailure(const QJsonValue& body, const QString& fallback) {
-    if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
-    const QJsonObject root = body.toObject();
-    if (root.value(QLatin1String("success")) != QJsonValue(true))
-        return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(fallback));
-    return std::nullopt;
-}
-
-} // namespace
 
 BackOfficeActivityRemoteDataSource::BackOfficeActivityRemoteDataSource(Get get, std::function<QString()> root)
     : m_get(std::move(get)), m_root(std::move(root)) {}
@@ -31,21 +14,15 @@ QString BackOfficeActivityRemoteDataSource::changesPath(const BackOfficeChangesQ
 
 Result<QList<BackOfficeActivityReport>> BackOfficeActivityRemoteDataSource::readCategories(const QJsonValue& body) {
     if (std::optional<Failure> failed =
-            backOfficeEnvelopeFailure(body, QStringLiteral("Failed to fetch backoffice activity categories.")))
+            activity_query::envelopeFailure(body, QStringLiteral("Failed to fetch backoffice activity categories.")))
         return *failed;
-    const QJsonValue data = body.toObject().value(QLatin1String("data"));
-    const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
-    QList<BackOfficeActivityReport> out;
-    if (records.isArray())
-        for (const QJsonValue& item : records.toArray())
-            if (item.isObject())
-                out.append(BackOfficeActivityReport::fromCategoriesJson(item.toObject()));
-    return out;
+    return activity_query::readRecords(body.toObject().value(QLatin1String("data")),
+                                       &BackOfficeActivityReport::fromCategoriesJson);
 }
 
 Result<BackOfficeActivityChangePage> BackOfficeActivityRemoteDataSource::readChanges(const QJsonValue& body) {
     if (std::optional<Failure> failed =
-            backOfficeEnvelopeFailure(body, QStringLiteral("Failed to fetch backoffice activity.")))
+            activity_query::envelopeFailure(body, QStringLiteral("Failed to fetch backoffice activity.")))
         return *failed;
     return BackOfficeActivityChangePage::fromApiRoot(body.toObject());
 }

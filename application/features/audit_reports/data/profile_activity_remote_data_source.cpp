@@ -1,25 +1,8 @@
 #include "features/audit_reports/data/profile_activity_remote_data_source.h"
 
-#include "core/utils/api_json_helpers.h"
 #include "features/audit_reports/data/activity_query.h"
 
-#include <QJsonArray>
-
 namespace brakenvale {
-
-namespace {
-
-std::optional<Failure> profileEnvelopeFailure(const QJsonValue& body, const QString& fallback) {
-    if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
-    const QJsonObject root = body.toObject();
-    if (root.value(QLatin1String("success")) != QJsonValue(true))
-        return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(fallback));
-    return std::nullopt;
-}
-
-} // namespace
 
 ProfileActivityRemoteDataSource::ProfileActivityRemoteDataSource(Get get, std::function<QString()> root,
                                                                  std::function<std::optional<qint64>()> selectedProfile)
@@ -34,21 +17,15 @@ qint64 ProfileActivityRemoteDataSource::resolveProfileId(std::optional<qint64> p
 
 Result<QList<ProfileActivityCategory>> ProfileActivityRemoteDataSource::readCategories(const QJsonValue& body) {
     if (std::optional<Failure> failed =
-            profileEnvelopeFailure(body, QStringLiteral("Failed to fetch profile activity categories.")))
+            activity_query::envelopeFailure(body, QStringLiteral("Failed to fetch profile activity categories.")))
         return *failed;
-    const QJsonValue data = body.toObject().value(QLatin1String("data"));
-    const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
-    QList<ProfileActivityCategory> out;
-    if (records.isArray())
-        for (const QJsonValue& item : records.toArray())
-            if (item.isObject())
-                out.append(ProfileActivityCategory::fromJson(item.toObject()));
-    return out;
+    return activity_query::readRecords(body.toObject().value(QLatin1String("data")),
+                                       &ProfileActivityCategory::fromJson);
 }
 
 Result<ProfileActivityChangePage> ProfileActivityRemoteDataSource::readChanges(const QJsonValue& body) {
     if (std::optional<Failure> failed =
-            profileEnvelopeFailure(body, QStringLiteral("Failed to fetch profile activity.")))
+            activity_query::envelopeFailure(body, QStringLiteral("Failed to fetch profile activity.")))
         return *failed;
     return ProfileActivityChangePage::fromApiRoot(body.toObject());
 }

@@ -90,20 +90,8 @@ BackOfficeActivityChange BackOfficeActivityChange::fromJson(const QJsonObject& j
 }
 
 BackOfficeActivityChangePage BackOfficeActivityChangePage::fromApiRoot(const QJsonObject& root) {
-    const QJsonValue dataValue = root.value(QLatin1String("data"));
-    const QJsonObject data = dataValue.isObject() ? dataValue.toObject() : QJsonObject();
-    BackOfficeActivityChangePage page;
-    const QJsonValue records = data.value(QLatin1String("records"));
-    if (records.isArray())
-        for (const QJsonValue& item : records.toArray())
-            if (item.isObject())
-                page.items.append(BackOfficeActivityChange::fromJson(item.toObject()));
-    const activity_query::PageFields fields = activity_query::readPageFields(data, int(page.items.size()));
-    page.pageNumber = fields.pageNumber;
-    page.pageSize = fields.pageSize;
-    page.totalRecordCount = fields.total.value_or(0);
-    page.hasNextPage = fields.hasNextPage;
-    return page;
+    return activity_query::readChangePage(root, &BackOfficeActivityChangePage::items,
+                                          &BackOfficeActivityChange::fromJson, false);
 }
 
 } // namespace brakenvale

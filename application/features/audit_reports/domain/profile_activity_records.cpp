@@ -4,7 +4,6 @@
 #include "core/utils/lenient_int.h"
 #include "features/audit_reports/data/activity_query.h"
 
-#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace brakenvale {
@@ -90,20 +89,8 @@ ProfileActivityChange ProfileActivityChange::fromJson(const QJsonObject& json) {
 }
 
 ProfileActivityChangePage ProfileActivityChangePage::fromApiRoot(const QJsonObject& root) {
-    const QJsonValue dataValue = root.value(QLatin1String("data"));
-    const QJsonObject data = dataValue.isObject() ? dataValue.toObject() : QJsonObject();
-    ProfileActivityChangePage page;
-    const QJsonValue records = data.value(QLatin1String("records"));
-    if (records.isArray())
-        for (const QJsonValue& item : records.toArray())
-            if (item.isObject())
-                page.records.append(ProfileActivityChange::fromJson(item.toObject()));
-    const activity_query::PageFields fields = activity_query::readPageFields(data, int(page.records.size()));
-    page.pageNumber = fields.pageNumber;
-    page.pageSize = fields.pageSize;
-    page.totalRecordCount = fields.total.value_or(page.records.size());
-    page.hasNextPage = fields.hasNextPage;
-    return page;
+    return activity_query::readChangePage(root, &ProfileActivityChangePage::records, &ProfileActivityChange::fromJson,
+                                          true);
 }
 
 } // namespace brakenvale

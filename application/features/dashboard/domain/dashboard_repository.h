@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "core/usecases/use_case.h"
+#include "core/usecases/repository_use_case.h"
 #include "features/dashboard/domain/dashboard_types.h"
 
 #include <QCoroTask>
@@ -24,44 +24,35 @@ public:
     virtual QCoro::Task<Result<QList<DashboardExchange>>> getExchanges() = 0;
 };
 
-class GetOrderStatusSummaryUseCase : public UseCase<OrderStatusSummary, GetOrderStatusSummaryParams> {
-public:
-    explicit GetOrderStatusSummaryUseCase(std::shared_ptr<DashboardRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<OrderStatusSummary>> operator()(GetOrderStatusSummaryParams params) override;
+// The calls of the dashboard's use cases: each request's fields as the repository takes them.
+namespace dashboard_calls {
+inline QCoro::Task<Result<OrderStatusSummary>> orderStatusSummary(DashboardRepository& r,
+                                                                  GetOrderStatusSummaryParams p) {
+    return r.getOrderStatusSummary(p.exchangeIds, p.period, p.profileId);
+}
+inline QCoro::Task<Result<WeeklyProgressSummary>> weeklyProgress(DashboardRepository& r,
+                                                                 GetDashboardWeeklyProgressParams p) {
+    return r.getWeeklyProgress(p.exchangeIds, p.from, p.profileId, p.to);
+}
+inline QCoro::Task<Result<QList<DashboardSymbolRecord>>> symbolReport(DashboardRepository& r,
+                                                                      GetDashboardSymbolReportParams p) {
+    return r.getSymbolReport(p.exchangeIds, p.profileId, p.top);
+}
+inline QCoro::Task<Result<QList<DashboardExchange>>> exchanges(DashboardRepository& r, NoParams) {
+    return r.getExchanges();
+}
+} // namespace dashboard_calls
 
-private:
-    std::shared_ptr<DashboardRepository> m_repository;
-};
-
-class GetDashboardWeeklyProgressUseCase : public UseCase<WeeklyProgressSummary, GetDashboardWeeklyProgressParams> {
-public:
-    explicit GetDashboardWeeklyProgressUseCase(std::shared_ptr<DashboardRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<WeeklyProgressSummary>> operator()(GetDashboardWeeklyProgressParams params) override;
-
-private:
-    std::shared_ptr<DashboardRepository> m_repository;
-};
-
-class GetDashboardSymbolReportUseCase : public UseCase<QList<DashboardSymbolRecord>, GetDashboardSymbolReportParams> {
-public:
-    explicit GetDashboardSymbolReportUseCase(std::shared_ptr<DashboardRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<DashboardSymbolRecord>>> operator()(GetDashboardSymbolReportParams params) override;
-
-private:
-    std::shared_ptr<DashboardRepository> m_repository;
-};
-
-class GetDashboardExchangesUseCase : public UseCase<QList<DashboardExchange>, NoParams> {
-public:
-    explicit GetDashboardExchangesUseCase(std::shared_ptr<DashboardRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<DashboardExchange>>> operator()(NoParams params) override;
-
-private:
-    std::shared_ptr<DashboardRepository> m_repository;
-};
+using GetOrderStatusSummaryUseCase =
+    RepositoryCallUseCase<DashboardRepository, OrderStatusSummary, GetOrderStatusSummaryParams,
+                          &dashboard_calls::orderStatusSummary>;
+using GetDashboardWeeklyProgressUseCase =
+    RepositoryCallUseCase<DashboardRepository, WeeklyProgressSummary, GetDashboardWeeklyProgressParams,
+                          &dashboard_calls::weeklyProgress>;
+using GetDashboardSymbolReportUseCase =
+    RepositoryCallUseCase<DashboardRepository, QList<DashboardSymbolRecord>, GetDashboardSymbolReportParams,
+                          &dashboard_calls::symbolReport>;
+using GetDashboardExchangesUseCase =
+    RepositoryCallUseCase<DashboardRepository, QList<DashboardExchange>, NoParams, &dashboard_calls::exchanges>;
 
 } // namespace brakenvale

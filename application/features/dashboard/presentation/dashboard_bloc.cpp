@@ -88,6 +88,29 @@ void dashFlatten(const QList<UserHierarchyNode>& nodes, const std::function<bool
     }
 }
 
+// A card's reply: dropped when its load was superseded or the holder closed; a failure empties
+// the card with its message; a value goes into the loaded page through `apply` (which ends the
+// card's loading), and the page's error is cleared.
+template <class T, class Apply>
+QCoro::Task<> dashTakeCardReply(QCoro::Task<Result<T>> pending, RequestTicket ticket, DashboardCard card,
+                                Emitter<DashboardState> emit, Apply apply) {
+    const Result<T> reply = co_await pending;
+    if (!ticket.isCurrent() || !emit.isActive())
+        co_return;
+    if (reply.isFailure()) {
+        const QString message = reply.failure().message();
+        emit.update([card, message](DashboardState s) { return dashCardEmptied(std::move(s), card, message); });
+        co_return;
+    }
+    emit.update([&](DashboardState s) {
+        if (auto* loaded = std::get_if<DashboardLoaded>(&s)) {
+            apply(*loaded, reply.value());
+            loaded->errorMessage.reset();
+        }
+        return s;
+    });
+}
+
 } // namespace
 
 DashboardBloc::DashboardBloc(Dependencies dependencies, QObject* parent)
@@ -299,24 +322,12 @@ QCoro::Task<> DashboardBloc::fetchCard(DashboardCard card, DashboardLoaded from,
         params.period = dashboardPeriodToApi(from.tradeReportPeriod);
         params.exchangeIds = ids;
         params.profileId = profile;
-        auto task = (*m_deps.getOrderStatusSummary)(params);
-        Result<OrderStatusSummary> reply = co_await task;
-        if (!ticket.isCurrent() || !emit.isActive())
-            co_return;
-        if (reply.isFailure()) {
-            const QString message = reply.failure().message();
-            emit.update([card, message](DashboardState s) { return dashCardEmptied(std::move(s), card, message); });
-            co_return;
-        }
-        const QList<TradeReportData> rows = mapOrderStatusSummary(reply.value());
-        emit.update([rows](DashboardState s) {
-            if (auto* loaded = std::get_if<DashboardLoaded>(&s)) {
-                loaded->tradeReports = rows;
-                loaded->tradeReportsLoading = false;
-                loaded->errorMessage.reset();
-            }
-            return s;
-        });
+        auto taking = dashTakeCardReply((*m_deps.getOrderStatusSummary)(params), ticket, card, emit,
+                                        [](DashboardLoaded& loaded, const OrderStatusSummary& summary) {
+                                            loaded.tradeReports = mapOrderStatusSummary(summary);
+                                            loaded.tradeReportsLoading = false;
+                                        });
+        co_await taking;
         co_return;
     }
     case DashboardCard::symbolReports: {
@@ -324,25 +335,14 @@ QCoro::Task<> DashboardBloc::fetchCard(DashboardCard card, DashboardLoaded from,
         params.exchangeIds = ids;
         params.top = from.symbolReportTopCount;
         params.profileId = profile;
-        auto task = (*m_deps.getSymbolReport)(params);
-        Result<QList<DashboardSymbolRecord>> reply = co_await task;
-        if (!ticket.isCurrent() || !emit.isActive())
-            co_return;
-        if (reply.isFailure()) {
-            const QString message = reply.failure().message();
-            emit.update([card, message](DashboardState s) { return dashCardEmptied(std::move(s), card, message); });
-            co_return;
-        }
-        const QList<DashboardSymbolRecord> records = reply.value();
-        emit.update([records](DashboardState s) {
-            if (auto* loaded = std::get_if<DashboardLoaded>(&s)) {
-                // Ranked by the top count current on arrival.
-                loaded->symbolReports = mapSymbolRecords(topSymbolRecords(records, loaded->symbolReportTopCount));
-                loaded->symbolReportsLoading = false;
-                loaded->errorMessage.reset();
-            }
-            return s;
-        });
+        auto taking = dashTakeCardReply((*m_deps.getSymbolReport)(params), ticket, card, emit,
+                                        [](DashboardLoaded& loaded, const QList<DashboardSymbolRecord>& records) {
+                                            // Ranked by the top count current on arrival.
+                                            loaded.symbolReports = mapSymbolRecords(
+                                                topSymbolRecords(records, loaded.symbolReportTopCount));
+                                            loaded.symbolReportsLoading = false;
+                                        });
+        co_await taking;
         co_return;
     }
     case DashboardCard::weeklyProgress: {
@@ -352,24 +352,12 @@ QCoro::Task<> DashboardBloc::fetchCard(DashboardCard card, DashboardLoaded from,
         params.to = range.second;
         params.exchangeIds = ids;
         params.profileId = profile;
-        auto task = (*m_deps.getWeeklyProgress)(params);
-        Result<WeeklyProgressSummary> reply = co_await task;
-        if (!ticket.isCurrent() || !emit.isActive())
-            co_return;
-        if (reply.isFailure()) {
-            const QString message = reply.failure().message();
-            emit.update([card, message](DashboardState s) { return dashCardEmptied(std::move(s), card, message); });
-            co_return;
-        }
-        const QList<WeeklyProgressData> rows = mapWeeklyProgress(reply.value());
-        emit.update([rows](DashboardState s) {
-            if (auto* loaded = std::get_if<DashboardLoaded>(&s)) {
-                loaded->weeklyProgress = rows;
-                loaded->weeklyProgressLoading = false;
-                loaded->errorMessage.reset();
-            }
-            return s;
-        });
+        auto taking = dashTakeCardReply((*m_deps.getWeeklyProgress)(params), ticket, card, emit,
+                                        [](DashboardLoaded& loaded, const WeeklyProgressSummary& summary) {
+                                            loaded.weeklyProgress = mapWeeklyProgress(summary);
+                                            loaded.weeklyProgressLoading = false;
+                                        });
+        co_await taking;
         co_return;
     }
     }

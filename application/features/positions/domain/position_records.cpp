@@ -77,6 +77,26 @@ QString shortestDecimal(double value) {
     return QString::number(value, 'g', 17);
 }
 
+// A bulk action's reply: its "data" (not an object: "Unexpected error: <action> response is missing
+// data."), the summary read by `summary` from "data.summary" with a whole-number reader of its
+// counts, the server's message (else `processed`) and the failures' messages.
+template <class Reply, class ReadSummary>
+Result<Reply> readBulkPositionsReply(const QJsonObject& root, const char* action, const char* processed,
+                                     ReadSummary summary) {
+    const QJsonValue dataValue = root.value(QLatin1String("data"));
+    if (!dataValue.isObject())
+        return ServerFailure(
+            QStringLiteral("Unexpected error: %1 response is missing data.").arg(QLatin1String(action)));
+    const QJsonObject data = dataValue.toObject();
+    const QJsonObject s = data.value(QLatin1String("summary")).toObject();
+    auto count = [&s](const char* key) { return positionsLenientInt(s.value(QLatin1String(key)), 0); };
+    Reply r;
+    r.summary = summary(s, count);
+    r.message = positionsBulkMessage(root, QString::fromLatin1(processed));
+    r.failureMessages = positionsFailureMessages(data);
+    return r;
+}
+
 } // namespace
 
 QList<ProfitAndLossOpenPosition> ProfitAndLossOpenPosition::parseList(const QJsonValue& value) {
@@ -420,18 +440,12 @@ QString BulkClosePositionsResult::displayErrorMessage() const {
 }
 
 Result<BulkClosePositionsResult> BulkClosePositionsResult::fromApiRoot(const QJsonObject& root) {
-    const QJsonValue dataValue = root.value(QLatin1String("data"));
-    if (!dataValue.isObject())
-        return ServerFailure(QStringLiteral("Unexpected error: Bulk close response is missing data."));
-    const QJsonObject data = dataValue.toObject();
-    BulkClosePositionsResult r;
-    const QJsonObject s = data.value(QLatin1String("summary")).toObject();
-    auto count = [&s](const char* key) { return positionsLenientInt(s.value(QLatin1String(key)), 0); };
-    r.summary = {count("total"),   count("closed"),  count("failed"),
-                 count("pending"), count("skipped"), textOf(s.value(QLatin1String("square_off_filter")))};
-    r.message = positionsBulkMessage(root, QStringLiteral("Bulk close processed."));
-    r.failureMessages = positionsFailureMessages(data);
-    return r;
+    return readBulkPositionsReply<BulkClosePositionsResult>(
+        root, "Bulk close", "Bulk close processed.", [](const QJsonObject& s, const auto& count) {
+            return BulkClosePositionsSummary{count("total"),   count("closed"),
+                                             count("failed"),  count("pending"),
+                                             count("skipped"), textOf(s.value(QLatin1String("square_off_filter")))};
+        });
 }
 
 QString BulkRolloverPositionsResult::displayErrorMessage() const {
@@ -440,17 +454,10 @@ QString BulkRolloverPositionsResult::displayErrorMessage() const {
 }
 
 Result<BulkRolloverPositionsResult> BulkRolloverPositionsResult::fromApiRoot(const QJsonObject& root) {
-    const QJsonValue dataValue = root.value(QLatin1String("data"));
-    if (!dataValue.isObject())
-        return ServerFailure(QStringLiteral("Unexpected error: Rollover response is missing data."));
-    const QJsonObject data = dataValue.toObject();
-    BulkRolloverPositionsResult r;
-    const QJsonObject s = data.value(QLatin1String("summary")).toObject();
-    auto count = [&s](const char* key) { return positionsLenientInt(s.value(QLatin1String(key)), 0); };
-    r.summary = {count("total"), count("rolled"), count("failed"), count("pending")};
-    r.message = positionsBulkMessage(root, QStringLiteral("Rollover processed."));
-    r.failureMessages = positionsFailureMessages(data);
-    return r;
+    return readBulkPositionsReply<BulkRolloverPositionsResult>(
+        root, "Rollover", "Rollover processed.", [](const QJsonObject&, const auto& count) {
+            return BulkRolloverPositionsSummary{count("total"), count("rolled"), count("failed"), count("pending")};
+        });
 }
 
 } // namespace brakenvale

@@ -51,17 +51,19 @@ Result<QJsonObject> bhavJudgedBody(const ApiResponse& reply, const QString& fall
     return body;
 }
 
+// An import's or an update's reply: an empty 2xx body is the empty result; otherwise the judged
+// body's "data" with its message, the refusals worded "<failed>." and "<failed> (<status>).".
 template <class T>
-Result<T> bhavRead(const QJsonObject& body, Result<T> read) {
-    if (read.isOk())
-        return read;
-    const QString message = settlementApiErrorMessage(body);
-    return ServerFailure(message.isEmpty() ? read.failure().message() : message);
-}
-
-QJsonObject bhavData(const QJsonObject& body) {
-    const QJsonValue data = body.value(QLatin1String("data"));
-    return data.isObject() ? data.toObject() : QJsonObject();
+Result<T> bhavActionReply(const ApiResponse& reply, const char* failed) {
+    const int status = reply.status();
+    if (status >= 200 && status <= 299 && bhavEmptyBody(reply.data))
+        return T{};
+    const QString what = QString::fromLatin1(failed);
+    const Result<QJsonObject> judged = bhavJudgedBody(reply, what + QLatin1Char('.'), what + QStringLiteral(" (%1)."));
+    if (!judged)
+        return judged.failure();
+    const QString message = jsonScalarText(judged.value().value(QLatin1String("message"))).trimmed();
+    return settlementRead(judged.value(), T::fromJson(settlementDataObject(judged.value()), message));
 }
 
 } // namespace
@@ -106,27 +108,11 @@ Result<ApiFormData> bhavCopyUploadForm(const ImportBhavCopyParams& params) {
 }
 
 Result<BhavCopyImportResult> readBhavCopyImportReply(const ApiResponse& reply) {
-    const int status = reply.status();
-    if (status >= 200 && status <= 299 && bhavEmptyBody(reply.data))
-        return BhavCopyImportResult{};
-    const Result<QJsonObject> judged = bhavJudgedBody(reply, QStringLiteral("Bhavcopy import failed."),
-                                                      QStringLiteral("Bhavcopy import failed (%1)."));
-    if (!judged)
-        return judged.failure();
-    const QString message = jsonScalarText(judged.value().value(QLatin1String("message"))).trimmed();
-    return bhavRead(judged.value(), BhavCopyImportResult::fromJson(bhavData(judged.value()), message));
+    return bhavActionReply<BhavCopyImportResult>(reply, "Bhavcopy import failed");
 }
 
 Result<BhavCopyUpdateResult> readBhavCopyUpdateReply(const ApiResponse& reply) {
-    const int status = reply.status();
-    if (status >= 200 && status <= 299 && bhavEmptyBody(reply.data))
-        return BhavCopyUpdateResult{};
-    const Result<QJsonObject> judged = bhavJudgedBody(reply, QStringLiteral("Bhavcopy update failed."),
-                                                      QStringLiteral("Bhavcopy update failed (%1)."));
-    if (!judged)
-        return judged.failure();
-    const QString message = jsonScalarText(judged.value().value(QLatin1String("message"))).trimmed();
-    return bhavRead(judged.value(), BhavCopyUpdateResult::fromJson(bhavData(judged.value()), message));
+    return bhavActionReply<BhavCopyUpdateResult>(reply, "Bhavcopy update failed");
 }
 
 Result<BhavCopyPricesResult> readBhavCopyPricesReply(const ApiResponse& reply) {
@@ -137,7 +123,7 @@ Result<BhavCopyPricesResult> readBhavCopyPricesReply(const ApiResponse& reply) {
     const QJsonValue data = judged.value().value(QLatin1String("data"));
     if (!data.isObject())
         return BhavCopyPricesResult{};
-    return bhavRead(judged.value(), BhavCopyPricesResult::fromJson(data.toObject()));
+    return settlementRead(judged.value(), BhavCopyPricesResult::fromJson(data.toObject()));
 }
 
 Result<QList<BhavCopySampleRow>> readBhavCopySampleReply(const ApiResponse& reply) {

@@ -37,20 +37,6 @@ Result<QJsonObject> settlementJudgedBody(const ApiResponse& reply, QLatin1String
     return body;
 }
 
-// A reader's failure, worded by the body's own message when it has one.
-template <class T>
-Result<T> settlementRead(const QJsonObject& body, Result<T> read) {
-    if (read.isOk())
-        return read;
-    const QString message = settlementApiErrorMessage(body);
-    return ServerFailure(message.isEmpty() ? read.failure().message() : message);
-}
-
-QJsonObject settlementDataObject(const QJsonObject& body) {
-    const QJsonValue data = body.value(QLatin1String("data"));
-    return data.isObject() ? data.toObject() : QJsonObject();
-}
-
 template <class T>
 Result<T> settlementObjectReply(const ApiResponse& reply, QLatin1String what) {
     const Result<QJsonObject> judged = settlementJudgedBody(reply, what);
@@ -69,6 +55,11 @@ Result<SettlementAsyncRun> settlementRunReply(const ApiResponse& reply, QLatin1S
 }
 
 } // namespace
+
+QJsonObject settlementDataObject(const QJsonObject& body) {
+    const QJsonValue data = body.value(QLatin1String("data"));
+    return data.isObject() ? data.toObject() : QJsonObject();
+}
 
 QString settlementApiErrorMessage(const QJsonValue& body) {
     if (body.isObject()) {

@@ -27,6 +27,16 @@ struct ApiParser;
 // the wrong type fails with the body's message when it has one. Status 0 carries the request
 // layer's own message under "error", so a time-out reads as such.
 QString settlementApiErrorMessage(const QJsonValue& body);
+// A reader's failure, worded by the body's own message when it has one.
+template <class T>
+Result<T> settlementRead(const QJsonObject& body, Result<T> read) {
+    if (read.isOk())
+        return read;
+    const QString message = settlementApiErrorMessage(body);
+    return ServerFailure(message.isEmpty() ? read.failure().message() : message);
+}
+// The body's "data" when it is an object; else an empty one.
+QJsonObject settlementDataObject(const QJsonObject& body);
 Result<QList<SettlementPeriod>> readSettlementPeriodsReply(const ApiResponse& reply);
 Result<SettlementPeriod> readCurrentSettlementPeriodReply(const ApiResponse& reply);
 Result<SettlementHaltResult> readSettlementHaltReply(const ApiResponse& reply);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "features/settlement/domain/bhav_copy_records.h"
-#include "features/settlement/domain/repository_use_case.h"
 
 #include <QByteArray>
 #include <QList>

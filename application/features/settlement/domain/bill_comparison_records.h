@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "core/utils/decimal_amount.h"
-#include "features/settlement/domain/repository_use_case.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
-#include "features/settlement/domain/repository_use_case.h"
 #include "features/settlement/domain/settlement_records.h"
 
 #include <QList>
@@ -84,17 +84,11 @@ using OpenSettlementPeriodUseCase = SettlementUseCase<SettlementPeriodOpenResult
                                                       &SettlementProgressRepository::openSettlementPeriod>;
 
 // Takes the caller's chosen exchange and ignores it: the rows do not depend on it.
-class GetSettlementDataUseCase : public UseCase<QList<SettlementDataRow>, QString> {
-public:
-    explicit GetSettlementDataUseCase(std::shared_ptr<SettlementProgressRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<SettlementDataRow>>> operator()(QString) override {
-        auto pending = m_repository->getSettlementData();
-        co_return co_await pending;
-    }
-
-private:
-    std::shared_ptr<SettlementProgressRepository> m_repository;
-};
+inline QCoro::Task<Result<QList<SettlementDataRow>>> settlementDataOfAnyExchange(SettlementProgressRepository& r,
+                                                                                 QString) {
+    return r.getSettlementData();
+}
+using GetSettlementDataUseCase = RepositoryCallUseCase<SettlementProgressRepository, QList<SettlementDataRow>, QString,
+                                                       &settlementDataOfAnyExchange>;
 
 } // namespace brakenvale

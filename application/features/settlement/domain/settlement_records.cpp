@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <algorithm>
+
 namespace brakenvale {
 
 namespace {
@@ -138,6 +140,26 @@ bool SettlementPeriod::isClosed() const {
 }
 bool SettlementPeriod::isScheduled() const {
     return settlementStatusKey(status) == QLatin1String("SCHEDULED");
+}
+
+QList<SettlementPeriod> closedPeriodsNewestFirst(const QList<SettlementPeriod>& periods) {
+    QList<SettlementPeriod> closed;
+    for (const SettlementPeriod& period : periods)
+        if (period.isClosed())
+            closed.append(period);
+    std::stable_sort(closed.begin(), closed.end(), [](const SettlementPeriod& a, const SettlementPeriod& b) {
+        return a.settlementPeriodId > b.settlementPeriodId;
+    });
+    return closed;
+}
+
+std::optional<SettlementPeriod> periodWithId(const QList<SettlementPeriod>& periods, std::optional<qint64> id) {
+    if (!id)
+        return std::nullopt;
+    for (const SettlementPeriod& period : periods)
+        if (period.settlementPeriodId == *id)
+            return period;
+    return std::nullopt;
 }
 
 QString SettlementPeriod::dateRangeLabel() const {

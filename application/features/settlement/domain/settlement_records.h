@@ -37,6 +37,11 @@ struct SettlementPeriod {
     bool operator==(const SettlementPeriod&) const = default;
 };
 
+// The closed periods of `periods`, the newest (highest id) first.
+QList<SettlementPeriod> closedPeriodsNewestFirst(const QList<SettlementPeriod>& periods);
+// The period of `periods` with the id `id`; none without an id or when no period has it.
+std::optional<SettlementPeriod> periodWithId(const QList<SettlementPeriod>& periods, std::optional<qint64> id);
+
 // The periods of a reply's "data": an array, or an object's "records", "items" or "periods" (the
 // first that is present and not null). Elements that are not objects are skipped.
 Result<QList<SettlementPeriod>> readSettlementPeriodList(const QJsonValue& data);

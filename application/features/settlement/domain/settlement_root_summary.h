@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "core/usecases/use_case.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/utils/decimal_amount.h"
 
 #include <QJsonObject>
@@ -89,18 +89,8 @@ public:
     virtual QCoro::Task<Result<QString>> recognizeSettlementBooks(RecognizeSettlementBooksParams params) = 0;
 };
 
-class RecognizeSettlementBooks : public UseCase<QString, RecognizeSettlementBooksParams> {
-public:
-    explicit RecognizeSettlementBooks(std::shared_ptr<SettlementBooksRecognizer> recognizer)
-        : m_recognizer(std::move(recognizer)) {}
-    QCoro::Task<Result<QString>> operator()(RecognizeSettlementBooksParams params) override {
-        auto sending = m_recognizer->recognizeSettlementBooks(std::move(params));
-        co_return co_await sending;
-    }
-
-private:
-    std::shared_ptr<SettlementBooksRecognizer> m_recognizer;
-};
+using RecognizeSettlementBooks = RepositoryUseCase<SettlementBooksRecognizer, QString, RecognizeSettlementBooksParams,
+                                                   &SettlementBooksRecognizer::recognizeSettlementBooks>;
 
 class SettlementRootSummaryRepository {
 public:
@@ -109,17 +99,8 @@ public:
     getRootSummaries(GetSettlementRootSummariesParams params) = 0;
 };
 
-class GetSettlementRootSummaries : public UseCase<SettlementRootSummaryPage, GetSettlementRootSummariesParams> {
-public:
-    explicit GetSettlementRootSummaries(std::shared_ptr<SettlementRootSummaryRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<SettlementRootSummaryPage>> operator()(GetSettlementRootSummariesParams params) override {
-        auto reading = m_repository->getRootSummaries(std::move(params));
-        co_return co_await reading;
-    }
-
-private:
-    std::shared_ptr<SettlementRootSummaryRepository> m_repository;
-};
+using GetSettlementRootSummaries =
+    RepositoryUseCase<SettlementRootSummaryRepository, SettlementRootSummaryPage, GetSettlementRootSummariesParams,
+                      &SettlementRootSummaryRepository::getRootSummaries>;
 
 } // namespace brakenvale

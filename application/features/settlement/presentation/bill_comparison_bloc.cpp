@@ -1,6 +1,6 @@
 #include "features/settlement/presentation/bill_comparison_bloc.h"
 
-#include <algorithm>
+#include "core/state/read_into_state.h"
 
 namespace brakenvale {
 
@@ -16,18 +16,10 @@ void billClearRows(BillComparisonState& s) {
     s.hasNextPage = false;
 }
 
-QString billFailureText(const Failure& failure, const char* fallback) {
-    return failure.message().isEmpty() ? QString::fromLatin1(fallback) : failure.message();
-}
-
 } // namespace
 
 std::optional<SettlementPeriod> BillComparisonState::selectedPeriod() const {
-    for (const SettlementPeriod& period : periods) {
-        if (selectedPeriodId && period.settlementPeriodId == *selectedPeriodId)
-            return period;
-    }
-    return std::nullopt;
+    return periodWithId(periods, selectedPeriodId);
 }
 
 BillComparisonBloc::BillComparisonBloc(std::shared_ptr<GetBillComparisonData> getData,
@@ -62,34 +54,18 @@ BillComparisonBloc::BillComparisonBloc(std::shared_ptr<GetBillComparisonData> ge
 }
 
 QCoro::Task<> BillComparisonBloc::onInitial(Emit emit) {
-    const RequestTicket ticket = m_periodsQuery.begin();
-    emit.update([](BillComparisonState s) {
-        s.isLoadingPeriods = true;
-        s.error.reset();
-        return s;
-    });
-    auto pending = (*m_getPeriods)(NoParams{});
-    const Result<QList<SettlementPeriod>> periods = co_await pending;
-    if (!emit.isActive() || !ticket.isCurrent())
-        co_return;
-    emit.update([&](BillComparisonState s) {
-        s.isLoadingPeriods = false;
-        if (!periods) {
-            s.error = billFailureText(periods.failure(), "Failed to load settlement periods.");
-            return s;
-        }
-        QList<SettlementPeriod> closed;
-        for (const SettlementPeriod& period : periods.value())
-            if (period.isClosed())
-                closed.append(period);
-        std::stable_sort(closed.begin(), closed.end(), [](const SettlementPeriod& a, const SettlementPeriod& b) {
-            return a.settlementPeriodId > b.settlementPeriodId;
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<BillComparisonState>{&BillComparisonState::isLoadingPeriods, &BillComparisonState::error,
+                                             "Failed to load settlement periods."},
+        m_periodsQuery.begin(), [this] { return (*m_getPeriods)(NoParams{}); },
+        [](BillComparisonState& s, const QList<SettlementPeriod>& periods) {
+            s.periods = closedPeriodsNewestFirst(periods);
+            if (!s.periods.isEmpty())
+                s.selectedPeriodId = s.periods.first().settlementPeriodId;
         });
-        s.periods = closed;
-        if (!closed.isEmpty())
-            s.selectedPeriodId = closed.first().settlementPeriodId;
-        return s;
-    });
+    if (co_await reading == StateRead::dropped)
+        co_return;
     if (emit.isActive() && state().selectedPeriodId)
         add(LoadBillComparisonDataEvent{});
 }
@@ -121,7 +97,7 @@ QCoro::Task<> BillComparisonBloc::onLoad(Emit emit) {
         s.isLoadingData = false;
         if (!page) {
             billClearRows(s);
-            s.error = billFailureText(page.failure(), "Failed to load bill comparison.");
+            s.error = messageOr(page.failure(), "Failed to load bill comparison.");
             return s;
         }
         s.comparisonData = page.value().rows;
@@ -138,31 +114,21 @@ QCoro::Task<> BillComparisonBloc::onLoadMore(Emit emit) {
     const BillComparisonState current = state();
     if (!current.selectedPeriodId || !current.hasNextPage || current.isLoadingMore || current.isLoadingData)
         co_return;
-    const RequestTicket ticket = m_rowsQuery.latest();
-    emit.update([](BillComparisonState s) {
-        s.isLoadingMore = true;
-        s.error.reset();
-        return s;
-    });
-    GetBillComparisonDataParams params{*current.selectedPeriodId, int(current.pageNumber + 1), 100};
-    auto pending = (*m_getData)(params);
-    const Result<BillComparisonPageData> page = co_await pending;
-    if (!emit.isActive() || !ticket.isCurrent())
-        co_return;
-    emit.update([&](BillComparisonState s) {
-        s.isLoadingMore = false;
-        if (!page) {
-            s.error = billFailureText(page.failure(), "Failed to load more records.");
-            return s;
-        }
-        // A page that repeats a user already shown replaces that row instead of adding a twin.
-        if (!page.value().rows.isEmpty())
-            mergePage(s, page.value().rows);
-        s.totalRecordCount = page.value().totalRecordCount;
-        s.pageNumber = page.value().pageNumber;
-        s.hasNextPage = page.value().hasNextPage;
-        return s;
-    });
+    const GetBillComparisonDataParams params{*current.selectedPeriodId, int(current.pageNumber + 1), 100};
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<BillComparisonState>{&BillComparisonState::isLoadingMore, &BillComparisonState::error,
+                                             "Failed to load more records."},
+        m_rowsQuery.latest(), [this, params] { return (*m_getData)(params); },
+        [this](BillComparisonState& s, const BillComparisonPageData& page) {
+            // A page that repeats a user already shown replaces that row instead of adding a twin.
+            if (!page.rows.isEmpty())
+                mergePage(s, page.rows);
+            s.totalRecordCount = page.totalRecordCount;
+            s.pageNumber = page.pageNumber;
+            s.hasNextPage = page.hasNextPage;
+        });
+    co_await reading;
 }
 
 void BillComparisonBloc::mergePage(BillComparisonState& s, const QList<BillComparisonEntry>& page) {

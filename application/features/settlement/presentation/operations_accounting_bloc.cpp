@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/operations_accounting_bloc.h"
 
+#include "core/state/read_into_state.h"
 #include "core/utils/json_readers.h"
 
 #include <QMap>
@@ -18,10 +19,6 @@ void accountingClearRows(OperationsAccountingState& s) {
     s.hasNextPage = false;
 }
 
-QString accountingFailureText(const Failure& failure, const char* fallback) {
-    return failure.message().isEmpty() ? QString::fromLatin1(fallback) : failure.message();
-}
-
 QString accountingRemarkFor(qint64 periodId) {
     return QStringLiteral("recognize-") + QString::number(periodId);
 }
@@ -29,12 +26,7 @@ QString accountingRemarkFor(qint64 periodId) {
 } // namespace
 
 std::optional<SettlementPeriod> OperationsAccountingState::selectedPeriod() const {
-    if (!selectedPeriodId)
-        return std::nullopt;
-    for (const SettlementPeriod& period : periods)
-        if (period.settlementPeriodId == *selectedPeriodId)
-            return period;
-    return std::nullopt;
+    return periodWithId(periods, selectedPeriodId);
 }
 
 std::optional<QString> OperationsAccountingState::selectedMainMasterLabel() const {
@@ -130,39 +122,24 @@ OperationsAccountingBloc::OperationsAccountingBloc(std::shared_ptr<GetSettlement
 }
 
 QCoro::Task<> OperationsAccountingBloc::onInitial(Emit emit) {
-    const RequestTicket ticket = m_periodsQuery.begin();
-    emit.update([](OperationsAccountingState s) {
-        s.isLoadingPeriods = true;
-        s.error.reset();
-        return s;
-    });
-    auto pending = (*m_getPeriods)(NoParams{});
-    const Result<QList<SettlementPeriod>> periods = co_await pending;
-    if (!emit.isActive() || !ticket.isCurrent())
-        co_return;
-    emit.update([&](OperationsAccountingState s) {
-        s.isLoadingPeriods = false;
-        if (!periods) {
-            s.error = accountingFailureText(periods.failure(), "Failed to load settlement periods.");
-            return s;
-        }
-        QList<SettlementPeriod> closed;
-        for (const SettlementPeriod& period : periods.value())
-            if (period.isClosed())
-                closed.append(period);
-        std::stable_sort(closed.begin(), closed.end(), [](const SettlementPeriod& a, const SettlementPeriod& b) {
-            return a.settlementPeriodId > b.settlementPeriodId;
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<OperationsAccountingState>{&OperationsAccountingState::isLoadingPeriods,
+                                                   &OperationsAccountingState::error,
+                                                   "Failed to load settlement periods."},
+        m_periodsQuery.begin(), [this] { return (*m_getPeriods)(NoParams{}); },
+        [](OperationsAccountingState& s, const QList<SettlementPeriod>& periods) {
+            s.periods = closedPeriodsNewestFirst(periods);
+            if (s.periods.isEmpty()) {
+                s.selectedPeriodId.reset();
+                s.remark.clear();
+            } else {
+                s.selectedPeriodId = s.periods.first().settlementPeriodId;
+                s.remark = accountingRemarkFor(s.periods.first().settlementPeriodId);
+            }
         });
-        s.periods = closed;
-        if (closed.isEmpty()) {
-            s.selectedPeriodId.reset();
-            s.remark.clear();
-        } else {
-            s.selectedPeriodId = closed.first().settlementPeriodId;
-            s.remark = accountingRemarkFor(closed.first().settlementPeriodId);
-        }
-        return s;
-    });
+    if (co_await reading == StateRead::dropped)
+        co_return;
     if (emit.isActive() && !state().periods.isEmpty())
         add(LoadOperationsAccountingSummaryEvent{});
 }
@@ -207,7 +184,7 @@ QCoro::Task<> OperationsAccountingBloc::fetchSummary(Emit emit, bool append, int
         s.isLoadingData = false;
         s.isLoadingMore = false;
         if (!read) {
-            s.error = accountingFailureText(read.failure(), "Failed to load settlement summaries.");
+            s.error = messageOr(read.failure(), "Failed to load settlement summaries.");
             if (!append)
                 accountingClearRows(s);
             return s;
@@ -267,7 +244,7 @@ QCoro::Task<> OperationsAccountingBloc::onSubmit(Emit emit) {
         if (sent)
             s.recognizeMessage = sent.value();
         else
-            s.error = accountingFailureText(sent.failure(), "Failed to recognize settlement cash books.");
+            s.error = messageOr(sent.failure(), "Failed to recognize settlement cash books.");
         return s;
     });
     if (sent && emit.isActive())

@@ -53,6 +53,12 @@ SettlementProgressBloc::SettlementProgressBloc(SettlementProgressDeps deps, QObj
         EventRule::droppable);
 }
 
+SettlementProgressError SettlementProgressBloc::failed(QString message) const {
+    SettlementProgressError error = made<SettlementProgressError>();
+    error.message = std::move(message);
+    return error;
+}
+
 SettlementProgressLoading SettlementProgressBloc::loading(const char* message,
                                                           SettlementProgressLoadingKind kind) const {
     SettlementProgressLoading s = made<SettlementProgressLoading>();
@@ -64,9 +70,7 @@ SettlementProgressLoading SettlementProgressBloc::loading(const char* message,
 QCoro::Task<> SettlementProgressBloc::onLoadExchanges(Emit emit) {
     emit(loading("Loading exchanges...", SettlementProgressLoadingKind::exchanges));
     if (!m_deps.exchangeNames) {
-        SettlementProgressError error = made<SettlementProgressError>();
-        error.message = QStringLiteral("Failed to load exchanges.");
-        emit(error);
+        emit(failed(QStringLiteral("Failed to load exchanges.")));
         co_return;
     }
     auto pending = m_deps.exchangeNames();
@@ -74,9 +78,7 @@ QCoro::Task<> SettlementProgressBloc::onLoadExchanges(Emit emit) {
     if (!emit.isActive())
         co_return;
     if (!names) {
-        SettlementProgressError error = made<SettlementProgressError>();
-        error.message = progressFailureText(names.failure(), QStringLiteral("Failed to load exchanges."));
-        emit(error);
+        emit(failed(progressFailureText(names.failure(), QStringLiteral("Failed to load exchanges."))));
         co_return;
     }
     m_base.exchanges = names.value();
@@ -98,9 +100,7 @@ QCoro::Task<> SettlementProgressBloc::onImport(ImportFileEvent event, Emit emit)
     if (!emit.isActive())
         co_return;
     if (!result) {
-        SettlementProgressError error = made<SettlementProgressError>();
-        error.message = progressFailureText(result.failure());
-        emit(error);
+        emit(failed(progressFailureText(result.failure())));
         co_return;
     }
     BhavCopyImportSuccess success = made<BhavCopyImportSuccess>();
@@ -116,9 +116,7 @@ QCoro::Task<> SettlementProgressBloc::onUpdate(UpdateBhavCopyEvent event, Emit e
     if (!emit.isActive())
         co_return;
     if (!result) {
-        SettlementProgressError error = made<SettlementProgressError>();
-        error.message = progressFailureText(result.failure());
-        emit(error);
+        emit(failed(progressFailureText(result.failure())));
         co_return;
     }
     BhavCopyUpdateSuccess success = made<BhavCopyUpdateSuccess>();
@@ -133,9 +131,7 @@ QCoro::Task<> SettlementProgressBloc::onDownloadSample(Emit emit) {
     if (!emit.isActive())
         co_return;
     if (!result) {
-        SettlementProgressError error = made<SettlementProgressError>();
-        error.message = progressFailureText(result.failure());
-        emit(error);
+        emit(failed(progressFailureText(result.failure())));
         co_return;
     }
     if (!result.value()) {
@@ -159,9 +155,7 @@ QCoro::Task<> SettlementProgressBloc::onLoadPrices(LoadBhavCopyPricesEvent event
     if (!emit.isActive() || !ticket.isCurrent())
         co_return;
     if (!page) {
-        SettlementProgressError error = made<SettlementProgressError>();
-        error.message = progressFailureText(page.failure());
-        emit(error);
+        emit(failed(progressFailureText(page.failure())));
         co_return;
     }
     BhavCopyPricesLoaded loaded = made<BhavCopyPricesLoaded>();
@@ -214,9 +208,7 @@ QCoro::Task<> SettlementProgressBloc::onLoadSettlementData(Emit emit) {
     if (!emit.isActive())
         co_return;
     if (!rows) {
-        SettlementProgressError error = made<SettlementProgressError>();
-        error.message = progressFailureText(rows.failure());
-        emit(error);
+        emit(failed(progressFailureText(rows.failure())));
         co_return;
     }
     SettlementDataLoaded loaded = made<SettlementDataLoaded>();

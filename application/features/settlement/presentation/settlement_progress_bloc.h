@@ -146,6 +146,8 @@ private:
         static_cast<SettlementProgressBase&>(s) = m_base;
         return s;
     }
+    // The error state with `message`, over the state's base.
+    SettlementProgressError failed(QString message) const;
     SettlementProgressLoading loading(const char* message, SettlementProgressLoadingKind kind) const;
     QCoro::Task<> onLoadExchanges(Emit emit);
     QCoro::Task<> onImport(ImportFileEvent event, Emit emit);

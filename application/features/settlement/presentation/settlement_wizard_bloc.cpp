@@ -39,13 +39,7 @@ QMap<qint64, QDateTime> wizardDatesForChosen(const SettlementWizardState& s, boo
 } // namespace
 
 std::optional<SettlementPeriod> SettlementWizardState::selectedPeriod() const {
-    if (!selectedPeriodId)
-        return std::nullopt;
-    for (const SettlementPeriod& period : periods) {
-        if (period.settlementPeriodId == *selectedPeriodId)
-            return period;
-    }
-    return std::nullopt;
+    return periodWithId(periods, selectedPeriodId);
 }
 
 QList<SettlementExchangeOption> SettlementWizardState::selectedExchanges() const {

@@ -20,10 +20,4 @@ SettlementBillRemoteDataSource::downloadSettlementBill(DownloadSettlementBillPar
     co_return read;
 }
 
-QCoro::Task<Result<QByteArray>> DownloadSettlementBill::operator()(DownloadSettlementBillParams params) {
-    auto pending = m_source->downloadSettlementBill(std::move(params));
-    Result<QByteArray> out = co_await pending;
-    co_return out;
-}
-
 } // namespace brakenvale

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/api_response.h"
-#include "core/usecases/use_case.h"
+#include "core/usecases/repository_use_case.h"
 #include "features/settlement_reports/domain/settlement_bill_records.h"
 
 #include <QCoroTask>
@@ -28,14 +28,9 @@ private:
     Url m_url;
 };
 
-class DownloadSettlementBill final : public UseCase<QByteArray, DownloadSettlementBillParams> {
-public:
-    explicit DownloadSettlementBill(std::shared_ptr<SettlementBillRemoteDataSource> source)
-        : m_source(std::move(source)) {}
-    QCoro::Task<Result<QByteArray>> operator()(DownloadSettlementBillParams params) override;
-
-private:
-    std::shared_ptr<SettlementBillRemoteDataSource> m_source;
-};
+// The bill use case: one call into the data source.
+using DownloadSettlementBill =
+    RepositoryUseCase<SettlementBillRemoteDataSource, QByteArray, DownloadSettlementBillParams,
+                      &SettlementBillRemoteDataSource::downloadSettlementBill>;
 
 } // namespace brakenvale

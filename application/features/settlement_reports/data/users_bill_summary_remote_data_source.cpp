@@ -20,10 +20,4 @@ UsersBillSummaryRemoteDataSource::getBillSummary(GetBillSummaryDataParams params
     co_return read;
 }
 
-QCoro::Task<Result<UsersBillSummaryPage>> GetBillSummaryData::operator()(GetBillSummaryDataParams params) {
-    auto pending = m_source->getBillSummary(std::move(params));
-    Result<UsersBillSummaryPage> out = co_await pending;
-    co_return out;
-}
-
 } // namespace brakenvale

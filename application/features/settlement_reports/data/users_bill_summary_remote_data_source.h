@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/api_response.h"
-#include "core/usecases/use_case.h"
+#include "core/usecases/repository_use_case.h"
 #include "features/settlement_reports/domain/users_bill_summary_records.h"
 
 #include <QCoroTask>
@@ -28,14 +28,9 @@ private:
     Url m_url;
 };
 
-class GetBillSummaryData final : public UseCase<UsersBillSummaryPage, GetBillSummaryDataParams> {
-public:
-    explicit GetBillSummaryData(std::shared_ptr<UsersBillSummaryRemoteDataSource> source)
-        : m_source(std::move(source)) {}
-    QCoro::Task<Result<UsersBillSummaryPage>> operator()(GetBillSummaryDataParams params) override;
-
-private:
-    std::shared_ptr<UsersBillSummaryRemoteDataSource> m_source;
-};
+// The summary use case: one call into the data source.
+using GetBillSummaryData =
+    RepositoryUseCase<UsersBillSummaryRemoteDataSource, UsersBillSummaryPage, GetBillSummaryDataParams,
+                      &UsersBillSummaryRemoteDataSource::getBillSummary>;
 
 } // namespace brakenvale

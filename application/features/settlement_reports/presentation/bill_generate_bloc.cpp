@@ -1,5 +1,7 @@
 #include "features/settlement_reports/presentation/bill_generate_bloc.h"
 
+#include "core/state/read_into_state.h"
+
 #include <algorithm>
 
 namespace brakenvale {
@@ -77,30 +79,20 @@ void BillGenerateBloc::dropBill(BillGenerateState& s) {
 QCoro::Task<> BillGenerateBloc::onLoadPeriods(Emit emit) {
     if (!state().periods.isEmpty() || state().isLoadingPeriods)
         co_return;
-    emit.update([](BillGenerateState s) {
-        s.isLoadingPeriods = true;
-        s.periodsError.reset();
-        return s;
-    });
-    auto pending = (*m_getPeriods)(NoParams{});
-    const Result<QList<SettlementPeriod>> periods = co_await pending;
-    if (!emit.isActive())
-        co_return;
-    emit.update([&](BillGenerateState s) {
-        s.isLoadingPeriods = false;
-        if (!periods) {
-            s.periodsError = periods.failure().message();
-            return s;
-        }
-        QList<SettlementPeriod> kept;
-        for (const SettlementPeriod& p : periods.value())
-            if (p.isOpen() || p.isClosed())
-                kept.append(p);
-        s.periods = SettlementReportBloc::sortedPeriods(std::move(kept));
-        if (!s.selectedPeriodId && !s.periods.isEmpty())
-            s.selectedPeriodId = s.periods.first().settlementPeriodId;
-        return s;
-    });
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<BillGenerateState>{&BillGenerateState::isLoadingPeriods, &BillGenerateState::periodsError},
+        std::nullopt, [this] { return (*m_getPeriods)(NoParams{}); },
+        [](BillGenerateState& s, const QList<SettlementPeriod>& periods) {
+            QList<SettlementPeriod> kept;
+            for (const SettlementPeriod& p : periods)
+                if (p.isOpen() || p.isClosed())
+                    kept.append(p);
+            s.periods = SettlementReportBloc::sortedPeriods(std::move(kept));
+            if (!s.selectedPeriodId && !s.periods.isEmpty())
+                s.selectedPeriodId = s.periods.first().settlementPeriodId;
+        });
+    co_await reading;
 }
 
 QCoro::Task<> BillGenerateBloc::onGenerate(GenerateBillEvent event, Emit emit) {

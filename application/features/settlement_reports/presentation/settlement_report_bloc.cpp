@@ -1,5 +1,7 @@
 #include "features/settlement_reports/presentation/settlement_report_bloc.h"
 
+#include "core/state/read_into_state.h"
+
 #include <algorithm>
 
 namespace brakenvale {
@@ -17,10 +19,7 @@ std::optional<QString> SettlementReportState::selectedUserHeaderLabel() const {
 }
 
 std::optional<SettlementPeriod> SettlementReportState::selectedPeriod() const {
-    for (const SettlementPeriod& p : periods)
-        if (selectedPeriodId && p.settlementPeriodId == *selectedPeriodId)
-            return p;
-    return std::nullopt;
+    return periodWithId(periods, selectedPeriodId);
 }
 
 QList<SettlementPeriod> SettlementReportBloc::sortedPeriods(QList<SettlementPeriod> periods) {
@@ -85,33 +84,19 @@ SettlementReportBloc::SettlementReportBloc(std::shared_ptr<SettlementReportUseCa
 QCoro::Task<> SettlementReportBloc::onLoadPeriods(Emit emit) {
     if (!state().periods.isEmpty() || state().isLoadingPeriods)
         co_return;
-    emit.update([](SettlementReportState s) {
-        s.isLoadingPeriods = true;
-        s.periodsError.reset();
-        return s;
-    });
-    auto pending = (*m_getPeriods)(NoParams{});
-    const Result<QList<SettlementPeriod>> periods = co_await pending;
-    if (!emit.isActive())
-        co_return;
-    if (!periods) {
-        const QString message = periods.failure().message();
-        emit.update([&](SettlementReportState s) {
-            s.isLoadingPeriods = false;
-            s.periodsError = message;
-            return s;
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<SettlementReportState>{&SettlementReportState::isLoadingPeriods,
+                                               &SettlementReportState::periodsError},
+        std::nullopt, [this] { return (*m_getPeriods)(NoParams{}); },
+        [](SettlementReportState& s, const QList<SettlementPeriod>& periods) {
+            s.periods = sortedPeriods(periods);
+            if (!s.selectedPeriodId)
+                s.selectedPeriodId =
+                    s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
         });
+    if (co_await reading != StateRead::read)
         co_return;
-    }
-    const QList<SettlementPeriod> sorted = sortedPeriods(periods.value());
-    emit.update([&](SettlementReportState s) {
-        s.isLoadingPeriods = false;
-        s.periods = sorted;
-        if (!s.selectedPeriodId)
-            s.selectedPeriodId =
-                sorted.isEmpty() ? std::nullopt : std::optional<qint64>(sorted.first().settlementPeriodId);
-        return s;
-    });
     if (emit.isActive() && state().selectedPeriodId)
         add(LoadSettlementReport{state().selectedPeriodId, std::nullopt, std::nullopt, QString(), 0});
 }

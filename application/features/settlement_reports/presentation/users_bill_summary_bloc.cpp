@@ -1,6 +1,6 @@
 #include "features/settlement_reports/presentation/users_bill_summary_bloc.h"
 
-#include <algorithm>
+#include "core/state/read_into_state.h"
 
 namespace brakenvale {
 
@@ -13,17 +13,10 @@ void summaryClear(UsersBillSummaryState& s) {
     s.hasNextPage = false;
 }
 
-QString summaryFailure(const Failure& failure, const char* fallback) {
-    return failure.message().isEmpty() ? QString::fromLatin1(fallback) : failure.message();
-}
-
 } // namespace
 
 std::optional<SettlementPeriod> UsersBillSummaryState::selectedPeriod() const {
-    for (const SettlementPeriod& p : periods)
-        if (selectedPeriodId && p.settlementPeriodId == *selectedPeriodId)
-            return p;
-    return std::nullopt;
+    return periodWithId(periods, selectedPeriodId);
 }
 
 UsersBillSummaryBloc::UsersBillSummaryBloc(std::shared_ptr<BillSummaryUseCase> getData,
@@ -72,32 +65,18 @@ UsersBillSummaryBloc::UsersBillSummaryBloc(std::shared_ptr<BillSummaryUseCase> g
 }
 
 QCoro::Task<> UsersBillSummaryBloc::onInitial(Emit emit) {
-    emit.update([](UsersBillSummaryState s) {
-        s.isLoadingPeriods = true;
-        s.error.reset();
-        return s;
-    });
-    auto pending = (*m_getPeriods)(NoParams{});
-    const Result<QList<SettlementPeriod>> periods = co_await pending;
-    if (!emit.isActive())
-        co_return;
-    emit.update([&](UsersBillSummaryState s) {
-        s.isLoadingPeriods = false;
-        if (!periods) {
-            s.error = summaryFailure(periods.failure(), "Failed to load settlement periods.");
-            return s;
-        }
-        QList<SettlementPeriod> closed;
-        for (const SettlementPeriod& p : periods.value())
-            if (p.isClosed())
-                closed.append(p);
-        std::stable_sort(closed.begin(), closed.end(), [](const SettlementPeriod& a, const SettlementPeriod& b) {
-            return a.settlementPeriodId > b.settlementPeriodId;
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<UsersBillSummaryState>{&UsersBillSummaryState::isLoadingPeriods, &UsersBillSummaryState::error,
+                                               "Failed to load settlement periods."},
+        std::nullopt, [this] { return (*m_getPeriods)(NoParams{}); },
+        [](UsersBillSummaryState& s, const QList<SettlementPeriod>& periods) {
+            s.periods = closedPeriodsNewestFirst(periods);
+            s.selectedPeriodId =
+                s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
         });
-        s.periods = closed;
-        s.selectedPeriodId = closed.isEmpty() ? std::nullopt : std::optional<qint64>(closed.first().settlementPeriodId);
-        return s;
-    });
+    if (co_await reading == StateRead::dropped)
+        co_return;
     if (emit.isActive() && state().selectedPeriodId)
         add(LoadBillSummaryDataEvent{});
 }
@@ -129,7 +108,7 @@ QCoro::Task<> UsersBillSummaryBloc::onLoad(Emit emit) {
         s.isLoadingSummary = false;
         if (!page) {
             summaryClear(s);
-            s.error = summaryFailure(page.failure(), "Failed to load bill summary.");
+            s.error = messageOr(page.failure(), "Failed to load bill summary.");
             return s;
         }
         s.summaryData = page.value().rows;
@@ -144,29 +123,20 @@ QCoro::Task<> UsersBillSummaryBloc::onLoadMore(Emit emit) {
     const UsersBillSummaryState current = state();
     if (!current.selectedPeriodId || !current.hasNextPage || current.isLoadingMore || current.isLoadingSummary)
         co_return;
-    const RequestTicket ticket = m_rows.latest();
-    emit.update([](UsersBillSummaryState s) {
-        s.isLoadingMore = true;
-        s.error.reset();
-        return s;
-    });
-    auto pending = (*m_getData)(
-        GetBillSummaryDataParams{*current.selectedPeriodId, current.selectedProfileId, current.pageNumber + 1, 100});
-    const Result<UsersBillSummaryPage> page = co_await pending;
-    if (!emit.isActive() || !ticket.isCurrent())
-        co_return;
-    emit.update([&](UsersBillSummaryState s) {
-        s.isLoadingMore = false;
-        if (!page) {
-            s.error = summaryFailure(page.failure(), "Failed to load more records.");
-            return s;
-        }
-        s.summaryData.append(page.value().rows);
-        s.totalRecordCount = page.value().totalRecordCount;
-        s.pageNumber = page.value().pageNumber;
-        s.hasNextPage = page.value().hasNextPage;
-        return s;
-    });
+    const GetBillSummaryDataParams params{*current.selectedPeriodId, current.selectedProfileId, current.pageNumber + 1,
+                                          100};
+    auto reading = readIntoState(
+        emit,
+        StateReadFields<UsersBillSummaryState>{&UsersBillSummaryState::isLoadingMore, &UsersBillSummaryState::error,
+                                               "Failed to load more records."},
+        m_rows.latest(), [this, params] { return (*m_getData)(params); },
+        [](UsersBillSummaryState& s, const UsersBillSummaryPage& page) {
+            s.summaryData.append(page.rows);
+            s.totalRecordCount = page.totalRecordCount;
+            s.pageNumber = page.pageNumber;
+            s.hasNextPage = page.hasNextPage;
+        });
+    co_await reading;
 }
 
 } // namespace brakenvale

@@ -29,10 +29,9 @@ TotalVolumeBloc::TotalVolumeBloc(std::shared_ptr<TotalVolumeRepository> reposito
         if (!ticket.isCurrent())
             co_return;
         if (read.isFailure()) {
-            const QString message = read.failure().message();
-            updateState([&message](TotalVolumeState s) {
+            updateState([&read](TotalVolumeState s) {
                 s.exchangeStatus = TotalVolumeExchangeStatus::error;
-                s.errorMessage = message.isEmpty() ? QStringLiteral("Failed to load exchanges") : message;
+                s.errorMessage = messageOr(read.failure(), "Failed to load exchanges");
                 return s;
             });
             co_return;
@@ -58,10 +57,9 @@ TotalVolumeBloc::TotalVolumeBloc(std::shared_ptr<TotalVolumeRepository> reposito
         if (!ticket.isCurrent())
             co_return;
         if (read.isFailure()) {
-            const QString message = read.failure().message();
-            updateState([&message](TotalVolumeState s) {
+            updateState([&read](TotalVolumeState s) {
                 s.status = TotalVolumeStatus::error;
-                s.errorMessage = message.isEmpty() ? QStringLiteral("Failed to load total volume") : message;
+                s.errorMessage = messageOr(read.failure(), "Failed to load total volume");
                 return s;
             });
             co_return;

@@ -46,6 +46,35 @@ QPushButton* directionButton(const QString& text, const char* key, const QColor&
     return button;
 }
 
+// A stepper's actions over the ticket's holder (none once it is gone): a typed text read by `parse`
+// and sent as `set(value)` (an unreadable one is refused), the steps as `Stepped{-1}` and
+// `Stepped{1}`, a choice from its menu as `chosen(id)`.
+template <class Stepped, class Parse, class Set, class Chosen>
+BinaryTicketStepper::Actions binaryStepperActions(QPointer<BinaryTradingBloc> guard, Parse parse, Set set,
+                                                  Chosen chosen) {
+    BinaryTicketStepper::Actions actions;
+    actions.commit = [guard, parse, set](const QString& text) {
+        const auto value = parse(text);
+        if (!value || !guard)
+            return false;
+        guard->add(set(*value));
+        return true;
+    };
+    actions.decrement = [guard] {
+        if (guard)
+            guard->add(Stepped{-1});
+    };
+    actions.increment = [guard] {
+        if (guard)
+            guard->add(Stepped{1});
+    };
+    actions.choose = [guard, chosen](const QVariant& id) {
+        if (guard)
+            guard->add(chosen(id));
+    };
+    return actions;
+}
+
 } // namespace
 
 BinaryTicketStepper::BinaryTicketStepper(const QString& caption, const QString& switchLabel, const QString& allowed,
@@ -197,50 +226,16 @@ BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, Q
     column->addSpacing(10);
     column->addWidget(new BinaryLivePriceCard(bloc, m_context.prices, m_context.nowUtc, m_context.dark, this));
     column->addSpacing(10);
-    BinaryTicketStepper::Actions time;
-    time.commit = [guard](const QString& text) {
-        const std::optional<qint64> seconds = parseBinaryDurationInput(text);
-        if (!seconds || !guard)
-            return false;
-        guard->add(BinaryTicketDurationSet{*seconds});
-        return true;
-    };
-    time.decrement = [guard] {
-        if (guard)
-            guard->add(BinaryTimeframeStepped{-1});
-    };
-    time.increment = [guard] {
-        if (guard)
-            guard->add(BinaryTimeframeStepped{1});
-    };
-    time.choose = [guard](const QVariant& id) {
-        if (guard)
-            guard->add(BinaryTimeframeSelected{id.toLongLong()});
-    };
+    const BinaryTicketStepper::Actions time = binaryStepperActions<BinaryTimeframeStepped>(
+        guard, &parseBinaryDurationInput, [](qint64 seconds) { return BinaryTicketDurationSet{seconds}; },
+        [](const QVariant& id) { return BinaryTimeframeSelected{id.toLongLong()}; });
     m_time = new BinaryTicketStepper(QStringLiteral("Time"), QStringLiteral("SWITCH TIME"),
                                      QStringLiteral("0-9:smhSMH."), 12, time, m_context.dark, this);
     column->addWidget(m_time);
     column->addSpacing(12);
-    BinaryTicketStepper::Actions stake;
-    stake.commit = [guard](const QString& text) {
-        const std::optional<double> amount = parseBinaryMoneyInput(text);
-        if (!amount || !guard)
-            return false;
-        guard->add(BinaryStakeSet{*amount});
-        return true;
-    };
-    stake.decrement = [guard] {
-        if (guard)
-            guard->add(BinaryStakeStepped{-1});
-    };
-    stake.increment = [guard] {
-        if (guard)
-            guard->add(BinaryStakeStepped{1});
-    };
-    stake.choose = [guard](const QVariant& amount) {
-        if (guard)
-            guard->add(BinaryStakeSet{amount.toDouble()});
-    };
+    const BinaryTicketStepper::Actions stake = binaryStepperActions<BinaryStakeStepped>(
+        guard, &parseBinaryMoneyInput, [](double amount) { return BinaryStakeSet{amount}; },
+        [](const QVariant& amount) { return BinaryStakeSet{amount.toDouble()}; });
     m_investment = new BinaryTicketStepper(QStringLiteral("Investment"), QStringLiteral("SWITCH"),
                                            QStringLiteral("0-9.,\u20B9 "), 16, stake, m_context.dark, this);
     column->addWidget(m_investment);

@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settlement_reports/presentation/desktop/settlement_report_export.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 #include "features/settlement_reports/presentation/settlement_sharing_bloc.h"
 
@@ -20,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <vector>
 
 namespace brakenvale {
 
@@ -37,10 +37,6 @@ SettlementCardReaders<SettlementSharingEntry> sharingReaders() {
     r.middle = [](const SettlementSharingEntry& e) { return e.percentWise; };
     r.total = [](const SettlementSharingEntry& e) { return e.total; };
     return r;
-}
-
-ViewTableColumn sharingColumn(const char* key, const char* title, double width, bool numeric) {
-    return ViewTableColumn{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .numeric = numeric};
 }
 
 std::optional<double> sharingAmount(const SettlementSharingEntry& row, const QString& id) {
@@ -218,14 +214,17 @@ CommonDialog* SettlementSharingScreen::openDetail(QWidget* context, SettlementSh
 }
 
 QList<ViewTableColumn> SettlementSharingScreen::pageExportColumns() {
-    return {sharingColumn("username", "U.NAME", 120, false), sharingColumn("userType", "TYPE", 80, false),
-            sharingColumn("pnl", "P&L", 100, true), sharingColumn("percentWise", "% WISE", 100, true),
-            sharingColumn("total", "TOTAL", 100, true)};
+    return {settlementExportColumn("username", "U.NAME", 120, false),
+            settlementExportColumn("userType", "TYPE", 80, false), settlementExportColumn("pnl", "P&L", 100, true),
+            settlementExportColumn("percentWise", "% WISE", 100, true),
+            settlementExportColumn("total", "TOTAL", 100, true)};
 }
 
 QList<ViewTableColumn> SettlementSharingScreen::dialogExportColumns() {
-    return {sharingColumn("username", "USERNAME", 150, false), sharingColumn("pnl", "NET P&L", 100, true),
-            sharingColumn("percentWise", "% WISE", 100, true), sharingColumn("total", "TOTAL", 100, true)};
+    return {settlementExportColumn("username", "USERNAME", 150, false),
+            settlementExportColumn("pnl", "NET P&L", 100, true),
+            settlementExportColumn("percentWise", "% WISE", 100, true),
+            settlementExportColumn("total", "TOTAL", 100, true)};
 }
 
 QString SettlementSharingScreen::pageExportText(const SettlementSharingEntry& row, const ViewTableColumn& column) {
@@ -249,18 +248,14 @@ QString SettlementSharingScreen::dialogExportText(const SettlementSharingEntry& 
 QCoro::Task<Result<bool>> SettlementSharingScreen::exportReport(TableExportService::Format format) {
     if (!m_shown || !m_services.exporter)
         co_return Result<bool>(false);
-    std::vector<SettlementSharingEntry> rows(m_shown->report.profitList.cbegin(), m_shown->report.profitList.cend());
-    rows.insert(rows.end(), m_shown->report.lossList.cbegin(), m_shown->report.lossList.cend());
     const bool page = !m_userId;
     const QString title =
         page ? QStringLiteral("Settlement With % Sharing") : QString::fromLatin1(kSharingDialogPrefix) + m_username;
     std::function<QString(const SettlementSharingEntry&, const ViewTableColumn&)> text =
         page ? &SettlementSharingScreen::pageExportText : &SettlementSharingScreen::dialogExportText;
     const QList<ViewTableColumn> columns = page ? pageExportColumns() : dialogExportColumns();
-    TableExportService* exporter = m_services.exporter;
-    auto pending = format == TableExportService::Format::pdf
-                       ? exporter->exportAsPdf<SettlementSharingEntry>(text, columns, rows, title)
-                       : exporter->exportAsExcel<SettlementSharingEntry>(text, columns, rows, title);
+    auto pending = exportProfitThenLoss(*m_services.exporter, format, text, columns, m_shown->report.profitList,
+                                        m_shown->report.lossList, title);
     Result<bool> done = co_await pending;
     co_return done;
 }

@@ -12,6 +12,7 @@
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settlement_reports/presentation/desktop/settlement_report_export.h"
 #include "features/settlement_reports/presentation/desktop/settlement_summary_bar.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 #include "features/settlement_reports/presentation/settlement_report_bloc.h"
@@ -21,8 +22,6 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <vector>
 
 namespace brakenvale {
 
@@ -46,10 +45,6 @@ SettlementCardReaders<SettlementEntry> statementReaders() {
     };
     r.isMaster = [](const SettlementEntry& e) { return e.isMaster(); };
     return r;
-}
-
-ViewTableColumn exportColumn(const char* key, const char* title, double width, bool numeric) {
-    return ViewTableColumn{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .numeric = numeric};
 }
 
 std::optional<double> entryAmount(const SettlementEntry& row, const QString& id) {
@@ -344,16 +339,22 @@ CommonDialog* SettlementStatementScreen::openUserDialog(QWidget* context, Settle
 }
 
 QList<ViewTableColumn> SettlementStatementScreen::pageExportColumns() {
-    return {exportColumn("username", "U.NAME", 120, false), exportColumn("userType", "TYPE", 80, false),
-            exportColumn("pnl", "P&L", 100, true),          exportColumn("brokerage", "BROK", 100, true),
-            exportColumn("interest", "INT", 100, true),     exportColumn("broker_fee", "Broker Fee", 100, true),
-            exportColumn("total", "TOTAL", 100, true)};
+    return {settlementExportColumn("username", "U.NAME", 120, false),
+            settlementExportColumn("userType", "TYPE", 80, false),
+            settlementExportColumn("pnl", "P&L", 100, true),
+            settlementExportColumn("brokerage", "BROK", 100, true),
+            settlementExportColumn("interest", "INT", 100, true),
+            settlementExportColumn("broker_fee", "Broker Fee", 100, true),
+            settlementExportColumn("total", "TOTAL", 100, true)};
 }
 
 QList<ViewTableColumn> SettlementStatementScreen::dialogExportColumns() {
-    return {exportColumn("username", "USERNAME", 150, false),    exportColumn("pnl", "P&L", 100, true),
-            exportColumn("brokerage", "Brk", 100, true),         exportColumn("interest", "INT", 100, true),
-            exportColumn("broker_fee", "Broker Fee", 100, true), exportColumn("total", "TOTAL", 100, true)};
+    return {settlementExportColumn("username", "USERNAME", 150, false),
+            settlementExportColumn("pnl", "P&L", 100, true),
+            settlementExportColumn("brokerage", "Brk", 100, true),
+            settlementExportColumn("interest", "INT", 100, true),
+            settlementExportColumn("broker_fee", "Broker Fee", 100, true),
+            settlementExportColumn("total", "TOTAL", 100, true)};
 }
 
 QString SettlementStatementScreen::pageExportText(const SettlementEntry& row, const ViewTableColumn& column) {
@@ -378,10 +379,6 @@ QCoro::Task<Result<bool>> SettlementStatementScreen::exportStatement(TableExport
     const SettlementReportState& s = m_bloc->state();
     if (!s.report || !m_services.exporter)
         co_return Result<bool>(false);
-    std::vector<SettlementEntry> rows;
-    rows.reserve(std::size_t(s.report->recordCount()));
-    rows.insert(rows.end(), s.report->profitRows.cbegin(), s.report->profitRows.cend());
-    rows.insert(rows.end(), s.report->lossRows.cbegin(), s.report->lossRows.cend());
     const bool page = m_mode == Mode::page;
     const QString title = page ? QStringLiteral("Settlement")
                                : QString::fromLatin1(kDialogTitlePrefix) +
@@ -391,10 +388,8 @@ QCoro::Task<Result<bool>> SettlementStatementScreen::exportStatement(TableExport
     std::function<QString(const SettlementEntry&, const ViewTableColumn&)> text =
         page ? &SettlementStatementScreen::pageExportText : &SettlementStatementScreen::dialogExportText;
     const QList<ViewTableColumn> columns = page ? pageExportColumns() : dialogExportColumns();
-    TableExportService* exporter = m_services.exporter;
-    auto pending = format == TableExportService::Format::pdf
-                       ? exporter->exportAsPdf<SettlementEntry>(text, columns, rows, title)
-                       : exporter->exportAsExcel<SettlementEntry>(text, columns, rows, title);
+    auto pending = exportProfitThenLoss(*m_services.exporter, format, text, columns, s.report->profitRows,
+                                        s.report->lossRows, title);
     Result<bool> done = co_await pending;
     co_return done;
 }

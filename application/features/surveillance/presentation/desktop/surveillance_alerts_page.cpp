@@ -18,10 +18,6 @@ using AlertScreen = ReportScreen<SurveillanceAlert>;
 
 constexpr int kModulePageSize = 100;
 
-QString apiDate(const std::optional<QDate>& day) {
-    return day ? day->toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
 // What a module page keeps beside its rows.
 struct ModulePageState {
     std::optional<qint64> updatingAlertId;
@@ -31,10 +27,7 @@ struct ModulePageState {
 QCoro::Task<Result<ListPage<SurveillanceAlert>>> fetchModulePage(SurveillanceScreenServices services, QString code,
                                                                  std::shared_ptr<ModulePageState> state,
                                                                  ScreenFilters filters, int page) {
-    std::function<std::optional<qint64>(QString)> symbolId = [state](const QString& symbol) -> std::optional<qint64> {
-        return state->feed ? state->feed->symbolIdFor(symbol) : std::nullopt;
-    };
-    auto resolving = resolveSurveillanceFilterIds(services, filters, symbolId);
+    auto resolving = resolveSurveillanceFilterIds(services, filters, [state] { return state->feed.data(); });
     const Result<SurveillanceFilterIds> ids = co_await resolving;
     if (ids.isFailure())
         co_return Failure(ids.failure());
@@ -43,8 +36,8 @@ QCoro::Task<Result<ListPage<SurveillanceAlert>>> fetchModulePage(SurveillanceScr
     params.pageNumber = page;
     params.exchangeId = ids.value().exchangeId;
     params.symbolId = ids.value().symbolId;
-    params.fromDate = apiDate(filters.from);
-    params.toDate = apiDate(filters.to);
+    params.fromDate = surveillanceApiDay(filters.from);
+    params.toDate = surveillanceApiDay(filters.to);
     auto reading = services.alerts->getAlerts(params);
     const Result<SurveillanceAlertPage> read = co_await reading;
     if (read.isFailure())
@@ -78,9 +71,9 @@ QCoro::Task<void> saveInvestigation(QPointer<AlertScreen> screen, std::shared_pt
 
 } // namespace
 
-QCoro::Task<Result<SurveillanceFilterIds>>
-resolveSurveillanceFilterIds(SurveillanceScreenServices services, ScreenFilters filters,
-                             std::function<std::optional<qint64>(QString)> symbolId) {
+QCoro::Task<Result<SurveillanceFilterIds>> resolveSurveillanceFilterIds(SurveillanceScreenServices services,
+                                                                        ScreenFilters filters,
+                                                                        std::function<BookFilterFeed*()> feed) {
     SurveillanceFilterIds ids;
     const QString exchange = filters.value(QString::fromLatin1(book_filter::kExchange)).trimmed();
     if (!exchange.isEmpty()) {
@@ -96,9 +89,14 @@ resolveSurveillanceFilterIds(SurveillanceScreenServices services, ScreenFilters 
         ids.exchangeId = found;
     }
     const QString symbol = filters.value(QString::fromLatin1(book_filter::kSymbol)).trimmed();
-    if (!symbol.isEmpty() && symbolId)
-        ids.symbolId = symbolId(symbol);
+    if (!symbol.isEmpty() && feed)
+        if (BookFilterFeed* known = feed())
+            ids.symbolId = known->symbolIdFor(symbol);
     co_return ids;
+}
+
+QString surveillanceApiDay(const std::optional<QDate>& day) {
+    return day ? day->toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 QWidget* makeSurveillanceAlertsPage(SurveillanceModuleKind kind, SurveillanceScreenServices services, QWidget* parent) {

@@ -5,18 +5,25 @@
 #include "features/surveillance/domain/surveillance_alert_kinds.h"
 #include "features/surveillance/presentation/desktop/surveillance_screen_services.h"
 
+namespace brakenvale {
+class BookFilterFeed;
+}
+
 namespace brakenvale::surveillance {
 
-// The exchange and symbol ids of a filter bar's choices. A chosen exchange whose id is unknown
-// fails with "Exchange not found" (the list shown stays), so that a narrowed view never shows
-// every exchange under the chosen name.
+// The exchange and symbol ids of a filter bar's choices, the symbol's as the bar's feed knows it
+// (no feed: none). A chosen exchange whose id is unknown fails with "Exchange not found" (the list
+// shown stays), so that a narrowed view never shows every exchange under the chosen name.
 struct SurveillanceFilterIds {
     std::optional<qint64> exchangeId;
     std::optional<qint64> symbolId;
 };
-QCoro::Task<Result<SurveillanceFilterIds>>
-resolveSurveillanceFilterIds(SurveillanceScreenServices services, ScreenFilters filters,
-                             std::function<std::optional<qint64>(QString)> symbolId);
+QCoro::Task<Result<SurveillanceFilterIds>> resolveSurveillanceFilterIds(SurveillanceScreenServices services,
+                                                                        ScreenFilters filters,
+                                                                        std::function<BookFilterFeed*()> feed);
+
+// A filter's day as the alert reads send it: "yyyy-MM-dd", empty without one.
+QString surveillanceApiDay(const std::optional<QDate>& day);
 
 // The module page of one alert type: the kind's subtitle and record count, the date range,
 // exchange and symbol filter ("View" applies, "Reset" goes back to today), 100 alerts a page

@@ -47,10 +47,6 @@ ViewTableColumn inboxColumn(const char* id, const char* label, double width, boo
     return c;
 }
 
-QString inboxApiDate(const std::optional<QDate>& day) {
-    return day ? day->toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
 QString inboxDash(const QString& text) {
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
@@ -92,10 +88,7 @@ SurveillanceInboxApplied appliedOf(const ScreenFilters& filters, bool datesAppli
 
 QCoro::Task<Result<SurveillanceAlertPage>>
 readInboxPage(SurveillanceScreenServices services, std::shared_ptr<InboxState> state, ScreenFilters filters, int page) {
-    std::function<std::optional<qint64>(QString)> symbolId = [state](const QString& symbol) -> std::optional<qint64> {
-        return state->feed ? state->feed->symbolIdFor(symbol) : std::nullopt;
-    };
-    auto resolving = resolveSurveillanceFilterIds(services, filters, symbolId);
+    auto resolving = resolveSurveillanceFilterIds(services, filters, [state] { return state->feed.data(); });
     const Result<SurveillanceFilterIds> ids = co_await resolving;
     if (ids.isFailure())
         co_return Failure(ids.failure());
@@ -105,8 +98,8 @@ readInboxPage(SurveillanceScreenServices services, std::shared_ptr<InboxState> s
     params.exchangeId = ids.value().exchangeId;
     params.symbolId = ids.value().symbolId;
     if (state->datesApplied) {
-        params.fromDate = inboxApiDate(filters.from);
-        params.toDate = inboxApiDate(filters.to);
+        params.fromDate = surveillanceApiDay(filters.from);
+        params.toDate = surveillanceApiDay(filters.to);
     }
     auto reading = services.alerts->getInboxAlerts(params);
     Result<SurveillanceAlertPage> read = co_await reading;

@@ -440,11 +440,9 @@ private:
 
     static QCoro::Task<void> loadNow(QPointer<SettingsTypeTab> self, ScreenFilters filters, QList<qint64> saved = {}) {
         RequestTicket ticket = self->m_loads.begin();
-        std::function<std::optional<qint64>(QString)> symbolId =
-            [self](const QString& symbol) -> std::optional<qint64> {
-            return self && self->m_feed ? self->m_feed->symbolIdFor(symbol) : std::nullopt;
-        };
-        auto resolving = resolveSurveillanceFilterIds(self->m_services.screens, filters, symbolId);
+        auto resolving = resolveSurveillanceFilterIds(self->m_services.screens, filters, [self]() -> BookFilterFeed* {
+            return self ? self->m_feed.data() : nullptr;
+        });
         const Result<SurveillanceFilterIds> ids = co_await resolving;
         if (!self || !ticket.isCurrent())
             co_return;

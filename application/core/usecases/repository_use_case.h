@@ -28,4 +28,16 @@ private:
     std::shared_ptr<Repository> m_repository;
 };
 
+// The same for an operation that takes something other than the parameters: `Call` is handed the
+// repository and the parameters and makes the one call.
+template <class Repository, class T, class Params, auto Call>
+class RepositoryCallUseCase : public UseCase<T, Params> {
+public:
+    explicit RepositoryCallUseCase(std::shared_ptr<Repository> repository) : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<T>> operator()(Params params) override { return Call(*m_repository, std::move(params)); }
+
+private:
+    std::shared_ptr<Repository> m_repository;
+};
+
 } // namespace brakenvale
