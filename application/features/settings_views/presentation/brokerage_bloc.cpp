@@ -67,7 +67,7 @@ QCoro::Task<> BrokerageBloc::onView(ViewBrokerages event, Emit emit) {
         BrokerageSteps::notFound(emit, s, exchange, search);
         co_return;
     }
-    co_await BrokerageSteps::readExchange(
+    auto reading = BrokerageSteps::readExchange(
         emit, m_repository, *id, name, exchange, search, [this, generation] { return generation == m_viewGeneration; },
         [this, exchange, search](const BrokerageLoaded& current, const BrokerageSettingsExchange& found) {
             BrokerageSettings viewed;
@@ -79,6 +79,7 @@ QCoro::Task<> BrokerageBloc::onView(ViewBrokerages event, Emit emit) {
                                             exchange, search, found.amountEnabled.value_or(current.brokerageAmtEnabled),
                                             found.percentageEnabled.value_or(current.brokeragePctEnabled));
         });
+    co_await reading;
 }
 
 void BrokerageBloc::onReset(const Emit& emit) {

@@ -67,11 +67,12 @@ QCoro::Task<> TradeMarginBloc::onView(ViewTradeMargins event, Emit emit) {
         TradeMarginSteps::notFound(emit, s, exchange, search);
         co_return;
     }
-    co_await TradeMarginSteps::readExchange(
+    auto reading = TradeMarginSteps::readExchange(
         emit, m_repository, *id, name, exchange, search, [this, generation] { return generation == m_viewGeneration; },
         [exchange, search](const TradeMarginLoaded& current, const MarginSettingsExchange& found) {
             return tmRows(current, found, exchange, search);
         });
+    co_await reading;
 }
 
 void TradeMarginBloc::onReset(const Emit& emit) {

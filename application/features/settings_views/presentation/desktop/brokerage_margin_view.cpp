@@ -264,17 +264,37 @@ void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogDa
 
 namespace {
 
-// The filter bar both pages share: the exchange choice, a search (not for a client), View and
-// Reset.
-struct BmvBar {
-    AppDropdown* exchange = nullptr;
-    QLineEdit* search = nullptr;
-    ViewResetButtons* buttons = nullptr;
-    QLabel* hint = nullptr;
-};
+// The loaded state a page shows: the holder's, else the one last shown.
+template <typename Loaded, typename State>
+const Loaded* bmvShown(const State& state, const std::optional<Loaded>& last) {
+    if (const auto* s = std::get_if<Loaded>(&state))
+        return s;
+    return last ? &*last : nullptr;
+}
 
-BmvBar bmvBuildBar(QWidget* page, const char* prefix, bool client, ViewResetButtons::Options buttons) {
-    BmvBar bar;
+// Builds a page's filter bar into `bar` and wires it to the page's holder: Reset clears the search
+// and resets the filters, View views the filters shown, a choice or an edit updates the filters;
+// Reset and View do nothing while a view is read.
+template <typename Reset, typename View, typename Update, typename Holder, typename Loaded>
+void bmvBuildBar(QWidget* page, const char* prefix, bool client, Holder* holder, ExchangePageBar<Loaded>& bar) {
+    const QPointer<QWidget> self(page);
+    ExchangePageBar<Loaded>* parts = &bar;
+    auto shown = [holder, parts] { return bmvShown(holder->state(), parts->last); };
+    ViewResetButtons::Options buttons{.onReset =
+                                          [self, shown, parts, holder] {
+                                              if (!self || (shown() && shown()->isLoadingView))
+                                                  return;
+                                              if (parts->search)
+                                                  parts->search->clear();
+                                              holder->add(Reset{});
+                                          },
+                                      .onView =
+                                          [self, shown, holder] {
+                                              const Loaded* s = self ? shown() : nullptr;
+                                              if (!s || s->isLoadingView)
+                                                  return;
+                                              holder->add(View{s->selectedExchange, s->searchQuery});
+                                          }};
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(10);
@@ -304,7 +324,42 @@ BmvBar bmvBuildBar(QWidget* page, const char* prefix, bool client, ViewResetButt
     bar.hint->setObjectName(QLatin1String(prefix) + QStringLiteral("Hint"));
     bar.hint->setAlignment(Qt::AlignCenter);
     column->addWidget(bar.hint, 1);
-    return bar;
+    QObject::connect(bar.exchange, &AppDropdown::changed, page, [holder, parts](const QString& value) {
+        if (!parts->rendering && !value.trimmed().isEmpty())
+            holder->add(Update{value, std::nullopt});
+    });
+    if (bar.search)
+        QObject::connect(bar.search, &QLineEdit::textEdited, page, [holder](const QString& text) {
+            holder->add(Update{std::nullopt, text});
+        });
+}
+
+// Shows the holder's state on a page's bar: its exchanges and choice, and the hint ("Loading..."
+// until the settings are in, and while a view is read with no dialog open), all held while a view
+// is read. A state with no search clears the search field.
+template <typename Initial, typename Loading, typename Loaded, typename State>
+void bmvRenderBar(ExchangePageBar<Loaded>& bar, const State& state, bool dialogOpen, const QString& idleHint) {
+    bar.rendering = true;
+    const auto* loaded = std::get_if<Loaded>(&state);
+    if (loaded) {
+        bar.last = *loaded;
+        if (bar.search && loaded->searchQuery.value_or(QString()).trimmed().isEmpty() && !bar.search->text().isEmpty())
+            bar.search->clear();
+    }
+    const bool loading = std::holds_alternative<Initial>(state) || std::holds_alternative<Loading>(state) ||
+                         (loaded && loaded->isLoadingView && !dialogOpen);
+    bar.hint->setText(loading ? QStringLiteral("Loading...") : idleHint);
+    const Loaded* s = bmvShown(state, bar.last);
+    if (s) {
+        bar.exchange->setItems(s->exchanges());
+        bar.exchange->setValue(s->selectedExchange);
+    }
+    const bool busy = s && s->isLoadingView;
+    bar.exchange->setEnabled(!busy);
+    if (bar.search)
+        bar.search->setEnabled(!busy);
+    bar.buttons->setLoading(busy);
+    bar.rendering = false;
 }
 
 } // namespace
@@ -316,35 +371,8 @@ BrokerageView::BrokerageView(std::shared_ptr<BrokerageBloc> bloc, std::shared_pt
     : QWidget(parent), m_bloc(std::move(bloc)), m_dialog(std::move(dialog)), m_client(isClient),
       m_previous(m_bloc->state()) {
     setObjectName(QStringLiteral("brokerageView"));
-    QPointer<BrokerageView> self(this);
-    const BmvBar bar = bmvBuildBar(this, "brokerage", m_client,
-                                   {.onReset =
-                                        [self] {
-                                            if (!self || (self->shown() && self->shown()->isLoadingView))
-                                                return;
-                                            if (self->m_search)
-                                                self->m_search->clear();
-                                            self->m_bloc->add(ResetBrokerageFilters{});
-                                        },
-                                    .onView =
-                                        [self] {
-                                            const BrokerageLoaded* s = self ? self->shown() : nullptr;
-                                            if (!s || s->isLoadingView)
-                                                return;
-                                            self->m_bloc->add(ViewBrokerages{s->selectedExchange, s->searchQuery});
-                                        }});
-    m_exchange = bar.exchange;
-    m_search = bar.search;
-    m_buttons = bar.buttons;
-    m_hint = bar.hint;
-    connect(m_exchange, &AppDropdown::changed, this, [this](const QString& value) {
-        if (!m_rendering && !value.trimmed().isEmpty())
-            m_bloc->add(UpdateBrokerageFilters{value, std::nullopt});
-    });
-    if (m_search)
-        connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_bloc->add(UpdateBrokerageFilters{std::nullopt, text});
-        });
+    bmvBuildBar<ResetBrokerageFilters, ViewBrokerages, UpdateBrokerageFilters>(this, "brokerage", m_client,
+                                                                               m_bloc.get(), m_bar);
     connect(m_bloc.get(), &BrokerageBloc::stateChanged, this, [this] {
         const BrokerageState previous = m_previous;
         m_previous = m_bloc->state();
@@ -356,36 +384,13 @@ BrokerageView::BrokerageView(std::shared_ptr<BrokerageBloc> bloc, std::shared_pt
 }
 
 const BrokerageLoaded* BrokerageView::shown() const {
-    if (const auto* s = std::get_if<BrokerageLoaded>(&m_bloc->state()))
-        return s;
-    return m_last ? &*m_last : nullptr;
+    return bmvShown(m_bloc->state(), m_bar.last);
 }
 
 void BrokerageView::render() {
-    m_rendering = true;
-    const BrokerageState& state = m_bloc->state();
-    const auto* loaded = std::get_if<BrokerageLoaded>(&state);
-    if (loaded) {
-        m_last = *loaded;
-        if (m_search && loaded->searchQuery.value_or(QString()).trimmed().isEmpty() && !m_search->text().isEmpty())
-            m_search->clear();
-    }
-    const bool loading = std::holds_alternative<BrokerageInitial>(state) ||
-                         std::holds_alternative<BrokerageLoading>(state) ||
-                         (loaded && loaded->isLoadingView && !m_dialog->isOpen());
-    m_hint->setText(loading ? QStringLiteral("Loading...")
-                            : QStringLiteral("Select Exchange, then click View to see brokerage details"));
-    const BrokerageLoaded* s = shown();
-    if (s) {
-        m_exchange->setItems(s->exchanges());
-        m_exchange->setValue(s->selectedExchange);
-    }
-    const bool busy = s && s->isLoadingView;
-    m_exchange->setEnabled(!busy);
-    if (m_search)
-        m_search->setEnabled(!busy);
-    m_buttons->setLoading(busy);
-    m_rendering = false;
+    bmvRenderBar<BrokerageInitial, BrokerageLoading>(
+        m_bar, m_bloc->state(), m_dialog->isOpen(),
+        QStringLiteral("Select Exchange, then click View to see brokerage details"));
 }
 
 void BrokerageView::react(const BrokerageState& previous) {
@@ -434,35 +439,8 @@ TradeMarginView::TradeMarginView(std::shared_ptr<TradeMarginBloc> bloc, std::sha
                                  bool isClient, QWidget* parent)
     : QWidget(parent), m_bloc(std::move(bloc)), m_dialog(std::move(dialog)), m_client(isClient) {
     setObjectName(QStringLiteral("tradeMarginView"));
-    QPointer<TradeMarginView> self(this);
-    const BmvBar bar = bmvBuildBar(this, "tradeMargin", m_client,
-                                   {.onReset =
-                                        [self] {
-                                            if (!self || (self->shown() && self->shown()->isLoadingView))
-                                                return;
-                                            if (self->m_search)
-                                                self->m_search->clear();
-                                            self->m_bloc->add(ResetTradeMarginFilters{});
-                                        },
-                                    .onView =
-                                        [self] {
-                                            const TradeMarginLoaded* s = self ? self->shown() : nullptr;
-                                            if (!s || s->isLoadingView)
-                                                return;
-                                            self->m_bloc->add(ViewTradeMargins{s->selectedExchange, s->searchQuery});
-                                        }});
-    m_exchange = bar.exchange;
-    m_search = bar.search;
-    m_buttons = bar.buttons;
-    m_hint = bar.hint;
-    connect(m_exchange, &AppDropdown::changed, this, [this](const QString& value) {
-        if (!m_rendering && !value.trimmed().isEmpty())
-            m_bloc->add(UpdateTradeMarginFilters{value, std::nullopt});
-    });
-    if (m_search)
-        connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_bloc->add(UpdateTradeMarginFilters{std::nullopt, text});
-        });
+    bmvBuildBar<ResetTradeMarginFilters, ViewTradeMargins, UpdateTradeMarginFilters>(this, "tradeMargin", m_client,
+                                                                                     m_bloc.get(), m_bar);
     connect(m_bloc.get(), &TradeMarginBloc::stateChanged, this, [this] {
         render();
         react();
@@ -476,36 +454,13 @@ TradeMarginView::TradeMarginView(std::shared_ptr<TradeMarginBloc> bloc, std::sha
 }
 
 const TradeMarginLoaded* TradeMarginView::shown() const {
-    if (const auto* s = std::get_if<TradeMarginLoaded>(&m_bloc->state()))
-        return s;
-    return m_last ? &*m_last : nullptr;
+    return bmvShown(m_bloc->state(), m_bar.last);
 }
 
 void TradeMarginView::render() {
-    m_rendering = true;
-    const TradeMarginState& state = m_bloc->state();
-    const auto* loaded = std::get_if<TradeMarginLoaded>(&state);
-    if (loaded) {
-        m_last = *loaded;
-        if (m_search && loaded->searchQuery.value_or(QString()).trimmed().isEmpty() && !m_search->text().isEmpty())
-            m_search->clear();
-    }
-    const bool loading = std::holds_alternative<TradeMarginInitial>(state) ||
-                         std::holds_alternative<TradeMarginLoading>(state) ||
-                         (loaded && loaded->isLoadingView && !m_dialog->isOpen());
-    m_hint->setText(loading ? QStringLiteral("Loading...")
-                            : QStringLiteral("Select Exchange, then click View to see trade margin details"));
-    const TradeMarginLoaded* s = shown();
-    if (s) {
-        m_exchange->setItems(s->exchanges());
-        m_exchange->setValue(s->selectedExchange);
-    }
-    const bool busy = s && s->isLoadingView;
-    m_exchange->setEnabled(!busy);
-    if (m_search)
-        m_search->setEnabled(!busy);
-    m_buttons->setLoading(busy);
-    m_rendering = false;
+    bmvRenderBar<TradeMarginInitial, TradeMarginLoading>(
+        m_bar, m_bloc->state(), m_dialog->isOpen(),
+        QStringLiteral("Select Exchange, then click View to see trade margin details"));
 }
 
 void TradeMarginView::react() {
