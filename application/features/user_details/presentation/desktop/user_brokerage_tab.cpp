@@ -145,17 +145,14 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
     rows->addLayout(second);
     m_layout->addWidget(m_toolbar);
 
-    m_note = parts::plainText(QStringLiteral("Loading..."), this);
-    m_note->setObjectName(QStringLiteral("brk_note"));
-    m_note->setAlignment(Qt::AlignCenter);
-    m_layout->addWidget(m_note, 1);
-
-    m_table = parts::editableRowsTable(QStringLiteral("brk_rows"), this);
-    m_layout->addWidget(m_table, 1);
-    m_editors = new TableCellEditors(*m_table, {kBrkTick, kBrkTurnover, kBrkLot},
-                                     [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                         return makeEditor(rowKey, columnId, parent);
-                                     });
+    const parts::RowsBody body = parts::addRowsBody(
+        this, m_layout, QStringLiteral("Loading..."), QStringLiteral("brk_note"), QStringLiteral("brk_rows"),
+        {kBrkTick, kBrkTurnover, kBrkLot}, [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
+            return makeEditor(rowKey, columnId, parent);
+        });
+    m_note = body.note;
+    m_table = body.table;
+    m_editors = body.editors;
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserBrokerageTab::render);
     m_bloc->add(LoadUserBrokerage{user.id, user.type});

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace brakenvale {
 
@@ -131,6 +132,21 @@ void scheduleReset(QWidget* tab, bool* pending, bool dropFocusFirst, TableCellEd
         editors->clear();
         render();
     });
+}
+
+RowsBody
+addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName, const QString& tableName,
+            QStringList editorColumns,
+            std::function<QWidget*(const QString& rowKey, const QString& columnId, QWidget* parent)> makeEditor) {
+    RowsBody body;
+    body.note = plainText(note, tab);
+    body.note->setObjectName(noteName);
+    body.note->setAlignment(Qt::AlignCenter);
+    layout->addWidget(body.note, 1);
+    body.table = editableRowsTable(tableName, tab);
+    layout->addWidget(body.table, 1);
+    body.editors = new TableCellEditors(*body.table, std::move(editorColumns), std::move(makeEditor));
+    return body;
 }
 
 void repaintRows(ViewDataTable& table, const QList<int>& rows) {

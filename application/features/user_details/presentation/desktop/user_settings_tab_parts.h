@@ -16,6 +16,7 @@ class QLineEdit;
 class QObject;
 class QPushButton;
 class QValidator;
+class QVBoxLayout;
 class QWidget;
 
 namespace brakenvale {
@@ -67,6 +68,19 @@ QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit*
 // The table of a tab's editable rows: rows 52 high that a tap does not select, filling the width,
 // and at least 360 high, as the dialog sizes its tab to what the tab asks for.
 ViewDataTable* editableRowsTable(const QString& name, QWidget* parent);
+
+// What a tab shows under its toolbar, added to `layout`: the centred note (named `noteName`,
+// reading `note` at first) and the table of editable rows (`tableName`), whose cells of
+// `editorColumns` get the editors `makeEditor` builds while their rows are in view.
+struct RowsBody {
+    QLabel* note = nullptr;
+    ViewDataTable* table = nullptr;
+    TableCellEditors* editors = nullptr;
+};
+RowsBody
+addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName, const QString& tableName,
+            QStringList editorColumns,
+            std::function<QWidget*(const QString& rowKey, const QString& columnId, QWidget* parent)> makeEditor);
 
 // The rows whose name (`nameOf`) holds `query` (already in lower case); every row for no query.
 template <class Row, class NameOf>

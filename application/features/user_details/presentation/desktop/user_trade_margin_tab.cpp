@@ -276,19 +276,15 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     rows->addWidget(m_bulkRow);
     m_layout->addWidget(m_toolbar);
 
-    m_note = parts::plainText(QString(), this);
-    m_note->setAlignment(Qt::AlignCenter);
-    m_note->setObjectName(QStringLiteral("margin_note"));
-    m_layout->addWidget(m_note, 1);
-
-    m_table = parts::editableRowsTable(QStringLiteral("margin_rows"), this);
-    m_layout->addWidget(m_table, 1);
-    m_editors = new TableCellEditors(
-        *m_table,
+    const parts::RowsBody body = parts::addRowsBody(
+        this, m_layout, QString(), QStringLiteral("margin_note"), QStringLiteral("margin_rows"),
         {kMarginTick, kMarginValueColumns[0], kMarginValueColumns[1], kMarginValueColumns[2], kMarginValueColumns[3]},
         [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
             return makeEditor(rowKey, columnId, parent);
         });
+    m_note = body.note;
+    m_table = body.table;
+    m_editors = body.editors;
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserTradeMarginTab::render);
     m_bloc->add(LoadUserTradeMargin{user.id, user.type});
