@@ -1,6 +1,7 @@
 #include "features/user_details/presentation/user_equity_bloc.h"
 
 #include "core/utils/user_roles.h"
+#include "features/user_details/presentation/user_tab_load.h"
 
 namespace brakenvale {
 
@@ -190,22 +191,18 @@ QCoro::Task<> UserEquityBloc::onOpen(SelectUserEquityExchange event, Emitter<Use
     opening.actionError.reset();
     opening.actionSuccessMessage.reset();
     emit(std::move(opening));
-    auto reading = m_symbols(event.exchangeId);
-    const Result<QList<trade_settings::TradeSetting>> symbols = co_await reading;
-    if (!emit.isActive() || !ticket.isCurrent() || !load.isCurrent() || !loaded())
-        co_return;
-    UserEquityLoaded next = *loaded();
-    next.isLoadingDetail = false;
-    if (symbols.isFailure()) {
-        next.actionError = equityFetchFailure(symbols.failure());
-        emit(std::move(next));
-        co_return;
-    }
-    m_data.symbols.insert(event.exchangeId, symbols.value());
-    for (const trade_settings::TradeSetting& setting : symbols.value())
-        next.symbolRows.append(UserEquityRules::symbolRow(m_data, event.exchangeName, event.exchangeId, setting));
-    captureBaselines(next.symbolRows, false);
-    emit(std::move(next));
+    auto reading = readUserTabDetail<UserEquityLoaded>(
+        emit, load, ticket, [this] { return loaded(); }, [this, event] { return m_symbols(event.exchangeId); },
+        equityFetchFailure,
+        [this, event](UserEquityLoaded next, const QList<trade_settings::TradeSetting>& symbols) {
+            m_data.symbols.insert(event.exchangeId, symbols);
+            for (const trade_settings::TradeSetting& setting : symbols)
+                next.symbolRows.append(
+                    UserEquityRules::symbolRow(m_data, event.exchangeName, event.exchangeId, setting));
+            captureBaselines(next.symbolRows, false);
+            return next;
+        });
+    co_await reading;
 }
 
 void UserEquityBloc::onEdit(const UpdateUserEquityRowValue& event, Emitter<UserEquityState> emit) {

@@ -3,6 +3,8 @@
 #include "core/state/bloc.h"
 #include "core/state/request_generation.h"
 
+#include <functional>
+
 namespace brakenvale {
 
 // A user settings tab's load, the newest one winning: the `Loading` state at once, then the
@@ -20,6 +22,27 @@ QCoro::Task<> loadUserTab(Emitter<State> emit, RequestGeneration* loads, Read re
         emit(Error{value.failure().message()});
     else
         emit(loaded(value.value()));
+}
+
+// The read of one exchange's symbols a settings tab opened (its loaded state already marked as
+// loading them): unless the holder closed, or a newer open (`ticket`) or load (`load`) came since,
+// the state current then (`loaded()`) stops loading and takes the read's failure as its error
+// (worded by `failed`) or what `landed` makes of it and the symbols.
+template <class Loaded, class State, class Read, class Failed, class Landed>
+QCoro::Task<> readUserTabDetail(Emitter<State> emit, RequestTicket load, RequestTicket ticket,
+                                std::function<const Loaded*()> loaded, Read read, Failed failed, Landed landed) {
+    auto reading = read();
+    const auto symbols = co_await reading;
+    if (!emit.isActive() || !ticket.isCurrent() || !load.isCurrent() || !loaded())
+        co_return;
+    Loaded next = *loaded();
+    next.isLoadingDetail = false;
+    if (symbols.isFailure()) {
+        next.actionError = failed(symbols.failure());
+        emit(std::move(next));
+        co_return;
+    }
+    emit(landed(std::move(next), symbols.value()));
 }
 
 } // namespace brakenvale
