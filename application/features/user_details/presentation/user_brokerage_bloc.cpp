@@ -255,21 +255,6 @@ QCoro::Task<> UserBrokerageBloc::onLoad(LoadUserBrokerage event, Emitter<UserBro
 }
 
 QCoro::Task<> UserBrokerageBloc::onOpen(SelectBrokerageExchangeDetail event, Emitter<UserBrokerageState> emit) {
-    const UserBrokerageLoaded* current = loaded();
-    if (!current)
-        co_return;
-    const RequestTicket load = m_loads.latest();
-    const RequestTicket ticket = m_details.begin();
-    UserBrokerageLoaded opening = *current;
-    opening.selectedExchangeDetail = event.exchangeName;
-    opening.selectedExchangeId = event.exchangeId;
-    opening.isLoadingDetail = true;
-    opening.selectedRowIds.clear();
-    opening.actionError.reset();
-    opening.actionSuccessMessage.reset();
-    opening.filteredSettings.clear();
-    emit(std::move(opening));
-
     const QString failure = QStringLiteral("Failed to fetch symbols for ") + event.exchangeName + u'.';
     const auto read = [this, event, failure] {
         return m_symbols ? m_symbols(event.exchangeId, event.exchangeName)
@@ -277,8 +262,14 @@ QCoro::Task<> UserBrokerageBloc::onOpen(SelectBrokerageExchangeDetail event, Emi
             co_return Failure(FailureKind::server, text);
         }(failure);
     };
-    auto reading = readUserTabDetail<UserBrokerageLoaded>(
-        emit, load, ticket, [this] { return loaded(); }, read,
+    auto reading = openUserTabDetail<UserBrokerageLoaded>(
+        emit, &m_loads, &m_details, [this] { return loaded(); },
+        [event](UserBrokerageLoaded& opening) {
+            opening.selectedExchangeDetail = event.exchangeName;
+            opening.selectedExchangeId = event.exchangeId;
+            opening.filteredSettings.clear();
+        },
+        read,
         [failure](const Failure& failed) {
             const QString message = failed.message().trimmed();
             return message.isEmpty() ? failure : message;

@@ -177,23 +177,14 @@ QCoro::Task<> UserEquityBloc::onLoad(LoadUserEquity event, Emitter<UserEquitySta
 }
 
 QCoro::Task<> UserEquityBloc::onOpen(SelectUserEquityExchange event, Emitter<UserEquityState> emit) {
-    const UserEquityLoaded* current = loaded();
-    if (!current)
-        co_return;
-    const RequestTicket load = m_loads.latest();
-    const RequestTicket ticket = m_details.begin();
-    UserEquityLoaded opening = *current;
-    opening.selectedExchange = event.exchangeName;
-    opening.selectedExchangeId = event.exchangeId;
-    opening.isLoadingDetail = true;
-    opening.selectedRowIds.clear();
-    opening.symbolRows.clear();
-    opening.actionError.reset();
-    opening.actionSuccessMessage.reset();
-    emit(std::move(opening));
-    auto reading = readUserTabDetail<UserEquityLoaded>(
-        emit, load, ticket, [this] { return loaded(); }, [this, event] { return m_symbols(event.exchangeId); },
-        equityFetchFailure,
+    auto reading = openUserTabDetail<UserEquityLoaded>(
+        emit, &m_loads, &m_details, [this] { return loaded(); },
+        [event](UserEquityLoaded& opening) {
+            opening.selectedExchange = event.exchangeName;
+            opening.selectedExchangeId = event.exchangeId;
+            opening.symbolRows.clear();
+        },
+        [this, event] { return m_symbols(event.exchangeId); }, equityFetchFailure,
         [this, event](UserEquityLoaded next, const QList<trade_settings::TradeSetting>& symbols) {
             m_data.symbols.insert(event.exchangeId, symbols);
             for (const trade_settings::TradeSetting& setting : symbols)

@@ -24,13 +24,28 @@ QCoro::Task<> loadUserTab(Emitter<State> emit, RequestGeneration* loads, Read re
         emit(loaded(value.value()));
 }
 
-// The read of one exchange's symbols a settings tab opened (its loaded state already marked as
-// loading them): unless the holder closed, or a newer open (`ticket`) or load (`load`) came since,
-// the state current then (`loaded()`) stops loading and takes the read's failure as its error
-// (worded by `failed`) or what `landed` makes of it and the symbols.
-template <class Loaded, class State, class Read, class Failed, class Landed>
-QCoro::Task<> readUserTabDetail(Emitter<State> emit, RequestTicket load, RequestTicket ticket,
-                                std::function<const Loaded*()> loaded, Read read, Failed failed, Landed landed) {
+// Opens one exchange's symbols in a settings tab. At once, while the tab has loaded, its state
+// shows them loading, with no selection and no messages, and `mark` names the exchange and clears
+// the rows; an earlier open is dropped (`details`). Then, unless the holder closed, or a newer open
+// or load (`loads`) came since, the state current then (`loaded()`) stops loading and takes the
+// read's failure as its error (worded by `failed`) or what `landed` makes of it and the symbols.
+// `loads` and `details` are the holder's, used only before the read is awaited.
+template <class Loaded, class State, class Mark, class Read, class Failed, class Landed>
+QCoro::Task<> openUserTabDetail(Emitter<State> emit, RequestGeneration* loads, RequestGeneration* details,
+                                std::function<const Loaded*()> loaded, Mark mark, Read read, Failed failed,
+                                Landed landed) {
+    const Loaded* current = loaded();
+    if (!current)
+        co_return;
+    const RequestTicket load = loads->latest();
+    const RequestTicket ticket = details->begin();
+    Loaded opening = *current;
+    opening.isLoadingDetail = true;
+    opening.selectedRowIds.clear();
+    opening.actionError.reset();
+    opening.actionSuccessMessage.reset();
+    mark(opening);
+    emit(std::move(opening));
     auto reading = read();
     const auto symbols = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent() || !load.isCurrent() || !loaded())
