@@ -170,6 +170,29 @@ CommonDialogOptions bmvDialogOptions(const char* title, double width, double hei
     return options;
 }
 
+// Opens a holder's one dialog of rows (`*open` already set): titled `title`, `width` wide, the
+// exchange's name (named `exchangeName`) beside the title and `empty` for no rows; closing it
+// forgets the data. `makeFill` gives, for the holder, what puts the rows in the dialog's table.
+template <class Holder, class Data, class MakeFill>
+void bmvOpenRowsDialog(Holder* holder, bool* open, std::optional<Data>* data, QWidget* context, const char* title,
+                       double width, const char* key, const char* exchangeName, const QString& empty,
+                       MakeFill makeFill) {
+    QPointer<Holder> self(holder);
+    auto* label = bmvPlainLabel((*data)->selectedExchange.trimmed(), exchangeName, nullptr);
+    CommonDialogOptions options = bmvDialogOptions(title, width, 420, key, label, [self, open, data] {
+        if (!self)
+            return;
+        *open = false;
+        data->reset();
+    });
+    options.contentBuilder = [self, label, empty, makeFill](std::function<void()>) -> QWidget* {
+        if (!self)
+            return new QWidget;
+        return new RowsDialogContent<Holder, Data>(self.data(), empty, makeFill(self), label);
+    };
+    CommonDialog::show(context, std::move(options));
+}
+
 } // namespace
 
 QStringList brokerageColumnTitles(bool amountEnabled, bool percentageEnabled) {
@@ -186,21 +209,9 @@ void BrokerageDialogHolder::showOrUpdate(QWidget* context, BrokerageDialogData d
     if (m_open)
         return;
     m_open = true;
-    QPointer<BrokerageDialogHolder> self(this);
-    auto* title = bmvPlainLabel(m_data->selectedExchange.trimmed(), "brokerageDialogExchange", nullptr);
-    CommonDialogOptions options = bmvDialogOptions("Brokerage", 560, 420, "brokerage", title, [self] {
-        if (!self)
-            return;
-        self->m_open = false;
-        self->m_data.reset();
-    });
-    options.contentBuilder = [self, title](std::function<void()>) -> QWidget* {
-        if (!self)
-            return new QWidget;
-        return new RowsDialogContent<BrokerageDialogHolder, BrokerageDialogData>(
-            self.data(), QStringLiteral("No brokerage data found"), bmvFillBrokerage, title);
-    };
-    CommonDialog::show(context, std::move(options));
+    bmvOpenRowsDialog(this, &m_open, &m_data, context, "Brokerage", 560, "brokerage", "brokerageDialogExchange",
+                      QStringLiteral("No brokerage data found"),
+                      [](const QPointer<BrokerageDialogHolder>&) { return bmvFillBrokerage; });
 }
 
 void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogData data) {
@@ -209,57 +220,47 @@ void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogDa
     if (m_open)
         return;
     m_open = true;
-    QPointer<TradeMarginDialogHolder> self(this);
-    auto* title = bmvPlainLabel(m_data->selectedExchange.trimmed(), "tradeMarginDialogExchange", nullptr);
-    CommonDialogOptions options = bmvDialogOptions("Trade Margin", 880, 420, "trade_margin", title, [self] {
-        if (!self)
-            return;
-        self->m_open = false;
-        self->m_data.reset();
-    });
-    options.contentBuilder = [self, title](std::function<void()>) -> QWidget* {
-        if (!self)
-            return new QWidget;
-        auto fill = [self](ViewDataTable* table, const TradeMarginDialogData& data, quint64 generation) {
-            table->setColumns(bmvMarginColumns(data.marginAmtEnabled, data.marginPctEnabled));
-            TableRows<TradeMargin>::Functions f;
-            f.rowKey = [](const TradeMargin& r) -> QString {
-                return r.exchangeName + u'|' + r.symbol + u'|' + QString::number(r.symbolId);
+    bmvOpenRowsDialog(
+        this, &m_open, &m_data, context, "Trade Margin", 880, "trade_margin", "tradeMarginDialogExchange",
+        QStringLiteral("No trade margin data found"), [](QPointer<TradeMarginDialogHolder> self) {
+            auto fill = [self](ViewDataTable* table, const TradeMarginDialogData& data, quint64 generation) {
+                table->setColumns(bmvMarginColumns(data.marginAmtEnabled, data.marginPctEnabled));
+                TableRows<TradeMargin>::Functions f;
+                f.rowKey = [](const TradeMargin& r) -> QString {
+                    return r.exchangeName + u'|' + r.symbol + u'|' + QString::number(r.symbolId);
+                };
+                QPointer<ViewDataTable> where(table);
+                f.cellBuilder = [self, where](const TradeMargin& r, const ViewTableColumn& c) -> CellContent {
+                    if (c.id == u"symbol") {
+                        CellContent cell = CellContent::linkCell(r.displaySymbol(), [self, where, r] {
+                            if (self && where && self->calculator())
+                                self->calculator()(where, r);
+                        });
+                        cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                        return cell;
+                    }
+                    if (c.id == u"marginPct")
+                        return CellContent::numberCell(r.marginPct);
+                    if (c.id == u"marginAmt")
+                        return CellContent::numberCell(r.marginAmt);
+                    return CellContent::textCell(QString());
+                };
+                f.sortValue = [](const TradeMargin& r, const QString& id) -> SortValue {
+                    if (id == u"symbol")
+                        return r.displaySymbol();
+                    if (id == u"marginPct")
+                        return r.marginPct;
+                    if (id == u"marginAmt")
+                        return r.marginAmt;
+                    return QString();
+                };
+                table->setRows(
+                    std::make_shared<TableRows<TradeMargin>>(
+                        std::vector<TradeMargin>(data.tradeMargins.begin(), data.tradeMargins.end()), std::move(f)),
+                    generation);
             };
-            QPointer<ViewDataTable> where(table);
-            f.cellBuilder = [self, where](const TradeMargin& r, const ViewTableColumn& c) -> CellContent {
-                if (c.id == u"symbol") {
-                    CellContent cell = CellContent::linkCell(r.displaySymbol(), [self, where, r] {
-                        if (self && where && self->calculator())
-                            self->calculator()(where, r);
-                    });
-                    cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                    return cell;
-                }
-                if (c.id == u"marginPct")
-                    return CellContent::numberCell(r.marginPct);
-                if (c.id == u"marginAmt")
-                    return CellContent::numberCell(r.marginAmt);
-                return CellContent::textCell(QString());
-            };
-            f.sortValue = [](const TradeMargin& r, const QString& id) -> SortValue {
-                if (id == u"symbol")
-                    return r.displaySymbol();
-                if (id == u"marginPct")
-                    return r.marginPct;
-                if (id == u"marginAmt")
-                    return r.marginAmt;
-                return QString();
-            };
-            table->setRows(
-                std::make_shared<TableRows<TradeMargin>>(
-                    std::vector<TradeMargin>(data.tradeMargins.begin(), data.tradeMargins.end()), std::move(f)),
-                generation);
-        };
-        return new RowsDialogContent<TradeMarginDialogHolder, TradeMarginDialogData>(
-            self.data(), QStringLiteral("No trade margin data found"), std::move(fill), title);
-    };
-    CommonDialog::show(context, std::move(options));
+            return fill;
+        });
 }
 
 namespace {
