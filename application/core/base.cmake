@@ -56,6 +56,7 @@ brakenvale_add_library(core_base
         utils/api_json_helpers.cpp
         utils/json_readers.h
         utils/json_readers.cpp
+        utils/json_first_given.h
         utils/lenient_int.h
         utils/lenient_int.cpp
         utils/api_isolate_parser.h

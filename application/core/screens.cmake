@@ -17,6 +17,7 @@ brakenvale_add_library(core_screens
         widgets/desktop/screens/wizard_frame.cpp
         widgets/desktop/screens/gated_section_frame.h
         widgets/desktop/screens/gated_section_frame.cpp
+        widgets/frames/operations_page_body.h
         widgets/desktop/screens/wizard_stepper.h
         widgets/desktop/screens/wizard_stepper.cpp
         widgets/desktop/screens/report_page_wrapper.h

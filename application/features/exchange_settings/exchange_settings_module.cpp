@@ -4,7 +4,7 @@
 #include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
-#include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "core/widgets/frames/operations_page_body.h"
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/exchange_settings/domain/symbol_lookup_cache.h"
 #include "features/exchange_settings/presentation/desktop/exchange_settings_page.h"
@@ -39,17 +39,12 @@ public:
         ServiceRegistry* sl = &m_sl;
         // Each opening gets a fresh state holder, owned and closed by the page, which starts with
         // the whole exchange list; the frame builds the page only for an Operations session.
-        pages.registerBody(QStringLiteral("/exchange-settings"), [sl](const PageRequest& request) -> QWidget* {
-            return new OperationsPageWrapper(
-                QStringLiteral("Exchange Settings"),
-                [sl](QWidget* parent) -> QWidget* {
-                    std::shared_ptr<ExchangeSettingsBloc> bloc = sl->get<ExchangeSettingsBloc>();
-                    bloc->add(LoadExchangeSettingsEvent{QString(), 100});
-                    return new ExchangeSettingsPage(std::move(bloc), parent);
-                },
-                sl->isRegistered<SectionFrameServices>() ? *sl->get<SectionFrameServices>() : SectionFrameServices{},
-                request.parent);
-        });
+        registerOperationsBody(pages, sl, QStringLiteral("/exchange-settings"), QStringLiteral("Exchange Settings"),
+                               [sl](QWidget* parent) -> QWidget* {
+                                   std::shared_ptr<ExchangeSettingsBloc> bloc = sl->get<ExchangeSettingsBloc>();
+                                   bloc->add(LoadExchangeSettingsEvent{QString(), 100});
+                                   return new ExchangeSettingsPage(std::move(bloc), parent);
+                               });
     }
 
     void registerServices(ServiceRegistry& sl) override {

@@ -9,6 +9,7 @@
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "core/widgets/frames/operations_page_body.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/binary_trading/domain/admin_binary_symbol_pages.h"
@@ -149,55 +150,45 @@ public:
         ServiceRegistry* sl = &m_sl;
         // A fresh holder per opening, owned by the page; the frame builds the page only for a
         // session that may open the Operations menu.
-        pages.registerBody(QStringLiteral("/server"), [sl](const PageRequest& request) -> QWidget* {
-            return new OperationsPageWrapper(
-                QStringLiteral("Server"),
-                [sl](QWidget* parent) -> QWidget* {
-                    FilePickerDialog* picker =
-                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
-                    NetworkImageCache* images = nullptr;
-                    QString origin;
-                    if (sl->isRegistered<RequestLayer>()) {
-                        std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
-                        images = new NetworkImageCache(&layer->network());
-                        origin = QUrl(layer->api().root()).adjusted(QUrl::RemovePath).toString();
-                    }
-                    auto* page = new ServerPage(sl->get<ServerBloc>(), picker, images, origin, parent);
-                    if (images)
-                        images->setParent(page);
-                    return page;
-                },
-                frameServices(*sl), request.parent);
-        });
+        registerOperationsBody(
+            pages, sl, QStringLiteral("/server"), QStringLiteral("Server"), [sl](QWidget* parent) -> QWidget* {
+                FilePickerDialog* picker =
+                    sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
+                NetworkImageCache* images = nullptr;
+                QString origin;
+                if (sl->isRegistered<RequestLayer>()) {
+                    std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
+                    images = new NetworkImageCache(&layer->network());
+                    origin = QUrl(layer->api().root()).adjusted(QUrl::RemovePath).toString();
+                }
+                auto* page = new ServerPage(sl->get<ServerBloc>(), picker, images, origin, parent);
+                if (images)
+                    images->setParent(page);
+                return page;
+            });
         // A fresh holder per opening, asked at once for the page without an exchange.
-        pages.registerBody(QStringLiteral("/external-setting"), [sl](const PageRequest& request) -> QWidget* {
-            return new OperationsPageWrapper(
-                QStringLiteral("External Setting"),
-                [sl](QWidget* parent) -> QWidget* {
-                    FilePickerDialog* picker =
-                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
-                    std::shared_ptr<ExternalSettingBloc> bloc = sl->get<ExternalSettingBloc>();
-                    auto* page = new ExternalSettingPage(bloc, picker, makeQtDebounceTimer(), parent);
-                    bloc->add(LoadExternalSettingDataEvent{QString(), 1});
-                    return page;
-                },
-                frameServices(*sl), request.parent);
-        });
+        registerOperationsBody(pages, sl, QStringLiteral("/external-setting"), QStringLiteral("External Setting"),
+                               [sl](QWidget* parent) -> QWidget* {
+                                   FilePickerDialog* picker = sl->isRegistered<FilePickerDialog>()
+                                                                  ? sl->get<FilePickerDialog>().get()
+                                                                  : nullptr;
+                                   std::shared_ptr<ExternalSettingBloc> bloc = sl->get<ExternalSettingBloc>();
+                                   auto* page = new ExternalSettingPage(bloc, picker, makeQtDebounceTimer(), parent);
+                                   bloc->add(LoadExternalSettingDataEvent{QString(), 1});
+                                   return page;
+                               });
         // "/operations/rules-regulations" opens the same page on its second tab.
         for (const auto& [route, tab] :
              {std::pair{"/operations-message", 0}, std::pair{"/operations/rules-regulations", 1}})
-            pages.registerBody(QLatin1String(route), [sl, openTab = tab](const PageRequest& request) -> QWidget* {
-                return new OperationsPageWrapper(
-                    QStringLiteral("Message"),
-                    [sl, openTab](QWidget* parent) -> QWidget* {
-                        const auto rules = [sl](QWidget* tabParent) -> QWidget* {
-                            return new RulesPage(sl->get<RulesBloc>(), RulesPage::managing(), tabParent);
-                        };
-                        return new OperationsMessagePage(sl->get<OperationsMessageBloc>(), sl->get<AdminMessagesBloc>(),
-                                                         rules, openTab, parent);
-                    },
-                    frameServices(*sl), request.parent);
-            });
+            registerOperationsBody(pages, sl, QLatin1String(route), QStringLiteral("Message"),
+                                   [sl, openTab = tab](QWidget* parent) -> QWidget* {
+                                       const auto rules = [sl](QWidget* tabParent) -> QWidget* {
+                                           return new RulesPage(sl->get<RulesBloc>(), RulesPage::managing(), tabParent);
+                                       };
+                                       return new OperationsMessagePage(sl->get<OperationsMessageBloc>(),
+                                                                        sl->get<AdminMessagesBloc>(), rules, openTab,
+                                                                        parent);
+                                   });
         registerRulesTool(pages);
     }
 
@@ -211,7 +202,7 @@ public:
             fields.body = [sl](QWidget* parent) -> QWidget* {
                 return new RulesPage(sl->get<RulesBloc>(), RulesPage::readOnly(), parent);
             };
-            return new GatedSectionFrame(std::move(fields), frameServices(*sl), request.parent);
+            return new GatedSectionFrame(std::move(fields), registeredFrameServices(*sl), request.parent);
         });
     }
 
@@ -304,11 +295,6 @@ private:
                 items.append(feedItemFromRecord(record));
             co_return items;
         });
-    }
-
-    // The shell's frame services; without a shell (a test's registry) every frame is empty.
-    static SectionFrameServices frameServices(ServiceRegistry& sl) {
-        return sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
     }
 
     ServiceRegistry& m_sl;

@@ -9,7 +9,7 @@
 #include "core/storage/hive_storage.h"
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
-#include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "core/widgets/frames/operations_page_body.h"
 #include "features/market_watch/market_watch_symbol_sources.h"
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
@@ -47,20 +47,17 @@ public:
         ServiceRegistry* sl = &m_sl;
         // Each opening gets a fresh state holder, owned and closed by the page; the frame builds
         // the page only for a session that may open the Operations menu.
-        pages.registerBody(QStringLiteral("/symbol-settings"), [sl](const PageRequest& request) -> QWidget* {
-            return new OperationsPageWrapper(
-                QStringLiteral("Symbol Settings"),
-                [sl](QWidget* parent) -> QWidget* {
-                    FilePickerDialog* picker =
-                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
-                    auto* page = new SymbolSettingsPage(sl->get<SymbolSettingsBloc>(), sl->get<SymbolMasterSource>(),
-                                                        picker, parent);
-                    if (sl->isRegistered<NetworkImageCache>())
-                        page->setImageCache(sl->get<NetworkImageCache>().get());
-                    return page;
-                },
-                sectionFrameServices(*sl), request.parent);
-        });
+        registerOperationsBody(pages, sl, QStringLiteral("/symbol-settings"), QStringLiteral("Symbol Settings"),
+                               [sl](QWidget* parent) -> QWidget* {
+                                   FilePickerDialog* picker = sl->isRegistered<FilePickerDialog>()
+                                                                  ? sl->get<FilePickerDialog>().get()
+                                                                  : nullptr;
+                                   auto* page = new SymbolSettingsPage(sl->get<SymbolSettingsBloc>(),
+                                                                       sl->get<SymbolMasterSource>(), picker, parent);
+                                   if (sl->isRegistered<NetworkImageCache>())
+                                       page->setImageCache(sl->get<NetworkImageCache>().get());
+                                   return page;
+                               });
         registerDatePage(pages);
         registerScriptPage(pages);
     }
@@ -69,31 +66,23 @@ public:
         ServiceRegistry* sl = &m_sl;
         // The frame builds the page (and its state holder) only for a session that may open the
         // Operations menu; the holder is told to load once, when it is made.
-        pages.registerBody(QStringLiteral("/script-settings"), [sl](const PageRequest& request) -> QWidget* {
-            return new OperationsPageWrapper(
-                QStringLiteral("Script Settings"),
-                [sl](QWidget* parent) -> QWidget* {
-                    std::shared_ptr<ScriptSettingsBloc> bloc = sl->get<ScriptSettingsBloc>();
-                    bloc->add(LoadScriptSettingsEvent{});
-                    return new ScriptSettingsPage(bloc, parent);
-                },
-                sectionFrameServices(*sl), request.parent);
-        });
+        registerOperationsBody(pages, sl, QStringLiteral("/script-settings"), QStringLiteral("Script Settings"),
+                               [sl](QWidget* parent) -> QWidget* {
+                                   std::shared_ptr<ScriptSettingsBloc> bloc = sl->get<ScriptSettingsBloc>();
+                                   bloc->add(LoadScriptSettingsEvent{});
+                                   return new ScriptSettingsPage(bloc, parent);
+                               });
     }
 
     void registerDatePage(PageRegistry& pages) {
         ServiceRegistry* sl = &m_sl;
-        pages.registerBody(QStringLiteral("/date-settings"), [sl](const PageRequest& request) -> QWidget* {
-            return new OperationsPageWrapper(
-                QStringLiteral("Date Settings"),
-                [sl](QWidget* parent) -> QWidget* {
-                    FilePickerDialog* picker =
-                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
-                    return new DateSettingsPage(sl->get<DateSettingsBloc>(), sl->get<SymbolMasterSource>(), picker,
-                                                parent);
-                },
-                sectionFrameServices(*sl), request.parent);
-        });
+        registerOperationsBody(
+            pages, sl, QStringLiteral("/date-settings"), QStringLiteral("Date Settings"),
+            [sl](QWidget* parent) -> QWidget* {
+                FilePickerDialog* picker =
+                    sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
+                return new DateSettingsPage(sl->get<DateSettingsBloc>(), sl->get<SymbolMasterSource>(), picker, parent);
+            });
     }
 
     // The Operations menu's "Indian Token Update"; the menu shows it only to the sessions allowed.
@@ -199,11 +188,6 @@ public:
     }
 
 private:
-    // The shell's frame services; without a shell (a test's registry) every frame is empty.
-    static SectionFrameServices sectionFrameServices(ServiceRegistry& sl) {
-        return sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
-    }
-
     ServiceRegistry& m_sl;
 };
 

@@ -7,7 +7,7 @@
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
-#include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "core/widgets/frames/operations_page_body.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
 #include "features/trade_settings/domain/exchange_allow_options.h"
@@ -44,28 +44,19 @@ public:
         ServiceRegistry* sl = &m_sl;
         // Each opening gets a fresh state holder, owned and closed by the page; the frame builds
         // the page only for a session that may open the Operations menu.
-        pages.registerBody(QStringLiteral("/trade-settings"), [sl](const PageRequest& request) -> QWidget* {
-            return new OperationsPageWrapper(
-                QStringLiteral("Trade Setting"),
-                [sl](QWidget* parent) -> QWidget* {
-                    return new TradeSettingsPage(sl->get<TradeSettingsBloc>(), parent);
-                },
-                sectionFrameServices(*sl), request.parent);
-        });
-        pages.registerBody(QStringLiteral("/group"), [sl](const PageRequest& request) -> QWidget* {
-            return new OperationsPageWrapper(
-                QStringLiteral("Group"),
-                [sl](QWidget* parent) -> QWidget* {
-                    GroupPage::Services services;
-                    services.bloc = sl->get<GroupBloc>();
-                    if (sl->isRegistered<FilePickerDialog>())
-                        services.picker = sl->get<FilePickerDialog>().get();
-                    if (sl->isRegistered<ExportFileSaver>())
-                        services.saver = sl->get<ExportFileSaver>().get();
-                    return new GroupPage(std::move(services), parent);
-                },
-                sectionFrameServices(*sl), request.parent);
-        });
+        registerOperationsBody(
+            pages, sl, QStringLiteral("/trade-settings"), QStringLiteral("Trade Setting"),
+            [sl](QWidget* parent) -> QWidget* { return new TradeSettingsPage(sl->get<TradeSettingsBloc>(), parent); });
+        registerOperationsBody(pages, sl, QStringLiteral("/group"), QStringLiteral("Group"),
+                               [sl](QWidget* parent) -> QWidget* {
+                                   GroupPage::Services services;
+                                   services.bloc = sl->get<GroupBloc>();
+                                   if (sl->isRegistered<FilePickerDialog>())
+                                       services.picker = sl->get<FilePickerDialog>().get();
+                                   if (sl->isRegistered<ExportFileSaver>())
+                                       services.saver = sl->get<ExportFileSaver>().get();
+                                   return new GroupPage(std::move(services), parent);
+                               });
     }
 
     void registerServices(ServiceRegistry& sl) override {
@@ -106,11 +97,6 @@ public:
     }
 
 private:
-    // The shell's frame services; without a shell (a test's registry) every frame is empty.
-    static SectionFrameServices sectionFrameServices(ServiceRegistry& sl) {
-        return sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
-    }
-
     ServiceRegistry& m_sl;
 };
 

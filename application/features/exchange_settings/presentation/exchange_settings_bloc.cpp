@@ -236,49 +236,26 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateExchange(UpdateExchangeEvent event, 
         exchangeValidationError(emit, *invalid);
         co_return;
     }
-    exchangeApply(emit, [&event](ExchangeState& s) {
-        s.exchangeUpdatingId = event.exchangeId;
-        s.errorMessage.reset();
-        s.successMessage.reset();
-    });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    auto update = repository->updateExchange(event.exchangeId, event.schedule, name);
-    const ApiParser<ExchangeSettingApiRecord> updated = co_await update;
-    if (!emit.isActive())
+    auto update = exchangeRowWrite<ExchangeSettingApiRecord>(
+        emit, &ExchangeState::exchangeUpdatingId, event.exchangeId, QStringLiteral("Failed to update exchange."),
+        [repository, event, name] { return repository->updateExchange(event.exchangeId, event.schedule, name); });
+    if (!co_await update)
         co_return;
-    if (!exchangeSucceeded(updated)) {
-        const QString error = exchangeErrorText(updated, QStringLiteral("Failed to update exchange."));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            exchangeFailedWith(s, error);
-            s.exchangeUpdatingId.reset();
-        });
-        co_return;
-    }
     co_await reloadExchangeList(event.search, QStringLiteral("Exchange updated."),
                                 QStringLiteral("Update succeeded but failed to reload list."), exchangeSettleRowWrites,
                                 emit);
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onDeleteExchange(DeleteExchangeEvent event, Emit emit) {
-    exchangeApply(emit, [&event](ExchangeState& s) {
-        s.exchangeDeletingId = event.exchangeId;
-        s.errorMessage.reset();
-        s.successMessage.reset();
-    });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    auto remove = repository->deleteExchange(event.exchangeId, event.remark);
-    const ApiParser<QString> removed = co_await remove;
-    if (!emit.isActive())
+    auto remove = exchangeRowWrite<QString>(
+        emit, &ExchangeState::exchangeDeletingId, event.exchangeId, QStringLiteral("Failed to delete exchange."),
+        [repository, event] { return repository->deleteExchange(event.exchangeId, event.remark); });
+    const std::optional<ApiParser<QString>> removed = co_await remove;
+    if (!removed)
         co_return;
-    if (!exchangeSucceeded(removed)) {
-        const QString error = exchangeErrorText(removed, QStringLiteral("Failed to delete exchange."));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            exchangeFailedWith(s, error);
-            s.exchangeDeletingId.reset();
-        });
-        co_return;
-    }
-    co_await reloadExchangeList(event.search, exchangeTrimmedOr(*removed.data, QStringLiteral("Exchange deleted.")),
+    co_await reloadExchangeList(event.search, exchangeTrimmedOr(*removed->data, QStringLiteral("Exchange deleted.")),
                                 QStringLiteral("Update succeeded but failed to reload list."), exchangeSettleRowWrites,
                                 emit);
     if (!emit.isActive())
@@ -365,26 +342,15 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteSymbol(DeleteAdminSymbolEvent event,
         exchangeValidationError(emit, QStringLiteral("Enter a remark for deleting this symbol."));
         co_return;
     }
-    exchangeApply(emit, [&event](ExchangeState& s) {
-        s.symbolDeletingId = event.symbolId;
-        s.errorMessage.reset();
-        s.successMessage.reset();
-    });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    auto remove = repository->deleteAdminSymbol(event.symbolId, remark);
-    const ApiParser<QString> removed = co_await remove;
-    if (!emit.isActive())
+    auto remove = exchangeRowWrite<QString>(
+        emit, &ExchangeState::symbolDeletingId, event.symbolId, QStringLiteral("Failed to delete symbol."),
+        [repository, event, remark] { return repository->deleteAdminSymbol(event.symbolId, remark); });
+    const std::optional<ApiParser<QString>> removed = co_await remove;
+    if (!removed)
         co_return;
-    if (!exchangeSucceeded(removed)) {
-        const QString error = exchangeErrorText(removed, QStringLiteral("Failed to delete symbol."));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            exchangeFailedWith(s, error);
-            s.symbolDeletingId.reset();
-        });
-        co_return;
-    }
     clearSymbolCache();
-    const QString text = exchangeTrimmedOr(*removed.data, QStringLiteral("Symbol deleted."));
+    const QString text = exchangeTrimmedOr(*removed->data, QStringLiteral("Symbol deleted."));
     exchangeApply(emit, [&text](ExchangeState& s) {
         exchangeSucceededWith(s, text);
         s.symbolDeleteSucceeded = true;

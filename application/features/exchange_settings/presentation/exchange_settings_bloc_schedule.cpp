@@ -24,24 +24,13 @@ QCoro::Task<> ExchangeSettingsBloc::onLoadMarketTimings(LoadMarketTimingsEvent e
         row.openDays, row.openTime, row.closeTime, row.tradeStartTime, row.status, row.isActive, row.isCrypto,
         row.isBinaryTrade, row.isOption, row.marketKind);
     schedule.isActive = *event.isActive;
-    exchangeApply(emit, [&row](ExchangeState& s) {
-        s.marketTimingStatusUpdatingId = row.exchangeId;
-        s.errorMessage.reset();
-        s.successMessage.reset();
-    });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    auto update = repository->updateExchangeMarketSchedule(row.exchangeId, schedule);
-    const ApiParser<ExchangeSettingApiRecord> updated = co_await update;
-    if (!emit.isActive())
+    auto update = exchangeRowWrite<ExchangeSettingApiRecord>(
+        emit, &ExchangeState::marketTimingStatusUpdatingId, row.exchangeId,
+        QStringLiteral("Failed to update market timing status"),
+        [repository, row, schedule] { return repository->updateExchangeMarketSchedule(row.exchangeId, schedule); });
+    if (!co_await update)
         co_return;
-    if (!exchangeSucceeded(updated)) {
-        const QString error = exchangeErrorText(updated, QStringLiteral("Failed to update market timing status"));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            exchangeFailedWith(s, error);
-            s.marketTimingStatusUpdatingId.reset();
-        });
-        co_return;
-    }
     exchangeApply(emit, [](ExchangeState& s) {
         exchangeSucceededWith(s, QStringLiteral("Market timing status updated."));
         s.marketTimingStatusUpdatingId.reset();

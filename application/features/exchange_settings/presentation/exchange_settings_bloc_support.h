@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 #include <algorithm>
 
 namespace brakenvale::exchange_settings::bloc_support {
@@ -44,9 +46,35 @@ inline QString exchangeErrorText(const ApiParser<T>& result, const QString& fall
 
 void exchangeValidationError(const ExchangeEmit& emit, const QString& text);
 
-void exchangeSucceededWith(ExchangeState& s, const QString& text);
-
 void exchangeFailedWith(ExchangeState& s, const QString& text);
+
+// A write on one row: marks the row busy (`busy` set to `id`, the messages cleared), runs `write`
+// and, when it fails, shows the reply's error (else `fallback`) and frees the row. The reply when
+// it succeeded; none when it failed or the holder closed meanwhile.
+template <class T, class Write>
+QCoro::Task<std::optional<ApiParser<T>>> exchangeRowWrite(ExchangeEmit emit, std::optional<qint64> ExchangeState::*busy,
+                                                          qint64 id, QString fallback, Write write) {
+    exchangeApply(emit, [busy, id](ExchangeState& s) {
+        s.*busy = id;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    auto writing = write();
+    ApiParser<T> reply = co_await writing;
+    if (!emit.isActive())
+        co_return std::nullopt;
+    if (!exchangeSucceeded(reply)) {
+        const QString error = exchangeErrorText(reply, fallback);
+        exchangeApply(emit, [busy, &error](ExchangeState& s) {
+            exchangeFailedWith(s, error);
+            (s.*busy).reset();
+        });
+        co_return std::nullopt;
+    }
+    co_return reply;
+}
+
+void exchangeSucceededWith(ExchangeState& s, const QString& text);
 
 QList<qint64> exchangePositiveIds(const QList<qint64>& ids);
 

@@ -89,28 +89,19 @@ QCoro::Task<> ExchangeSettingsBloc::fetchDefaultSymbolsPage(QString exchange, in
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onUpdateWatchlist(UpdateDefaultSymbolWatchlistEvent event, Emit emit) {
-    exchangeApply(emit, [&event](ExchangeState& s) {
-        s.defaultSymbolWatchlistUpdatingId = event.symbolId;
-        s.errorMessage.reset();
-        s.successMessage.reset();
-    });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    auto update = repository->updateDefaultSymbolWatchlist(event.exchange, event.exchangeId, event.sequence,
-                                                           event.showInWatchlist, event.symbolId);
-    const ApiParser<DefaultSymbolWatchlistUpdateResult> updated = co_await update;
-    if (!emit.isActive())
-        co_return;
-    if (!exchangeSucceeded(updated)) {
-        const QString error = exchangeErrorText(updated, QStringLiteral("Failed to update watchlist"));
-        exchangeApply(emit, [&error](ExchangeState& s) {
-            exchangeFailedWith(s, error);
-            s.defaultSymbolWatchlistUpdatingId.reset();
+    auto update = exchangeRowWrite<DefaultSymbolWatchlistUpdateResult>(
+        emit, &ExchangeState::defaultSymbolWatchlistUpdatingId, event.symbolId,
+        QStringLiteral("Failed to update watchlist"), [repository, event] {
+            return repository->updateDefaultSymbolWatchlist(event.exchange, event.exchangeId, event.sequence,
+                                                            event.showInWatchlist, event.symbolId);
         });
+    const std::optional<ApiParser<DefaultSymbolWatchlistUpdateResult>> updated = co_await update;
+    if (!updated)
         co_return;
-    }
     clearSymbolCache();
-    const QString text = exchangeTrimmedOr(updated.data->message, QStringLiteral("Watchlist setting updated."));
-    const QList<DefaultSymbol> returned{updated.data->symbol};
+    const QString text = exchangeTrimmedOr(updated->data->message, QStringLiteral("Watchlist setting updated."));
+    const QList<DefaultSymbol> returned{updated->data->symbol};
     exchangeApply(emit, [&](ExchangeState& s) {
         s.status = ExchangeSettingsStatus::loaded;
         s.defaultSymbols = exchangeWatchlistFiltered(s, exchangeMergeWatchlist(s.defaultSymbols, returned));

@@ -4,6 +4,7 @@
 #include <QtConcurrent>
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 #include "core/utils/user_roles.h"
@@ -20,21 +21,8 @@ namespace brakenvale {
 
 namespace {
 
-bool userRecordPresent(const QJsonValue& value) {
-    return !value.isUndefined() && !value.isNull();
-}
-
-QJsonValue userRecordFirstOf(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue value = map.value(QLatin1String(key));
-        if (userRecordPresent(value))
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 std::optional<QString> userRecordOptionalText(const QJsonValue& value) {
-    if (!userRecordPresent(value))
+    if (!jsonGiven(value))
         return std::nullopt;
     return userRecordText(value);
 }
@@ -42,7 +30,7 @@ std::optional<QString> userRecordOptionalText(const QJsonValue& value) {
 // Trimmed text form; none when absent or empty.
 std::optional<QString> userRecordTrimmedText(const QJsonValue& value) {
     const QString text = userRecordText(value).trimmed();
-    if (!userRecordPresent(value) || text.isEmpty())
+    if (!jsonGiven(value) || text.isEmpty())
         return std::nullopt;
     return text;
 }
@@ -178,11 +166,11 @@ std::optional<bool> userActiveFlag(const QJsonValue& value) {
 }
 
 QString userStatusFromApiRecord(const QJsonObject& map) {
-    const QJsonValue flag = userRecordFirstOf(map, {"is_active", "isActive", "active"});
-    if (userRecordPresent(flag))
+    const QJsonValue flag = jsonFirstGiven(map, {"is_active", "isActive", "active"});
+    if (jsonGiven(flag))
         if (const std::optional<bool> active = userActiveFlag(flag))
             return *active ? QStringLiteral("Active") : QStringLiteral("In-Active");
-    const QString status = userRecordText(userRecordFirstOf(map, {"status", "user_status", "userStatus"})).trimmed();
+    const QString status = userRecordText(jsonFirstGiven(map, {"status", "user_status", "userStatus"})).trimmed();
     const QString lower = status.toLower();
     if (lower == u"inactive" || lower == u"in-active" || lower == u"in_active" || lower == u"false" || lower == u"0")
         return QStringLiteral("In-Active");
@@ -191,12 +179,12 @@ QString userStatusFromApiRecord(const QJsonObject& map) {
 
 User userFromApiRecord(const QJsonObject& map, const std::optional<QString>& role) {
     User user;
-    const QString profile = userRecordText(userRecordFirstOf(map, {"profile_user_id", "profile_id"}));
-    user.id = !profile.trimmed().isEmpty() ? profile : userRecordText(userRecordFirstOf(map, {"id", "auth_id"}));
+    const QString profile = userRecordText(jsonFirstGiven(map, {"profile_user_id", "profile_id"}));
+    user.id = !profile.trimmed().isEmpty() ? profile : userRecordText(jsonFirstGiven(map, {"id", "auth_id"}));
     const QString auth = userRecordText(map.value(QLatin1String("auth_id")));
     if (!auth.trimmed().isEmpty())
         user.authId = auth;
-    user.userName = userRecordText(userRecordFirstOf(map, {"username", "user_name", "userName"}));
+    user.userName = userRecordText(jsonFirstGiven(map, {"username", "user_name", "userName"}));
     QStringList parts;
     for (const char* key : {"first_name", "last_name"}) {
         const QString part = userRecordText(map.value(QLatin1String(key))).trimmed();
@@ -206,34 +194,34 @@ User userFromApiRecord(const QJsonObject& map, const std::optional<QString>& rol
     user.name = parts.join(QLatin1Char(' '));
     if (user.name.isEmpty()) {
         const QJsonValue name = map.value(QLatin1String("name"));
-        user.name = userRecordPresent(name) ? userRecordText(name) : user.userName;
+        user.name = jsonGiven(name) ? userRecordText(name) : user.userName;
     }
-    const QString roleText = role ? *role : userRecordText(userRecordFirstOf(map, {"role", "type"}));
+    const QString roleText = role ? *role : userRecordText(jsonFirstGiven(map, {"role", "type"}));
     user.type = roleText.trimmed().isEmpty() ? QString() : UserRoles::displayTypeFromApiRole(roleText);
     user.status = userStatusFromApiRecord(map);
-    user.loginId = userRecordOptionalText(userRecordFirstOf(map, {"login_id", "loginId"}));
-    user.serverId = userRecordOptionalText(userRecordFirstOf(map, {"server_id", "serverId"}));
-    user.isLocked = userRecordFirstOf(map, {"is_locked", "isLocked"}) == QJsonValue(true);
-    user.parentUser = userRecordText(userRecordFirstOf(map, {"parent_user_id", "parent_user", "parentUser"}));
-    user.plPercent = userRecordNumber(userRecordFirstOf(map, {"pl_percent", "plPercent"}));
-    user.brkPercent = userRecordNumber(userRecordFirstOf(map, {"brk_percent", "brkPercent"}));
-    const QJsonValue leverage = userRecordFirstOf(map, {"leverage", "lvrj"});
-    user.leverage = userRecordPresent(leverage) ? userRecordText(leverage) : QStringLiteral("1:1");
+    user.loginId = userRecordOptionalText(jsonFirstGiven(map, {"login_id", "loginId"}));
+    user.serverId = userRecordOptionalText(jsonFirstGiven(map, {"server_id", "serverId"}));
+    user.isLocked = jsonFirstGiven(map, {"is_locked", "isLocked"}) == QJsonValue(true);
+    user.parentUser = userRecordText(jsonFirstGiven(map, {"parent_user_id", "parent_user", "parentUser"}));
+    user.plPercent = userRecordNumber(jsonFirstGiven(map, {"pl_percent", "plPercent"}));
+    user.brkPercent = userRecordNumber(jsonFirstGiven(map, {"brk_percent", "brkPercent"}));
+    const QJsonValue leverage = jsonFirstGiven(map, {"leverage", "lvrj"});
+    user.leverage = jsonGiven(leverage) ? userRecordText(leverage) : QStringLiteral("1:1");
     user.credit = userRecordNumber(map.value(QLatin1String("credit")));
-    user.pl = userRecordNumber(userRecordFirstOf(map, {"pl", "p_l"}));
+    user.pl = userRecordNumber(jsonFirstGiven(map, {"pl", "p_l"}));
     user.equity = userRecordNumber(map.value(QLatin1String("equity")));
-    user.totalMargin = userRecordNumber(userRecordFirstOf(map, {"total_margin", "totalMargin"}));
-    user.usedMargin = userRecordNumber(userRecordFirstOf(map, {"used_margin", "usedMargin"}));
-    user.freeMargin = userRecordNumber(userRecordFirstOf(map, {"free_margin", "freeMargin"}));
+    user.totalMargin = userRecordNumber(jsonFirstGiven(map, {"total_margin", "totalMargin"}));
+    user.usedMargin = userRecordNumber(jsonFirstGiven(map, {"used_margin", "usedMargin"}));
+    user.freeMargin = userRecordNumber(jsonFirstGiven(map, {"free_margin", "freeMargin"}));
     // "created_date" is the key the writer uses: a stored user keeps its creation time.
-    user.createdDate = userRecordDate(userRecordFirstOf(map, {"created_at", "createdDate", "created_date"}));
+    user.createdDate = userRecordDate(jsonFirstGiven(map, {"created_at", "createdDate", "created_date"}));
     user.lastLoginDt =
-        userRecordOptionalDate(userRecordFirstOf(map, {"last_login_at", "last_login_dt", "lastLoginDateTime"}));
-    user.deviceType = userRecordStrictText(userRecordFirstOf(map, {"device_type", "deviceType"}));
-    user.ipAddress = userRecordStrictText(userRecordFirstOf(map, {"ip_address", "ipAddress"}));
-    user.accountType = userRecordTrimmedText(userRecordFirstOf(map, {"account_type", "accountType"}));
+        userRecordOptionalDate(jsonFirstGiven(map, {"last_login_at", "last_login_dt", "lastLoginDateTime"}));
+    user.deviceType = userRecordStrictText(jsonFirstGiven(map, {"device_type", "deviceType"}));
+    user.ipAddress = userRecordStrictText(jsonFirstGiven(map, {"ip_address", "ipAddress"}));
+    user.accountType = userRecordTrimmedText(jsonFirstGiven(map, {"account_type", "accountType"}));
     user.tier = userRecordTrimmedText(map.value(QLatin1String("tier")));
-    user.serverName = userRecordTrimmedText(userRecordFirstOf(map, {"server_name", "serverName"}));
+    user.serverName = userRecordTrimmedText(jsonFirstGiven(map, {"server_name", "serverName"}));
     return user;
 }
 
@@ -257,8 +245,8 @@ Result<User> userFromLegacyJson(const QJsonObject& map) {
         {&user.status, {"status"}, "status"},
     };
     for (const TextField& field : texts) {
-        const QJsonValue value = userRecordFirstOf(map, field.keys);
-        if (!userRecordPresent(value))
+        const QJsonValue value = jsonFirstGiven(map, field.keys);
+        if (!jsonGiven(value))
             continue;
         if (!value.isString())
             return ValidationFailure(
@@ -267,20 +255,20 @@ Result<User> userFromLegacyJson(const QJsonObject& map) {
     }
     user.id = userRecordText(map.value(QLatin1String("id")));
     user.authId = userRecordOptionalText(map.value(QLatin1String("auth_id")));
-    user.plPercent = userRecordNumber(userRecordFirstOf(map, {"pl_percent", "plPercent", "pl_pct"}));
-    user.brkPercent = userRecordNumber(userRecordFirstOf(map, {"brk_percent", "brkPercent", "brk_pct"}));
+    user.plPercent = userRecordNumber(jsonFirstGiven(map, {"pl_percent", "plPercent", "pl_pct"}));
+    user.brkPercent = userRecordNumber(jsonFirstGiven(map, {"brk_percent", "brkPercent", "brk_pct"}));
     user.credit = userRecordNumber(map.value(QLatin1String("credit")));
     user.equity = userRecordNumber(map.value(QLatin1String("equity")));
-    user.pl = userRecordNumber(userRecordFirstOf(map, {"pl", "p_l"}));
-    user.totalMargin = userRecordNumber(userRecordFirstOf(map, {"total_margin", "totalMargin", "tot_margin"}));
-    user.usedMargin = userRecordNumber(userRecordFirstOf(map, {"used_margin", "usedMargin"}));
-    user.freeMargin = userRecordNumber(userRecordFirstOf(map, {"free_margin", "freeMargin"}));
-    user.createdDate = userRecordDate(userRecordFirstOf(map, {"created_date", "createdDate"}));
-    const QJsonValue lastLogin = userRecordFirstOf(map, {"last_login_dt", "lastLoginDateTime"});
-    if (userRecordPresent(lastLogin))
+    user.pl = userRecordNumber(jsonFirstGiven(map, {"pl", "p_l"}));
+    user.totalMargin = userRecordNumber(jsonFirstGiven(map, {"total_margin", "totalMargin", "tot_margin"}));
+    user.usedMargin = userRecordNumber(jsonFirstGiven(map, {"used_margin", "usedMargin"}));
+    user.freeMargin = userRecordNumber(jsonFirstGiven(map, {"free_margin", "freeMargin"}));
+    user.createdDate = userRecordDate(jsonFirstGiven(map, {"created_date", "createdDate"}));
+    const QJsonValue lastLogin = jsonFirstGiven(map, {"last_login_dt", "lastLoginDateTime"});
+    if (jsonGiven(lastLogin))
         user.lastLoginDt = userRecordDate(lastLogin);
-    user.deviceType = userRecordStrictText(userRecordFirstOf(map, {"device_type", "deviceType", "ty_off_device"}));
-    user.ipAddress = userRecordStrictText(userRecordFirstOf(map, {"ip_address", "ipAddress"}));
+    user.deviceType = userRecordStrictText(jsonFirstGiven(map, {"device_type", "deviceType", "ty_off_device"}));
+    user.ipAddress = userRecordStrictText(jsonFirstGiven(map, {"ip_address", "ipAddress"}));
     user.loginId = userRecordOptionalText(map.value(QLatin1String("login_id")));
     user.serverId = userRecordOptionalText(map.value(QLatin1String("server_id")));
     user.accountType = userRecordTrimmedText(map.value(QLatin1String("account_type")));
@@ -331,14 +319,14 @@ QList<QJsonObject> extractUserListRecords(const QJsonValue& reply) {
     if (!reply.isObject())
         return {};
     const QJsonObject top = reply.toObject();
-    const QJsonValue direct = userRecordFirstOf(top, {"records", "users", "items"});
+    const QJsonValue direct = jsonFirstGiven(top, {"records", "users", "items"});
     if (direct.isArray())
         return userRecordObjectsOf(direct);
     const QJsonValue data = top.value(QLatin1String("data"));
     if (data.isArray())
         return userRecordObjectsOf(data);
     if (data.isObject()) {
-        const QJsonValue inner = userRecordFirstOf(data.toObject(), {"records", "users", "items"});
+        const QJsonValue inner = jsonFirstGiven(data.toObject(), {"records", "users", "items"});
         if (inner.isArray())
             return userRecordObjectsOf(inner);
     }
@@ -385,7 +373,7 @@ UserHierarchyNode parseHierarchyNode(const QJsonObject& node) {
     QJsonObject userMap = node.value(QLatin1String("user")).toObject();
     const QJsonValue roleValue = node.value(QLatin1String("role"));
     std::optional<QString> role;
-    if (userRecordPresent(roleValue))
+    if (jsonGiven(roleValue))
         role = userRecordText(roleValue);
     // A node may carry the status its user object lacks.
     for (const char* key : {"is_active", "isActive", "active", "status", "user_status", "userStatus"}) {
@@ -398,9 +386,9 @@ UserHierarchyNode parseHierarchyNode(const QJsonObject& node) {
         out.children.append(parseHierarchyNode(child));
     out.plSharePct = userRecordNumber(node.value(QLatin1String("pl_share_pct")));
     out.upperPlSharePct = userRecordNumber(node.value(QLatin1String("upper_pl_share_pct")));
-    QJsonValue brokerage = userRecordFirstOf(node, {"brokerage_share_pct", "brk_share_pct"});
-    if (!userRecordPresent(brokerage))
-        brokerage = userRecordFirstOf(userMap, {"brokerage_share_pct", "brk_share_pct", "brk_percent", "brk_pct"});
+    QJsonValue brokerage = jsonFirstGiven(node, {"brokerage_share_pct", "brk_share_pct"});
+    if (!jsonGiven(brokerage))
+        brokerage = jsonFirstGiven(userMap, {"brokerage_share_pct", "brk_share_pct", "brk_percent", "brk_pct"});
     out.brokerageSharePct = userRecordNumber(brokerage);
     out.user = userFromApiRecord(userMap, role);
     if (out.user.isMaster())
@@ -427,10 +415,10 @@ QStringList hierarchyUserIdAliases(const QJsonObject& user) {
 }
 
 QString hierarchyUserProfileId(const QJsonObject& user) {
-    const QString profile = userRecordText(userRecordFirstOf(user, {"profile_user_id", "profile_id"}));
+    const QString profile = userRecordText(jsonFirstGiven(user, {"profile_user_id", "profile_id"}));
     if (!profile.trimmed().isEmpty())
         return profile;
-    return userRecordText(userRecordFirstOf(user, {"id", "auth_id", "user_id"}));
+    return userRecordText(jsonFirstGiven(user, {"id", "auth_id", "user_id"}));
 }
 
 std::optional<QJsonObject> findRawHierarchyNodeByUserId(const QList<QJsonObject>& nodes, const QString& userId) {

@@ -1,6 +1,7 @@
 #include "features/operations/domain/message_setting_record.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 #include <QRegularExpression>
@@ -11,15 +12,6 @@
 namespace brakenvale::operations {
 
 namespace {
-
-QJsonValue messageSettingFirst(const QJsonObject& json, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull())
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
 
 std::optional<qint64> messageSettingInt(const QJsonValue& value) {
     if (value.isDouble()) {
@@ -66,17 +58,17 @@ QString MessageSettingRecordModel::previewText() const {
 
 MessageSettingRecordModel messageSettingFromApiJson(const QJsonObject& json, const QDateTime& now) {
     MessageSettingRecordModel record;
-    record.id = messageSettingInt(messageSettingFirst(json, {"id"})).value_or(0);
-    record.title = jsonScalarText(messageSettingFirst(json, {"title"}));
-    record.content = jsonScalarText(messageSettingFirst(json, {"content"}));
-    const QJsonValue created = messageSettingFirst(json, {"created_at"});
+    record.id = messageSettingInt(jsonFirstGiven(json, {"id"})).value_or(0);
+    record.title = jsonScalarText(jsonFirstGiven(json, {"title"}));
+    record.content = jsonScalarText(jsonFirstGiven(json, {"content"}));
+    const QJsonValue created = jsonFirstGiven(json, {"created_at"});
     QDateTime createdAt = QDateTime::fromString(created.toString(), Qt::ISODateWithMs);
     record.createdAt = created.isString() && createdAt.isValid() ? createdAt : now;
-    record.isActive = messageSettingFlag(messageSettingFirst(json, {"is_active", "isActive"}), true, true);
-    record.isDeleted = messageSettingFlag(messageSettingFirst(json, {"is_deleted", "isDeleted"}), false, false);
-    const QJsonValue sequence = messageSettingFirst(json, {"sequence", "Sequence"});
+    record.isActive = messageSettingFlag(jsonFirstGiven(json, {"is_active", "isActive"}), true, true);
+    record.isDeleted = messageSettingFlag(jsonFirstGiven(json, {"is_deleted", "isDeleted"}), false, false);
+    const QJsonValue sequence = jsonFirstGiven(json, {"sequence", "Sequence"});
     record.sequence = sequence.isUndefined() ? 1 : messageSettingInt(sequence).value_or(0);
-    const QJsonValue language = messageSettingFirst(json, {"language_code", "languageCode"});
+    const QJsonValue language = jsonFirstGiven(json, {"language_code", "languageCode"});
     if (!language.isUndefined())
         record.languageCode = jsonScalarText(language).trimmed().toUpper();
     return record;

@@ -1,5 +1,6 @@
 #include "features/orders/domain/book_json.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -10,7 +11,7 @@
 namespace brakenvale::bookjson {
 
 bool isPresent(const QJsonValue& value) {
-    return !value.isUndefined() && !value.isNull();
+    return jsonGiven(value);
 }
 
 QString textOf(const QJsonValue& value) {
@@ -18,12 +19,7 @@ QString textOf(const QJsonValue& value) {
 }
 
 QJsonValue firstPresent(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue v = map.value(QLatin1String(key));
-        if (isPresent(v))
-            return v;
-    }
-    return QJsonValue(QJsonValue::Undefined);
+    return jsonFirstGiven(map, keys);
 }
 
 QString textElse(const QJsonObject& map, std::initializer_list<const char*> keys) {

@@ -104,29 +104,36 @@ BrokerageMarginRemoteDataSourceImpl::readAdminExchange(qint64 exchangeId, bool c
     co_return out;
 }
 
+template <typename Settings, auto fromTradeSetting, auto withSymbols>
+QCoro::Task<Result<Settings>> BrokerageMarginRemoteDataSourceImpl::adminSettings(std::optional<qint64> exchange,
+                                                                                 bool margin) {
+    if (!exchange) {
+        auto read = margin ? marginExchangeSettings() : readExchangeSettings();
+        const Result<QList<trade_settings::TradeSetting>> settings = co_await read;
+        if (settings.isFailure())
+            co_return settings.failure();
+        Settings out;
+        for (const trade_settings::TradeSetting& setting : settings.value())
+            out.exchanges.append(fromTradeSetting(setting));
+        co_return out;
+    }
+    auto reading = readAdminExchange(*exchange, margin);
+    const Result<AdminExchange> read = co_await reading;
+    if (read.isFailure())
+        co_return read.failure();
+    const AdminExchange& one = read.value();
+    Settings out;
+    out.exchanges.append(withSymbols(*exchange, one.name, one.own ? &*one.own : nullptr, one.symbols));
+    co_return out;
+}
+
 QCoro::Task<Result<BrokerageSettings>>
 BrokerageMarginRemoteDataSourceImpl::getBrokerageSettings(std::optional<qint64> exchangeId) {
     const std::optional<qint64> exchange = bmdAbove0(exchangeId);
     if (m_sources.isAdmin && m_sources.isAdmin()) {
-        if (!exchange) {
-            auto read = readExchangeSettings();
-            const Result<QList<trade_settings::TradeSetting>> settings = co_await read;
-            if (settings.isFailure())
-                co_return settings.failure();
-            BrokerageSettings out;
-            for (const trade_settings::TradeSetting& setting : settings.value())
-                out.exchanges.append(brokerage_operations::exchangeFromTradeSetting(setting));
-            co_return out;
-        }
-        auto reading = readAdminExchange(*exchange, false);
-        const Result<AdminExchange> read = co_await reading;
-        if (read.isFailure())
-            co_return read.failure();
-        const AdminExchange& one = read.value();
-        BrokerageSettings out;
-        out.exchanges.append(
-            brokerage_operations::exchangeWithSymbols(*exchange, one.name, one.own ? &*one.own : nullptr, one.symbols));
-        co_return out;
+        auto reading = adminSettings<BrokerageSettings, brokerage_operations::exchangeFromTradeSetting,
+                                     brokerage_operations::exchangeWithSymbols>(exchange, false);
+        co_return co_await reading;
     }
     // The names load while the settings are asked for.
     auto names = m_sources.exchangeNames ? m_sources.exchangeNames() : bmdNoNames();
@@ -142,25 +149,9 @@ QCoro::Task<Result<MarginSettings>>
 BrokerageMarginRemoteDataSourceImpl::getMarginSettings(std::optional<qint64> exchangeId) {
     const std::optional<qint64> exchange = bmdAbove0(exchangeId);
     if (m_sources.isAdmin && m_sources.isAdmin()) {
-        if (!exchange) {
-            auto read = marginExchangeSettings();
-            const Result<QList<trade_settings::TradeSetting>> settings = co_await read;
-            if (settings.isFailure())
-                co_return settings.failure();
-            MarginSettings out;
-            for (const trade_settings::TradeSetting& setting : settings.value())
-                out.exchanges.append(margin_operations::exchangeFromTradeSetting(setting));
-            co_return out;
-        }
-        auto reading = readAdminExchange(*exchange, true);
-        const Result<AdminExchange> read = co_await reading;
-        if (read.isFailure())
-            co_return read.failure();
-        const AdminExchange& one = read.value();
-        MarginSettings out;
-        out.exchanges.append(
-            margin_operations::exchangeWithSymbols(*exchange, one.name, one.own ? &*one.own : nullptr, one.symbols));
-        co_return out;
+        auto reading = adminSettings<MarginSettings, margin_operations::exchangeFromTradeSetting,
+                                     margin_operations::exchangeWithSymbols>(exchange, true);
+        co_return co_await reading;
     }
     auto request = m_sources.marginBody ? m_sources.marginBody(exchange, profileId()) : bmdNoBody();
     const QJsonValue body = co_await request;

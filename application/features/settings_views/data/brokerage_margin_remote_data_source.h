@@ -66,6 +66,10 @@ private:
         QList<trade_settings::TradeSetting> symbols;
     };
     QCoro::Task<Result<AdminExchange>> readAdminExchange(qint64 exchangeId, bool cached);
+    // An administrator's settings, made of the trade settings: every exchange's own row, else the
+    // one exchange with its symbols. `margin` reads them as the margins do (the session's copy).
+    template <typename Settings, auto fromTradeSetting, auto withSymbols>
+    QCoro::Task<Result<Settings>> adminSettings(std::optional<qint64> exchange, bool margin);
     std::optional<qint64> profileId() const;
 
     BrokerageMarginSources m_sources;

@@ -1,24 +1,17 @@
 #include "features/settings_views/presentation/brokerage_bloc.h"
 
+#include "features/settings_views/presentation/exchange_view_steps.h"
+
 #include <algorithm>
 
 namespace brakenvale::settings_views {
 
 namespace {
 
-// The loaded state with no rows, the dialog asked for and a message.
-BrokerageLoaded bbEmptyView(BrokerageLoaded state, const std::optional<QString>& exchange,
-                            const std::optional<QString>& search, QString message) {
-    state.brokerages.clear();
-    state.selectedExchange = exchange;
-    state.searchQuery = search;
-    state.showDialog = true;
-    state.isLoadingView = false;
-    state.viewMessage = std::move(message);
-    state.brokerageAmtEnabled = false;
-    state.brokeragePctEnabled = false;
-    return state;
-}
+using BrokerageSteps = ExchangeViewSteps<BrokerageState, BrokerageLoading, BrokerageError, &BrokerageLoaded::brokerages,
+                                         &BrokerageLoaded::brokerageAmtEnabled, &BrokerageLoaded::brokeragePctEnabled,
+                                         &BrokerageMarginRepository::getBrokerageSettings, findBrokerageExchangeById,
+                                         findBrokerageExchange>;
 
 } // namespace
 
@@ -42,41 +35,11 @@ void BrokerageBloc::close() {
 
 QCoro::Task<> BrokerageBloc::onLoad(Emit emit) {
     ++m_viewGeneration;
-    emit(BrokerageLoading{});
-    auto request = m_repository->getBrokerageSettings(std::nullopt);
-    const Result<BrokerageSettings> settings = co_await request;
-    if (!emit.isActive())
-        co_return;
-    if (settings.isFailure()) {
-        emit(BrokerageError{settings.failure().message()});
-        co_return;
-    }
-    BrokerageLoaded loaded;
-    loaded.settings = settings.value();
-    emit(loaded);
-    auto names = m_repository->filterExchanges();
-    const Result<QStringList> exchanges = co_await names;
-    if (!emit.isActive() || exchanges.isFailure())
-        co_return;
-    if (const auto* current = std::get_if<BrokerageLoaded>(&state())) {
-        BrokerageLoaded next = *current;
-        next.filterExchanges = exchanges.value();
-        emit(next);
-    }
+    return BrokerageSteps::load(std::move(emit), m_repository);
 }
 
 void BrokerageBloc::onUpdateFilters(const UpdateBrokerageFilters& event, const Emit& emit) {
-    const auto* current = std::get_if<BrokerageLoaded>(&state());
-    if (!current)
-        return;
-    BrokerageLoaded next = *current;
-    if (event.selectedExchange)
-        next.selectedExchange = event.selectedExchange;
-    if (event.searchQuery)
-        next.searchQuery = event.searchQuery;
-    next.showDialog = false;
-    next.viewMessage.reset();
-    emit(next);
+    BrokerageSteps::updateFilters(event, emit);
 }
 
 QCoro::Task<> BrokerageBloc::onView(ViewBrokerages event, Emit emit) {
@@ -87,15 +50,7 @@ QCoro::Task<> BrokerageBloc::onView(ViewBrokerages event, Emit emit) {
     const quint64 generation = ++m_viewGeneration;
     const std::optional<QString> exchange = event.selectedExchange ? event.selectedExchange : s.selectedExchange;
     const std::optional<QString> search = event.searchQuery ? event.searchQuery : s.searchQuery;
-    BrokerageLoaded loading = s;
-    loading.selectedExchange = exchange;
-    loading.searchQuery = search;
-    loading.isLoadingView = true;
-    loading.showDialog = false;
-    loading.viewMessage.reset();
-    loading.brokerageAmtEnabled = false;
-    loading.brokeragePctEnabled = false;
-    emit(loading);
+    emit(BrokerageSteps::viewing(s, exchange, search));
 
     const QString name = exchange.value_or(QString());
     std::optional<qint64> id;
@@ -109,61 +64,29 @@ QCoro::Task<> BrokerageBloc::onView(ViewBrokerages event, Emit emit) {
             co_return;
     }
     if (!id || *id < 1) {
-        const auto* now = std::get_if<BrokerageLoaded>(&state());
-        emit(bbEmptyView(now ? *now : s, exchange, search, QStringLiteral("Exchange not found")));
+        BrokerageSteps::notFound(emit, s, exchange, search);
         co_return;
     }
-    auto request = m_repository->getBrokerageSettings(*id);
-    const Result<BrokerageSettings> settings = co_await request;
-    // A reset, a reload or a newer view since: this answer is not shown.
-    if (!emit.isActive() || generation != m_viewGeneration)
-        co_return;
-    const auto* c = std::get_if<BrokerageLoaded>(&state());
-    if (!c)
-        co_return;
-    if (settings.isFailure()) {
-        emit(bbEmptyView(*c, exchange, search, settings.failure().message()));
-        co_return;
-    }
-    const BrokerageSettingsExchange* found = findBrokerageExchangeById(settings.value(), *id);
-    if (!found)
-        found = findBrokerageExchange(settings.value(), name);
-    if (!found) {
-        emit(bbEmptyView(*c, exchange, search, QStringLiteral("Exchange not found")));
-        co_return;
-    }
-    BrokerageLoaded next = *c;
-    next.brokerages = buildBrokeragesFromApiExchange(*found, search.value_or(QString()));
-    next.selectedExchange = exchange;
-    next.searchQuery = search;
-    next.showDialog = true;
-    next.isLoadingView = false;
-    next.viewMessage.reset();
-    next.brokerageAmtEnabled = found->amountEnabled.value_or(c->brokerageAmtEnabled);
-    next.brokeragePctEnabled = found->percentageEnabled.value_or(c->brokeragePctEnabled);
-    BrokerageSettings viewed;
-    viewed.profileId = c->settings.profileId;
-    viewed.exchanges.append(*found);
-    m_activeView =
-        ActiveView{exchange.value_or(found->name), found->exchangeId, search.value_or(QString()), std::move(viewed)};
-    emit(next);
+    auto reading = BrokerageSteps::readExchange(
+        emit, m_repository, *id, name, exchange, search, [this, generation] { return generation == m_viewGeneration; },
+        [this, exchange, search](const BrokerageLoaded& current, const BrokerageSettingsExchange& found) {
+            BrokerageSettings viewed;
+            viewed.profileId = current.settings.profileId;
+            viewed.exchanges.append(found);
+            m_activeView = ActiveView{exchange.value_or(found.name), found.exchangeId, search.value_or(QString()),
+                                      std::move(viewed)};
+            return BrokerageSteps::withRows(current, buildBrokeragesFromApiExchange(found, search.value_or(QString())),
+                                            exchange, search, found.amountEnabled.value_or(current.brokerageAmtEnabled),
+                                            found.percentageEnabled.value_or(current.brokeragePctEnabled));
+        });
+    co_await reading;
 }
 
 void BrokerageBloc::onReset(const Emit& emit) {
     m_activeView.reset();
     ++m_viewGeneration;
-    if (const auto* current = std::get_if<BrokerageLoaded>(&state())) {
-        BrokerageLoaded next = *current;
-        next.brokerages.clear();
-        next.selectedExchange.reset();
-        next.searchQuery.reset();
-        next.showDialog = false;
-        next.isLoadingView = false;
-        next.viewMessage.reset();
-        next.brokerageAmtEnabled = false;
-        next.brokeragePctEnabled = false;
-        emit(next);
-    }
+    if (const auto* current = std::get_if<BrokerageLoaded>(&state()))
+        emit(BrokerageSteps::cleared(*current));
     add(LoadBrokerageSettings{});
 }
 

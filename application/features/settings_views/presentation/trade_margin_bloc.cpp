@@ -1,33 +1,21 @@
 #include "features/settings_views/presentation/trade_margin_bloc.h"
 
+#include "features/settings_views/presentation/exchange_view_steps.h"
+
 namespace brakenvale::settings_views {
 
 namespace {
 
-TradeMarginLoaded tmEmptyView(TradeMarginLoaded state, const std::optional<QString>& exchange,
-                              const std::optional<QString>& search, QString message) {
-    state.tradeMargins.clear();
-    state.selectedExchange = exchange;
-    state.searchQuery = search;
-    state.showDialog = true;
-    state.isLoadingView = false;
-    state.viewMessage = std::move(message);
-    state.marginAmtEnabled = false;
-    state.marginPctEnabled = false;
-    return state;
-}
+using TradeMarginSteps =
+    ExchangeViewSteps<TradeMarginState, TradeMarginLoading, TradeMarginError, &TradeMarginLoaded::tradeMargins,
+                      &TradeMarginLoaded::marginAmtEnabled, &TradeMarginLoaded::marginPctEnabled,
+                      &BrokerageMarginRepository::getMarginSettings, findMarginExchangeById, findMarginExchange>;
 
 TradeMarginLoaded tmRows(TradeMarginLoaded state, const MarginSettingsExchange& exchange,
                          const std::optional<QString>& selected, const std::optional<QString>& search) {
-    state.tradeMargins = buildTradeMarginsFromApiExchange(exchange, search.value_or(QString()));
-    state.selectedExchange = selected;
-    state.searchQuery = search;
-    state.showDialog = true;
-    state.isLoadingView = false;
-    state.viewMessage.reset();
-    state.marginAmtEnabled = resolveMarginAmtEnabled(exchange);
-    state.marginPctEnabled = resolveMarginPctEnabled(exchange);
-    return state;
+    return TradeMarginSteps::withRows(std::move(state),
+                                      buildTradeMarginsFromApiExchange(exchange, search.value_or(QString())), selected,
+                                      search, resolveMarginAmtEnabled(exchange), resolveMarginPctEnabled(exchange));
 }
 
 } // namespace
@@ -42,41 +30,11 @@ TradeMarginBloc::TradeMarginBloc(std::shared_ptr<BrokerageMarginRepository> repo
 
 QCoro::Task<> TradeMarginBloc::onLoad(Emit emit) {
     ++m_viewGeneration;
-    emit(TradeMarginLoading{});
-    auto request = m_repository->getMarginSettings(std::nullopt);
-    const Result<MarginSettings> settings = co_await request;
-    if (!emit.isActive())
-        co_return;
-    if (settings.isFailure()) {
-        emit(TradeMarginError{settings.failure().message()});
-        co_return;
-    }
-    TradeMarginLoaded loaded;
-    loaded.settings = settings.value();
-    emit(loaded);
-    auto names = m_repository->filterExchanges();
-    const Result<QStringList> exchanges = co_await names;
-    if (!emit.isActive() || exchanges.isFailure())
-        co_return;
-    if (const auto* current = std::get_if<TradeMarginLoaded>(&state())) {
-        TradeMarginLoaded next = *current;
-        next.filterExchanges = exchanges.value();
-        emit(next);
-    }
+    return TradeMarginSteps::load(std::move(emit), m_repository);
 }
 
 void TradeMarginBloc::onUpdateFilters(const UpdateTradeMarginFilters& event, const Emit& emit) {
-    const auto* current = std::get_if<TradeMarginLoaded>(&state());
-    if (!current)
-        return;
-    TradeMarginLoaded next = *current;
-    if (event.selectedExchange)
-        next.selectedExchange = event.selectedExchange;
-    if (event.searchQuery)
-        next.searchQuery = event.searchQuery;
-    next.showDialog = false;
-    next.viewMessage.reset();
-    emit(next);
+    TradeMarginSteps::updateFilters(event, emit);
 }
 
 QCoro::Task<> TradeMarginBloc::onView(ViewTradeMargins event, Emit emit) {
@@ -87,14 +45,7 @@ QCoro::Task<> TradeMarginBloc::onView(ViewTradeMargins event, Emit emit) {
     const quint64 generation = ++m_viewGeneration;
     const std::optional<QString> exchange = event.selectedExchange ? event.selectedExchange : s.selectedExchange;
     const std::optional<QString> search = event.searchQuery ? event.searchQuery : s.searchQuery;
-    TradeMarginLoaded loading = s;
-    loading.selectedExchange = exchange;
-    loading.searchQuery = search;
-    loading.isLoadingView = true;
-    loading.showDialog = false;
-    loading.viewMessage.reset();
-    loading.marginAmtEnabled = false;
-    loading.marginPctEnabled = false;
+    const TradeMarginLoaded loading = TradeMarginSteps::viewing(s, exchange, search);
     emit(loading);
 
     const QString name = exchange.value_or(QString());
@@ -113,48 +64,23 @@ QCoro::Task<> TradeMarginBloc::onView(ViewTradeMargins event, Emit emit) {
             co_return;
     }
     if (!id || *id < 1) {
-        const auto* now = std::get_if<TradeMarginLoaded>(&state());
-        emit(tmEmptyView(now ? *now : s, exchange, search, QStringLiteral("Exchange not found")));
+        TradeMarginSteps::notFound(emit, s, exchange, search);
         co_return;
     }
-    auto request = m_repository->getMarginSettings(*id);
-    const Result<MarginSettings> settings = co_await request;
-    if (!emit.isActive() || generation != m_viewGeneration)
-        co_return;
-    const auto* c = std::get_if<TradeMarginLoaded>(&state());
-    if (!c)
-        co_return;
-    if (settings.isFailure()) {
-        emit(tmEmptyView(*c, exchange, search, settings.failure().message()));
-        co_return;
-    }
-    const MarginSettingsExchange* found = findMarginExchangeById(settings.value(), *id);
-    if (!found)
-        found = findMarginExchange(settings.value(), name);
-    if (!found) {
-        emit(tmEmptyView(*c, exchange, search, QStringLiteral("Exchange not found")));
-        co_return;
-    }
-    emit(tmRows(*c, *found, exchange, search));
+    auto reading = TradeMarginSteps::readExchange(
+        emit, m_repository, *id, name, exchange, search, [this, generation] { return generation == m_viewGeneration; },
+        [exchange, search](const TradeMarginLoaded& current, const MarginSettingsExchange& found) {
+            return tmRows(current, found, exchange, search);
+        });
+    co_await reading;
 }
 
 void TradeMarginBloc::onReset(const Emit& emit) {
     ++m_viewGeneration;
-    const auto* current = std::get_if<TradeMarginLoaded>(&state());
-    if (!current) {
+    if (const auto* current = std::get_if<TradeMarginLoaded>(&state()))
+        emit(TradeMarginSteps::cleared(*current));
+    else
         add(LoadTradeMargins{});
-        return;
-    }
-    TradeMarginLoaded next = *current;
-    next.tradeMargins.clear();
-    next.selectedExchange.reset();
-    next.searchQuery.reset();
-    next.showDialog = false;
-    next.isLoadingView = false;
-    next.viewMessage.reset();
-    next.marginAmtEnabled = false;
-    next.marginPctEnabled = false;
-    emit(next);
 }
 
 } // namespace brakenvale::settings_views

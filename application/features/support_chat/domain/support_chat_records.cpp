@@ -1,6 +1,7 @@
 #include "features/support_chat/domain/support_chat_records.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 #include <QFileInfo>
@@ -14,22 +15,8 @@ namespace brakenvale::support {
 
 namespace {
 
-bool isPresent(const QJsonValue& value) {
-    return !value.isUndefined() && !value.isNull();
-}
-
-// The first of the keys whose value is present and not null.
-QJsonValue firstOf(const QJsonObject& object, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (isPresent(value))
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 QString textOf(const QJsonValue& value) {
-    return isPresent(value) ? jsonScalarText(value) : QString();
+    return jsonGiven(value) ? jsonScalarText(value) : QString();
 }
 QString trimmedOf(const QJsonValue& value) {
     return textOf(value).trimmed();
@@ -100,18 +87,18 @@ const QStringList& builtInStickers() {
 // Server fields of a list row: its own keys, else a nested "server" map.
 void readServerFields(const QJsonObject& record, SupportConversationEntity& row) {
     const QJsonObject server = record.value(QLatin1String("server")).toObject();
-    QJsonValue id = firstOf(record, {"server_id", "serverId"});
-    if (!isPresent(id))
-        id = firstOf(server, {"id", "server_id"});
+    QJsonValue id = jsonFirstGiven(record, {"server_id", "serverId"});
+    if (!jsonGiven(id))
+        id = jsonFirstGiven(server, {"id", "server_id"});
     const qint64 serverId = looseInt(id);
     row.serverId = serverId >= 1 ? std::optional<qint64>(serverId) : std::nullopt;
-    QJsonValue name = firstOf(record, {"server_name", "serverName"});
-    if (!isPresent(name))
-        name = firstOf(server, {"name", "server_name"});
+    QJsonValue name = jsonFirstGiven(record, {"server_name", "serverName"});
+    if (!jsonGiven(name))
+        name = jsonFirstGiven(server, {"name", "server_name"});
     row.serverName = trimmedOf(name);
-    QJsonValue logo = firstOf(record, {"server_logo", "serverLogo"});
-    if (!isPresent(logo))
-        logo = firstOf(server, {"logo", "server_logo"});
+    QJsonValue logo = jsonFirstGiven(record, {"server_logo", "serverLogo"});
+    if (!jsonGiven(logo))
+        logo = jsonFirstGiven(server, {"logo", "server_logo"});
     row.serverLogo = trimmedOf(logo);
 }
 
@@ -197,48 +184,50 @@ SupportMessageEntity SupportMessageEntity::fromApiJson(const QJsonObject& r, qin
     const QJsonValue attachmentValue = r.value(QLatin1String("attachment"));
     const QJsonObject a = attachmentValue.toObject();
     const bool hasAttachment = attachmentValue.isObject();
-    QJsonValue typeValue = firstOf(r, {"message_type", "messageType"});
-    if (!isPresent(typeValue) && hasAttachment)
+    QJsonValue typeValue = jsonFirstGiven(r, {"message_type", "messageType"});
+    if (!jsonGiven(typeValue) && hasAttachment)
         typeValue = a.value(QLatin1String("kind"));
-    const QString typeText = isPresent(typeValue) ? textOf(typeValue) : QStringLiteral("text");
+    const QString typeText = jsonGiven(typeValue) ? textOf(typeValue) : QStringLiteral("text");
     const QString kind = hasAttachment ? textOf(a.value(QLatin1String("kind"))) : QString();
-    const QString fileName = hasAttachment ? textOf(firstOf(a, {"original_filename", "originalFilename"})) : QString();
-    const QString body = textOf(firstOf(r, {"body", "text"}));
+    const QString fileName =
+        hasAttachment ? textOf(jsonFirstGiven(a, {"original_filename", "originalFilename"})) : QString();
+    const QString body = textOf(jsonFirstGiven(r, {"body", "text"}));
 
     SupportMessageEntity m;
     m.type = resolveTypeFromApi(kind, body, fileName, typeText);
-    m.senderId = nullableInt(firstOf(r, {"sender_id", "senderId"}));
+    m.senderId = nullableInt(jsonFirstGiven(r, {"sender_id", "senderId"}));
     m.isSentByCurrentUser = m.senderId.has_value() && *m.senderId == profileId;
-    m.senderName = nullableTrimmed(firstOf(r, {"sender_name", "senderName"}));
-    m.senderUsername = nullableTrimmed(firstOf(r, {"sender_username", "senderUsername"}));
-    m.senderRole = nullableTrimmed(firstOf(r, {"sender_role", "senderRole"}));
-    m.createdAt =
-        localTime(firstOf(r, {"created_at", "createdAt", "timestamp"})).value_or(QDateTime::currentDateTimeUtc());
+    m.senderName = nullableTrimmed(jsonFirstGiven(r, {"sender_name", "senderName"}));
+    m.senderUsername = nullableTrimmed(jsonFirstGiven(r, {"sender_username", "senderUsername"}));
+    m.senderRole = nullableTrimmed(jsonFirstGiven(r, {"sender_role", "senderRole"}));
+    m.createdAt = localTime(jsonFirstGiven(r, {"created_at", "createdAt", "timestamp"}))
+                      .value_or(QDateTime::currentDateTimeUtc());
     SupportMessageDeliveryStatus status = deliveryStatusFromApi(textOf(r.value(QLatin1String("status"))));
-    if (isPresent(firstOf(r, {"read_at", "readAt"})))
+    if (jsonGiven(jsonFirstGiven(r, {"read_at", "readAt"})))
         status = SupportMessageDeliveryStatus::read;
-    else if (isPresent(firstOf(r, {"delivered_at", "deliveredAt"})) && status < SupportMessageDeliveryStatus::delivered)
+    else if (jsonGiven(jsonFirstGiven(r, {"delivered_at", "deliveredAt"})) &&
+             status < SupportMessageDeliveryStatus::delivered)
         status = SupportMessageDeliveryStatus::delivered;
     m.deliveryStatus = m.isSentByCurrentUser ? status : SupportMessageDeliveryStatus::sent;
     const QJsonValue snakeDeleted = r.value(QLatin1String("is_deleted"));
     const QJsonValue camelDeleted = r.value(QLatin1String("isDeleted"));
     m.isDeleted = (snakeDeleted.isBool() && snakeDeleted.toBool()) ||
-                  (camelDeleted.isBool() && camelDeleted.toBool()) || isPresent(r.value(QLatin1String("deleted_at"))) ||
-                  isPresent(r.value(QLatin1String("deletedAt")));
-    m.editedAt = localTime(firstOf(r, {"edited_at", "editedAt"}));
-    m.id = textOf(firstOf(r, {"id", "message_id"}));
+                  (camelDeleted.isBool() && camelDeleted.toBool()) || jsonGiven(r.value(QLatin1String("deleted_at"))) ||
+                  jsonGiven(r.value(QLatin1String("deletedAt")));
+    m.editedAt = localTime(jsonFirstGiven(r, {"edited_at", "editedAt"}));
+    m.id = textOf(jsonFirstGiven(r, {"id", "message_id"}));
     if (!m.isDeleted) {
         m.text = body;
         if (hasAttachment) {
-            if (!fileName.isEmpty() || isPresent(firstOf(a, {"original_filename", "originalFilename"})))
+            if (!fileName.isEmpty() || jsonGiven(jsonFirstGiven(a, {"original_filename", "originalFilename"})))
                 m.attachmentName = fileName;
-            if (isPresent(a.value(QLatin1String("id"))))
+            if (jsonGiven(a.value(QLatin1String("id"))))
                 m.attachmentId = textOf(a.value(QLatin1String("id")));
-            const QJsonValue type = firstOf(a, {"content_type", "contentType"});
-            if (isPresent(type))
+            const QJsonValue type = jsonFirstGiven(a, {"content_type", "contentType"});
+            if (jsonGiven(type))
                 m.contentType = textOf(type);
-            m.byteSize = nullableInt(firstOf(a, {"byte_size", "byteSize"}));
-            m.durationMs = nullableInt(firstOf(a, {"duration_ms", "durationMs"}));
+            m.byteSize = nullableInt(jsonFirstGiven(a, {"byte_size", "byteSize"}));
+            m.durationMs = nullableInt(jsonFirstGiven(a, {"duration_ms", "durationMs"}));
         }
     }
     const QJsonValue mentions = r.value(QLatin1String("mentions"));
@@ -246,7 +235,7 @@ SupportMessageEntity SupportMessageEntity::fromApiJson(const QJsonObject& r, qin
         if (!element.isObject())
             continue;
         const QJsonObject mention = element.toObject();
-        const std::optional<qint64> id = nullableInt(firstOf(mention, {"profile_id", "profileId"}));
+        const std::optional<qint64> id = nullableInt(jsonFirstGiven(mention, {"profile_id", "profileId"}));
         if (!id || *id < 1)
             continue;
         m.mentions.append(SupportMention{*id, trimmedOf(mention.value(QLatin1String("username"))),
@@ -260,27 +249,27 @@ SupportMessageEntity SupportMessageEntity::fromWsJson(const QJsonObject& p, qint
     const QJsonObject d = dataValue.isObject() ? dataValue.toObject() : p;
     QJsonObject copy = d;
     const auto put = [&copy](const char* key, const QJsonValue& value) {
-        if (isPresent(value))
+        if (jsonGiven(value))
             copy.insert(QLatin1String(key), value);
         else
             copy.remove(QLatin1String(key));
     };
-    QJsonValue id = firstOf(d, {"message_id", "id"});
-    if (!isPresent(id))
+    QJsonValue id = jsonFirstGiven(d, {"message_id", "id"});
+    if (!jsonGiven(id))
         id = p.value(QLatin1String("message_id"));
     put("id", id);
-    put("sender_id", firstOf(d, {"sender_profile_id", "sender_id"}));
-    put("sender_name", firstOf(d, {"sender_name", "senderName"}));
-    put("sender_username", firstOf(d, {"sender_username", "senderUsername"}));
-    put("sender_role", firstOf(d, {"sender_role", "senderRole"}));
-    put("message_type", firstOf(d, {"message_type", "type"}));
+    put("sender_id", jsonFirstGiven(d, {"sender_profile_id", "sender_id"}));
+    put("sender_name", jsonFirstGiven(d, {"sender_name", "senderName"}));
+    put("sender_username", jsonFirstGiven(d, {"sender_username", "senderUsername"}));
+    put("sender_role", jsonFirstGiven(d, {"sender_role", "senderRole"}));
+    put("message_type", jsonFirstGiven(d, {"message_type", "type"}));
     for (const char* key : {"body", "created_at", "attachment", "status", "delivered_at", "read_at"})
         put(key, d.value(QLatin1String(key)));
-    put("is_deleted", firstOf(d, {"is_deleted", "isDeleted"}));
-    put("deleted_at", firstOf(d, {"deleted_at", "deletedAt"}));
-    put("edited_at", firstOf(d, {"edited_at", "editedAt"}));
+    put("is_deleted", jsonFirstGiven(d, {"is_deleted", "isDeleted"}));
+    put("deleted_at", jsonFirstGiven(d, {"deleted_at", "deletedAt"}));
+    put("edited_at", jsonFirstGiven(d, {"edited_at", "editedAt"}));
     QJsonValue mentions = d.value(QLatin1String("mentions"));
-    if (!isPresent(mentions))
+    if (!jsonGiven(mentions))
         mentions = p.value(QLatin1String("mentions"));
     put("mentions", mentions);
     return fromApiJson(copy, profileId);
@@ -361,17 +350,17 @@ QString supportPreviewSubtitle(bool pool, const QString& lastBody, const QString
 
 SupportConversationEntity SupportConversationEntity::fromConversationJson(const QJsonObject& r) {
     SupportConversationEntity row;
-    row.conversationId = trimmedOf(firstOf(r, {"id", "conversation_id", "conversationId"}));
-    row.peerProfileId = looseInt(firstOf(r, {"peer_profile_id", "peerProfileId", "profile_id"}));
-    const QString u = trimmedOf(firstOf(r, {"peer_username", "username"}));
-    QString name = trimmedOf(firstOf(r, {"peer_name", "name"}));
-    QString role = trimmedOf(firstOf(r, {"peer_role", "role"}));
+    row.conversationId = trimmedOf(jsonFirstGiven(r, {"id", "conversation_id", "conversationId"}));
+    row.peerProfileId = looseInt(jsonFirstGiven(r, {"peer_profile_id", "peerProfileId", "profile_id"}));
+    const QString u = trimmedOf(jsonFirstGiven(r, {"peer_username", "username"}));
+    QString name = trimmedOf(jsonFirstGiven(r, {"peer_name", "name"}));
+    QString role = trimmedOf(jsonFirstGiven(r, {"peer_role", "role"}));
     const bool pool = row.peerProfileId == 0 || normalizedRole(role) == u"ADMIN_POOL";
     if (name.isEmpty())
         name = pool ? QStringLiteral("Admin Support")
                     : (!u.isEmpty() ? u : QString(QStringLiteral("User ") + QString::number(row.peerProfileId)));
-    const QString lastBody = trimmedOf(firstOf(r, {"last_body", "lastBody"}));
-    row.lastAt = localTime(firstOf(r, {"last_message_at", "lastMessageAt", "updated_at", "last_at"}));
+    const QString lastBody = trimmedOf(jsonFirstGiven(r, {"last_body", "lastBody"}));
+    row.lastAt = localTime(jsonFirstGiven(r, {"last_message_at", "lastMessageAt", "updated_at", "last_at"}));
     if (pool && role.isEmpty())
         role = QStringLiteral("ADMIN_POOL");
     row.name = name;
@@ -380,7 +369,7 @@ SupportConversationEntity SupportConversationEntity::fromConversationJson(const 
     row.id = listIdFor(row.conversationId, row.peerProfileId);
     row.initials = row.peerProfileId == 0 ? QStringLiteral("AS") : initialsFor(name, u);
     row.subtitle = supportPreviewSubtitle(pool, lastBody, role);
-    row.unreadCount = int(looseInt(firstOf(r, {"unread_count", "unreadCount"})));
+    row.unreadCount = int(looseInt(jsonFirstGiven(r, {"unread_count", "unreadCount"})));
     readServerFields(r, row);
     row.isAdminDeskThread = true;
     return row;
@@ -388,18 +377,18 @@ SupportConversationEntity SupportConversationEntity::fromConversationJson(const 
 
 SupportConversationEntity SupportConversationEntity::fromContactJson(const QJsonObject& r) {
     SupportConversationEntity row;
-    row.peerProfileId = looseInt(firstOf(r, {"profile_id", "profileId", "peer_profile_id"}));
-    row.conversationId = trimmedOf(firstOf(r, {"conversation_id", "conversationId"}));
-    const QString u = trimmedOf(firstOf(r, {"username", "peer_username"}));
-    QString role = trimmedOf(firstOf(r, {"role", "peer_role"}));
-    QString name = trimmedOf(firstOf(r, {"name", "peer_name"}));
+    row.peerProfileId = looseInt(jsonFirstGiven(r, {"profile_id", "profileId", "peer_profile_id"}));
+    row.conversationId = trimmedOf(jsonFirstGiven(r, {"conversation_id", "conversationId"}));
+    const QString u = trimmedOf(jsonFirstGiven(r, {"username", "peer_username"}));
+    QString role = trimmedOf(jsonFirstGiven(r, {"role", "peer_role"}));
+    QString name = trimmedOf(jsonFirstGiven(r, {"name", "peer_name"}));
     const QString normalized = normalizedRole(role);
     const bool pool = row.peerProfileId == 0 || normalized == u"ADMIN_POOL" || normalized == u"ADMINPOOL";
     if (name.isEmpty())
         name = pool ? QStringLiteral("Admin Support")
                     : (!u.isEmpty() ? u : QString(QStringLiteral("User ") + QString::number(row.peerProfileId)));
-    const QString lastBody = trimmedOf(firstOf(r, {"last_body", "lastBody"}));
-    row.lastAt = localTime(firstOf(r, {"last_at", "lastAt"}));
+    const QString lastBody = trimmedOf(jsonFirstGiven(r, {"last_body", "lastBody"}));
+    row.lastAt = localTime(jsonFirstGiven(r, {"last_at", "lastAt"}));
     row.subtitle = supportPreviewSubtitle(pool, lastBody, role);
     row.id = listIdFor(row.conversationId, row.peerProfileId);
     row.username = !u.isEmpty() ? u : (pool ? QStringLiteral("admin_support") : QString());
@@ -408,7 +397,7 @@ SupportConversationEntity SupportConversationEntity::fromContactJson(const QJson
     row.role = role;
     row.name = name;
     row.initials = pool ? QStringLiteral("AS") : initialsFor(name, u);
-    row.unreadCount = int(looseInt(firstOf(r, {"unread_count", "unreadCount"})));
+    row.unreadCount = int(looseInt(jsonFirstGiven(r, {"unread_count", "unreadCount"})));
     readServerFields(r, row);
     row.isAdminDeskThread = pool;
     return row;
@@ -418,36 +407,36 @@ std::optional<SupportConversationEntity>
 SupportConversationEntity::fromOpenedJson(const QJsonObject& reply, bool adminDesk, qint64 peerProfileId) {
     const QJsonObject d = reply.value(QLatin1String("data")).toObject();
     SupportConversationEntity row;
-    row.conversationId = trimmedOf(firstOf(d, {"id", "conversation_id", "conversationId"}));
+    row.conversationId = trimmedOf(jsonFirstGiven(d, {"id", "conversation_id", "conversationId"}));
     if (row.conversationId.isEmpty())
         return std::nullopt;
     if (d.contains(QLatin1String("peer_profile_id")) || d.contains(QLatin1String("peerProfileId")))
-        row.peerProfileId = looseInt(firstOf(d, {"peer_profile_id", "peerProfileId"}));
+        row.peerProfileId = looseInt(jsonFirstGiven(d, {"peer_profile_id", "peerProfileId"}));
     else
         row.peerProfileId = adminDesk ? 0 : peerProfileId;
     const bool desk = row.peerProfileId == 0;
-    const QJsonValue adminDeskValue = firstOf(d, {"admin_desk", "adminDesk"});
+    const QJsonValue adminDeskValue = jsonFirstGiven(d, {"admin_desk", "adminDesk"});
     row.isAdminDeskThread = desk || adminDesk ||
-                            trimmedOf(firstOf(d, {"kind", "conversation_kind"})).toLower() == u"admin_pool" ||
+                            trimmedOf(jsonFirstGiven(d, {"kind", "conversation_kind"})).toLower() == u"admin_pool" ||
                             (adminDeskValue.isBool() && adminDeskValue.toBool());
-    QString name = trimmedOf(firstOf(d, {"peer_name", "name"}));
+    QString name = trimmedOf(jsonFirstGiven(d, {"peer_name", "name"}));
     if (name.isEmpty())
         name = desk ? QStringLiteral("Admin Support") : QStringLiteral("Chat");
-    const QString u = trimmedOf(firstOf(d, {"peer_username", "username"}));
-    QString role = trimmedOf(firstOf(d, {"peer_role", "role"}));
+    const QString u = trimmedOf(jsonFirstGiven(d, {"peer_username", "username"}));
+    QString role = trimmedOf(jsonFirstGiven(d, {"peer_role", "role"}));
     if (role.isEmpty() && desk)
         role = QStringLiteral("ADMIN_POOL");
-    const qint64 serverId = looseInt(firstOf(d, {"server_id", "serverId"}));
+    const qint64 serverId = looseInt(jsonFirstGiven(d, {"server_id", "serverId"}));
     row.serverId = serverId >= 1 ? std::optional<qint64>(serverId) : std::nullopt;
-    row.serverName = trimmedOf(firstOf(d, {"server_name", "serverName"}));
-    row.serverLogo = trimmedOf(firstOf(d, {"server_logo", "serverLogo"}));
+    row.serverName = trimmedOf(jsonFirstGiven(d, {"server_name", "serverName"}));
+    row.serverLogo = trimmedOf(jsonFirstGiven(d, {"server_logo", "serverLogo"}));
     row.name = name;
     row.role = role;
     row.username = !u.isEmpty() ? u : (desk ? QStringLiteral("admin_support") : QString());
     row.initials = desk ? QStringLiteral("AS") : initialsFor(name, u);
     row.subtitle =
         desk ? QStringLiteral("Admin Support desk") : (!role.isEmpty() ? role : QStringLiteral("Tap to chat"));
-    row.unreadCount = int(looseInt(firstOf(d, {"unread_count", "unreadCount"})));
+    row.unreadCount = int(looseInt(jsonFirstGiven(d, {"unread_count", "unreadCount"})));
     row.id = row.conversationId;
     return row;
 }
@@ -456,14 +445,14 @@ SupportUploadResult SupportUploadResult::fromJson(const QJsonObject& reply) {
     const QJsonValue data = reply.value(QLatin1String("data"));
     const QJsonObject e = data.isObject() ? data.toObject() : reply;
     SupportUploadResult result;
-    result.uploadId = textOf(firstOf(e, {"upload_id", "uploadId"}));
+    result.uploadId = textOf(jsonFirstGiven(e, {"upload_id", "uploadId"}));
     const QJsonValue kind = e.value(QLatin1String("kind"));
-    if (isPresent(kind))
+    if (jsonGiven(kind))
         result.kind = textOf(kind);
-    result.contentType = textOf(firstOf(e, {"content_type", "contentType"}));
-    result.byteSize = looseInt(firstOf(e, {"byte_size", "byteSize"}));
-    const QJsonValue name = firstOf(e, {"original_filename", "originalFilename"});
-    if (isPresent(name))
+    result.contentType = textOf(jsonFirstGiven(e, {"content_type", "contentType"}));
+    result.byteSize = looseInt(jsonFirstGiven(e, {"byte_size", "byteSize"}));
+    const QJsonValue name = jsonFirstGiven(e, {"original_filename", "originalFilename"});
+    if (jsonGiven(name))
         result.originalFilename = textOf(name);
     return result;
 }
@@ -478,12 +467,12 @@ SupportBulkSendResult SupportBulkSendResult::fromJson(const QJsonObject& reply) 
             continue;
         const QJsonObject item = element.toObject();
         SupportBulkSendItemResult row;
-        row.profileId = looseInt(firstOf(item, {"profile_id", "profileId"}));
-        const QJsonValue conversation = firstOf(item, {"conversation_id", "conversationId"});
-        if (isPresent(conversation))
+        row.profileId = looseInt(jsonFirstGiven(item, {"profile_id", "profileId"}));
+        const QJsonValue conversation = jsonFirstGiven(item, {"conversation_id", "conversationId"});
+        if (jsonGiven(conversation))
             row.conversationId = trimmedOf(conversation);
-        const QJsonValue message = firstOf(item, {"message_id", "messageId"});
-        if (isPresent(message))
+        const QJsonValue message = jsonFirstGiven(item, {"message_id", "messageId"});
+        if (jsonGiven(message))
             row.messageId = trimmedOf(message);
         const QJsonValue ok = item.value(QLatin1String("ok"));
         row.ok = ok.isBool() && ok.toBool();

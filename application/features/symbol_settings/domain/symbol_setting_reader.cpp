@@ -2,6 +2,7 @@
 
 #include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/url_opener.h"
 #include "features/trade_settings/domain/trade_setting.h"
@@ -17,22 +18,8 @@ namespace brakenvale::symbol_settings {
 
 namespace {
 
-bool ssrPresent(const QJsonValue& value) {
-    return !value.isUndefined() && !value.isNull();
-}
-
-// The first of `keys` whose value is not null; undefined when none is.
-QJsonValue ssrFirst(const QJsonObject& record, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue value = record.value(QLatin1String(key));
-        if (ssrPresent(value))
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 QString ssrText(const QJsonObject& record, std::initializer_list<const char*> keys) {
-    return jsonScalarText(ssrFirst(record, keys));
+    return jsonScalarText(jsonFirstGiven(record, keys));
 }
 
 bool ssrAnyTrue(const QJsonObject& record, std::initializer_list<const char*> keys) {
@@ -61,7 +48,7 @@ bool ssrAllowTrade(const QJsonObject& record) {
 // An integer as it is, any other number truncated (50.0 and 50.9 both give 50), a text as a
 // number when it reads as one, else 0.
 double ssrLotSize(const QJsonValue& value) {
-    if (!ssrPresent(value))
+    if (!jsonGiven(value))
         return 0;
     if (value.isDouble()) {
         const double number = std::trunc(value.toDouble());
@@ -89,7 +76,7 @@ QString ssrPad2(int number) {
 } // namespace
 
 qint64 SymbolSettingReader::wholeNumber(const QJsonValue& value) {
-    if (!ssrPresent(value))
+    if (!jsonGiven(value))
         return 0;
     if (value.isDouble())
         return checkedWholeNumber(value.toDouble()).value_or(0);
@@ -99,7 +86,7 @@ qint64 SymbolSettingReader::wholeNumber(const QJsonValue& value) {
 }
 
 QString SymbolSettingReader::displayDate(const QJsonValue& value) {
-    if (!ssrPresent(value))
+    if (!jsonGiven(value))
         return {};
     if (const std::optional<QDate> date = DateFormatter::parseSymbolCalendarDate(value.toVariant()))
         return ssrPad2(date->day()) + u'/' + ssrPad2(date->month()) + u'/' + QString::number(date->year());
@@ -162,27 +149,27 @@ QString SymbolSettingReader::userLabel(const QJsonValue& value) {
     if (!name.isEmpty())
         return name;
     const QJsonValue id = user.value(QLatin1String("id"));
-    if (ssrPresent(id))
+    if (jsonGiven(id))
         return QStringLiteral("User ") + jsonScalarText(id);
     return {};
 }
 
 SymbolSetting SymbolSettingReader::fromAdminApiRecord(const QJsonObject& o) {
     SymbolSetting s;
-    s.symbolId = wholeNumber(ssrFirst(o, {"symbol_id", "symbolId", "id"}));
+    s.symbolId = wholeNumber(jsonFirstGiven(o, {"symbol_id", "symbolId", "id"}));
     s.exchangeName = ssrText(o, {"exchange_name", "exchangeName"});
-    if (const qint64 exchangeId = wholeNumber(ssrFirst(o, {"exchange_id", "exchangeId"})); exchangeId != 0)
+    if (const qint64 exchangeId = wholeNumber(jsonFirstGiven(o, {"exchange_id", "exchangeId"})); exchangeId != 0)
         s.exchangeId = exchangeId;
     s.symbol = ssrText(o, {"symbol", "symbolName"});
     s.title = ssrText(o, {"symbol_title", "symbolTitle", "title"});
     s.imageUrl = normalizeRemoteImageUrl(ssrText(o, {"image_url", "imageUrl"}));
-    s.expiryDate = displayDate(ssrFirst(o, {"expiry_date", "expiryDate"}));
-    s.closeDate = displayDate(ssrFirst(o, {"close_date", "closeDate"}));
-    s.cutDate = displayDate(ssrFirst(o, {"cut_date", "cutDate"}));
-    s.cutTime = displayCutTime(ssrFirst(o, {"cut_time", "cutTime"}));
-    s.launchDate = displayDate(ssrFirst(o, {"launch_date", "launchDate"}));
+    s.expiryDate = displayDate(jsonFirstGiven(o, {"expiry_date", "expiryDate"}));
+    s.closeDate = displayDate(jsonFirstGiven(o, {"close_date", "closeDate"}));
+    s.cutDate = displayDate(jsonFirstGiven(o, {"cut_date", "cutDate"}));
+    s.cutTime = displayCutTime(jsonFirstGiven(o, {"cut_time", "cutTime"}));
+    s.launchDate = displayDate(jsonFirstGiven(o, {"launch_date", "launchDate"}));
     s.description = ssrText(o, {"description"});
-    s.lotSize = ssrLotSize(ssrFirst(o, {"lot_size", "lotSize"}));
+    s.lotSize = ssrLotSize(jsonFirstGiven(o, {"lot_size", "lotSize"}));
     s.marginPercentage = ssrText(o, {"margin_pct", "intraday_margin_pct"});
     s.marginAmount = ssrText(o, {"margin_amt", "intraday_margin_amt"});
     const QString attribute = ssrText(o, {"trade_attribute", "tradeAttribute"}).trimmed();
@@ -198,9 +185,9 @@ SymbolSetting SymbolSettingReader::fromAdminApiRecord(const QJsonObject& o) {
     s.cfMarginPct = ssrText(o, {"cf_margin_pct"});
     s.cfMarginAmt = ssrText(o, {"cf_margin_amt"});
     s.updatedOn = updateTimeText(ssrText(o, {"updated_at", "updatedAt", "created_at", "createdAt"}));
-    const QString by = userLabel(ssrFirst(o, {"updated_by", "updatedBy", "created_by", "createdBy"}));
+    const QString by = userLabel(jsonFirstGiven(o, {"updated_by", "updatedBy", "created_by", "createdBy"}));
     s.updatedBy = by.isEmpty() ? QStringLiteral("-") : by;
-    s.spreadPct = ssrSpread(ssrFirst(o, {"spread_pct", "spreadPct"}));
+    s.spreadPct = ssrSpread(jsonFirstGiven(o, {"spread_pct", "spreadPct"}));
     s.spreadIsActive = ssrAnyTrue(o, {"spread_is_active", "spreadIsActive"});
     s.useFloorCeiling = ssrAnyTrue(o, {"use_floor_ceiling", "useFloorCeiling"});
     s.spreadInherited = ssrAnyTrue(o, {"spread_inherited", "spreadInherited"});

@@ -218,23 +218,11 @@ QCoro::Task<> ScriptSettingsBloc::loadSplitPage(BanScriptFilterState from, int p
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     BanScriptFilterState c = filterState();
-    c.symbolsLoading = false;
-    c.symbolsLoadingMore = false;
-    if (got.isFailure()) {
-        c.feedbackMessage = got.failure().message();
-        publish(emit, c);
-        co_return;
+    if (!ssbSymbolPageFailed(c, got)) {
+        c.symbols = afresh ? got.value().items : appendPagedItems(c.symbols, got.value().items, ssbSymbolKey);
+        m_rows = ssbSplitRows(c.symbols);
+        ssbSymbolPaged(c, got.value(), page, afresh, search);
     }
-    c.symbols = afresh ? got.value().items : appendPagedItems(c.symbols, got.value().items, ssbSymbolKey);
-    m_rows = ssbSplitRows(c.symbols);
-    c.symbolsPageNumber = page;
-    c.symbolsHasNextPage = ssbHasNext(got.value());
-    // A further page that brought nothing new ends the paging, so a server that always says
-    // "more" cannot keep the table asking.
-    if (!afresh && got.value().items.isEmpty())
-        c.symbolsHasNextPage = false;
-    c.symbolsTotalRecordCount = ssbTotal(got.value());
-    c.search = search;
     publish(emit, c);
 }
 
@@ -251,22 +239,12 @@ QCoro::Task<> ScriptSettingsBloc::loadBanPage(BanScriptFilterState from, int pag
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     BanScriptFilterState c = filterState();
-    c.symbolsLoading = false;
-    c.symbolsLoadingMore = false;
-    if (got.isFailure()) {
-        c.feedbackMessage = got.failure().message();
-        publish(emit, c);
-        co_return;
+    if (!ssbSymbolPageFailed(c, got)) {
+        const QList<ScriptSetting> rows =
+            afresh ? got.value().items : appendPagedItems(m_rows, got.value().items, ssbScriptKey);
+        m_rows = sortBanScriptSymbolsForNse(rows, c.exchangeName);
+        ssbSymbolPaged(c, got.value(), page, afresh, search);
     }
-    const QList<ScriptSetting> rows =
-        afresh ? got.value().items : appendPagedItems(m_rows, got.value().items, ssbScriptKey);
-    m_rows = sortBanScriptSymbolsForNse(rows, c.exchangeName);
-    c.symbolsPageNumber = page;
-    c.symbolsHasNextPage = ssbHasNext(got.value());
-    if (!afresh && got.value().items.isEmpty())
-        c.symbolsHasNextPage = false;
-    c.symbolsTotalRecordCount = ssbTotal(got.value());
-    c.search = search;
     publish(emit, c);
 }
 

@@ -27,6 +27,30 @@ inline qint64 ssbTotal(const PagedListResult<T>& page) {
     return page.totalRecordCount ? *page.totalRecordCount : page.itemCount;
 }
 
+// The symbol list as a page of it answered: loading no more, and a failure as its feedback; true
+// when the page failed.
+template <class T>
+inline bool ssbSymbolPageFailed(BanScriptFilterState& state, const Result<PagedListResult<T>>& got) {
+    state.symbolsLoading = false;
+    state.symbolsLoadingMore = false;
+    if (!got.isFailure())
+        return false;
+    state.feedbackMessage = got.failure().message();
+    return true;
+}
+
+// The symbol list's paging after page `page` of `search` came: its number, whether another follows
+// (never after a further page that brought nothing new, so a server that always says "more"
+// cannot keep the table asking) and the total.
+template <class T>
+inline void ssbSymbolPaged(BanScriptFilterState& state, const PagedListResult<T>& got, int page, bool afresh,
+                           const QString& search) {
+    state.symbolsPageNumber = page;
+    state.symbolsHasNextPage = ssbHasNext(got) && !(!afresh && got.items.isEmpty());
+    state.symbolsTotalRecordCount = ssbTotal(got);
+    state.search = search;
+}
+
 // The entry of the exchange list with this name (case and blanks ignored).
 inline const trade_settings::TradeSetting* ssbExchangeNamed(const QList<trade_settings::TradeSetting>& list,
                                                             const QString& trimmed) {

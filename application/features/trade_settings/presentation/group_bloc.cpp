@@ -169,7 +169,8 @@ QCoro::Task<> GroupBloc::reloadAfterChange(std::optional<Reopen> reopen) {
         co_await loadExchangeGroups(reopen->exchangeId, reopen->exchangeName);
 }
 
-QCoro::Task<> GroupBloc::addGroup(AddGroupParams params, std::optional<Reopen> reopen) {
+template <class Change, class Message>
+QCoro::Task<> GroupBloc::changeGroup(Change change, QString failure, Message message, std::optional<Reopen> reopen) {
     if (isClosed())
         co_return;
     updateState([](GroupPageState s) {
@@ -177,46 +178,33 @@ QCoro::Task<> GroupBloc::addGroup(AddGroupParams params, std::optional<Reopen> r
         return s;
     });
     QPointer<GroupBloc> self(this);
-    std::shared_ptr<AddGroup> use = m_useCases.addGroup;
-    auto adding = (*use)(params);
-    const Result<bool> added = co_await adding;
+    auto changing = change();
+    const auto changed = co_await changing;
     if (!self || isClosed())
         co_return;
-    if (added.isFailure()) {
-        fail(QStringLiteral("Failed to add group"));
+    if (changed.isFailure()) {
+        fail(failure);
         co_return;
     }
-    updateState([](GroupPageState s) {
+    const QString text = message(changed.value());
+    updateState([&text](GroupPageState s) {
         s.errorMessage.reset();
-        s.successMessage = QStringLiteral("Group added successfully");
+        s.successMessage = text;
         return s;
     });
     co_await reloadAfterChange(reopen);
 }
 
+QCoro::Task<> GroupBloc::addGroup(AddGroupParams params, std::optional<Reopen> reopen) {
+    std::shared_ptr<AddGroup> use = m_useCases.addGroup;
+    return changeGroup([use, params] { return (*use)(params); }, QStringLiteral("Failed to add group"),
+                       [](bool) { return QStringLiteral("Group added successfully"); }, std::move(reopen));
+}
+
 QCoro::Task<> GroupBloc::updateGroup(UpdateGroupParams params, std::optional<Reopen> reopen) {
-    if (isClosed())
-        co_return;
-    updateState([](GroupPageState s) {
-        s.isLoading = true;
-        return s;
-    });
-    QPointer<GroupBloc> self(this);
     std::shared_ptr<UpdateGroup> use = m_useCases.updateGroup;
-    auto updating = (*use)(params);
-    const Result<QString> updated = co_await updating;
-    if (!self || isClosed())
-        co_return;
-    if (updated.isFailure()) {
-        fail(QStringLiteral("Failed to update group"));
-        co_return;
-    }
-    updateState([&](GroupPageState s) {
-        s.errorMessage.reset();
-        s.successMessage = updated.value();
-        return s;
-    });
-    co_await reloadAfterChange(reopen);
+    return changeGroup([use, params] { return (*use)(params); }, QStringLiteral("Failed to update group"),
+                       [](const QString& answer) { return answer; }, std::move(reopen));
 }
 
 QCoro::Task<> GroupBloc::deleteGroups(QString exchangeId, QStringList groupIds, std::optional<Reopen> reopen) {

@@ -81,6 +81,10 @@ public:
 
 private:
     QCoro::Task<> reloadAfterChange(std::optional<Reopen> reopen);
+    // A change of one group: the page busy while `change` runs; its failure shown as `failure`,
+    // else the text `message` makes of its answer, and the groups read again.
+    template <class Change, class Message>
+    QCoro::Task<> changeGroup(Change change, QString failure, Message message, std::optional<Reopen> reopen);
     QCoro::Task<> reloadSymbols(QString exchangeId, QString groupId, QString message);
     void fail(const QString& message);
 

@@ -1,6 +1,7 @@
 #include "features/user_details/presentation/user_brokerage_bloc.h"
 
 #include "features/user_details/presentation/user_brokerage_bloc_internal.h"
+#include "features/user_details/presentation/user_tab_load.h"
 #include "features/users/domain/brokerage_rules.h"
 
 #include <QSet>
@@ -254,45 +255,36 @@ QCoro::Task<> UserBrokerageBloc::onLoad(LoadUserBrokerage event, Emitter<UserBro
 }
 
 QCoro::Task<> UserBrokerageBloc::onOpen(SelectBrokerageExchangeDetail event, Emitter<UserBrokerageState> emit) {
-    const UserBrokerageLoaded* current = loaded();
-    if (!current)
-        co_return;
-    const RequestTicket load = m_loads.latest();
-    const RequestTicket ticket = m_details.begin();
-    UserBrokerageLoaded opening = *current;
-    opening.selectedExchangeDetail = event.exchangeName;
-    opening.selectedExchangeId = event.exchangeId;
-    opening.isLoadingDetail = true;
-    opening.selectedRowIds.clear();
-    opening.actionError.reset();
-    opening.actionSuccessMessage.reset();
-    opening.filteredSettings.clear();
-    emit(std::move(opening));
-
-    auto reading = m_symbols ? m_symbols(event.exchangeId, event.exchangeName)
-                             : [](QString name) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
-        co_return Failure(FailureKind::server, QStringLiteral("Failed to fetch symbols for ") + name + u'.');
-    }(event.exchangeName);
-    const Result<QList<UserSettingsCatalogSymbol>> symbols = co_await reading;
-    if (!emit.isActive() || !ticket.isCurrent() || !load.isCurrent() || !loaded())
-        co_return;
-    UserBrokerageLoaded next = *loaded();
-    next.isLoadingDetail = false;
-    if (symbols.isFailure()) {
-        const QString message = symbols.failure().message().trimmed();
-        next.actionError =
-            message.isEmpty() ? QStringLiteral("Failed to fetch symbols for ") + event.exchangeName + u'.' : message;
-        emit(std::move(next));
-        co_return;
-    }
-    const UserDetailsBrokerageSettingEntry* entry = brkEntryOfExchange(next.apiEntries, event.exchangeId);
-    const QList<UserBrokerageSetting> symbolRows = UserBrokerageSettingMapper::symbolRowsFromAdminSymbols(
-        entry ? std::optional<UserDetailsBrokerageSettingEntry>(*entry) : std::nullopt, event.exchangeId,
-        event.exchangeName, symbols.value());
-    next.allSettings = brkMergeSymbolRows(next.allSettings, event.exchangeId, symbolRows);
-    captureBaselines(symbolRows, false);
-    next.filteredSettings = applyFilters(next);
-    emit(next.withAppliedRowsSelected());
+    const QString failure = QStringLiteral("Failed to fetch symbols for ") + event.exchangeName + u'.';
+    const auto read = [this, event, failure] {
+        return m_symbols ? m_symbols(event.exchangeId, event.exchangeName)
+                         : [](QString text) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
+            co_return Failure(FailureKind::server, text);
+        }(failure);
+    };
+    auto reading = openUserTabDetail<UserBrokerageLoaded>(
+        emit, &m_loads, &m_details, [this] { return loaded(); },
+        [event](UserBrokerageLoaded& opening) {
+            opening.selectedExchangeDetail = event.exchangeName;
+            opening.selectedExchangeId = event.exchangeId;
+            opening.filteredSettings.clear();
+        },
+        read,
+        [failure](const Failure& failed) {
+            const QString message = failed.message().trimmed();
+            return message.isEmpty() ? failure : message;
+        },
+        [this, event](UserBrokerageLoaded next, const QList<UserSettingsCatalogSymbol>& symbols) {
+            const UserDetailsBrokerageSettingEntry* entry = brkEntryOfExchange(next.apiEntries, event.exchangeId);
+            const QList<UserBrokerageSetting> symbolRows = UserBrokerageSettingMapper::symbolRowsFromAdminSymbols(
+                entry ? std::optional<UserDetailsBrokerageSettingEntry>(*entry) : std::nullopt, event.exchangeId,
+                event.exchangeName, symbols);
+            next.allSettings = brkMergeSymbolRows(next.allSettings, event.exchangeId, symbolRows);
+            captureBaselines(symbolRows, false);
+            next.filteredSettings = applyFilters(next);
+            return next.withAppliedRowsSelected();
+        });
+    co_await reading;
 }
 
 void UserBrokerageBloc::onEdit(const UpdateBrokerageRowValue& event, Emitter<UserBrokerageState> emit) {

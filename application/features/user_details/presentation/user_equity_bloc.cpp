@@ -1,6 +1,7 @@
 #include "features/user_details/presentation/user_equity_bloc.h"
 
 #include "core/utils/user_roles.h"
+#include "features/user_details/presentation/user_tab_load.h"
 
 namespace brakenvale {
 
@@ -176,36 +177,23 @@ QCoro::Task<> UserEquityBloc::onLoad(LoadUserEquity event, Emitter<UserEquitySta
 }
 
 QCoro::Task<> UserEquityBloc::onOpen(SelectUserEquityExchange event, Emitter<UserEquityState> emit) {
-    const UserEquityLoaded* current = loaded();
-    if (!current)
-        co_return;
-    const RequestTicket load = m_loads.latest();
-    const RequestTicket ticket = m_details.begin();
-    UserEquityLoaded opening = *current;
-    opening.selectedExchange = event.exchangeName;
-    opening.selectedExchangeId = event.exchangeId;
-    opening.isLoadingDetail = true;
-    opening.selectedRowIds.clear();
-    opening.symbolRows.clear();
-    opening.actionError.reset();
-    opening.actionSuccessMessage.reset();
-    emit(std::move(opening));
-    auto reading = m_symbols(event.exchangeId);
-    const Result<QList<trade_settings::TradeSetting>> symbols = co_await reading;
-    if (!emit.isActive() || !ticket.isCurrent() || !load.isCurrent() || !loaded())
-        co_return;
-    UserEquityLoaded next = *loaded();
-    next.isLoadingDetail = false;
-    if (symbols.isFailure()) {
-        next.actionError = equityFetchFailure(symbols.failure());
-        emit(std::move(next));
-        co_return;
-    }
-    m_data.symbols.insert(event.exchangeId, symbols.value());
-    for (const trade_settings::TradeSetting& setting : symbols.value())
-        next.symbolRows.append(UserEquityRules::symbolRow(m_data, event.exchangeName, event.exchangeId, setting));
-    captureBaselines(next.symbolRows, false);
-    emit(std::move(next));
+    auto reading = openUserTabDetail<UserEquityLoaded>(
+        emit, &m_loads, &m_details, [this] { return loaded(); },
+        [event](UserEquityLoaded& opening) {
+            opening.selectedExchange = event.exchangeName;
+            opening.selectedExchangeId = event.exchangeId;
+            opening.symbolRows.clear();
+        },
+        [this, event] { return m_symbols(event.exchangeId); }, equityFetchFailure,
+        [this, event](UserEquityLoaded next, const QList<trade_settings::TradeSetting>& symbols) {
+            m_data.symbols.insert(event.exchangeId, symbols);
+            for (const trade_settings::TradeSetting& setting : symbols)
+                next.symbolRows.append(
+                    UserEquityRules::symbolRow(m_data, event.exchangeName, event.exchangeId, setting));
+            captureBaselines(next.symbolRows, false);
+            return next;
+        });
+    co_await reading;
 }
 
 void UserEquityBloc::onEdit(const UpdateUserEquityRowValue& event, Emitter<UserEquityState> emit) {

@@ -1,5 +1,7 @@
 #include "features/user_details/presentation/user_exchange_wise_position_limit_bloc.h"
 
+#include "features/user_details/presentation/user_tab_load.h"
+
 namespace brakenvale {
 
 namespace {
@@ -59,16 +61,11 @@ UserExchangeWisePositionLimitBloc::entriesForSave(const QList<UserExchangeWisePo
 
 QCoro::Task<> UserExchangeWisePositionLimitBloc::onLoad(LoadUserExchangeWisePositionLimits event,
                                                         Emitter<UserExchangeWisePositionLimitState> emit) {
-    emit(UserExchangeWisePositionLimitLoading{});
-    const RequestTicket ticket = m_loads.begin();
-    auto reading = (*m_getLimits)(event.userId);
-    const Result<QList<UserExchangeWisePositionLimit>> limits = co_await reading;
-    if (!emit.isActive() || !ticket.isCurrent())
-        co_return;
-    if (limits.isFailure())
-        emit(UserExchangeWisePositionLimitError{limits.failure().message()});
-    else
-        emit(UserExchangeWisePositionLimitLoaded{event.userId, limits.value(), false, std::nullopt, std::nullopt});
+    return loadUserTab<UserExchangeWisePositionLimitLoading, UserExchangeWisePositionLimitError>(
+        std::move(emit), &m_loads, [get = m_getLimits, id = event.userId] { return (*get)(id); },
+        [id = event.userId](const QList<UserExchangeWisePositionLimit>& limits) {
+            return UserExchangeWisePositionLimitLoaded{id, limits, false, std::nullopt, std::nullopt};
+        });
 }
 
 QCoro::Task<> UserExchangeWisePositionLimitBloc::onSave(SaveUserExchangeWisePositionLimits event,

@@ -1,5 +1,7 @@
 #include "features/user_details/presentation/user_intraday_bloc.h"
 
+#include "features/user_details/presentation/user_tab_load.h"
+
 namespace brakenvale {
 
 UserIntradayBloc::UserIntradayBloc(std::shared_ptr<GetUserIntradaySquareOff> getSettings,
@@ -12,16 +14,11 @@ UserIntradayBloc::UserIntradayBloc(std::shared_ptr<GetUserIntradaySquareOff> get
 }
 
 QCoro::Task<> UserIntradayBloc::onLoad(LoadUserIntradaySettings event, Emitter<UserIntradayState> emit) {
-    emit(UserIntradayLoading{});
-    const RequestTicket ticket = m_loads.begin();
-    auto reading = (*m_getSettings)(event.userId);
-    const Result<QList<UserIntradaySquareOff>> settings = co_await reading;
-    if (!emit.isActive() || !ticket.isCurrent())
-        co_return;
-    if (settings.isFailure())
-        emit(UserIntradayError{settings.failure().message()});
-    else
-        emit(UserIntradayLoaded{event.userId, settings.value(), false, std::nullopt, std::nullopt});
+    return loadUserTab<UserIntradayLoading, UserIntradayError>(
+        std::move(emit), &m_loads, [get = m_getSettings, id = event.userId] { return (*get)(id); },
+        [id = event.userId](const QList<UserIntradaySquareOff>& settings) {
+            return UserIntradayLoaded{id, settings, false, std::nullopt, std::nullopt};
+        });
 }
 
 QCoro::Task<> UserIntradayBloc::onToggle(ToggleIntradaySetting event, Emitter<UserIntradayState> emit) {

@@ -1,5 +1,7 @@
 #include "features/user_details/presentation/user_quantity_settings_bloc.h"
 
+#include "features/user_details/presentation/user_tab_load.h"
+
 #include <QHash>
 
 namespace brakenvale {
@@ -55,19 +57,12 @@ bool UserQuantitySettingsBloc::profileMatchesLoadedUser(qint64 profileId, const 
 
 QCoro::Task<> UserQuantitySettingsBloc::onLoad(LoadUserQuantitySettings event,
                                                Emitter<UserQuantitySettingsState> emit) {
-    emit(UserQuantitySettingsLoading{});
-    const RequestTicket ticket = m_loads.begin();
-    auto reading = (*m_getSettings)(event.params);
-    const Result<QList<UserQuantitySetting>> rows = co_await reading;
-    if (!emit.isActive() || !ticket.isCurrent())
-        co_return;
-    if (rows.isFailure()) {
-        emit(UserQuantitySettingsError{rows.failure().message()});
-        co_return;
-    }
-    emit(UserQuantitySettingsLoaded{event.params, rows.value(), rows.value(),
-                                    userQuantitySettingsMetadata(rows.value()), std::nullopt, false, std::nullopt,
-                                    std::nullopt});
+    return loadUserTab<UserQuantitySettingsLoading, UserQuantitySettingsError>(
+        std::move(emit), &m_loads, [get = m_getSettings, params = event.params] { return (*get)(params); },
+        [params = event.params](const QList<UserQuantitySetting>& rows) {
+            return UserQuantitySettingsLoaded{params,       rows,  rows,         userQuantitySettingsMetadata(rows),
+                                              std::nullopt, false, std::nullopt, std::nullopt};
+        });
 }
 
 QCoro::Task<> UserQuantitySettingsBloc::onUpdate(UpdateSelectedUserQuantitySetting event,

@@ -1,20 +1,17 @@
 #include "features/user_details/presentation/user_sharing_bloc.h"
 
+#include "features/user_details/presentation/user_tab_load.h"
+
 namespace brakenvale {
 
 UserSharingBloc::UserSharingBloc(std::shared_ptr<GetUserSharingDetails> getDetails, QObject* parent)
     : Bloc(UserSharingInitial{}, parent), m_getDetails(std::move(getDetails)), m_loads(this) {
-    on<LoadUserSharingDetails>([this](LoadUserSharingDetails event, Emitter<UserSharingState> emit) -> QCoro::Task<> {
-        emit(UserSharingLoading{});
-        const RequestTicket ticket = m_loads.begin();
-        auto reading = (*m_getDetails)(event.userId);
-        const Result<UserSharingDetails> details = co_await reading;
-        if (!emit.isActive() || !ticket.isCurrent())
-            co_return;
-        if (details.isFailure())
-            emit(UserSharingError{details.failure().message()});
-        else
-            emit(UserSharingLoaded{details.value().plSharing, details.value().brokerageSharing});
+    on<LoadUserSharingDetails>([this](LoadUserSharingDetails event, Emitter<UserSharingState> emit) {
+        return loadUserTab<UserSharingLoading, UserSharingError>(
+            std::move(emit), &m_loads, [get = m_getDetails, id = event.userId] { return (*get)(id); },
+            [](const UserSharingDetails& details) {
+                return UserSharingLoaded{details.plSharing, details.brokerageSharing};
+            });
     });
 }
 

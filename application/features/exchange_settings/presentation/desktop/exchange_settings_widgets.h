@@ -4,8 +4,11 @@
 #include "core/widgets/desktop/table/view_table_column.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 
 class QLayout;
@@ -40,6 +43,27 @@ CellContent espCheckboxCell(bool checked);
 // The tick column (`width` wide): its header box is ticked while `allTicked` says every row shown
 // is ticked, and a tap on it runs `onTap`.
 ViewTableColumn espSelectColumn(double width, std::function<bool()> allTicked, std::function<void()> onTap);
+// The tick column over the rows a tab shows (`shown()`): ticked while there is one and each is in
+// `*selected` by its id; a tap runs `onTap`. Neither asks anything once `owner` (the tab that holds
+// `selected`) is gone.
+template <class Shown>
+ViewTableColumn espSelectColumn(double width, QObject* owner, Shown shown, const QSet<qint64>* selected,
+                                std::function<void()> onTap) {
+    const QPointer<QObject> self(owner);
+    return espSelectColumn(
+        width,
+        [self, shown, selected] {
+            if (!self)
+                return false;
+            const auto rows = shown();
+            return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(),
+                                                  [selected](const auto& r) { return selected->contains(r.id); });
+        },
+        [self, onTap = std::move(onTap)] {
+            if (self)
+                onTap();
+        });
+}
 // A column; the checkbox, sequence, actions and status columns are centred, the rest left.
 ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable = true);
 

@@ -280,21 +280,8 @@ QList<ExchangeSettingApiRecord> ExchangeSwitchTab::rows() const {
 }
 
 ViewTableColumn ExchangeSwitchTab::selectColumn() {
-    QPointer<ExchangeSwitchTab> self(this);
-    // Ticked while every row shown is ticked (and there is one).
     return espSelectColumn(
-        40,
-        [self] {
-            if (!self)
-                return false;
-            const QList<ExchangeSettingApiRecord> rows = self->rows();
-            return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(),
-                                                  [&](const auto& r) { return self->m_selected.contains(r.id); });
-        },
-        [self] {
-            if (self)
-                self->selectAll();
-        });
+        40, this, [this] { return rows(); }, &m_selected, [this] { selectAll(); });
 }
 
 void ExchangeSwitchTab::selectAll() {

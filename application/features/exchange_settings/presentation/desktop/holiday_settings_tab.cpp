@@ -191,21 +191,8 @@ void HolidaySettingsTab::render() {
 }
 
 ViewTableColumn HolidaySettingsTab::selectColumn() {
-    QPointer<HolidaySettingsTab> self(this);
-    // Ticked while every row shown is ticked (and there is one).
     return espSelectColumn(
-        44,
-        [self] {
-            if (!self)
-                return false;
-            const QList<ExchangeHoliday> rows = self->shownRows();
-            return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(),
-                                                  [&](const auto& h) { return self->m_selected.contains(h.id); });
-        },
-        [self] {
-            if (self)
-                self->selectAll();
-        });
+        44, this, [this] { return shownRows(); }, &m_selected, [this] { selectAll(); });
 }
 
 void HolidaySettingsTab::toggle(qint64 id) {

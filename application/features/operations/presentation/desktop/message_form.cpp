@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace brakenvale::operations {
@@ -48,6 +50,50 @@ MessageForm addMessageForm(QWidget* owner, QVBoxLayout* column, const MessageFor
     form.content->setObjectName(options.names + QStringLiteral("Content"));
     column->addWidget(form.content);
     return form;
+}
+
+MessageList addMessageList(QWidget* owner, QVBoxLayout* column, const QString& name) {
+    auto* scroll = new QScrollArea(owner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    MessageList list;
+    list.body = new QWidget(scroll);
+    list.body->setObjectName(name);
+    list.list = new QVBoxLayout(list.body);
+    list.list->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(list.body);
+    column->addWidget(scroll, 1);
+    return list;
+}
+
+void clearMessageList(QVBoxLayout* list) {
+    while (QLayoutItem* item = list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void addMessageListNote(QVBoxLayout* list, QLabel* label) {
+    label->setAlignment(Qt::AlignCenter);
+    list->addWidget(label, 1);
+}
+
+MessageCardButtons addMessageCardButtons(QWidget* card, QHBoxLayout* row, const QString& editName,
+                                         const QString& removeName, bool tooltips) {
+    MessageCardButtons buttons;
+    buttons.edit = new QToolButton(card);
+    buttons.edit->setObjectName(editName);
+    buttons.edit->setText(QStringLiteral("Edit"));
+    buttons.remove = new QToolButton(card);
+    buttons.remove->setObjectName(removeName);
+    buttons.remove->setText(QStringLiteral("Delete"));
+    if (tooltips) {
+        buttons.edit->setToolTip(QStringLiteral("Edit"));
+        buttons.remove->setToolTip(QStringLiteral("Delete"));
+    }
+    row->addWidget(buttons.edit);
+    row->addWidget(buttons.remove);
+    return buttons;
 }
 
 } // namespace brakenvale::operations

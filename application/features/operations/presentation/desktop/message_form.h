@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <variant>
+
+class QHBoxLayout;
 class QLabel;
+class QToolButton;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -36,5 +40,45 @@ struct MessageFormOptions {
 
 // Adds the form's rows to `column`, every part a child of `owner`.
 MessageForm addMessageForm(QWidget* owner, QVBoxLayout* column, const MessageFormOptions& options);
+
+// The cards under the form, in a scroll area that takes the rest of `column`: `body` (named
+// `name`) holds them in `list`.
+struct MessageList {
+    QWidget* body = nullptr;
+    QVBoxLayout* list = nullptr;
+};
+MessageList addMessageList(QWidget* owner, QVBoxLayout* column, const QString& name);
+
+// Deletes every card and note of the list.
+void clearMessageList(QVBoxLayout* list);
+
+// Shows `label` alone in the list, centred.
+void addMessageListNote(QVBoxLayout* list, QLabel* label);
+
+// Empties the list, then shows "Loading..." (named "<names>Loading") while the state is a
+// `Loading`, or the message of an `Error` state ("<names>Error"), each made by `label(text, name)`;
+// true when it showed one of them.
+template <typename Loading, typename Error, typename State, typename Label>
+bool showMessageListStatus(QVBoxLayout* list, const State& state, const QString& names, Label label) {
+    clearMessageList(list);
+    if (std::holds_alternative<Loading>(state)) {
+        addMessageListNote(list, label(QStringLiteral("Loading..."), names + QStringLiteral("Loading")));
+        return true;
+    }
+    if (const auto* error = std::get_if<Error>(&state)) {
+        addMessageListNote(list, label(error->message, names + QStringLiteral("Error")));
+        return true;
+    }
+    return false;
+}
+
+// The "Edit" and "Delete" buttons at the end of a card's row (with the same tooltips when
+// `tooltips`).
+struct MessageCardButtons {
+    QToolButton* edit = nullptr;
+    QToolButton* remove = nullptr;
+};
+MessageCardButtons addMessageCardButtons(QWidget* card, QHBoxLayout* row, const QString& editName,
+                                         const QString& removeName, bool tooltips);
 
 } // namespace brakenvale::operations

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -71,15 +70,9 @@ AdminMessagesPage::AdminMessagesPage(std::shared_ptr<AdminMessagesBloc> bloc, QW
     m_titleCounter = form.titleCounter;
     m_content = form.content;
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_listBody = new QWidget(scroll);
-    m_listBody->setObjectName(QStringLiteral("adminMessageList"));
-    m_list = new QVBoxLayout(m_listBody);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(m_listBody);
-    column->addWidget(scroll, 1);
+    const MessageList list = addMessageList(this, column, QStringLiteral("adminMessageList"));
+    m_listBody = list.body;
+    m_list = list.list;
 
     connect(m_tabs, &AppTabBar::tabChanged, this, &AdminMessagesPage::chooseLanguage);
     connect(form.addNew, &QPushButton::clicked, this, [this] {
@@ -184,29 +177,18 @@ void AdminMessagesPage::render() {
 }
 
 void AdminMessagesPage::renderList() {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const AdminMessagesState& state = m_bloc->state();
-    const auto centred = [this](const QString& text, const QString& name) {
-        QLabel* label = ompLabel(text, VisualRole::mutedText, m_listBody, name);
-        label->setAlignment(Qt::AlignCenter);
-        m_list->addWidget(label, 1);
+    const auto muted = [this](const QString& text, const QString& name) {
+        return ompLabel(text, VisualRole::mutedText, m_listBody, name);
     };
-    if (std::holds_alternative<AdminMessagesLoading>(state)) {
-        centred(QStringLiteral("Loading..."), QStringLiteral("adminMessagesLoading"));
+    if (showMessageListStatus<AdminMessagesLoading, AdminMessagesError>(m_list, state, QStringLiteral("adminMessages"),
+                                                                        muted))
         return;
-    }
-    if (const auto* error = std::get_if<AdminMessagesError>(&state)) {
-        centred(error->message, QStringLiteral("adminMessagesError"));
-        return;
-    }
     const AdminMessagesLoaded* loaded = adminMessagesLoadedPart(state);
     QList<MessageSettingRecordModel> items = loaded ? loaded->items : QList<MessageSettingRecordModel>();
     sortMessageSettingsBySequence(items);
     if (items.isEmpty()) {
-        centred(QStringLiteral("No messages found."), QStringLiteral("adminMessagesEmpty"));
+        addMessageListNote(m_list, muted(QStringLiteral("No messages found."), QStringLiteral("adminMessagesEmpty")));
         return;
     }
     QPointer<AdminMessagesPage> self(this);
@@ -232,25 +214,17 @@ void AdminMessagesPage::renderList() {
             texts->addWidget(preview);
         }
         row->addLayout(texts, 1);
-        auto* editButton = new QToolButton(card);
-        editButton->setObjectName(QStringLiteral("adminMessageEdit"));
-        editButton->setText(QStringLiteral("Edit"));
-        editButton->setToolTip(QStringLiteral("Edit"));
-        auto* deleteButton = new QToolButton(card);
-        deleteButton->setObjectName(QStringLiteral("adminMessageDelete"));
-        deleteButton->setText(QStringLiteral("Delete"));
-        deleteButton->setToolTip(QStringLiteral("Delete"));
-        row->addWidget(editButton);
-        row->addWidget(deleteButton);
+        const MessageCardButtons buttons = addMessageCardButtons(card, row, QStringLiteral("adminMessageEdit"),
+                                                                 QStringLiteral("adminMessageDelete"), true);
         const MessageSettingRecordModel copy = record;
         // Deferred: the card goes away when the form re-renders the list.
-        connect(editButton, &QToolButton::clicked, this, [self, copy] {
+        connect(buttons.edit, &QToolButton::clicked, this, [self, copy] {
             QTimer::singleShot(0, self, [self, copy] {
                 if (self)
                     self->edit(copy);
             });
         });
-        connect(deleteButton, &QToolButton::clicked, this, [self, copy] {
+        connect(buttons.remove, &QToolButton::clicked, this, [self, copy] {
             if (self)
                 self->remove(copy);
         });

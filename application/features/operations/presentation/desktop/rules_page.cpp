@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,15 +69,9 @@ RulesPage::RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* 
         });
         connect(m_update, &QAbstractButton::clicked, this, &RulesPage::save);
     }
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_listBody = new QWidget(scroll);
-    m_listBody->setObjectName(QStringLiteral("rulesList"));
-    m_list = new QVBoxLayout(m_listBody);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(m_listBody);
-    column->addWidget(scroll, 1);
+    const MessageList list = addMessageList(this, column, QStringLiteral("rulesList"));
+    m_listBody = list.body;
+    m_list = list.list;
 
     connect(m_tabs, &AppTabBar::tabChanged, this, &RulesPage::chooseLanguage);
     connect(m_bloc.get(), &RulesBloc::stateChanged, this, [this] {
@@ -174,24 +167,12 @@ void RulesPage::render() {
 }
 
 void RulesPage::renderList() {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const RulesState& state = m_bloc->state();
-    const auto centred = [this](const QString& text, const QString& name) {
-        QLabel* label = operationsLabel(text, VisualRole::mutedText, m_listBody, name);
-        label->setAlignment(Qt::AlignCenter);
-        m_list->addWidget(label, 1);
+    const auto muted = [this](const QString& text, const QString& name) {
+        return operationsLabel(text, VisualRole::mutedText, m_listBody, name);
     };
-    if (std::holds_alternative<RulesLoading>(state)) {
-        centred(QStringLiteral("Loading..."), QStringLiteral("rulesLoading"));
+    if (showMessageListStatus<RulesLoading, RulesError>(m_list, state, QStringLiteral("rules"), muted))
         return;
-    }
-    if (const auto* error = std::get_if<RulesError>(&state)) {
-        centred(error->message, QStringLiteral("rulesError"));
-        return;
-    }
     const QString language = adminMessageLanguages().at(m_language);
     QList<RuleEntity> shown;
     if (const QList<RuleEntity>* rules = rulesOf(state))
@@ -202,7 +183,8 @@ void RulesPage::renderList() {
         return m_variant.manageMode ? a.sequence > b.sequence : a.sequence < b.sequence;
     });
     if (shown.isEmpty()) {
-        centred(QStringLiteral("No rules found for ") + language + u'.', QStringLiteral("rulesEmpty"));
+        addMessageListNote(
+            m_list, muted(QStringLiteral("No rules found for ") + language + u'.', QStringLiteral("rulesEmpty")));
         return;
     }
     QPointer<RulesPage> self(this);
@@ -221,16 +203,10 @@ void RulesPage::renderList() {
         texts->addWidget(body);
         row->addLayout(texts, 1);
         if (m_variant.manageMode) {
-            auto* editButton = new QToolButton(card);
-            editButton->setObjectName(QStringLiteral("ruleEdit"));
-            editButton->setText(QStringLiteral("Edit"));
-            auto* removeButton = new QToolButton(card);
-            removeButton->setObjectName(QStringLiteral("ruleRemove"));
-            removeButton->setText(QStringLiteral("Delete"));
-            row->addWidget(editButton);
-            row->addWidget(removeButton);
+            const MessageCardButtons buttons =
+                addMessageCardButtons(card, row, QStringLiteral("ruleEdit"), QStringLiteral("ruleRemove"), false);
             const RuleEntity copy = rule;
-            connect(editButton, &QToolButton::clicked, this, [self, copy] {
+            connect(buttons.edit, &QToolButton::clicked, this, [self, copy] {
                 QTimer::singleShot(0, self, [self, copy] {
                     if (!self || !self->m_title)
                         return;
@@ -241,7 +217,7 @@ void RulesPage::renderList() {
                     self->render();
                 });
             });
-            connect(removeButton, &QToolButton::clicked, this, [self, copy] {
+            connect(buttons.remove, &QToolButton::clicked, this, [self, copy] {
                 if (self)
                     self->remove(copy);
             });

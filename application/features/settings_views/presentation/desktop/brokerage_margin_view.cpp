@@ -170,6 +170,29 @@ CommonDialogOptions bmvDialogOptions(const char* title, double width, double hei
     return options;
 }
 
+// Opens a holder's one dialog of rows (`*open` already set): titled `title`, `width` wide, the
+// exchange's name (named `exchangeName`) beside the title and `empty` for no rows; closing it
+// forgets the data. `makeFill` gives, for the holder, what puts the rows in the dialog's table.
+template <class Holder, class Data, class MakeFill>
+void bmvOpenRowsDialog(Holder* holder, bool* open, std::optional<Data>* data, QWidget* context, const char* title,
+                       double width, const char* key, const char* exchangeName, const QString& empty,
+                       MakeFill makeFill) {
+    QPointer<Holder> self(holder);
+    auto* label = bmvPlainLabel((*data)->selectedExchange.trimmed(), exchangeName, nullptr);
+    CommonDialogOptions options = bmvDialogOptions(title, width, 420, key, label, [self, open, data] {
+        if (!self)
+            return;
+        *open = false;
+        data->reset();
+    });
+    options.contentBuilder = [self, label, empty, makeFill](std::function<void()>) -> QWidget* {
+        if (!self)
+            return new QWidget;
+        return new RowsDialogContent<Holder, Data>(self.data(), empty, makeFill(self), label);
+    };
+    CommonDialog::show(context, std::move(options));
+}
+
 } // namespace
 
 QStringList brokerageColumnTitles(bool amountEnabled, bool percentageEnabled) {
@@ -186,21 +209,9 @@ void BrokerageDialogHolder::showOrUpdate(QWidget* context, BrokerageDialogData d
     if (m_open)
         return;
     m_open = true;
-    QPointer<BrokerageDialogHolder> self(this);
-    auto* title = bmvPlainLabel(m_data->selectedExchange.trimmed(), "brokerageDialogExchange", nullptr);
-    CommonDialogOptions options = bmvDialogOptions("Brokerage", 560, 420, "brokerage", title, [self] {
-        if (!self)
-            return;
-        self->m_open = false;
-        self->m_data.reset();
-    });
-    options.contentBuilder = [self, title](std::function<void()>) -> QWidget* {
-        if (!self)
-            return new QWidget;
-        return new RowsDialogContent<BrokerageDialogHolder, BrokerageDialogData>(
-            self.data(), QStringLiteral("No brokerage data found"), bmvFillBrokerage, title);
-    };
-    CommonDialog::show(context, std::move(options));
+    bmvOpenRowsDialog(this, &m_open, &m_data, context, "Brokerage", 560, "brokerage", "brokerageDialogExchange",
+                      QStringLiteral("No brokerage data found"),
+                      [](const QPointer<BrokerageDialogHolder>&) { return bmvFillBrokerage; });
 }
 
 void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogData data) {
@@ -209,72 +220,82 @@ void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogDa
     if (m_open)
         return;
     m_open = true;
-    QPointer<TradeMarginDialogHolder> self(this);
-    auto* title = bmvPlainLabel(m_data->selectedExchange.trimmed(), "tradeMarginDialogExchange", nullptr);
-    CommonDialogOptions options = bmvDialogOptions("Trade Margin", 880, 420, "trade_margin", title, [self] {
-        if (!self)
-            return;
-        self->m_open = false;
-        self->m_data.reset();
-    });
-    options.contentBuilder = [self, title](std::function<void()>) -> QWidget* {
-        if (!self)
-            return new QWidget;
-        auto fill = [self](ViewDataTable* table, const TradeMarginDialogData& data, quint64 generation) {
-            table->setColumns(bmvMarginColumns(data.marginAmtEnabled, data.marginPctEnabled));
-            TableRows<TradeMargin>::Functions f;
-            f.rowKey = [](const TradeMargin& r) -> QString {
-                return r.exchangeName + u'|' + r.symbol + u'|' + QString::number(r.symbolId);
+    bmvOpenRowsDialog(
+        this, &m_open, &m_data, context, "Trade Margin", 880, "trade_margin", "tradeMarginDialogExchange",
+        QStringLiteral("No trade margin data found"), [](QPointer<TradeMarginDialogHolder> self) {
+            auto fill = [self](ViewDataTable* table, const TradeMarginDialogData& data, quint64 generation) {
+                table->setColumns(bmvMarginColumns(data.marginAmtEnabled, data.marginPctEnabled));
+                TableRows<TradeMargin>::Functions f;
+                f.rowKey = [](const TradeMargin& r) -> QString {
+                    return r.exchangeName + u'|' + r.symbol + u'|' + QString::number(r.symbolId);
+                };
+                QPointer<ViewDataTable> where(table);
+                f.cellBuilder = [self, where](const TradeMargin& r, const ViewTableColumn& c) -> CellContent {
+                    if (c.id == u"symbol") {
+                        CellContent cell = CellContent::linkCell(r.displaySymbol(), [self, where, r] {
+                            if (self && where && self->calculator())
+                                self->calculator()(where, r);
+                        });
+                        cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                        return cell;
+                    }
+                    if (c.id == u"marginPct")
+                        return CellContent::numberCell(r.marginPct);
+                    if (c.id == u"marginAmt")
+                        return CellContent::numberCell(r.marginAmt);
+                    return CellContent::textCell(QString());
+                };
+                f.sortValue = [](const TradeMargin& r, const QString& id) -> SortValue {
+                    if (id == u"symbol")
+                        return r.displaySymbol();
+                    if (id == u"marginPct")
+                        return r.marginPct;
+                    if (id == u"marginAmt")
+                        return r.marginAmt;
+                    return QString();
+                };
+                table->setRows(
+                    std::make_shared<TableRows<TradeMargin>>(
+                        std::vector<TradeMargin>(data.tradeMargins.begin(), data.tradeMargins.end()), std::move(f)),
+                    generation);
             };
-            QPointer<ViewDataTable> where(table);
-            f.cellBuilder = [self, where](const TradeMargin& r, const ViewTableColumn& c) -> CellContent {
-                if (c.id == u"symbol") {
-                    CellContent cell = CellContent::linkCell(r.displaySymbol(), [self, where, r] {
-                        if (self && where && self->calculator())
-                            self->calculator()(where, r);
-                    });
-                    cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                    return cell;
-                }
-                if (c.id == u"marginPct")
-                    return CellContent::numberCell(r.marginPct);
-                if (c.id == u"marginAmt")
-                    return CellContent::numberCell(r.marginAmt);
-                return CellContent::textCell(QString());
-            };
-            f.sortValue = [](const TradeMargin& r, const QString& id) -> SortValue {
-                if (id == u"symbol")
-                    return r.displaySymbol();
-                if (id == u"marginPct")
-                    return r.marginPct;
-                if (id == u"marginAmt")
-                    return r.marginAmt;
-                return QString();
-            };
-            table->setRows(
-                std::make_shared<TableRows<TradeMargin>>(
-                    std::vector<TradeMargin>(data.tradeMargins.begin(), data.tradeMargins.end()), std::move(f)),
-                generation);
-        };
-        return new RowsDialogContent<TradeMarginDialogHolder, TradeMarginDialogData>(
-            self.data(), QStringLiteral("No trade margin data found"), std::move(fill), title);
-    };
-    CommonDialog::show(context, std::move(options));
+            return fill;
+        });
 }
 
 namespace {
 
-// The filter bar both pages share: the exchange choice, a search (not for a client), View and
-// Reset.
-struct BmvBar {
-    AppDropdown* exchange = nullptr;
-    QLineEdit* search = nullptr;
-    ViewResetButtons* buttons = nullptr;
-    QLabel* hint = nullptr;
-};
+// The loaded state a page shows: the holder's, else the one last shown.
+template <typename Loaded, typename State>
+const Loaded* bmvShown(const State& state, const std::optional<Loaded>& last) {
+    if (const auto* s = std::get_if<Loaded>(&state))
+        return s;
+    return last ? &*last : nullptr;
+}
 
-BmvBar bmvBuildBar(QWidget* page, const char* prefix, bool client, ViewResetButtons::Options buttons) {
-    BmvBar bar;
+// Builds a page's filter bar into `bar` and wires it to the page's holder: Reset clears the search
+// and resets the filters, View views the filters shown, a choice or an edit updates the filters;
+// Reset and View do nothing while a view is read.
+template <typename Reset, typename View, typename Update, typename Holder, typename Loaded>
+void bmvBuildBar(QWidget* page, const char* prefix, bool client, Holder* holder, ExchangePageBar<Loaded>& bar) {
+    const QPointer<QWidget> self(page);
+    ExchangePageBar<Loaded>* parts = &bar;
+    auto shown = [holder, parts] { return bmvShown(holder->state(), parts->last); };
+    ViewResetButtons::Options buttons{.onReset =
+                                          [self, shown, parts, holder] {
+                                              if (!self || (shown() && shown()->isLoadingView))
+                                                  return;
+                                              if (parts->search)
+                                                  parts->search->clear();
+                                              holder->add(Reset{});
+                                          },
+                                      .onView =
+                                          [self, shown, holder] {
+                                              const Loaded* s = self ? shown() : nullptr;
+                                              if (!s || s->isLoadingView)
+                                                  return;
+                                              holder->add(View{s->selectedExchange, s->searchQuery});
+                                          }};
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(10);
@@ -304,7 +325,42 @@ BmvBar bmvBuildBar(QWidget* page, const char* prefix, bool client, ViewResetButt
     bar.hint->setObjectName(QLatin1String(prefix) + QStringLiteral("Hint"));
     bar.hint->setAlignment(Qt::AlignCenter);
     column->addWidget(bar.hint, 1);
-    return bar;
+    QObject::connect(bar.exchange, &AppDropdown::changed, page, [holder, parts](const QString& value) {
+        if (!parts->rendering && !value.trimmed().isEmpty())
+            holder->add(Update{value, std::nullopt});
+    });
+    if (bar.search)
+        QObject::connect(bar.search, &QLineEdit::textEdited, page, [holder](const QString& text) {
+            holder->add(Update{std::nullopt, text});
+        });
+}
+
+// Shows the holder's state on a page's bar: its exchanges and choice, and the hint ("Loading..."
+// until the settings are in, and while a view is read with no dialog open), all held while a view
+// is read. A state with no search clears the search field.
+template <typename Initial, typename Loading, typename Loaded, typename State>
+void bmvRenderBar(ExchangePageBar<Loaded>& bar, const State& state, bool dialogOpen, const QString& idleHint) {
+    bar.rendering = true;
+    const auto* loaded = std::get_if<Loaded>(&state);
+    if (loaded) {
+        bar.last = *loaded;
+        if (bar.search && loaded->searchQuery.value_or(QString()).trimmed().isEmpty() && !bar.search->text().isEmpty())
+            bar.search->clear();
+    }
+    const bool loading = std::holds_alternative<Initial>(state) || std::holds_alternative<Loading>(state) ||
+                         (loaded && loaded->isLoadingView && !dialogOpen);
+    bar.hint->setText(loading ? QStringLiteral("Loading...") : idleHint);
+    const Loaded* s = bmvShown(state, bar.last);
+    if (s) {
+        bar.exchange->setItems(s->exchanges());
+        bar.exchange->setValue(s->selectedExchange);
+    }
+    const bool busy = s && s->isLoadingView;
+    bar.exchange->setEnabled(!busy);
+    if (bar.search)
+        bar.search->setEnabled(!busy);
+    bar.buttons->setLoading(busy);
+    bar.rendering = false;
 }
 
 } // namespace
@@ -316,35 +372,8 @@ BrokerageView::BrokerageView(std::shared_ptr<BrokerageBloc> bloc, std::shared_pt
     : QWidget(parent), m_bloc(std::move(bloc)), m_dialog(std::move(dialog)), m_client(isClient),
       m_previous(m_bloc->state()) {
     setObjectName(QStringLiteral("brokerageView"));
-    QPointer<BrokerageView> self(this);
-    const BmvBar bar = bmvBuildBar(this, "brokerage", m_client,
-                                   {.onReset =
-                                        [self] {
-                                            if (!self || (self->shown() && self->shown()->isLoadingView))
-                                                return;
-                                            if (self->m_search)
-                                                self->m_search->clear();
-                                            self->m_bloc->add(ResetBrokerageFilters{});
-                                        },
-                                    .onView =
-                                        [self] {
-                                            const BrokerageLoaded* s = self ? self->shown() : nullptr;
-                                            if (!s || s->isLoadingView)
-                                                return;
-                                            self->m_bloc->add(ViewBrokerages{s->selectedExchange, s->searchQuery});
-                                        }});
-    m_exchange = bar.exchange;
-    m_search = bar.search;
-    m_buttons = bar.buttons;
-    m_hint = bar.hint;
-    connect(m_exchange, &AppDropdown::changed, this, [this](const QString& value) {
-        if (!m_rendering && !value.trimmed().isEmpty())
-            m_bloc->add(UpdateBrokerageFilters{value, std::nullopt});
-    });
-    if (m_search)
-        connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_bloc->add(UpdateBrokerageFilters{std::nullopt, text});
-        });
+    bmvBuildBar<ResetBrokerageFilters, ViewBrokerages, UpdateBrokerageFilters>(this, "brokerage", m_client,
+                                                                               m_bloc.get(), m_bar);
     connect(m_bloc.get(), &BrokerageBloc::stateChanged, this, [this] {
         const BrokerageState previous = m_previous;
         m_previous = m_bloc->state();
@@ -356,36 +385,13 @@ BrokerageView::BrokerageView(std::shared_ptr<BrokerageBloc> bloc, std::shared_pt
 }
 
 const BrokerageLoaded* BrokerageView::shown() const {
-    if (const auto* s = std::get_if<BrokerageLoaded>(&m_bloc->state()))
-        return s;
-    return m_last ? &*m_last : nullptr;
+    return bmvShown(m_bloc->state(), m_bar.last);
 }
 
 void BrokerageView::render() {
-    m_rendering = true;
-    const BrokerageState& state = m_bloc->state();
-    const auto* loaded = std::get_if<BrokerageLoaded>(&state);
-    if (loaded) {
-        m_last = *loaded;
-        if (m_search && loaded->searchQuery.value_or(QString()).trimmed().isEmpty() && !m_search->text().isEmpty())
-            m_search->clear();
-    }
-    const bool loading = std::holds_alternative<BrokerageInitial>(state) ||
-                         std::holds_alternative<BrokerageLoading>(state) ||
-                         (loaded && loaded->isLoadingView && !m_dialog->isOpen());
-    m_hint->setText(loading ? QStringLiteral("Loading...")
-                            : QStringLiteral("Select Exchange, then click View to see brokerage details"));
-    const BrokerageLoaded* s = shown();
-    if (s) {
-        m_exchange->setItems(s->exchanges());
-        m_exchange->setValue(s->selectedExchange);
-    }
-    const bool busy = s && s->isLoadingView;
-    m_exchange->setEnabled(!busy);
-    if (m_search)
-        m_search->setEnabled(!busy);
-    m_buttons->setLoading(busy);
-    m_rendering = false;
+    bmvRenderBar<BrokerageInitial, BrokerageLoading>(
+        m_bar, m_bloc->state(), m_dialog->isOpen(),
+        QStringLiteral("Select Exchange, then click View to see brokerage details"));
 }
 
 void BrokerageView::react(const BrokerageState& previous) {
@@ -434,35 +440,8 @@ TradeMarginView::TradeMarginView(std::shared_ptr<TradeMarginBloc> bloc, std::sha
                                  bool isClient, QWidget* parent)
     : QWidget(parent), m_bloc(std::move(bloc)), m_dialog(std::move(dialog)), m_client(isClient) {
     setObjectName(QStringLiteral("tradeMarginView"));
-    QPointer<TradeMarginView> self(this);
-    const BmvBar bar = bmvBuildBar(this, "tradeMargin", m_client,
-                                   {.onReset =
-                                        [self] {
-                                            if (!self || (self->shown() && self->shown()->isLoadingView))
-                                                return;
-                                            if (self->m_search)
-                                                self->m_search->clear();
-                                            self->m_bloc->add(ResetTradeMarginFilters{});
-                                        },
-                                    .onView =
-                                        [self] {
-                                            const TradeMarginLoaded* s = self ? self->shown() : nullptr;
-                                            if (!s || s->isLoadingView)
-                                                return;
-                                            self->m_bloc->add(ViewTradeMargins{s->selectedExchange, s->searchQuery});
-                                        }});
-    m_exchange = bar.exchange;
-    m_search = bar.search;
-    m_buttons = bar.buttons;
-    m_hint = bar.hint;
-    connect(m_exchange, &AppDropdown::changed, this, [this](const QString& value) {
-        if (!m_rendering && !value.trimmed().isEmpty())
-            m_bloc->add(UpdateTradeMarginFilters{value, std::nullopt});
-    });
-    if (m_search)
-        connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_bloc->add(UpdateTradeMarginFilters{std::nullopt, text});
-        });
+    bmvBuildBar<ResetTradeMarginFilters, ViewTradeMargins, UpdateTradeMarginFilters>(this, "tradeMargin", m_client,
+                                                                                     m_bloc.get(), m_bar);
     connect(m_bloc.get(), &TradeMarginBloc::stateChanged, this, [this] {
         render();
         react();
@@ -476,36 +455,13 @@ TradeMarginView::TradeMarginView(std::shared_ptr<TradeMarginBloc> bloc, std::sha
 }
 
 const TradeMarginLoaded* TradeMarginView::shown() const {
-    if (const auto* s = std::get_if<TradeMarginLoaded>(&m_bloc->state()))
-        return s;
-    return m_last ? &*m_last : nullptr;
+    return bmvShown(m_bloc->state(), m_bar.last);
 }
 
 void TradeMarginView::render() {
-    m_rendering = true;
-    const TradeMarginState& state = m_bloc->state();
-    const auto* loaded = std::get_if<TradeMarginLoaded>(&state);
-    if (loaded) {
-        m_last = *loaded;
-        if (m_search && loaded->searchQuery.value_or(QString()).trimmed().isEmpty() && !m_search->text().isEmpty())
-            m_search->clear();
-    }
-    const bool loading = std::holds_alternative<TradeMarginInitial>(state) ||
-                         std::holds_alternative<TradeMarginLoading>(state) ||
-                         (loaded && loaded->isLoadingView && !m_dialog->isOpen());
-    m_hint->setText(loading ? QStringLiteral("Loading...")
-                            : QStringLiteral("Select Exchange, then click View to see trade margin details"));
-    const TradeMarginLoaded* s = shown();
-    if (s) {
-        m_exchange->setItems(s->exchanges());
-        m_exchange->setValue(s->selectedExchange);
-    }
-    const bool busy = s && s->isLoadingView;
-    m_exchange->setEnabled(!busy);
-    if (m_search)
-        m_search->setEnabled(!busy);
-    m_buttons->setLoading(busy);
-    m_rendering = false;
+    bmvRenderBar<TradeMarginInitial, TradeMarginLoading>(
+        m_bar, m_bloc->state(), m_dialog->isOpen(),
+        QStringLiteral("Select Exchange, then click View to see trade margin details"));
 }
 
 void TradeMarginView::react() {

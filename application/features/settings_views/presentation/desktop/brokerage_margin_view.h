@@ -90,6 +90,19 @@ private:
 QStringList brokerageColumnTitles(bool amountEnabled, bool percentageEnabled);
 QStringList tradeMarginColumnTitles(bool amountEnabled, bool percentEnabled);
 
+// What each page holds of its filter bar: the exchange choice, a search (not for a client), View
+// and Reset, the hint, the loaded state last shown (kept while a reload runs) and whether a render
+// is setting the choice.
+template <typename Loaded>
+struct ExchangePageBar {
+    AppDropdown* exchange = nullptr;
+    QLineEdit* search = nullptr;
+    ViewResetButtons* buttons = nullptr;
+    QLabel* hint = nullptr;
+    std::optional<Loaded> last;
+    bool rendering = false;
+};
+
 // The "/brokerage" body: the exchange choice, a search (not for a client), View and Reset, and a
 // hint; the rows open in the shared dialog, which follows live brokerage updates of the rows.
 class BrokerageView : public QWidget {
@@ -107,12 +120,7 @@ private:
     std::shared_ptr<BrokerageDialogHolder> m_dialog;
     bool m_client;
     BrokerageState m_previous;
-    std::optional<BrokerageLoaded> m_last;
-    bool m_rendering = false;
-    AppDropdown* m_exchange = nullptr;
-    QLineEdit* m_search = nullptr;
-    ViewResetButtons* m_buttons = nullptr;
-    QLabel* m_hint = nullptr;
+    ExchangePageBar<BrokerageLoaded> m_bar;
 };
 
 // The "/trade-margin" body, as the brokerage page; its dialog's symbols open the calculator.
@@ -130,12 +138,7 @@ private:
     std::shared_ptr<TradeMarginBloc> m_bloc;
     std::shared_ptr<TradeMarginDialogHolder> m_dialog;
     bool m_client;
-    std::optional<TradeMarginLoaded> m_last;
-    bool m_rendering = false;
-    AppDropdown* m_exchange = nullptr;
-    QLineEdit* m_search = nullptr;
-    ViewResetButtons* m_buttons = nullptr;
-    QLabel* m_hint = nullptr;
+    ExchangePageBar<TradeMarginLoaded> m_bar;
 };
 
 } // namespace brakenvale::settings_views

@@ -59,19 +59,6 @@ std::optional<qint64> accountingPaymentId(const SettlementPayment& payment) {
 bool accountingIsEditable(const SettlementPayment& payment) {
     return !payment.voidedAt && accountingPaymentId(payment).value_or(0) > 0;
 }
-SnackBarTone accountingToastTone(std::optional<UserAccountingFeedbackTone> tone) {
-    if (!tone)
-        return SnackBarTone::neutral;
-    switch (*tone) {
-    case UserAccountingFeedbackTone::warning:
-        return SnackBarTone::warning;
-    case UserAccountingFeedbackTone::success:
-        return SnackBarTone::success;
-    case UserAccountingFeedbackTone::error:
-        return SnackBarTone::error;
-    }
-    return SnackBarTone::neutral;
-}
 // "Edit Entry" over the tab's state holder: prefilled from the payment, closed once its change
 // went through.
 class UserAccountingEditContent final : public QWidget {
@@ -294,8 +281,8 @@ private:
             // One toast per result: a state that repeats the previous one's message tells nothing.
             const std::optional<QString> previous = std::exchange(m_lastFeedback, loaded->feedbackMessage);
             if (loaded->feedbackMessage && !loaded->feedbackMessage->isEmpty() && loaded->feedbackMessage != previous) {
-                AppToast::show(
-                    this, {.message = *loaded->feedbackMessage, .tone = accountingToastTone(loaded->feedbackTone)});
+                AppToast::show(this,
+                               {.message = *loaded->feedbackMessage, .tone = activityToastTone(loaded->feedbackTone)});
                 // Cleared after every listener (the edit dialog too) has seen the result.
                 QPointer<UserAccountingBloc> target(m_bloc.get());
                 QTimer::singleShot(0, this, [target] {

@@ -3,6 +3,7 @@
 // What the activity tabs share: the frame of message, table and record count, the export
 // control and the column and price helpers. Private to the activity tabs.
 #include "core/widgets/desktop/common/animated_export_button.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -31,6 +32,23 @@ class UserRejectionLogBloc;
 class UserTradesBloc;
 
 ViewTableColumn activityColumn(const char* id, const char* label, double width, bool numeric = false);
+
+// The toast tone of a tab's feedback, whose `Tone` names warning, success and error; neutral
+// when it has none.
+template <class Tone>
+SnackBarTone activityToastTone(std::optional<Tone> tone) {
+    if (!tone)
+        return SnackBarTone::neutral;
+    switch (*tone) {
+    case Tone::warning:
+        return SnackBarTone::warning;
+    case Tone::success:
+        return SnackBarTone::success;
+    case Tone::error:
+        return SnackBarTone::error;
+    }
+    return SnackBarTone::neutral;
+}
 
 // The frame every activity tab shares: a message in place of the table while loading or failed,
 // the shared data table over the rows shown, and the record count under it.

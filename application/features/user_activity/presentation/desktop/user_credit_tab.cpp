@@ -47,20 +47,6 @@ namespace brakenvale {
 
 namespace {
 
-SnackBarTone creditToastTone(std::optional<UserCreditFeedbackTone> tone) {
-    if (!tone)
-        return SnackBarTone::neutral;
-    switch (*tone) {
-    case UserCreditFeedbackTone::warning:
-        return SnackBarTone::warning;
-    case UserCreditFeedbackTone::success:
-        return SnackBarTone::success;
-    case UserCreditFeedbackTone::error:
-        return SnackBarTone::error;
-    }
-    return SnackBarTone::neutral;
-}
-
 // Whole amounts without decimals, any other with two.
 QString creditAmountText(const DecimalAmount& value) {
     return value.rounded(0) == value ? value.toFixed(0) : value.toFixed(2);
@@ -302,7 +288,8 @@ private:
         // One toast per result; it is cleared after every listener has seen it.
         const std::optional<QString> previous = std::exchange(m_lastFeedback, loaded->feedbackMessage);
         if (loaded->feedbackMessage && !loaded->feedbackMessage->isEmpty() && loaded->feedbackMessage != previous) {
-            AppToast::show(this, {.message = *loaded->feedbackMessage, .tone = creditToastTone(loaded->feedbackTone)});
+            AppToast::show(this,
+                           {.message = *loaded->feedbackMessage, .tone = activityToastTone(loaded->feedbackTone)});
             QPointer<UserCreditBloc> target(m_bloc.get());
             QTimer::singleShot(0, this, [target] {
                 if (target)

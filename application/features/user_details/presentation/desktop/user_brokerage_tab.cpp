@@ -1,7 +1,6 @@
 #include "features/user_details/presentation/desktop/user_brokerage_tab.h"
 
 #include "core/themes/theme_palette.h"
-#include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -147,17 +145,14 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
     rows->addLayout(second);
     m_layout->addWidget(m_toolbar);
 
-    m_note = parts::plainText(QStringLiteral("Loading..."), this);
-    m_note->setObjectName(QStringLiteral("brk_note"));
-    m_note->setAlignment(Qt::AlignCenter);
-    m_layout->addWidget(m_note, 1);
-
-    m_table = parts::editableRowsTable(QStringLiteral("brk_rows"), this);
-    m_layout->addWidget(m_table, 1);
-    m_editors = new TableCellEditors(*m_table, {kBrkTick, kBrkTurnover, kBrkLot},
-                                     [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                         return makeEditor(rowKey, columnId, parent);
-                                     });
+    const parts::RowsBody body = parts::addRowsBody(
+        this, m_layout, QStringLiteral("Loading..."), QStringLiteral("brk_note"), QStringLiteral("brk_rows"),
+        {kBrkTick, kBrkTurnover, kBrkLot}, [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
+            return makeEditor(rowKey, columnId, parent);
+        });
+    m_note = body.note;
+    m_table = body.table;
+    m_editors = body.editors;
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserBrokerageTab::render);
     m_bloc->add(LoadUserBrokerage{user.id, user.type});
@@ -181,15 +176,10 @@ QList<UserBrokerageSetting> UserBrokerageTab::shownRows() const {
     const UserBrokerageLoaded* state = m_bloc->loaded();
     if (!state)
         return {};
-    if (m_query.isEmpty())
-        return state->filteredSettings;
-    QList<UserBrokerageSetting> out;
-    for (const UserBrokerageSetting& row : state->filteredSettings) {
-        const QString name = state->selectedExchangeDetail ? row.symbolName.value_or(QString()) : row.exchangeName;
-        if (name.toLower().contains(m_query))
-            out.append(row);
-    }
-    return out;
+    const bool symbols = state->selectedExchangeDetail.has_value();
+    return parts::rowsNamed(state->filteredSettings, m_query, [symbols](const UserBrokerageSetting& row) {
+        return symbols ? row.symbolName.value_or(QString()) : row.exchangeName;
+    });
 }
 
 void UserBrokerageTab::clearBulk() {
@@ -198,20 +188,7 @@ void UserBrokerageTab::clearBulk() {
 }
 
 void UserBrokerageTab::scheduleReset() {
-    if (m_resetPending)
-        return;
-    m_resetPending = true;
-    QPointer<UserBrokerageTab> self = this;
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->m_resetPending = false;
-        if (!self->isVisible())
-            return;
-        parts::dropFocus(self);
-        self->m_editors->clear();
-        self->render();
-    });
+    parts::scheduleReset(this, &m_resetPending, true, m_editors, [this] { render(); });
 }
 
 void UserBrokerageTab::apply() {
@@ -308,32 +285,15 @@ void UserBrokerageTab::render() {
                          u')');
     m_search->setPlaceholderText(state->selectedExchangeDetail ? QStringLiteral("Search symbol")
                                                                : QStringLiteral("Search exchange"));
-    const QStringList modes = state->availableViewModes();
-    const QString modeKey = modes.join(u'|') + u'#' + state->viewMode;
-    if (modeKey != m_modeShown) {
-        m_modeShown = modeKey;
-        QLayout* box = m_modes->layout();
-        while (QLayoutItem* item = box->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (!modes.isEmpty()) {
-            QList<RadioOption> options;
-            for (const QString& mode : modes)
-                options.append({mode, mode});
-            auto* group = new AppRadioGroup(options, state->viewMode, {}, m_modes);
-            group->setObjectName(QStringLiteral("brk_view_modes"));
-            connect(group, &AppRadioGroup::chosen, this, [this](const QVariant& value) {
-                const UserBrokerageLoaded* now = m_bloc->loaded();
-                if (!now || value.toString() == now->viewMode)
-                    return;
-                clearBulk();
-                scheduleReset();
-                m_bloc->add(ToggleBrokerageViewMode{value.toString()});
-            });
-            box->addWidget(group);
-        }
-    }
+    parts::showViewModes(m_modes, m_modeShown, state->availableViewModes(), state->viewMode, QString(),
+                         QStringLiteral("brk_view_modes"), [this](const QString& mode) {
+                             const UserBrokerageLoaded* now = m_bloc->loaded();
+                             if (!now || mode == now->viewMode)
+                                 return;
+                             clearBulk();
+                             scheduleReset();
+                             m_bloc->add(ToggleBrokerageViewMode{mode});
+                         });
     const bool turnover = brkShowsTurnover(state->viewMode);
     const bool lot = brkShowsLot(state->viewMode);
     m_bulkTurnover->setVisible(turnover);
@@ -484,25 +444,15 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
     } else if (m_rows) {
         // The same rows: look again only at those whose values or selection changed, unless what
         // every look depends on changed.
-        QList<int> repaint;
-        for (int i = 0; i < shown.size(); ++i) {
-            const UserBrokerageSetting& row = shown.at(i);
-            const Look& held = m_rows->row(i);
-            const bool selectionMoved = selected.contains(row.id) != selectionBefore.contains(row.id);
-            if (sameInputs && !selectionMoved && held.setting == row)
-                continue;
-            Look next = lookOf(state, facts, row);
-            next.sortTurnover = held.sortTurnover;
-            next.sortLot = held.sortLot;
-            const bool paints = !next.paintsLike(held);
-            m_rows->replaceRow(i, std::move(next));
-            if (paints)
-                repaint.append(i);
-        }
-        if (!repaint.isEmpty()) {
-            m_table->updateRows(repaint);
-            m_table->header().update();
-        }
+        parts::refreshLooks(
+            *m_rows, *m_table, shown, selected, selectionBefore, sameInputs,
+            [](const Look& look) -> const UserBrokerageSetting& { return look.setting; },
+            [&](const Look& held, const UserBrokerageSetting& row) {
+                Look next = lookOf(state, facts, row);
+                next.sortTurnover = held.sortTurnover;
+                next.sortLot = held.sortLot;
+                return next;
+            });
     }
     m_drawn = state;
 

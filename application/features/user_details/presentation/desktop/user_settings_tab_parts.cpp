@@ -1,8 +1,11 @@
 #include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/table/table_cell_editors.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_table_header.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -10,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace brakenvale {
 
@@ -108,6 +113,72 @@ ViewDataTable* editableRowsTable(const QString& name, QWidget* parent) {
     table->setObjectName(name);
     table->setMinimumHeight(360);
     return table;
+}
+
+void scheduleReset(QWidget* tab, bool* pending, bool dropFocusFirst, TableCellEditors* editors,
+                   std::function<void()> render) {
+    if (*pending)
+        return;
+    *pending = true;
+    QPointer<QWidget> self = tab;
+    QTimer::singleShot(0, tab, [self, pending, dropFocusFirst, editors, render = std::move(render)] {
+        if (!self)
+            return;
+        *pending = false;
+        if (!self->isVisible())
+            return;
+        if (dropFocusFirst)
+            dropFocus(self);
+        editors->clear();
+        render();
+    });
+}
+
+RowsBody
+addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName, const QString& tableName,
+            QStringList editorColumns,
+            std::function<QWidget*(const QString& rowKey, const QString& columnId, QWidget* parent)> makeEditor) {
+    RowsBody body;
+    body.note = plainText(note, tab);
+    body.note->setObjectName(noteName);
+    body.note->setAlignment(Qt::AlignCenter);
+    layout->addWidget(body.note, 1);
+    body.table = editableRowsTable(tableName, tab);
+    layout->addWidget(body.table, 1);
+    body.editors = new TableCellEditors(*body.table, std::move(editorColumns), std::move(makeEditor));
+    return body;
+}
+
+void repaintRows(ViewDataTable& table, const QList<int>& rows) {
+    if (rows.isEmpty())
+        return;
+    table.updateRows(rows);
+    table.header().update();
+}
+
+void showViewModes(QWidget* box, QString& shownKey, const QStringList& modes, const QString& current,
+                   const QString& caption, const QString& name, std::function<void(const QString& mode)> chosen) {
+    const QString key = modes.join(u'|') + u'#' + current;
+    if (key == shownKey)
+        return;
+    shownKey = key;
+    QLayout* layout = box->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (modes.isEmpty())
+        return;
+    if (!caption.isEmpty())
+        layout->addWidget(plainText(caption, box));
+    QList<RadioOption> options;
+    for (const QString& mode : modes)
+        options.append({mode, mode});
+    auto* group = new AppRadioGroup(options, current, {}, box);
+    group->setObjectName(name);
+    QObject::connect(group, &AppRadioGroup::chosen, box,
+                     [chosen = std::move(chosen)](const QVariant& value) { chosen(value.toString()); });
+    layout->addWidget(group);
 }
 
 } // namespace user_settings_tab

@@ -1,18 +1,27 @@
 #pragma once
 
+#include "core/widgets/desktop/table/table_row_source.h"
+
 #include <QHash>
+#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QObject;
 class QPushButton;
 class QValidator;
+class QVBoxLayout;
 class QWidget;
 
 namespace brakenvale {
 
+class TableCellEditors;
 class ViewDataTable;
 enum class SnackBarTone;
 
@@ -59,6 +68,68 @@ QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit*
 // The table of a tab's editable rows: rows 52 high that a tap does not select, filling the width,
 // and at least 360 high, as the dialog sizes its tab to what the tab asks for.
 ViewDataTable* editableRowsTable(const QString& name, QWidget* parent);
+
+// What a tab shows under its toolbar, added to `layout`: the centred note (named `noteName`,
+// reading `note` at first) and the table of editable rows (`tableName`), whose cells of
+// `editorColumns` get the editors `makeEditor` builds while their rows are in view.
+struct RowsBody {
+    QLabel* note = nullptr;
+    ViewDataTable* table = nullptr;
+    TableCellEditors* editors = nullptr;
+};
+RowsBody
+addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName, const QString& tableName,
+            QStringList editorColumns,
+            std::function<QWidget*(const QString& rowKey, const QString& columnId, QWidget* parent)> makeEditor);
+
+// The rows whose name (`nameOf`) holds `query` (already in lower case); every row for no query.
+template <class Row, class NameOf>
+QList<Row> rowsNamed(const QList<Row>& rows, const QString& query, NameOf nameOf) {
+    if (query.isEmpty())
+        return rows;
+    QList<Row> out;
+    for (const Row& row : rows)
+        if (nameOf(row).toLower().contains(query))
+            out.append(row);
+    return out;
+}
+
+// After this event round, unless the tab is gone or hidden: drops its cell editors (the focus
+// first, with `dropFocusFirst`) and renders it again. `pending` (the tab's own) keeps further
+// asks from queueing more.
+void scheduleReset(QWidget* tab, bool* pending, bool dropFocusFirst, TableCellEditors* editors,
+                   std::function<void()> render);
+
+// Shows the view modes the state offers as a radio group named `name` in `box` (after `caption`
+// when there is one), built again only when the modes or the chosen one change (`shownKey` holds
+// what is built); a pick calls `chosen` with the mode.
+void showViewModes(QWidget* box, QString& shownKey, const QStringList& modes, const QString& current,
+                   const QString& caption, const QString& name, std::function<void(const QString& mode)> chosen);
+
+// Repaints those rows of the table (and its header, whose tick follows them); none: nothing.
+void repaintRows(ViewDataTable& table, const QList<int>& rows);
+
+// The rows as drawn, in the same order: makes the look of each row again whose values or selection
+// changed (every row, unless `sameInputs`) with `remake(held, row)`, and repaints those that paint
+// otherwise.
+template <class Look, class Row, class RowOf, class Remake>
+void refreshLooks(TableRows<Look>& looks, ViewDataTable& table, const QList<Row>& shown, const QSet<QString>& selected,
+                  const QSet<QString>& selectedBefore, bool sameInputs, RowOf rowOf, Remake remake) {
+    QList<int> repaint;
+    for (int i = 0; i < shown.size(); ++i) {
+        const Row& row = shown.at(i);
+        const Look& held = looks.row(i);
+        const bool selectionMoved = selected.contains(row.id) != selectedBefore.contains(row.id);
+        if (sameInputs && !selectionMoved && rowOf(held) == row)
+            continue;
+        Look next = remake(held, row);
+        const bool paints = !next.paintsLike(held);
+        looks.replaceRow(i, std::move(next));
+        if (paints)
+            repaint.append(i);
+    }
+    repaintRows(table, repaint);
+}
 
 } // namespace user_settings_tab
 

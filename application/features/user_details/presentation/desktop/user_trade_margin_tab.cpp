@@ -2,7 +2,6 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
-#include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -23,7 +22,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -278,19 +276,15 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     rows->addWidget(m_bulkRow);
     m_layout->addWidget(m_toolbar);
 
-    m_note = parts::plainText(QString(), this);
-    m_note->setAlignment(Qt::AlignCenter);
-    m_note->setObjectName(QStringLiteral("margin_note"));
-    m_layout->addWidget(m_note, 1);
-
-    m_table = parts::editableRowsTable(QStringLiteral("margin_rows"), this);
-    m_layout->addWidget(m_table, 1);
-    m_editors = new TableCellEditors(
-        *m_table,
+    const parts::RowsBody body = parts::addRowsBody(
+        this, m_layout, QString(), QStringLiteral("margin_note"), QStringLiteral("margin_rows"),
         {kMarginTick, kMarginValueColumns[0], kMarginValueColumns[1], kMarginValueColumns[2], kMarginValueColumns[3]},
         [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
             return makeEditor(rowKey, columnId, parent);
         });
+    m_note = body.note;
+    m_table = body.table;
+    m_editors = body.editors;
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserTradeMarginTab::render);
     m_bloc->add(LoadUserTradeMargin{user.id, user.type});
@@ -314,15 +308,9 @@ QList<UserTradeMargin> UserTradeMarginTab::shownRows() const {
     const UserTradeMarginLoaded* state = m_bloc->loaded();
     if (!state)
         return {};
-    if (m_query.isEmpty())
-        return state->filteredMargins;
-    QList<UserTradeMargin> out;
-    for (const UserTradeMargin& row : state->filteredMargins) {
-        const QString name = state->isInExchangeDetail ? row.symbol : row.exchange;
-        if (name.toLower().contains(m_query))
-            out.append(row);
-    }
-    return out;
+    const bool symbols = state->isInExchangeDetail;
+    return parts::rowsNamed(state->filteredMargins, m_query,
+                            [symbols](const UserTradeMargin& row) { return symbols ? row.symbol : row.exchange; });
 }
 
 void UserTradeMarginTab::clearBulk() {
@@ -331,19 +319,7 @@ void UserTradeMarginTab::clearBulk() {
 }
 
 void UserTradeMarginTab::scheduleReset() {
-    if (m_resetPending)
-        return;
-    m_resetPending = true;
-    QPointer<UserTradeMarginTab> self = this;
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->m_resetPending = false;
-        if (!self->isVisible())
-            return;
-        self->m_editors->clear();
-        self->render();
-    });
+    parts::scheduleReset(this, &m_resetPending, false, m_editors, [this] { render(); });
 }
 
 void UserTradeMarginTab::apply() {
@@ -470,35 +446,18 @@ void UserTradeMarginTab::render() {
     m_backLabel->setText(QStringLiteral("Margin Settings (") + state->detailExchangeName + u')');
 
     // The view modes, rebuilt when they or the chosen one change.
-    const QStringList modes = state->availableViewModes();
-    const QString modeKey = modes.join(u'|') + u'#' + state->marginViewMode;
-    if (modeKey != m_modeShown) {
-        m_modeShown = modeKey;
-        QLayout* box = m_modes->layout();
-        while (QLayoutItem* item = box->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (!modes.isEmpty()) {
-            box->addWidget(parts::plainText(QStringLiteral("Margin Type"), m_modes));
-            QList<RadioOption> options;
-            for (const QString& mode : modes)
-                options.append({mode, mode});
-            auto* group = new AppRadioGroup(options, state->marginViewMode, {}, m_modes);
-            group->setObjectName(QStringLiteral("margin_view_modes"));
-            connect(group, &AppRadioGroup::chosen, this, [this](const QVariant& value) {
-                const UserTradeMarginLoaded* now = m_bloc->loaded();
-                if (!now || value.toString() == now->marginViewMode)
-                    return;
-                clearBulk();
-                scheduleReset();
-                m_search->clear();
-                m_query.clear();
-                m_bloc->add(ToggleUserTradeMarginViewMode{value.toString()});
-            });
-            box->addWidget(group);
-        }
-    }
+    parts::showViewModes(m_modes, m_modeShown, state->availableViewModes(), state->marginViewMode,
+                         QStringLiteral("Margin Type"), QStringLiteral("margin_view_modes"),
+                         [this](const QString& mode) {
+                             const UserTradeMarginLoaded* now = m_bloc->loaded();
+                             if (!now || mode == now->marginViewMode)
+                                 return;
+                             clearBulk();
+                             scheduleReset();
+                             m_search->clear();
+                             m_query.clear();
+                             m_bloc->add(ToggleUserTradeMarginViewMode{mode});
+                         });
     const bool pct = TradeMarginTypeLabels::usesPercentage(state->marginViewMode);
     const bool amt = TradeMarginTypeLabels::usesAmount(state->marginViewMode);
     for (QLineEdit* f : {m_bulkPct, m_bulkCfPct}) {
@@ -658,24 +617,14 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
         m_table->setRows(m_rows, ++m_generation);
     } else if (m_rows) {
         // The same rows: look again only at those whose values or selection changed.
-        QList<int> repaint;
-        for (int i = 0; i < shown.size(); ++i) {
-            const UserTradeMargin& row = shown.at(i);
-            const Look& held = m_rows->row(i);
-            const bool selectionMoved = selected.contains(row.id) != selectionBefore.contains(row.id);
-            if (sameInputs && !selectionMoved && held.margin == row)
-                continue;
-            Look next = lookOf(state, row);
-            std::copy(std::begin(held.sortValues), std::end(held.sortValues), std::begin(next.sortValues));
-            const bool paints = !next.paintsLike(held);
-            m_rows->replaceRow(i, std::move(next));
-            if (paints)
-                repaint.append(i);
-        }
-        if (!repaint.isEmpty()) {
-            m_table->updateRows(repaint);
-            m_table->header().update();
-        }
+        parts::refreshLooks(
+            *m_rows, *m_table, shown, selected, selectionBefore, sameInputs,
+            [](const Look& look) -> const UserTradeMargin& { return look.margin; },
+            [&](const Look& held, const UserTradeMargin& row) {
+                Look next = lookOf(state, row);
+                std::copy(std::begin(held.sortValues), std::end(held.sortValues), std::begin(next.sortValues));
+                return next;
+            });
     }
 
     m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {

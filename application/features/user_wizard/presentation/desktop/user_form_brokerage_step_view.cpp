@@ -107,17 +107,11 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
     m_recordCount->setObjectName(QStringLiteral("brokerageRecordCount"));
     firstLine->addWidget(m_recordCount);
     firstLine->addSpacing(12);
-    CustomInputFieldOptions searchOptions;
-    searchOptions.hint = QStringLiteral("Search exchange");
-    searchOptions.width = 180;
-    searchOptions.height = 36;
-    searchOptions.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
-    m_search = new CustomInputField(searchOptions, panel);
-    m_search->setObjectName(QStringLiteral("brokerageSearch"));
-    connect(m_search, &CustomInputField::changed, this, [this](const QString& text) {
-        m_searchText = text.trimmed().toLower();
-        redraw(lastState());
-    });
+    m_search = makeUserFormStepSearch(QStringLiteral("Search exchange"), QStringLiteral("brokerageSearch"), panel, this,
+                                      [this](const QString& query) {
+                                          m_searchText = query;
+                                          redraw(lastState());
+                                      });
     firstLine->addWidget(m_search);
     column->addLayout(firstLine);
 

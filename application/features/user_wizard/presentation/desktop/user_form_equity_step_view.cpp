@@ -78,17 +78,11 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
     m_hint->setWordWrap(true);
     m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_bulkOrHint->addWidget(m_hint);
-    CustomInputFieldOptions searchOptions;
-    searchOptions.hint = QStringLiteral("Search");
-    searchOptions.width = 180;
-    searchOptions.height = 36;
-    searchOptions.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
-    m_search = new CustomInputField(searchOptions, page);
-    m_search->setObjectName(QStringLiteral("equitySearch"));
-    connect(m_search, &CustomInputField::changed, this, [this](const QString& text) {
-        m_searchText = text.trimmed().toLower();
-        redraw(lastState());
-    });
+    m_search = makeUserFormStepSearch(QStringLiteral("Search"), QStringLiteral("equitySearch"), page, this,
+                                      [this](const QString& query) {
+                                          m_searchText = query;
+                                          redraw(lastState());
+                                      });
     header->addWidget(m_search);
     column->addLayout(header);
 

@@ -135,6 +135,20 @@ QPushButton* makeUserFormStepBackLink(const QString& name, QWidget* parent, QObj
     return link;
 }
 
+CustomInputField* makeUserFormStepSearch(const QString& hint, const QString& name, QWidget* parent, QObject* receiver,
+                                         std::function<void(const QString& query)> changed) {
+    CustomInputFieldOptions options;
+    options.hint = hint;
+    options.width = 180;
+    options.height = 36;
+    options.prefixIconAsset = QStringLiteral("assets/desktop/icons/market/search.svg");
+    auto* search = new CustomInputField(options, parent);
+    search->setObjectName(name);
+    QObject::connect(search, &CustomInputField::changed, receiver,
+                     [changed = std::move(changed)](const QString& text) { changed(text.trimmed().toLower()); });
+    return search;
+}
+
 QLabel* makeUserFormStepCentredLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);

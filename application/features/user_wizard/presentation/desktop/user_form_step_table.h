@@ -63,6 +63,10 @@ UserFormStepPage makeUserFormStepPage(QWidget* step, int loadingHeight);
 // The flat link back from a symbol list, named `name`, calling `onClick` with each click.
 QPushButton* makeUserFormStepBackLink(const QString& name, QWidget* parent, QObject* receiver,
                                       std::function<void()> onClick);
+// The search box above a step's table (180 wide, with the search icon), named `name`; each edit
+// calls `changed` with its text trimmed and in lower case.
+CustomInputField* makeUserFormStepSearch(const QString& hint, const QString& name, QWidget* parent, QObject* receiver,
+                                         std::function<void(const QString& query)> changed);
 // A centred, wrapping message (a loading or empty text in place of a table).
 QLabel* makeUserFormStepCentredLabel(const QString& text, QWidget* parent);
 
