@@ -26,9 +26,9 @@ constexpr auto kAccessToken = "accessToken";
 
 // Columns a caller may write in the saved-accounts table; anything else is refused.
 const QStringList& accountColumns() {
-    static const QStringList columns = {QStringLiteral("userName"), QStringLiteral("userPass"),
-                                        QStringLiteral("serverId"), QStringLiteral("displayName"),
-                                        QStringLiteral("role"),     QStringLiteral("accessToken"),
+    static const QStringList columns = {QStringLiteral("userName"),  QStringLiteral("userPass"),
+                                        QStringLiteral("serverId"),  QStringLiteral("displayName"),
+                                        QStringLiteral("role"),      QStringLiteral("accessToken"),
                                         QStringLiteral("serverLogo")};
     return columns;
 }
@@ -75,7 +75,9 @@ const QList<UpgradeStep>& upgradeSteps() {
     return steps;
 }
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 Failure sqlFailure(const QString& what, const QSqlError& error) {
     return CacheFailure(QStringLiteral("%1: %2").arg(what, error.text()));
@@ -241,7 +243,8 @@ QCoro::Task<bool> DatabaseHelper::writeAccountSecrets(QString serverId, QString 
     QPointer<DatabaseHelper> self(this);
     bool ok = true;
     if (password) {
-        const auto written = co_await m_secure->write(secretEntryName(serverId, userName, QLatin1String(kUserPass)), *password);
+        const auto written =
+            co_await m_secure->write(secretEntryName(serverId, userName, QLatin1String(kUserPass)), *password);
         if (!self)
             co_return false;
         ok = ok && written.isOk();
@@ -296,7 +299,8 @@ QCoro::Task<Result<qint64>> DatabaseHelper::insertUser(QVariantMap values) {
     co_return id;
 }
 
-QCoro::Task<Result<int>> DatabaseHelper::updateRecords(QVariantMap values, AccountFilter filter, QVariantList filterArgs) {
+QCoro::Task<Result<int>> DatabaseHelper::updateRecords(QVariantMap values, AccountFilter filter,
+                                                       QVariantList filterArgs) {
     QPointer<DatabaseHelper> self(this);
     if (auto opened = co_await open(); !opened)
         co_return opened.failure();
@@ -370,9 +374,10 @@ QCoro::Task<Result<QList<QVariantMap>>> DatabaseHelper::getAllUsers() {
         const QVariant oldToken = row.value(QLatin1String(kAccessToken));
         if (oldPassword || !oldToken.isNull()) {
             // Stored before secrets were kept apart: move them, then blank the columns.
-            const bool moved = co_await writeAccountSecrets(serverId, userName, oldPassword,
-                                                            oldToken.isNull() ? std::nullopt
-                                                                              : std::optional<QString>(oldToken.toString()));
+            const std::optional<QString> oldTokenText =
+                oldToken.isNull() ? std::nullopt : std::optional<QString>(oldToken.toString());
+            auto writing = writeAccountSecrets(serverId, userName, oldPassword, oldTokenText);
+            const bool moved = co_await writing;
             if (!self)
                 co_return CacheFailure(QStringLiteral("Database closed"));
             if (moved) {
@@ -515,7 +520,9 @@ QCoro::Task<> DatabaseHelper::clearMwKv() {
     co_await ensureMwKvLoaded();
     if (!self)
         co_return;
-    auto fail = [](const QString& error) { qCWarning(lcStorage).noquote() << "DatabaseHelper.clearMwKv error: " + error; };
+    auto fail = [](const QString& error) {
+        qCWarning(lcStorage).noquote() << "DatabaseHelper.clearMwKv error: " + error;
+    };
     if (!m_open) {
         fail(QStringLiteral("database not open"));
         co_return;

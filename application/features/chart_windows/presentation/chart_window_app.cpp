@@ -247,7 +247,9 @@ QCoro::Task<> ChartWindowApp::configureWindowChrome() {
     co_await host->setTitle(QString(m_title));
     if (!self)
         co_return;
-    co_await host->setMinimumSize(QSizeF(isBinaryTrade() ? kBinaryMinimumSize : kMinimumSize));
+    const QSizeF minimumSize(isBinaryTrade() ? kBinaryMinimumSize : kMinimumSize);
+    auto sizing = host->setMinimumSize(minimumSize);
+    co_await sizing;
     if (!self)
         co_return;
     const bool shown = co_await host->show();

@@ -220,10 +220,11 @@ QCoro::Task<> ExchangeSettingsBloc::onCreateExchange(CreateExchangeEvent event, 
         });
         co_return;
     }
-    co_await reloadExchangeList(
+    auto reloading = reloadExchangeList(
         event.search, exchangeTrimmedOr(*created.data, QStringLiteral("Exchange created.")),
         QStringLiteral("Exchange created but failed to reload list."),
         [](ExchangeState& s) { s.createExchangeSubmitting = false; }, emit);
+    co_await reloading;
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onUpdateExchange(UpdateExchangeEvent event, Emit emit) {
@@ -292,9 +293,10 @@ QCoro::Task<> ExchangeSettingsBloc::runBatch(QList<QJsonObject> items, Emit emit
     QString text = answered.data->message;
     if (!answered.data->failedExchangeIds.isEmpty())
         text += QStringLiteral(" (%1 failed)").arg(answered.data->failedExchangeIds.size());
-    co_await reloadExchangeList(
+    auto reloading = reloadExchangeList(
         QString(), text, QStringLiteral("Saved but failed to reload exchange settings."),
         [](ExchangeState& s) { s.batchSubmitting = false; }, emit);
+    co_await reloading;
 }
 
 QCoro::Task<> ExchangeSettingsBloc::onCreateSymbol(CreateAdminSymbolEvent event, Emit emit) {
