@@ -411,12 +411,30 @@ bool journeyMovedByAnimation(const QWidget* target) {
     return false;
 }
 
+// A widget lying over a target as a failure names it: a toast by what it says too.
+std::string journeyDescribeCover(const QWidget* under) {
+    std::string out = journeyDescribe(under).toStdString();
+    for (const QWidget* up = under; up; up = up->parentWidget())
+        if (const auto* toast = qobject_cast<const ModernToastCard*>(up))
+            return out + " (a toast: \"" +
+                   QString(toast->options().title + u' ' + toast->options().message).toStdString() + "\")";
+    return out;
+}
+
+// The longest a press waits for what lies over its target to go. What lies there a while by
+// itself and then goes is waited for past its whole life: a toast shows for 4 s, an order's
+// result card for 2 s (4 s when refused), a list or a calendar fades out. The wait ends as soon
+// as the point is free; only a press that stays covered waits it out, and then fails.
+constexpr std::chrono::milliseconds kPassingCoverLimit = 10s;
+
 // Waits, as a person's eye does before the hand presses, until `target` stands still at `at`
 // with nothing over it there. Standing still is judged after the window has done the work it
 // has queued: a layout it asked for, a dialog placing itself once its content grew, a card
 // that moves on the next turn of the loop. A target that was seen moving (by an animation or
 // between two looks) must stand for a moment more. What passes over the point (a list or a
-// toast fading out) is waited for; what stays there fails the press, naming it.
+// toast fading out) is waited for; what stays there fails the press, naming it. A target that
+// leaves the screen meanwhile (a row of tabs made again, a page replaced) fails at once: what
+// shows in its place is a new widget, for the journey to look at again.
 ::testing::AssertionResult journeyWaitUntilStanding(QWidget* target, const QPoint& at) {
     QWidget* top = target->window();
     QPointer<QWidget> alive = target;
@@ -427,12 +445,12 @@ bool journeyMovedByAnimation(const QWidget* target) {
     still.start();
     waitUntil(
         [&] {
-            if (!alive)
+            if (!alive || !alive->isVisible())
                 return true;
             const QRect before = journeyGlobalRect(alive);
             for (int turn = 0; turn < 3 && alive; ++turn)
                 QCoreApplication::processEvents();
-            if (!alive)
+            if (!alive || !alive->isVisible())
                 return true;
             const QRect now = journeyGlobalRect(alive);
             if (now != before || (last && *last != now) || journeyMovedByAnimation(alive)) {
@@ -443,9 +461,12 @@ bool journeyMovedByAnimation(const QWidget* target) {
             under = journeyWidgetAt(alive->mapToGlobal(at));
             return now == before && (!moved || still.elapsed() >= 20) && (under == alive || alive->isAncestorOf(under));
         },
-        3s);
+        kPassingCoverLimit);
     if (!alive)
         return ::testing::AssertionFailure() << "the target went before it was clicked";
+    if (!alive->isVisible())
+        return ::testing::AssertionFailure()
+               << journeyDescribe(target).toStdString() << " left the screen before it was clicked";
     if (!under) {
         const QPoint inTop = top->mapFromGlobal(target->mapToGlobal(at));
         // The outermost holder that reaches past the window: what a person cannot scroll to.
@@ -464,8 +485,8 @@ bool journeyMovedByAnimation(const QWidget* target) {
     }
     if (under != target && !target->isAncestorOf(under))
         return ::testing::AssertionFailure()
-               << journeyDescribe(under).toStdString() << " lies over " << journeyDescribe(target).toStdString()
-               << " at (" << at.x() << ", " << at.y() << ")";
+               << journeyDescribeCover(under) << " lies over " << journeyDescribe(target).toStdString() << " at ("
+               << at.x() << ", " << at.y() << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -1566,10 +1587,14 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
     auto* bar = qobject_cast<AppTabBar*>(tabBar);
     if (!bar)
         return ::testing::AssertionFailure() << "no tab row";
+    // Where a tab shows is a matter of the row's place: inside the bar and every holder of it up
+    // to the window. What passes over it for a moment (a toast) is the click's to wait for.
     const auto reachable = [bar](int i) {
         const QPoint at = bar->tabRect(i).center().toPoint();
-        QWidget* under = journeyWidgetAt(bar->mapToGlobal(at));
-        return bar->rect().contains(at) && (under == bar || bar->isAncestorOf(under));
+        for (const QWidget* up = bar; up; up = up->isWindow() ? nullptr : up->parentWidget())
+            if (!up->rect().contains(bar->mapTo(up, at)))
+                return false;
+        return true;
     };
     if (reachable(index))
         return clickAt(bar, bar->tabRect(index).center().toPoint());
