@@ -432,9 +432,10 @@ constexpr std::chrono::milliseconds kPassingCoverLimit = 10s;
 // has queued: a layout it asked for, a dialog placing itself once its content grew, a card
 // that moves on the next turn of the loop. A target that was seen moving (by an animation or
 // between two looks) must stand for a moment more. What passes over the point (a list or a
-// toast fading out) is waited for; what stays there fails the press, naming it. A target that
-// leaves the screen meanwhile (a row of tabs made again, a page replaced) fails at once: what
-// shows in its place is a new widget, for the journey to look at again.
+// toast fading out) is waited for; what stays there fails the press, naming it. A target hidden
+// meanwhile is waited for too (a panel shown again); one that stays hidden fails as gone from the
+// screen, not as covered by what shows in its place (a row of tabs made anew, a page replaced):
+// that is a new widget, for the journey to look at again.
 ::testing::AssertionResult journeyWaitUntilStanding(QWidget* target, const QPoint& at) {
     QWidget* top = target->window();
     QPointer<QWidget> alive = target;
@@ -445,12 +446,12 @@ constexpr std::chrono::milliseconds kPassingCoverLimit = 10s;
     still.start();
     waitUntil(
         [&] {
-            if (!alive || !alive->isVisible())
+            if (!alive)
                 return true;
             const QRect before = journeyGlobalRect(alive);
             for (int turn = 0; turn < 3 && alive; ++turn)
                 QCoreApplication::processEvents();
-            if (!alive || !alive->isVisible())
+            if (!alive)
                 return true;
             const QRect now = journeyGlobalRect(alive);
             if (now != before || (last && *last != now) || journeyMovedByAnimation(alive)) {
@@ -1092,17 +1093,37 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
 
 ::testing::AssertionResult JourneyTest::clickButton(const QString& text, QWidget* scope) {
     QWidget* target = nullptr;
-    waitUntil(
-        [&] {
-            for (QWidget* w : journeyVisibleWidgets(scope)) {
-                if (!w->isEnabled() || qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w))
-                    continue;
-                if (journeyWidgetTexts(w).contains(text))
-                    return (target = w) != nullptr;
-            }
-            return false;
-        },
-        10s);
+    const auto find = [&] {
+        waitUntil(
+            [&] {
+                for (QWidget* w : journeyVisibleWidgets(scope)) {
+                    if (!w->isEnabled() || qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w))
+                        continue;
+                    if (journeyWidgetTexts(w).contains(text))
+                        return (target = w) != nullptr;
+                }
+                return false;
+            },
+            10s);
+    };
+    find();
+    // A button made anew while the press waited (its row drawn again for new state) is looked
+    // for again, as a person's eye finds the button where it shows now; a few times at most.
+    for (int look = 0; target && look < 5; ++look) {
+        QPointer<QWidget> alive = target;
+        auto clicked = clickAt(target, target->rect().center());
+        if (clicked) {
+            settle();
+            return ::testing::AssertionSuccess();
+        }
+        if (alive && alive->isVisible()) {
+            ADD_FAILURE() << clicked.message();
+            settle();
+            return ::testing::AssertionSuccess();
+        }
+        target = nullptr;
+        find();
+    }
     if (!target) {
         QStringList shown;
         for (QWidget* w : journeyVisibleWidgets(scope))
@@ -1112,9 +1133,8 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
         return ::testing::AssertionFailure() << "no enabled button \"" << text.toStdString() << "\" among "
                                              << shown.join(u',').left(1500).toStdString();
     }
-    click(target);
-    settle();
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the button \"" << text.toStdString()
+                                         << "\" was made anew under every press";
 }
 
 ::testing::AssertionResult JourneyTest::typeInto(QWidget* field, const QString& text) {
