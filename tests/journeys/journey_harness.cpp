@@ -144,8 +144,10 @@ QString journeyDescribe(const QObject* object) {
 // more than two seconds the thread spent waiting on something (asleep off its core: a lock, a
 // blocking call), fails the journey with the event the thread was handling then. The time the
 // thread stood ready while every core ran something else is neither: a busy machine delays a
-// beat without the program stalling. Nor is the sandbox's own work on a request: it shares the
-// thread here, where a real server runs elsewhere.
+// beat without the program stalling. Nor is a wait through which the thread's pages had to be
+// read back from the disk: a machine short of memory puts the thread to sleep on its own code
+// and data, which says nothing of the program. Nor is the sandbox's own work on a request: it
+// shares the thread here, where a real server runs elsewhere.
 class JourneyStallWatch : public QObject {
 public:
     static constexpr qint64 kDefaultBusyLimitNs = 200'000'000;
@@ -168,6 +170,7 @@ public:
         m_lastWall = m_clock.nsecsElapsed();
         m_lastCpu = threadTimeNs();
         m_lastQueued = m_queued.ns();
+        m_lastFaults = m_faults.count();
     }
     void pause() { m_paused = true; }
     void resume() {
@@ -239,10 +242,41 @@ private:
         int m_fd;
     };
 
+    // How many of the thread's page faults had to read from the disk (the twelfth figure of its
+    // stat, counted after the name in parentheses); 0 where the system keeps none.
+    class MajorFaults {
+    public:
+        MajorFaults() : m_fd(::open("/proc/thread-self/stat", O_RDONLY | O_CLOEXEC)) {}
+        ~MajorFaults() {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        MajorFaults(const MajorFaults&) = delete;
+        MajorFaults& operator=(const MajorFaults&) = delete;
+        qint64 count() const {
+            std::array<char, 1024> text{};
+            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
+                return 0;
+            const QByteArray stat(text.data());
+            const qsizetype name = stat.lastIndexOf(')');
+            if (name < 0)
+                return 0;
+            // After the name: the state (the third figure), so the twelfth is the tenth from here.
+            const QList<QByteArray> figures = stat.mid(name + 1).simplified().split(' ');
+            return figures.size() > 9 ? figures[9].toLongLong() : 0;
+        }
+
+    private:
+        int m_fd;
+    };
+
     void beat() {
         const qint64 wall = m_clock.nsecsElapsed();
         const qint64 cpu = threadTimeNs();
         const qint64 queuedNow = m_queued.ns();
+        const qint64 faultsNow = m_faults.count();
+        const bool paged = faultsNow > m_lastFaults;
+        m_lastFaults = faultsNow;
         const qint64 serverWall = std::exchange(m_serverWall, 0);
         const qint64 serverCpu = std::exchange(m_serverCpu, 0);
         const qint64 late = wall - m_lastWall - qint64(kBeatMs) * 1'000'000 - serverWall;
@@ -253,8 +287,8 @@ private:
         m_lastWall = wall;
         m_lastCpu = cpu;
         m_lastQueued = queuedNow;
-        if (m_paused ||
-            !((late > m_busyLimitNs && busy > m_busyLimitNs) || (late > kWaitLimitNs && waiting > kWaitLimitNs)))
+        if (m_paused || !((late > m_busyLimitNs && busy > m_busyLimitNs) ||
+                          (!paged && late > kWaitLimitNs && waiting > kWaitLimitNs)))
             return;
 #ifdef BRAKENVALE_SANITIZED
         // The instrumented build is many times slower: the budget is the shipped program's.
@@ -295,6 +329,8 @@ private:
     qint64 m_lastCpu = 0;
     QueuedTime m_queued;
     qint64 m_lastQueued = 0;
+    MajorFaults m_faults;
+    qint64 m_lastFaults = 0;
     bool m_paused = false;
     qint64 m_busyLimitNs = kDefaultBusyLimitNs;
     QMetaObject::Connection m_serverWork;
