@@ -145,9 +145,10 @@ QString journeyDescribe(const QObject* object) {
 // blocking call), fails the journey with the event the thread was handling then. The time the
 // thread stood ready while every core ran something else is neither: a busy machine delays a
 // beat without the program stalling. Nor is a wait through which the thread's pages had to be
-// read back from the disk: a machine short of memory puts the thread to sleep on its own code
-// and data, which says nothing of the program. Nor is the sandbox's own work on a request: it
-// shares the thread here, where a real server runs elsewhere.
+// read back from the disk, or through much of which the machine's tasks stalled for memory (the
+// kernel's pressure account): a machine short of memory puts the thread to sleep on its own code
+// and data, or on reclaiming pages for it, which says nothing of the program. Nor is the
+// sandbox's own work on a request: it shares the thread here, where a real server runs elsewhere.
 class JourneyStallWatch : public QObject {
 public:
     static constexpr qint64 kDefaultBusyLimitNs = 200'000'000;
@@ -171,6 +172,7 @@ public:
         m_lastCpu = threadTimeNs();
         m_lastQueued = m_queued.ns();
         m_lastFaults = m_faults.count();
+        m_lastMemoryStall = m_memoryStall.ns();
     }
     void pause() { m_paused = true; }
     void resume() {
@@ -270,13 +272,43 @@ private:
         int m_fd;
     };
 
+    // How long, in all, some task of the machine has stalled for memory (the "some" total of the
+    // kernel's memory pressure, in ns); 0 where the system keeps none.
+    class MemoryStall {
+    public:
+        MemoryStall() : m_fd(::open("/proc/pressure/memory", O_RDONLY | O_CLOEXEC)) {}
+        ~MemoryStall() {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        MemoryStall(const MemoryStall&) = delete;
+        MemoryStall& operator=(const MemoryStall&) = delete;
+        qint64 ns() const {
+            std::array<char, 256> text{};
+            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
+                return 0;
+            const QByteArray pressure(text.data());
+            const qsizetype total = pressure.indexOf("total=");
+            if (total < 0)
+                return 0;
+            const qsizetype end = pressure.indexOf('\n', total);
+            return pressure.mid(total + 6, end < 0 ? -1 : end - total - 6).toLongLong() * 1000;
+        }
+
+    private:
+        int m_fd;
+    };
+
     void beat() {
         const qint64 wall = m_clock.nsecsElapsed();
         const qint64 cpu = threadTimeNs();
         const qint64 queuedNow = m_queued.ns();
         const qint64 faultsNow = m_faults.count();
+        const qint64 memoryStallNow = m_memoryStall.ns();
         const bool paged = faultsNow > m_lastFaults;
+        const qint64 memoryStalled = memoryStallNow - m_lastMemoryStall;
         m_lastFaults = faultsNow;
+        m_lastMemoryStall = memoryStallNow;
         const qint64 serverWall = std::exchange(m_serverWall, 0);
         const qint64 serverCpu = std::exchange(m_serverCpu, 0);
         const qint64 late = wall - m_lastWall - qint64(kBeatMs) * 1'000'000 - serverWall;
@@ -288,7 +320,7 @@ private:
         m_lastCpu = cpu;
         m_lastQueued = queuedNow;
         if (m_paused || !((late > m_busyLimitNs && busy > m_busyLimitNs) ||
-                          (!paged && late > kWaitLimitNs && waiting > kWaitLimitNs)))
+                          (!paged && memoryStalled < waiting / 2 && late > kWaitLimitNs && waiting > kWaitLimitNs)))
             return;
 #ifdef BRAKENVALE_SANITIZED
         // The instrumented build is many times slower: the budget is the shipped program's.
@@ -331,6 +363,8 @@ private:
     qint64 m_lastQueued = 0;
     MajorFaults m_faults;
     qint64 m_lastFaults = 0;
+    MemoryStall m_memoryStall;
+    qint64 m_lastMemoryStall = 0;
     bool m_paused = false;
     qint64 m_busyLimitNs = kDefaultBusyLimitNs;
     QMetaObject::Connection m_serverWork;
