@@ -144,8 +144,11 @@ QString journeyDescribe(const QObject* object) {
 // more than two seconds the thread spent waiting on something (asleep off its core: a lock, a
 // blocking call), fails the journey with the event the thread was handling then. The time the
 // thread stood ready while every core ran something else is neither: a busy machine delays a
-// beat without the program stalling. Nor is the sandbox's own work on a request: it shares the
-// thread here, where a real server runs elsewhere.
+// beat without the program stalling. Nor is a wait through which the thread's pages had to be
+// read back from the disk, or through much of which the machine's tasks stalled for memory (the
+// kernel's pressure account): a machine short of memory puts the thread to sleep on its own code
+// and data, or on reclaiming pages for it, which says nothing of the program. Nor is the
+// sandbox's own work on a request: it shares the thread here, where a real server runs elsewhere.
 class JourneyStallWatch : public QObject {
 public:
     static constexpr qint64 kDefaultBusyLimitNs = 200'000'000;
@@ -168,6 +171,8 @@ public:
         m_lastWall = m_clock.nsecsElapsed();
         m_lastCpu = threadTimeNs();
         m_lastQueued = m_queued.ns();
+        m_lastFaults = m_faults.count();
+        m_lastMemoryStall = m_memoryStall.ns();
     }
     void pause() { m_paused = true; }
     void resume() {
@@ -239,10 +244,71 @@ private:
         int m_fd;
     };
 
+    // How many of the thread's page faults had to read from the disk (the twelfth figure of its
+    // stat, counted after the name in parentheses); 0 where the system keeps none.
+    class MajorFaults {
+    public:
+        MajorFaults() : m_fd(::open("/proc/thread-self/stat", O_RDONLY | O_CLOEXEC)) {}
+        ~MajorFaults() {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        MajorFaults(const MajorFaults&) = delete;
+        MajorFaults& operator=(const MajorFaults&) = delete;
+        qint64 count() const {
+            std::array<char, 1024> text{};
+            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
+                return 0;
+            const QByteArray stat(text.data());
+            const qsizetype name = stat.lastIndexOf(')');
+            if (name < 0)
+                return 0;
+            // After the name: the state (the third figure), so the twelfth is the tenth from here.
+            const QList<QByteArray> figures = stat.mid(name + 1).simplified().split(' ');
+            return figures.size() > 9 ? figures[9].toLongLong() : 0;
+        }
+
+    private:
+        int m_fd;
+    };
+
+    // How long, in all, some task of the machine has stalled for memory (the "some" total of the
+    // kernel's memory pressure, in ns); 0 where the system keeps none.
+    class MemoryStall {
+    public:
+        MemoryStall() : m_fd(::open("/proc/pressure/memory", O_RDONLY | O_CLOEXEC)) {}
+        ~MemoryStall() {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        MemoryStall(const MemoryStall&) = delete;
+        MemoryStall& operator=(const MemoryStall&) = delete;
+        qint64 ns() const {
+            std::array<char, 256> text{};
+            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
+                return 0;
+            const QByteArray pressure(text.data());
+            const qsizetype total = pressure.indexOf("total=");
+            if (total < 0)
+                return 0;
+            const qsizetype end = pressure.indexOf('\n', total);
+            return pressure.mid(total + 6, end < 0 ? -1 : end - total - 6).toLongLong() * 1000;
+        }
+
+    private:
+        int m_fd;
+    };
+
     void beat() {
         const qint64 wall = m_clock.nsecsElapsed();
         const qint64 cpu = threadTimeNs();
         const qint64 queuedNow = m_queued.ns();
+        const qint64 faultsNow = m_faults.count();
+        const qint64 memoryStallNow = m_memoryStall.ns();
+        const bool paged = faultsNow > m_lastFaults;
+        const qint64 memoryStalled = memoryStallNow - m_lastMemoryStall;
+        m_lastFaults = faultsNow;
+        m_lastMemoryStall = memoryStallNow;
         const qint64 serverWall = std::exchange(m_serverWall, 0);
         const qint64 serverCpu = std::exchange(m_serverCpu, 0);
         const qint64 late = wall - m_lastWall - qint64(kBeatMs) * 1'000'000 - serverWall;
@@ -253,8 +319,8 @@ private:
         m_lastWall = wall;
         m_lastCpu = cpu;
         m_lastQueued = queuedNow;
-        if (m_paused ||
-            !((late > m_busyLimitNs && busy > m_busyLimitNs) || (late > kWaitLimitNs && waiting > kWaitLimitNs)))
+        if (m_paused || !((late > m_busyLimitNs && busy > m_busyLimitNs) ||
+                          (!paged && memoryStalled < waiting / 2 && late > kWaitLimitNs && waiting > kWaitLimitNs)))
             return;
 #ifdef BRAKENVALE_SANITIZED
         // The instrumented build is many times slower: the budget is the shipped program's.
@@ -295,6 +361,10 @@ private:
     qint64 m_lastCpu = 0;
     QueuedTime m_queued;
     qint64 m_lastQueued = 0;
+    MajorFaults m_faults;
+    qint64 m_lastFaults = 0;
+    MemoryStall m_memoryStall;
+    qint64 m_lastMemoryStall = 0;
     bool m_paused = false;
     qint64 m_busyLimitNs = kDefaultBusyLimitNs;
     QMetaObject::Connection m_serverWork;
@@ -411,12 +481,31 @@ bool journeyMovedByAnimation(const QWidget* target) {
     return false;
 }
 
+// A widget lying over a target as a failure names it: a toast by what it says too.
+std::string journeyDescribeCover(const QWidget* under) {
+    std::string out = journeyDescribe(under).toStdString();
+    for (const QWidget* up = under; up; up = up->parentWidget())
+        if (const auto* toast = qobject_cast<const ModernToastCard*>(up))
+            return out + " (a toast: \"" +
+                   QString(toast->options().title + u' ' + toast->options().message).toStdString() + "\")";
+    return out;
+}
+
+// The longest a press waits for what lies over its target to go. What lies there a while by
+// itself and then goes is waited for past its whole life: a toast shows for 4 s, an order's
+// result card for 2 s (4 s when refused), a list or a calendar fades out. The wait ends as soon
+// as the point is free; only a press that stays covered waits it out, and then fails.
+constexpr std::chrono::milliseconds kPassingCoverLimit = 10s;
+
 // Waits, as a person's eye does before the hand presses, until `target` stands still at `at`
 // with nothing over it there. Standing still is judged after the window has done the work it
 // has queued: a layout it asked for, a dialog placing itself once its content grew, a card
 // that moves on the next turn of the loop. A target that was seen moving (by an animation or
 // between two looks) must stand for a moment more. What passes over the point (a list or a
-// toast fading out) is waited for; what stays there fails the press, naming it.
+// toast fading out) is waited for; what stays there fails the press, naming it. A target hidden
+// meanwhile is waited for too (a panel shown again); one that stays hidden fails as gone from the
+// screen, not as covered by what shows in its place (a row of tabs made anew, a page replaced):
+// that is a new widget, for the journey to look at again.
 ::testing::AssertionResult journeyWaitUntilStanding(QWidget* target, const QPoint& at) {
     QWidget* top = target->window();
     QPointer<QWidget> alive = target;
@@ -443,9 +532,12 @@ bool journeyMovedByAnimation(const QWidget* target) {
             under = journeyWidgetAt(alive->mapToGlobal(at));
             return now == before && (!moved || still.elapsed() >= 20) && (under == alive || alive->isAncestorOf(under));
         },
-        3s);
+        kPassingCoverLimit);
     if (!alive)
         return ::testing::AssertionFailure() << "the target went before it was clicked";
+    if (!alive->isVisible())
+        return ::testing::AssertionFailure()
+               << journeyDescribe(target).toStdString() << " left the screen before it was clicked";
     if (!under) {
         const QPoint inTop = top->mapFromGlobal(target->mapToGlobal(at));
         // The outermost holder that reaches past the window: what a person cannot scroll to.
@@ -464,8 +556,8 @@ bool journeyMovedByAnimation(const QWidget* target) {
     }
     if (under != target && !target->isAncestorOf(under))
         return ::testing::AssertionFailure()
-               << journeyDescribe(under).toStdString() << " lies over " << journeyDescribe(target).toStdString()
-               << " at (" << at.x() << ", " << at.y() << ")";
+               << journeyDescribeCover(under) << " lies over " << journeyDescribe(target).toStdString() << " at ("
+               << at.x() << ", " << at.y() << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -1071,17 +1163,37 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
 
 ::testing::AssertionResult JourneyTest::clickButton(const QString& text, QWidget* scope) {
     QWidget* target = nullptr;
-    waitUntil(
-        [&] {
-            for (QWidget* w : journeyVisibleWidgets(scope)) {
-                if (!w->isEnabled() || qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w))
-                    continue;
-                if (journeyWidgetTexts(w).contains(text))
-                    return (target = w) != nullptr;
-            }
-            return false;
-        },
-        10s);
+    const auto find = [&] {
+        waitUntil(
+            [&] {
+                for (QWidget* w : journeyVisibleWidgets(scope)) {
+                    if (!w->isEnabled() || qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w))
+                        continue;
+                    if (journeyWidgetTexts(w).contains(text))
+                        return (target = w) != nullptr;
+                }
+                return false;
+            },
+            10s);
+    };
+    find();
+    // A button made anew while the press waited (its row drawn again for new state) is looked
+    // for again, as a person's eye finds the button where it shows now; a few times at most.
+    for (int look = 0; target && look < 5; ++look) {
+        QPointer<QWidget> alive = target;
+        auto clicked = clickAt(target, target->rect().center());
+        if (clicked) {
+            settle();
+            return ::testing::AssertionSuccess();
+        }
+        if (alive && alive->isVisible()) {
+            ADD_FAILURE() << clicked.message();
+            settle();
+            return ::testing::AssertionSuccess();
+        }
+        target = nullptr;
+        find();
+    }
     if (!target) {
         QStringList shown;
         for (QWidget* w : journeyVisibleWidgets(scope))
@@ -1091,9 +1203,8 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
         return ::testing::AssertionFailure() << "no enabled button \"" << text.toStdString() << "\" among "
                                              << shown.join(u',').left(1500).toStdString();
     }
-    click(target);
-    settle();
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the button \"" << text.toStdString()
+                                         << "\" was made anew under every press";
 }
 
 ::testing::AssertionResult JourneyTest::typeInto(QWidget* field, const QString& text) {
@@ -1566,10 +1677,14 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
     auto* bar = qobject_cast<AppTabBar*>(tabBar);
     if (!bar)
         return ::testing::AssertionFailure() << "no tab row";
+    // Where a tab shows is a matter of the row's place: inside the bar and every holder of it up
+    // to the window. What passes over it for a moment (a toast) is the click's to wait for.
     const auto reachable = [bar](int i) {
         const QPoint at = bar->tabRect(i).center().toPoint();
-        QWidget* under = journeyWidgetAt(bar->mapToGlobal(at));
-        return bar->rect().contains(at) && (under == bar || bar->isAncestorOf(under));
+        for (const QWidget* up = bar; up; up = up->isWindow() ? nullptr : up->parentWidget())
+            if (!up->rect().contains(bar->mapTo(up, at)))
+                return false;
+        return true;
     };
     if (reachable(index))
         return clickAt(bar, bar->tabRect(index).center().toPoint());

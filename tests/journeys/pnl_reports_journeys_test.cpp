@@ -440,6 +440,9 @@ TEST_F(PnlReportsJourney, ALateReportOfOneMasterNeverReachesTheNextMaster) {
         return request.path.endsWith(QLatin1String("/reports/children/pnl")) && account &&
                account->userName == QLatin1String(user);
     };
+    // The first master's answers are held on a clock the journey moves: which answer is still out
+    // at each step is the journey's choice, however fast the machine runs.
+    sandbox().setManualReplyClock(true);
     sandbox().setReplyDelay(
         [reportOf](const sandbox::SandboxRequest& request) { return reportOf(request, "rm1") ? 4000 : 0; });
     const auto sent = [&](const char* user) {
@@ -456,12 +459,14 @@ TEST_F(PnlReportsJourney, ALateReportOfOneMasterNeverReachesTheNextMaster) {
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
     EXPECT_GE(waitForRow({QStringLiteral("sm07 (M)")}), 0) << "the second master's own children";
     EXPECT_GT(sent("rm2"), 0) << "the second master's report is read for it";
-    // The first master's answer comes meanwhile (4 s after it was asked).
-    waitUntil([] { return false; }, 4500ms);
+    // The first master's answer comes now, while the second master's report shows.
+    ASSERT_GE(sandbox().advanceReplyClock(4000), 1) << "the first master's report was answered early";
+    waitForStill();
     settle();
     EXPECT_EQ(findRow(pageTable(), {QStringLiteral("sm01 (M)")}), -1) << "the first master's child";
     EXPECT_GE(findRow(pageTable(), {QStringLiteral("sm07 (M)")}), 0);
     sandbox().setReplyDelay({});
+    sandbox().setManualReplyClock(false);
 }
 } // namespace
 } // namespace brakenvale::test

@@ -382,10 +382,14 @@ TEST_F(SurveillanceJourney, TradesUnderAnEditedSettingRaiseAHighFrequencyAlertIn
         settle();
         ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")}));
     }
-    EXPECT_GE(waitForRow({QStringLiteral("High Frequency Trading"), QStringLiteral("GOLD")}), 0)
-        << "the inbox lists it";
+    const int row = waitForRow({QStringLiteral("High Frequency Trading"), QStringLiteral("GOLD")});
+    ASSERT_GE(row, 0) << "the inbox lists it";
     QWidget* button = waitForNamed(QStringLiteral("surveillance_alert_button"));
     ASSERT_NE(button, nullptr) << "the detected alert reached the client";
+    // Marked read in the inbox, and the button pressed at once: the toast that says so lies over
+    // the button in the window's corner for its 4 s, and the press waits for it to go.
+    ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("ACTION"),
+                              [&] { return toastText().contains(QStringLiteral("Alert marked read.")); }));
     click(button);
     QWidget* panel = waitForNamed(QStringLiteral("surveillance_alert_panel"));
     ASSERT_NE(panel, nullptr);

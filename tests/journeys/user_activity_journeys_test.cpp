@@ -70,14 +70,6 @@ protected:
         EXPECT_TRUE(clickIndex(view, view->model()->index(row, 0)));
         return waitForDialog(QStringLiteral("User Details"));
     }
-    // Clicks the tab at `index` of the dialog's tab row.
-    void clickTabAt(int index) {
-        auto* bar = qobject_cast<AppTabBar*>(
-            visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
-        if (!bar)
-            return;
-        EXPECT_TRUE(clickTabOf(bar, index));
-    }
     ::testing::AssertionResult chooseTab(const QString& text) {
         const auto tabBar = [this] {
             return qobject_cast<AppTabBar*>(
@@ -496,15 +488,15 @@ TEST_F(UserActivityJourney, AdministratorRecordsAndCorrectsARootMastersPayment) 
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openDetailsOf(QStringLiteral("master")));
     QWidget* details = dialogTitled(QStringLiteral("User Details"));
-    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("user_details_tabs"), details) != nullptr; }));
-    settle();
-    // "Accounting" is the last tab: after the thirteen of a master, or fourteen with "Equity".
-    for (int index : {13, 14}) {
-        clickTabAt(index);
-        if (waitUntil([&] { return visibleNamed(QStringLiteral("accountingSave"), details) != nullptr; },
-                      std::chrono::seconds(3)))
-            break;
-    }
+    // "Accounting" is the last tab: the fifteenth of this master's row once the equity check has
+    // answered and "Equity" has joined it (the sandbox's master trades on an equity exchange).
+    // The row is made anew then: the tab is chosen once the row is whole, not from the row of
+    // fourteen that a click may find gone (its fourteenth place is then "Ex. Wise Position Lmt").
+    const auto tabRow = [&] {
+        return qobject_cast<AppTabBar*>(visibleNamed(QStringLiteral("user_details_tabs"), details));
+    };
+    ASSERT_TRUE(waitUntil([&] { return tabRow() && tabRow()->tabRect(14).width() > 60; })) << "no full tab row";
+    ASSERT_TRUE(clickTabOf(tabRow(), 14));
     auto* balance = qobject_cast<QLabel*>(waitForNamed(QStringLiteral("accountingBalance"), details));
     ASSERT_TRUE(balance) << "the Accounting tab is shown";
     ASSERT_TRUE(waitUntil([&] { return !balance->text().isEmpty() && balance->text() != u"--"; }));

@@ -176,7 +176,9 @@ protected:
     }
     // Adds the sub-master and the equity client below the demo master (see the sandbox's seed).
     sandbox::DetailsTreeSeed seedTree() { return sandbox::seedDetailsTree(*sandbox::userDirectory(sandbox()), 3); }
-    // Clicks the options of the named radio row in turn until `field` is on screen.
+    // Clicks the options of the named radio row in turn until `field` is on screen. Each mode is
+    // judged once the row shows it chosen (the row is made again for the new mode): its fields
+    // come with it, however long the tab took to get there.
     ::testing::AssertionResult chooseModeShowing(const QString& modes, const QString& field) {
         auto* group = qobject_cast<AppRadioGroup*>(waitForNamed(modes));
         if (!group)
@@ -186,6 +188,13 @@ protected:
             if (!group)
                 break;
             EXPECT_TRUE(clickAt(group, group->optionRect(option).center().toPoint()));
+            if (!waitUntil([&] {
+                    auto* shown = visibleNamedAs<AppRadioGroup>(modes);
+                    return shown && shown->selectedIndex() == option;
+                }))
+                return ::testing::AssertionFailure()
+                       << "mode " << option << " of " << modes.toStdString() << " was not taken";
+            settle();
             if (waitUntil([&] { return visibleNamed(field) != nullptr; }, 500ms))
                 return ::testing::AssertionSuccess();
         }
