@@ -5,6 +5,7 @@
 #include "core/utils/api_isolate_parser.h"
 #include "core/utils/json_readers.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
@@ -13,8 +14,10 @@
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <cstring>
+#include <utility>
 
 namespace brakenvale {
 
@@ -88,6 +91,33 @@ ApiResponse madeUp(const QString& url, int status, QJsonValue data) {
 }
 
 QJsonObject errorBody(const QString& message) { return QJsonObject{{QStringLiteral("error"), message}}; }
+
+// The body as it arrives, taken from the reply on every readyRead: the reply's own buffer never
+// holds it whole, and no turn of the UI thread copies more than what one read brought (a broker's
+// user tree is some 59 MB; reading it whole at the end held the thread for 40-60 ms).
+struct ArrivingBody {
+    QList<QByteArray> pieces;
+    qsizetype size = 0;
+
+    void takeFrom(QNetworkReply& reply) {
+        const qint64 available = reply.bytesAvailable();
+        if (available <= 0)
+            return;
+        QByteArray piece = reply.read(available);
+        size += piece.size();
+        pieces.append(std::move(piece));
+    }
+};
+
+// The pieces as one array: joined on a worker when they are large, where they are also let go of.
+QCoro::Task<QByteArray> joinedBody(QList<QByteArray> pieces, qsizetype size) {
+    if (size < ApiIsolateParser::kBackgroundThreshold)
+        co_return ApiIsolateParser::joined(pieces);
+    QFuture<QByteArray> future =
+        QtConcurrent::run([pieces = std::move(pieces)] { return ApiIsolateParser::joined(pieces); });
+    co_await qCoro(future).waitForFinished();
+    co_return future.takeResult();
+}
 
 } // namespace
 
@@ -182,6 +212,9 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         raw = m_network->sendCustomRequest(request, verb);
     }
     QPointer<QNetworkReply> reply(raw);
+    // Shared with the connection: the reply may outlive this call when the call is dropped.
+    auto arriving = std::make_shared<ArrivingBody>();
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, arriving] { arriving->takeFrom(*raw); });
 
     // Our own overall limit: the flag tells its abort apart from the client's own time-out.
     auto overallFired = std::make_shared<bool>(false);
@@ -238,17 +271,18 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
     response.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     for (const auto& [name, value] : reply->rawHeaderPairs())
         response.headers.set(QString::fromLatin1(name), QString::fromUtf8(value));
-    const QByteArray body = reply->readAll();
+    arriving->takeFrom(*reply);
     owned.reset();
+    QList<QByteArray> pieces = std::exchange(arriving->pieces, {});
 
     if (attempt.mode == BodyMode::bytes) {
-        response.bytes = body;
+        response.bytes = co_await joinedBody(std::move(pieces), arriving->size);
         co_return outcome;
     }
     try {
-        // The reply's bytes as they are: the decoder looks at their ends and size here and
-        // decodes a large body on a worker, so the UI thread neither copies nor converts it.
-        response.data = co_await ApiIsolateParser::decodeResponseBody(body);
+        // The pieces as they came: the decoder joins and decodes a large body on a worker, so
+        // the UI thread neither copies nor converts it.
+        response.data = co_await ApiIsolateParser::decodeResponseBody(std::move(pieces));
     } catch (const FormatException& error) {
         outcome.end = TransportEnd::format;
         outcome.label = ApiFailureLabel::error;

@@ -403,4 +403,37 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QByteArray body) {
     co_return valueOrThrow(takeDecoded(future));
 }
 
+QByteArray ApiIsolateParser::joined(const QList<QByteArray>& pieces) {
+    if (pieces.size() == 1)
+        return pieces.front();
+    qsizetype size = 0;
+    for (const QByteArray& piece : pieces)
+        size += piece.size();
+    QByteArray body;
+    body.reserve(size);
+    for (const QByteArray& piece : pieces)
+        body.append(piece);
+    return body;
+}
+
+QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QList<QByteArray> pieces) {
+    qsizetype size = 0;
+    for (const QByteArray& piece : std::as_const(pieces))
+        size += piece.size();
+    if (size < kBackgroundThreshold)
+        co_return co_await decodeResponseBody(joined(pieces));
+    // A body below the threshold in bytes is below it in characters too and was decoded in place
+    // above; a larger one gives the same value on either thread.
+    QFuture<Decoded> future = QtConcurrent::run([pieces = std::move(pieces)] {
+        const QByteArray body = joined(pieces);
+        const Bounds bounds = trimmedUtf8Bounds(body);
+        if (!startsLikeJson(body, bounds))
+            return Decoded{QJsonValue(QString::fromUtf8(body)), QString()};
+        simdjson::dom::parser parser;
+        return decodeBytes(parser, body, bounds);
+    });
+    co_await qCoro(future).waitForFinished();
+    co_return valueOrThrow(takeDecoded(future));
+}
+
 } // namespace brakenvale

@@ -117,13 +117,25 @@ DecodeOutcome outcomeOf(Decode decode) {
     }
 }
 
-QCoro::Task<DecodeOutcome> decodeBytesOutcome(QByteArray body) {
+template <class Body>
+QCoro::Task<DecodeOutcome> decodeBytesOutcome(Body body) {
     try {
-        QJsonValue value = co_await ApiIsolateParser::decodeResponseBody(body);
+        QJsonValue value = co_await ApiIsolateParser::decodeResponseBody(std::move(body));
         co_return DecodeOutcome{value, QString()};
     } catch (const FormatException& error) {
         co_return DecodeOutcome{QJsonValue(), error.message()};
     }
+}
+
+// The body cut as a reply may bring it: a byte, then uneven pieces (some inside a character).
+QList<QByteArray> cutIntoPieces(const QByteArray& body) {
+    QList<QByteArray> pieces;
+    qsizetype at = 0;
+    for (qsizetype length = 1; at < body.size(); length = length * 7 + 2) {
+        pieces.append(body.mid(at, length));
+        at += length;
+    }
+    return pieces;
 }
 
 // Every way of decoding gives what QJsonDocument gives: the same value, or the same error text.
@@ -189,6 +201,7 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
             EXPECT_EQ(outcomeOf([&] { return ApiIsolateParser::decodeInPlace(body); }), expected);
             EXPECT_EQ(outcomeOf([&] { return ApiIsolateParser::decodeInPlace(text); }), expected);
             EXPECT_EQ(*runTask(decodeBytesOutcome(body)), expected);
+            EXPECT_EQ(*runTask(decodeBytesOutcome(cutIntoPieces(body))), expected);
         }
     }
 }
@@ -207,6 +220,14 @@ TEST(ApiIsolateParser, RawBytesFollowTheTextRules) {
     const QByteArray wider = QByteArray("[\"") + QByteArray("\xe2\x82\xac").repeated(ApiIsolateParser::kBackgroundThreshold) + QByteArray("\"]");
     EXPECT_TRUE(ApiIsolateParser::decodesInBackground(wider));
     EXPECT_EQ(decodeBytes(wider), ApiIsolateParser::decodeWithQJsonDocument(QString::fromUtf8(wider)));
+    // In pieces the same rules hold, a large text that is not JSON too.
+    const auto decodePieces = [](const QByteArray& body) {
+        return *runTask(ApiIsolateParser::decodeResponseBody(cutIntoPieces(body)));
+    };
+    EXPECT_EQ(decodePieces(QByteArray()), QJsonValue(QString()));
+    EXPECT_EQ(decodePieces(" [1, 2] "), QJsonValue(QJsonArray{1, 2}));
+    const QByteArray longText = QByteArray("caf\xc3\xa9 ").repeated(ApiIsolateParser::kBackgroundThreshold / 4);
+    EXPECT_EQ(decodePieces(longText), QJsonValue(QString::fromUtf8(longText)));
 }
 
 struct Batch {
