@@ -7,6 +7,7 @@
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -92,22 +94,48 @@ ApiResponse madeUp(const QString& url, int status, QJsonValue data) {
 
 QJsonObject errorBody(const QString& message) { return QJsonObject{{QStringLiteral("error"), message}}; }
 
-// The body as it arrives, taken from the reply on every readyRead: the reply's own buffer never
-// holds it whole, and no turn of the UI thread copies more than what one read brought (a broker's
-// user tree is some 59 MB; reading it whole at the end held the thread for 40-60 ms).
+// The body as it arrives, taken from the reply a slice at a time: the reply's own buffer never
+// holds it whole, and no turn of the UI thread copies more than one slice (a broker's user tree is
+// some 59 MB; reading it whole at the end held the thread for 40-60 ms). Qt signals readyRead once
+// for all the data that came while the thread was busy, which may be most of a body, so what is
+// left after a slice is taken on a later turn.
 struct ArrivingBody {
+    static constexpr qint64 kSlice = 1 << 20;
+
     QList<QByteArray> pieces;
     qsizetype size = 0;
+    bool takingSoon = false;
 
-    void takeFrom(QNetworkReply& reply) {
+    // Takes one slice; whether more is waiting.
+    bool takeSlice(QNetworkReply& reply) {
         const qint64 available = reply.bytesAvailable();
         if (available <= 0)
-            return;
-        QByteArray piece = reply.read(available);
+            return false;
+        QByteArray piece = reply.read(std::min(available, kSlice));
         size += piece.size();
         pieces.append(std::move(piece));
+        return reply.bytesAvailable() > 0;
+    }
+
+    // Takes a slice now and the rest a slice a turn.
+    static void takeFrom(QNetworkReply* reply, const std::shared_ptr<ArrivingBody>& body) {
+        if (!body->takeSlice(*reply) || body->takingSoon)
+            return;
+        body->takingSoon = true;
+        QTimer::singleShot(0, reply, [reply, body] {
+            body->takingSoon = false;
+            takeFrom(reply, body);
+        });
     }
 };
+
+// Lets the event loop turn once.
+QCoro::Task<> nextTurn() {
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+}
 
 // The pieces as one array: joined on a worker when they are large, where they are also let go of.
 QCoro::Task<QByteArray> joinedBody(QList<QByteArray> pieces, qsizetype size) {
@@ -214,7 +242,7 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
     QPointer<QNetworkReply> reply(raw);
     // Shared with the connection: the reply may outlive this call when the call is dropped.
     auto arriving = std::make_shared<ArrivingBody>();
-    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, arriving] { arriving->takeFrom(*raw); });
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, arriving] { ArrivingBody::takeFrom(raw, arriving); });
 
     // Our own overall limit: the flag tells its abort apart from the client's own time-out.
     auto overallFired = std::make_shared<bool>(false);
@@ -232,6 +260,9 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         co_await qCoro(raw).waitForFinished();
     overall.stop();
     outcome.elapsedMs = stopwatch.elapsed();
+    // What is still in the reply is taken a slice a turn; the reply may go meanwhile.
+    while (reply && arriving->takeSlice(*reply))
+        co_await nextTurn();
 
     if (!reply) {
         outcome.end = TransportEnd::transport;
@@ -271,7 +302,6 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
     response.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     for (const auto& [name, value] : reply->rawHeaderPairs())
         response.headers.set(QString::fromLatin1(name), QString::fromUtf8(value));
-    arriving->takeFrom(*reply);
     owned.reset();
     QList<QByteArray> pieces = std::exchange(arriving->pieces, {});
 
