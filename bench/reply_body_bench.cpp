@@ -7,6 +7,7 @@
 #include "core/utils/let_go_off_thread.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -43,7 +45,10 @@ QByteArray jsonBody(qsizetype megabytes) {
 // UI thread pays only for the client's side.
 class BodyServer {
 public:
-    explicit BodyServer(QByteArray body) : m_body(std::move(body)) {
+    // `beforeBody`, when given, is posted to the UI thread just before each body is written, and
+    // the body follows once that thread is busy with it.
+    explicit BodyServer(QByteArray body, std::function<void()> beforeBody = {})
+        : m_body(std::move(body)), m_beforeBody(std::move(beforeBody)) {
         m_thread.start();
         m_home.moveToThread(&m_thread);
         QMetaObject::invokeMethod(
@@ -74,6 +79,10 @@ private:
                     request->remove(0, request->indexOf("\r\n\r\n") + 4);
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                                   QByteArray::number(m_body.size()) + "\r\n\r\n");
+                    if (m_beforeBody) {
+                        QMetaObject::invokeMethod(qApp, m_beforeBody, Qt::QueuedConnection);
+                        QThread::msleep(20);
+                    }
                     socket->write(m_body);
                 }
             });
@@ -82,18 +91,30 @@ private:
     }
 
     QByteArray m_body;
+    std::function<void()> m_beforeBody;
     QThread m_thread;
     QObject m_home;
     QTcpServer* m_server = nullptr;
     quint16 m_port = 0;
 };
 
-// From the send to the decoded value in hand (the time), with the longest stall.
+// From the send to the decoded value in hand (the time), with the longest stall. With a busy turn
+// (the second argument), the UI thread is held for 300 ms as the body goes out, so that the body
+// comes in while it is busy and Qt hands it over at once; that turn is left out of the stall.
 void BM_ReplyBodyThroughTransport(benchmark::State& state) {
-    BodyServer server(jsonBody(state.range(0)));
+    UiStallProbe probe;
+    std::function<void()> busyTurn;
+    if (state.range(1))
+        busyTurn = [&probe] {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 300) {
+            }
+            probe.begin();
+        };
+    BodyServer server(jsonBody(state.range(0)), busyTurn);
     QNetworkAccessManager network;
     const ApiTransport transport(network, NetworkConfig{});
-    UiStallProbe probe;
     bool answered = true;
     for (auto _ : state) {
         probe.begin();
@@ -117,7 +138,12 @@ void BM_ReplyBodyThroughTransport(benchmark::State& state) {
     state.counters["stall_ms"] = probe.longestMs();
     state.counters["stall_cpu_ms"] = probe.longestCpuMs();
 }
-BENCHMARK(BM_ReplyBodyThroughTransport)->Arg(8)->Arg(59)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyBodyThroughTransport)
+    ->Args({8, 0})
+    ->Args({59, 0})
+    ->Args({59, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
