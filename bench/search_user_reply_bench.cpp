@@ -121,32 +121,36 @@ void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
     } stages;
     for (auto _ : state) {
         probe.begin();
-        // The rows point into the tree: both are held until the end.
-        using Shown = std::pair<std::shared_ptr<UserHierarchyTreeResult>, SearchUserDirectoryModel>;
-        std::optional<Shown> shown;
+        // The rows are made and counted on a worker, and let go of there with the tree.
+        std::optional<qsizetype> made;
         QElapsedTimer clock;
         clock.start();
-        auto chain = [](QList<QByteArray> body, std::optional<Shown>& out, QElapsedTimer& at,
+        auto chain = [](QList<QByteArray> body, std::optional<qsizetype>& out, QElapsedTimer& at,
                         Stages& stages) -> QCoro::Task<> {
-            // The decoded value goes to the mapping's worker whole, as the repository hands it over.
-            QJsonObject decoded = (co_await ApiIsolateParser::decodeResponseBody(std::move(body))).toObject();
+            // Every awaited object is a named local, and the decoded value goes to the mapping's
+            // worker whole, as the repository hands it over.
+            auto decoding = ApiIsolateParser::decodeResponseBody(std::move(body));
+            QJsonObject decoded = (co_await decoding).toObject();
             stages.decoded += double(at.nsecsElapsed()) / 1e6;
-            auto tree =
-                std::make_shared<UserHierarchyTreeResult>(co_await mapHierarchyTreeOffThread(std::move(decoded)));
+            auto mapping = mapHierarchyTreeOffThread(std::move(decoded));
+            UserHierarchyTreeResult tree = co_await mapping;
             stages.mapped += double(at.nsecsElapsed()) / 1e6;
-            out = co_await QtConcurrent::run([tree] {
-                return Shown{tree, SearchUserDirectoryModel::build(tree->roots, QStringLiteral("active"), std::nullopt,
-                                                                   tree->counts, false)};
+            QFuture<qsizetype> building = QtConcurrent::run([tree = std::move(tree)] {
+                return qsizetype(SearchUserDirectoryModel::build(tree.roots, QStringLiteral("active"), std::nullopt,
+                                                                 tree.counts, false)
+                                     .rows.size());
             });
+            auto built = qCoro(building).waitForFinished();
+            co_await built;
+            out = building.takeResult();
             stages.shown += double(at.nsecsElapsed()) / 1e6;
-        }(pieces, shown, clock, stages);
-        if (!UiStallProbe::pumpUntil([&] { return shown.has_value(); }, std::numeric_limits<int>::max())) {
+        }(pieces, made, clock, stages);
+        if (!UiStallProbe::pumpUntil([&] { return made.has_value(); }, std::numeric_limits<int>::max())) {
             state.SkipWithError("the rows did not arrive");
             break;
         }
         probe.end();
-        rows = shown->second.rows.size();
-        letGoOffThread(std::move(shown));
+        rows = *made;
     }
     state.counters["rows"] = double(rows);
     state.counters["body_mb"] = double(text.size()) / 1e6;
@@ -157,7 +161,7 @@ void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
     state.counters["stall_ms"] = probe.longestMs();
     state.counters["stall_cpu_ms"] = probe.longestCpuMs();
 }
-BENCHMARK(BM_SearchUserReplyBytesToDirectory)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchUserReplyBytesToDirectory)->Arg(3000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

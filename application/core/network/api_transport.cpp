@@ -143,7 +143,8 @@ QCoro::Task<QByteArray> joinedBody(QList<QByteArray> pieces, qsizetype size) {
         co_return ApiIsolateParser::joined(pieces);
     QFuture<QByteArray> future =
         QtConcurrent::run([pieces = std::move(pieces)] { return ApiIsolateParser::joined(pieces); });
-    co_await qCoro(future).waitForFinished();
+    auto finished = qCoro(future).waitForFinished();
+    co_await finished;
     co_return future.takeResult();
 }
 
@@ -261,8 +262,10 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
     overall.stop();
     outcome.elapsedMs = stopwatch.elapsed();
     // What is still in the reply is taken a slice a turn; the reply may go meanwhile.
-    while (reply && arriving->takeSlice(*reply))
-        co_await nextTurn();
+    while (reply && arriving->takeSlice(*reply)) {
+        auto turn = nextTurn();
+        co_await turn;
+    }
 
     if (!reply) {
         outcome.end = TransportEnd::transport;
@@ -306,13 +309,15 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
     QList<QByteArray> pieces = std::exchange(arriving->pieces, {});
 
     if (attempt.mode == BodyMode::bytes) {
-        response.bytes = co_await joinedBody(std::move(pieces), arriving->size);
+        auto joining = joinedBody(std::move(pieces), arriving->size);
+        response.bytes = co_await joining;
         co_return outcome;
     }
     try {
         // The pieces as they came: the decoder joins and decodes a large body on a worker, so
         // the UI thread neither copies nor converts it.
-        response.data = co_await ApiIsolateParser::decodeResponseBody(std::move(pieces));
+        auto decoding = ApiIsolateParser::decodeResponseBody(std::move(pieces));
+        response.data = co_await decoding;
     } catch (const FormatException& error) {
         outcome.end = TransportEnd::format;
         outcome.label = ApiFailureLabel::error;

@@ -172,13 +172,21 @@ public:
             QJsonObject object = m_first;
             const QJsonObject::iterator begin = object.begin();
             size_t field = 0;
-            for (const simdjson::dom::key_value_pair pair : fields)
-                (begin + m_places[field++]).value() = qtValueOf(pair.value, reading);
+            for (const simdjson::dom::key_value_pair pair : fields) {
+                // An object in the same place of every record (a user within its node) has a
+                // shape of its own.
+                (begin + m_places[field]).value() =
+                    pair.value.type() == simdjson::dom::element_type::OBJECT
+                        ? QJsonValue(m_nested[field].objectOf(simdjson::dom::object(pair.value), reading))
+                        : qtValueOf(pair.value, reading);
+                ++field;
+            }
             return object;
         }
         QJsonObject object = qtObjectOf(fields, reading);
         m_keys.clear();
         m_places.clear();
+        m_nested.clear();
         // A repeated key keeps only its last value: such a record is no pattern.
         if (size_t(object.size()) == fields.size()) {
             for (const simdjson::dom::key_value_pair pair : fields) {
@@ -186,6 +194,7 @@ public:
                 m_places.push_back(object.constFind(qtKeyOf(pair.key)) - object.constBegin());
             }
             m_first = object;
+            m_nested.resize(m_keys.size());
         }
         return object;
     }
@@ -205,6 +214,7 @@ private:
     QJsonObject m_first;
     std::vector<std::string_view> m_keys; // into the parser's document, alive while decoding
     std::vector<qsizetype> m_places;
+    std::vector<QtRecordShape> m_nested; // by field, for the objects of later records
 };
 
 // The DOM value as QJsonDocument (Qt 6.4) builds it, measured there: a number whose value is
@@ -420,8 +430,10 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QList<QByteArray> p
     qsizetype size = 0;
     for (const QByteArray& piece : std::as_const(pieces))
         size += piece.size();
-    if (size < kBackgroundThreshold)
-        co_return co_await decodeResponseBody(joined(pieces));
+    if (size < kBackgroundThreshold) {
+        auto decoding = decodeResponseBody(joined(pieces));
+        co_return co_await decoding;
+    }
     // A body below the threshold in bytes is below it in characters too and was decoded in place
     // above; a larger one gives the same value on either thread.
     QFuture<Decoded> future = QtConcurrent::run([pieces = std::move(pieces)] {
@@ -432,7 +444,8 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QList<QByteArray> p
         simdjson::dom::parser parser;
         return decodeBytes(parser, body, bounds);
     });
-    co_await qCoro(future).waitForFinished();
+    auto finished = qCoro(future).waitForFinished();
+    co_await finished;
     co_return valueOrThrow(takeDecoded(future));
 }
 

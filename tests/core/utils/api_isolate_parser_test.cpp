@@ -164,6 +164,9 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
         R"([{"a":1,"a":2},{"a":3,"a":4},{"a":5,"b":6},{"a":7,"b":8,"b":9},{"a":0,"b":1}])",
         "[{\"caf\xc3\xa9\":1,\"k\":\"\xe2\x82\xac\"},{\"caf\xc3\xa9\":2,\"k\":\"\u00e9\"},{\"cafe\":3,\"k\":4}]",
         R"([[{"a":1},{"a":[{"x":1,"y":2},{"x":3,"y":4}]}],{"a":{}},{"a":"s"},{"":1},{"":2}])",
+        // Objects in the same place of records (a user within its node), their keys in and out
+        // of step with the records before.
+        R"([{"u":{"a":1,"b":"x"},"k":1},{"u":{"a":3,"b":"y"},"k":2},{"u":{"b":5,"a":6},"k":3},{"u":{"a":7},"k":4},{"u":{"a":8,"b":[9]},"k":5},{"u":{"a":1,"a":2},"k":6},{"u":{"a":0,"b":{"c":1}},"k":7},{"u":3,"k":8},{"u":{"a":{"d":2},"b":{"c":2}},"k":9}])",
         // Numbers: a whole value within 64 bits is an integer however it is written (above 2^53
         // too), others are doubles; long digits are read exactly; zeros are the integer 0.
         R"([12.0,1e2,1e17,9.2e18,-9223372036854775808.0,9223372036854775807.0,9007199254740993.0,1.5,-0.0,0e-999])",

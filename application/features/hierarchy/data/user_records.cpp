@@ -468,13 +468,17 @@ QList<User> collectAllMastersInRawSubtree(const QJsonObject& node) {
 }
 
 QCoro::Task<UserHierarchyTreeResult> mapHierarchyTreeOffThread(QJsonObject body) {
-    auto mapping = QtConcurrent::run([body = std::move(body)] {
+    QFuture<UserHierarchyTreeResult> mapping = QtConcurrent::run([body = std::move(body)] {
         UserHierarchyTreeResult out;
         out.roots = parseHierarchyRoots(extractHierarchyRoots(body));
         out.counts = extractHierarchyCounts(body);
         return out;
     });
-    co_return co_await mapping;
+    auto finished = qCoro(mapping).waitForFinished();
+    co_await finished;
+    // Taken out, not copied: a copy left in the future would be let go of on the UI thread when
+    // the wait's watcher goes, the whole tree if the caller has dropped its own by then.
+    co_return mapping.takeResult();
 }
 
 } // namespace brakenvale
