@@ -470,7 +470,10 @@ QList<User> collectAllMastersInRawSubtree(const QJsonObject& node) {
 QCoro::Task<UserHierarchyTreeResult> mapHierarchyTreeOffThread(QJsonObject body) {
     QFuture<UserHierarchyTreeResult> mapping = QtConcurrent::run([body = std::move(body)] {
         UserHierarchyTreeResult out;
-        out.roots = parseHierarchyRoots(extractHierarchyRoots(body));
+        // The roots are mapped side by side on the pool's threads (this one among them), each
+        // reading only its own branch: a broker's 100,000 users took most of a second on one.
+        const QList<QJsonObject> roots = extractHierarchyRoots(body);
+        out.roots = QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(roots, parseHierarchyNode);
         out.counts = extractHierarchyCounts(body);
         return out;
     });
