@@ -46,27 +46,34 @@ void appendUserNode(QByteArray& out, qint64 id, const char* role, bool detailed,
 
 // The reply as the server writes it: 100 root masters with masters of 100 clients below, about
 // `users` nodes.
-QByteArray hierarchyText(int users, bool detailed = false) {
+// `underOne`: the masters below one node of the reader's own, as an administrator's tree comes.
+QByteArray hierarchyText(int users, bool detailed = false, bool underOne = false) {
     QByteArray text = "{\"success\":true,\"data\":{\"roots\":[";
     qint64 next = 1000000;
     const int subs = std::max(1, users / 100 / 101);
-    for (int r = 0; r < 100; ++r) {
-        if (r)
-            text += ',';
-        appendUserNode(text, r + 1, "MASTER", detailed, [&] {
-            for (int m = 0; m < subs; ++m) {
-                if (m)
-                    text += ',';
-                appendUserNode(text, next++, "MASTER", detailed, [&] {
-                    for (int c = 0; c < 100; ++c) {
-                        if (c)
-                            text += ',';
-                        appendUserNode(text, next++, "CLIENT", detailed, {});
-                    }
-                });
-            }
-        });
-    }
+    const auto masters = [&] {
+        for (int r = 0; r < 100; ++r) {
+            if (r)
+                text += ',';
+            appendUserNode(text, r + 1, "MASTER", detailed, [&] {
+                for (int m = 0; m < subs; ++m) {
+                    if (m)
+                        text += ',';
+                    appendUserNode(text, next++, "MASTER", detailed, [&] {
+                        for (int c = 0; c < 100; ++c) {
+                            if (c)
+                                text += ',';
+                            appendUserNode(text, next++, "CLIENT", detailed, {});
+                        }
+                    });
+                }
+            });
+        }
+    };
+    if (underOne)
+        appendUserNode(text, 999999, "ADMIN", detailed, masters);
+    else
+        masters();
     text += "]}}";
     return text;
 }
@@ -107,7 +114,7 @@ BENCHMARK(BM_SearchUserReplyToDirectory)->Arg(10000)->Arg(100000)->Unit(benchmar
 // request layer takes from the socket) decoded, mapped into the tree and made into rows, the way
 // Search User waits for its first rows. The time is the wall time of that chain.
 void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
-    const QByteArray text = hierarchyText(int(state.range(0)), true);
+    const QByteArray text = hierarchyText(int(state.range(0)), true, state.range(1) != 0);
     QList<QByteArray> pieces;
     for (qsizetype at = 0; at < text.size(); at += 65536)
         pieces.append(text.mid(at, 65536));
@@ -161,7 +168,12 @@ void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
     state.counters["stall_ms"] = probe.longestMs();
     state.counters["stall_cpu_ms"] = probe.longestCpuMs();
 }
-BENCHMARK(BM_SearchUserReplyBytesToDirectory)->Arg(3000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+// The second argument: the masters below one node (an administrator's tree) or as the roots.
+BENCHMARK(BM_SearchUserReplyBytesToDirectory)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
