@@ -261,13 +261,14 @@ QJsonValue qtValueOf(simdjson::dom::element element, DomReading& reading) {
     return QJsonValue();
 }
 
-// The same value with the items of the first long list near the top (where a large body keeps
-// its rows or its roots) converted side by side on the pool's threads, this one among them: the
-// conversion, not the parse, is most of a large body's time. Each part reads only its own items
-// and has its own record shape and reading, so the value is the one qtValueOf builds.
+// The same value with the items of the first long lists near the top (where a large body keeps
+// its rows, or a tree the branches below its one root) converted side by side on the pool's
+// threads, this one among them: the conversion, not the parse, is most of a large body's time.
+// Each part reads only its own items and has its own record shape and reading, so the value is
+// the one qtValueOf builds.
 QJsonValue qtValueInParts(simdjson::dom::element element, DomReading& reading, int depth) {
     using simdjson::dom::element_type;
-    constexpr int kPartsDepth = 3;
+    constexpr int kPartsDepth = 5;
     constexpr std::size_t kPartedItems = 16;
     if (depth > kPartsDepth)
         return qtValueOf(element, reading);
@@ -282,8 +283,15 @@ QJsonValue qtValueInParts(simdjson::dom::element element, DomReading& reading, i
                           qtValueInParts(field.value, reading, depth + 1));
         return object;
     }
-    if (element.type() != element_type::ARRAY || simdjson::dom::array(element).size() < kPartedItems)
+    if (element.type() != element_type::ARRAY)
         return qtValueOf(element, reading);
+    if (simdjson::dom::array(element).size() < kPartedItems) {
+        // A short list (a tree's one root) is looked into for a long one.
+        QJsonArray array;
+        for (const simdjson::dom::element item : simdjson::dom::array(element))
+            array.append(qtValueInParts(item, reading, depth + 1));
+        return array;
+    }
     std::vector<simdjson::dom::element> items;
     for (const simdjson::dom::element item : simdjson::dom::array(element))
         items.push_back(item);

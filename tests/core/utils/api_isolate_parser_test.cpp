@@ -194,9 +194,11 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
     for (const QByteArray& body : longBodies)
         allBodies.append(body);
     for (const QByteArray& small : std::as_const(allBodies)) {
-        // The body itself (decoded in place) and the body inside a list large enough for the worker.
+        // The body itself (decoded in place), the body inside a list large enough for the worker
+        // (turned into values in parts) and inside such a list below a tree's one root.
         const QByteArray large = QByteArray("[") + small + "," + filler + "0]";
-        for (const QByteArray& body : {small, large}) {
+        const QByteArray belowOne = QByteArray(R"({"d":{"roots":[{"k":1,"c":[)") + small + "," + filler + "0]}]}}";
+        for (const QByteArray& body : {small, large, belowOne}) {
             SCOPED_TRACE(small.toStdString() + (body.size() > small.size() ? " (large)" : ""));
             const QString text = QString::fromUtf8(body);
             const DecodeOutcome expected = outcomeOf([&] { return ApiIsolateParser::decodeWithQJsonDocument(text); });
