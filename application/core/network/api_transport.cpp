@@ -106,12 +106,15 @@ struct ArrivingBody {
     qsizetype size = 0;
     bool takingSoon = false;
 
-    // Takes one slice; whether more is waiting.
+    // Takes one slice; whether more is waiting. An aborted reply is closed and still counts what
+    // it held, which it no longer gives: nothing is waiting there.
     bool takeSlice(QNetworkReply& reply) {
-        const qint64 available = reply.bytesAvailable();
+        const qint64 available = reply.isOpen() ? reply.bytesAvailable() : 0;
         if (available <= 0)
             return false;
         QByteArray piece = reply.read(std::min(available, kSlice));
+        if (piece.isEmpty())
+            return false;
         size += piece.size();
         pieces.append(std::move(piece));
         return reply.bytesAvailable() > 0;

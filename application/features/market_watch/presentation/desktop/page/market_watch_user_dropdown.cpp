@@ -123,10 +123,17 @@ QCoro::Task<> MarketWatchUserDropdown::loadUsers() {
     // that this copy is let go of there.
     const SessionUserMatch signedInUser = m_context.signedInUser ? m_context.signedInUser() : SessionUserMatch{};
     QList<UserHierarchyNode> roots = std::move(result).value().roots;
-    auto naming = QtConcurrent::run([roots = std::move(roots), signedInUser] { return namesOf(roots, signedInUser); });
-    Names names = co_await naming;
-    if (!self || !ticket.isCurrent())
+    QFuture<Names> naming =
+        QtConcurrent::run([roots = std::move(roots), signedInUser] { return namesOf(roots, signedInUser); });
+    auto named = qCoro(naming).waitForFinished();
+    co_await named;
+    // Taken out of the future, not copied: a copy left there goes with the wait's watcher, on the
+    // UI thread, and held 100,000 users when a newer load had taken this one's place.
+    Names names = naming.takeResult();
+    if (!self || !ticket.isCurrent()) {
+        letGoOffThread(std::move(names));
         co_return;
+    }
     m_loading = false;
     applyNames(std::move(names));
 }
