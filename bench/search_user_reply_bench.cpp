@@ -2,12 +2,16 @@
 // (already decoded, as the request layer's worker hands it over) mapped into the tree, then the
 // directory's rows built from it. Reports the longest UI-thread stall and the resident memory.
 #include "core/utils/api_isolate_parser.h"
+#include "core/utils/let_go_off_thread.h"
 #include "features/hierarchy/user_records.h"
 #include "features/user_directory/presentation/desktop/user_search_directory.h"
 #include "ui_stall_probe.h"
 
 #include <QApplication>
+#include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QtConcurrent>
 
 #include <functional>
 #include <limits>
@@ -19,41 +23,64 @@ using brakenvale::bench::UiStallProbe;
 
 namespace {
 
-void appendUserNode(QByteArray& out, qint64 id, const char* role, const std::function<void()>& children) {
+// What a server's user record carries besides the names (a broker's reply is about 590 bytes a
+// user).
+QByteArray detail(qint64 id) {
+    const QByteArray n = QByteArray::number(id);
+    return ",\"email\":\"user" + n + "@example.com\",\"mobile\":\"98" + QByteArray::number(10000000 + id) +
+           "\",\"city\":\"Mumbai\",\"created_at\":\"2026-01-05T10:00:00Z\",\"updated_at\":\"2026-06-05T10:00:00Z\"," +
+           "\"credit_limit\":\"100000.00\",\"balance\":\"2500.50\",\"margin_used\":\"1250.25\"," + "\"parent_id\":\"" +
+           QByteArray::number(id / 100) + "\",\"exchange\":\"NSE,MCX\",\"is_demo\":false";
+}
+
+void appendUserNode(QByteArray& out, qint64 id, const char* role, bool detailed,
+                    const std::function<void()>& children) {
     out += "{\"user\":{\"id\":\"" + QByteArray::number(id) + "\",\"profile_id\":\"" + QByteArray::number(id) +
-           "\",\"user_name\":\"user" + QByteArray::number(id) + "\",\"name\":\"Name " + QByteArray::number(id) +
-           "\",\"status\":\"active\",\"role\":\"" + role + "\"},\"role\":\"" + role +
-           "\",\"pl_share_pct\":10,\"children\":[";
+           "\",\"user_name\":\"user" + QByteArray::number(id) + "\",\"name\":\"Name " + QByteArray::number(id) + "\"" +
+           (detailed ? detail(id) : QByteArray()) + ",\"status\":\"active\",\"role\":\"" + role + "\"},\"role\":\"" +
+           role + "\",\"pl_share_pct\":10,\"children\":[";
     if (children)
         children();
     out += "]}";
 }
 
-// The reply as the server writes it, decoded as the request layer's worker decodes it: 100 root
-// masters with masters of 100 clients below, about `users` nodes.
-QJsonObject hierarchyBody(int users) {
+// The reply as the server writes it: 100 root masters with masters of 100 clients below, about
+// `users` nodes.
+// `underOne`: the masters below one node of the reader's own, as an administrator's tree comes.
+QByteArray hierarchyText(int users, bool detailed = false, bool underOne = false) {
     QByteArray text = "{\"success\":true,\"data\":{\"roots\":[";
     qint64 next = 1000000;
     const int subs = std::max(1, users / 100 / 101);
-    for (int r = 0; r < 100; ++r) {
-        if (r)
-            text += ',';
-        appendUserNode(text, r + 1, "MASTER", [&] {
-            for (int m = 0; m < subs; ++m) {
-                if (m)
-                    text += ',';
-                appendUserNode(text, next++, "MASTER", [&] {
-                    for (int c = 0; c < 100; ++c) {
-                        if (c)
-                            text += ',';
-                        appendUserNode(text, next++, "CLIENT", {});
-                    }
-                });
-            }
-        });
-    }
+    const auto masters = [&] {
+        for (int r = 0; r < 100; ++r) {
+            if (r)
+                text += ',';
+            appendUserNode(text, r + 1, "MASTER", detailed, [&] {
+                for (int m = 0; m < subs; ++m) {
+                    if (m)
+                        text += ',';
+                    appendUserNode(text, next++, "MASTER", detailed, [&] {
+                        for (int c = 0; c < 100; ++c) {
+                            if (c)
+                                text += ',';
+                            appendUserNode(text, next++, "CLIENT", detailed, {});
+                        }
+                    });
+                }
+            });
+        }
+    };
+    if (underOne)
+        appendUserNode(text, 999999, "ADMIN", detailed, masters);
+    else
+        masters();
     text += "]}}";
-    return ApiIsolateParser::decodeInPlace(text).toObject();
+    return text;
+}
+
+// The same reply decoded as the request layer's worker decodes it.
+QJsonObject hierarchyBody(int users) {
+    return ApiIsolateParser::decodeInPlace(hierarchyText(users)).toObject();
 }
 
 void BM_SearchUserReplyToDirectory(benchmark::State& state) {
@@ -82,6 +109,71 @@ void BM_SearchUserReplyToDirectory(benchmark::State& state) {
     state.counters["rss_growth_mb"] = bench::residentMb() - before;
 }
 BENCHMARK(BM_SearchUserReplyToDirectory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// From the reply's last byte to the directory's rows: the body as it came (in the pieces the
+// request layer takes from the socket) decoded, mapped into the tree and made into rows, the way
+// Search User waits for its first rows. The time is the wall time of that chain.
+void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
+    const QByteArray text = hierarchyText(int(state.range(0)), true, state.range(1) != 0);
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < text.size(); at += 65536)
+        pieces.append(text.mid(at, 65536));
+    UiStallProbe probe;
+    qsizetype rows = 0;
+    // Each stage's end, from the last byte, summed over the runs.
+    struct Stages {
+        double decoded = 0;
+        double mapped = 0;
+        double shown = 0;
+    } stages;
+    for (auto _ : state) {
+        probe.begin();
+        // The rows are made and counted on a worker, and let go of there with the tree.
+        std::optional<qsizetype> made;
+        QElapsedTimer clock;
+        clock.start();
+        auto chain = [](QList<QByteArray> body, std::optional<qsizetype>& out, QElapsedTimer& at,
+                        Stages& stages) -> QCoro::Task<> {
+            // Every awaited object is a named local, and the decoded value goes to the mapping's
+            // worker whole, as the repository hands it over.
+            auto decoding = ApiIsolateParser::decodeResponseBody(std::move(body));
+            QJsonObject decoded = (co_await decoding).toObject();
+            stages.decoded += double(at.nsecsElapsed()) / 1e6;
+            auto mapping = mapHierarchyTreeOffThread(std::move(decoded));
+            UserHierarchyTreeResult tree = co_await mapping;
+            stages.mapped += double(at.nsecsElapsed()) / 1e6;
+            QFuture<qsizetype> building = QtConcurrent::run([tree = std::move(tree)] {
+                return qsizetype(SearchUserDirectoryModel::build(tree.roots, QStringLiteral("active"), std::nullopt,
+                                                                 tree.counts, false)
+                                     .rows.size());
+            });
+            auto built = qCoro(building).waitForFinished();
+            co_await built;
+            out = building.takeResult();
+            stages.shown += double(at.nsecsElapsed()) / 1e6;
+        }(pieces, made, clock, stages);
+        if (!UiStallProbe::pumpUntil([&] { return made.has_value(); }, std::numeric_limits<int>::max())) {
+            state.SkipWithError("the rows did not arrive");
+            break;
+        }
+        probe.end();
+        rows = *made;
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["body_mb"] = double(text.size()) / 1e6;
+    const double runs = double(state.iterations());
+    state.counters["decoded_ms"] = stages.decoded / runs;
+    state.counters["mapped_ms"] = stages.mapped / runs;
+    state.counters["rows_ms"] = stages.shown / runs;
+    state.counters["stall_ms"] = probe.longestMs();
+    state.counters["stall_cpu_ms"] = probe.longestCpuMs();
+}
+// The second argument: the masters below one node (an administrator's tree) or as the roots.
+BENCHMARK(BM_SearchUserReplyBytesToDirectory)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -59,7 +59,14 @@ protected:
     QElapsedTimer m_sinceReply;
 };
 
-TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReadsItsProfitAndLoss) {
+// The administrator's screens keep to the program's own budget: the UI thread is never busy for
+// more than 50 ms at a stretch.
+class BrokerSizeAdministratorJourney : public BrokerSizeJourney {
+protected:
+    BrokerSizeAdministratorJourney() { setStallBudget(50ms); }
+};
+
+TEST_F(BrokerSizeAdministratorJourney, AnAdministratorSearchesItsHundredThousandUsersAndReadsItsProfitAndLoss) {
     ASSERT_GT(m_seed.users, 0);
     ASSERT_TRUE(signIn(QStringLiteral("lgadmin")));
 

@@ -5,7 +5,9 @@
 #include "core/utils/api_isolate_parser.h"
 #include "core/utils/json_readers.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -13,8 +15,11 @@
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QtConcurrent>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace brakenvale {
 
@@ -88,6 +93,63 @@ ApiResponse madeUp(const QString& url, int status, QJsonValue data) {
 }
 
 QJsonObject errorBody(const QString& message) { return QJsonObject{{QStringLiteral("error"), message}}; }
+
+// The body as it arrives, taken from the reply a slice at a time: the reply's own buffer never
+// holds it whole, and no turn of the UI thread copies more than one slice (a broker's user tree is
+// some 59 MB; reading it whole at the end held the thread for 40-60 ms). Qt signals readyRead once
+// for all the data that came while the thread was busy, which may be most of a body, so what is
+// left after a slice is taken on a later turn.
+struct ArrivingBody {
+    static constexpr qint64 kSlice = 1 << 20;
+
+    QList<QByteArray> pieces;
+    qsizetype size = 0;
+    bool takingSoon = false;
+
+    // Takes one slice; whether more is waiting. An aborted reply is closed and still counts what
+    // it held, which it no longer gives: nothing is waiting there.
+    bool takeSlice(QNetworkReply& reply) {
+        const qint64 available = reply.isOpen() ? reply.bytesAvailable() : 0;
+        if (available <= 0)
+            return false;
+        QByteArray piece = reply.read(std::min(available, kSlice));
+        if (piece.isEmpty())
+            return false;
+        size += piece.size();
+        pieces.append(std::move(piece));
+        return reply.bytesAvailable() > 0;
+    }
+
+    // Takes a slice now and the rest a slice a turn.
+    static void takeFrom(QNetworkReply* reply, const std::shared_ptr<ArrivingBody>& body) {
+        if (!body->takeSlice(*reply) || body->takingSoon)
+            return;
+        body->takingSoon = true;
+        QTimer::singleShot(0, reply, [reply, body] {
+            body->takingSoon = false;
+            takeFrom(reply, body);
+        });
+    }
+};
+
+// Lets the event loop turn once.
+QCoro::Task<> nextTurn() {
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+}
+
+// The pieces as one array: joined on a worker when they are large, where they are also let go of.
+QCoro::Task<QByteArray> joinedBody(QList<QByteArray> pieces, qsizetype size) {
+    if (size < ApiIsolateParser::kBackgroundThreshold)
+        co_return ApiIsolateParser::joined(pieces);
+    QFuture<QByteArray> future =
+        QtConcurrent::run([pieces = std::move(pieces)] { return ApiIsolateParser::joined(pieces); });
+    auto finished = qCoro(future).waitForFinished();
+    co_await finished;
+    co_return future.takeResult();
+}
 
 } // namespace
 
@@ -182,6 +244,9 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         raw = m_network->sendCustomRequest(request, verb);
     }
     QPointer<QNetworkReply> reply(raw);
+    // Shared with the connection: the reply may outlive this call when the call is dropped.
+    auto arriving = std::make_shared<ArrivingBody>();
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, arriving] { ArrivingBody::takeFrom(raw, arriving); });
 
     // Our own overall limit: the flag tells its abort apart from the client's own time-out.
     auto overallFired = std::make_shared<bool>(false);
@@ -199,6 +264,11 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         co_await qCoro(raw).waitForFinished();
     overall.stop();
     outcome.elapsedMs = stopwatch.elapsed();
+    // What is still in the reply is taken a slice a turn; the reply may go meanwhile.
+    while (reply && arriving->takeSlice(*reply)) {
+        auto turn = nextTurn();
+        co_await turn;
+    }
 
     if (!reply) {
         outcome.end = TransportEnd::transport;
@@ -238,17 +308,19 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
     response.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     for (const auto& [name, value] : reply->rawHeaderPairs())
         response.headers.set(QString::fromLatin1(name), QString::fromUtf8(value));
-    const QByteArray body = reply->readAll();
     owned.reset();
+    QList<QByteArray> pieces = std::exchange(arriving->pieces, {});
 
     if (attempt.mode == BodyMode::bytes) {
-        response.bytes = body;
+        auto joining = joinedBody(std::move(pieces), arriving->size);
+        response.bytes = co_await joining;
         co_return outcome;
     }
     try {
-        // The reply's bytes as they are: the decoder looks at their ends and size here and
-        // decodes a large body on a worker, so the UI thread neither copies nor converts it.
-        response.data = co_await ApiIsolateParser::decodeResponseBody(body);
+        // The pieces as they came: the decoder joins and decodes a large body on a worker, so
+        // the UI thread neither copies nor converts it.
+        auto decoding = ApiIsolateParser::decodeResponseBody(std::move(pieces));
+        response.data = co_await decoding;
     } catch (const FormatException& error) {
         outcome.end = TransportEnd::format;
         outcome.label = ApiFailureLabel::error;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <simdjson.h>
@@ -172,13 +173,21 @@ public:
             QJsonObject object = m_first;
             const QJsonObject::iterator begin = object.begin();
             size_t field = 0;
-            for (const simdjson::dom::key_value_pair pair : fields)
-                (begin + m_places[field++]).value() = qtValueOf(pair.value, reading);
+            for (const simdjson::dom::key_value_pair pair : fields) {
+                // An object in the same place of every record (a user within its node) has a
+                // shape of its own.
+                (begin + m_places[field]).value() =
+                    pair.value.type() == simdjson::dom::element_type::OBJECT
+                        ? QJsonValue(m_nested[field].objectOf(simdjson::dom::object(pair.value), reading))
+                        : qtValueOf(pair.value, reading);
+                ++field;
+            }
             return object;
         }
         QJsonObject object = qtObjectOf(fields, reading);
         m_keys.clear();
         m_places.clear();
+        m_nested.clear();
         // A repeated key keeps only its last value: such a record is no pattern.
         if (size_t(object.size()) == fields.size()) {
             for (const simdjson::dom::key_value_pair pair : fields) {
@@ -186,6 +195,7 @@ public:
                 m_places.push_back(object.constFind(qtKeyOf(pair.key)) - object.constBegin());
             }
             m_first = object;
+            m_nested.resize(m_keys.size());
         }
         return object;
     }
@@ -205,6 +215,7 @@ private:
     QJsonObject m_first;
     std::vector<std::string_view> m_keys; // into the parser's document, alive while decoding
     std::vector<qsizetype> m_places;
+    std::vector<QtRecordShape> m_nested; // by field, for the objects of later records
 };
 
 // The DOM value as QJsonDocument (Qt 6.4) builds it, measured there: a number whose value is
@@ -248,6 +259,72 @@ QJsonValue qtValueOf(simdjson::dom::element element, DomReading& reading) {
         return QJsonValue(QJsonValue::Null);
     }
     return QJsonValue();
+}
+
+// The same value with the items of the first long lists near the top (where a large body keeps
+// its rows, or a tree the branches below its one root) converted side by side on the pool's
+// threads, this one among them: the conversion, not the parse, is most of a large body's time.
+// Each part reads only its own items and has its own record shape and reading, so the value is
+// the one qtValueOf builds.
+QJsonValue qtValueInParts(simdjson::dom::element element, DomReading& reading, int depth) {
+    using simdjson::dom::element_type;
+    constexpr int kPartsDepth = 5;
+    constexpr std::size_t kPartedItems = 16;
+    if (depth > kPartsDepth)
+        return qtValueOf(element, reading);
+    if (element.type() == element_type::OBJECT) {
+        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(element)) {
+            if (!isAsciiJsonText(field.key))
+                return qtValueOf(element, reading); // keys beyond ASCII are left to the one way
+        }
+        QJsonObject object;
+        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(element))
+            object.insert(QLatin1StringView(field.key.data(), qsizetype(field.key.size())),
+                          qtValueInParts(field.value, reading, depth + 1));
+        return object;
+    }
+    if (element.type() != element_type::ARRAY)
+        return qtValueOf(element, reading);
+    if (simdjson::dom::array(element).size() < kPartedItems) {
+        // A short list (a tree's one root) is looked into for a long one.
+        QJsonArray array;
+        for (const simdjson::dom::element item : simdjson::dom::array(element))
+            array.append(qtValueInParts(item, reading, depth + 1));
+        return array;
+    }
+    std::vector<simdjson::dom::element> items;
+    for (const simdjson::dom::element item : simdjson::dom::array(element))
+        items.push_back(item);
+    struct Part {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        QJsonArray values;
+        DomReading reading;
+    };
+    const std::size_t count = std::min(items.size(), std::size_t(std::max(1, QThread::idealThreadCount()) * 4));
+    std::vector<Part> parts(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        parts[i].from = items.size() * i / count;
+        parts[i].to = items.size() * (i + 1) / count;
+    }
+    QtConcurrent::blockingMap(parts, [&items](Part& part) {
+        QtRecordShape records;
+        for (std::size_t i = part.from; i < part.to; ++i) {
+            const simdjson::dom::element item = items[i];
+            if (item.type() == element_type::OBJECT)
+                part.values.append(records.objectOf(simdjson::dom::object(item), part.reading));
+            else
+                part.values.append(qtValueOf(item, part.reading));
+        }
+    });
+    QJsonArray array;
+    for (const Part& part : parts) {
+        reading.realZero = reading.realZero || part.reading.realZero;
+        reading.keyBeyondBmp = reading.keyBeyondBmp || part.reading.keyBeyondBmp;
+        for (const QJsonValue& value : part.values)
+            array.append(value);
+    }
+    return array;
 }
 
 // Whether valid JSON text holds a number that is not zero yet rounds to zero (1e-400, or a
@@ -302,12 +379,13 @@ bool holdsUnderflowingNumber(std::string_view json) {
 // which the text of the body carries as replacement characters), what it reads where
 // QJsonDocument refuses (a number that underflows) and objects whose keys QJsonDocument orders
 // otherwise (characters beyond U+FFFF) are left to QJsonDocument.
-Decoded decodeBytes(simdjson::dom::parser& parser, const QByteArray& body, Bounds bounds) {
+// `inParts`: on a worker, a large body's long list is converted in parts (qtValueInParts).
+Decoded decodeBytes(simdjson::dom::parser& parser, const QByteArray& body, Bounds bounds, bool inParts = false) {
     const std::string_view json(body.constData() + bounds.first, size_t(bounds.size()));
     simdjson::dom::element root;
     if (!parser.parse(json.data(), json.size()).get(root) && (root.is_object() || root.is_array())) {
         DomReading reading;
-        QJsonValue value = qtValueOf(root, reading);
+        QJsonValue value = inParts ? qtValueInParts(root, reading, 0) : qtValueOf(root, reading);
         if (!reading.keyBeyondBmp && (!reading.realZero || !holdsUnderflowingNumber(json)))
             return {std::move(value), QString()};
     }
@@ -381,7 +459,7 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QJsonValue body) {
     QFuture<Decoded> future = QtConcurrent::run([text] {
         simdjson::dom::parser parser;
         const QByteArray bytes = text.toUtf8();
-        return decodeBytes(parser, bytes, trimmedUtf8Bounds(bytes));
+        return decodeBytes(parser, bytes, trimmedUtf8Bounds(bytes), true);
     });
     co_await qCoro(future).waitForFinished();
     co_return valueOrThrow(takeDecoded(future));
@@ -397,9 +475,45 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QByteArray body) {
     // (with its memory) lives and dies there.
     QFuture<Decoded> future = QtConcurrent::run([body, bounds] {
         simdjson::dom::parser parser;
-        return decodeBytes(parser, body, bounds);
+        return decodeBytes(parser, body, bounds, true);
     });
     co_await qCoro(future).waitForFinished();
+    co_return valueOrThrow(takeDecoded(future));
+}
+
+QByteArray ApiIsolateParser::joined(const QList<QByteArray>& pieces) {
+    if (pieces.size() == 1)
+        return pieces.front();
+    qsizetype size = 0;
+    for (const QByteArray& piece : pieces)
+        size += piece.size();
+    QByteArray body;
+    body.reserve(size);
+    for (const QByteArray& piece : pieces)
+        body.append(piece);
+    return body;
+}
+
+QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QList<QByteArray> pieces) {
+    qsizetype size = 0;
+    for (const QByteArray& piece : std::as_const(pieces))
+        size += piece.size();
+    if (size < kBackgroundThreshold) {
+        auto decoding = decodeResponseBody(joined(pieces));
+        co_return co_await decoding;
+    }
+    // A body below the threshold in bytes is below it in characters too and was decoded in place
+    // above; a larger one gives the same value on either thread.
+    QFuture<Decoded> future = QtConcurrent::run([pieces = std::move(pieces)] {
+        const QByteArray body = joined(pieces);
+        const Bounds bounds = trimmedUtf8Bounds(body);
+        if (!startsLikeJson(body, bounds))
+            return Decoded{QJsonValue(QString::fromUtf8(body)), QString()};
+        simdjson::dom::parser parser;
+        return decodeBytes(parser, body, bounds, true);
+    });
+    auto finished = qCoro(future).waitForFinished();
+    co_await finished;
     co_return valueOrThrow(takeDecoded(future));
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <type_traits>
@@ -28,6 +29,12 @@ public:
     // and the size; a large body goes to the worker as it is (shared, not copied), and text that
     // is not JSON is handed back as text.
     static QCoro::Task<QJsonValue> decodeResponseBody(QByteArray body);
+    // The same for a body taken from its reply piece by piece, as it arrived: pieces of
+    // kBackgroundThreshold bytes or more in all are joined on the worker and decoded there (and
+    // let go of there), so the calling thread never copies a large body whole.
+    static QCoro::Task<QJsonValue> decodeResponseBody(QList<QByteArray> pieces);
+    // The pieces as one array, in their order.
+    static QByteArray joined(const QList<QByteArray>& pieces);
 
     // Decodes like decodeResponseBody, then calls `reader` with the decoded value on the calling
     // thread and returns what it returns.

@@ -246,6 +246,15 @@ TEST_F(ApiTypeTest, ByteDownloadsKeepTheBytesAndRefreshOn401) {
     const auto file = runTask(api().getBytesApi(url("/api/v1/t/file")));
     EXPECT_EQ(file->statusCode, 200);
     EXPECT_EQ(file->bytes, bytes);
+    // A download large enough to come in many reads, to be taken in several slices and to be
+    // joined on a worker: every byte in its place.
+    QByteArray large(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char((i * 131 + i / 4099) & 0xff);
+    controls().download("GET", "/api/v1/t/large-file", large);
+    const auto largeFile = runTask(api().getBytesApi(url("/api/v1/t/large-file")));
+    EXPECT_EQ(largeFile->statusCode, 200);
+    EXPECT_EQ(largeFile->bytes, large);
 
     controls().unauthorizedUntilRefresh("GET", "/api/v1/t/guarded");
     const auto guarded = runTask(api().getBytesApi(url("/api/v1/t/guarded")));

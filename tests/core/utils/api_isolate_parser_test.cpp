@@ -117,13 +117,25 @@ DecodeOutcome outcomeOf(Decode decode) {
     }
 }
 
-QCoro::Task<DecodeOutcome> decodeBytesOutcome(QByteArray body) {
+template <class Body>
+QCoro::Task<DecodeOutcome> decodeBytesOutcome(Body body) {
     try {
-        QJsonValue value = co_await ApiIsolateParser::decodeResponseBody(body);
+        QJsonValue value = co_await ApiIsolateParser::decodeResponseBody(std::move(body));
         co_return DecodeOutcome{value, QString()};
     } catch (const FormatException& error) {
         co_return DecodeOutcome{QJsonValue(), error.message()};
     }
+}
+
+// The body cut as a reply may bring it: a byte, then uneven pieces (some inside a character).
+QList<QByteArray> cutIntoPieces(const QByteArray& body) {
+    QList<QByteArray> pieces;
+    qsizetype at = 0;
+    for (qsizetype length = 1; at < body.size(); length = length * 7 + 2) {
+        pieces.append(body.mid(at, length));
+        at += length;
+    }
+    return pieces;
 }
 
 // Every way of decoding gives what QJsonDocument gives: the same value, or the same error text.
@@ -152,6 +164,9 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
         R"([{"a":1,"a":2},{"a":3,"a":4},{"a":5,"b":6},{"a":7,"b":8,"b":9},{"a":0,"b":1}])",
         "[{\"caf\xc3\xa9\":1,\"k\":\"\xe2\x82\xac\"},{\"caf\xc3\xa9\":2,\"k\":\"\u00e9\"},{\"cafe\":3,\"k\":4}]",
         R"([[{"a":1},{"a":[{"x":1,"y":2},{"x":3,"y":4}]}],{"a":{}},{"a":"s"},{"":1},{"":2}])",
+        // Objects in the same place of records (a user within its node), their keys in and out
+        // of step with the records before.
+        R"([{"u":{"a":1,"b":"x"},"k":1},{"u":{"a":3,"b":"y"},"k":2},{"u":{"b":5,"a":6},"k":3},{"u":{"a":7},"k":4},{"u":{"a":8,"b":[9]},"k":5},{"u":{"a":1,"a":2},"k":6},{"u":{"a":0,"b":{"c":1}},"k":7},{"u":3,"k":8},{"u":{"a":{"d":2},"b":{"c":2}},"k":9}])",
         // Numbers: a whole value within 64 bits is an integer however it is written (above 2^53
         // too), others are doubles; long digits are read exactly; zeros are the integer 0.
         R"([12.0,1e2,1e17,9.2e18,-9223372036854775808.0,9223372036854775807.0,9007199254740993.0,1.5,-0.0,0e-999])",
@@ -179,9 +194,11 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
     for (const QByteArray& body : longBodies)
         allBodies.append(body);
     for (const QByteArray& small : std::as_const(allBodies)) {
-        // The body itself (decoded in place) and the body inside a list large enough for the worker.
+        // The body itself (decoded in place), the body inside a list large enough for the worker
+        // (turned into values in parts) and inside such a list below a tree's one root.
         const QByteArray large = QByteArray("[") + small + "," + filler + "0]";
-        for (const QByteArray& body : {small, large}) {
+        const QByteArray belowOne = QByteArray(R"({"d":{"roots":[{"k":1,"c":[)") + small + "," + filler + "0]}]}}";
+        for (const QByteArray& body : {small, large, belowOne}) {
             SCOPED_TRACE(small.toStdString() + (body.size() > small.size() ? " (large)" : ""));
             const QString text = QString::fromUtf8(body);
             const DecodeOutcome expected = outcomeOf([&] { return ApiIsolateParser::decodeWithQJsonDocument(text); });
@@ -189,6 +206,7 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
             EXPECT_EQ(outcomeOf([&] { return ApiIsolateParser::decodeInPlace(body); }), expected);
             EXPECT_EQ(outcomeOf([&] { return ApiIsolateParser::decodeInPlace(text); }), expected);
             EXPECT_EQ(*runTask(decodeBytesOutcome(body)), expected);
+            EXPECT_EQ(*runTask(decodeBytesOutcome(cutIntoPieces(body))), expected);
         }
     }
 }
@@ -207,6 +225,14 @@ TEST(ApiIsolateParser, RawBytesFollowTheTextRules) {
     const QByteArray wider = QByteArray("[\"") + QByteArray("\xe2\x82\xac").repeated(ApiIsolateParser::kBackgroundThreshold) + QByteArray("\"]");
     EXPECT_TRUE(ApiIsolateParser::decodesInBackground(wider));
     EXPECT_EQ(decodeBytes(wider), ApiIsolateParser::decodeWithQJsonDocument(QString::fromUtf8(wider)));
+    // In pieces the same rules hold, a large text that is not JSON too.
+    const auto decodePieces = [](const QByteArray& body) {
+        return *runTask(ApiIsolateParser::decodeResponseBody(cutIntoPieces(body)));
+    };
+    EXPECT_EQ(decodePieces(QByteArray()), QJsonValue(QString()));
+    EXPECT_EQ(decodePieces(" [1, 2] "), QJsonValue(QJsonArray{1, 2}));
+    const QByteArray longText = QByteArray("caf\xc3\xa9 ").repeated(ApiIsolateParser::kBackgroundThreshold / 4);
+    EXPECT_EQ(decodePieces(longText), QJsonValue(QString::fromUtf8(longText)));
 }
 
 struct Batch {

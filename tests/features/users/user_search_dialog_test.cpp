@@ -247,6 +247,30 @@ TEST(UserSearchDialog, OwnRowIsInertAndOthersOpenTheirDetails) {
     EXPECT_EQ(h.details.opened[0], std::make_pair(QStringLiteral("m1"), true));
 }
 
+TEST(UserSearchDialog, TheOwnRowIsMarkedInADownlineShapedOnAWorker) {
+    DialogHarness h;
+    h.get->answer = [](const GetUserHierarchyParams&) { return adminDownline(); };
+    UserSearchContent* content = h.open();
+    UserSearchDirectory& d = content->directory();
+    ASSERT_TRUE(waitUntil([&] { return d.bodyShown() == "rows"; }));
+    // Thousands of users are shaped off the UI thread, the session user's mark with them.
+    UserSearchDirectoryInputs in = d.inputs();
+    for (int i = 0; i < 6000; ++i)
+        in.nodes.append(client(QString::number(100 + i)));
+    in.nodes.append(fixtureNode(fixtureUser("0", "me", "Master")));
+    const int rows = d.model().rowCount() + 6001;
+    d.setInputs(in);
+    ASSERT_TRUE(waitUntil([&] { return d.model().rowCount() == rows; }));
+    int own = -1;
+    for (int r = 0; r < rows; ++r)
+        if (d.model().isOwn(r)) {
+            EXPECT_EQ(own, -1) << "a second own row at " << r;
+            own = r;
+        }
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(d.model().data(d.model().index(own), Qt::DisplayRole).toString(), "Main M - (me) (You)");
+}
+
 TEST(UserSearchDialog, ExpanderTogglesTheRowInTreeMode) {
     DialogHarness h;
     h.get->answer = [](const GetUserHierarchyParams&) { return adminDownline(); };

@@ -369,7 +369,11 @@ UserHierarchyApiCounts extractHierarchyCounts(const QJsonValue& reply) {
     return counts;
 }
 
-UserHierarchyNode parseHierarchyNode(const QJsonObject& node) {
+namespace {
+
+// A node as parseHierarchyNode reads it, its children read by `readChildren`.
+template <class ReadChildren>
+UserHierarchyNode parseHierarchyNodeWith(const QJsonObject& node, const ReadChildren& readChildren) {
     QJsonObject userMap = node.value(QLatin1String("user")).toObject();
     const QJsonValue roleValue = node.value(QLatin1String("role"));
     std::optional<QString> role;
@@ -382,8 +386,7 @@ UserHierarchyNode parseHierarchyNode(const QJsonObject& node) {
             userMap.insert(name, node.value(name));
     }
     UserHierarchyNode out;
-    for (const QJsonObject& child : userRecordObjectsOf(node.value(QLatin1String("children"))))
-        out.children.append(parseHierarchyNode(child));
+    out.children = readChildren(userRecordObjectsOf(node.value(QLatin1String("children"))));
     out.plSharePct = userRecordNumber(node.value(QLatin1String("pl_share_pct")));
     out.upperPlSharePct = userRecordNumber(node.value(QLatin1String("upper_pl_share_pct")));
     QJsonValue brokerage = jsonFirstGiven(node, {"brokerage_share_pct", "brk_share_pct"});
@@ -394,6 +397,35 @@ UserHierarchyNode parseHierarchyNode(const QJsonObject& node) {
     if (out.user.isMaster())
         out.user.plPercent = out.plSharePct;
     return out;
+}
+
+// The nodes mapped side by side on the pool's threads (the calling one among them), each reading
+// only its own branch. A list of a few nodes (an administrator's own node at the top of its
+// tree) has their children's lists mapped so instead, two levels down at most.
+QList<UserHierarchyNode> parseHierarchyNodesSideBySide(const QList<QJsonObject>& nodes, int depth) {
+    constexpr qsizetype kSideBySide = 8;
+    constexpr int kDeepest = 2;
+    if (nodes.size() >= kSideBySide || depth >= kDeepest)
+        return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(nodes, parseHierarchyNode);
+    QList<UserHierarchyNode> out;
+    out.reserve(nodes.size());
+    for (const QJsonObject& node : nodes)
+        out.append(parseHierarchyNodeWith(node, [depth](const QList<QJsonObject>& children) {
+            return parseHierarchyNodesSideBySide(children, depth + 1);
+        }));
+    return out;
+}
+
+} // namespace
+
+UserHierarchyNode parseHierarchyNode(const QJsonObject& node) {
+    return parseHierarchyNodeWith(node, [](const QList<QJsonObject>& children) {
+        QList<UserHierarchyNode> out;
+        out.reserve(children.size());
+        for (const QJsonObject& child : children)
+            out.append(parseHierarchyNode(child));
+        return out;
+    });
 }
 
 QList<UserHierarchyNode> parseHierarchyRoots(const QList<QJsonObject>& roots) {
@@ -456,13 +488,18 @@ QList<User> collectAllMastersInRawSubtree(const QJsonObject& node) {
 }
 
 QCoro::Task<UserHierarchyTreeResult> mapHierarchyTreeOffThread(QJsonObject body) {
-    auto mapping = QtConcurrent::run([body = std::move(body)] {
+    QFuture<UserHierarchyTreeResult> mapping = QtConcurrent::run([body = std::move(body)] {
         UserHierarchyTreeResult out;
-        out.roots = parseHierarchyRoots(extractHierarchyRoots(body));
+        // Side by side on the pool's threads: a broker's 100,000 users took most of a second on one.
+        out.roots = parseHierarchyNodesSideBySide(extractHierarchyRoots(body), 0);
         out.counts = extractHierarchyCounts(body);
         return out;
     });
-    co_return co_await mapping;
+    auto finished = qCoro(mapping).waitForFinished();
+    co_await finished;
+    // Taken out, not copied: a copy left in the future would be let go of on the UI thread when
+    // the wait's watcher goes, the whole tree if the caller has dropped its own by then.
+    co_return mapping.takeResult();
 }
 
 } // namespace brakenvale

@@ -113,15 +113,22 @@ SearchUserListModel::~SearchUserListModel() {
     letGoOffThread(std::move(m_directory));
 }
 
-void SearchUserListModel::setDirectory(SearchUserDirectoryModel directory, bool allInactive,
-                                       const std::function<bool(const User&)>& isSessionUser) {
+std::vector<bool> SearchUserListModel::ownRows(const SearchUserDirectoryModel& directory,
+                                               const std::function<bool(const User&)>& isSessionUser) {
+    std::vector<bool> own(directory.rows.size(), false);
+    if (isSessionUser)
+        for (std::size_t i = 0; i < directory.rows.size(); ++i)
+            own[i] = isSessionUser(directory.rows[i].node->user);
+    return own;
+}
+
+void SearchUserListModel::setDirectory(SearchUserDirectoryModel directory, bool allInactive, std::vector<bool> own) {
     beginResetModel();
     SearchUserDirectoryModel was = std::exchange(m_directory, std::move(directory));
     letGoOffThread(std::move(was));
     m_allInactive = allInactive;
-    m_own.assign(m_directory.rows.size(), false);
-    for (std::size_t i = 0; i < m_directory.rows.size(); ++i)
-        m_own[i] = isSessionUser && isSessionUser(m_directory.rows[i].node->user);
+    m_own = std::move(own);
+    m_own.resize(m_directory.rows.size(), false);
     endResetModel();
 }
 
@@ -444,6 +451,7 @@ struct UserSearchDirectory::Shaped {
     bool sameCounts = false;
     UserHierarchyRoleCounts counts;
     SearchUserDirectoryModel directory;
+    std::vector<bool> own; // the session user's rows, matched with the rows made
 };
 
 void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
@@ -462,6 +470,7 @@ void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
         out.directory = SearchUserDirectoryModel::build(
             in.nodes, in.status, in.roleFilter, in.serverCounts, in.rootMastersAsSubMasters,
             out.sameCounts ? std::optional<qsizetype>(countWas) : std::nullopt);
+        out.own = SearchUserListModel::ownRows(out.directory, in.isSessionUser);
         return out;
     };
     if (userTreeSize(inputs.nodes) <= kShapedOnWorkerUsers) {
@@ -499,7 +508,7 @@ void UserSearchDirectory::showInputs(UserSearchDirectoryInputs inputs, Shaped sh
     const bool hasRows = !directory.rows.empty();
     m_model->setDirectory(std::move(directory),
                           in.status.trimmed().compare(QLatin1String("inactive"), Qt::CaseInsensitive) == 0,
-                          in.isSessionUser);
+                          std::move(shaped.own));
     letGoOffThread(std::move(was));
     if (!currentUser.isEmpty()) {
         for (int r = 0; r < m_model->rowCount(); ++r)

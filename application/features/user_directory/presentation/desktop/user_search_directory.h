@@ -55,8 +55,12 @@ public:
     using QAbstractListModel::QAbstractListModel;
     ~SearchUserListModel() override;
 
-    void setDirectory(SearchUserDirectoryModel directory, bool allInactive,
-                      const std::function<bool(const User&)>& isSessionUser);
+    // `own` marks the signed-in user's rows, one flag per row (made with the rows, on a worker
+    // for a broker's tree).
+    void setDirectory(SearchUserDirectoryModel directory, bool allInactive, std::vector<bool> own);
+    // The flags of `setDirectory` for these rows.
+    static std::vector<bool> ownRows(const SearchUserDirectoryModel& directory,
+                                     const std::function<bool(const User&)>& isSessionUser);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -123,14 +123,15 @@ QCoro::Task<> MarketWatchUserDropdown::loadUsers() {
     // that this copy is let go of there.
     const SessionUserMatch signedInUser = m_context.signedInUser ? m_context.signedInUser() : SessionUserMatch{};
     QList<UserHierarchyNode> roots = std::move(result).value().roots;
-    auto naming = QtConcurrent::run([roots = std::move(roots), signedInUser] { return namesOf(roots, signedInUser); });
-    Names names = co_await naming;
-    // The future's copy is taken out of it: the names are held here alone, so that they are let go
-    // of on a worker and not when the future's last watcher goes on the UI thread.
-    (void)naming.takeResult();
+    QFuture<Names> naming =
+        QtConcurrent::run([roots = std::move(roots), signedInUser] { return namesOf(roots, signedInUser); });
+    auto named = qCoro(naming).waitForFinished();
+    co_await named;
+    // Taken out of the future, not copied: a copy left there goes with the wait's watcher, on the
+    // UI thread, and held 100,000 users when a newer load had taken this one's place.
+    Names names = naming.takeResult();
     if (!self || !ticket.isCurrent()) {
-        if (!names.usersByName.isEmpty())
-            letGoOffThread(std::move(names));
+        letGoOffThread(std::move(names));
         co_return;
     }
     m_loading = false;
