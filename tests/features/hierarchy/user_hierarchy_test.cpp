@@ -45,16 +45,18 @@ TEST(UserHierarchyParser, TreeMappedOnThePoolEqualsTheTreeMappedInOrder) {
         clients.append(node);
     }
     const auto masterNode = [](int id, const QJsonArray& children) {
-        return QJsonObject{{QStringLiteral("role"), QStringLiteral("MASTER")},
-                           {QStringLiteral("pl_share_pct"), id},
-                           {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QString::number(id)},
-                                                                {QStringLiteral("created_at"), QStringLiteral("2026-02-01")}}},
-                           {QStringLiteral("children"), children}};
+        return QJsonObject{
+            {QStringLiteral("role"), QStringLiteral("MASTER")},
+            {QStringLiteral("pl_share_pct"), id},
+            {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QString::number(id)},
+                                                 {QStringLiteral("created_at"), QStringLiteral("2026-02-01")}}},
+            {QStringLiteral("children"), children}};
     };
     const QJsonObject admin = masterNode(1, {masterNode(2, {}), masterNode(3, clients), masterNode(4, {})});
-    const QJsonObject body{{QStringLiteral("success"), true},
-                           {QStringLiteral("data"), QJsonObject{{QStringLiteral("roots"), QJsonArray{admin}},
-                                                                {QStringLiteral("client_count"), QStringLiteral("2500")}}}};
+    const QJsonObject body{
+        {QStringLiteral("success"), true},
+        {QStringLiteral("data"), QJsonObject{{QStringLiteral("roots"), QJsonArray{admin}},
+                                             {QStringLiteral("client_count"), QStringLiteral("2500")}}}};
 
     const auto mapped = runTask(mapHierarchyTreeOffThread(body));
     ASSERT_TRUE(mapped.has_value());
