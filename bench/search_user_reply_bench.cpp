@@ -47,15 +47,20 @@ void appendUserNode(QByteArray& out, qint64 id, const char* role, bool detailed,
 // The reply as the server writes it: 100 root masters with masters of 100 clients below, about
 // `users` nodes.
 // `underOne`: the masters below one node of the reader's own, as an administrator's tree comes.
-QByteArray hierarchyText(int users, bool detailed = false, bool underOne = false) {
+// `bigMasterClients`: that many of the users are clients right below the first root master.
+QByteArray hierarchyText(int users, bool detailed = false, bool underOne = false, int bigMasterClients = 0) {
     QByteArray text = "{\"success\":true,\"data\":{\"roots\":[";
     qint64 next = 1000000;
-    const int subs = std::max(1, users / 100 / 101);
+    const int subs = std::max(1, (users - bigMasterClients) / 100 / 101);
     const auto masters = [&] {
         for (int r = 0; r < 100; ++r) {
             if (r)
                 text += ',';
             appendUserNode(text, r + 1, "MASTER", detailed, [&] {
+                for (int c = 0; r == 0 && c < bigMasterClients; ++c) {
+                    appendUserNode(text, next++, "CLIENT", detailed, {});
+                    text += ',';
+                }
                 for (int m = 0; m < subs; ++m) {
                     if (m)
                         text += ',';
@@ -114,7 +119,8 @@ BENCHMARK(BM_SearchUserReplyToDirectory)->Arg(10000)->Arg(100000)->Unit(benchmar
 // request layer takes from the socket) decoded, mapped into the tree and made into rows, the way
 // Search User waits for its first rows. The time is the wall time of that chain.
 void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
-    const QByteArray text = hierarchyText(int(state.range(0)), true, state.range(1) != 0);
+    const QByteArray text = hierarchyText(int(state.range(0)), true, state.range(1) != 0,
+                                          state.range(1) == 2 ? int(state.range(0)) / 2 : 0);
     QList<QByteArray> pieces;
     for (qsizetype at = 0; at < text.size(); at += 65536)
         pieces.append(text.mid(at, 65536));
@@ -168,10 +174,12 @@ void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
     state.counters["stall_ms"] = probe.longestMs();
     state.counters["stall_cpu_ms"] = probe.longestCpuMs();
 }
-// The second argument: the masters below one node (an administrator's tree) or as the roots.
+// The second argument: the masters as the roots (0) or below one node (an administrator's tree,
+// 1), there with half the users clients of one master (2).
 BENCHMARK(BM_SearchUserReplyBytesToDirectory)
     ->Args({100000, 0})
     ->Args({100000, 1})
+    ->Args({100000, 2})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

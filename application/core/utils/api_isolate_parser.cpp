@@ -131,6 +131,9 @@ struct DomReading {
     // QJsonObject::insert by UTF-16 units, which differ there (U+1F600 before U+FFFD, or after);
     // such objects are left to QJsonDocument so that the keys come in its order.
     bool keyBeyondBmp = false;
+    // On a worker: a long list, wherever it sits (a master's thousands of clients), is converted
+    // in parts side by side (qtArrayInParts).
+    bool longListsInParts = false;
 };
 
 // Whether UTF-8 text holds a character beyond U+FFFF (a four-byte sequence).
@@ -143,6 +146,10 @@ bool holdsFourByteCharacter(std::string_view text) {
 }
 
 QJsonValue qtValueOf(simdjson::dom::element element, DomReading& reading);
+QJsonArray qtArrayInParts(simdjson::dom::array list, DomReading& reading);
+
+// Lists of this many items or more are converted in parts when the reading allows it.
+constexpr std::size_t kLongListItems = 4096;
 
 QString qtKeyOf(std::string_view key) {
     return isAsciiJsonText(key) ? QString(QLatin1StringView(key.data(), qsizetype(key.size())))
@@ -229,6 +236,8 @@ QJsonValue qtValueOf(simdjson::dom::element element, DomReading& reading) {
     case element_type::OBJECT:
         return qtObjectOf(simdjson::dom::object(element), reading);
     case element_type::ARRAY: {
+        if (reading.longListsInParts && simdjson::dom::array(element).size() >= kLongListItems)
+            return qtArrayInParts(simdjson::dom::array(element), reading);
         QJsonArray array;
         QtRecordShape records;
         for (const simdjson::dom::element item : simdjson::dom::array(element)) {
@@ -292,8 +301,18 @@ QJsonValue qtValueInParts(simdjson::dom::element element, DomReading& reading, i
             array.append(qtValueInParts(item, reading, depth + 1));
         return array;
     }
+    return qtArrayInParts(simdjson::dom::array(element), reading);
+}
+
+// The items of a list converted in parts side by side on the pool's threads, this one among
+// them; each part reads only its own items, with its own record shape and reading, so the list
+// is the one qtValueOf builds. Within a part a long list is parted again (a master's clients
+// below one of the top list's items), so one heavy item does not leave the others idle.
+QJsonArray qtArrayInParts(simdjson::dom::array list, DomReading& reading) {
+    using simdjson::dom::element_type;
     std::vector<simdjson::dom::element> items;
-    for (const simdjson::dom::element item : simdjson::dom::array(element))
+    items.reserve(list.size());
+    for (const simdjson::dom::element item : list)
         items.push_back(item);
     struct Part {
         std::size_t from = 0;
@@ -308,6 +327,7 @@ QJsonValue qtValueInParts(simdjson::dom::element element, DomReading& reading, i
         parts[i].to = items.size() * (i + 1) / count;
     }
     QtConcurrent::blockingMap(parts, [&items](Part& part) {
+        part.reading.longListsInParts = true;
         QtRecordShape records;
         for (std::size_t i = part.from; i < part.to; ++i) {
             const simdjson::dom::element item = items[i];
@@ -385,6 +405,7 @@ Decoded decodeBytes(simdjson::dom::parser& parser, const QByteArray& body, Bound
     simdjson::dom::element root;
     if (!parser.parse(json.data(), json.size()).get(root) && (root.is_object() || root.is_array())) {
         DomReading reading;
+        reading.longListsInParts = inParts;
         QJsonValue value = inParts ? qtValueInParts(root, reading, 0) : qtValueOf(root, reading);
         if (!reading.keyBeyondBmp && (!reading.realZero || !holdsUnderflowingNumber(json)))
             return {std::move(value), QString()};

@@ -198,7 +198,11 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
         // (turned into values in parts) and inside such a list below a tree's one root.
         const QByteArray large = QByteArray("[") + small + "," + filler + "0]";
         const QByteArray belowOne = QByteArray(R"({"d":{"roots":[{"k":1,"c":[)") + small + "," + filler + "0]}]}}";
-        for (const QByteArray& body : {small, large, belowOne}) {
+        // And inside a long list below one item of another long list (a master's clients), the
+        // item alike in shape to those before it.
+        const QByteArray belowLong = QByteArray(R"({"roots":[)") + QByteArray(R"({"k":0,"c":[]},)").repeated(20) +
+                                     R"({"k":1,"c":[)" + small + "," + filler + "0]}]}";
+        for (const QByteArray& body : {small, large, belowOne, belowLong}) {
             SCOPED_TRACE(small.toStdString() + (body.size() > small.size() ? " (large)" : ""));
             const QString text = QString::fromUtf8(body);
             const DecodeOutcome expected = outcomeOf([&] { return ApiIsolateParser::decodeWithQJsonDocument(text); });

@@ -3,6 +3,7 @@
 #include "features/hierarchy/user_records.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,57 @@ using test::runTask;
 
 QJsonObject hierarchyJson(const char* text) {
     return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+// A tree mapped on the pool's threads is the tree mapped node by node, with a master's long
+// list of clients (mapped side by side again) whose records differ from one another: fields
+// missing, numbers as text, flags as numbers, a status on the node in place of the user.
+TEST(UserHierarchyParser, TreeMappedOnThePoolEqualsTheTreeMappedInOrder) {
+    QJsonArray clients;
+    for (int i = 0; i < 2500; ++i) {
+        QJsonObject user{{QStringLiteral("id"), i % 9 ? QJsonValue(QString::number(1000 + i)) : QJsonValue(1000 + i)},
+                         {QStringLiteral("created_at"), i % 2 ? QStringLiteral("2026-01-05 10:00:00")
+                                                              : QStringLiteral("2026-03-0%1").arg(1 + i % 9)}};
+        if (i % 8)
+            user.insert(QStringLiteral("username"), QStringLiteral("c%1").arg(i));
+        if (i % 3 == 0)
+            user.insert(QStringLiteral("pl_percent"), QStringLiteral(" %1.5 ").arg(i));
+        if (i % 5 == 0)
+            user.insert(QStringLiteral("is_active"), i % 2 ? QJsonValue(QStringLiteral("false")) : QJsonValue(1));
+        if (i % 7 == 0)
+            user.insert(QStringLiteral("leverage"), 50);
+        if (i % 13 == 0)
+            user.insert(QStringLiteral("device_type"), 3);
+        QJsonObject node{{QStringLiteral("user"), user},
+                         {QStringLiteral("role"), i % 10 ? QStringLiteral("CLIENT") : QStringLiteral("MASTER")}};
+        if (i % 4 == 0)
+            node.insert(QStringLiteral("status"), QStringLiteral("inactive"));
+        if (i % 6 == 0)
+            node.insert(QStringLiteral("pl_share_pct"), QStringLiteral("12.5"));
+        clients.append(node);
+    }
+    const auto masterNode = [](int id, const QJsonArray& children) {
+        return QJsonObject{
+            {QStringLiteral("role"), QStringLiteral("MASTER")},
+            {QStringLiteral("pl_share_pct"), id},
+            {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QString::number(id)},
+                                                 {QStringLiteral("created_at"), QStringLiteral("2026-02-01")}}},
+            {QStringLiteral("children"), children}};
+    };
+    const QJsonObject admin = masterNode(1, {masterNode(2, {}), masterNode(3, clients), masterNode(4, {})});
+    const QJsonObject body{
+        {QStringLiteral("success"), true},
+        {QStringLiteral("data"), QJsonObject{{QStringLiteral("roots"), QJsonArray{admin}},
+                                             {QStringLiteral("client_count"), QStringLiteral("2500")}}}};
+
+    const auto mapped = runTask(mapHierarchyTreeOffThread(body));
+    ASSERT_TRUE(mapped.has_value());
+    const QList<UserHierarchyNode> inOrder = parseHierarchyRoots(extractHierarchyRoots(body));
+    ASSERT_EQ(inOrder.size(), 1);
+    ASSERT_EQ(inOrder[0].children.size(), 3);
+    ASSERT_EQ(inOrder[0].children[1].children.size(), 2500);
+    EXPECT_EQ(mapped->roots, inOrder);
+    EXPECT_EQ(mapped->counts.clientCount, 2500);
 }
 
 TEST(UserHierarchyParser, RootsCountsRolesStatusAndShares) {

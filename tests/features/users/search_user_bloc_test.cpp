@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace brakenvale {
 namespace {
 
@@ -130,6 +132,31 @@ TEST(SearchUserBloc, DialogOpeningExpandsEveryNodeAndLeavesOutTheSessionUser) {
     EXPECT_TRUE(h.loaded().nodes[0].isExpanded);
     EXPECT_TRUE(h.loaded().nodes[0].children[0].isExpanded);
     EXPECT_EQ(h.loaded().status, "active");
+}
+
+// A master's long list of clients is shaped side by side, in its order: every node expanded and
+// an administrator among them left out, its own clients in its place.
+TEST(SearchUserBloc, DialogOpeningShapesAMastersLongListInItsOrder) {
+    SearchUserHarness h;
+    QList<UserHierarchyNode> clients;
+    QStringList expected{QStringLiteral("m1")};
+    for (int i = 0; i < 2100; ++i) {
+        const QString id = QString::number(10 + i);
+        if (i % 700 == 5) {
+            clients.append(fixtureNode(fixtureUser(id, "a" + id, "Admin"), {client("9" + id)}));
+            expected << ">c9" + id;
+        } else {
+            clients.append(client(id));
+            expected << ">c" + id;
+        }
+    }
+    h.get->answer = [&clients](const GetUserHierarchyParams&) { return treeOf({master("1", clients)}); };
+    h.bloc.add(dialogOpening());
+    ASSERT_TRUE(waitUntil([&] { return h.bloc.loaded() != nullptr; }));
+    EXPECT_EQ(userNames(h.loaded().nodes), expected);
+    ASSERT_EQ(h.loaded().nodes.size(), 1);
+    const QList<UserHierarchyNode>& shown = h.loaded().nodes[0].children;
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](const UserHierarchyNode& n) { return n.isExpanded; }));
 }
 
 TEST(SearchUserBloc, RootNameMatchingNobodyIsAnEmptyTree) {

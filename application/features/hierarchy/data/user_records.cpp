@@ -399,6 +399,22 @@ UserHierarchyNode parseHierarchyNodeWith(const QJsonObject& node, const ReadChil
     return out;
 }
 
+// A node as parseHierarchyNode reads it, on one of the pool's threads: a long list of children
+// (a master's thousands of clients) is mapped side by side again, so that one heavy branch does
+// not leave the other threads idle.
+UserHierarchyNode parseHierarchyNodeOnPool(const QJsonObject& node) {
+    constexpr qsizetype kLongChildren = 2048;
+    return parseHierarchyNodeWith(node, [](const QList<QJsonObject>& children) {
+        if (children.size() >= kLongChildren)
+            return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(children, parseHierarchyNodeOnPool);
+        QList<UserHierarchyNode> out;
+        out.reserve(children.size());
+        for (const QJsonObject& child : children)
+            out.append(parseHierarchyNodeOnPool(child));
+        return out;
+    });
+}
+
 // The nodes mapped side by side on the pool's threads (the calling one among them), each reading
 // only its own branch. A list of a few nodes (an administrator's own node at the top of its
 // tree) has their children's lists mapped so instead, two levels down at most.
@@ -406,7 +422,7 @@ QList<UserHierarchyNode> parseHierarchyNodesSideBySide(const QList<QJsonObject>&
     constexpr qsizetype kSideBySide = 8;
     constexpr int kDeepest = 2;
     if (nodes.size() >= kSideBySide || depth >= kDeepest)
-        return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(nodes, parseHierarchyNode);
+        return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(nodes, parseHierarchyNodeOnPool);
     QList<UserHierarchyNode> out;
     out.reserve(nodes.size());
     for (const QJsonObject& node : nodes)

@@ -11,6 +11,10 @@ namespace brakenvale {
 
 namespace {
 
+// Lists of this many nodes or more (a master's thousands of clients) are worked through side by
+// side on the pool's threads, each node by itself, in their order.
+constexpr qsizetype kSideBySideNodes = 2048;
+
 bool isBlankName(const std::optional<QString>& name) {
     return !name || name->trimmed().isEmpty();
 }
@@ -32,14 +36,18 @@ UserHierarchyNode markSearchUserInactiveTree(const UserHierarchyNode& node) {
 }
 
 QList<UserHierarchyNode> withExpansion(const QList<UserHierarchyNode>& nodes, bool expanded) {
-    QList<UserHierarchyNode> out;
-    out.reserve(nodes.size());
-    for (const UserHierarchyNode& node : nodes) {
+    const auto withFlag = [expanded](const UserHierarchyNode& node) {
         UserHierarchyNode copy = node;
         copy.isExpanded = expanded;
         copy.children = withExpansion(node.children, expanded);
-        out.append(std::move(copy));
-    }
+        return copy;
+    };
+    if (nodes.size() >= kSideBySideNodes)
+        return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(nodes, withFlag);
+    QList<UserHierarchyNode> out;
+    out.reserve(nodes.size());
+    for (const UserHierarchyNode& node : nodes)
+        out.append(withFlag(node));
     return out;
 }
 
@@ -62,17 +70,26 @@ bool keepsSearchUserRole(const User& user, bool includeAdmins) {
 }
 
 QList<UserHierarchyNode> keepSearchUserRoles(const QList<UserHierarchyNode>& nodes, bool includeAdmins) {
-    QList<UserHierarchyNode> out;
-    for (const UserHierarchyNode& node : nodes) {
+    // What one node leaves: itself with its kept children, or (not kept) those children.
+    const auto kept = [includeAdmins](const UserHierarchyNode& node) {
         QList<UserHierarchyNode> children = keepSearchUserRoles(node.children, includeAdmins);
-        if (!keepsSearchUserRole(node.user, includeAdmins)) {
-            out.append(std::move(children));
-            continue;
-        }
+        if (!keepsSearchUserRole(node.user, includeAdmins))
+            return children;
         UserHierarchyNode copy = node;
         copy.children = std::move(children);
-        out.append(std::move(copy));
+        return QList<UserHierarchyNode>{std::move(copy)};
+    };
+    QList<UserHierarchyNode> out;
+    if (nodes.size() >= kSideBySideNodes) {
+        const QList<QList<UserHierarchyNode>> parts =
+            QtConcurrent::blockingMapped<QList<QList<UserHierarchyNode>>>(nodes, kept);
+        out.reserve(nodes.size());
+        for (const QList<UserHierarchyNode>& part : parts)
+            out.append(part);
+        return out;
     }
+    for (const UserHierarchyNode& node : nodes)
+        out.append(kept(node));
     return out;
 }
 
