@@ -1,0 +1,136 @@
+#include "features/market_watch/presentation/desktop/quote_table/market_data_table_impl.h"
+
+namespace brakenvale {
+
+// ----- columns and row heights ------------------------------------------------------------------
+
+QList<ViewTableColumn> MarketDataTable::Impl::tableColumns() const {
+    QList<ViewTableColumn> out;
+    for (const auto& c : visible) {
+        const auto config = TableColumnHelper::getConfig(c.id);
+        ViewTableColumn v;
+        v.id = c.id;
+        v.label = TableColumnHelper::getLabel(c.id);
+        v.numeric = TableColumnHelper::isNumeric(c.id);
+        v.noCellPadding = true;
+        if (const auto fit = fitWidths.constFind(c.id); fit != fitWidths.constEnd())
+            v.width = *fit;
+        else
+            v.width = config ? std::max(config->minWidth, config->width * fontSize / 13.0) : 60;
+        out.push_back(v);
+    }
+    return out;
+}
+
+void MarketDataTable::Impl::computeFitWidths() {
+    QStringList fitIds;
+    for (const auto& c : visible) {
+        if (TableColumnHelper::fitsToContent(c.id))
+            fitIds << c.id;
+    }
+    if (fitIds.isEmpty()) {
+        fitWidths.clear();
+        fitHash.reset();
+        return;
+    }
+    const bool indicators = showPositionIndicators && !positions.isEmpty();
+    size_t h = qHashMulti(0, state.filteredItems.size(), look->cellFont.families().value(0), fontSize,
+                          look->cellFont.weight(), indicators, fitIds.size());
+    for (const auto& r : state.filteredItems)
+        h = qHashMulti(h, r.exchange, r.symbol, r.title);
+    if (fitHash && *fitHash == h)
+        return;
+    QFont header = TableTextStyleHelper::getTextStyle(look->cellFont.families().value(0), 500, 11);
+    QHash<QString, double> out;
+    for (const QString& id : fitIds) {
+        const auto config = TableColumnHelper::getConfig(id);
+        if (!config)
+            continue;
+        const bool isExchange = id == QLatin1String("exchange");
+        const double extra =
+            isExchange ? 8 + 1.1 * fontSize + 3 + 2 + 8 : 10 + (indicators ? 4 + 1.1 * fontSize : 0) + 2 + 8;
+        double width = TableColumnContentFit::measureTextWidth(config->label.toUpper(), header) + 4 + 12 +
+                       (isExchange ? 8 : 10) + 8;
+        QSet<QString> seen;
+        for (const auto& r : state.filteredItems) {
+            const QString text = isExchange ? r.exchange : order.displaySymbol(r);
+            if (seen.contains(text))
+                continue;
+            seen.insert(text);
+            width = std::max(width, TableColumnContentFit::measureTextWidth(text, look->cellFont) + extra);
+        }
+        out.insert(id, std::max(width, fontSize / 13.0 * config->width));
+    }
+    fitWidths = out;
+    fitHash = h;
+}
+
+void MarketDataTable::Impl::applyColumns(bool force) {
+    const auto& arranged = arrangement.state().columns;
+    const QList<ColumnItem>& columns = arranged.isEmpty() ? TableColumnHelper::defaultColumns() : arranged;
+    QList<ColumnItem> next = TableColumnHelper::resolveVisibleColumns(columns, showPositionIndicators);
+    if (next.isEmpty())
+        next = TableColumnHelper::resolveVisibleColumns(TableColumnHelper::defaultColumns(), showPositionIndicators);
+    QStringList ids;
+    for (const auto& c : next)
+        ids << c.id;
+    const QString key = ids.join(QLatin1Char('-')) + QLatin1Char('-') + QString::number(arrangement.state().resetCount);
+    QStringList before;
+    for (const auto& c : std::as_const(visible))
+        before << c.id;
+    QStringList sortedBefore = before, sortedNow = ids;
+    sortedBefore.sort();
+    sortedNow.sort();
+    const bool sameSet = sortedBefore == sortedNow;
+    const bool reset = arrangement.state().resetCount != resetCount;
+    if (!force && key == columnsKey)
+        return;
+    visible = next;
+    columnsKey = key;
+    resetCount = arrangement.state().resetCount;
+    look->lastColumn = int(visible.size()) - 1;
+    flashColumns = quoteFlashColumns(visible);
+    columnIndex.clear();
+    for (int i = 0; i < visible.size(); ++i)
+        columnIndex.insert(visible[i].id, i);
+    computeFitWidths();
+    table->setColumns(tableColumns());
+    // Widths the user dragged go with a new set of columns or a reset of the sizes; a move of
+    // a column keeps them.
+    if (!sameSet || reset)
+        table->resetColumnWidths();
+}
+
+void MarketDataTable::Impl::onFont() {
+    const auto& f = fontBloc.state();
+    const QString family = f.selectedFontFamily.isEmpty() ? QStringLiteral("Airal") : f.selectedFontFamily;
+    fontSize = f.selectedFontSize >= 1 ? f.selectedFontSize : 16;
+    const int weight = TableTextStyleHelper::getFontWeight(f.selectedFontStyle);
+    look->cellFont = TableTextStyleHelper::getTextStyle(family, weight, fontSize);
+    look->markerFont = TableTextStyleHelper::getTextStyle(family, 900, 1.1 * fontSize);
+    look->fontSize = fontSize;
+    rowHeight = std::clamp(fontSize * 2, 32.0, 48.0);
+    table->view().verticalHeader()->setDefaultSectionSize(int(std::lround(rowHeight)));
+    applyRowHeights();
+    fitHash.reset();
+    applyColumns(true);
+    table->view().viewport()->update();
+}
+
+void MarketDataTable::Impl::applyRowHeights() {
+    auto* header = table->view().verticalHeader();
+    const int h = int(std::lround(rowHeight));
+    for (int r = 0; r < table->model().rowCount(); ++r) {
+        const QuoteRow& row = rows->row(table->model().sourceRow(r));
+        int want = h;
+        if (row.kind == QuoteRowKind::gap)
+            want = h;
+        else if (drag.active() && drag.draggingSlot() == 0 && row.kind == QuoteRowKind::instrument &&
+                 row.owner == drag.draggingId())
+            want = 1; // the dragged row folds away; it keeps its place and key
+        if (header->sectionSize(r) != want)
+            header->resizeSection(r, want);
+    }
+}
+
+} // namespace brakenvale
