@@ -44,7 +44,9 @@ QCoro::Task<ApiResponse> ApiType::putApi(QString url, ApiBody body) {
     return send(Call{QStringLiteral("PUT"), std::move(url), std::move(body), {}, false, {}, {}});
 }
 
-QCoro::Task<ApiResponse> ApiType::updateApi(QString url, ApiBody body) { return putApi(std::move(url), std::move(body)); }
+QCoro::Task<ApiResponse> ApiType::updateApi(QString url, ApiBody body) {
+    return putApi(std::move(url), std::move(body));
+}
 
 QCoro::Task<ApiResponse> ApiType::updateSpecificApi(QString url, ApiBody body, ApiHeaders header) {
     return send(Call{QStringLiteral("PATCH"), std::move(url), std::move(body), std::move(header), false, {}, {}});
@@ -61,6 +63,13 @@ QCoro::Task<ApiResponse> ApiType::postMultipartApi(QString url, ApiFormData form
 
 QCoro::Task<ApiResponse> ApiType::putMultipartApi(QString url, ApiFormData form) {
     return send(Call{QStringLiteral("PUT"), std::move(url), std::move(form), {}, true, {}, {}});
+}
+
+bool ApiType::endedSince(const SessionCallTicket& ticket, quint64 tokenSession) const {
+    // A call of a session that has ended (its scope, or its tokens: signed out, another signed
+    // in) answers nothing of the present one: its 401 neither refreshes the present tokens nor
+    // goes again under them.
+    return ticket.ended() || m_tokenRefresh.tokenSession() != tokenSession;
 }
 
 bool ApiType::tokenChangedSince(const ApiHeaders& sent) const {
@@ -95,9 +104,10 @@ QCoro::Task<TransportOutcome> ApiType::attempt(Call call, ApiHeaders headers, Ap
     if (outcome.answered()) {
         ApiDiagnostics::debugApiOutcome(call.url, outcome.elapsedMs, call.method, outcome.response.status());
         if (outcome.response.status() != 200)
-            ApiDiagnostics::debugResponseBody(mode == ApiTransport::BodyMode::bytes
-                                                  ? QJsonValue(QStringLiteral("<%1 bytes>").arg(outcome.response.bytes.size()))
-                                                  : outcome.response.data);
+            ApiDiagnostics::debugResponseBody(
+                mode == ApiTransport::BodyMode::bytes
+                    ? QJsonValue(QStringLiteral("<%1 bytes>").arg(outcome.response.bytes.size()))
+                    : outcome.response.data);
     } else {
         ApiDiagnostics::debugApiOutcome(call.url, outcome.elapsedMs, call.method, outcome.label);
         // A made-up response's request holds only the URL: replay what was sent, with every
@@ -151,10 +161,11 @@ QCoro::Task<> ApiType::unauthorizedEnd(bool skip) {
 QCoro::Task<ApiResponse> ApiType::send(Call call) {
     QPointer<ApiType> self(this);
     const SessionCallTicket ticket = m_scopes ? m_scopes->beginCall() : SessionCallTicket();
+    const quint64 tokenSession = m_tokenRefresh.tokenSession();
     ApiHeaders headers = co_await m_headers.header(call.flags.disableAuthToken, call.flags.skipTokenRefresh);
     if (!self)
         co_return cancelledResponse(call.url);
-    if (ticket.ended())
+    if (endedSince(ticket, tokenSession))
         co_return cancelledResponse(call.url);
     if (call.multipart) {
         headers.remove(QStringLiteral("content-type"));
@@ -168,21 +179,21 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
     TransportOutcome first = co_await attempt(call, headers, ApiTransport::BodyMode::text);
     if (!self)
         co_return first.response;
-    if (ticket.ended())
+    if (endedSince(ticket, tokenSession))
         co_return cancelledResponse(call.url);
     if (!first.answered()) {
         first = co_await settleLostAnswer(call, headers, std::move(first));
         if (!self)
             co_return first.response;
-        if (ticket.ended())
+        if (endedSince(ticket, tokenSession))
             co_return cancelledResponse(call.url);
     }
     if (first.answered() && first.response.status() == 401) {
-        const bool refreshed = tokenChangedSince(first.response.request.headers) ||
-                               co_await m_tokenRefresh.refreshAccessToken();
+        const bool refreshed =
+            tokenChangedSince(first.response.request.headers) || co_await m_tokenRefresh.refreshAccessToken();
         if (!self)
             co_return first.response;
-        if (ticket.ended())
+        if (endedSince(ticket, tokenSession))
             co_return cancelledResponse(call.url);
         if (!refreshed) {
             co_await unauthorizedEnd(call.flags.skipUnauthorizedLogout);
@@ -191,19 +202,19 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
         const ApiHeaders fresh = co_await m_headers.header(false, true);
         if (!self)
             co_return first.response;
-        if (ticket.ended())
+        if (endedSince(ticket, tokenSession))
             co_return cancelledResponse(call.url);
         const ApiHeaders retryHeaders = mergeAfterRefresh(first.response.request.headers, fresh);
         TransportOutcome retry = co_await attempt(call, retryHeaders, ApiTransport::BodyMode::text);
         if (!self)
             co_return retry.response;
-        if (ticket.ended())
+        if (endedSince(ticket, tokenSession))
             co_return cancelledResponse(call.url);
         if (!retry.answered()) {
             retry = co_await settleLostAnswer(call, retryHeaders, std::move(retry));
             if (!self)
                 co_return retry.response;
-            if (ticket.ended())
+            if (endedSince(ticket, tokenSession))
                 co_return cancelledResponse(call.url);
         }
         if (retry.answered() && retry.response.status() == 401) {
@@ -222,24 +233,25 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
 QCoro::Task<ApiResponse> ApiType::getBytesApi(QString url) {
     QPointer<ApiType> self(this);
     const SessionCallTicket ticket = m_scopes ? m_scopes->beginCall() : SessionCallTicket();
+    const quint64 tokenSession = m_tokenRefresh.tokenSession();
     Call call{QStringLiteral("GET"), std::move(url), {}, {}, false, {}, {}};
     const ApiHeaders headers = co_await m_headers.header();
     if (!self)
         co_return cancelledResponse(call.url);
-    if (ticket.ended())
+    if (endedSince(ticket, tokenSession))
         co_return cancelledResponse(call.url);
     TransportOutcome first = co_await attempt(call, headers, ApiTransport::BodyMode::bytes);
     if (!self)
         co_return first.response;
-    if (ticket.ended())
+    if (endedSince(ticket, tokenSession))
         co_return cancelledResponse(call.url);
     ApiResponse response = first.response;
     if (first.answered() && response.status() == 401) {
-        const bool refreshed = tokenChangedSince(first.response.request.headers) ||
-                               co_await m_tokenRefresh.refreshAccessToken();
+        const bool refreshed =
+            tokenChangedSince(first.response.request.headers) || co_await m_tokenRefresh.refreshAccessToken();
         if (!self)
             co_return response;
-        if (ticket.ended())
+        if (endedSince(ticket, tokenSession))
             co_return cancelledResponse(call.url);
         if (!refreshed) {
             co_await unauthorizedEnd(false);
@@ -248,13 +260,13 @@ QCoro::Task<ApiResponse> ApiType::getBytesApi(QString url) {
         const ApiHeaders fresh = co_await m_headers.header(false, true);
         if (!self)
             co_return response;
-        if (ticket.ended())
+        if (endedSince(ticket, tokenSession))
             co_return cancelledResponse(call.url);
         TransportOutcome retry =
             co_await attempt(call, mergeAfterRefresh(response.request.headers, fresh), ApiTransport::BodyMode::bytes);
         if (!self)
             co_return retry.response;
-        if (ticket.ended())
+        if (endedSince(ticket, tokenSession))
             co_return cancelledResponse(call.url);
         first = std::move(retry);
         response = first.response;

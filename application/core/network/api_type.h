@@ -15,6 +15,7 @@ namespace brakenvale {
 
 class AuthHandler;
 class HeaderType;
+class SessionCallTicket;
 class SessionScopeSource;
 class TokenRefreshService;
 
@@ -79,8 +80,9 @@ public:
     const ApiTransport& transport() const { return m_transport; }
 
     // The session scopes calls belong to: a call holds the scope it began in, and its reply is
-    // dropped (as a cancelled call) when that signed-in session has ended meanwhile, so nothing
-    // of it reaches the next session, a 401 or 410 of it included.
+    // dropped (as a cancelled call) when that scope has ended meanwhile, or when the tokens it
+    // was sent under have given way to another session's, so nothing of it reaches the next
+    // session, a 401 or 410 of it included.
     void setSessionScopes(SessionScopeSource* scopes) { m_scopes = scopes; }
 
 private:
@@ -98,6 +100,7 @@ private:
     QCoro::Task<TransportOutcome> attempt(Call call, ApiHeaders headers, ApiTransport::BodyMode mode);
     QCoro::Task<TransportOutcome> settleLostAnswer(Call call, ApiHeaders sent, TransportOutcome lost);
     QCoro::Task<> unauthorizedEnd(bool skip);
+    bool endedSince(const SessionCallTicket& ticket, quint64 tokenSession) const;
     bool tokenChangedSince(const ApiHeaders& sent) const;
     static ApiHeaders mergeAfterRefresh(const ApiHeaders& sent, const ApiHeaders& fresh);
 

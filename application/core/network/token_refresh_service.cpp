@@ -329,9 +329,16 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
     attempt.body = QJsonValue(QJsonObject{{QStringLiteral("refresh_token"), refreshToken}});
     attempt.transferTimeout = m_transport.config().transferTimeout;
     attempt.overallTimeout = m_transport.config().overallTimeout;
+    const quint64 session = m_tokenSession;
     const TransportOutcome outcome = co_await m_transport.send(std::move(attempt));
     if (!self)
         co_return false;
+    if (m_tokenSession != session) {
+        // Asked for a session that has ended since (signed out, another signed in): nothing of
+        // its answer is stored, and it ends nothing.
+        logRefreshWarning(QStringLiteral("Token refresh answered for an ended session; dropped."));
+        co_return false;
+    }
 
     if (outcome.end == TransportEnd::transport || outcome.end == TransportEnd::overallTimeout ||
         outcome.end == TransportEnd::clientError) {
@@ -375,7 +382,7 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
         QString error;
         const QJsonValue data = reply.value(QStringLiteral("data"));
         if (const auto values = data.isObject() ? readFullReply(data.toObject(), &error) : std::nullopt) {
-            co_await persistAuthTokens(*values);
+            co_await storeTokens(*values, true);
             co_return bool(self);
         }
         if (!data.isObject())
@@ -404,11 +411,15 @@ QCoro::Task<bool> TokenRefreshService::storePartialPayload(QJsonObject reply) {
                                           : QStringLiteral("Token refresh failed: missing data object"));
         co_return false;
     }
-    co_await persistAuthTokens(std::move(values));
+    co_await storeTokens(std::move(values), true);
     co_return true;
 }
 
 QCoro::Task<> TokenRefreshService::persistAuthTokens(AuthTokenValues values) {
+    co_await storeTokens(std::move(values), false);
+}
+
+QCoro::Task<> TokenRefreshService::storeTokens(AuthTokenValues values, bool fromRefresh) {
     QHash<QString, QString> out;
     out.insert(SessionKeys::authToken, values.accessToken);
     if (!values.refreshToken.isEmpty())
@@ -431,6 +442,8 @@ QCoro::Task<> TokenRefreshService::persistAuthTokens(AuthTokenValues values) {
     // new (a token handed out again was issued earlier and says nothing of the present).
     const std::optional<QDateTime> replyTime = std::exchange(m_replyServerTime, std::nullopt);
     const bool newToken = m_store.read(SessionKeys::authToken) != std::optional<QString>(values.accessToken);
+    if (newToken && !fromRefresh)
+        ++m_tokenSession;
     if (replyTime)
         learnServerTime(*replyTime);
     if (const auto claims = tokenPayload(values.accessToken)) {

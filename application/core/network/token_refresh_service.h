@@ -80,7 +80,12 @@ public:
     void scheduleNextRefresh();
     void cancelScheduledRefresh();
     // Stores the tokens and session values in one write; the token's claims win where present.
+    // A new access token stored here (a sign-in's) begins a new session of tokens.
     QCoro::Task<> persistAuthTokens(AuthTokenValues values);
+    // The session the stored tokens belong to: it moves on with every new access token stored
+    // by other than a refresh. A call or refresh begun under an earlier one is its ended
+    // session's and acts on nothing of the present one.
+    quint64 tokenSession() const { return m_tokenSession; }
 
     static bool accessTokenMissingOrInvalid(const std::optional<QString>& token);
     bool isStoredRefreshTokenExpired() const;
@@ -110,6 +115,7 @@ private:
     QCoro::Task<bool> sharedRefresh(QString refreshToken);
     QCoro::Task<bool> sendRefresh(QString refreshToken);
     QCoro::Task<bool> storePartialPayload(QJsonObject reply);
+    QCoro::Task<> storeTokens(AuthTokenValues values, bool fromRefresh);
     void reconnectLiveConnections();
     void afterSuccessfulRefresh(std::optional<QDateTime> expiryBefore);
     void learnServerTime(const QDateTime& serverTime);
@@ -128,8 +134,9 @@ private:
     std::optional<QDateTime> m_scheduledDue;
     std::optional<qint64> m_serverOffsetMs;
     std::optional<QDateTime> m_replyServerTime; // the Date of the refresh reply being stored
-    std::optional<QDateTime> m_lastRefreshAt; // this machine's clock
+    std::optional<QDateTime> m_lastRefreshAt;   // this machine's clock
     bool m_inFlight = false;
+    quint64 m_tokenSession = 0;
 };
 
 } // namespace brakenvale

@@ -9,7 +9,9 @@ namespace {
 
 using sandbox::TestBody;
 
-QString errorOf(const ApiResponse& response) { return response.data.toObject().value("error").toString(); }
+QString errorOf(const ApiResponse& response) {
+    return response.data.toObject().value("error").toString();
+}
 
 class ApiTypeTest : public RequestLayerFixture {};
 
@@ -183,6 +185,42 @@ TEST_F(ApiTypeTest, A401AfterTheRetryOrAFailedRefreshEndsTheSessionUnlessSkipped
     }
 }
 
+// A 401 of a call sent before another account signed in (under the ended session's token, or
+// under none) is that session's: it refreshes nothing, reconnects nothing, does not go again
+// under the new token and ends nothing.
+TEST_F(ApiTypeTest, A401OfACallSentBeforeTheNextSignInTouchesNothingOfTheNextSession) {
+    struct Case {
+        const char* name;
+        bool withoutToken;
+    };
+    server().setManualReplyClock(true);
+    server().setReplyDelay(
+        [](const sandbox::SandboxRequest& request) { return request.path == u"/api/v1/t/protected" ? 1000 : 0; });
+    for (const Case c : {Case{"no token", true}, Case{"the ended session's token", false}}) {
+        server().clearScripts();
+        server().clearCaptured();
+        reconnector.reconnects = 0;
+        handover.cachesCleared = 0;
+        signIn(QStringLiteral("token-of-the-ended-session"));
+        controls().unauthorizedUntilRefresh("GET", "/api/v1/t/protected");
+        auto call = api().getApi(url("/api/v1/t/protected"), ApiCallFlags{c.withoutToken, true, false});
+        ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; })) << c.name;
+        AuthTokenValues next;
+        next.accessToken = QStringLiteral("sandbox-token-master");
+        next.refreshToken = sandbox::sandboxRefreshTokenFor(QStringLiteral("master"));
+        runTask(layer().tokenRefresh().persistAuthTokens(next));
+        ASSERT_EQ(server().advanceReplyClock(1000), 1) << c.name;
+        const auto response = runTask(std::move(call));
+        EXPECT_EQ(response->statusCode, 0) << c.name;
+        EXPECT_EQ(controls().refreshRequestCount(), 0) << c.name;
+        EXPECT_EQ(reconnector.reconnects, 0) << c.name;
+        EXPECT_EQ(controls().captured("/api/v1/t/protected").size(), 1) << c.name << ": not sent again";
+        EXPECT_EQ(store.read(SessionKeys::authToken), QStringLiteral("sandbox-token-master")) << c.name;
+        EXPECT_TRUE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn))) << c.name;
+        EXPECT_EQ(handover.cachesCleared, 0) << c.name;
+    }
+}
+
 TEST_F(ApiTypeTest, TwentyGoneAnswersEndTheSessionOnce) {
     signIn();
     controls().gone("GET", "/api/v1/t/gone");
@@ -261,8 +299,8 @@ TEST_F(ApiTypeTest, ByteDownloadsKeepTheBytesAndRefreshOn401) {
     EXPECT_EQ(guarded->statusCode, 200);
     EXPECT_EQ(controls().refreshRequestCount(), 1);
 
-    const auto refused = runTask(
-        api().getBytesApi(QStringLiteral("http://127.0.0.1:%1/x").arg(sandbox::TestControls::closedPort())));
+    const auto refused =
+        runTask(api().getBytesApi(QStringLiteral("http://127.0.0.1:%1/x").arg(sandbox::TestControls::closedPort())));
     EXPECT_EQ(refused->statusCode, 0);
     EXPECT_TRUE(refused->bytes.isEmpty());
 }
@@ -279,8 +317,9 @@ TEST_F(ApiTypeTest, AnUnclassifiedClientErrorIsStatusZeroForADownloadAnd500Other
 
 TEST_F(ApiTypeTest, TheSecondClientFollowsTheEnvironmentChosenAfterTheLayerWasBuilt) {
     const QString unreachable = QStringLiteral("http://127.0.0.1:%1").arg(sandbox::TestControls::closedPort());
-    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=%1\nUAT_URL=%2").arg(unreachable, baseUrl().toString())));
-    build(); // the engine's layer exists before anyone has chosen an environment
+    environment.setEnvFile(
+        EnvFile::parse(QStringLiteral("Live_URL=%1\nUAT_URL=%2").arg(unreachable, baseUrl().toString())));
+    build();                                     // the engine's layer exists before anyone has chosen an environment
     environment.setCurrent(ApiEnvironment::uat); // chosen at sign-in
     EXPECT_EQ(layer().apiClient().baseUrl(), baseUrl().toString());
     const auto response = runTask(layer().apiClient().get(QStringLiteral("/api/v1/health")));
