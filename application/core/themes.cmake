@@ -45,5 +45,7 @@ brakenvale_add_library(core_themes
         utils/search_debouncer.cpp
         utils/url_opener.h
         utils/url_opener.cpp
+        themes/cached_drawing.h
+        themes/cached_drawing.cpp
     DEPENDS core_base
 )

@@ -1,13 +1,10 @@
 #include "core/themes/box_shadow.h"
 
-#include <QCoreApplication>
-#include <QPaintEngine>
+#include "core/themes/cached_drawing.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QRectF>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -42,14 +39,8 @@ int shadowReach(const Shadow& shadow) {
     return int(std::ceil(reach)) + 1;
 }
 
-QString shadowKey(const QSizeF& size, QPointF fraction, qreal radius, const Shadow& shadow, qreal ratio) {
-    QString key = QStringLiteral("bv-shadow:%1x%2+%3+%4r%5@%6")
-                      .arg(size.width())
-                      .arg(size.height())
-                      .arg(fraction.x())
-                      .arg(fraction.y())
-                      .arg(radius)
-                      .arg(ratio);
+QString shadowKey(const QSizeF& size, qreal radius, const Shadow& shadow) {
+    QString key = QStringLiteral("bv-shadow:%1x%2r%3").arg(size.width()).arg(size.height()).arg(radius);
     for (const BoxShadow& s : shadow)
         key += QStringLiteral("|%1,%2,%3,%4").arg(s.color.rgba()).arg(s.offset.x()).arg(s.offset.y()).arg(s.blurRadius);
     return key;
@@ -65,36 +56,9 @@ QString shadowKey(const QSizeF& size, QPointF fraction, qreal radius, const Shad
 void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const Shadow& shadow) {
     if (shadow.isEmpty())
         return;
-    const QTransform transform = painter.worldTransform();
-    QPaintDevice* device = painter.device();
-    const bool cacheable = device && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
-                           transform.type() <= QTransform::TxTranslate && painter.opacity() == 1.0 &&
-                           painter.compositionMode() == QPainter::CompositionMode_SourceOver && qApp &&
-                           QThread::currentThread() == qApp->thread() && rect.width() * rect.height() < 6e5;
-    if (!cacheable) {
-        paintShadowLayers(painter, rect, radius, shadow);
-        return;
-    }
-    const qreal ratio = device->devicePixelRatioF();
-    // The box's place within its device pixel, so that the copy lands where the layers would.
-    const QPointF at = transform.map(rect.topLeft());
-    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
-    const QPointF fraction = at - whole;
-    const int reach = shadowReach(shadow);
-    const QString key = shadowKey(rect.size(), fraction, radius, shadow, ratio);
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
-        const QSizeF area(rect.width() + 2 * reach + 1, rect.height() + 2 * reach + 1);
-        picture = QPixmap(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))));
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter layers(&picture);
-        layers.setRenderHints(painter.renderHints());
-        paintShadowLayers(layers, QRectF(QPointF(reach, reach) + fraction, rect.size()), radius, shadow);
-        layers.end();
-        QPixmapCache::insert(key, picture);
-    }
-    painter.drawPixmap(rect.topLeft() - fraction - QPointF(reach, reach), picture);
+    const CachedDrawingRules rules{shadowReach(shadow), 6e5, true};
+    paintCachedDrawing(painter, rect, shadowKey(rect.size(), radius, shadow), rules,
+                       [&](QPainter& on, const QRectF& box) { paintShadowLayers(on, box, radius, shadow); });
 }
 
 } // namespace brakenvale

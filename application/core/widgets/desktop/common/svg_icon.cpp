@@ -1,4 +1,5 @@
 #include "core/widgets/desktop/common/svg_icon.h"
+#include "core/themes/cached_drawing.h"
 #include "core/themes/theme_palette.h"
 
 #include "core/widgets/desktop/common/app_fonts.h"
@@ -110,41 +111,14 @@ void SvgIcon::paintGlyph(QPainter& painter, const QRectF& box, const QString& na
                          const QColor& color) {
     if (!AppFonts::hasIconFont())
         return;
-    const QTransform transform = painter.worldTransform();
-    QPaintDevice* device = painter.device();
-    const bool cacheable = device && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
-                           transform.type() <= QTransform::TxTranslate &&
-                           painter.compositionMode() == QPainter::CompositionMode_SourceOver && qApp &&
-                           QThread::currentThread() == qApp->thread() && box.width() * box.height() < 40'000;
-    if (!cacheable) {
-        drawGlyph(painter, box, name, pixelSize, color);
-        return;
-    }
-    const qreal ratio = device->devicePixelRatioF();
-    const QPointF at = transform.map(box.topLeft());
-    const QPointF fraction = at - QPointF(std::floor(at.x()), std::floor(at.y()));
-    const QString key = QStringLiteral("bv-glyph:%1@%2:%3:%4x%5+%6+%7@%8")
+    const QString key = QStringLiteral("bv-glyph:%1@%2:%3:%4x%5")
                             .arg(name)
                             .arg(pixelSize)
                             .arg(color.rgba())
                             .arg(box.width())
-                            .arg(box.height())
-                            .arg(fraction.x())
-                            .arg(fraction.y())
-                            .arg(ratio);
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
-        const QSizeF area(box.width() + 2 * kGlyphBleed + 1, box.height() + 2 * kGlyphBleed + 1);
-        picture = QPixmap(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))));
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter glyph(&picture);
-        glyph.setRenderHints(painter.renderHints());
-        drawGlyph(glyph, QRectF(QPointF(kGlyphBleed, kGlyphBleed) + fraction, box.size()), name, pixelSize, color);
-        glyph.end();
-        QPixmapCache::insert(key, picture);
-    }
-    painter.drawPixmap(box.topLeft() - fraction - QPointF(kGlyphBleed, kGlyphBleed), picture);
+                            .arg(box.height());
+    paintCachedDrawing(painter, box, key, CachedDrawingRules{kGlyphBleed, 40'000, false},
+                       [&](QPainter& on, const QRectF& at) { drawGlyph(on, at, name, pixelSize, color); });
 }
 
 void SvgIcon::paint(QPainter& painter, const QRectF& box, const Options& options, const ThemePalette& palette) {
