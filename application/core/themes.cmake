@@ -47,5 +47,7 @@ brakenvale_add_library(core_themes
         utils/url_opener.cpp
         themes/cached_drawing.h
         themes/cached_drawing.cpp
+        utils/wall_clock.h
+        utils/wall_clock.cpp
     DEPENDS core_base
 )

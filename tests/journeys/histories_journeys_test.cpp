@@ -1,10 +1,14 @@
 // The histories as the signed-in user meets them against the sandbox: an administrator's sign-ins
 // and sessions, logging out another device's session and every session; a client's Login History
 // from the market watch; the rejection log with a refusal arriving live, its Cancel Order tab and
-// its export.
+// its export; the intraday history of a market day on a clock the journey sets.
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
+#include "core/utils/india_time.h"
+#include "core/utils/wall_clock.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "sandbox/chart_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
@@ -196,17 +200,51 @@ TEST_F(HistoriesJourney, AMarginRefusalTopsTheRejectionLogAtOnceAndCancelOrderLi
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_cancel_order_tab")));
 }
 
-TEST_F(HistoriesJourney, IntradayShowsASymbolsCandlesACandlesTicksAndBack) {
+// The intraday history on one clock for the program and the sandbox's chart history: the
+// Wednesday before today at 15:00 India time, six hours into the MCX session, so the journey
+// sees the same market day whatever the machine's date and hour.
+class HistoriesJourneyAtMarketHours : public HistoriesJourney {
+protected:
+    static QDateTime lastWednesdayAtThree() {
+        constexpr int india = ExchangeTimezoneTime::kIndiaOffsetSeconds;
+        QDate day = QDateTime::currentDateTimeUtc().addSecs(india).date().addDays(-1);
+        while (day.dayOfWeek() != Qt::Wednesday)
+            day = day.addDays(-1);
+        return QDateTime(day, QTime(15, 0), Qt::UTC).addSecs(-india);
+    }
+    void registerBeforeStart(ServiceRegistry& sl) override {
+        HistoriesJourney::registerBeforeStart(sl);
+        sl.registerInstance<WallClock>(std::make_shared<WallClock>(WallClock::fixedAt(m_now)));
+    }
+    void seedSandbox(sandbox::SandboxServer& server) override {
+        sandbox::ChartMarketData* chart = sandbox::ChartMarketData::of(server);
+        ASSERT_NE(chart, nullptr);
+        chart->setNowMs(m_now.toMSecsSinceEpoch());
+    }
+    // A time as the tables show it, on the machine's zone.
+    static QString shownTime(const QDateTime& at) {
+        return at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy | hh:mm:ss AP"));
+    }
+
+    const QDateTime m_now = lastWednesdayAtThree();
+};
+
+TEST_F(HistoriesJourneyAtMarketHours, IntradayShowsASymbolsCandlesACandlesTicksAndBack) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Intraday History")}));
     QWidget* page = waitForNamed(QStringLiteral("intraday_candles"));
     ASSERT_NE(page, nullptr);
+    const QString day = m_now.addSecs(ExchangeTimezoneTime::kIndiaOffsetSeconds).date().toString("dd/MM/yyyy");
+    const auto* date = visibleNamedAs<AppDropdown>(QStringLiteral("filter_date"), page);
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->displayText(), day) << "today is that Wednesday";
     ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_exchange"), page), QStringLiteral("MCX")));
     ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_symbol"), page), QStringLiteral("GOLD")));
     ASSERT_TRUE(clickButton(QStringLiteral("View"), page));
     const auto candles = [this] { return tableIn(QStringLiteral("intraday_candles")); };
     ASSERT_TRUE(waitUntil([&] { return candles() && tableRows(candles()).size() >= 10; }, 20s))
         << toastText().toStdString();
+    EXPECT_EQ(cell(candles(), 0, QStringLiteral("TIME STAMP")), shownTime(m_now)) << "the newest is the forming candle";
     const TableRows before = tableRows(candles());
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_intraday_candles")));
@@ -225,6 +263,8 @@ TEST_F(HistoriesJourney, IntradayShowsASymbolsCandlesACandlesTicksAndBack) {
                               [&] { return visibleNamed(QStringLiteral("intraday_ticks")) != nullptr; }));
     const auto ticks = [this] { return tableIn(QStringLiteral("intraday_ticks")); };
     ASSERT_TRUE(waitUntil([&] { return ticks() && !tableRows(ticks()).isEmpty(); }, 15s)) << toastText().toStdString();
+    EXPECT_TRUE(showsText(day, visibleNamed(QStringLiteral("intraday_seconds_facts"))));
+    EXPECT_EQ(cell(ticks(), 0, QStringLiteral("TIME STAMP")), shownTime(m_now)) << "the candle's ticks up to now";
     EXPECT_EQ(tableHeader(ticks()).mid(0, 3),
               (QStringList{QStringLiteral("TIME STAMP"), QStringLiteral("BUY"), QStringLiteral("SELL")}));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_intraday_seconds")));

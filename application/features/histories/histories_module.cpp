@@ -12,6 +12,7 @@
 #include "core/router/tool_registry.h"
 #include "core/session/session_hub.h"
 #include "core/utils/user_roles.h"
+#include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/book_filter_options.h"
@@ -106,6 +107,10 @@ public:
     ServiceScope servicesScope() const override { return ServiceScope::session; }
 
     void registerServices(ServiceRegistry& sl) override {
+        // The clock of "today" on the pages read by days: the machine's, unless the engine was
+        // given one before its services.
+        if (!sl.isRegistered<WallClock>())
+            sl.registerApplicationLazySingleton<WallClock>([] { return std::make_shared<WallClock>(); });
         // The intraday days collected this session, and their reader.
         if (!sl.isRegistered<IntradayCandleCache>())
             sl.registerLazySingleton<IntradayCandleCache>([] { return std::make_shared<IntradayCandleCache>(); });
@@ -163,6 +168,7 @@ public:
                 if (auto options = optionalService<BookFilterOptions>(registry))
                     context.filterOptions = options.get();
                 context.isClient = UserRoles::isClientSessionRole(sessionRole(registry));
+                context.today = todayOf(registry);
                 auto* page = new IntradayHistoryPage(std::move(context), parent);
                 shown = page;
                 return page;
@@ -205,7 +211,13 @@ public:
         context.isClient = UserRoles::isClientSessionRole(role);
         context.isMaster = UserRoles::isMasterSessionRole(role);
         context.isAdministrator = UserRoles::isAdminOrSuperAdminSessionRole(role);
+        context.today = todayOf(sl);
         return context;
+    }
+
+    static std::function<QDate()> todayOf(ServiceRegistry& sl) {
+        std::shared_ptr<WallClock> clock = sl.get<WallClock>();
+        return [clock] { return clock->today(); };
     }
 
     static std::function<std::optional<qint64>(const QString&)>
