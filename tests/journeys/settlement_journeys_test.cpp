@@ -8,6 +8,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
+#include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
@@ -36,7 +37,16 @@ using namespace std::chrono_literals;
 
 class SettlementJourney : public JourneyTest {
 protected:
-    void registerBeforeStart(ServiceRegistry& sl) override { sl.registerInstance<FilePickerDialog>(m_picker); }
+    void registerBeforeStart(ServiceRegistry& sl) override {
+        sl.registerInstance<FilePickerDialog>(m_picker);
+        // The program's clock runs on from noon India time of the sandbox's day (its settlement
+        // weeks are of UTC days), so the next period's default start, the Monday after the open
+        // week at 00:01 India time, lies ahead at any hour the journey runs.
+        const QDateTime real = QDateTime::currentDateTimeUtc();
+        const qint64 shift = real.secsTo(QDateTime(real.date(), QTime(6, 30), Qt::UTC));
+        sl.registerInstance<WallClock>(
+            std::make_shared<WallClock>([shift] { return QDateTime::currentDateTime().addSecs(shift); }));
+    }
 
     QWidget* wizard() { return dialogTitled(QStringLiteral("Settlement Process")); }
 

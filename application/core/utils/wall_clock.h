@@ -7,9 +7,10 @@
 
 namespace brakenvale {
 
-// The date and time the program takes for "now" on the pages that read a market day: the
-// machine's clock unless the engine is given another one (registered before the program's own
-// services, a fixed instant shows the same market day whatever the machine's date is).
+// The date and time the program takes for "now" where the day matters (the histories read by
+// days, the settlement wizard's price-file day and next period): the machine's clock unless the
+// engine is given another one before the program's own services (a fixed instant shows the same
+// market day whatever the machine's date is).
 class WallClock {
 public:
     using Source = std::function<QDateTime()>;

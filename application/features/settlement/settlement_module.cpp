@@ -5,6 +5,7 @@
 #include "core/network/held_with_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
+#include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
@@ -275,6 +276,12 @@ SettlementWizardDeps settlementWizardDeps(ServiceRegistry& sl) {
     deps.getRunStatus = sl.get<GetSettlementRunStatusUseCase>();
     deps.openPeriod = sl.get<OpenSettlementPeriodUseCase>();
     deps.tracker = sl.get<SettlementRunTracker>();
+    // "Now" and the price files' first day follow the engine's clock where it has one.
+    if (sl.isRegistered<WallClock>()) {
+        std::shared_ptr<WallClock> clock = sl.get<WallClock>();
+        deps.now = [clock] { return clock->now().toUTC(); };
+        deps.today = [clock] { return QDateTime(clock->today(), QTime(0, 0)); };
+    }
     return deps;
 }
 
