@@ -28,6 +28,7 @@ protected:
         context.broadcasts = &broadcasts;
         context.isAdministrator = true;
         context.profileOf = [chosenProfile](const QString&) { return chosenProfile; };
+        context.today = [day = m_day] { return day; };
         auto page = std::make_unique<RejectionLogPage>(std::move(context));
         return page;
     }
@@ -54,7 +55,10 @@ protected:
     static int shown(RejectionLogPage& page) { return page.screen()->rows() ? page.screen()->rows()->size() : 0; }
 
     std::unique_ptr<RejectionLogRemoteSource> source;
-    QDateTime m_clock = QDateTime::currentDateTime();
+    // The page's today, and the live rejections stamped from its noon on: a run near midnight
+    // does not see the later ones fall on the next day.
+    const QDate m_day = QDate::currentDate();
+    QDateTime m_clock = QDateTime(m_day, QTime(12, 0));
     OrdersStreamPageRegistry pages;
     AccountStreamBroadcasts broadcasts;
 };
@@ -69,7 +73,7 @@ TEST_F(RejectionLogPageTest, TodaysRejectionsLoadNewestFirstWithTheirDeviceAndLo
     EXPECT_EQ(top.ipAddress, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(top.userName, QStringLiteral("client"));
     const QUrlQuery asked = server().captured(QStringLiteral("/api/v1/orders/rejections")).last().query;
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = m_day.toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(asked.queryItemValue(QStringLiteral("date_from")), today);
     EXPECT_EQ(asked.queryItemValue(QStringLiteral("date_to")), today);
     EXPECT_EQ(asked.queryItemValue(QStringLiteral("pageSize")), QStringLiteral("100"));
