@@ -24,4 +24,21 @@ inline QJsonValue jsonFirstGiven(const QJsonObject& object, std::initializer_lis
     return QJsonValue(QJsonValue::Undefined);
 }
 
+inline QJsonValue jsonMissing(const QJsonValue*) {
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+// The same over any object that reads its fields as `value(QLatin1String)` (a parsed text's
+// object, or a view over one), with the value type's own missing value.
+template <class Object>
+auto jsonFirstGiven(const Object& object, std::initializer_list<const char*> keys) {
+    using Value = decltype(object.value(QLatin1String()));
+    for (const char* key : keys) {
+        Value value = object.value(QLatin1String(key));
+        if (jsonGiven(value))
+            return value;
+    }
+    return jsonMissing(static_cast<const Value*>(nullptr));
+}
+
 } // namespace brakenvale
