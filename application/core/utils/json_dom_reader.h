@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QLatin1String>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <simdjson.h>
 
@@ -90,10 +91,64 @@ public:
     }
     JsonDomValue value(QLatin1StringView key) const { return value(std::string_view(key.data(), size_t(key.size()))); }
     bool contains(QLatin1StringView key) const { return !value(key).isUndefined(); }
+    // Each field in its order, as `visit(std::string_view key, simdjson::dom::element value)`.
+    template <class Visit>
+    void forEach(const Visit& visit) const {
+        if (!m_given)
+            return;
+        for (const simdjson::dom::key_value_pair field : m_fields)
+            visit(field.key, field.value);
+    }
 
 private:
     simdjson::dom::object m_fields;
     bool m_given = false;
+};
+
+// An object's fields read once, for the many look-ups of a record (a user's forty-odd keys): each
+// look-up then runs through a short flat list instead of the parsed text. The same answers as
+// the object's.
+class JsonDomFields {
+public:
+    explicit JsonDomFields(const JsonDomObject& object) {
+        object.forEach([this](std::string_view key, simdjson::dom::element value) { m_fields.append({key, value}); });
+    }
+
+    // The last field of the key: a key given twice reads as its last value.
+    JsonDomValue value(const char* key) const {
+        for (qsizetype i = m_fields.size() - 1; i >= 0; --i) {
+            if (sameKey(m_fields[i].key, key))
+                return JsonDomValue(m_fields[i].value);
+        }
+        return JsonDomValue();
+    }
+    JsonDomValue value(QLatin1StringView key) const {
+        const std::string_view wanted(key.data(), size_t(key.size()));
+        for (qsizetype i = m_fields.size() - 1; i >= 0; --i) {
+            if (m_fields[i].key == wanted)
+                return JsonDomValue(m_fields[i].value);
+        }
+        return JsonDomValue();
+    }
+    bool contains(const char* key) const { return !value(key).isUndefined(); }
+
+private:
+    struct Field {
+        std::string_view key;
+        simdjson::dom::element value;
+    };
+
+    // Whether the key is the text `wanted` ends at (its length is not needed: a key holding a
+    // zero character matches no such text).
+    static bool sameKey(std::string_view key, const char* wanted) {
+        for (size_t i = 0; i < key.size(); ++i) {
+            if (wanted[i] != key[i] || wanted[i] == '\0')
+                return false;
+        }
+        return wanted[key.size()] == '\0';
+    }
+
+    QVarLengthArray<Field, 32> m_fields;
 };
 
 // A list of such a text; empty for a value that is not one.
@@ -139,6 +194,13 @@ inline bool jsonGiven(const JsonDomValue& value) {
 }
 inline JsonDomValue jsonMissing(const JsonDomValue*) {
     return JsonDomValue();
+}
+// An object as a record's many look-ups read it (json_first_given.h has the Qt object's).
+inline JsonDomFields jsonLookupsOf(const JsonDomObject& object) {
+    return JsonDomFields(object);
+}
+inline JsonDomValue jsonField(const JsonDomFields& fields, const char* key) {
+    return fields.value(key);
 }
 
 } // namespace brakenvale

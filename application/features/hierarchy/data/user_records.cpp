@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 
@@ -437,16 +438,21 @@ class UserOfNode {
 public:
     UserOfNode(const Object& user, const Object& node) : m_user(user), m_node(node) {}
 
-    auto value(QLatin1StringView key) const {
-        if (isStatusKey(key) && !m_user.contains(key))
-            return m_node.value(key);
-        return m_user.value(key);
+    auto value(const char* key) const {
+        auto given = jsonField(m_user, key);
+        if (given.isUndefined() && isStatusKey(key))
+            return jsonField(m_node, key);
+        return given;
     }
+    // The keys read are literals, which end in a zero.
+    auto value(QLatin1StringView key) const { return value(key.data()); }
 
 private:
-    static bool isStatusKey(QLatin1StringView key) {
+    static bool isStatusKey(const char* key) {
+        if (key[0] != 'i' && key[0] != 'a' && key[0] != 's' && key[0] != 'u')
+            return false; // told by the first letter, most keys read are not
         for (const char* status : {"is_active", "isActive", "active", "status", "user_status", "userStatus"})
-            if (key == QLatin1StringView(status))
+            if (std::strcmp(key, status) == 0)
                 return true;
         return false;
     }
@@ -457,9 +463,10 @@ private:
 
 // A node as parseHierarchyNode reads it, its children read by `readChildren`.
 template <class Object, class ReadChildren>
-UserHierarchyNode parseHierarchyNodeWith(const Object& node, const ReadChildren& readChildren) {
-    const Object userObject = node.value(QLatin1String("user")).toObject();
-    const UserOfNode<Object> userMap(userObject, node);
+UserHierarchyNode parseHierarchyNodeWith(const Object& nodeObject, const ReadChildren& readChildren) {
+    const auto node = jsonLookupsOf(nodeObject);
+    const auto userFields = jsonLookupsOf(node.value(QLatin1String("user")).toObject());
+    const UserOfNode<std::decay_t<decltype(node)>> userMap(userFields, node);
     const auto roleValue = node.value(QLatin1String("role"));
     std::optional<QString> role;
     if (jsonGiven(roleValue))
