@@ -173,7 +173,8 @@ TEST(SearchUserBloc, DialogOpeningShapesTheManyBranchesBelowTheSessionUser) {
             expected << "c40";
         } else if (i == 9) {
             branches.append(fixtureNode(fixtureUser(id, "b" + id, "broker"), {master("90", {client("91")})}));
-            expected << "m90" << ">c91";
+            expected << "m90"
+                     << ">c91";
         } else {
             branches.append(master(id, {client(id + "0")}));
             expected << "m" + id << ">c" + id + "0";

@@ -90,8 +90,7 @@ QList<UserHierarchyNode> shapedSearchUserNodes(const QList<UserHierarchyNode>& n
 
 // What one node leaves: itself with its shaped children, or (left out) those children. Taking
 // nodes out commutes, so one pass takes out both kinds.
-QList<UserHierarchyNode> shapedSearchUserNode(const UserHierarchyNode& node, const SearchUserShaping& how,
-                                              int depth) {
+QList<UserHierarchyNode> shapedSearchUserNode(const UserHierarchyNode& node, const SearchUserShaping& how, int depth) {
     QList<UserHierarchyNode> children = shapedSearchUserNodes(node.children, how, depth + 1);
     if ((how.session && how.session->matches(node.user)) ||
         (how.keepRoles && !keepsSearchUserRole(node.user, how.includeAdmins)))
