@@ -329,6 +329,26 @@ TEST_F(HierarchyReadTest, TheTreeIsTheCallersSubtree) {
     const auto failed = runTask(getTree(GetUserHierarchyParams{}));
     ASSERT_TRUE(failed && failed->isFailure());
     EXPECT_EQ(failed->failure().message(), QStringLiteral("Exception: Failed to fetch user hierarchy (500). Broken"));
+
+    // A 200 that carries no tree reads as the layer's decoded answer would.
+    const struct {
+        sandbox::SandboxReply reply;
+        QString message;
+    } refusals[] = {
+        {sandbox::SandboxReply::json(QJsonObject{{QStringLiteral("success"), false},
+                                                 {QStringLiteral("message"), QStringLiteral(" No access ")}}),
+         QStringLiteral("Exception: No access")},
+        {sandbox::TestControls::reply(200, sandbox::TestBody::invalidJson),
+         QStringLiteral("Exception: Failed to fetch user hierarchy (500). ")},
+        {sandbox::TestControls::reply(200, sandbox::TestBody::html),
+         QStringLiteral("Exception: Failed to fetch user hierarchy")},
+    };
+    for (const auto& refusal : refusals) {
+        server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"), refusal.reply, 1);
+        const auto refused = runTask(getTree(GetUserHierarchyParams{}));
+        ASSERT_TRUE(refused && refused->isFailure());
+        EXPECT_EQ(refused->failure().message(), refusal.message);
+    }
 }
 
 } // namespace

@@ -58,9 +58,7 @@ QCoro::Task<> UserHierarchyRepositoryImpl::runRead(QString key, QString url,
     flags.undecodedOkBody = true;
     auto request = m_api.getApi(url, flags);
     ApiResponse reply = co_await request;
-    if (reply.status() != 200) {
-        flight->result = Result<UserHierarchyTreeResult>(*hierarchyReplyRefusal(reply));
-    } else {
+    if (reply.status() == 200 && !reply.bodyPieces.isEmpty()) {
         // The body as it came (a broker's tree is 59 MB) goes to one worker that joins, parses
         // and maps it into the tree and lets go of it there: one hand-back to this thread.
         QFuture<Result<UserHierarchyTreeResult>> mapping =
@@ -69,6 +67,15 @@ QCoro::Task<> UserHierarchyRepositoryImpl::runRead(QString key, QString url,
         co_await mapped;
         // Taken out of the future: a copy left there would be let go of on this thread.
         flight->result = mapping.takeResult();
+    } else if (std::optional<Failure> refusal = hierarchyReplyRefusal(reply)) {
+        flight->result = Result<UserHierarchyTreeResult>(*refusal);
+    } else {
+        // A body the layer decoded itself is mapped on a worker too, and let go of there.
+        QJsonObject body = reply.data.toObject();
+        reply.data = QJsonValue();
+        auto mapping = mapHierarchyTreeOffThread(std::move(body));
+        UserHierarchyTreeResult tree = co_await mapping;
+        flight->result = Result<UserHierarchyTreeResult>(std::move(tree));
     }
     if (std::shared_ptr<InFlight> open = reads.lock(); open && open->value(key) == flight)
         open->remove(key);
