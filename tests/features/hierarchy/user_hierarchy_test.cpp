@@ -93,7 +93,7 @@ QList<UserHierarchyNode> withoutReadingTimes(QList<UserHierarchyNode> nodes, con
 // numbers as text and text as numbers, nulls, keys given twice, names beyond ASCII, deep nesting
 // and a long list of children (mapped side by side).
 TEST(UserHierarchyParser, TheTreeReadFromTheTextEqualsTheTreeReadFromItsDecodedValue) {
-    const QList<QByteArray> users = {
+    QList<QByteArray> users = {
         R"({"id":"7","username":"m1","first_name":" Zoë ","last_name":"名前 😀","status":"active","pl_percent":"12.5"})",
         R"({"profile_user_id":" ","id":7,"auth_id":107,"user_name":"c\u00e9","is_active":"In-Active","leverage":50})",
         R"({"profile_id":1e3,"username":"a","username":"b","is_locked":true,"created_at":"2026-01-05 10:00:00"})",
@@ -105,6 +105,11 @@ TEST(UserHierarchyParser, TheTreeReadFromTheTextEqualsTheTreeReadFromItsDecodedV
         R"({"id":"x3","created_at":"2026-03-01","lastLoginDateTime":"","deviceType":"ios","userStatus":"in_active"})",
         R"(5)",
     };
+    // A record of many fields, one of them given twice.
+    QByteArray wide = R"({"id":"w1","username":"wide","username":"wider")";
+    for (int f = 0; f < 45; ++f)
+        wide += ",\"extra_" + QByteArray::number(f) + "\":" + QByteArray::number(f);
+    users.append(wide + R"(,"status":"inactive","is_active":null,"tier":"t1","tier":"t2"})");
     const QList<QByteArray> nodeFields = {
         R"("role":"MASTER","pl_share_pct":40,"brk_share_pct":3)",
         R"("role":"CLIENT","status":"inactive","pl_share_pct":"12.5","upper_pl_share_pct":null)",
