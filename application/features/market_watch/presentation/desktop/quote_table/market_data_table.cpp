@@ -256,15 +256,16 @@ void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change) co
     const QuoteSlots& place = slotsByQuotePlace[at];
     if (!place.known || place.first < 0 || place.first >= rows->rowCount())
         return;
-    // The parts of the row a quote reads and writes: its kind, the loaded values its own quote
-    // falls back on, its live values and its flashes.
+    // The parts of the row a quote reads and writes: the loaded values its own quote falls back
+    // on, its kind and flashes after them, and its live values.
     const QuoteRow& row = rows->row(place.first);
-    __builtin_prefetch(&row);
-    __builtin_prefetch(&row.item.buyQty);
-    __builtin_prefetch(&row.item.lut);
-    __builtin_prefetch(&row.live.buyQty);
-    __builtin_prefetch(&row.live.lut);
-    __builtin_prefetch(&row.cellFlashes);
+    const auto lines = [](const void* from, const void* to) {
+        for (const char* at = static_cast<const char*>(from); at <= static_cast<const char*>(to); at += 64)
+            __builtin_prefetch(at);
+        __builtin_prefetch(to);
+    };
+    lines(&row.item.buyQty, &row.cellFlashes);
+    lines(&row.live.buyQty, &row.live.lut);
 }
 
 void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
