@@ -36,8 +36,11 @@ struct SpreadRowListIndex {
     int rowOfTick(WsSymbolId id) const {
         return id.value > 0 && qsizetype(id.value) < rowOfNumber.size() ? rowOfNumber[id.value] : -1;
     }
+    // Numbers are given to texts in the order they are first met, by every reader: a list keeps
+    // those below 65,536 or a few times its length (the ticks of a later symbol of a short list
+    // are looked for by their text), so that a short list's index stays a few hundred kilobytes.
     void setRowOfNumber(WsSymbolId id, int row) {
-        if (id.value == 0)
+        if (id.value == 0 || !rows || qsizetype(id.value) >= std::max<qsizetype>(4 * rows->size(), 65536))
             return;
         if (qsizetype(id.value) >= rowOfNumber.size()) {
             if (row < 0)
