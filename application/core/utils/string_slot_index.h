@@ -48,6 +48,21 @@ public:
                 return entry.slot;
         }
     }
+    // For an owner going through many keys at once: asks the processor for the entry where a
+    // look-up of `key` starts, and (a few keys later, with that entry in the cache) gives the
+    // slot a look-up would compare first, so that the owner can ask for its record too; -1 when
+    // no slot's hash is that of `key` there.
+    void prefetch(const QString& key) const {
+        if (m_count > 0)
+            __builtin_prefetch(&m_entries[hashOf(key) & m_mask]);
+    }
+    int likelySlot(const QString& key) const {
+        if (m_count == 0)
+            return -1;
+        const quint32 hash = hashOf(key);
+        const Entry& entry = m_entries[hash & m_mask];
+        return entry.slot >= 0 && entry.hash == hash ? entry.slot : -1;
+    }
     // The slot of `key`; when it has none, `slot` is entered as its slot (and `added` set).
     template <class KeyOf>
     int findOrAdd(const QString& key, int slot, const KeyOf& keyOf, bool* added = nullptr) {

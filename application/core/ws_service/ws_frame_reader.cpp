@@ -240,12 +240,17 @@ WsTickSigns tickSignsOfSlots(const TickSlots& outer, const TickSlots& nested, Ne
 
 } // namespace
 
+// The symbols a reader keeps before it starts over: a broker's 5,000 symbols and the row lists
+// of a large watch (100,000) with room to spare, so that a stream of them never starts over in
+// its run (a few megabytes of texts), and a stream of ever new texts stays bounded.
+constexpr qsizetype kWsReaderSymbolsKept = qsizetype(1) << 17;
+
 struct WsFrameReader::Impl {
     sj::parser parser;
     QStringEncoder encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     std::string utf8;
-    // Symbols as received -> trimmed text and its number; the price stream repeats a few hundred
-    // symbols, so a tick shares its symbol's text instead of allocating one.
+    // Symbols as received -> trimmed text and its number; the price stream repeats its symbols,
+    // so a tick shares its symbol's text instead of allocating one (and asks for its number once).
     struct Symbol {
         QString text;
         WsSymbolId id;
@@ -268,7 +273,7 @@ WsSymbolId WsFrameReader::Impl::idOf(const QString& text) {
     const auto it = idsByText.constFind(text);
     if (it != idsByText.constEnd())
         return *it;
-    if (idsByText.size() >= 4096)
+    if (idsByText.size() >= kWsReaderSymbolsKept)
         idsByText.clear();
     const WsSymbolId id = wsSymbolId(text);
     idsByText.insert(text, id);
@@ -280,7 +285,7 @@ const WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_vie
     const auto it = symbols.constFind(key);
     if (it != symbols.constEnd())
         return *it;
-    if (symbols.size() >= 4096)
+    if (symbols.size() >= kWsReaderSymbolsKept)
         symbols.clear();
     QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
     const WsSymbolId id = wsSymbolId(text);

@@ -339,5 +339,21 @@ TEST(WsFrameReader, OtherConnectionsKeepTheObject) {
     EXPECT_TRUE(reader.read(text).isObject());
 }
 
+// A reader keeps a broker's symbols: the tick of a symbol read again after 5,000 others shares
+// the text (and the number) of its first tick, as the price stream's ticks do.
+TEST(WsFrameReader, ABrokersSymbolsKeepTheirTexts) {
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    auto tickOf = [&](const QString& symbol) {
+        return reader.read(QStringLiteral(R"({"symbol":" %1","ltp":105})").arg(symbol)).tick;
+    };
+    const WsTick first = tickOf(QStringLiteral("GOLD"));
+    for (int i = 0; i < 5000; ++i)
+        tickOf(QStringLiteral("SYM%1").arg(i));
+    const WsTick again = tickOf(QStringLiteral("GOLD"));
+    EXPECT_EQ(again.symbol, QStringLiteral("GOLD"));
+    EXPECT_TRUE(again.symbol.isSharedWith(first.symbol));
+    EXPECT_EQ(again.symbolId.value, first.symbolId.value);
+}
+
 } // namespace
 } // namespace brakenvale

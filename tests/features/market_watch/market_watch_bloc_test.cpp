@@ -541,6 +541,52 @@ TEST_F(MarketWatchBlocTest, SpreadRowsFollowAListPatchedInPlaceAndAtItsEnd) {
         EXPECT_DOUBLE_EQ(ask(c.symbol, c.exchange), c.ask) << c.symbol << " on " << c.exchange;
 }
 
+// Ticks numbered by the frame reader find a symbol of one row by its number; a patched list
+// moves those numbers with its rows: a symbol whose row was replaced finds none, a symbol given a
+// second row is decided by the selected exchange, a row added at the end is found.
+TEST_F(MarketWatchBlocTest, NumberedTicksFollowAPatchedList) {
+    make();
+    auto row = [](const char* exchange, const char* symbol, double pct) {
+        MarketItem item = blocRow(exchange, symbol);
+        item.id = QStringLiteral("%1-%2").arg(QLatin1String(exchange), QLatin1String(symbol));
+        item.spreadIsActive = true;
+        item.spreadPct = pct;
+        return item;
+    };
+    MarketWatchLoaded state;
+    state.items = {row("MCX", "GOLD", 2), row("MCX", "SILVER", 3)};
+    state.filteredItems = state.items;
+    load(state);
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    auto ask = [&](const char* symbol) {
+        connection.deliver(blocTick(symbol, 100, 100, 100, true));
+        EXPECT_TRUE(waitUntil([&] { return flushed(); }));
+        return loaded()->liveQuotesBySymbol.value(QString::fromUtf8(symbol)).ask;
+    };
+    EXPECT_DOUBLE_EQ(ask("GOLD"), 102);
+    EXPECT_DOUBLE_EQ(ask("SILVER"), 103);
+
+    MarketWatchLoaded next = *loaded();
+    next.items[1] = row("MCX", "CRUDE", 4);
+    next.items.append(row("NSE", "GOLD", 6));
+    next.items.append(row("MCX", "ZINC", 7));
+    next.filteredItems = next.items;
+    next.selectedExchange = QStringLiteral("NSE");
+    load(next);
+    const struct {
+        const char* symbol;
+        double ask;
+    } cases[] = {
+        {"SILVER", 103}, // its row replaced: the stored quote's spread, not the new row's
+        {"GOLD", 106},   // two rows now: the selected exchange's
+        {"CRUDE", 104},  // the row replaced in place
+        {"ZINC", 107},   // a row added at the end
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ask(c.symbol), c.ask) << c.symbol;
+}
+
 // A long list of rows is indexed on a worker as it comes: the first ticks after it find their
 // rows' spreads all the same, as do the ticks after a row of it is replaced and after the list
 // is replaced by another long one.

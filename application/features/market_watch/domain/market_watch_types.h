@@ -23,6 +23,10 @@ struct MarketItem {
     qint64 sequence = 0;
     bool banned = false;
     QString banBy{};
+    std::optional<QDateTime> expiry{};
+    double strikePrice = 0;
+    // The values a quote sets (overlayQuote), side by side at the end: a tick reads and writes
+    // them in two or three cache lines of a row, not spread over its whole length.
     qint64 buyQty = 0;
     double buyPrice = 0;
     double sellPrice = 0;
@@ -34,8 +38,6 @@ struct MarketItem {
     double close = 0;
     double ltp = 0;
     double netChangePercent = 0;
-    std::optional<QDateTime> expiry{};
-    double strikePrice = 0;
     double lowerCkt = 0;
     double upperCkt = 0;
     qint64 tbq = 0;

@@ -206,7 +206,7 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
     if (!waiting(slotAt)) {
         setWaiting(slotAt, true);
         m_pendingAt[std::size_t(slotAt)] = int(m_pending.size());
-        m_pending.push_back(PendingTick{slotAt, std::move(tick)});
+        m_pending.emplace_back(slotAt, std::move(tick)); // the tick is moved once, into its place
     } else {
         m_pending[std::size_t(m_pendingAt[std::size_t(slotAt)])].tick = std::move(tick);
     }

@@ -19,8 +19,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -243,10 +243,32 @@ private:
         int slot = 0;
         WsTickModel tick;
     };
+    // The slots in blocks of 64 behind an index of a few kilobytes, which the flush reaches from
+    // the cache: a deque keeps two slots a block behind a map as long as the slots, and reading
+    // the map waited on memory for each slot the flush asked for ahead of its turn.
+    class TickSlots {
+    public:
+        std::size_t size() const { return m_size; }
+        TickSlot& operator[](std::size_t at) { return (*m_blocks[at / kBlock])[at % kBlock]; }
+        void push_back(TickSlot slot) {
+            if (m_size == m_blocks.size() * kBlock)
+                m_blocks.push_back(std::make_unique<std::array<TickSlot, kBlock>>());
+            (*this)[m_size++] = std::move(slot);
+        }
+        void clear() {
+            m_blocks.clear();
+            m_size = 0;
+        }
+
+    private:
+        static constexpr std::size_t kBlock = 64;
+        std::vector<std::unique_ptr<std::array<TickSlot, kBlock>>> m_blocks;
+        std::size_t m_size = 0;
+    };
     void clearPendingTicks();
     StringSlotIndex m_tickSlotOf;    // by the keys the slots hold
     std::vector<int> m_tickSlotOfId; // by the price connection's symbol number: -1 not seen yet
-    std::deque<TickSlot> m_tickSlots;
+    TickSlots m_tickSlots;
     // By slot, whether the key has a tick waiting in the window, one bit each (a few kilobytes for
     // every key of a broker's session, so that taking a tick in finds it in the cache), and the
     // place of that tick in the window, read only when it waits (a second tick of the key).

@@ -28,6 +28,46 @@ struct SpreadRowListIndex {
     QHash<QString, Rows> bySymbol;
     QList<QString> exchangeKeys;
     bool anySuffixed = false; // whether a symbol ends in ".s" (else none is looked for)
+    // The row a symbol's ticks find when it is the only row they match, by the number of the
+    // symbol's text (wsSymbolId), so that a numbered tick finds its row without a look-up by text;
+    // -1 where the text matches no row or several (its ticks are then looked for by their text).
+    QList<int> rowOfNumber;
+
+    int rowOfTick(WsSymbolId id) const {
+        return id.value > 0 && qsizetype(id.value) < rowOfNumber.size() ? rowOfNumber[id.value] : -1;
+    }
+    // Numbers are given to texts in the order they are first met, by every reader: a list keeps
+    // those below 65,536 or a few times its length (the ticks of a later symbol of a short list
+    // are looked for by their text), so that a short list's index stays a few hundred kilobytes.
+    void setRowOfNumber(WsSymbolId id, int row) {
+        if (id.value == 0 || !rows || qsizetype(id.value) >= std::max<qsizetype>(4 * rows->size(), 65536))
+            return;
+        if (qsizetype(id.value) >= rowOfNumber.size()) {
+            if (row < 0)
+                return;
+            rowOfNumber.resize(std::max(qsizetype(id.value) + 1, rowOfNumber.size() * 2), -1);
+        }
+        rowOfNumber[id.value] = row;
+    }
+    // Sets the row of `symbol`'s number anew from the rows by symbol.
+    void settleNumber(const QString& symbol);
+    // The same for every symbol whose matches a row of `symbol` added or dropped may change: its
+    // own, and those of the rows of its form, of its form with ".s" and of its form without it.
+    void settleNumbersAround(const QString& symbol) {
+        settleNumber(symbol);
+        const QString normSymbol = market_keys::norm(symbol);
+        QStringList forms{normSymbol, normSymbol + QLatin1String(".s")};
+        if (normSymbol.endsWith(QLatin1String(".s")))
+            forms.append(normSymbol.chopped(2));
+        for (const QString& form : std::as_const(forms)) {
+            if (const Rows* at = find(form)) {
+                const Rows rowsOfForm = *at;
+                settleNumber((*rows)[rowsOfForm.first].symbol);
+                for (const int row : rowsOfForm.more)
+                    settleNumber((*rows)[row].symbol);
+            }
+        }
+    }
 
     const Rows* find(const QString& normSymbol) const {
         const auto it = bySymbol.constFind(normSymbol);
@@ -89,6 +129,17 @@ SpreadRowListIndex spreadIndexRows(const QList<MarketItem>& rows) {
             at.more.append(i);
         index.exchangeKeys.append(spreadRowExchangeKey(rows, index.exchangeKeys, i));
     }
+    // A symbol of one row (and no form with or without ".s" beside it) is found by its number.
+    index.rowOfNumber.reserve(rows.size() + 1);
+    for (auto it = index.bySymbol.cbegin(); it != index.bySymbol.cend(); ++it) {
+        if (!it->more.isEmpty())
+            continue;
+        if (index.anySuffixed &&
+            (index.bySymbol.contains(it.key() + QLatin1String(".s")) ||
+             (it.key().endsWith(QLatin1String(".s")) && index.bySymbol.contains(it.key().chopped(2)))))
+            continue;
+        index.setRowOfNumber(wsSymbolId(rows[it->first].symbol.trimmed()), it->first);
+    }
     return index;
 }
 
@@ -125,6 +176,12 @@ std::optional<SpreadRowListIndex> spreadPatchedRows(const SpreadRowListIndex& be
         index.add(market_keys::norm(rows[i].symbol), i);
         index.exchangeKeys.append(spreadRowExchangeKey(rows, index.exchangeKeys, i));
     }
+    for (const int i : replaced) {
+        index.settleNumbersAround(old[i].symbol);
+        index.settleNumbersAround(rows[i].symbol);
+    }
+    for (int i = int(old.size()); i < rows.size(); ++i)
+        index.settleNumbersAround(rows[i].symbol);
     return index;
 }
 
@@ -145,6 +202,11 @@ QList<int> spreadMatchingRows(const SpreadRowListIndex& index, const QString& no
     if (withSuffix || withoutSuffix)
         std::sort(out.begin(), out.end());
     return out;
+}
+
+void SpreadRowListIndex::settleNumber(const QString& symbol) {
+    const QList<int> matches = spreadMatchingRows(*this, market_keys::norm(symbol));
+    setRowOfNumber(wsSymbolId(symbol.trimmed()), matches.size() == 1 ? matches.first() : -1);
 }
 
 int spreadIndexBySymbolAndExchange(const SpreadRowListIndex& index, const QList<int>& matches,
@@ -430,6 +492,8 @@ namespace {
 
 int spreadRowForTick(const MarketWatchSpreadLookup::FlushContext::Impl& context, const SpreadRowListIndex& index,
                      const WsTickModel& tick) {
+    if (const int numbered = index.rowOfTick(tick.symbolId); numbered >= 0)
+        return numbered; // the one row of its symbol
     const QList<int> matches = spreadMatchingRows(index, market_keys::norm(tick.symbol));
     if (matches.size() <= 1)
         return matches.isEmpty() ? -1 : matches.first(); // one row: every exchange picks it

@@ -249,22 +249,32 @@ const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(con
     return place;
 }
 
-void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change) const {
+bool MarketDataTable::Impl::quotePlaceKnown(const LiveQuoteMap::Change& change) const {
     const std::size_t at = std::size_t(change.slot);
-    if (quotePlacesStore != state.liveQuotesBySymbol.storeId() || at >= slotsByQuotePlace.size())
+    return quotePlacesStore == state.liveQuotesBySymbol.storeId() && at < slotsByQuotePlace.size() &&
+           slotsByQuotePlace[at].known;
+}
+
+void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change) const {
+    const bool known = quotePlaceKnown(change);
+    // A key met for the first time: the row it most likely has.
+    const int first =
+        known ? slotsByQuotePlace[std::size_t(change.slot)].first : firstSlotByQuoteKey.likelySlot(*change.key);
+    if (first < 0 || first >= rows->rowCount() || (!known && !rows->hasRow(first)))
         return;
-    const QuoteSlots& place = slotsByQuotePlace[at];
-    if (!place.known || place.first < 0 || place.first >= rows->rowCount())
-        return;
-    // The parts of the row a quote reads and writes: its kind, the loaded values its own quote
-    // falls back on, its live values and its flashes.
-    const QuoteRow& row = rows->row(place.first);
-    __builtin_prefetch(&row);
-    __builtin_prefetch(&row.item.buyQty);
-    __builtin_prefetch(&row.item.lut);
-    __builtin_prefetch(&row.live.buyQty);
-    __builtin_prefetch(&row.live.lut);
-    __builtin_prefetch(&row.cellFlashes);
+    // The parts of the row a quote reads and writes: the loaded values its own quote falls back
+    // on, its kind and flashes after them, and its live values; for a key met for the first
+    // time, also its key, which the look-up compares.
+    const QuoteRow& row = rows->row(first);
+    if (!known)
+        __builtin_prefetch(&row.quoteKey);
+    const auto lines = [](const void* from, const void* to) {
+        for (const char* at = static_cast<const char*>(from); at <= static_cast<const char*>(to); at += 64)
+            __builtin_prefetch(at);
+        __builtin_prefetch(to);
+    };
+    lines(&row.item.buyQty, &row.cellFlashes);
+    lines(&row.live.buyQty, &row.live.lut);
 }
 
 void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
@@ -288,7 +298,9 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         changed.reserve(changes->size());
         // The changes' rows lie all over memory: each row is asked for a few changes ahead of its
         // turn (its place in the index a few before that), so that their fetches overlap.
-        constexpr std::size_t kPlaceAhead = 16, kRowAhead = 8;
+        // A key met for the first time has its place in the key index asked for at the row's
+        // turn to be asked for, and its row a few changes later.
+        constexpr std::size_t kPlaceAhead = 16, kKeyAhead = 12, kRowAhead = 8;
         const std::vector<LiveQuoteMap::Change>& all = *changes;
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (i + kPlaceAhead < all.size()) {
@@ -296,6 +308,8 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
                 if (at < slotsByQuotePlace.size())
                     __builtin_prefetch(&slotsByQuotePlace[at]);
             }
+            if (i + kKeyAhead < all.size() && !quotePlaceKnown(all[i + kKeyAhead]))
+                firstSlotByQuoteKey.prefetch(*all[i + kKeyAhead].key);
             if (i + kRowAhead < all.size())
                 prefetchRowOf(all[i + kRowAhead]);
             const LiveQuoteMap::Change& change = all[i];

@@ -62,8 +62,8 @@ struct MarketDataTable::Impl {
     QuoteTableOrder order;
     QuoteRowFlashes flashes;
     QList<QuoteFlashColumn> flashColumns;
-    QHash<QString, int> columnIndex;                  // place of each visible column
-    std::vector<int> shownSlots;                      // the rows' slots in the live list, in display order
+    QHash<QString, int> columnIndex; // place of each visible column
+    std::vector<int> shownSlots;     // the rows' slots in the live list, in display order
     // The instrument rows' slots by live-quote key: the first row of each key, and all the rows of
     // a key that has more than one (seldom: the rows' first slots hold the value in the hash).
     StringSlotIndex firstSlotByQuoteKey; // by the rows' own keys
@@ -134,7 +134,10 @@ struct MarketDataTable::Impl {
     // The same with the row's quote in the state at hand (null when none).
     bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
     const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change);
-    // Asks the processor for the row of a change whose place is known, ahead of its turn.
+    // Whether the row of a change's quote place was looked up already.
+    bool quotePlaceKnown(const LiveQuoteMap::Change& change) const;
+    // Asks the processor for the row of a change ahead of its turn (for a place not looked up
+    // yet, the row its key most likely has).
     void prefetchRowOf(const LiveQuoteMap::Change& change) const;
     bool rowsOnScreen(int& first, int& last) const;
     std::vector<int> slotsOnScreen() const; // the source slots of the rows on screen, in slot order

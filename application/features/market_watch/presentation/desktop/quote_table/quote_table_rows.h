@@ -41,32 +41,36 @@ struct QuoteTableLook {
 // price slice of its quote), a spacer row below a row or above the first one, or the drag's
 // insert gap. Keys keep rows across rebuilds: "parent_" + id, "sub_" + owner + "_" + n. The
 // quote itself stays in the state's quotes: a tick writes the row's live values alone.
+// What a tick reads and writes of a row lies together: the loaded values' price fields (at the
+// end of `item`), the fields below it up to the flashes, and the live values' price fields (at
+// the end of `live`).
 struct QuoteRow {
-    QuoteRowKind kind = QuoteRowKind::instrument;
-    QString key;
-    QString owner; // the row id, or "__top__"
-    int slot = 0;  // 0 the row itself, n its n-th spacer row
-    MarketItem item;
-    MarketItem live;
-    QString quoteKey;
-    bool quoted = false; // the live values hold a quote of the symbol
-    QString displaySymbol;
-    int displayIndex = -1; // place among the instrument rows (stripes)
-    std::optional<double> netQty;
-    QuotePositionSide side = QuotePositionSide::none;
-    bool goldOrSilver = false; // prices keep two decimals below 1
-    // Running flashes: a cell's rise (+1) or fall (-1), the row's new high (+1) or low (-1),
-    // each until its end; and when the row was first shown (a new row waits before it flashes).
     struct CellFlash {
         QString column;
         int direction = 0;
         qint64 until = 0;
         bool operator==(const CellFlash&) const = default;
     };
-    QList<CellFlash> cellFlashes;
+
+    QString key;
+    QString owner; // the row id, or "__top__"
+    int slot = 0;  // 0 the row itself, n its n-th spacer row
+    MarketItem item;
+    QuoteRowKind kind = QuoteRowKind::instrument;
+    bool quoted = false; // the live values hold a quote of the symbol
+    // Running flashes: a cell's rise (+1) or fall (-1), the row's new high (+1) or low (-1),
+    // each until its end; and when the row was first shown (a new row waits before it flashes).
     int hlFlash = 0;
     qint64 hlUntil = 0;
     qint64 firstSeenMs = -1;
+    QList<CellFlash> cellFlashes;
+    MarketItem live;
+    QString quoteKey;
+    QString displaySymbol;
+    int displayIndex = -1; // place among the instrument rows (stripes)
+    std::optional<double> netQty;
+    QuotePositionSide side = QuotePositionSide::none;
+    bool goldOrSilver = false; // prices keep two decimals below 1
 
     int flashOf(const QString& column) const {
         for (const auto& f : cellFlashes)
