@@ -25,14 +25,10 @@ int auditQueryInt(const SandboxRequest& request, const char* key, int fallback) 
     return ok && value > 0 ? value : fallback;
 }
 
-bool auditIsAdmin(const SandboxAccount& account) {
-    return account.role == u"ADMIN" || account.role == u"SUPER_ADMIN";
-}
-
 // Whether `caller` may read the records of `profileId`: itself, an administrator, or an
 // ancestor in the user tree.
 bool auditMayRead(SandboxServer& server, const SandboxAccount& caller, int profileId) {
-    if (profileId == caller.id || auditIsAdmin(caller))
+    if (profileId == caller.id || isAdministratorRole(caller.role))
         return true;
     UserDirectory* directory = userDirectory(server);
     return directory && directory->isWithin(caller.id, profileId);
@@ -284,7 +280,7 @@ SandboxReply auditActivityLogs(SandboxServer& server, const AuditCallLog& log, c
     if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     const int profile = auditQueryInt(request, "profile_id", 0);
-    if (profile > 0 ? !auditMayRead(server, *caller, profile) : !auditIsAdmin(*caller))
+    if (profile > 0 ? !auditMayRead(server, *caller, profile) : !isAdministratorRole(caller->role))
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
     const QDate from = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_from")), Qt::ISODate);
     const QDate to = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_to")), Qt::ISODate);

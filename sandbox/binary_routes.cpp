@@ -292,7 +292,7 @@ void registerBinaryRoutes(SandboxServer& server) {
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/admin/binary/trades"), [desk](const SandboxRequest& request) {
             const OrderCaller caller = orderCallerOf(request);
-            if (caller.role != u"ADMIN" && caller.role != u"SUPER_ADMIN")
+            if (!isAdministratorRole(caller.role))
                 return SandboxReply::error(403, QStringLiteral("Only administrators may list them."));
             QList<QJsonObject> all;
             for (const BinaryDeskTrade& trade : desk->trades()) {

@@ -229,7 +229,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 const UserDirectory* known = userDirectory(*srv);
                 const UserDirectory& directory = known ? *known : UserDirectory::standard();
                 const OrderCaller caller = orderCallerOf(request);
-                const bool staff = caller.role == u"SUPER_ADMIN" || caller.role == u"ADMIN";
+                const bool staff = isAdministratorRole(caller.role);
                 if (!caller.signedIn || (!staff && !directory.isWithin(caller.ownProfile, parent)))
                     return SandboxReply::error(403, QStringLiteral("This user is outside your tree."));
                 under = directory.scopeOf(parent);

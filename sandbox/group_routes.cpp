@@ -284,8 +284,7 @@ void registerGroupRoutes(SandboxServer& server) {
                 storedGroup(*desk, s.exchange->id, request.params.value(QStringLiteral("group")));
             if (!group)
                 return SandboxReply::error(404, QStringLiteral("Group not found."));
-            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+            const auto [page, size] = request.pageAsked(500);
             if (desk->endlessSymbolPages) {
                 QJsonArray records;
                 for (int i = 1; i <= size; ++i)

@@ -1,5 +1,6 @@
 #include "sandbox/operations_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/account_stream.h"
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/auth_routes.h"
@@ -22,12 +23,7 @@ namespace {
 constexpr char kOperationsDeskName[] = "operations_desk";
 
 std::optional<SandboxReply> opsRefusal(const SandboxRequest& request) {
-    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-    if (!caller)
-        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-    if (caller->role != u"SUPER_ADMIN" && caller->role != u"ADMIN")
-        return SandboxReply::error(403, QStringLiteral("The Operations right is required."));
-    return std::nullopt;
+    return administratorRefusal(request, QStringLiteral("The Operations right is required."));
 }
 
 QJsonObject opsCreator() {
@@ -416,8 +412,7 @@ void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDes
             if (auto refused = opsRefusal(request))
                 return *refused;
             const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));
-            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+            const auto [page, size] = request.pageAsked(500);
             QList<QJsonObject> rows;
             for (const QJsonObject& row : std::as_const(desk->tradeLimits))
                 if (exchangeId.isEmpty() || QString::number(row.value("exchange_id").toInteger()) == exchangeId)

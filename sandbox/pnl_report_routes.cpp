@@ -257,7 +257,7 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
     UserDirectory* directory = userDirectory(server);
     if (!caller || !directory)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-    if (caller->role != u"ADMIN" && caller->role != u"SUPER_ADMIN")
+    if (!isAdministratorRole(caller->role))
         return SandboxReply::error(403, QStringLiteral("Administrators only"));
     const bool byClient = request.query.queryItemValue(QStringLiteral("group_by")) == u"client";
     const int weeks = std::clamp(request.query.queryItemValue(QStringLiteral("weeks")).toInt(), 1, 52);

@@ -23,6 +23,12 @@ class QWebSocket;
 namespace brakenvale::sandbox {
 
 // One request as the sandbox received it.
+// The page a list route is asked for, as its query gives it.
+struct SandboxPageAsked {
+    int number = 1; // "pageNumber", from 1
+    int size = 1;   // "pageSize", from 1 to the route's largest
+};
+
 struct SandboxRequest {
     QString method;  // "GET", "POST", ...
     QString path;    // decoded path, e.g. "/api/v1/health"
@@ -39,6 +45,8 @@ struct SandboxRequest {
 
     QString header(const QString& name) const { return headers.value(name.toLower()); }
     QJsonObject json() const; // the body as a JSON object ({} when it is not one)
+    // The page asked for: a number below 1 (or none) asks for the first, a size is held to 1..`largest`.
+    SandboxPageAsked pageAsked(int largest) const;
 };
 
 // What a route answers.

@@ -36,14 +36,10 @@ QString sessionIsoAt(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
 }
 
-bool sessionIsStaffAbove(const QString& role) {
-    return role == u"SUPER_ADMIN" || role == u"ADMIN";
-}
-
 // Whose sign-ins the caller may read: its own, an administrator's anyone's, a master's or
 // broker's its tree's.
 std::optional<QString> sessionProfileRefusal(const SandboxAccount& caller, int profileId) {
-    if (profileId == caller.id || sessionIsStaffAbove(caller.role))
+    if (profileId == caller.id || isAdministratorRole(caller.role))
         return std::nullopt;
     if ((caller.role == u"MASTER" || caller.role == u"BROKER") &&
         UserDirectory::standard().isWithin(caller.id, profileId))

@@ -295,8 +295,7 @@ SandboxReply srBillSummary(SandboxServer& server, const SandboxRequest& request)
     const std::optional<SettlementDeskPeriod> period = srPeriod(server, request);
     if (!period || period->status != u"CLOSED")
         return SandboxReply::error(404, QStringLiteral("No bills for this settlement period."));
-    const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-    const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 100);
+    const auto [page, size] = request.pageAsked(100);
     QJsonArray bills = srBills(server, *directory, caller->id, period->id);
     const QString asked = request.query.queryItemValue(QStringLiteral("profile_id"));
     if (!asked.isEmpty()) {

@@ -399,8 +399,7 @@ void registerSettlementRoutes(SandboxServer& server) {
     server.addRoute(
         "GET", QStringLiteral("/api/v1/reports/settlement/bill-comparison"), [owner](const SandboxRequest& request) {
             SettlementDesk& desk = settlementDesk(*owner);
-            const int page = std::max(1, request.query.queryItemValue("pageNumber").toInt());
-            const int size = std::clamp(request.query.queryItemValue("pageSize").toInt(), 1, 100);
+            const auto [page, size] = request.pageAsked(100);
             qint64 periodId = request.query.queryItemValue("settlement_period_id").toLongLong();
             const LedgerSettlements& settled = ledgerSettlements(*owner);
             if (periodId <= 0)

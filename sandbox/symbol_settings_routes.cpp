@@ -1,5 +1,6 @@
 #include "sandbox/symbol_settings_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
@@ -32,11 +33,11 @@ int ssrQueryInt(const SandboxRequest& request, const char* key, int fallback) {
 
 // The caller, when it may write: 401 without one, 403 without the Operations right.
 std::optional<SandboxReply> ssrRefusal(const SandboxRequest& request, const SymbolSettingsDesk* desk) {
-    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-    if (!caller)
-        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-    if (!desk || desk->refuseWrites || (caller->role != u"SUPER_ADMIN" && caller->role != u"ADMIN"))
-        return SandboxReply::error(403, QStringLiteral("The Operations right is required."));
+    const QString forbidden = QStringLiteral("The Operations right is required.");
+    if (std::optional<SandboxReply> refusal = administratorRefusal(request, forbidden))
+        return refusal;
+    if (!desk || desk->refuseWrites)
+        return SandboxReply::error(403, forbidden);
     return std::nullopt;
 }
 

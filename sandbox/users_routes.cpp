@@ -198,7 +198,7 @@ std::optional<QJsonObject> usersTreeNode(const UserDirectory& directory, const D
     if (!root && children.isEmpty() && !usersTreeMatches(user, search, status))
         return std::nullopt;
     const DirectoryUser* parent = directory.byId(user.parentId);
-    if (user.role == u"ADMIN" || user.role == u"SUPER_ADMIN")
+    if (isAdministratorRole(user.role))
         ++counts.admins;
     else if (user.role == u"CLIENT")
         ++counts.clients;
