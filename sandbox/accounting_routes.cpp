@@ -164,16 +164,13 @@ void registerAccountingRoutes(SandboxServer& server) {
                             balance += entry.amountHundredths;
                             rows.prepend(accountingPaymentJson(entry, balance));
                         }
-                        QJsonArray pageRows;
-                        const qsizetype from = qsizetype(page - 1) * size;
-                        for (qsizetype i = from; i < rows.size() && i < from + size; ++i)
-                            pageRows.append(rows.at(i));
+                        const QJsonArray pageRows = sandboxPageRows(rows, page, size);
                         return SandboxReply::ok(QJsonObject{
                             {"payments", pageRows},
                             {"pageNumber", page},
                             {"pageSize", size},
                             {"totalRecordCount", rows.size()},
-                            {"hasNextPage", from + size < rows.size()},
+                            {"hasNextPage", sandboxHasNextPage(rows.size(), page, size)},
                         });
                     });
 
@@ -285,10 +282,7 @@ void registerAccountingRoutes(SandboxServer& server) {
                     {"recognized", false},
                 });
             }
-            QJsonArray pageRows;
-            const qsizetype from = qsizetype(page - 1) * size;
-            for (qsizetype i = from; i < rows.size() && i < from + size; ++i)
-                pageRows.append(rows.at(i));
+            const QJsonArray pageRows = sandboxPageRows(rows, page, size);
             return SandboxReply::ok(QJsonObject{
                 {"rows", pageRows},
                 {"totals", QJsonObject{{"collected", accountingAmountText(collectedSum)},
@@ -300,7 +294,7 @@ void registerAccountingRoutes(SandboxServer& server) {
                 {"pageNumber", page},
                 {"pageSize", size},
                 {"totalRecordCount", rows.size()},
-                {"hasNextPage", from + size < rows.size()},
+                {"hasNextPage", sandboxHasNextPage(rows.size(), page, size)},
             });
         });
 }

@@ -35,15 +35,13 @@ bool auditMayRead(SandboxServer& server, const SandboxAccount& caller, int profi
 }
 
 QJsonObject auditPage(const QList<QJsonObject>& all, int page, int size, bool withFlag) {
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-        records.append(all.at(i));
+    const QJsonArray records = sandboxPageRows(all, page, size);
     QJsonObject out{{QStringLiteral("records"), records},
                     {QStringLiteral("pageNumber"), page},
                     {QStringLiteral("pageSize"), size},
                     {QStringLiteral("totalRecordCount"), all.size()}};
     if (withFlag)
-        out.insert(QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size());
+        out.insert(QStringLiteral("hasNextPage"), sandboxHasNextPage(all.size(), page, size));
     else
         out.insert(QStringLiteral("totalPageCount"), int((all.size() + size - 1) / size));
     return out;

@@ -43,14 +43,12 @@ int queryInt(const SandboxRequest& request, const char* key, int fallback) {
 }
 
 QJsonObject pageOf(const QList<QJsonObject>& all, int page, int size) {
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-        records.append(all.at(i));
+    const QJsonArray records = sandboxPageRows(all, page, size);
     return QJsonObject{{QStringLiteral("records"), records},
                        {QStringLiteral("pageNumber"), page},
                        {QStringLiteral("pageSize"), size},
                        {QStringLiteral("totalRecordCount"), all.size()},
-                       {QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size()}};
+                       {QStringLiteral("hasNextPage"), sandboxHasNextPage(all.size(), page, size)}};
 }
 
 } // namespace

@@ -294,9 +294,7 @@ void registerGroupRoutes(SandboxServer& server) {
                 return SandboxReply::ok(QJsonObject{{"records", records}});
             }
             const QList<QJsonObject> all = groupSymbolRecords(*s.exchange, *group, *desk);
-            QJsonArray records;
-            for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && records.size() < size; ++i)
-                records.append(all[i]);
+            const QJsonArray records = sandboxPageRows(all, page, size);
             return SandboxReply::ok(QJsonObject{
                 {"records", records}, {"totalRecordCount", all.size()}, {"pageNumber", page}, {"pageSize", size}});
         });

@@ -111,9 +111,8 @@ void registerMasterSharingRoutes(SandboxServer& server) {
             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
         const SharingDesk& desk = sharingDesk(*owner);
         const auto [page, size] = request.pageAsked(100);
-        QJsonArray records;
-        for (qsizetype i = qsizetype(page - 1) * size; i < desk.people.size() && records.size() < size; ++i)
-            records.append(desk.json(desk.people.at(i)));
+        const QJsonArray records =
+            sandboxPageRows(desk.people, page, size, [&desk](const auto& person) { return desk.json(person); });
         return SandboxReply::ok(QJsonObject{
             {"records", records}, {"totalRecordCount", desk.people.size()}, {"pageNumber", page}, {"pageSize", size}});
     });

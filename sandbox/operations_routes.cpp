@@ -104,9 +104,7 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
             // The page the client asks for ("pageNumber", "pageSize" up to 500).
             const int page = opsQueryInt(request, "pageNumber", 1);
             const int size = std::min(opsQueryInt(request, "pageSize", 20), 500);
-            QJsonArray records;
-            for (qsizetype i = qsizetype(page - 1) * size; i < matching.size() && i < qsizetype(page) * size; ++i)
-                records.append(matching.at(i));
+            const QJsonArray records = sandboxPageRows(matching, page, size);
             return SandboxReply::ok(QJsonObject{
                 {"pageNumber", page}, {"pageSize", size}, {"totalRecordCount", matching.size()}, {"records", records}});
         });
@@ -240,14 +238,12 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
                 continue;
             all.append(record);
         }
-        QJsonArray records;
-        for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-            records.append(all.at(i));
+        const QJsonArray records = sandboxPageRows(all, page, size);
         return SandboxReply::ok(QJsonObject{{"records", records},
                                             {"pageNumber", page},
                                             {"pageSize", size},
                                             {"totalRecordCount", all.size()},
-                                            {"hasNextPage", qsizetype(page) * size < all.size()}});
+                                            {"hasNextPage", sandboxHasNextPage(all.size(), page, size)}});
     });
     SandboxServer* host = &server;
     server.addRoute(QStringLiteral("POST"), base, [desk, host](const SandboxRequest& request) {
@@ -325,14 +321,12 @@ void registerRuleRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
         for (const QJsonObject& rule : desk->rules)
             if (language.isEmpty() || rule.value(QLatin1String("language")).toString().toUpper() == language)
                 all.append(rule);
-        QJsonArray records;
-        for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-            records.append(all.at(i));
+        const QJsonArray records = sandboxPageRows(all, page, size);
         return SandboxReply::ok(QJsonObject{{"records", records},
                                             {"pageNumber", page},
                                             {"pageSize", size},
                                             {"totalRecordCount", all.size()},
-                                            {"hasNextPage", qsizetype(page) * size < all.size()}});
+                                            {"hasNextPage", sandboxHasNextPage(all.size(), page, size)}});
     });
     server.addRoute(QStringLiteral("POST"), base, [desk](const SandboxRequest& request) {
         if (std::optional<SandboxReply> refused = opsRefusal(request))
@@ -417,14 +411,12 @@ void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDes
             for (const QJsonObject& row : std::as_const(desk->tradeLimits))
                 if (exchangeId.isEmpty() || QString::number(row.value("exchange_id").toInteger()) == exchangeId)
                     rows.append(row);
-            QJsonArray records;
-            for (qsizetype i = qsizetype(page - 1) * size; i < rows.size() && i < qsizetype(page) * size; ++i)
-                records.append(rows[i]);
+            const QJsonArray records = sandboxPageRows(rows, page, size);
             return SandboxReply::ok(QJsonObject{{"records", records},
                                                 {"pageNumber", page},
                                                 {"pageSize", size},
                                                 {"totalRecordCount", int(rows.size())},
-                                                {"hasNextPage", qsizetype(page) * size < rows.size()}});
+                                                {"hasNextPage", sandboxHasNextPage(rows.size(), page, size)}});
         });
     server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/trade-limits/bulk"),
                     [desk](const SandboxRequest& request) {

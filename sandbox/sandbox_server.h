@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -48,6 +49,24 @@ struct SandboxRequest {
     // The page asked for: a number below 1 (or none) asks for the first, a size is held to 1..`largest`.
     SandboxPageAsked pageAsked(int largest) const;
 };
+
+// Page `page` (from 1) of `size` rows out of `all` (a list of records or a JSON array), each as
+// `row` makes it of the element.
+template <class Rows, class Row>
+QJsonArray sandboxPageRows(const Rows& all, int page, int size, const Row& row) {
+    QJsonArray rows;
+    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
+        rows.append(row(all.at(i)));
+    return rows;
+}
+template <class Rows>
+QJsonArray sandboxPageRows(const Rows& all, int page, int size) {
+    return sandboxPageRows(all, page, size, [](const auto& element) { return element; });
+}
+// Whether rows follow page `page` of `size` out of `total`.
+inline bool sandboxHasNextPage(qsizetype total, int page, int size) {
+    return qsizetype(page) * size < total;
+}
 
 // What a route answers.
 struct SandboxReply {

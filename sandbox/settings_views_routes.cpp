@@ -308,7 +308,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                                                 {"pageNumber", page},
                                                 {"pageSize", size},
                                                 {"totalRecordCount", clients.size()},
-                                                {"hasNextPage", qsizetype(page) * size < clients.size()},
+                                                {"hasNextPage", sandboxHasNextPage(clients.size(), page, size)},
                                                 {"introducer_fee_total", total}});
         });
 }

@@ -305,14 +305,12 @@ SandboxReply srBillSummary(SandboxServer& server, const SandboxRequest& request)
                 kept.append(b);
         bills = kept;
     }
-    QJsonArray records;
-    for (int i = (page - 1) * size; i < std::min<int>(int(bills.size()), page * size); ++i)
-        records.append(bills.at(i));
+    const QJsonArray records = sandboxPageRows(bills, page, size);
     return SandboxReply::ok(QJsonObject{{"records", records},
                                         {"totalRecordCount", bills.size()},
                                         {"pageNumber", page},
                                         {"pageSize", size},
-                                        {"hasNextPage", page * size < bills.size()}});
+                                        {"hasNextPage", sandboxHasNextPage(bills.size(), page, size)}});
 }
 
 } // namespace

@@ -441,7 +441,7 @@ void registerSettlementRoutes(SandboxServer& server) {
                                                 {"totalRecordCount", bills.size()},
                                                 {"pageNumber", page},
                                                 {"pageSize", size},
-                                                {"hasNextPage", qsizetype(page) * size < bills.size()}});
+                                                {"hasNextPage", sandboxHasNextPage(bills.size(), page, size)}});
         });
     // Recognizing a closed period's settlement books, once per period and root master (or once for
     // all of them): a repeat, or one root master of a period recognized for all, answers 409.

@@ -70,9 +70,7 @@ bool survMatches(const QJsonObject& alert, const SandboxRequest& request) {
 SandboxReply survPage(const QList<QJsonObject>& rows, const SandboxRequest& request) {
     const int page = survQueryInt(request, "pageNumber", 1);
     const int size = std::min(survQueryInt(request, "pageSize", 100), 500);
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < rows.size() && records.size() < size; ++i)
-        records.append(rows.at(i));
+    const QJsonArray records = sandboxPageRows(rows, page, size);
     return SandboxReply::ok(QJsonObject{
         {"pageNumber", page}, {"pageSize", size}, {"totalRecordCount", int(rows.size())}, {"records", records}});
 }

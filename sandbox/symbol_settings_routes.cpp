@@ -42,14 +42,12 @@ std::optional<SandboxReply> ssrRefusal(const SandboxRequest& request, const Symb
 }
 
 QJsonObject ssrPage(const QList<QJsonObject>& all, int page, int size) {
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-        records.append(all.at(i));
+    const QJsonArray records = sandboxPageRows(all, page, size);
     return QJsonObject{{QStringLiteral("records"), records},
                        {QStringLiteral("pageNumber"), page},
                        {QStringLiteral("pageSize"), size},
                        {QStringLiteral("totalRecordCount"), all.size()},
-                       {QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size()}};
+                       {QStringLiteral("hasNextPage"), sandboxHasNextPage(all.size(), page, size)}};
 }
 
 // The fields of an edit or bulk item that the store keeps (every other key is ignored).

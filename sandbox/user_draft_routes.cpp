@@ -612,7 +612,7 @@ void registerUserDraftRoutes(SandboxServer& server) {
                                                 {"pageNumber", page},
                                                 {"pageSize", size},
                                                 {"totalRecords", brokers.size()},
-                                                {"hasNextPage", qsizetype(page) * size < brokers.size()}});
+                                                {"hasNextPage", sandboxHasNextPage(brokers.size(), page, size)}});
         });
 
     server.addRoute(

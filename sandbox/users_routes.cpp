@@ -88,9 +88,8 @@ SandboxReply usersListReply(UserDirectory& directory, const SandboxRequest& requ
     }
     std::sort(matching.begin(), matching.end(),
               [](const DirectoryUser* a, const DirectoryUser* b) { return a->id < b->id; });
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < matching.size() && i < qsizetype(page) * size; ++i)
-        records.append(directoryUserRecord(*matching.at(i)));
+    const QJsonArray records =
+        sandboxPageRows(matching, page, size, [](const DirectoryUser* user) { return directoryUserRecord(*user); });
     const qsizetype total = matching.size();
     const qsizetype pages = (total + size - 1) / size;
     QJsonObject data{{"records", records}, {"pageNumber", page}, {"pageSize", size}, {"totalRecords", total}};

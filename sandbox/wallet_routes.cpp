@@ -187,16 +187,13 @@ void registerWalletRoutes(SandboxServer& server) {
                     {"created_by_username", entry.createdBy},
                 });
             }
-            QJsonArray records;
-            const qsizetype from = qsizetype(page - 1) * size;
-            for (qsizetype i = from; i < rows.size() && i < from + size; ++i)
-                records.append(rows.at(i));
+            const QJsonArray records = sandboxPageRows(rows, page, size);
             return SandboxReply::ok(QJsonObject{
                 {"records", records},
                 {"pageNumber", page},
                 {"pageSize", size},
                 {"totalRecordCount", rows.size()},
-                {"hasNextPage", from + size < rows.size()},
+                {"hasNextPage", sandboxHasNextPage(rows.size(), page, size)},
                 {"credit_summary",
                  QJsonObject{{"total_received", received}, {"total_sent", sent}, {"total_withdrawn", withdrawn}}},
             });
