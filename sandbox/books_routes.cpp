@@ -138,6 +138,19 @@ SandboxReply booksNoEngine() {
     return SandboxReply::error(503, QStringLiteral("The trading engine is not running."));
 }
 
+BooksCall booksCallOf(const SandboxRequest& request, SandboxServer& server) {
+    BooksCall call;
+    call.engine = TradingEngine::of(server);
+    if (!call.engine) {
+        call.refusal = booksNoEngine();
+        return call;
+    }
+    call.scope = booksScopeOf(request, server);
+    if (call.scope.refusal)
+        call.refusal = SandboxReply::error(403, *call.scope.refusal);
+    return call;
+}
+
 std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const SandboxRequest& request,
                                                   const QString& type, QString* refusal) {
     TradingEngine* engine = TradingEngine::of(server);
