@@ -42,15 +42,6 @@ int queryInt(const SandboxRequest& request, const char* key, int fallback) {
     return ok && value > 0 ? value : fallback;
 }
 
-QJsonObject pageOf(const QList<QJsonObject>& all, int page, int size) {
-    const QJsonArray records = sandboxPageRows(all, page, size);
-    return QJsonObject{{QStringLiteral("records"), records},
-                       {QStringLiteral("pageNumber"), page},
-                       {QStringLiteral("pageSize"), size},
-                       {QStringLiteral("totalRecordCount"), all.size()},
-                       {QStringLiteral("hasNextPage"), sandboxHasNextPage(all.size(), page, size)}};
-}
-
 } // namespace
 
 BinaryDesk::BinaryDesk(SandboxServer& server) : QObject(&server), m_server(server) {
@@ -253,11 +244,11 @@ void BinaryDesk::tickLive() {
 
 void registerBinaryRoutes(SandboxServer& server) {
     auto* desk = new BinaryDesk(server);
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/binary/timeframes"),
-                    [](const SandboxRequest& request) {
-                        return SandboxReply::ok(pageOf(BinaryDesk::timeframes(), queryInt(request, "pageNumber", 1),
-                                                       queryInt(request, "pageSize", 20)));
-                    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/binary/timeframes"), [](const SandboxRequest& request) {
+            return SandboxReply::ok(sandboxPageOf(BinaryDesk::timeframes(), queryInt(request, "pageNumber", 1),
+                                                  queryInt(request, "pageSize", 20)));
+        });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/binary/trades"), [desk](const SandboxRequest& request) {
             const OrderCaller caller = orderCallerOf(request);
@@ -272,7 +263,8 @@ void registerBinaryRoutes(SandboxServer& server) {
                     continue;
                 all.append(BinaryDesk::tradeRecord(trade));
             }
-            return SandboxReply::ok(pageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
+            return SandboxReply::ok(
+                sandboxPageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
         });
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/binary/trades"), [desk](const SandboxRequest& request) {
@@ -287,18 +279,19 @@ void registerBinaryRoutes(SandboxServer& server) {
                 return SandboxReply::error(caller.role == u"CLIENT" ? 400 : 403, *refused);
             return SandboxReply::ok(BinaryDesk::tradeRecord(placed), QStringLiteral("Binary trade placed."));
         });
-    server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/binary/trades"), [desk](const SandboxRequest& request) {
-            const OrderCaller caller = orderCallerOf(request);
-            if (!isAdministratorRole(caller.role))
-                return SandboxReply::error(403, QStringLiteral("Only administrators may list them."));
-            QList<QJsonObject> all;
-            for (const BinaryDeskTrade& trade : desk->trades()) {
-                if (trade.status != u"OPEN")
-                    all.append(BinaryDesk::tradeRecord(trade));
-            }
-            return SandboxReply::ok(pageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
-        });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/binary/trades"),
+                    [desk](const SandboxRequest& request) {
+                        const OrderCaller caller = orderCallerOf(request);
+                        if (!isAdministratorRole(caller.role))
+                            return SandboxReply::error(403, QStringLiteral("Only administrators may list them."));
+                        QList<QJsonObject> all;
+                        for (const BinaryDeskTrade& trade : desk->trades()) {
+                            if (trade.status != u"OPEN")
+                                all.append(BinaryDesk::tradeRecord(trade));
+                        }
+                        return SandboxReply::ok(
+                            sandboxPageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
+                    });
 }
 
 } // namespace brakenvale::sandbox

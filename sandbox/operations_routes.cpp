@@ -238,12 +238,7 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
                 continue;
             all.append(record);
         }
-        const QJsonArray records = sandboxPageRows(all, page, size);
-        return SandboxReply::ok(QJsonObject{{"records", records},
-                                            {"pageNumber", page},
-                                            {"pageSize", size},
-                                            {"totalRecordCount", all.size()},
-                                            {"hasNextPage", sandboxHasNextPage(all.size(), page, size)}});
+        return SandboxReply::ok(sandboxPageOf(all, page, size));
     });
     SandboxServer* host = &server;
     server.addRoute(QStringLiteral("POST"), base, [desk, host](const SandboxRequest& request) {
@@ -321,12 +316,7 @@ void registerRuleRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
         for (const QJsonObject& rule : desk->rules)
             if (language.isEmpty() || rule.value(QLatin1String("language")).toString().toUpper() == language)
                 all.append(rule);
-        const QJsonArray records = sandboxPageRows(all, page, size);
-        return SandboxReply::ok(QJsonObject{{"records", records},
-                                            {"pageNumber", page},
-                                            {"pageSize", size},
-                                            {"totalRecordCount", all.size()},
-                                            {"hasNextPage", sandboxHasNextPage(all.size(), page, size)}});
+        return SandboxReply::ok(sandboxPageOf(all, page, size));
     });
     server.addRoute(QStringLiteral("POST"), base, [desk](const SandboxRequest& request) {
         if (std::optional<SandboxReply> refused = opsRefusal(request))
@@ -411,12 +401,7 @@ void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDes
             for (const QJsonObject& row : std::as_const(desk->tradeLimits))
                 if (exchangeId.isEmpty() || QString::number(row.value("exchange_id").toInteger()) == exchangeId)
                     rows.append(row);
-            const QJsonArray records = sandboxPageRows(rows, page, size);
-            return SandboxReply::ok(QJsonObject{{"records", records},
-                                                {"pageNumber", page},
-                                                {"pageSize", size},
-                                                {"totalRecordCount", int(rows.size())},
-                                                {"hasNextPage", sandboxHasNextPage(rows.size(), page, size)}});
+            return SandboxReply::ok(sandboxPageOf(rows, page, size));
         });
     server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/trade-limits/bulk"),
                     [desk](const SandboxRequest& request) {

@@ -471,12 +471,7 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
     page = ok && page > 0 ? page : 1;
     int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
     size = ok && size > 0 ? std::min(size, 500) : 100;
-    const QJsonArray records = sandboxPageRows(all, page, size);
-    return SandboxReply::ok(QJsonObject{{"records", records},
-                                        {"pageNumber", page},
-                                        {"pageSize", size},
-                                        {"totalRecordCount", all.size()},
-                                        {"hasNextPage", sandboxHasNextPage(all.size(), page, size)}});
+    return SandboxReply::ok(sandboxPageOf(all, page, size));
 }
 
 } // namespace

@@ -67,6 +67,20 @@ QJsonArray sandboxPageRows(const Rows& all, int page, int size) {
 inline bool sandboxHasNextPage(qsizetype total, int page, int size) {
     return qsizetype(page) * size < total;
 }
+// A list route's page of `all`: its "records" (each as `row` makes it), with "pageNumber",
+// "pageSize", "totalRecordCount" and "hasNextPage".
+template <class Rows, class Row>
+QJsonObject sandboxPageOf(const Rows& all, int page, int size, const Row& row) {
+    return QJsonObject{{QStringLiteral("records"), sandboxPageRows(all, page, size, row)},
+                       {QStringLiteral("pageNumber"), page},
+                       {QStringLiteral("pageSize"), size},
+                       {QStringLiteral("totalRecordCount"), all.size()},
+                       {QStringLiteral("hasNextPage"), sandboxHasNextPage(all.size(), page, size)}};
+}
+template <class Rows>
+QJsonObject sandboxPageOf(const Rows& all, int page, int size) {
+    return sandboxPageOf(all, page, size, [](const auto& element) { return element; });
+}
 
 // What a route answers.
 struct SandboxReply {

@@ -169,26 +169,21 @@ qint64 SandboxSessions::ofRequest(const SandboxRequest& request) {
 }
 
 void registerSessionRoutes(SandboxServer& server) {
-    server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/auth/login-history"), [](const SandboxRequest& request) {
-            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-            if (!caller)
-                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const std::optional<int> profile = sessionAskedProfile(request, "profile_id", *caller);
-            if (!profile)
-                return SandboxReply::error(422, QStringLiteral("profile_id must be a positive number."));
-            if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, *profile))
-                return SandboxReply::error(403, *refusal);
-            const int page = sessionQueryInt(request, "pageNumber", 1);
-            const int size = std::min(sessionQueryInt(request, "pageSize", 20), 500);
-            const QList<SandboxSession> all = SandboxSessions::of(*profile);
-            const QJsonArray records = sandboxPageRows(all, page, size, sessionHistoryRecord);
-            return SandboxReply::ok(QJsonObject{{"records", records},
-                                                {"pageNumber", page},
-                                                {"pageSize", size},
-                                                {"totalRecordCount", int(all.size())},
-                                                {"hasNextPage", sandboxHasNextPage(all.size(), page, size)}});
-        });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/login-history"),
+                    [](const SandboxRequest& request) {
+                        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+                        if (!caller)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const std::optional<int> profile = sessionAskedProfile(request, "profile_id", *caller);
+                        if (!profile)
+                            return SandboxReply::error(422, QStringLiteral("profile_id must be a positive number."));
+                        if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, *profile))
+                            return SandboxReply::error(403, *refusal);
+                        const int page = sessionQueryInt(request, "pageNumber", 1);
+                        const int size = std::min(sessionQueryInt(request, "pageSize", 20), 500);
+                        const QList<SandboxSession> all = SandboxSessions::of(*profile);
+                        return SandboxReply::ok(sandboxPageOf(all, page, size, sessionHistoryRecord));
+                    });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/active-sessions"),
                     [](const SandboxRequest& request) {
                         const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);

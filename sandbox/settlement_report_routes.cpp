@@ -4,18 +4,14 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/text_pdf.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -173,26 +169,6 @@ QStringList srBillLines(const SrBill& bill) {
             QStringLiteral("Net: ") + QString::number(bill.pnl - bill.brokerage, 'f', 2)};
 }
 
-// Painting text needs a GUI application (its font database): without one there is no PDF.
-QByteArray srBillPdf(const SrBill& bill) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(30, 30, 30, 30)));
-    QPainter painter(&writer);
-    double y = 20;
-    for (const QString& line : srBillLines(bill)) {
-        painter.drawText(QPointF(0, y), line);
-        y += 16;
-    }
-    painter.end();
-    return bytes;
-}
-
 QByteArray srBillXlsx(const SrBill& bill) {
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -250,7 +226,7 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     if (format == u"html")
         return srBytes(srBillHtml(bill), "text/html; charset=utf-8");
     if (format == u"pdf") {
-        QByteArray pdf = srBillPdf(bill);
+        QByteArray pdf = textPdfOf(srBillLines(bill), QPageLayout::Portrait, 30, 16);
         return pdf.isEmpty() ? SandboxReply::error(500, QStringLiteral("The bill could not be written."))
                              : srBytes(std::move(pdf), "application/pdf");
     }

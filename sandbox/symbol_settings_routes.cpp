@@ -41,15 +41,6 @@ std::optional<SandboxReply> ssrRefusal(const SandboxRequest& request, const Symb
     return std::nullopt;
 }
 
-QJsonObject ssrPage(const QList<QJsonObject>& all, int page, int size) {
-    const QJsonArray records = sandboxPageRows(all, page, size);
-    return QJsonObject{{QStringLiteral("records"), records},
-                       {QStringLiteral("pageNumber"), page},
-                       {QStringLiteral("pageSize"), size},
-                       {QStringLiteral("totalRecordCount"), all.size()},
-                       {QStringLiteral("hasNextPage"), sandboxHasNextPage(all.size(), page, size)}};
-}
-
 // The fields of an edit or bulk item that the store keeps (every other key is ignored).
 void ssrApply(QJsonObject& edit, const QJsonObject& body) {
     static const char* const kept[] = {"symbol",     "title",           "symbol_title",      "description",
@@ -341,7 +332,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     continue;
                 all.append(record);
             }
-            SandboxReply reply = SandboxReply::ok(ssrPage(all, page, size));
+            SandboxReply reply = SandboxReply::ok(sandboxPageOf(all, page, size));
             reply.delayMs = desk->delayMs;
             return reply;
         });
@@ -514,7 +505,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                             return SandboxReply::error(410, QStringLiteral("Gone"));
                         const int page = ssrQueryInt(request, "pageNumber", 1);
                         const int size = std::clamp(ssrQueryInt(request, "pageSize", kRolloverPageSize), 1, 500);
-                        return SandboxReply::ok(ssrPage(desk->rollovers, page, size));
+                        return SandboxReply::ok(sandboxPageOf(desk->rollovers, page, size));
                     });
 
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/symbol/rollover-mappings/bulk"),
