@@ -208,6 +208,10 @@ TEST(PulsingDotFrames, RepaintNothingBeneathTheDot) {
     // The dot's corner, outside its widest halo, shows the logo as the logo paints it.
     const QImage shown = window.grab().toImage();
     EXPECT_EQ(shown.pixelColor(dot->mapTo(&window, QPoint(1, 1))), QColor(Qt::blue));
+    // A new colour shows on the next frame, not a frame drawn before it.
+    dot->setLook(Qt::red, Qt::white, true);
+    dot->repaint();
+    EXPECT_EQ(window.grab().toImage().pixelColor(dot->mapTo(&window, dot->rect().center())), QColor(Qt::red));
     // Moved, it shows what lies beneath its new place: the picture is taken again.
     dot->move(20, 20);
     EXPECT_FALSE(dot->paintsItsBackdrop());

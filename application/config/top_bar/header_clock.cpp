@@ -80,6 +80,8 @@ namespace {
 
 constexpr int kPulseCycleMs = 1600;
 constexpr int kPulseEveryBeats = 3;
+// The halo's cycle in steps of 50 ms, each drawn once over the backdrop and copied after.
+constexpr int kPulseSteps = kPulseCycleMs / 50;
 
 } // namespace
 
@@ -90,6 +92,8 @@ PulsingDot::PulsingDot(QColor color, QColor border, bool pulsing, QWidget* paren
 }
 
 void PulsingDot::setLook(QColor color, QColor border, bool pulsing) {
+    if (color != m_color || border != m_border || pulsing != m_pulsing)
+        m_pictures.clear();
     m_color = std::move(color);
     m_border = std::move(border);
     if (pulsing && !m_pulsing)
@@ -119,8 +123,8 @@ void PulsingDot::syncFrames() {
         m_frames.stop();
 }
 
-double PulsingDot::phase() const {
-    return m_cycle.isValid() ? double(m_cycle.elapsed() % kPulseCycleMs) / kPulseCycleMs : 0;
+int PulsingDot::step() const {
+    return m_cycle.isValid() ? int(m_cycle.elapsed() % kPulseCycleMs) * kPulseSteps / kPulseCycleMs : 0;
 }
 
 void PulsingDot::showEvent(QShowEvent* event) {
@@ -166,6 +170,7 @@ void PulsingDot::takeBackdrop() {
     }
     painter.end();
     m_backdrop = picture;
+    m_pictures.clear();
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
@@ -173,6 +178,7 @@ void PulsingDot::dropBackdrop() {
     if (m_backdrop.isNull())
         return;
     m_backdrop = QPixmap();
+    m_pictures.clear();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
 }
@@ -194,15 +200,12 @@ void PulsingDot::resizeEvent(QResizeEvent* event) {
     dropBackdrop();
 }
 
-void PulsingDot::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (!m_backdrop.isNull())
-        painter.drawPixmap(QPoint(0, 0), m_backdrop);
+void PulsingDot::draw(QPainter& painter, int step) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     constexpr double kDot = 11;
     if (isPulsing()) {
-        const double t = phase();
+        const double t = double(step) / kPulseSteps;
         QColor halo = m_color;
         halo.setAlphaF(static_cast<float>((1 - t) * 0.45));
         const double r = kDot / 2 * (1 + 1.2 * t);
@@ -213,6 +216,25 @@ void PulsingDot::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(m_border, 2));
     painter.setBrush(m_color);
     painter.drawEllipse(centre, kDot / 2 - 1, kDot / 2 - 1);
+}
+
+void PulsingDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int at = isPulsing() ? step() : 0;
+    if (m_backdrop.isNull()) {
+        draw(painter, at);
+        return;
+    }
+    // Over its backdrop each step of the cycle is drawn once, and copied on its later frames.
+    if (m_pictures.size() != kPulseSteps)
+        m_pictures = QList<QPixmap>(kPulseSteps);
+    QPixmap& picture = m_pictures[at];
+    if (picture.isNull()) {
+        picture = m_backdrop;
+        QPainter onto(&picture);
+        draw(onto, at);
+    }
+    painter.drawPixmap(QPoint(0, 0), picture);
 }
 
 } // namespace brakenvale

@@ -5,11 +5,13 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 
+class QPainter;
 class QTimer;
 
 namespace brakenvale {
@@ -48,7 +50,8 @@ private:
 // the dot alone: at its first frame it keeps a picture of what lies beneath it (the logo's
 // corner over the rail, drawn by its ancestors without their other children) and paints that
 // itself, as an opaque widget; a change of palette, style, size, place or pixel ratio takes the
-// picture again.
+// picture again. The cycle runs in 50 ms steps, each drawn over that picture once and copied on
+// its later frames.
 class PulsingDot : public QWidget {
     Q_OBJECT
 
@@ -77,7 +80,8 @@ protected:
 
 private:
     void syncFrames();
-    double phase() const; // 0 to 1 within the cycle
+    int step() const; // the step of the cycle now
+    void draw(QPainter& painter, int step) const;
     void frame();
     void takeBackdrop();
     void dropBackdrop();
@@ -88,6 +92,7 @@ private:
     AnimationBeat m_frames;
     QElapsedTimer m_cycle;
     QPixmap m_backdrop; // what lies beneath the dot, at its pixel ratio
+    QList<QPixmap> m_pictures; // the backdrop with the dot at each step of the cycle, as drawn
 };
 
 } // namespace brakenvale
