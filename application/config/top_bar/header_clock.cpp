@@ -14,6 +14,30 @@
 namespace brakenvale {
 namespace wt = widget_tokens;
 
+namespace {
+
+// What lies beneath `widget`, at its pixel ratio: from the window down to its parent, each
+// ancestor draws itself in the widget's rectangle, none of its other children, as a repaint of
+// that rectangle would before the widget.
+QPixmap pictureBeneath(const QWidget& widget) {
+    const qreal ratio = widget.devicePixelRatioF();
+    QPixmap picture(widget.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QList<QWidget*> chain;
+    for (QWidget* w = widget.parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        chain.prepend(w);
+    for (QWidget* w : std::as_const(chain)) {
+        const QWidget::RenderFlags flags =
+            w->isWindow() || w->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
+        w->render(&painter, QPoint(0, 0), QRegion(QRect(widget.mapTo(w, QPoint(0, 0)), widget.size())), flags);
+    }
+    return picture;
+}
+
+} // namespace
+
 HeaderClock::HeaderClock(Clock clock, QWidget* parent)
     : QWidget(parent), m_clock(std::move(clock)), m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("nav_header_clock"));
@@ -29,11 +53,49 @@ HeaderClock::HeaderClock(Clock clock, QWidget* parent)
 void HeaderClock::tick() {
     m_text = HeaderClockText::at(m_clock());
     setToolTip(m_text.time + QStringLiteral(" ") + m_text.date);
+    if (!m_backdrop.isNull() && m_backdrop.devicePixelRatio() != devicePixelRatioF())
+        dropBackdrop();
+    if (m_backdrop.isNull() && isVisible() && !size().isEmpty()) {
+        m_backdrop = pictureBeneath(*this);
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
     update();
+}
+
+void HeaderClock::dropBackdrop() {
+    if (m_backdrop.isNull())
+        return;
+    m_backdrop = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+void HeaderClock::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    dropBackdrop(); // shown again, the rail may have been laid out anew
+}
+
+void HeaderClock::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ParentChange)
+        dropBackdrop();
+}
+
+void HeaderClock::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    dropBackdrop();
+}
+
+void HeaderClock::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dropBackdrop();
 }
 
 void HeaderClock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(QPoint(0, 0), m_backdrop);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemePalette palette = ThemePalette::of(this);
     const QColor accent = palette.role(VisualRole::accent);
@@ -153,23 +215,7 @@ void PulsingDot::frame() {
 void PulsingDot::takeBackdrop() {
     if (!isVisible() || size().isEmpty())
         return;
-    const qreal ratio = devicePixelRatioF();
-    QPixmap picture(size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    // From the window down to the logo, each draws itself beneath the dot, none of its other
-    // children: what a repaint of the dot's rectangle would draw before the dot.
-    QList<QWidget*> chain;
-    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
-        chain.prepend(w);
-    for (QWidget* w : std::as_const(chain)) {
-        const QWidget::RenderFlags flags =
-            w->isWindow() || w->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
-        w->render(&painter, QPoint(0, 0), QRegion(QRect(mapTo(w, QPoint(0, 0)), size())), flags);
-    }
-    painter.end();
-    m_backdrop = picture;
+    m_backdrop = pictureBeneath(*this);
     m_pictures.clear();
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }

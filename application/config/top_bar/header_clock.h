@@ -19,6 +19,8 @@ namespace brakenvale {
 // The expanded rail's India-time clock ("nav_header_clock"): a clock badge and two lines, the
 // time with equal-width figures and the date with "  ·  IST". It reads the instant from
 // `clock` when created and on every tick of its one-second timer, which stops with the widget.
+// Its ticks repaint the clock alone: at the first tick it keeps a picture of the rail beneath
+// it and paints that itself, as the connection dot does.
 class HeaderClock : public QWidget {
     Q_OBJECT
 
@@ -32,14 +34,23 @@ public:
     void tick();
 
     QSize sizeHint() const override { return {212, 38}; }
+    // Whether the clock paints what lies beneath it itself (its ticks repaint nothing else).
+    bool paintsItsBackdrop() const { return !m_backdrop.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void dropBackdrop();
+
     Clock m_clock;
     HeaderClockText m_text;
     QTimer* m_timer;
+    QPixmap m_backdrop; // what lies beneath the clock, at its pixel ratio
 };
 
 // The connection dot of the logo: a solid dot with a border and, while pulsing, a fading halo
