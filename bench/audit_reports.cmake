@@ -15,6 +15,6 @@ brakenvale_add_benchmark(bench_audit_reports_activity
 # The Credit History page of a client with 10,000 and 50,000 movements over the sandbox on its own
 # thread: the first rows and three more pages, with the longest UI-thread stall and the memory.
 brakenvale_add_benchmark(bench_credit_history_page
-    SOURCES credit_history_page_bench.cpp bench_sandbox_layer.h ui_stall_probe.h
+    SOURCES credit_history_page_bench.cpp bench_sandbox_layer.h seeded_sandbox.h ui_stall_probe.h
     DEPENDS feature_audit_reports_screens feature_audit_reports sandbox core_request core_network
 )

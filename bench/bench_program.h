@@ -3,6 +3,7 @@
 // The real program for benchmarks: the host's main window with the root view and every feature
 // module, as the entry point starts it in a fresh folder, against a sandbox on a thread of its own
 // (so that the UI thread pays only for the client's work).
+#include "bench/seeded_sandbox.h"
 #include "bench/ui_stall_probe.h"
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
@@ -25,7 +26,6 @@
 #include "injection_container.h"
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
-#include "sandbox/sandbox_routes.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QApplication>
@@ -36,62 +36,14 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <QCoroTask>
 #include <QVBoxLayout>
-
-#include <pthread.h>
-#include <time.h>
 
 #include <functional>
 #include <memory>
 
 namespace brakenvale::bench {
-
-// A sandbox with every route on a thread of its own, seeded by `seed` there.
-class SeededSandbox {
-public:
-    explicit SeededSandbox(const std::function<void(sandbox::SandboxServer&)>& seed = {}) {
-        m_thread.start();
-        m_home.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_home,
-            [this, &seed] {
-                m_server = new sandbox::SandboxServer;
-                sandbox::registerAllRoutes(*m_server);
-                if (seed)
-                    seed(*m_server);
-                m_server->start();
-                m_threadId = pthread_self();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    // The CPU time the sandbox's thread has used so far.
-    qint64 threadCpuNs() const {
-        clockid_t clock{};
-        timespec t{};
-        if (pthread_getcpuclockid(m_threadId, &clock) != 0 || clock_gettime(clock, &t) != 0)
-            return 0;
-        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-    }
-    ~SeededSandbox() {
-        QMetaObject::invokeMethod(
-            &m_home, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    QString env() const {
-        return QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
-            .arg(m_server->baseUrl().toString(), m_server->socketUrl().toString());
-    }
-
-private:
-    QThread m_thread;
-    QObject m_home;
-    sandbox::SandboxServer* m_server = nullptr;
-    pthread_t m_threadId{};
-};
 
 // The desktop's own services as doubles that do nothing: no process is started or ended, no
 // sound played, no title bar darkened, no update feed read.

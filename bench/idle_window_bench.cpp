@@ -4,14 +4,22 @@
 // window of the same size fed four rows of prices on the same 500 ms clock. Each reports the
 // CPU the process spends per second of the wall clock (the sandbox's thread left out), and the
 // window its ratio to the bare table.
+//
+// With BRAKENVALE_BENCH_EVENTS set, each bench also prints, after its measured windows, the
+// paint events per second of each widget (class and object name) and the timer events per
+// second of each timer's owner: what wakes the window and what it draws. The count is left out
+// of the CPU figure's runs, since watching every event costs time of its own.
 #include "bench/bench_program.h"
 
 #include <QEventLoop>
+#include <QMap>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include <sys/resource.h>
 
@@ -52,6 +60,46 @@ double cpuMsPerSecond(const SeededSandbox& sandbox) {
     return double(cpu1 - cpu0) / 1e6 / (double(wall.nsecsElapsed()) / 1e9);
 }
 
+// Paint and timer events by receiver while installed, for BRAKENVALE_BENCH_EVENTS.
+class EventCount : public QObject {
+public:
+    EventCount() {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_wall.start();
+    }
+    ~EventCount() override {
+        const double seconds = double(m_wall.elapsed()) / 1000;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            std::fprintf(stderr, "events/s %7.1f %s\n", it.value() / seconds, qPrintable(it.key()));
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[QStringLiteral("paint ") + nameOf(receiver)];
+        else if (event->type() == QEvent::Timer)
+            ++m_counts[QStringLiteral("timer ") + nameOf(receiver) +
+                       (receiver->parent() ? QStringLiteral(" of ") + nameOf(receiver->parent()) : QString())];
+        return false;
+    }
+
+private:
+    static QString nameOf(const QObject* object) {
+        return QString::fromLatin1(object->metaObject()->className()) + QLatin1Char('(') + object->objectName() +
+               QLatin1Char(')');
+    }
+    QElapsedTimer m_wall;
+    QMap<QString, int> m_counts;
+};
+
+// One more window with the events counted, apart from the measured ones (when asked for).
+void countEvents() {
+    if (!qEnvironmentVariableIsSet("BRAKENVALE_BENCH_EVENTS"))
+        return;
+    const EventCount count;
+    runFor(kWindowMs);
+}
+
 double g_bareMsPerSecond = 0;
 
 void BM_BareTableSameClock(benchmark::State& state) {
@@ -77,6 +125,7 @@ void BM_BareTableSameClock(benchmark::State& state) {
     double measured = 0;
     for (auto _ : state)
         measured = cpuMsPerSecond(sandbox);
+    countEvents();
     g_bareMsPerSecond = measured;
     state.counters["cpu_ms_per_s"] = measured;
 }
@@ -99,10 +148,18 @@ void BM_IdleWindow(benchmark::State& state) {
         return;
     }
     runFor(kSettleMs);
+    // The rows the quote table shows, beside the bare table's four.
+    int rows = 0;
+    for (const QTableView* view :
+         visibleNamed<QWidget>(QStringLiteral("market_watch_page"))->findChildren<QTableView*>())
+        if (view->isVisible() && view->model())
+            rows += view->model()->rowCount();
     double measured = 0;
     for (auto _ : state)
         measured = cpuMsPerSecond(sandbox);
+    countEvents();
     state.counters["cpu_ms_per_s"] = measured;
+    state.counters["quote_rows"] = rows;
     if (g_bareMsPerSecond > 0)
         state.counters["times_bare_table"] = measured / g_bareMsPerSecond;
 }

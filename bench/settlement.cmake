@@ -9,6 +9,6 @@ brakenvale_add_benchmark(bench_settlement
 # One price-file import of 25 MB through the request layer to the sandbox on its own thread, with
 # the longest UI-thread stall and the memory.
 brakenvale_add_benchmark(bench_bhav_copy_import
-    SOURCES bhav_copy_import_bench.cpp bench_sandbox_layer.h ui_stall_probe.h
+    SOURCES bhav_copy_import_bench.cpp bench_sandbox_layer.h seeded_sandbox.h ui_stall_probe.h
     DEPENDS feature_settlement sandbox core_request core_network
 )

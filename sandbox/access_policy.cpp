@@ -10,10 +10,6 @@
 namespace brakenvale::sandbox {
 namespace {
 
-bool isAdministrator(const SandboxAccount& account) {
-    return account.role == u"ADMIN" || account.role == u"SUPER_ADMIN";
-}
-
 bool audiencePasses(Audience audience, const SandboxAccount& caller) {
     switch (audience) {
     case Audience::anyone:
@@ -22,7 +18,7 @@ bool audiencePasses(Audience audience, const SandboxAccount& caller) {
     case Audience::backOffice:
         return caller.role != u"CLIENT";
     case Audience::administrators:
-        return isAdministrator(caller);
+        return isAdministratorRole(caller.role);
     }
     return false;
 }
@@ -345,7 +341,7 @@ const AccessRule* accessRuleFor(const QString& method, const QString& pattern) {
 }
 
 bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller, int target) {
-    if (target == caller.id || isAdministrator(caller))
+    if (target == caller.id || isAdministratorRole(caller.role))
         return true;
     const DirectoryUser* user = directory.byId(target);
     if (!user)
@@ -398,6 +394,15 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
         if (!accessReaches(*directory, *caller, target))
             return SandboxReply::error(403, outsideTreeMessage(pattern));
     }
+    return std::nullopt;
+}
+
+std::optional<SandboxReply> administratorRefusal(const SandboxRequest& request, const QString& forbidden) {
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    if (!caller)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    if (!isAdministratorRole(caller->role))
+        return SandboxReply::error(403, forbidden);
     return std::nullopt;
 }
 

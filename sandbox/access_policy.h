@@ -54,6 +54,10 @@ QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& call
 std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRequest& request, const QString& method,
                                           const QString& pattern);
 
+// The refusal of a route that only administrators call, checked by its handler: 401 without a
+// valid token, 403 with `forbidden` for anyone else; none for an administrator.
+std::optional<SandboxReply> administratorRefusal(const SandboxRequest& request, const QString& forbidden);
+
 // Makes the server's router apply the table to every request before its handler runs.
 void installAccessPolicy(SandboxServer& server);
 

@@ -1,6 +1,7 @@
 #include "sandbox/account_stream.h"
 
 #include "sandbox/dashboard_routes.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QJsonArray>
@@ -59,7 +60,9 @@ AccountStream::AccountStream(SandboxServer& server) : QObject(&server), m_server
     });
 }
 
-AccountStream* AccountStream::of(SandboxServer& server) { return server.findChild<AccountStream*>(); }
+AccountStream* AccountStream::of(SandboxServer& server) {
+    return server.findChild<AccountStream*>();
+}
 
 QStringList AccountStream::subscribedChannels() const {
     QStringList out;
@@ -91,12 +94,14 @@ bool AccountStream::entitled(const std::optional<SandboxAccount>& listener, cons
     if (!listener)
         return false;
     const QString& role = listener->role;
-    if (role == u"ADMIN" || role == u"SUPER_ADMIN")
+    if (isAdministratorRole(role))
         return true;
     const QSet<int> scope = role == u"CLIENT" ? QSet<int>{listener->id} : dashboardScopeOf(listener->id);
     return named.intersects(scope);
 }
 
-void registerAccountStream(SandboxServer& server) { new AccountStream(server); }
+void registerAccountStream(SandboxServer& server) {
+    new AccountStream(server);
+}
 
 } // namespace brakenvale::sandbox

@@ -54,12 +54,8 @@ QString accountingTime(const QDateTime& time) {
     return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
-bool accountingIsAdmin(const SandboxAccount& account) {
-    return account.role == u"ADMIN" || account.role == u"SUPER_ADMIN";
-}
-
 bool accountingMayReach(UserDirectory* directory, const SandboxAccount& caller, qint64 profileId) {
-    if (accountingIsAdmin(caller))
+    if (isAdministratorRole(caller.role))
         return true;
     return directory && directory->isWithin(caller.id, int(profileId));
 }
@@ -142,45 +138,41 @@ void registerAccountingRoutes(SandboxServer& server) {
     QPointer<SettlementLedger> ledger(existing ? existing : new SettlementLedger(&server));
     SandboxServer* owner = &server;
 
-    server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/accounting/settlement-payments"),
-        [ledger, owner](const SandboxRequest& request) {
-            const auto caller = SandboxAccounts::fromRequest(request);
-            if (!caller)
-                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const qint64 profileId = request.query.queryItemValue(QStringLiteral("profile_id")).toLongLong();
-            if (profileId > 0 && !accountingMayReach(userDirectory(*owner), *caller, profileId))
-                return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
-            if (profileId <= 0 && !accountingIsAdmin(*caller))
-                return SandboxReply::error(400, QStringLiteral("profile_id is required."));
-            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
-            // Oldest first to run the balance, then newest first for the page.
-            QList<SettlementPaymentEntry> entries;
-            for (const SettlementPaymentEntry& entry : ledger->payments)
-                if (profileId <= 0 || entry.rootMasterProfileId == profileId)
-                    entries.append(entry);
-            std::stable_sort(entries.begin(), entries.end(),
-                             [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
-            QHash<qint64, qint64> running;
-            QList<QJsonObject> rows;
-            for (const SettlementPaymentEntry& entry : entries) {
-                qint64& balance = running[entry.rootMasterProfileId];
-                balance += entry.amountHundredths;
-                rows.prepend(accountingPaymentJson(entry, balance));
-            }
-            QJsonArray pageRows;
-            const qsizetype from = qsizetype(page - 1) * size;
-            for (qsizetype i = from; i < rows.size() && i < from + size; ++i)
-                pageRows.append(rows.at(i));
-            return SandboxReply::ok(QJsonObject{
-                {"payments", pageRows},
-                {"pageNumber", page},
-                {"pageSize", size},
-                {"totalRecordCount", rows.size()},
-                {"hasNextPage", from + size < rows.size()},
-            });
-        });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/accounting/settlement-payments"),
+                    [ledger, owner](const SandboxRequest& request) {
+                        const auto caller = SandboxAccounts::fromRequest(request);
+                        if (!caller)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const qint64 profileId =
+                            request.query.queryItemValue(QStringLiteral("profile_id")).toLongLong();
+                        if (profileId > 0 && !accountingMayReach(userDirectory(*owner), *caller, profileId))
+                            return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
+                        if (profileId <= 0 && !isAdministratorRole(caller->role))
+                            return SandboxReply::error(400, QStringLiteral("profile_id is required."));
+                        const auto [page, size] = request.pageAsked(500);
+                        // Oldest first to run the balance, then newest first for the page.
+                        QList<SettlementPaymentEntry> entries;
+                        for (const SettlementPaymentEntry& entry : ledger->payments)
+                            if (profileId <= 0 || entry.rootMasterProfileId == profileId)
+                                entries.append(entry);
+                        std::stable_sort(entries.begin(), entries.end(),
+                                         [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
+                        QHash<qint64, qint64> running;
+                        QList<QJsonObject> rows;
+                        for (const SettlementPaymentEntry& entry : entries) {
+                            qint64& balance = running[entry.rootMasterProfileId];
+                            balance += entry.amountHundredths;
+                            rows.prepend(accountingPaymentJson(entry, balance));
+                        }
+                        const QJsonArray pageRows = sandboxPageRows(rows, page, size);
+                        return SandboxReply::ok(QJsonObject{
+                            {"payments", pageRows},
+                            {"pageNumber", page},
+                            {"pageSize", size},
+                            {"totalRecordCount", rows.size()},
+                            {"hasNextPage", sandboxHasNextPage(rows.size(), page, size)},
+                        });
+                    });
 
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/accounting/settlement-payments"),
@@ -242,8 +234,7 @@ void registerAccountingRoutes(SandboxServer& server) {
             if (!caller)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
             const qint64 root = request.query.queryItemValue(QStringLiteral("root_master_profile_id")).toLongLong();
-            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+            const auto [page, size] = request.pageAsked(500);
             UserDirectory* directory = userDirectory(*owner);
             // The seeded root masters first, then any other root master the ledger holds.
             QList<AccountingRootSeed> roots;
@@ -291,10 +282,7 @@ void registerAccountingRoutes(SandboxServer& server) {
                     {"recognized", false},
                 });
             }
-            QJsonArray pageRows;
-            const qsizetype from = qsizetype(page - 1) * size;
-            for (qsizetype i = from; i < rows.size() && i < from + size; ++i)
-                pageRows.append(rows.at(i));
+            const QJsonArray pageRows = sandboxPageRows(rows, page, size);
             return SandboxReply::ok(QJsonObject{
                 {"rows", pageRows},
                 {"totals", QJsonObject{{"collected", accountingAmountText(collectedSum)},
@@ -306,7 +294,7 @@ void registerAccountingRoutes(SandboxServer& server) {
                 {"pageNumber", page},
                 {"pageSize", size},
                 {"totalRecordCount", rows.size()},
-                {"hasNextPage", from + size < rows.size()},
+                {"hasNextPage", sandboxHasNextPage(rows.size(), page, size)},
             });
         });
 }

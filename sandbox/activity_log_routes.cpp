@@ -168,15 +168,13 @@ SandboxReply activityPage(const ActivityLog& log, QList<const ActivityEntry*> en
     // The page size asked for (the client asks for 100), else the log's own.
     const int asked = request.query.queryItemValue(QStringLiteral("pageSize")).toInt();
     const int size = asked > 0 && asked <= 500 ? asked : kActivityPageSize;
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < entries.size() && i < qsizetype(page) * size; ++i)
-        records.append(entries.at(i)->record);
+    const QJsonArray records = sandboxPageRows(entries, page, size, [](const auto* entry) { return entry->record; });
     QJsonObject data{{"records", records}};
     if (log.pagingKeys) {
         data.insert(QStringLiteral("pageNumber"), page);
         data.insert(QStringLiteral("pageSize"), size);
         data.insert(QStringLiteral("totalRecordCount"), entries.size());
-        data.insert(QStringLiteral("hasNextPage"), qsizetype(page) * size < entries.size());
+        data.insert(QStringLiteral("hasNextPage"), sandboxHasNextPage(entries.size(), page, size));
     }
     return SandboxReply::ok(data);
 }

@@ -25,29 +25,23 @@ int auditQueryInt(const SandboxRequest& request, const char* key, int fallback) 
     return ok && value > 0 ? value : fallback;
 }
 
-bool auditIsAdmin(const SandboxAccount& account) {
-    return account.role == u"ADMIN" || account.role == u"SUPER_ADMIN";
-}
-
 // Whether `caller` may read the records of `profileId`: itself, an administrator, or an
 // ancestor in the user tree.
 bool auditMayRead(SandboxServer& server, const SandboxAccount& caller, int profileId) {
-    if (profileId == caller.id || auditIsAdmin(caller))
+    if (profileId == caller.id || isAdministratorRole(caller.role))
         return true;
     UserDirectory* directory = userDirectory(server);
     return directory && directory->isWithin(caller.id, profileId);
 }
 
 QJsonObject auditPage(const QList<QJsonObject>& all, int page, int size, bool withFlag) {
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-        records.append(all.at(i));
+    const QJsonArray records = sandboxPageRows(all, page, size);
     QJsonObject out{{QStringLiteral("records"), records},
                     {QStringLiteral("pageNumber"), page},
                     {QStringLiteral("pageSize"), size},
                     {QStringLiteral("totalRecordCount"), all.size()}};
     if (withFlag)
-        out.insert(QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size());
+        out.insert(QStringLiteral("hasNextPage"), sandboxHasNextPage(all.size(), page, size));
     else
         out.insert(QStringLiteral("totalPageCount"), int((all.size() + size - 1) / size));
     return out;
@@ -284,7 +278,7 @@ SandboxReply auditActivityLogs(SandboxServer& server, const AuditCallLog& log, c
     if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     const int profile = auditQueryInt(request, "profile_id", 0);
-    if (profile > 0 ? !auditMayRead(server, *caller, profile) : !auditIsAdmin(*caller))
+    if (profile > 0 ? !auditMayRead(server, *caller, profile) : !isAdministratorRole(caller->role))
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
     const QDate from = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_from")), Qt::ISODate);
     const QDate to = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_to")), Qt::ISODate);

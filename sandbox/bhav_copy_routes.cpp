@@ -220,7 +220,7 @@ void registerBhavCopyRoutes(SandboxServer& server) {
                                             {"totalRecordCount", all.size()},
                                             {"pageNumber", page},
                                             {"pageSize", size},
-                                            {"hasNextPage", qsizetype(page) * size < all.size()}});
+                                            {"hasNextPage", sandboxHasNextPage(all.size(), page, size)}});
     });
     server.addRoute("GET", root + "/sample.csv", [](const SandboxRequest&) {
         SandboxReply reply;

@@ -42,17 +42,6 @@ int queryInt(const SandboxRequest& request, const char* key, int fallback) {
     return ok && value > 0 ? value : fallback;
 }
 
-QJsonObject pageOf(const QList<QJsonObject>& all, int page, int size) {
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-        records.append(all.at(i));
-    return QJsonObject{{QStringLiteral("records"), records},
-                       {QStringLiteral("pageNumber"), page},
-                       {QStringLiteral("pageSize"), size},
-                       {QStringLiteral("totalRecordCount"), all.size()},
-                       {QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size()}};
-}
-
 } // namespace
 
 BinaryDesk::BinaryDesk(SandboxServer& server) : QObject(&server), m_server(server) {
@@ -255,11 +244,11 @@ void BinaryDesk::tickLive() {
 
 void registerBinaryRoutes(SandboxServer& server) {
     auto* desk = new BinaryDesk(server);
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/binary/timeframes"),
-                    [](const SandboxRequest& request) {
-                        return SandboxReply::ok(pageOf(BinaryDesk::timeframes(), queryInt(request, "pageNumber", 1),
-                                                       queryInt(request, "pageSize", 20)));
-                    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/binary/timeframes"), [](const SandboxRequest& request) {
+            return SandboxReply::ok(sandboxPageOf(BinaryDesk::timeframes(), queryInt(request, "pageNumber", 1),
+                                                  queryInt(request, "pageSize", 20)));
+        });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/binary/trades"), [desk](const SandboxRequest& request) {
             const OrderCaller caller = orderCallerOf(request);
@@ -274,7 +263,8 @@ void registerBinaryRoutes(SandboxServer& server) {
                     continue;
                 all.append(BinaryDesk::tradeRecord(trade));
             }
-            return SandboxReply::ok(pageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
+            return SandboxReply::ok(
+                sandboxPageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
         });
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/binary/trades"), [desk](const SandboxRequest& request) {
@@ -289,18 +279,19 @@ void registerBinaryRoutes(SandboxServer& server) {
                 return SandboxReply::error(caller.role == u"CLIENT" ? 400 : 403, *refused);
             return SandboxReply::ok(BinaryDesk::tradeRecord(placed), QStringLiteral("Binary trade placed."));
         });
-    server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/binary/trades"), [desk](const SandboxRequest& request) {
-            const OrderCaller caller = orderCallerOf(request);
-            if (caller.role != u"ADMIN" && caller.role != u"SUPER_ADMIN")
-                return SandboxReply::error(403, QStringLiteral("Only administrators may list them."));
-            QList<QJsonObject> all;
-            for (const BinaryDeskTrade& trade : desk->trades()) {
-                if (trade.status != u"OPEN")
-                    all.append(BinaryDesk::tradeRecord(trade));
-            }
-            return SandboxReply::ok(pageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
-        });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/binary/trades"),
+                    [desk](const SandboxRequest& request) {
+                        const OrderCaller caller = orderCallerOf(request);
+                        if (!isAdministratorRole(caller.role))
+                            return SandboxReply::error(403, QStringLiteral("Only administrators may list them."));
+                        QList<QJsonObject> all;
+                        for (const BinaryDeskTrade& trade : desk->trades()) {
+                            if (trade.status != u"OPEN")
+                                all.append(BinaryDesk::tradeRecord(trade));
+                        }
+                        return SandboxReply::ok(
+                            sandboxPageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
+                    });
 }
 
 } // namespace brakenvale::sandbox

@@ -60,12 +60,11 @@ bool booksStatusMatches(const QString& asked, EngineOrderStatus status) {
 void registerBooksOrderRoutes(SandboxServer& server) {
     SandboxServer* srv = &server;
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/orders"), [srv](const SandboxRequest& request) {
-        TradingEngine* engine = TradingEngine::of(*srv);
-        if (!engine)
-            return booksNoEngine();
-        const BooksScope scope = booksScopeOf(request, *srv);
-        if (scope.refusal)
-            return SandboxReply::error(403, *scope.refusal);
+        const BooksCall call = booksCallOf(request, *srv);
+        if (call.refusal)
+            return *call.refusal;
+        TradingEngine* engine = call.engine;
+        const BooksScope& scope = call.scope;
         const QString status = request.query.queryItemValue(QStringLiteral("status"));
         const QString symbol = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
         // An exchange by its catalogue id and a range of creation days (this machine's calendar).
@@ -97,12 +96,11 @@ void registerBooksOrderRoutes(SandboxServer& server) {
     });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/orders/rejections"), [srv](const SandboxRequest& request) {
-            TradingEngine* engine = TradingEngine::of(*srv);
-            if (!engine)
-                return booksNoEngine();
-            const BooksScope scope = booksScopeOf(request, *srv);
-            if (scope.refusal)
-                return SandboxReply::error(403, *scope.refusal);
+            const BooksCall call = booksCallOf(request, *srv);
+            if (call.refusal)
+                return *call.refusal;
+            TradingEngine* engine = call.engine;
+            const BooksScope& scope = call.scope;
             // Newest first, within the days asked for (this machine's calendar; none: every day).
             const QDate from = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_from")),
                                                  QStringLiteral("yyyy-MM-dd"));

@@ -147,12 +147,11 @@ QJsonArray booksSymbolNodes(const QJsonArray& rows) {
 void registerBooksPositionRoutes(SandboxServer& server) {
     SandboxServer* srv = &server;
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/positions"), [srv](const SandboxRequest& request) {
-        TradingEngine* engine = TradingEngine::of(*srv);
-        if (!engine)
-            return booksNoEngine();
-        const BooksScope scope = booksScopeOf(request, *srv);
-        if (scope.refusal)
-            return SandboxReply::error(403, *scope.refusal);
+        const BooksCall call = booksCallOf(request, *srv);
+        if (call.refusal)
+            return *call.refusal;
+        TradingEngine* engine = call.engine;
+        const BooksScope& scope = call.scope;
         const qint64 symbolId = booksQueryInt(request, "symbol_id", 0);
         QJsonArray all;
         QSet<QPair<int, qint64>> listed;
@@ -179,12 +178,11 @@ void registerBooksPositionRoutes(SandboxServer& server) {
     });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/positions/summary"), [srv](const SandboxRequest& request) {
-            TradingEngine* engine = TradingEngine::of(*srv);
-            if (!engine)
-                return booksNoEngine();
-            const BooksScope scope = booksScopeOf(request, *srv);
-            if (scope.refusal)
-                return SandboxReply::error(403, *scope.refusal);
+            const BooksCall call = booksCallOf(request, *srv);
+            if (call.refusal)
+                return *call.refusal;
+            TradingEngine* engine = call.engine;
+            const BooksScope& scope = call.scope;
             const int profile = scope.profile.value_or(orderCallerOf(request).ownProfile);
             const EngineWallet wallet = engine->wallet(profile);
             // The P&L of the positions in reach: the profile's own, or for staff asking for no
@@ -229,7 +227,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 const UserDirectory* known = userDirectory(*srv);
                 const UserDirectory& directory = known ? *known : UserDirectory::standard();
                 const OrderCaller caller = orderCallerOf(request);
-                const bool staff = caller.role == u"SUPER_ADMIN" || caller.role == u"ADMIN";
+                const bool staff = isAdministratorRole(caller.role);
                 if (!caller.signedIn || (!staff && !directory.isWithin(caller.ownProfile, parent)))
                     return SandboxReply::error(403, QStringLiteral("This user is outside your tree."));
                 under = directory.scopeOf(parent);
@@ -379,12 +377,11 @@ void registerBooksPositionRoutes(SandboxServer& server) {
         });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/margin-history"), [srv](const SandboxRequest& request) {
-            TradingEngine* engine = TradingEngine::of(*srv);
-            if (!engine)
-                return booksNoEngine();
-            const BooksScope scope = booksScopeOf(request, *srv);
-            if (scope.refusal)
-                return SandboxReply::error(403, *scope.refusal);
+            const BooksCall call = booksCallOf(request, *srv);
+            if (call.refusal)
+                return *call.refusal;
+            TradingEngine* engine = call.engine;
+            const BooksScope& scope = call.scope;
             const OrderCaller caller = orderCallerOf(request);
             const int profile = scope.profile.value_or(caller.ownProfile);
             const QString symbol = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();

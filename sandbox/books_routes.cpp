@@ -86,15 +86,13 @@ BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
 SandboxReply booksPage(const QJsonArray& all, int pageNumber, int pageSize, QJsonObject extra) {
     const int size = std::max(1, pageSize);
     const int page = std::max(1, pageNumber);
-    QJsonArray records;
-    for (int i = (page - 1) * size; i < all.size() && i < page * size; ++i)
-        records.append(all.at(i));
+    const QJsonArray records = sandboxPageRows(all, page, size);
     QJsonObject data = std::move(extra);
     data.insert(QStringLiteral("records"), records);
     data.insert(QStringLiteral("pageNumber"), page);
     data.insert(QStringLiteral("pageSize"), size);
     data.insert(QStringLiteral("totalRecordCount"), all.size());
-    data.insert(QStringLiteral("hasNextPage"), page * size < all.size());
+    data.insert(QStringLiteral("hasNextPage"), sandboxHasNextPage(all.size(), page, size));
     return SandboxReply::ok(data);
 }
 
@@ -138,6 +136,19 @@ void booksMarkBulkItem(QJsonObject& item, const QString& error, const QString& d
 
 SandboxReply booksNoEngine() {
     return SandboxReply::error(503, QStringLiteral("The trading engine is not running."));
+}
+
+BooksCall booksCallOf(const SandboxRequest& request, SandboxServer& server) {
+    BooksCall call;
+    call.engine = TradingEngine::of(server);
+    if (!call.engine) {
+        call.refusal = booksNoEngine();
+        return call;
+    }
+    call.scope = booksScopeOf(request, server);
+    if (call.scope.refusal)
+        call.refusal = SandboxReply::error(403, *call.scope.refusal);
+    return call;
 }
 
 std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const SandboxRequest& request,

@@ -34,6 +34,16 @@ struct BooksScope {
 
 BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server);
 
+// How a book route opens: the running engine, then the caller's scope; the reply instead when
+// there is no engine (503) or the scope is refused (403).
+struct BooksCall {
+    TradingEngine* engine = nullptr;
+    BooksScope scope;
+    std::optional<SandboxReply> refusal;
+};
+
+BooksCall booksCallOf(const SandboxRequest& request, SandboxServer& server);
+
 // One page of `all` with the paging fields, beside the fields of `extra`.
 SandboxReply booksPage(const QJsonArray& all, int pageNumber, int pageSize, QJsonObject extra = {});
 

@@ -220,9 +220,7 @@ int dealsQueryInt(const SandboxRequest& request, const char* key, int fallback) 
 SandboxReply dealsPage(const SandboxRequest& request, const QJsonArray& all) {
     const int page = dealsQueryInt(request, "pageNumber", 1);
     const int size = dealsQueryInt(request, "pageSize", 20);
-    QJsonArray records;
-    for (int i = (page - 1) * size; i < all.size() && i < page * size; ++i)
-        records.append(all.at(i));
+    const QJsonArray records = sandboxPageRows(all, page, size);
     return SandboxReply::ok(QJsonObject{{QStringLiteral("records"), records},
                                         {QStringLiteral("pageNumber"), page},
                                         {QStringLiteral("pageSize"), size},

@@ -1,5 +1,6 @@
 #include "sandbox/exchange_admin_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -89,12 +90,7 @@ void adminApplySlot(ExchangeAdminDesk::Slot& slot, const QJsonObject& body) {
 
 // 401 without a caller, 403 for anyone without the Operations right.
 std::optional<SandboxReply> exstoreRefusal(const SandboxRequest& request) {
-    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-    if (!caller)
-        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-    if (caller->role != u"SUPER_ADMIN" && caller->role != u"ADMIN")
-        return SandboxReply::error(403, QStringLiteral("The Operations right is required."));
-    return std::nullopt;
+    return administratorRefusal(request, QStringLiteral("The Operations right is required."));
 }
 
 QJsonObject exstoreUser(const QString& first, const QString& last, const QString& userName, int id) {

@@ -137,9 +137,11 @@ void registerGroupRoutes(SandboxServer& server) {
     QPointer<GroupDesk> desk(existing ? existing : new GroupDesk(&server));
     SandboxServer* owner = &server;
 
-    // The caller, the exchange and the seeded desk of a group route; a reply when one is missing.
+    // The caller, the exchange and the seeded desk of a group route (and the group, for a route
+    // of one); a reply when one is missing.
     struct Scope {
         const CatalogueExchange* exchange = nullptr;
+        const GroupDesk::StoredGroup* group = nullptr;
         std::optional<SandboxReply> refusal;
     };
     auto scope = [owner, desk](const SandboxRequest& request, QList<CatalogueExchange>& exchanges) {
@@ -159,6 +161,15 @@ void registerGroupRoutes(SandboxServer& server) {
             if (!out.exchange)
                 out.refusal = SandboxReply::error(404, QStringLiteral("Exchange not found."));
         }
+        return out;
+    };
+    auto groupScope = [scope, desk](const SandboxRequest& request, QList<CatalogueExchange>& exchanges) {
+        Scope out = scope(request, exchanges);
+        if (out.refusal)
+            return out;
+        out.group = storedGroup(*desk, out.exchange->id, request.params.value(QStringLiteral("group")));
+        if (!out.group)
+            out.refusal = SandboxReply::error(404, QStringLiteral("Group not found."));
         return out;
     };
 
@@ -275,17 +286,13 @@ void registerGroupRoutes(SandboxServer& server) {
 
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/admin/groups/{exchange}/groups/{group}/symbols"),
-        [scope, desk](const SandboxRequest& request) {
+        [groupScope, desk](const SandboxRequest& request) {
             QList<CatalogueExchange> exchanges;
-            const Scope s = scope(request, exchanges);
+            const Scope s = groupScope(request, exchanges);
             if (s.refusal)
                 return *s.refusal;
-            const GroupDesk::StoredGroup* group =
-                storedGroup(*desk, s.exchange->id, request.params.value(QStringLiteral("group")));
-            if (!group)
-                return SandboxReply::error(404, QStringLiteral("Group not found."));
-            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+            const GroupDesk::StoredGroup* group = s.group;
+            const auto [page, size] = request.pageAsked(500);
             if (desk->endlessSymbolPages) {
                 QJsonArray records;
                 for (int i = 1; i <= size; ++i)
@@ -295,24 +302,19 @@ void registerGroupRoutes(SandboxServer& server) {
                 return SandboxReply::ok(QJsonObject{{"records", records}});
             }
             const QList<QJsonObject> all = groupSymbolRecords(*s.exchange, *group, *desk);
-            QJsonArray records;
-            for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && records.size() < size; ++i)
-                records.append(all[i]);
+            const QJsonArray records = sandboxPageRows(all, page, size);
             return SandboxReply::ok(QJsonObject{
                 {"records", records}, {"totalRecordCount", all.size()}, {"pageNumber", page}, {"pageSize", size}});
         });
 
     server.addRoute(
         QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/groups/{exchange}/groups/{group}/symbols/{symbol}"),
-        [scope, desk](const SandboxRequest& request) {
+        [groupScope, desk](const SandboxRequest& request) {
             QList<CatalogueExchange> exchanges;
-            const Scope s = scope(request, exchanges);
+            const Scope s = groupScope(request, exchanges);
             if (s.refusal)
                 return *s.refusal;
-            const GroupDesk::StoredGroup* group =
-                storedGroup(*desk, s.exchange->id, request.params.value(QStringLiteral("group")));
-            if (!group)
-                return SandboxReply::error(404, QStringLiteral("Group not found."));
+            const GroupDesk::StoredGroup* group = s.group;
             const QString symbolId = request.params.value(QStringLiteral("symbol"));
             bool known = false;
             for (const QJsonObject& record : groupSymbolRecords(*s.exchange, *group, *desk))
@@ -334,15 +336,12 @@ void registerGroupRoutes(SandboxServer& server) {
 
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/admin/groups/{exchange}/groups/{group}/symbols/import-csv"),
-        [scope, desk](const SandboxRequest& request) {
+        [groupScope, desk](const SandboxRequest& request) {
             QList<CatalogueExchange> exchanges;
-            const Scope s = scope(request, exchanges);
+            const Scope s = groupScope(request, exchanges);
             if (s.refusal)
                 return *s.refusal;
-            const GroupDesk::StoredGroup* group =
-                storedGroup(*desk, s.exchange->id, request.params.value(QStringLiteral("group")));
-            if (!group)
-                return SandboxReply::error(404, QStringLiteral("Group not found."));
+            const GroupDesk::StoredGroup* group = s.group;
             const MultipartForm parts = multipartParts(request);
             if (!parts.contains(QStringLiteral("file")) || parts.value(QStringLiteral("file")).content.isEmpty())
                 return SandboxReply::error(422, QStringLiteral("A file is required."));

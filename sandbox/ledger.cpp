@@ -1,6 +1,7 @@
 #include "sandbox/ledger.h"
 
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/symbol_settings_routes.h"
@@ -22,10 +23,6 @@ namespace brakenvale::sandbox {
 namespace {
 
 constexpr double kRupeesPerCrore = 10'000'000.0;
-
-bool ledgerIsAdministrator(const DirectoryUser& user) {
-    return user.role == u"ADMIN" || user.role == u"SUPER_ADMIN";
-}
 
 // The rate object that applies to a symbol of an exchange in a brokerage section: the symbol's
 // own entry under its exchange, else the exchange's.
@@ -338,7 +335,7 @@ std::optional<double> ledgerMarginPercent(const QJsonObject& tradeSettings, qint
 
 double ledgerCredit(const UserDirectory* directory, const WalletLedger* wallets, int profileId) {
     const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
-    if (user && ledgerIsAdministrator(*user))
+    if (user && isAdministratorRole(user->role))
         return TradingEngine::kStartingCredit;
     if (wallets) {
         for (const WalletLedgerEntry& entry : wallets->entries)

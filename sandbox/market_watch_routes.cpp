@@ -29,10 +29,8 @@ int mwQueryInt(const SandboxRequest& request, const char* key, int fallback) {
 SandboxReply mwPage(const SandboxRequest& request, const QJsonArray& all) {
     const int page = mwQueryInt(request, "pageNumber", 1);
     const int size = mwQueryInt(request, "pageSize", 100);
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-        records.append(all[i]);
-    const bool hasNext = qsizetype(page) * size < all.size();
+    const QJsonArray records = sandboxPageRows(all, page, size);
+    const bool hasNext = sandboxHasNextPage(all.size(), page, size);
     return SandboxReply::ok(QJsonObject{{QStringLiteral("records"), records},
                                         {QStringLiteral("totalRecords"), all.size()},
                                         {QStringLiteral("hasNextPage"), hasNext}});
@@ -58,7 +56,8 @@ struct MwWatchlistStore {
 };
 
 QJsonObject mwWatchlistJson(const MwWatchlist& list) {
-    return QJsonObject{{QStringLiteral("id"), list.id}, {QStringLiteral("name"), list.name}, {QStringLiteral("is_deleted"), false}};
+    return QJsonObject{
+        {QStringLiteral("id"), list.id}, {QStringLiteral("name"), list.name}, {QStringLiteral("is_deleted"), false}};
 }
 
 } // namespace

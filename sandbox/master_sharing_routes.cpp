@@ -110,11 +110,9 @@ void registerMasterSharingRoutes(SandboxServer& server) {
         if (!SandboxAccounts::fromRequest(request))
             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
         const SharingDesk& desk = sharingDesk(*owner);
-        const int size = std::clamp(request.query.queryItemValue("pageSize").toInt(), 1, 100);
-        const int page = std::max(1, request.query.queryItemValue("pageNumber").toInt());
-        QJsonArray records;
-        for (qsizetype i = qsizetype(page - 1) * size; i < desk.people.size() && records.size() < size; ++i)
-            records.append(desk.json(desk.people.at(i)));
+        const auto [page, size] = request.pageAsked(100);
+        const QJsonArray records =
+            sandboxPageRows(desk.people, page, size, [&desk](const auto& person) { return desk.json(person); });
         return SandboxReply::ok(QJsonObject{
             {"records", records}, {"totalRecordCount", desk.people.size()}, {"pageNumber", page}, {"pageSize", size}});
     });

@@ -1,5 +1,6 @@
 #include "sandbox/operations_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/account_stream.h"
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/auth_routes.h"
@@ -22,12 +23,7 @@ namespace {
 constexpr char kOperationsDeskName[] = "operations_desk";
 
 std::optional<SandboxReply> opsRefusal(const SandboxRequest& request) {
-    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-    if (!caller)
-        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-    if (caller->role != u"SUPER_ADMIN" && caller->role != u"ADMIN")
-        return SandboxReply::error(403, QStringLiteral("The Operations right is required."));
-    return std::nullopt;
+    return administratorRefusal(request, QStringLiteral("The Operations right is required."));
 }
 
 QJsonObject opsCreator() {
@@ -108,9 +104,7 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
             // The page the client asks for ("pageNumber", "pageSize" up to 500).
             const int page = opsQueryInt(request, "pageNumber", 1);
             const int size = std::min(opsQueryInt(request, "pageSize", 20), 500);
-            QJsonArray records;
-            for (qsizetype i = qsizetype(page - 1) * size; i < matching.size() && i < qsizetype(page) * size; ++i)
-                records.append(matching.at(i));
+            const QJsonArray records = sandboxPageRows(matching, page, size);
             return SandboxReply::ok(QJsonObject{
                 {"pageNumber", page}, {"pageSize", size}, {"totalRecordCount", matching.size()}, {"records", records}});
         });
@@ -244,14 +238,7 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
                 continue;
             all.append(record);
         }
-        QJsonArray records;
-        for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-            records.append(all.at(i));
-        return SandboxReply::ok(QJsonObject{{"records", records},
-                                            {"pageNumber", page},
-                                            {"pageSize", size},
-                                            {"totalRecordCount", all.size()},
-                                            {"hasNextPage", qsizetype(page) * size < all.size()}});
+        return SandboxReply::ok(sandboxPageOf(all, page, size));
     });
     SandboxServer* host = &server;
     server.addRoute(QStringLiteral("POST"), base, [desk, host](const SandboxRequest& request) {
@@ -329,14 +316,7 @@ void registerRuleRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
         for (const QJsonObject& rule : desk->rules)
             if (language.isEmpty() || rule.value(QLatin1String("language")).toString().toUpper() == language)
                 all.append(rule);
-        QJsonArray records;
-        for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-            records.append(all.at(i));
-        return SandboxReply::ok(QJsonObject{{"records", records},
-                                            {"pageNumber", page},
-                                            {"pageSize", size},
-                                            {"totalRecordCount", all.size()},
-                                            {"hasNextPage", qsizetype(page) * size < all.size()}});
+        return SandboxReply::ok(sandboxPageOf(all, page, size));
     });
     server.addRoute(QStringLiteral("POST"), base, [desk](const SandboxRequest& request) {
         if (std::optional<SandboxReply> refused = opsRefusal(request))
@@ -416,20 +396,12 @@ void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDes
             if (auto refused = opsRefusal(request))
                 return *refused;
             const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));
-            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+            const auto [page, size] = request.pageAsked(500);
             QList<QJsonObject> rows;
             for (const QJsonObject& row : std::as_const(desk->tradeLimits))
                 if (exchangeId.isEmpty() || QString::number(row.value("exchange_id").toInteger()) == exchangeId)
                     rows.append(row);
-            QJsonArray records;
-            for (qsizetype i = qsizetype(page - 1) * size; i < rows.size() && i < qsizetype(page) * size; ++i)
-                records.append(rows[i]);
-            return SandboxReply::ok(QJsonObject{{"records", records},
-                                                {"pageNumber", page},
-                                                {"pageSize", size},
-                                                {"totalRecordCount", int(rows.size())},
-                                                {"hasNextPage", qsizetype(page) * size < rows.size()}});
+            return SandboxReply::ok(sandboxPageOf(rows, page, size));
         });
     server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/trade-limits/bulk"),
                     [desk](const SandboxRequest& request) {

@@ -257,7 +257,7 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
     UserDirectory* directory = userDirectory(server);
     if (!caller || !directory)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-    if (caller->role != u"ADMIN" && caller->role != u"SUPER_ADMIN")
+    if (!isAdministratorRole(caller->role))
         return SandboxReply::error(403, QStringLiteral("Administrators only"));
     const bool byClient = request.query.queryItemValue(QStringLiteral("group_by")) == u"client";
     const int weeks = std::clamp(request.query.queryItemValue(QStringLiteral("weeks")).toInt(), 1, 52);
@@ -337,14 +337,11 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
     page = ok && page > 0 ? page : 1;
     int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
     size = ok && size > 0 ? std::min(size, 200) : 20;
-    const int from = (page - 1) * size;
-    QJsonArray records;
-    for (int i = from; i < all.size() && i < from + size; ++i)
-        records.append(all.at(i));
+    const QJsonArray records = sandboxPageRows(all, page, size);
     return SandboxReply::ok(QJsonObject{{"records", records},
                                         {"totalRecordCount", all.size()},
                                         {"pageNumber", page},
-                                        {"hasNextPage", from + size < all.size()}});
+                                        {"hasNextPage", sandboxHasNextPage(all.size(), page, size)}});
 }
 
 SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest& request) {
@@ -474,15 +471,7 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
     page = ok && page > 0 ? page : 1;
     int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
     size = ok && size > 0 ? std::min(size, 500) : 100;
-    const int from = (page - 1) * size;
-    QJsonArray records;
-    for (int i = from; i < all.size() && i < from + size; ++i)
-        records.append(all.at(i));
-    return SandboxReply::ok(QJsonObject{{"records", records},
-                                        {"pageNumber", page},
-                                        {"pageSize", size},
-                                        {"totalRecordCount", all.size()},
-                                        {"hasNextPage", from + size < all.size()}});
+    return SandboxReply::ok(sandboxPageOf(all, page, size));
 }
 
 } // namespace

@@ -149,4 +149,8 @@ qint64 SandboxAccounts::sessionOfToken(const QString& token) {
     return claims ? qint64(claims->value(QLatin1String("session_id")).toDouble()) : 0;
 }
 
+bool isAdministratorRole(const QString& role) {
+    return role == u"ADMIN" || role == u"SUPER_ADMIN";
+}
+
 } // namespace brakenvale::sandbox

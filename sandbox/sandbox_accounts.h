@@ -52,4 +52,8 @@ public:
     static qint64 sessionOfToken(const QString& token);
 };
 
+// Whether `role` is an administrator's ("ADMIN" or "SUPER_ADMIN"), of an account or of a user of
+// the directory.
+bool isAdministratorRole(const QString& role);
+
 } // namespace brakenvale::sandbox

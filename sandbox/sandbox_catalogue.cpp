@@ -184,15 +184,13 @@ QJsonObject catalogueSymbolRecord(const CatalogueSymbol& s) {
 QJsonObject cataloguePage(const SandboxRequest& request, const QList<QJsonObject>& all) {
     const int page = catalogueQueryInt(request, "pageNumber", 1);
     const int size = catalogueQueryInt(request, "pageSize", 100);
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-        records.append(all.at(i));
+    const QJsonArray records = sandboxPageRows(all, page, size);
     return QJsonObject{{QStringLiteral("records"), records},
                        {QStringLiteral("pageNumber"), page},
                        {QStringLiteral("pageSize"), size},
                        {QStringLiteral("totalRecordCount"), all.size()},
                        {QStringLiteral("totalRecords"), all.size()},
-                       {QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size()}};
+                       {QStringLiteral("hasNextPage"), sandboxHasNextPage(all.size(), page, size)}};
 }
 
 void setCataloguePagingFill(SandboxServer& server, bool on) {

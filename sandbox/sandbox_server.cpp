@@ -60,6 +60,11 @@ QJsonObject SandboxRequest::json() const {
     return QJsonDocument::fromJson(body).object();
 }
 
+SandboxPageAsked SandboxRequest::pageAsked(int largest) const {
+    return {std::max(1, query.queryItemValue(QStringLiteral("pageNumber")).toInt()),
+            std::clamp(query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, largest)};
+}
+
 SandboxReply SandboxReply::json(const QJsonValue& value, int status) {
     SandboxReply reply;
     reply.status = status;

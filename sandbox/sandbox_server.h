@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -23,6 +24,12 @@ class QWebSocket;
 namespace brakenvale::sandbox {
 
 // One request as the sandbox received it.
+// The page a list route is asked for, as its query gives it.
+struct SandboxPageAsked {
+    int number = 1; // "pageNumber", from 1
+    int size = 1;   // "pageSize", from 1 to the route's largest
+};
+
 struct SandboxRequest {
     QString method;  // "GET", "POST", ...
     QString path;    // decoded path, e.g. "/api/v1/health"
@@ -39,7 +46,41 @@ struct SandboxRequest {
 
     QString header(const QString& name) const { return headers.value(name.toLower()); }
     QJsonObject json() const; // the body as a JSON object ({} when it is not one)
+    // The page asked for: a number below 1 (or none) asks for the first, a size is held to 1..`largest`.
+    SandboxPageAsked pageAsked(int largest) const;
 };
+
+// Page `page` (from 1) of `size` rows out of `all` (a list of records or a JSON array), each as
+// `row` makes it of the element.
+template <class Rows, class Row>
+QJsonArray sandboxPageRows(const Rows& all, int page, int size, const Row& row) {
+    QJsonArray rows;
+    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
+        rows.append(row(all.at(i)));
+    return rows;
+}
+template <class Rows>
+QJsonArray sandboxPageRows(const Rows& all, int page, int size) {
+    return sandboxPageRows(all, page, size, [](const auto& element) { return element; });
+}
+// Whether rows follow page `page` of `size` out of `total`.
+inline bool sandboxHasNextPage(qsizetype total, int page, int size) {
+    return qsizetype(page) * size < total;
+}
+// A list route's page of `all`: its "records" (each as `row` makes it), with "pageNumber",
+// "pageSize", "totalRecordCount" and "hasNextPage".
+template <class Rows, class Row>
+QJsonObject sandboxPageOf(const Rows& all, int page, int size, const Row& row) {
+    return QJsonObject{{QStringLiteral("records"), sandboxPageRows(all, page, size, row)},
+                       {QStringLiteral("pageNumber"), page},
+                       {QStringLiteral("pageSize"), size},
+                       {QStringLiteral("totalRecordCount"), all.size()},
+                       {QStringLiteral("hasNextPage"), sandboxHasNextPage(all.size(), page, size)}};
+}
+template <class Rows>
+QJsonObject sandboxPageOf(const Rows& all, int page, int size) {
+    return sandboxPageOf(all, page, size, [](const auto& element) { return element; });
+}
 
 // What a route answers.
 struct SandboxReply {

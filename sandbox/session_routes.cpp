@@ -9,6 +9,8 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 
 namespace brakenvale::sandbox {
 namespace {
@@ -36,14 +38,10 @@ QString sessionIsoAt(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
 }
 
-bool sessionIsStaffAbove(const QString& role) {
-    return role == u"SUPER_ADMIN" || role == u"ADMIN";
-}
-
 // Whose sign-ins the caller may read: its own, an administrator's anyone's, a master's or
 // broker's its tree's.
 std::optional<QString> sessionProfileRefusal(const SandboxAccount& caller, int profileId) {
-    if (profileId == caller.id || sessionIsStaffAbove(caller.role))
+    if (profileId == caller.id || isAdministratorRole(caller.role))
         return std::nullopt;
     if ((caller.role == u"MASTER" || caller.role == u"BROKER") &&
         UserDirectory::standard().isWithin(caller.id, profileId))
@@ -59,6 +57,20 @@ std::optional<int> sessionAskedProfile(const SandboxRequest& request, const char
     bool ok = false;
     const int id = text.toInt(&ok);
     return ok && id > 0 ? std::optional<int>(id) : std::nullopt;
+}
+
+// The profile whose sessions a read asks for under `key`, or its refusal: 401 without a caller, 422
+// for an id that is not a positive number, 403 for a profile the caller may not read.
+std::variant<int, SandboxReply> sessionReadProfile(const SandboxRequest& request, const char* key) {
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    if (!caller)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    const std::optional<int> profile = sessionAskedProfile(request, key, *caller);
+    if (!profile)
+        return SandboxReply::error(422, QStringLiteral("%1 must be a positive number.").arg(QLatin1String(key)));
+    if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, *profile))
+        return SandboxReply::error(403, *refusal);
+    return *profile;
 }
 
 QJsonObject sessionUserOf(int accountId) {
@@ -175,41 +187,25 @@ qint64 SandboxSessions::ofRequest(const SandboxRequest& request) {
 void registerSessionRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/login-history"),
                     [](const SandboxRequest& request) {
-                        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-                        if (!caller)
-                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-                        const std::optional<int> profile = sessionAskedProfile(request, "profile_id", *caller);
-                        if (!profile)
-                            return SandboxReply::error(422, QStringLiteral("profile_id must be a positive number."));
-                        if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, *profile))
-                            return SandboxReply::error(403, *refusal);
+                        const std::variant<int, SandboxReply> read = sessionReadProfile(request, "profile_id");
+                        if (const SandboxReply* refusal = std::get_if<SandboxReply>(&read))
+                            return *refusal;
+                        const int profile = std::get<int>(read);
                         const int page = sessionQueryInt(request, "pageNumber", 1);
                         const int size = std::min(sessionQueryInt(request, "pageSize", 20), 500);
-                        const QList<SandboxSession> all = SandboxSessions::of(*profile);
-                        QJsonArray records;
-                        const qsizetype first = qsizetype(page - 1) * size;
-                        for (qsizetype i = first; i < all.size() && i < first + size; ++i)
-                            records.append(sessionHistoryRecord(all[i]));
-                        return SandboxReply::ok(QJsonObject{{"records", records},
-                                                            {"pageNumber", page},
-                                                            {"pageSize", size},
-                                                            {"totalRecordCount", int(all.size())},
-                                                            {"hasNextPage", first + size < all.size()}});
+                        const QList<SandboxSession> all = SandboxSessions::of(profile);
+                        return SandboxReply::ok(sandboxPageOf(all, page, size, sessionHistoryRecord));
                     });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/active-sessions"),
                     [](const SandboxRequest& request) {
-                        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-                        if (!caller)
-                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-                        const std::optional<int> profile = sessionAskedProfile(request, "user_id", *caller);
-                        if (!profile)
-                            return SandboxReply::error(422, QStringLiteral("user_id must be a positive number."));
-                        if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, *profile))
-                            return SandboxReply::error(403, *refusal);
+                        const std::variant<int, SandboxReply> read = sessionReadProfile(request, "user_id");
+                        if (const SandboxReply* refusal = std::get_if<SandboxReply>(&read))
+                            return *refusal;
+                        const int profile = std::get<int>(read);
                         const qint64 now = QDateTime::currentSecsSinceEpoch();
                         const qint64 own = SandboxSessions::ofRequest(request);
                         QJsonArray sessions;
-                        for (const SandboxSession& s : SandboxSessions::of(*profile))
+                        for (const SandboxSession& s : SandboxSessions::of(profile))
                             if (s.loggedOutAt == 0 && s.expiresAt > now)
                                 sessions.append(liveSessionRecord(s, own));
                         return SandboxReply::ok(QJsonObject{{"sessions", sessions}, {"total", int(sessions.size())}});

@@ -283,8 +283,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 return SandboxReply::error(404, QStringLiteral("Broker not found."));
             if (!directory->isWithin(caller->id, broker->parentId) && !directory->isWithin(caller->id, broker->id))
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
-            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 50);
+            const auto [page, size] = request.pageAsked(50);
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
             const QList<const DirectoryUser*> clients = sandboxBrokerClients(*directory, *broker);
             double total = 0;
@@ -309,7 +308,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                                                 {"pageNumber", page},
                                                 {"pageSize", size},
                                                 {"totalRecordCount", clients.size()},
-                                                {"hasNextPage", qsizetype(page) * size < clients.size()},
+                                                {"hasNextPage", sandboxHasNextPage(clients.size(), page, size)},
                                                 {"introducer_fee_total", total}});
         });
 }

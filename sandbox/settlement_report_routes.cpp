@@ -4,18 +4,14 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/text_pdf.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -173,26 +169,6 @@ QStringList srBillLines(const SrBill& bill) {
             QStringLiteral("Net: ") + QString::number(bill.pnl - bill.brokerage, 'f', 2)};
 }
 
-// Painting text needs a GUI application (its font database): without one there is no PDF.
-QByteArray srBillPdf(const SrBill& bill) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(30, 30, 30, 30)));
-    QPainter painter(&writer);
-    double y = 20;
-    for (const QString& line : srBillLines(bill)) {
-        painter.drawText(QPointF(0, y), line);
-        y += 16;
-    }
-    painter.end();
-    return bytes;
-}
-
 QByteArray srBillXlsx(const SrBill& bill) {
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -250,7 +226,7 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     if (format == u"html")
         return srBytes(srBillHtml(bill), "text/html; charset=utf-8");
     if (format == u"pdf") {
-        QByteArray pdf = srBillPdf(bill);
+        QByteArray pdf = textPdfOf(srBillLines(bill), QPageLayout::Portrait, 30, 16);
         return pdf.isEmpty() ? SandboxReply::error(500, QStringLiteral("The bill could not be written."))
                              : srBytes(std::move(pdf), "application/pdf");
     }
@@ -295,8 +271,7 @@ SandboxReply srBillSummary(SandboxServer& server, const SandboxRequest& request)
     const std::optional<SettlementDeskPeriod> period = srPeriod(server, request);
     if (!period || period->status != u"CLOSED")
         return SandboxReply::error(404, QStringLiteral("No bills for this settlement period."));
-    const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-    const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 100);
+    const auto [page, size] = request.pageAsked(100);
     QJsonArray bills = srBills(server, *directory, caller->id, period->id);
     const QString asked = request.query.queryItemValue(QStringLiteral("profile_id"));
     if (!asked.isEmpty()) {
@@ -306,14 +281,12 @@ SandboxReply srBillSummary(SandboxServer& server, const SandboxRequest& request)
                 kept.append(b);
         bills = kept;
     }
-    QJsonArray records;
-    for (int i = (page - 1) * size; i < std::min<int>(int(bills.size()), page * size); ++i)
-        records.append(bills.at(i));
+    const QJsonArray records = sandboxPageRows(bills, page, size);
     return SandboxReply::ok(QJsonObject{{"records", records},
                                         {"totalRecordCount", bills.size()},
                                         {"pageNumber", page},
                                         {"pageSize", size},
-                                        {"hasNextPage", page * size < bills.size()}});
+                                        {"hasNextPage", sandboxHasNextPage(bills.size(), page, size)}});
 }
 
 } // namespace

@@ -399,8 +399,7 @@ void registerSettlementRoutes(SandboxServer& server) {
     server.addRoute(
         "GET", QStringLiteral("/api/v1/reports/settlement/bill-comparison"), [owner](const SandboxRequest& request) {
             SettlementDesk& desk = settlementDesk(*owner);
-            const int page = std::max(1, request.query.queryItemValue("pageNumber").toInt());
-            const int size = std::clamp(request.query.queryItemValue("pageSize").toInt(), 1, 100);
+            const auto [page, size] = request.pageAsked(100);
             qint64 periodId = request.query.queryItemValue("settlement_period_id").toLongLong();
             const LedgerSettlements& settled = ledgerSettlements(*owner);
             if (periodId <= 0)
@@ -442,7 +441,7 @@ void registerSettlementRoutes(SandboxServer& server) {
                                                 {"totalRecordCount", bills.size()},
                                                 {"pageNumber", page},
                                                 {"pageSize", size},
-                                                {"hasNextPage", qsizetype(page) * size < bills.size()}});
+                                                {"hasNextPage", sandboxHasNextPage(bills.size(), page, size)}});
         });
     // Recognizing a closed period's settlement books, once per period and root master (or once for
     // all of them): a repeat, or one root master of a period recognized for all, answers 409.

@@ -22,10 +22,6 @@ namespace {
 constexpr char kSupportDeskName[] = "support_desk";
 constexpr int kMaxBulkIds = 50;
 
-bool isAdministrator(const SandboxAccount& account) {
-    return account.role == u"ADMIN" || account.role == u"SUPER_ADMIN";
-}
-
 QString supportNow() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
@@ -82,11 +78,11 @@ SupportDesk::Conversation& conversationOf(SupportDesk& desk, int user, int peer)
 bool takesPart(const SupportDesk::Conversation& c, const SandboxAccount& account) {
     if (c.user == account.id || (c.peer != 0 && c.peer == account.id))
         return true;
-    return c.peer == 0 && isAdministrator(account);
+    return c.peer == 0 && isAdministratorRole(account.role);
 }
 
 bool isDeskSide(const SupportDesk::Conversation& c, const SandboxAccount& account) {
-    return c.peer == 0 && isAdministrator(account) && c.user != account.id;
+    return c.peer == 0 && isAdministratorRole(account.role) && c.user != account.id;
 }
 
 // The party the caller sees on the other side.
@@ -102,7 +98,7 @@ QList<int> recipientsOf(const SupportDesk::Conversation& c, int sender) {
     QList<int> out;
     if (c.peer == 0 && sender == c.user) {
         for (const SandboxAccount& account : SandboxAccounts::all())
-            if (isAdministrator(account))
+            if (isAdministratorRole(account.role))
                 out.append(account.id);
         return out;
     }
@@ -265,7 +261,7 @@ SupportDesk::Conversation* targetOf(SupportDesk& desk, const SandboxAccount& cal
     const int peer = intOf(body.value(QLatin1String("peer_profile_id")));
     if (peerOut)
         *peerOut = peer;
-    if (isAdministrator(caller) && peer > 0)
+    if (isAdministratorRole(caller.role) && peer > 0)
         return &conversationOf(desk, peer, 0);
     return &conversationOf(desk, caller.id, peer);
 }
@@ -348,9 +344,9 @@ void registerSupportRoutes(SandboxServer& server) {
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
             const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
             QJsonArray records;
-            if (isAdministrator(*caller)) {
+            if (isAdministratorRole(caller->role)) {
                 for (const SandboxAccount& account : SandboxAccounts::all()) {
-                    if (isAdministrator(account))
+                    if (isAdministratorRole(account.role))
                         continue;
                     if (!search.isEmpty() && !account.userName.contains(search, Qt::CaseInsensitive))
                         continue;
@@ -384,7 +380,7 @@ void registerSupportRoutes(SandboxServer& server) {
                 if (takesPart(c, *caller))
                     records.append(rowOf(c, *caller, false));
             // The administrators' inbox also lists the shared desk itself.
-            if (isAdministrator(*caller))
+            if (isAdministratorRole(caller->role))
                 records.append(QJsonObject{
                     {"id", "desk-pool"}, {"peer_profile_id", 0}, {"peer_role", "ADMIN_POOL"}, {"unread_count", 0}});
             return SandboxReply::json(listReply(records));
@@ -401,7 +397,7 @@ void registerSupportRoutes(SandboxServer& server) {
                             return refusedWriting(peer);
                         if (peer > 0 && !SandboxAccounts::byId(peer))
                             return SandboxReply::error(404, QStringLiteral("User not found."));
-                        SupportDesk::Conversation& c = isAdministrator(*caller) && peer > 0
+                        SupportDesk::Conversation& c = isAdministratorRole(caller->role) && peer > 0
                                                            ? conversationOf(*desk, peer, 0)
                                                            : conversationOf(*desk, caller->id, peer);
                         QJsonObject data = rowOf(c, *caller, false);
@@ -416,7 +412,7 @@ void registerSupportRoutes(SandboxServer& server) {
                         if (!caller)
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
                         const QString id = request.params.value(QStringLiteral("id"));
-                        if (id == u"desk-pool" && isAdministrator(*caller))
+                        if (id == u"desk-pool" && isAdministratorRole(caller->role))
                             return SandboxReply::json(listReply(QJsonArray()));
                         SupportDesk::Conversation* c = conversationById(*desk, id);
                         if (!c || !takesPart(*c, *caller))
@@ -513,7 +509,7 @@ void registerSupportRoutes(SandboxServer& server) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !guard)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            if (!isAdministrator(*caller))
+            if (!isAdministratorRole(caller->role))
                 return SandboxReply::error(403, QStringLiteral("Bulk messages are for administrators."));
             const QJsonObject body = request.json();
             const QString text = body.value(QLatin1String("body")).toString().trimmed();
@@ -526,7 +522,7 @@ void registerSupportRoutes(SandboxServer& server) {
             for (const QJsonValue& value : ids) {
                 const int id = intOf(value);
                 const std::optional<SandboxAccount> peer = SandboxAccounts::byId(id);
-                if (!peer || isRefusedPeer(id) || isAdministrator(*peer)) {
+                if (!peer || isRefusedPeer(id) || isAdministratorRole(peer->role)) {
                     ++failed;
                     results.append(QJsonObject{{"profile_id", id}, {"ok", false}, {"error", "Not allowed."}});
                     continue;
@@ -597,26 +593,26 @@ void registerSupportRoutes(SandboxServer& server) {
                     });
 
     // Test control: a message sent as another user ("to" 0 or an administrator: the desk).
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/support/message"),
-                    [desk, guard](const SandboxRequest& request) {
-                        if (!guard)
-                            return SandboxReply::error(503, QStringLiteral("Stopping."));
-                        const std::optional<SandboxAccount> from =
-                            SandboxAccounts::byId(request.query.queryItemValue(QStringLiteral("from")).toInt());
-                        const int to = request.query.queryItemValue(QStringLiteral("to")).toInt();
-                        if (!from)
-                            return SandboxReply::error(404, QStringLiteral("No such sender."));
-                        QString text = request.query.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
-                        if (text.isEmpty())
-                            text = QStringLiteral("Hello from support");
-                        const std::optional<SandboxAccount> recipient = SandboxAccounts::byId(to);
-                        SupportDesk::Conversation& c = isAdministrator(*from) && to > 0 ? conversationOf(*desk, to, 0)
-                                                       : (to == 0 || (recipient && isAdministrator(*recipient)))
-                                                           ? conversationOf(*desk, from->id, 0)
-                                                           : conversationOf(*desk, from->id, to);
-                        return SandboxReply::ok(
-                            addMessage(*guard, *desk, c, *from, text, QStringLiteral("text"), {}, {}));
-                    });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/test/support/message"),
+        [desk, guard](const SandboxRequest& request) {
+            if (!guard)
+                return SandboxReply::error(503, QStringLiteral("Stopping."));
+            const std::optional<SandboxAccount> from =
+                SandboxAccounts::byId(request.query.queryItemValue(QStringLiteral("from")).toInt());
+            const int to = request.query.queryItemValue(QStringLiteral("to")).toInt();
+            if (!from)
+                return SandboxReply::error(404, QStringLiteral("No such sender."));
+            QString text = request.query.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+            if (text.isEmpty())
+                text = QStringLiteral("Hello from support");
+            const std::optional<SandboxAccount> recipient = SandboxAccounts::byId(to);
+            SupportDesk::Conversation& c = isAdministratorRole(from->role) && to > 0 ? conversationOf(*desk, to, 0)
+                                           : (to == 0 || (recipient && isAdministratorRole(recipient->role)))
+                                               ? conversationOf(*desk, from->id, 0)
+                                               : conversationOf(*desk, from->id, to);
+            return SandboxReply::ok(addMessage(*guard, *desk, c, *from, text, QStringLiteral("text"), {}, {}));
+        });
 }
 
 } // namespace brakenvale::sandbox

@@ -1,5 +1,6 @@
 #include "sandbox/surveillance_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -21,12 +22,7 @@ namespace {
 constexpr char kDeskName[] = "surveillance_desk";
 
 std::optional<SandboxReply> survRefusal(const SandboxRequest& request) {
-    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-    if (!caller)
-        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-    if (caller->role != u"SUPER_ADMIN" && caller->role != u"ADMIN")
-        return SandboxReply::error(403, QStringLiteral("Surveillance is for administrators."));
-    return std::nullopt;
+    return administratorRefusal(request, QStringLiteral("Surveillance is for administrators."));
 }
 
 qint64 survQueryId(const SandboxRequest& request, const char* key) {
@@ -74,9 +70,7 @@ bool survMatches(const QJsonObject& alert, const SandboxRequest& request) {
 SandboxReply survPage(const QList<QJsonObject>& rows, const SandboxRequest& request) {
     const int page = survQueryInt(request, "pageNumber", 1);
     const int size = std::min(survQueryInt(request, "pageSize", 100), 500);
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < rows.size() && records.size() < size; ++i)
-        records.append(rows.at(i));
+    const QJsonArray records = sandboxPageRows(rows, page, size);
     return SandboxReply::ok(QJsonObject{
         {"pageNumber", page}, {"pageSize", size}, {"totalRecordCount", int(rows.size())}, {"records", records}});
 }
@@ -217,7 +211,7 @@ int pushSurveillanceAlert(SandboxServer& server, const QJsonObject& message) {
     for (QWebSocket* socket : server.sockets(QString::fromLatin1(SandboxServer::kSurveillanceStreamPath))) {
         const std::optional<SandboxAccount> listener =
             SandboxAccounts::fromAuthorization(QString::fromLatin1(socket->request().rawHeader("Authorization")));
-        if (!listener || (listener->role != u"SUPER_ADMIN" && listener->role != u"ADMIN"))
+        if (!listener || !isAdministratorRole(listener->role))
             continue;
         socket->sendTextMessage(text);
         ++delivered;

@@ -1,5 +1,6 @@
 #include "sandbox/symbol_settings_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
@@ -32,23 +33,12 @@ int ssrQueryInt(const SandboxRequest& request, const char* key, int fallback) {
 
 // The caller, when it may write: 401 without one, 403 without the Operations right.
 std::optional<SandboxReply> ssrRefusal(const SandboxRequest& request, const SymbolSettingsDesk* desk) {
-    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-    if (!caller)
-        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-    if (!desk || desk->refuseWrites || (caller->role != u"SUPER_ADMIN" && caller->role != u"ADMIN"))
-        return SandboxReply::error(403, QStringLiteral("The Operations right is required."));
+    const QString forbidden = QStringLiteral("The Operations right is required.");
+    if (std::optional<SandboxReply> refusal = administratorRefusal(request, forbidden))
+        return refusal;
+    if (!desk || desk->refuseWrites)
+        return SandboxReply::error(403, forbidden);
     return std::nullopt;
-}
-
-QJsonObject ssrPage(const QList<QJsonObject>& all, int page, int size) {
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
-        records.append(all.at(i));
-    return QJsonObject{{QStringLiteral("records"), records},
-                       {QStringLiteral("pageNumber"), page},
-                       {QStringLiteral("pageSize"), size},
-                       {QStringLiteral("totalRecordCount"), all.size()},
-                       {QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size()}};
 }
 
 // The fields of an edit or bulk item that the store keeps (every other key is ignored).
@@ -342,7 +332,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     continue;
                 all.append(record);
             }
-            SandboxReply reply = SandboxReply::ok(ssrPage(all, page, size));
+            SandboxReply reply = SandboxReply::ok(sandboxPageOf(all, page, size));
             reply.delayMs = desk->delayMs;
             return reply;
         });
@@ -515,7 +505,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                             return SandboxReply::error(410, QStringLiteral("Gone"));
                         const int page = ssrQueryInt(request, "pageNumber", 1);
                         const int size = std::clamp(ssrQueryInt(request, "pageSize", kRolloverPageSize), 1, 500);
-                        return SandboxReply::ok(ssrPage(desk->rollovers, page, size));
+                        return SandboxReply::ok(sandboxPageOf(desk->rollovers, page, size));
                     });
 
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/symbol/rollover-mappings/bulk"),

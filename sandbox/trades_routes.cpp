@@ -23,7 +23,7 @@ namespace {
 // The acting administrator's name, or none when the caller is not one.
 std::optional<QString> tradesAdministratorOf(const SandboxRequest& request) {
     const OrderCaller caller = orderCallerOf(request);
-    if (!caller.signedIn || (caller.role != u"SUPER_ADMIN" && caller.role != u"ADMIN"))
+    if (!caller.signedIn || !isAdministratorRole(caller.role))
         return std::nullopt;
     const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId);
     return account ? account->userName : QStringLiteral("admin");

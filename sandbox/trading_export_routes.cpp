@@ -3,14 +3,10 @@
 #include "sandbox/books_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/text_pdf.h"
 #include "sandbox/xlsx_workbook.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
 #include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSet>
 
 namespace brakenvale::sandbox {
@@ -29,27 +25,6 @@ QStringList describeExportFilters(const QUrlQuery& query) {
             lines << key + QStringLiteral(": ") + query.queryItemValue(key, QUrl::FullyDecoded);
     }
     return lines;
-}
-
-// Painting text needs a GUI application (its font database); without one QPainter aborts the
-// process, so the route answers an error instead.
-QByteArray exportPdfOf(const QStringList& lines) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(20, 20, 20, 20)));
-    QPainter painter(&writer);
-    double y = 20;
-    for (const auto& line : lines) {
-        painter.drawText(QPointF(0, y), line);
-        y += 14;
-    }
-    painter.end();
-    return bytes;
 }
 
 } // namespace
@@ -85,7 +60,7 @@ void registerTradingExportRoutes(SandboxServer& server) {
                             QStringList lines;
                             for (const QStringList& row : std::as_const(rows))
                                 lines << row.join(QStringLiteral("   "));
-                            reply.body = exportPdfOf(lines);
+                            reply.body = textPdfOf(lines, QPageLayout::Landscape, 20, 14);
                             reply.contentType = "application/pdf";
                         } else {
                             reply.body = xlsxWorkbookOf(rows, QStringLiteral("Export"));

@@ -287,7 +287,7 @@ std::optional<SandboxReply> draftTreeRefusal(const UserDirectory& directory, int
     // An administrator opens a main master on any server; anyone else stays on the servers its
     // tree is on.
     const DirectoryUser* caller = directory.byId(callerId);
-    const bool administrator = caller && (caller->role == u"ADMIN" || caller->role == u"SUPER_ADMIN");
+    const bool administrator = caller && isAdministratorRole(caller->role);
     const int serverId = draftInt(payload, "server_id");
     if (serverId > 0 && !administrator) {
         bool reached = false;
@@ -588,8 +588,7 @@ void registerUserDraftRoutes(SandboxServer& server) {
             const int masterId = master.isEmpty() ? caller->id : master.toInt();
             if (!directory->byId(masterId) || !directory->isWithin(caller->id, masterId))
                 return SandboxReply::error(403, QStringLiteral("This master is outside your hierarchy."));
-            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 50);
+            const auto [page, size] = request.pageAsked(50);
             const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
             QList<const DirectoryUser*> brokers;
             for (const DirectoryUser* broker : draftBrokersOf(*directory, masterId))
@@ -613,7 +612,7 @@ void registerUserDraftRoutes(SandboxServer& server) {
                                                 {"pageNumber", page},
                                                 {"pageSize", size},
                                                 {"totalRecords", brokers.size()},
-                                                {"hasNextPage", qsizetype(page) * size < brokers.size()}});
+                                                {"hasNextPage", sandboxHasNextPage(brokers.size(), page, size)}});
         });
 
     server.addRoute(

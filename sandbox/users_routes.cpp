@@ -45,6 +45,24 @@ std::optional<SandboxReply> usersFaultReply(UserDirectory& directory, const Sand
     return reply;
 }
 
+// How a users route opens: its caller (401 without one, or without the directory), then a fault
+// armed for its path and page, and how late its reply should be.
+struct UsersCall {
+    std::optional<SandboxAccount> caller;
+    int delayMs = 0;
+    std::optional<SandboxReply> refusal;
+};
+
+UsersCall usersCallOf(UserDirectory* directory, const SandboxRequest& request, int page) {
+    UsersCall call;
+    call.caller = SandboxAccounts::fromRequest(request);
+    if (!call.caller || !directory)
+        call.refusal = SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    else
+        call.refusal = usersFaultReply(*directory, request, page, call.delayMs);
+    return call;
+}
+
 bool usersStatusPasses(const DirectoryUser& user, const QString& status) {
     const QString wanted = status.toLower();
     if (wanted == u"active")
@@ -88,9 +106,8 @@ SandboxReply usersListReply(UserDirectory& directory, const SandboxRequest& requ
     }
     std::sort(matching.begin(), matching.end(),
               [](const DirectoryUser* a, const DirectoryUser* b) { return a->id < b->id; });
-    QJsonArray records;
-    for (qsizetype i = qsizetype(page - 1) * size; i < matching.size() && i < qsizetype(page) * size; ++i)
-        records.append(directoryUserRecord(*matching.at(i)));
+    const QJsonArray records =
+        sandboxPageRows(matching, page, size, [](const DirectoryUser* user) { return directoryUserRecord(*user); });
     const qsizetype total = matching.size();
     const qsizetype pages = (total + size - 1) / size;
     QJsonObject data{{"records", records}, {"pageNumber", page}, {"pageSize", size}, {"totalRecords", total}};
@@ -198,7 +215,7 @@ std::optional<QJsonObject> usersTreeNode(const UserDirectory& directory, const D
     if (!root && children.isEmpty() && !usersTreeMatches(user, search, status))
         return std::nullopt;
     const DirectoryUser* parent = directory.byId(user.parentId);
-    if (user.role == u"ADMIN" || user.role == u"SUPER_ADMIN")
+    if (isAdministratorRole(user.role))
         ++counts.admins;
     else if (user.role == u"CLIENT")
         ++counts.clients;
@@ -291,12 +308,11 @@ void registerUsersRoutes(SandboxServer& server) {
 
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/user/list"), [directory](const SandboxRequest& request) {
-            const auto caller = SandboxAccounts::fromRequest(request);
-            if (!caller || !directory)
-                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            int delayMs = 0;
-            if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 1, delayMs))
-                return *failed;
+            const UsersCall call = usersCallOf(directory, request, 1);
+            if (call.refusal)
+                return *call.refusal;
+            const std::optional<SandboxAccount>& caller = call.caller;
+            const int delayMs = call.delayMs;
             const QSet<int> scope = directory->scopeOf(caller->id);
             QJsonArray records;
             for (const DirectoryUser& user : directory->users())
@@ -309,12 +325,11 @@ void registerUsersRoutes(SandboxServer& server) {
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"),
                     [directory](const SandboxRequest& request) {
-                        const auto caller = SandboxAccounts::fromRequest(request);
-                        if (!caller || !directory)
-                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-                        int delayMs = 0;
-                        if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
-                            return *failed;
+                        const UsersCall call = usersCallOf(directory, request, 0);
+                        if (call.refusal)
+                            return *call.refusal;
+                        const std::optional<SandboxAccount>& caller = call.caller;
+                        const int delayMs = call.delayMs;
                         const DirectoryUser* self = directory->byId(caller->id);
                         if (!self)
                             return SandboxReply::error(404, QStringLiteral("User not found."));
@@ -335,12 +350,11 @@ void registerUsersRoutes(SandboxServer& server) {
         const QString path =
             lock ? QStringLiteral("/api/v1/users/{id}/lock") : QStringLiteral("/api/v1/users/{id}/unlock");
         server.addRoute(QStringLiteral("PUT"), path, [&server, directory, lock](const SandboxRequest& request) {
-            const auto caller = SandboxAccounts::fromRequest(request);
-            if (!caller || !directory)
-                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            int delayMs = 0;
-            if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
-                return *failed;
+            const UsersCall call = usersCallOf(directory, request, 0);
+            if (call.refusal)
+                return *call.refusal;
+            const std::optional<SandboxAccount>& caller = call.caller;
+            const int delayMs = call.delayMs;
             const QString target = request.params.value(QStringLiteral("id"));
             if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller->id, target))
                 return *refused;
@@ -358,12 +372,11 @@ void registerUsersRoutes(SandboxServer& server) {
     server.addRoute(
         QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/users/{id}/status"),
         [&server, directory](const SandboxRequest& request) {
-            const auto caller = SandboxAccounts::fromRequest(request);
-            if (!caller || !directory)
-                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            int delayMs = 0;
-            if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
-                return *failed;
+            const UsersCall call = usersCallOf(directory, request, 0);
+            if (call.refusal)
+                return *call.refusal;
+            const std::optional<SandboxAccount>& caller = call.caller;
+            const int delayMs = call.delayMs;
             const QString target = request.params.value(QStringLiteral("id"));
             if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller->id, target))
                 return *refused;
@@ -382,12 +395,11 @@ void registerUsersRoutes(SandboxServer& server) {
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/details"),
                     [directory](const SandboxRequest& request) {
-                        const auto caller = SandboxAccounts::fromRequest(request);
-                        if (!caller || !directory)
-                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-                        int delayMs = 0;
-                        if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
-                            return *failed;
+                        const UsersCall call = usersCallOf(directory, request, 0);
+                        if (call.refusal)
+                            return *call.refusal;
+                        const std::optional<SandboxAccount>& caller = call.caller;
+                        const int delayMs = call.delayMs;
                         auto readable =
                             usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
                         if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
@@ -421,12 +433,11 @@ void registerUsersRoutes(SandboxServer& server) {
     server.addRoute(
         QStringLiteral("PATCH"), QStringLiteral("/api/v1/users/{id}/sections/{key}"),
         [&server, directory, announcer](const SandboxRequest& request) {
-            const auto caller = SandboxAccounts::fromRequest(request);
-            if (!caller || !directory)
-                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            int delayMs = 0;
-            if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
-                return *failed;
+            const UsersCall call = usersCallOf(directory, request, 0);
+            if (call.refusal)
+                return *call.refusal;
+            const std::optional<SandboxAccount>& caller = call.caller;
+            const int delayMs = call.delayMs;
             const QString key = request.params.value(QStringLiteral("key"));
             if (!usersSectionKeys().contains(key))
                 return SandboxReply::error(404, QStringLiteral("Unknown section."));

@@ -18,12 +18,8 @@ namespace {
 // Administrators hold the broker's credit without limit.
 constexpr qint64 kWalletAdminId = 2;
 
-bool walletIsAdmin(const SandboxAccount& account) {
-    return account.role == u"ADMIN" || account.role == u"SUPER_ADMIN";
-}
-
 bool walletMayReach(UserDirectory* directory, const SandboxAccount& caller, qint64 profileId) {
-    if (walletIsAdmin(caller))
+    if (isAdministratorRole(caller.role))
         return true;
     return directory && caller.id != profileId && directory->isWithin(caller.id, int(profileId));
 }
@@ -158,8 +154,7 @@ void registerWalletRoutes(SandboxServer& server) {
                 profileId = walletSearchedProfile(directory, *caller, search).value_or(0);
             const QString userName = walletUserName(directory, profileId);
             const QString parentName = walletParentName(directory, profileId);
-            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+            const auto [page, size] = request.pageAsked(500);
             QHash<QString, qint64> running;
             QList<QJsonObject> rows;
             double received = 0, sent = 0, withdrawn = 0;
@@ -192,16 +187,13 @@ void registerWalletRoutes(SandboxServer& server) {
                     {"created_by_username", entry.createdBy},
                 });
             }
-            QJsonArray records;
-            const qsizetype from = qsizetype(page - 1) * size;
-            for (qsizetype i = from; i < rows.size() && i < from + size; ++i)
-                records.append(rows.at(i));
+            const QJsonArray records = sandboxPageRows(rows, page, size);
             return SandboxReply::ok(QJsonObject{
                 {"records", records},
                 {"pageNumber", page},
                 {"pageSize", size},
                 {"totalRecordCount", rows.size()},
-                {"hasNextPage", from + size < rows.size()},
+                {"hasNextPage", sandboxHasNextPage(rows.size(), page, size)},
                 {"credit_summary",
                  QJsonObject{{"total_received", received}, {"total_sent", sent}, {"total_withdrawn", withdrawn}}},
             });
@@ -228,7 +220,7 @@ void registerWalletRoutes(SandboxServer& server) {
                 return SandboxReply::error(400, QStringLiteral("Enter a valid amount."));
             const QString book = walletBook(body);
             const qint64 payer = transfer ? qint64(caller->id) : client;
-            if (!(transfer && walletIsAdmin(*caller)) && ledger->balanceOf(payer, book) < amount)
+            if (!(transfer && isAdministratorRole(caller->role)) && ledger->balanceOf(payer, book) < amount)
                 return SandboxReply::error(400, QStringLiteral("Insufficient credit balance."));
             const QString note = body.value(QLatin1String(body.contains(QLatin1String("comment")) ? "comment" : "note"))
                                      .toString()

@@ -158,6 +158,43 @@ TEST(HeaderClockWidget, ShowsIndiaTimeAcrossMidnightWhateverTheLocalZone) {
     EXPECT_EQ(clock.text().date, QStringLiteral("10 MAR 2024  ·  IST"));
 }
 
+// The clock's ticks repaint the clock alone, never the rail beneath it: from its first tick it
+// paints the picture of the rail beneath it, as the rail drew it.
+TEST(HeaderClockWidget, TicksRepaintNothingBeneathTheClock) {
+    struct Rail final : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override {
+            ++paints;
+            QPainter(this).fillRect(rect(), Qt::blue);
+        }
+    };
+    QWidget window;
+    window.resize(260, 80);
+    auto* rail = new Rail;
+    rail->setParent(&window);
+    rail->setGeometry(0, 0, 240, 60);
+    QDateTime now = QDateTime(QDate(2024, 3, 9), QTime(10, 0, 0), Qt::UTC);
+    auto* clock = new HeaderClock([&] { return now; }, rail);
+    clock->setGeometry(10, 10, 212, 38);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    clock->tick();
+    EXPECT_TRUE(clock->paintsItsBackdrop()) << "taken at the first tick";
+    QCoreApplication::processEvents();
+    const int before = rail->paints;
+    for (int second = 0; second < 3; ++second) {
+        now = now.addSecs(1);
+        clock->tick();
+        clock->repaint();
+    }
+    EXPECT_EQ(rail->paints, before);
+    EXPECT_EQ(clock->text().time, "03:30:03 PM");
+    // The card's rounded corner shows the rail as the rail paints it.
+    EXPECT_EQ(window.grab().toImage().pixelColor(clock->mapTo(&window, QPoint(0, 0))), QColor(Qt::blue));
+    clock->move(20, 10);
+    EXPECT_FALSE(clock->paintsItsBackdrop()) << "moved, it takes the picture again";
+}
+
 // The connection dot's halo is drawn at a slow fade's rate (15 frames a second or fewer) and
 // only while it pulses on screen: hidden, or no longer pulsing, it draws nothing more.
 TEST(PulsingDotFrames, DrawsItsHaloSlowlyAndOnlyWhileShownAndPulsing) {
@@ -208,6 +245,10 @@ TEST(PulsingDotFrames, RepaintNothingBeneathTheDot) {
     // The dot's corner, outside its widest halo, shows the logo as the logo paints it.
     const QImage shown = window.grab().toImage();
     EXPECT_EQ(shown.pixelColor(dot->mapTo(&window, QPoint(1, 1))), QColor(Qt::blue));
+    // A new colour shows on the next frame, not a frame drawn before it.
+    dot->setLook(Qt::red, Qt::white, true);
+    dot->repaint();
+    EXPECT_EQ(window.grab().toImage().pixelColor(dot->mapTo(&window, dot->rect().center())), QColor(Qt::red));
     // Moved, it shows what lies beneath its new place: the picture is taken again.
     dot->move(20, 20);
     EXPECT_FALSE(dot->paintsItsBackdrop());

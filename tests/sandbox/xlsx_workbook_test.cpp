@@ -8,6 +8,7 @@
 #include "sandbox/xlsx_workbook.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
+#include "tests/support/stored_zip.h"
 
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -20,69 +21,6 @@
 
 namespace brakenvale::test {
 namespace {
-
-quint32 crc32Of(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : data) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void putLe(QByteArray& out, quint32 value, int width) {
-    for (int i = 0; i < width; ++i)
-        out.append(char((value >> (8 * i)) & 0xFF));
-}
-
-// A zip archive of stored (uncompressed) entries, as another spreadsheet program may write one.
-QByteArray storedZip(const QList<std::pair<QString, QByteArray>>& entries) {
-    QByteArray out;
-    QByteArray directory;
-    for (const auto& [name, data] : entries) {
-        const QByteArray path = name.toUtf8();
-        const quint32 offset = quint32(out.size());
-        putLe(out, 0x04034b50, 4);
-        putLe(out, 20, 2);
-        putLe(out, 0, 2);
-        putLe(out, 0, 2); // stored
-        putLe(out, 0, 4); // time and date
-        putLe(out, crc32Of(data), 4);
-        putLe(out, quint32(data.size()), 4);
-        putLe(out, quint32(data.size()), 4);
-        putLe(out, quint32(path.size()), 2);
-        putLe(out, 0, 2);
-        out += path + data;
-        putLe(directory, 0x02014b50, 4);
-        putLe(directory, 20, 2);
-        putLe(directory, 20, 2);
-        putLe(directory, 0, 2);
-        putLe(directory, 0, 2);
-        putLe(directory, 0, 4);
-        putLe(directory, crc32Of(data), 4);
-        putLe(directory, quint32(data.size()), 4);
-        putLe(directory, quint32(data.size()), 4);
-        putLe(directory, quint32(path.size()), 2);
-        putLe(directory, 0, 2);
-        putLe(directory, 0, 2);
-        putLe(directory, 0, 2);
-        putLe(directory, 0, 2);
-        putLe(directory, 0, 4);
-        putLe(directory, offset, 4);
-        directory += path;
-    }
-    const quint32 at = quint32(out.size());
-    out += directory;
-    putLe(out, 0x06054b50, 4);
-    putLe(out, 0, 4);
-    putLe(out, quint32(entries.size()), 2);
-    putLe(out, quint32(entries.size()), 2);
-    putLe(out, quint32(directory.size()), 4);
-    putLe(out, at, 4);
-    putLe(out, 0, 2);
-    return out;
-}
 
 QList<QStringList> rowsOf(const QByteArray& bytes) {
     const auto read = sandbox::readXlsxFirstSheet(bytes);

@@ -14,6 +14,30 @@
 namespace brakenvale {
 namespace wt = widget_tokens;
 
+namespace {
+
+// What lies beneath `widget`, at its pixel ratio: from the window down to its parent, each
+// ancestor draws itself in the widget's rectangle, none of its other children, as a repaint of
+// that rectangle would before the widget.
+QPixmap pictureBeneath(const QWidget& widget) {
+    const qreal ratio = widget.devicePixelRatioF();
+    QPixmap picture(widget.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QList<QWidget*> chain;
+    for (QWidget* w = widget.parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        chain.prepend(w);
+    for (QWidget* w : std::as_const(chain)) {
+        const QWidget::RenderFlags flags =
+            w->isWindow() || w->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
+        w->render(&painter, QPoint(0, 0), QRegion(QRect(widget.mapTo(w, QPoint(0, 0)), widget.size())), flags);
+    }
+    return picture;
+}
+
+} // namespace
+
 HeaderClock::HeaderClock(Clock clock, QWidget* parent)
     : QWidget(parent), m_clock(std::move(clock)), m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("nav_header_clock"));
@@ -29,11 +53,49 @@ HeaderClock::HeaderClock(Clock clock, QWidget* parent)
 void HeaderClock::tick() {
     m_text = HeaderClockText::at(m_clock());
     setToolTip(m_text.time + QStringLiteral(" ") + m_text.date);
+    if (!m_backdrop.isNull() && m_backdrop.devicePixelRatio() != devicePixelRatioF())
+        dropBackdrop();
+    if (m_backdrop.isNull() && isVisible() && !size().isEmpty()) {
+        m_backdrop = pictureBeneath(*this);
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
     update();
+}
+
+void HeaderClock::dropBackdrop() {
+    if (m_backdrop.isNull())
+        return;
+    m_backdrop = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+void HeaderClock::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    dropBackdrop(); // shown again, the rail may have been laid out anew
+}
+
+void HeaderClock::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ParentChange)
+        dropBackdrop();
+}
+
+void HeaderClock::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    dropBackdrop();
+}
+
+void HeaderClock::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dropBackdrop();
 }
 
 void HeaderClock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(QPoint(0, 0), m_backdrop);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemePalette palette = ThemePalette::of(this);
     const QColor accent = palette.role(VisualRole::accent);
@@ -80,6 +142,8 @@ namespace {
 
 constexpr int kPulseCycleMs = 1600;
 constexpr int kPulseEveryBeats = 3;
+// The halo's cycle in steps of 50 ms, each drawn once over the backdrop and copied after.
+constexpr int kPulseSteps = kPulseCycleMs / 50;
 
 } // namespace
 
@@ -90,6 +154,8 @@ PulsingDot::PulsingDot(QColor color, QColor border, bool pulsing, QWidget* paren
 }
 
 void PulsingDot::setLook(QColor color, QColor border, bool pulsing) {
+    if (color != m_color || border != m_border || pulsing != m_pulsing)
+        m_pictures.clear();
     m_color = std::move(color);
     m_border = std::move(border);
     if (pulsing && !m_pulsing)
@@ -119,8 +185,8 @@ void PulsingDot::syncFrames() {
         m_frames.stop();
 }
 
-double PulsingDot::phase() const {
-    return m_cycle.isValid() ? double(m_cycle.elapsed() % kPulseCycleMs) / kPulseCycleMs : 0;
+int PulsingDot::step() const {
+    return m_cycle.isValid() ? int(m_cycle.elapsed() % kPulseCycleMs) * kPulseSteps / kPulseCycleMs : 0;
 }
 
 void PulsingDot::showEvent(QShowEvent* event) {
@@ -149,23 +215,8 @@ void PulsingDot::frame() {
 void PulsingDot::takeBackdrop() {
     if (!isVisible() || size().isEmpty())
         return;
-    const qreal ratio = devicePixelRatioF();
-    QPixmap picture(size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    // From the window down to the logo, each draws itself beneath the dot, none of its other
-    // children: what a repaint of the dot's rectangle would draw before the dot.
-    QList<QWidget*> chain;
-    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
-        chain.prepend(w);
-    for (QWidget* w : std::as_const(chain)) {
-        const QWidget::RenderFlags flags =
-            w->isWindow() || w->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
-        w->render(&painter, QPoint(0, 0), QRegion(QRect(mapTo(w, QPoint(0, 0)), size())), flags);
-    }
-    painter.end();
-    m_backdrop = picture;
+    m_backdrop = pictureBeneath(*this);
+    m_pictures.clear();
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
@@ -173,6 +224,7 @@ void PulsingDot::dropBackdrop() {
     if (m_backdrop.isNull())
         return;
     m_backdrop = QPixmap();
+    m_pictures.clear();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
 }
@@ -194,15 +246,12 @@ void PulsingDot::resizeEvent(QResizeEvent* event) {
     dropBackdrop();
 }
 
-void PulsingDot::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (!m_backdrop.isNull())
-        painter.drawPixmap(QPoint(0, 0), m_backdrop);
+void PulsingDot::draw(QPainter& painter, int step) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     constexpr double kDot = 11;
     if (isPulsing()) {
-        const double t = phase();
+        const double t = double(step) / kPulseSteps;
         QColor halo = m_color;
         halo.setAlphaF(static_cast<float>((1 - t) * 0.45));
         const double r = kDot / 2 * (1 + 1.2 * t);
@@ -213,6 +262,25 @@ void PulsingDot::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(m_border, 2));
     painter.setBrush(m_color);
     painter.drawEllipse(centre, kDot / 2 - 1, kDot / 2 - 1);
+}
+
+void PulsingDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int at = isPulsing() ? step() : 0;
+    if (m_backdrop.isNull()) {
+        draw(painter, at);
+        return;
+    }
+    // Over its backdrop each step of the cycle is drawn once, and copied on its later frames.
+    if (m_pictures.size() != kPulseSteps)
+        m_pictures = QList<QPixmap>(kPulseSteps);
+    QPixmap& picture = m_pictures[at];
+    if (picture.isNull()) {
+        picture = m_backdrop;
+        QPainter onto(&picture);
+        draw(onto, at);
+    }
+    painter.drawPixmap(QPoint(0, 0), picture);
 }
 
 } // namespace brakenvale

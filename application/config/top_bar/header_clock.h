@@ -5,11 +5,13 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 
+class QPainter;
 class QTimer;
 
 namespace brakenvale {
@@ -17,6 +19,8 @@ namespace brakenvale {
 // The expanded rail's India-time clock ("nav_header_clock"): a clock badge and two lines, the
 // time with equal-width figures and the date with "  ·  IST". It reads the instant from
 // `clock` when created and on every tick of its one-second timer, which stops with the widget.
+// Its ticks repaint the clock alone: at the first tick it keeps a picture of the rail beneath
+// it and paints that itself, as the connection dot does.
 class HeaderClock : public QWidget {
     Q_OBJECT
 
@@ -30,14 +34,23 @@ public:
     void tick();
 
     QSize sizeHint() const override { return {212, 38}; }
+    // Whether the clock paints what lies beneath it itself (its ticks repaint nothing else).
+    bool paintsItsBackdrop() const { return !m_backdrop.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void dropBackdrop();
+
     Clock m_clock;
     HeaderClockText m_text;
     QTimer* m_timer;
+    QPixmap m_backdrop; // what lies beneath the clock, at its pixel ratio
 };
 
 // The connection dot of the logo: a solid dot with a border and, while pulsing, a fading halo
@@ -48,7 +61,8 @@ private:
 // the dot alone: at its first frame it keeps a picture of what lies beneath it (the logo's
 // corner over the rail, drawn by its ancestors without their other children) and paints that
 // itself, as an opaque widget; a change of palette, style, size, place or pixel ratio takes the
-// picture again.
+// picture again. The cycle runs in 50 ms steps, each drawn over that picture once and copied on
+// its later frames.
 class PulsingDot : public QWidget {
     Q_OBJECT
 
@@ -77,7 +91,8 @@ protected:
 
 private:
     void syncFrames();
-    double phase() const; // 0 to 1 within the cycle
+    int step() const; // the step of the cycle now
+    void draw(QPainter& painter, int step) const;
     void frame();
     void takeBackdrop();
     void dropBackdrop();
@@ -88,6 +103,7 @@ private:
     AnimationBeat m_frames;
     QElapsedTimer m_cycle;
     QPixmap m_backdrop; // what lies beneath the dot, at its pixel ratio
+    QList<QPixmap> m_pictures; // the backdrop with the dot at each step of the cycle, as drawn
 };
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 #include "core/storage/shared_box_opener.h"
 
 #include "tests/support/run_task.h"
+#include "tests/support/stored_zip.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -128,21 +129,11 @@ TEST_F(BoxFileTest, DamageBeforeTheEndIsMovedAsideNotDeleted) {
     EXPECT_FALSE(box->recovery().movedAsidePath.isEmpty());
 }
 
-// The CRC-32 of the box file's frames (IEEE, reflected), for hand-made records.
-quint32 frameChecksum(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1u) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
+// A record framed by hand: its length and its CRC-32 (IEEE, reflected) before it.
 QByteArray handMadeFrame(const QByteArray& payload) {
     QByteArray out(8, '\0');
     qToLittleEndian<quint32>(quint32(payload.size()), out.data());
-    qToLittleEndian<quint32>(frameChecksum(payload), out.data() + 4);
+    qToLittleEndian<quint32>(test::crc32Of(payload), out.data() + 4);
     return out + payload;
 }
 

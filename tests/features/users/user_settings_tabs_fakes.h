@@ -52,45 +52,52 @@ struct SettingsCalls {
     }
 };
 
-struct FakeLimitsRepository final : UserExchangeWisePositionLimitRepository {
-    SettingsCalls<QList<UserExchangeWisePositionLimit>> reads;
-    SettingsCalls<QList<UserExchangeWisePositionLimit>> writes;
-    QList<UpdateUserExchangeWisePositionLimitParams> sent;
+// A settings reader and writer: reads and writes answered as the test says, the bodies written kept.
+template <class Read, class Write, class Body>
+struct SettingsFake {
+    SettingsCalls<Read> reads;
+    SettingsCalls<Write> writes;
+    QList<Body> sent;
+    QCoro::Task<Result<Write>> write(Body body) {
+        sent.append(std::move(body));
+        return writes.next();
+    }
+};
+
+struct FakeLimitsRepository final
+    : UserExchangeWisePositionLimitRepository,
+      SettingsFake<QList<UserExchangeWisePositionLimit>, QList<UserExchangeWisePositionLimit>,
+                   UpdateUserExchangeWisePositionLimitParams> {
     QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>> getUserExchangeWisePositionLimit(QString) override {
         return reads.next();
     }
     QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>>
     updateUserExchangeWisePositionLimit(UpdateUserExchangeWisePositionLimitParams params) override {
-        sent.append(params);
-        return writes.next();
+        return write(std::move(params));
     }
 };
 
-struct FakeIntradayRepository final : UserIntradaySquareOffRepository {
-    SettingsCalls<QList<UserIntradaySquareOff>> reads;
-    SettingsCalls<QList<UserIntradaySquareOff>> writes;
-    QList<UpdateUserIntradaySquareOffParams> sent;
+struct FakeIntradayRepository final
+    : UserIntradaySquareOffRepository,
+      SettingsFake<QList<UserIntradaySquareOff>, QList<UserIntradaySquareOff>, UpdateUserIntradaySquareOffParams> {
     QCoro::Task<Result<QList<UserIntradaySquareOff>>> getUserIntradaySquareOff(QString) override {
         return reads.next();
     }
     QCoro::Task<Result<QList<UserIntradaySquareOff>>>
     updateUserIntradaySquareOff(UpdateUserIntradaySquareOffParams params) override {
-        sent.append(params);
-        return writes.next();
+        return write(std::move(params));
     }
 };
 
-struct FakeQuantityRepository final : UserQuantitySettingsRepository {
-    SettingsCalls<QList<UserQuantitySetting>> reads;
-    SettingsCalls<UserQuantitySettingsWriteOutcome> writes;
-    QList<UpdateUserQuantitySettingsParams> sent;
+struct FakeQuantityRepository final
+    : UserQuantitySettingsRepository,
+      SettingsFake<QList<UserQuantitySetting>, UserQuantitySettingsWriteOutcome, UpdateUserQuantitySettingsParams> {
     QCoro::Task<Result<QList<UserQuantitySetting>>> getUserQuantitySettings(GetUserQuantitySettingsParams) override {
         return reads.next();
     }
     QCoro::Task<Result<UserQuantitySettingsWriteOutcome>>
     updateUserQuantitySettings(GetUserQuantitySettingsParams, UpdateUserQuantitySettingsParams update) override {
-        sent.append(update);
-        return writes.next();
+        return write(std::move(update));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace brakenvale {
@@ -13,7 +14,6 @@ namespace brakenvale {
 class AnimationBeatClock : public QObject {
 public:
     explicit AnimationBeatClock(QObject* parent) : QObject(parent) {
-        m_timer.setInterval(AnimationBeat::kBeatMs);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
     }
 
@@ -28,21 +28,38 @@ public:
     void add(AnimationBeat* beat) {
         if (std::find(m_subscribers.begin(), m_subscribers.end(), beat) == m_subscribers.end())
             m_subscribers.push_back(beat);
-        if (!m_timer.isActive())
-            m_timer.start();
+        retime();
     }
 
     void remove(AnimationBeat* beat) {
         m_subscribers.erase(std::remove(m_subscribers.begin(), m_subscribers.end(), beat), m_subscribers.end());
-        if (m_subscribers.empty())
-            m_timer.stop();
+        retime();
     }
 
     long long count() const { return m_count; }
+    int wakeIntervalMs() const { return m_timer.isActive() ? m_step * AnimationBeat::kBeatMs : 0; }
 
 private:
+    // The timer wakes on the beats where some subscription draws: every beat for one drawing
+    // on each, every third for one drawing on every third alone (the greatest common divisor).
+    void retime() {
+        if (m_subscribers.empty()) {
+            m_timer.stop();
+            return;
+        }
+        int step = 0;
+        for (const AnimationBeat* beat : m_subscribers)
+            step = std::gcd(step, beat->m_every);
+        if (step == m_step && m_timer.isActive())
+            return;
+        m_step = step;
+        m_timer.start(m_step * AnimationBeat::kBeatMs);
+    }
+
     void beat() {
-        ++m_count;
+        // The next beat this timer stands for: a multiple of its step, so that a subscription
+        // drawing every n-th beat still draws on the beats divisible by n.
+        m_count = (m_count / m_step + 1) * m_step;
         // A frame may start or stop subscriptions (its own or another's): only those still
         // active when their turn comes are called.
         const std::vector<AnimationBeat*> due = m_subscribers;
@@ -52,11 +69,14 @@ private:
             if (m_count % beat->m_every == 0 && beat->m_frame)
                 beat->m_frame();
         }
+        // The frames' repaints happen in this pass of the event loop, not in one more after it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
 
     QTimer m_timer;
     std::vector<AnimationBeat*> m_subscribers;
     long long m_count = 0;
+    int m_step = 1;
 };
 
 AnimationBeat::AnimationBeat(int every, std::function<void()> frame)
@@ -81,6 +101,11 @@ void AnimationBeat::stop() {
     m_active = false;
     if (AnimationBeatClock* clock = AnimationBeatClock::instance())
         clock->remove(this);
+}
+
+int AnimationBeat::wakeIntervalMs() {
+    const AnimationBeatClock* clock = AnimationBeatClock::instance();
+    return clock ? clock->wakeIntervalMs() : 0;
 }
 
 long long AnimationBeat::beatCount() {

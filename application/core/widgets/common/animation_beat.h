@@ -8,7 +8,8 @@ namespace brakenvale {
 // the connection dot's halo). Their frames fall on the same pass of the event loop, so that a
 // window repaints them together and writes to the display once a beat, instead of each waking
 // the program on a timer of its own. The beat's timer runs only while a subscription is
-// active, and belongs to the application object of the UI thread (one per process).
+// active, and belongs to the application object of the UI thread (one per process); it wakes
+// the program only on the beats where some subscription draws.
 //
 // A subscription calls its frame on every `every`-th beat while it is started; it stops by
 // itself when destroyed.
@@ -29,6 +30,8 @@ public:
 
     // The beats so far (tests: two subscriptions see their frames on the same beat).
     static long long beatCount();
+    // The time between two wakes of the beat's timer now; 0 while nothing is subscribed.
+    static int wakeIntervalMs();
 
 private:
     friend class AnimationBeatClock;

@@ -63,3 +63,32 @@ TEST(AnimationBeat, AFrameThatEndsAnotherOnTheSameBeatKeepsItFromDrawing) {
     stopped.start();
     ASSERT_TRUE(waitFor([&] { return stoppedFrames >= 2; })) << "started again, it draws again";
 }
+
+// The beat wakes the program only on the beats where something draws: one drawing on every third
+// beat alone wakes it every third beat, and still draws on the beats divisible by three after
+// one drawing on every beat has come and gone.
+TEST(AnimationBeat, WakesOnlyOnTheBeatsWhereSomethingDraws) {
+    std::vector<long long> slow;
+    AnimationBeat everyThird(3, [&] { slow.push_back(AnimationBeat::beatCount()); });
+    everyThird.start();
+    EXPECT_EQ(AnimationBeat::wakeIntervalMs(), 3 * AnimationBeat::kBeatMs);
+    {
+        int fastFrames = 0;
+        AnimationBeat everyBeat(1, [&] { ++fastFrames; });
+        everyBeat.start();
+        EXPECT_EQ(AnimationBeat::wakeIntervalMs(), AnimationBeat::kBeatMs);
+        ASSERT_TRUE(waitFor([&] { return fastFrames >= 4; })); // leaves the count off a multiple of 3
+    }
+    EXPECT_EQ(AnimationBeat::wakeIntervalMs(), 3 * AnimationBeat::kBeatMs);
+    const std::size_t before = slow.size();
+    ASSERT_TRUE(waitFor([&] { return slow.size() >= before + 3; }));
+    for (const long long beat : slow)
+        EXPECT_EQ(beat % 3, 0) << "beat " << beat;
+
+    AnimationBeat everySecond(2, [] {});
+    everySecond.start();
+    EXPECT_EQ(AnimationBeat::wakeIntervalMs(), AnimationBeat::kBeatMs) << "2 and 3 meet on every beat";
+    everySecond.stop();
+    everyThird.stop();
+    EXPECT_EQ(AnimationBeat::wakeIntervalMs(), 0);
+}

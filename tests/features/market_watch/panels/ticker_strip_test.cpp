@@ -174,6 +174,44 @@ TEST(MarketWatchTickerStrip, AFrameRepaintsOnlyTheStripAndStopsWhenHidden) {
     EXPECT_FALSE(strip->isScrolling());
 }
 
+// A frame shows the same picture moved left by the scroll's whole pixels, seams between the
+// copies of the segment included, over a backdrop of one colour and over none alike.
+TEST(MarketWatchTickerStrip, AFrameIsTheLastPictureMoved) {
+    for (const bool solidBackdrop : {true, false}) {
+        SCOPED_TRACE(solidBackdrop ? "over a backdrop of one colour" : "over no backdrop");
+        auto window = panelWindow();
+        auto* bar = new QWidget(window.get());
+        bar->setGeometry(0, 0, 900, 40);
+        bar->setAutoFillBackground(solidBackdrop);
+        QPalette colours = bar->palette();
+        colours.setColor(QPalette::Window, QColor(0xf4, 0xf1, 0xea));
+        bar->setPalette(colours);
+        bar->show();
+        auto* strip = new MarketWatchTickerStrip(bar);
+        strip->setGeometry(0, 6, 800, 28);
+        strip->show();
+        strip->setQuotes({{QStringLiteral("GOLD"), 71250, 71240, 71260, -0.31}});
+        settle();
+        ASSERT_GT(strip->segmentWidth(), 0);
+        ASSERT_LT(strip->segmentWidth() * 2, 800) << "two seams in view";
+        const auto shift = [&] { return int(std::lround(strip->segmentWidth() * strip->progress())); };
+        // Four steps of a third of the period: one of them wraps the scroll to its start.
+        for (int step = 0; step < 4; ++step) {
+            const QImage before = strip->grab().toImage();
+            const int from = shift();
+            strip->advance(strip->periodMs() / 3);
+            const QImage after = strip->grab().toImage();
+            const int moved = (shift() - from + int(strip->segmentWidth())) % int(strip->segmentWidth());
+            ASSERT_GT(moved, 0);
+            int differing = 0;
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 18; x < after.width() - 18 - moved; ++x)
+                    differing += after.pixel(x, y) != before.pixel(x + moved, y);
+            EXPECT_EQ(differing, 0) << "step " << step << " moved " << moved << " pixels";
+        }
+    }
+}
+
 // Prices that arrive after the first "--" widen the tiles: the segment is measured again, so
 // the copies side by side never overlap, and the scroll keeps its place.
 TEST(MarketWatchTickerStrip, WiderPricesWidenTheSegment) {

@@ -149,13 +149,23 @@ public:
     double progress = 0;
     bool placeholder = false;
     AnimationBeat frames;
-    // One segment of tiles drawn once and moved on every frame; drawn again when the quotes,
-    // the palette, the font or the pixel ratio change.
+    // One segment of tiles drawn once and copied side by side on every frame; drawn again when
+    // the quotes, the palette, the font or the pixel ratio change. Over a backdrop of one colour
+    // the segment is drawn on that colour, and a frame is opaque copies and the two fades.
     QPixmap segment;
+    bool segmentHasBackdrop = false;
+    QPixmap fadeLeft;
+    QPixmap fadeRight;
     int shownOffset = INT_MIN; // the whole-pixel scroll offset last painted
     // The nearest ancestor that fills its background: the strip paints that background itself,
     // so that a frame repaints the strip alone and none of the widgets behind it.
     QPointer<QWidget> backdrop;
+
+    void dropPictures() {
+        segment = QPixmap();
+        fadeLeft = QPixmap();
+        fadeRight = QPixmap();
+    }
 };
 
 MarketWatchTickerStrip::MarketWatchTickerStrip(QWidget* parent)
@@ -265,6 +275,7 @@ void MarketWatchTickerStrip::showEvent(QShowEvent* event) {
         backdrop = backdrop->parentWidget();
     d->backdrop = backdrop && backdrop->autoFillBackground() ? backdrop : nullptr;
     setAttribute(Qt::WA_OpaquePaintEvent, d->backdrop != nullptr);
+    d->dropPictures();
     if (!d->quotes.isEmpty() && d->segmentWidth > 0)
         d->frames.start();
 }
@@ -278,7 +289,7 @@ void MarketWatchTickerStrip::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
         event->type() == QEvent::StyleChange)
-        d->segment = QPixmap();
+        d->dropPictures();
 }
 
 int MarketWatchTickerStrip::frameIntervalMs() const {
@@ -291,12 +302,13 @@ bool MarketWatchTickerStrip::isScrolling() const {
 
 namespace {
 
-// One segment of tiles as the strip shows it: label, bid, ask and change of every quote.
+// One segment of tiles as the strip shows it: label, bid, ask and change of every quote, on
+// `backdrop` where one is given.
 QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont& font, const ThemePalette& palette,
-                             double width, int height, qreal ratio) {
+                             double width, int height, qreal ratio, const std::optional<QColor>& backdrop) {
     QPixmap picture(int(std::ceil(width * ratio)) + 1, qRound(height * ratio));
     picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
+    picture.fill(backdrop.value_or(Qt::transparent));
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     QFont bold = font;
@@ -323,19 +335,37 @@ QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont
     return picture;
 }
 
+// One end's fade between the bar's colour and clear: clear towards the right when `clearsToRight`.
+QPixmap tickerFade(const QColor& back, double fade, int height, qreal ratio, bool clearsToRight) {
+    QPixmap picture(int(std::ceil(fade * ratio)), qRound(height * ratio));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    QColor clear = back;
+    clear.setAlpha(0);
+    QLinearGradient gradient(0, 0, fade, 0);
+    gradient.setColorAt(0, clearsToRight ? back : clear);
+    gradient.setColorAt(1, clearsToRight ? clear : back);
+    p.fillRect(QRectF(0, 0, fade, height), gradient);
+    return picture;
+}
+
 } // namespace
 
 void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (d->backdrop) {
+    const auto fillBackdrop = [&] {
+        if (!d->backdrop)
+            return;
         p.setBrushOrigin(-mapTo(d->backdrop, QPoint(0, 0)));
         p.fillRect(rect(), d->backdrop->palette().brush(d->backdrop->backgroundRole()));
-    }
-    p.setRenderHint(QPainter::Antialiasing);
-    const ThemePalette palette = ThemePalette::of(this);
+        p.setBrushOrigin(0, 0);
+    };
     if (d->placeholder) {
+        fillBackdrop();
+        p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(palette.role(VisualRole::loaderBone));
+        p.setBrush(ThemePalette::of(this).role(VisualRole::loaderBone));
         double x = 8;
         for (int group = 0; group < 6; ++group) {
             for (int bar = 0; bar < 3; ++bar) {
@@ -347,35 +377,47 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
         }
         return;
     }
-    if (d->quotes.isEmpty())
+    if (d->quotes.isEmpty()) {
+        fillBackdrop();
         return;
+    }
     const qreal ratio = devicePixelRatioF();
+    const double segmentWidth = std::max(1.0, d->segmentWidth);
     if (d->segment.isNull() || d->segment.devicePixelRatio() != ratio ||
-        d->segment.height() != qRound(height() * ratio))
-        d->segment = tickerSegmentPicture(d->quotes, font(), palette, std::max(1.0, d->segmentWidth), height(), ratio);
-    if (d->segmentWidth <= 0 || !d->frames.isActive()) {
-        d->shownOffset = 0;
-        p.drawPixmap(QPointF(0, 0), d->segment); // a still segment until measured and running
-    } else {
-        // Whole pixels, so that the cached picture is copied, never resampled.
-        const int shift = int(std::lround(d->segmentWidth * d->progress));
-        d->shownOffset = shift;
-        const int count = tickerSegmentCount(width(), d->segmentWidth);
-        for (int i = 0; i < count; ++i)
-            p.drawPixmap(QPointF(std::round(i * d->segmentWidth) - shift, 0), d->segment);
+        d->segment.height() != qRound(height() * ratio)) {
+        std::optional<QColor> solid;
+        if (d->backdrop) {
+            const QBrush brush = d->backdrop->palette().brush(d->backdrop->backgroundRole());
+            if (brush.style() == Qt::SolidPattern && brush.color().alpha() == 255)
+                solid = brush.color();
+        }
+        const ThemePalette palette = ThemePalette::of(this);
+        d->segment = tickerSegmentPicture(d->quotes, font(), palette, segmentWidth, height(), ratio, solid);
+        d->segmentHasBackdrop = solid.has_value();
+        if (d->fadeLeft.isNull() || d->fadeLeft.devicePixelRatio() != ratio ||
+            d->fadeLeft.height() != qRound(height() * ratio)) {
+            const QColor back = palette.role(VisualRole::surface);
+            d->fadeLeft = tickerFade(back, kTickerStripFade, height(), ratio, true);
+            d->fadeRight = tickerFade(back, kTickerStripFade, height(), ratio, false);
+        }
+    }
+    if (!d->segmentHasBackdrop)
+        fillBackdrop();
+    // Whole pixels, so that the segment is copied, never resampled; copies left to right, each
+    // covering the column its neighbour's picture leaves over.
+    const int shift = d->segmentWidth > 0 ? int(std::lround(d->segmentWidth * d->progress)) : 0;
+    d->shownOffset = shift;
+    const int count = tickerSegmentCount(width(), segmentWidth);
+    for (int i = 0; i < count; ++i) {
+        const double x = std::round(i * segmentWidth) - shift;
+        if (x >= width())
+            break;
+        if (x + segmentWidth + 1 > 0)
+            p.drawPixmap(QPointF(x, 0), d->segment);
     }
     // Both ends fade into the bar; the fade takes no pointer events of its own.
-    const QColor back = palette.role(VisualRole::surface);
-    QColor clear = back;
-    clear.setAlpha(0);
-    QLinearGradient left(0, 0, kTickerStripFade, 0);
-    left.setColorAt(0, back);
-    left.setColorAt(1, clear);
-    p.fillRect(QRectF(0, 0, kTickerStripFade, height()), left);
-    QLinearGradient right(width() - kTickerStripFade, 0, width(), 0);
-    right.setColorAt(0, clear);
-    right.setColorAt(1, back);
-    p.fillRect(QRectF(width() - kTickerStripFade, 0, kTickerStripFade, height()), right);
+    p.drawPixmap(QPointF(0, 0), d->fadeLeft);
+    p.drawPixmap(QPointF(width() - kTickerStripFade, 0), d->fadeRight);
 }
 
 class SpotIndexTickerSection::Impl {
