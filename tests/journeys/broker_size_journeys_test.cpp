@@ -19,8 +19,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Every screen here keeps to the program's own budget: the UI thread is never busy for more than
+// 50 ms at a stretch.
 class BrokerSizeJourney : public JourneyTest {
 protected:
+    BrokerSizeJourney() { setStallBudget(50ms); }
+
     void seedSandbox(sandbox::SandboxServer& server) override { m_seed = sandbox::seedLarge(server); }
 
     // Notes the sandbox's answers to paths holding `pathPart` from now on.
@@ -59,14 +63,7 @@ protected:
     QElapsedTimer m_sinceReply;
 };
 
-// The administrator's screens keep to the program's own budget: the UI thread is never busy for
-// more than 50 ms at a stretch.
-class BrokerSizeAdministratorJourney : public BrokerSizeJourney {
-protected:
-    BrokerSizeAdministratorJourney() { setStallBudget(50ms); }
-};
-
-TEST_F(BrokerSizeAdministratorJourney, AnAdministratorSearchesItsHundredThousandUsersAndReadsItsProfitAndLoss) {
+TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReadsItsProfitAndLoss) {
     ASSERT_GT(m_seed.users, 0);
     ASSERT_TRUE(signIn(QStringLiteral("lgadmin")));
 
@@ -107,14 +104,15 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     ASSERT_GE(pnlMs, 0) << "the P&L page showed no client row";
     RecordProperty("pnl_first_rows_ms", int(pnlMs));
     waitForStill();
-    // Turning the wheel to the end of the rows pages on.
+    // The page reads the rest of the report by itself: turning the wheel to the end of the rows
+    // comes to the last of the 50,000 clients.
     QAbstractItemView* table = pageTable();
     ASSERT_NE(table, nullptr);
-    const int firstPage = table->model()->rowCount();
     wheelToEnd(table);
     waitForStill();
-    EXPECT_TRUE(waitUntil([&] { return pageTable() && pageTable()->model()->rowCount() > firstPage; }, 30s))
-        << "the rows stayed at " << firstPage << " of 50,000";
+    const int clients = sandbox::LargeSeedSize{}.clientsOfOneMaster;
+    EXPECT_TRUE(waitUntil([&] { return pageTable() && pageTable()->model()->rowCount() == clients; }, 30s))
+        << "the rows stayed at " << (pageTable() ? pageTable()->model()->rowCount() : 0) << " of " << clients;
 
     // Credit History: 10,000 movements of the master, the newest first.
     watchReplies(QStringLiteral("/wallet/transactions"));
