@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace brakenvale::test {
 namespace {
@@ -45,6 +46,30 @@ protected:
         return done && m_sinceReply.isValid() ? m_sinceReply.elapsed() : -1;
     }
 
+    // Signs in as `account`, noting the time from the server's answer to the sign-in to the market
+    // watch on screen: the program's own, less the sandbox's work on the requests meanwhile (it
+    // shares the thread here, where a real server answers elsewhere), and the sandbox's.
+    ::testing::AssertionResult signInNotingTheWait(const QString& account) {
+        watchReplies(QStringLiteral("/auth/login"));
+        qint64 serverNs = 0;
+        QElapsedTimer serving;
+        const QMetaObject::Connection counting =
+            QObject::connect(&sandbox(), &sandbox::SandboxServer::handling, [&](bool busy) {
+                if (busy && m_sinceReply.isValid())
+                    serving.start();
+                else if (!busy && serving.isValid())
+                    serverNs += std::exchange(serving, {}).nsecsElapsed();
+            });
+        ::testing::AssertionResult signedIn = signIn(account);
+        QObject::disconnect(counting);
+        QObject::disconnect(m_watching);
+        if (signedIn && m_sinceReply.isValid()) {
+            RecordProperty("market_watch_after_sign_in_ms", int(m_sinceReply.elapsed() - serverNs / 1'000'000));
+            RecordProperty("sandbox_work_until_market_watch_ms", int(serverNs / 1'000'000));
+        }
+        return signedIn;
+    }
+
     // Whether one of the first rows shows `part` (a person reads the top of a list; reading all of
     // 100,000 rows on every poll would be the journey's own stall).
     static bool anyLabelContains(const QAbstractItemView* view, const QString& part) {
@@ -65,7 +90,7 @@ protected:
 
 TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReadsItsProfitAndLoss) {
     ASSERT_GT(m_seed.users, 0);
-    ASSERT_TRUE(signIn(QStringLiteral("lgadmin")));
+    ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgadmin")));
 
     // Search User: the tree of the whole downline, its first rows soon after the reply.
     watchReplies(QStringLiteral("/hierarchy"));
@@ -92,7 +117,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
 
 TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndItsCreditHistory) {
     ASSERT_GT(m_seed.users, 0);
-    ASSERT_TRUE(signIn(QStringLiteral("lgmaster")));
+    ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgmaster")));
 
     // Profit & Loss: 50,000 clients, read page by page; the first ones show soon after the reply.
     watchReplies(QStringLiteral("pnl"));
