@@ -17,11 +17,17 @@ void mountDesktopTools(PageRegistry& pages, std::shared_ptr<const ToolRegistry> 
         const std::optional<MarketWatchToolsDialog> kind = parseMarketWatchRouteArgument(request.argument);
         if (!kind)
             return;
+        // The tool opens on a turn of the event loop of its own, once the host page is built and
+        // painted: a page change and a dialog's opening at once would hold the UI thread for both.
         QPointer<QWidget> host(page);
-        QTimer::singleShot(0, page, [host, kind, tools] {
+        auto* turn = new QTimer(page);
+        turn->setSingleShot(true);
+        QObject::connect(turn, &QTimer::timeout, page, [turn, host, kind, tools] {
+            turn->deleteLater();
             if (host)
                 tools->open(*kind, host);
         });
+        turn->start(0);
     });
 }
 

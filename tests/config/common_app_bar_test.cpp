@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -330,6 +331,36 @@ TEST_F(RailFixture, ARebuiltRailShowsItsButtonsAtOnce) {
     logout = find<QAbstractButton>(QStringLiteral("logout_button"));
     ASSERT_NE(logout, nullptr);
     EXPECT_TRUE(logout->isVisible());
+}
+
+// A session change gives the rail inputs that show the same rail with callbacks made anew: its
+// controls stay and call the new callbacks; inputs that show another rail make it anew.
+TEST_F(RailFixture, InputsShowingTheSameRailKeepItsControlsWhichCallTheCallbacksInForce) {
+    CommonAppBar* rail = makeRail();
+    int older = 0;
+    int newer = 0;
+    CommonAppBarInputs in = rail->inputs();
+    in.showReloadButton = true;
+    in.onReload = [&] { ++older; };
+    rail->setInputs(in);
+    QPointer<QAbstractButton> reload = find<QAbstractButton>(QStringLiteral("nav_reload_button"));
+    ASSERT_NE(reload, nullptr);
+
+    in.onReload = [&] { ++newer; };
+    in.tabs = sampleTabs(5);
+    rail->setInputs(in);
+    ASSERT_FALSE(reload.isNull()) << "the same rail was made anew";
+    QTest::mouseClick(reload, Qt::LeftButton);
+    EXPECT_EQ(newer, 1);
+    EXPECT_EQ(older, 0);
+
+    in.selectedIndex = 1;
+    rail->setInputs(in);
+    EXPECT_TRUE(reload.isNull()) << "another selected tab kept the old controls";
+    in.shownUserName = QStringLiteral("OTHER");
+    reload = find<QAbstractButton>(QStringLiteral("nav_reload_button"));
+    rail->setInputs(in);
+    EXPECT_TRUE(reload.isNull()) << "another user kept the old controls";
 }
 
 TEST_F(RailFixture, TheOpenedExportShowsBothFormatsWholeInTheNarrowRail) {

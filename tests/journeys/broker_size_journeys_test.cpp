@@ -13,14 +13,19 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace brakenvale::test {
 namespace {
 
 using namespace std::chrono_literals;
 
+// Every screen here keeps to the program's own budget: the UI thread is never busy for more than
+// 50 ms at a stretch.
 class BrokerSizeJourney : public JourneyTest {
 protected:
+    BrokerSizeJourney() { setStallBudget(50ms); }
+
     void seedSandbox(sandbox::SandboxServer& server) override { m_seed = sandbox::seedLarge(server); }
 
     // Notes the sandbox's answers to paths holding `pathPart` from now on.
@@ -41,6 +46,30 @@ protected:
         return done && m_sinceReply.isValid() ? m_sinceReply.elapsed() : -1;
     }
 
+    // Signs in as `account`, noting the time from the server's answer to the sign-in to the market
+    // watch on screen: the program's own, less the sandbox's work on the requests meanwhile (it
+    // shares the thread here, where a real server answers elsewhere), and the sandbox's.
+    ::testing::AssertionResult signInNotingTheWait(const QString& account) {
+        watchReplies(QStringLiteral("/auth/login"));
+        qint64 serverNs = 0;
+        QElapsedTimer serving;
+        const QMetaObject::Connection counting =
+            QObject::connect(&sandbox(), &sandbox::SandboxServer::handling, [&](bool busy) {
+                if (busy && m_sinceReply.isValid())
+                    serving.start();
+                else if (!busy && serving.isValid())
+                    serverNs += std::exchange(serving, {}).nsecsElapsed();
+            });
+        ::testing::AssertionResult signedIn = signIn(account);
+        QObject::disconnect(counting);
+        QObject::disconnect(m_watching);
+        if (signedIn && m_sinceReply.isValid()) {
+            RecordProperty("market_watch_after_sign_in_ms", int(m_sinceReply.elapsed() - serverNs / 1'000'000));
+            RecordProperty("sandbox_work_until_market_watch_ms", int(serverNs / 1'000'000));
+        }
+        return signedIn;
+    }
+
     // Whether one of the first rows shows `part` (a person reads the top of a list; reading all of
     // 100,000 rows on every poll would be the journey's own stall).
     static bool anyLabelContains(const QAbstractItemView* view, const QString& part) {
@@ -59,16 +88,9 @@ protected:
     QElapsedTimer m_sinceReply;
 };
 
-// The administrator's screens keep to the program's own budget: the UI thread is never busy for
-// more than 50 ms at a stretch.
-class BrokerSizeAdministratorJourney : public BrokerSizeJourney {
-protected:
-    BrokerSizeAdministratorJourney() { setStallBudget(50ms); }
-};
-
-TEST_F(BrokerSizeAdministratorJourney, AnAdministratorSearchesItsHundredThousandUsersAndReadsItsProfitAndLoss) {
+TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReadsItsProfitAndLoss) {
     ASSERT_GT(m_seed.users, 0);
-    ASSERT_TRUE(signIn(QStringLiteral("lgadmin")));
+    ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgadmin")));
 
     // Search User: the tree of the whole downline, its first rows soon after the reply.
     watchReplies(QStringLiteral("/hierarchy"));
@@ -95,7 +117,7 @@ TEST_F(BrokerSizeAdministratorJourney, AnAdministratorSearchesItsHundredThousand
 
 TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndItsCreditHistory) {
     ASSERT_GT(m_seed.users, 0);
-    ASSERT_TRUE(signIn(QStringLiteral("lgmaster")));
+    ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgmaster")));
 
     // Profit & Loss: 50,000 clients, read page by page; the first ones show soon after the reply.
     watchReplies(QStringLiteral("pnl"));
@@ -107,14 +129,15 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     ASSERT_GE(pnlMs, 0) << "the P&L page showed no client row";
     RecordProperty("pnl_first_rows_ms", int(pnlMs));
     waitForStill();
-    // Turning the wheel to the end of the rows pages on.
+    // The page reads the rest of the report by itself: turning the wheel to the end of the rows
+    // comes to the last of the 50,000 clients.
     QAbstractItemView* table = pageTable();
     ASSERT_NE(table, nullptr);
-    const int firstPage = table->model()->rowCount();
     wheelToEnd(table);
     waitForStill();
-    EXPECT_TRUE(waitUntil([&] { return pageTable() && pageTable()->model()->rowCount() > firstPage; }, 30s))
-        << "the rows stayed at " << firstPage << " of 50,000";
+    const int clients = sandbox::LargeSeedSize{}.clientsOfOneMaster;
+    EXPECT_TRUE(waitUntil([&] { return pageTable() && pageTable()->model()->rowCount() == clients; }, 30s))
+        << "the rows stayed at " << (pageTable() ? pageTable()->model()->rowCount() : 0) << " of " << clients;
 
     // Credit History: 10,000 movements of the master, the newest first.
     watchReplies(QStringLiteral("/wallet/transactions"));

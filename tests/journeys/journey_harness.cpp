@@ -149,6 +149,9 @@ QString journeyDescribe(const QObject* object) {
 // kernel's pressure account): a machine short of memory puts the thread to sleep on its own code
 // and data, or on reclaiming pages for it, which says nothing of the program. Nor is the
 // sandbox's own work on a request: it shares the thread here, where a real server runs elsewhere.
+// The sandbox starts on a request only from the event loop, so its work ends a stretch of the
+// program's: the stretch before it is judged then, and the one after it from its end, when the
+// beat it held up is due at once.
 class JourneyStallWatch : public QObject {
 public:
     static constexpr qint64 kDefaultBusyLimitNs = 200'000'000;
@@ -162,6 +165,7 @@ public:
         QObject::connect(&m_beat, &QTimer::timeout, this, [this] { beat(); });
         qApp->installEventFilter(this);
         restart();
+        m_lastBeat = m_lastWall;
         m_beat.start();
     }
     ~JourneyStallWatch() override { qApp->removeEventFilter(this); }
@@ -178,19 +182,17 @@ public:
     void resume() {
         m_paused = false;
         restart();
+        m_lastBeat = m_lastWall;
     }
     void setBusyLimit(qint64 ns) { m_busyLimitNs = ns; }
     // The sandbox whose work on requests is left out of the thread's time.
     void watchServer(sandbox::SandboxServer* server) {
         QObject::disconnect(m_serverWork);
         m_serverWork = QObject::connect(server, &sandbox::SandboxServer::handling, this, [this](bool busy) {
-            if (busy) {
-                m_serverSinceWall = m_clock.nsecsElapsed();
-                m_serverSinceCpu = threadTimeNs();
-                return;
-            }
-            m_serverWall += m_clock.nsecsElapsed() - m_serverSinceWall;
-            m_serverCpu += threadTimeNs() - m_serverSinceCpu;
+            if (busy)
+                judge();
+            else
+                restart();
         });
     }
 
@@ -300,7 +302,15 @@ private:
     };
 
     void beat() {
+        judge();
+        m_lastBeat = m_lastWall;
+    }
+
+    // Judges the stretch since the last beat (or the end of the sandbox's work) and starts the
+    // next one. The beat was due a beat after the last, or at once when the sandbox held it up.
+    void judge() {
         const qint64 wall = m_clock.nsecsElapsed();
+        const qint64 due = std::max(m_lastBeat + qint64(kBeatMs) * 1'000'000, m_lastWall);
         const qint64 cpu = threadTimeNs();
         const qint64 queuedNow = m_queued.ns();
         const qint64 faultsNow = m_faults.count();
@@ -309,12 +319,10 @@ private:
         const qint64 memoryStalled = memoryStallNow - m_lastMemoryStall;
         m_lastFaults = faultsNow;
         m_lastMemoryStall = memoryStallNow;
-        const qint64 serverWall = std::exchange(m_serverWall, 0);
-        const qint64 serverCpu = std::exchange(m_serverCpu, 0);
-        const qint64 late = wall - m_lastWall - qint64(kBeatMs) * 1'000'000 - serverWall;
-        const qint64 busy = cpu - m_lastCpu - serverCpu;
+        const qint64 late = wall - due;
+        const qint64 busy = cpu - m_lastCpu;
         const qint64 queued = queuedNow - m_lastQueued;
-        const qint64 waiting = wall - m_lastWall - serverWall - busy - queued;
+        const qint64 waiting = wall - m_lastWall - busy - queued;
         const qint64 since = m_lastWall;
         m_lastWall = wall;
         m_lastCpu = cpu;
@@ -368,10 +376,7 @@ private:
     bool m_paused = false;
     qint64 m_busyLimitNs = kDefaultBusyLimitNs;
     QMetaObject::Connection m_serverWork;
-    qint64 m_serverSinceWall = 0;
-    qint64 m_serverSinceCpu = 0;
-    qint64 m_serverWall = 0;
-    qint64 m_serverCpu = 0;
+    qint64 m_lastBeat = 0;
     std::array<Seen, 512> m_seen{};
     std::size_t m_next = 0;
 };

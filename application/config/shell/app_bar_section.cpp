@@ -314,8 +314,7 @@ void AppBarSection::registerOpenPage() {
     const std::optional<RouteInfo> route = m_services.navigator->routeOf(this);
     if (!route || route->name.isEmpty())
         return;
-    const std::optional<QString> title =
-        m_in.selectedItemTitle ? m_in.selectedItemTitle : titleForRoute(route->name);
+    const std::optional<QString> title = m_in.selectedItemTitle ? m_in.selectedItemTitle : titleForRoute(route->name);
     if (title && !title->isEmpty())
         m_services.openPages->open(route->name, *title);
 }
@@ -368,7 +367,7 @@ bool AppBarSection::event(QEvent* event) {
             m_theme = theme;
             connect(theme, &ThemeController::darkChanged, this, [this] {
                 applyBackground();
-                m_rail->setInputs(m_rail->inputs());
+                m_rail->restyle();
             });
         }
         applyBackground();

@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <exception>
 
 namespace brakenvale {
@@ -257,10 +258,25 @@ CommonAppBar::~CommonAppBar() {
 }
 
 void CommonAppBar::setInputs(CommonAppBarInputs inputs) {
+    const bool same = showSameRail(inputs, m_in);
     if (inputs.selectedIndex != m_in.selectedIndex)
         m_showExportButtons = false;
     m_in = std::move(inputs);
-    rebuild();
+    if (!same)
+        rebuild();
+}
+
+bool CommonAppBar::showSameRail(const CommonAppBarInputs& a, const CommonAppBarInputs& b) {
+    const auto sameTabs = [](const QList<AppBarTab>& x, const QList<AppBarTab>& y) {
+        return std::equal(x.cbegin(), x.cend(), y.cbegin(), y.cend(), [](const AppBarTab& s, const AppBarTab& t) {
+            return s.label == t.label && s.hasDropdown() == t.hasDropdown();
+        });
+    };
+    return a.shownUserName == b.shownUserName && a.selectedIndex == b.selectedIndex && sameTabs(a.tabs, b.tabs) &&
+           a.showReloadButton == b.showReloadButton && a.showNotificationButton == b.showNotificationButton &&
+           a.showExportButtons == b.showExportButtons && bool(a.onReload) == bool(b.onReload) &&
+           bool(a.onNotification) == bool(b.onNotification) && a.dropdownSelections == b.dropdownSelections &&
+           a.userRole == b.userRole && a.shownUserId == b.shownUserId;
 }
 
 DropdownMenu* CommonAppBar::openMenu() const {
@@ -543,14 +559,20 @@ QWidget* CommonAppBar::buildRightSection() {
             new HeaderIconButton(QStringLiteral("notifications_none"), QStringLiteral("Notifications"), false, box);
         button->setObjectName(QStringLiteral("nav_notification_button"));
         if (m_in.onNotification)
-            button->setAction(m_in.onNotification);
+            button->setAction([this] {
+                if (const auto notify = m_in.onNotification)
+                    notify();
+            });
         items << button;
     }
     if (m_in.showReloadButton) {
         auto* button = new HeaderIconButton(QStringLiteral("refresh"), QStringLiteral("Reload"), false, box);
         button->setObjectName(QStringLiteral("nav_reload_button"));
         if (m_in.onReload)
-            button->setAction(m_in.onReload);
+            button->setAction([this] {
+                if (const auto reload = m_in.onReload)
+                    reload();
+            });
         items << button;
     }
     items << new ThemeToggleButton(box);

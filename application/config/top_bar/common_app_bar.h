@@ -70,9 +70,15 @@ public:
     CommonAppBar(CommonAppBarInputs inputs, CommonAppBarContext context, QWidget* parent = nullptr);
     ~CommonAppBar() override;
 
-    // Update by the owner: a change of the selected tab collapses the export buttons.
+    // Update by the owner: a change of the selected tab collapses the export buttons. Inputs that
+    // show the same rail (only their callbacks are new) keep its controls, which call the
+    // callbacks in force when pressed.
     void setInputs(CommonAppBarInputs inputs);
     const CommonAppBarInputs& inputs() const { return m_in; }
+    // Makes the controls anew in the colours of the theme in force.
+    void restyle() { rebuild(); }
+    // Whether two inputs show the same rail: the same tabs, selection, buttons and user.
+    static bool showSameRail(const CommonAppBarInputs& a, const CommonAppBarInputs& b);
 
     bool labelsShown() const { return m_showLabels; }
     int targetWidth() const { return m_showLabels ? kExpandedWidth : kCollapsedWidth; }

@@ -127,10 +127,10 @@ TEST(ProfitAndLossReportView, AHeldQuoteRepricesOnlyTheLiveFigures) {
         for (int c = first; c <= last; ++c)
             EXPECT_TRUE(live.contains(model.columns()[c].id)) << model.columns()[c].id.toStdString();
     }
-    EXPECT_EQ(model.data(model.index(model.displayRowOfKey("11|u11"), columnOf(model, "m2m"))).toString(), "20.00");
+    EXPECT_EQ(model.data(model.index(model.displayRowOfKey("11"), columnOf(model, "m2m"))).toString(), "20.00");
     EXPECT_EQ(view->boxes()->net()->valueText(), "207.00");
     // Our P&L of the first row: -(100 + 20) x 25 / 100.
-    EXPECT_EQ(model.data(model.index(model.displayRowOfKey("11|u11"), columnOf(model, "ourPnl"))).toString(), "-30.00");
+    EXPECT_EQ(model.data(model.index(model.displayRowOfKey("11"), columnOf(model, "ourPnl"))).toString(), "-30.00");
 
     // The export reads the same moment, numbers in the one export text.
     f.exports.saveDialog.answer = f.exports.dir.filePath("pnl.xlsx");
@@ -241,8 +241,7 @@ TEST(ProfitAndLossReportView, ALongReportArrivesInPagesPricedOnTheMarketWhenShow
     EXPECT_EQ(view->totals().value("m2m"), reportNumberText(315000));
     EXPECT_EQ(view->boxes()->net()->valueText(), reportNumberText(all.netPnl));
     ViewDataTableModel& model = view->table()->model();
-    EXPECT_EQ(model.data(model.index(model.displayRowOfKey("1001|u1001"), columnOf(model, "m2m"))).toString(),
-              "100.00");
+    EXPECT_EQ(model.data(model.index(model.displayRowOfKey("1001"), columnOf(model, "m2m"))).toString(), "100.00");
     delete view;
 }
 

@@ -204,6 +204,13 @@ QCoro::Task<Result<ListPage<ProfitAndLossReport>>> pnlLoadPage(std::shared_ptr<S
     co_return Result<ListPage<ProfitAndLossReport>>(pnlPageOf(*head, prepared.firstPageRows, 1, parts.rowsInReply));
 }
 
+// A row is the child's, by its profile (the name only for a row that comes without one). The key
+// is the row's own text, shared rather than made anew: a report of 50,000 rows keeps two indexes
+// of its keys, whose 100,000 strings would otherwise be made on the UI thread and let go there.
+QString pnlRowKey(const ProfitAndLossReport& row) {
+    return row.childProfileId.isEmpty() ? QLatin1Char('|') + row.username : row.childProfileId;
+}
+
 User pnlUserFromReport(const ProfitAndLossReport& row) {
     User user;
     user.id = row.childProfileId;
@@ -371,9 +378,7 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
         o.withFilterBar = false;
         o.frame.headerLead = pnlDetailsHeader(state, state->close);
     }
-    o.rows.rowKey = [](const ProfitAndLossReport& r) -> QString {
-        return r.childProfileId + QLatin1Char('|') + r.username;
-    };
+    o.rows.rowKey = pnlRowKey;
     o.rows.cellBuilder = [weak](const ProfitAndLossReport& r, const ViewTableColumn& c) {
         std::shared_ptr<State> s = weak.lock();
         return s ? pnlCell(s, r, c) : CellContent::textCell(QString());
@@ -636,7 +641,7 @@ void ProfitAndLossReportView::repriceRows(const QStringList& moved) {
         s.sums.add(s.rowFigures[std::size_t(i)], true);
         s.sums.add(next, false);
         s.rowFigures[std::size_t(i)] = next;
-        keys.append(row.childProfileId + QLatin1Char('|') + row.username);
+        keys.append(pnlRowKey(row));
     }
     s.lastRepriced = int(affected.size());
     if (!keys.isEmpty())
