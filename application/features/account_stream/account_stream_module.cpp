@@ -5,7 +5,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/api_environment_state.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/storage/hive_storage.h"
@@ -247,9 +247,8 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             [coordinator, service, feeds](AccountStreamCoordinator*) mutable { coordinator.reset(); });
     });
     sl.registerLazySingleton<ExchangeSymbolFilterRemoteDataSource>([&sl] {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto source = std::make_shared<ExchangeSymbolFilterRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        return heldWithLayer<ExchangeSymbolFilterRemoteDataSource>(std::move(source), std::move(layer));
+        return makeOverLayer<ExchangeSymbolFilterRemoteDataSource, ExchangeSymbolFilterRemoteDataSourceImpl>(
+            sl.get<RequestLayer>());
     });
     sl.registerLazySingleton<ExchangeSymbolFilterSession>(
         [] { return std::make_shared<ExchangeSymbolFilterSession>(); });

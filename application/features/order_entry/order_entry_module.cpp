@@ -1,7 +1,7 @@
 #include "features/order_entry/order_entry_module.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
 #include "core/storage/hive_storage.h"
@@ -109,9 +109,8 @@ public:
         sl.registerLazySingleton<TradeOrderRemoteDataSourceImpl>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             RequestLayer* raw = layer.get();
-            auto source = std::make_shared<TradeOrderRemoteDataSourceImpl>(
-                layer->apiType(), layer->api(), [raw] { return raw->deviceIdentity().resolveLoginDeviceInfo(); });
-            return heldWithLayer<TradeOrderRemoteDataSourceImpl>(std::move(source), std::move(layer));
+            return makeOverLayer<TradeOrderRemoteDataSourceImpl>(
+                std::move(layer), [raw] { return raw->deviceIdentity().resolveLoginDeviceInfo(); });
         });
         sl.registerLazySingleton<TradeOrderRepository>([&sl] {
             std::shared_ptr<TradeOrderRemoteDataSourceImpl> source = sl.get<TradeOrderRemoteDataSourceImpl>();
@@ -119,11 +118,8 @@ public:
             return std::shared_ptr<TradeOrderRepository>(
                 repository.get(), [repository, source](TradeOrderRepository*) mutable { repository.reset(); });
         });
-        sl.registerLazySingleton<TradeWalletRepository>([&sl] {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<TradeWalletRepositoryImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<TradeWalletRepository>(std::move(repository), std::move(layer));
-        });
+        sl.registerLazySingleton<TradeWalletRepository>(
+            [&sl] { return makeOverLayer<TradeWalletRepository, TradeWalletRepositoryImpl>(sl.get<RequestLayer>()); });
         sl.registerLazySingleton<OrderDialogBloc>([] { return std::make_shared<OrderDialogBloc>(); });
         sl.registerLazySingleton<PlaceOrderBloc>([&sl] {
             std::shared_ptr<TradeOrderRepository> orders = sl.get<TradeOrderRepository>();

@@ -5,7 +5,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
@@ -124,15 +124,12 @@ public:
         registerScriptQuantityServices(sl);
         registerBrokerageMarginServices(sl);
         sl.registerLazySingleton<ScriptMasterRepository>([&sl]() -> std::shared_ptr<ScriptMasterRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
             std::shared_ptr<TableExportService> exporter = svOptional<TableExportService>(sl);
-            auto repository = std::make_shared<ScriptMasterRepositoryImpl>(
-                layer->apiType(), layer->api(), reads ? *reads : ExchangeSymbolFilterReads{}, exporter.get(),
+            auto repository = makeOverLayer<ScriptMasterRepositoryImpl>(
+                sl.get<RequestLayer>(), reads ? *reads : ExchangeSymbolFilterReads{}, exporter.get(),
                 [] { return QDateTime::currentMSecsSinceEpoch(); });
-            return std::shared_ptr<ScriptMasterRepository>(
-                repository.get(),
-                [repository, layer, reads, exporter](ScriptMasterRepository*) mutable { repository.reset(); });
+            return heldWith<ScriptMasterRepository>(std::move(repository), std::move(reads), std::move(exporter));
         });
         // A new holder per screen.
         sl.registerFactory<ScriptMasterBloc>([&sl] {
@@ -158,14 +155,10 @@ public:
 
     void registerBrokerServices(ServiceRegistry& sl) {
         sl.registerLazySingleton<BrokerRepository>([&sl]() -> std::shared_ptr<BrokerRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<BrokerRepositoryImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<BrokerRepository>(std::move(repository), std::move(layer));
+            return makeOverLayer<BrokerRepository, BrokerRepositoryImpl>(sl.get<RequestLayer>());
         });
         sl.registerLazySingleton<ClientBreakdownRepository>([&sl]() -> std::shared_ptr<ClientBreakdownRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<ClientBreakdownRepositoryImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<ClientBreakdownRepository>(std::move(repository), std::move(layer));
+            return makeOverLayer<ClientBreakdownRepository, ClientBreakdownRepositoryImpl>(sl.get<RequestLayer>());
         });
         // A new holder per breakdown dialog; its PDF goes through the export file saver.
         sl.registerFactory<ClientBreakdownBloc>([&sl] {
