@@ -13,6 +13,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
+#include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
@@ -519,15 +520,7 @@ void ExternalSettingPage::renderTrade(bool busy) {
     m_exchange->setValue(chosen);
     m_tradeUpdate->setLoading(busy);
     m_pageLoader->setLoading(pageLoading);
-    if (hasMore && !pageLoading) {
-        QPointer<ExternalSettingPage> self(this);
-        m_table->setOnLoadMore([self] {
-            if (self)
-                self->m_bloc->add(LoadNextTradeLimitsPageEvent{});
-        });
-    } else {
-        m_table->setOnLoadMore({});
-    }
+    offerNextPage(*m_table, hasMore && !pageLoading, this, [this] { m_bloc->add(LoadNextTradeLimitsPageEvent{}); });
     renderRows();
 }
 
