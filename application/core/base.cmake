@@ -73,6 +73,7 @@ brakenvale_add_library(core_base
         state/holder_pause.cpp
         utils/string_slot_index.h
         utils/let_go_off_thread.cpp
+        di/held_with.h
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so

@@ -202,8 +202,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             .ownProfileId = [hive] { return storedProfileId(hive); },
         });
         // The service goes before the connection and the registries it refers to.
-        return std::shared_ptr<OrdersStreamService>(
-            service.get(), [service, live, pages, chat](OrdersStreamService*) mutable { service.reset(); });
+        return heldWith<OrdersStreamService>(std::move(service), std::move(live), std::move(pages), std::move(chat));
     });
     // The users' quantity settings tabs follow the script quantity messages through this feed.
     sl.registerLazySingleton<ScriptQuantityFeedSource>([&sl] {
@@ -242,9 +241,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             .isClientSession = [hive] { return storedClientSession(hive); },
             .playAlert = play,
         });
-        return std::shared_ptr<AccountStreamCoordinator>(
-            coordinator.get(),
-            [coordinator, service, feeds](AccountStreamCoordinator*) mutable { coordinator.reset(); });
+        return heldWith<AccountStreamCoordinator>(std::move(coordinator), std::move(service), std::move(feeds));
     });
     sl.registerLazySingleton<ExchangeSymbolFilterRemoteDataSource>([&sl] {
         return makeOverLayer<ExchangeSymbolFilterRemoteDataSource, ExchangeSymbolFilterRemoteDataSourceImpl>(
@@ -261,8 +258,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             *source, [registry](QString profileId, bool clientFlow) {
                 return allowedFilterExchanges(registry, std::move(profileId), clientFlow);
             });
-        return std::shared_ptr<ScopedExchangeSymbolFilterService>(
-            service.get(), [service, source](ScopedExchangeSymbolFilterService*) mutable { service.reset(); });
+        return heldWith<ScopedExchangeSymbolFilterService>(std::move(service), std::move(source));
     });
     // The stream service's messages under the domain's name; the service is made on first use.
     sl.registerLazySingleton<AccountStreamBroadcasts>([&sl] {
@@ -314,16 +310,14 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         std::shared_ptr<ViewUserFilterSession> session = sl.get<ViewUserFilterSession>();
         std::shared_ptr<ApiEnvironmentState> environment = registeredOrNull<ApiEnvironmentState>(sl);
         auto cubit = std::make_shared<ViewUserFilterCubit>(userFilterSources(sl), *session);
-        return std::shared_ptr<ViewUserFilterCubit>(
-            cubit.get(), [cubit, session, environment](ViewUserFilterCubit*) mutable { cubit.reset(); });
+        return heldWith<ViewUserFilterCubit>(std::move(cubit), std::move(session), std::move(environment));
     });
     sl.registerLazySingleton<BookFilterOptions>([&sl] {
         std::shared_ptr<ViewUserFilterCubit> users = sl.get<ViewUserFilterCubit>();
         auto options = std::make_shared<SourcedBookFilterOptions>(bookFilterOptionSources(
             users.get(), sl.get<ScopedExchangeSymbolFilterService>(), sl.get<ExchangeSymbolFilterSession>()));
         // The shared user filter lives as long as the options that point at it.
-        return std::shared_ptr<BookFilterOptions>(options.get(),
-                                                  [options, users](BookFilterOptions*) mutable { options.reset(); });
+        return heldWith<BookFilterOptions>(std::move(options), std::move(users));
     });
 }
 

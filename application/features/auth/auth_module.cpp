@@ -126,10 +126,7 @@ void registerAuthServices(ServiceRegistry& sl) {
         sl.registerLazySingleton<AuthService>([&sl] {
             std::shared_ptr<AuthRepository> repository = sl.get<AuthRepository>();
             auto service = std::make_shared<AuthService>(*repository);
-            return std::shared_ptr<AuthService>(service.get(), [service, repository](AuthService*) mutable {
-                service.reset();
-                repository.reset();
-            });
+            return heldWith<AuthService>(std::move(service), std::move(repository));
         });
     }
 }

@@ -215,8 +215,7 @@ public:
             deps.scheduler = makeQtBinaryScheduler();
             deps.session = sessionFacts(sl);
             auto bloc = std::make_shared<BinaryTradingBloc>(std::move(deps));
-            return std::shared_ptr<BinaryTradingBloc>(
-                bloc.get(), [bloc, channel, sounds](BinaryTradingBloc*) mutable { bloc.reset(); });
+            return heldWith<BinaryTradingBloc>(std::move(bloc), std::move(channel), std::move(sounds));
         });
         // The price card follows the engine's market watch.
         sl.registerLazySingleton<BinaryLivePrices>([&sl]() -> std::shared_ptr<BinaryLivePrices> {

@@ -271,8 +271,7 @@ public:
                 sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>() : nullptr;
             auto source = std::make_shared<SessionNetPositionSource>(positions, pages);
             *made = source;
-            return std::shared_ptr<NetPositionSource>(
-                source.get(), [source, positions, pages](NetPositionSource*) mutable { source.reset(); });
+            return heldWith<NetPositionSource>(std::move(source), std::move(positions), std::move(pages));
         });
         ServiceRegistry* registry = &sl;
         sl.registerLazySingleton<NetPositionDialogOpener>(

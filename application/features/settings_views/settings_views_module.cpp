@@ -214,16 +214,8 @@ public:
                 };
             }
             auto source = std::make_shared<BrokerageMarginRemoteDataSourceImpl>(std::move(sources));
-            return std::shared_ptr<BrokerageMarginRepository>(
-                source.get(), [source, layer, reads, scope, quantities, trade](BrokerageMarginRepository*) mutable {
-                    // A deleter lives on while anything watches the object: what it holds goes now.
-                    source.reset();
-                    quantities.reset();
-                    trade.reset();
-                    scope.reset();
-                    reads.reset();
-                    layer.reset();
-                });
+            return heldWith<BrokerageMarginRepository>(std::move(source), std::move(quantities), std::move(trade),
+                                                       std::move(scope), std::move(reads), std::move(layer));
         });
         sl.registerLazySingleton<BrokerageDialogHolder>([] { return std::make_shared<BrokerageDialogHolder>(); });
         // The calculator holds its symbol through the market watch's count and reads its quotes.
@@ -246,8 +238,7 @@ public:
                     filter->selectExchange(exchange);
             };
             auto holder = std::make_shared<MarginCalculatorHolder>(std::move(services));
-            return std::shared_ptr<MarginCalculatorHolder>(
-                holder.get(), [holder, market](MarginCalculatorHolder*) mutable { holder.reset(); });
+            return heldWith<MarginCalculatorHolder>(std::move(holder), std::move(market));
         });
         sl.registerLazySingleton<TradeMarginDialogHolder>([&sl] {
             ServiceRegistry* registry = &sl;
@@ -306,14 +297,8 @@ public:
                 };
             }
             auto source = std::make_shared<ScriptQuantityRemoteDataSourceImpl>(std::move(sources));
-            // The deleter lets go of all it holds: the control block outlives it while weak
-            // references remain, and a group repository kept there would outlive the session.
-            return std::shared_ptr<ScriptQuantityRepository>(
-                source.get(), [source, layer, groups](ScriptQuantityRepository*) mutable {
-                    source.reset();
-                    groups.reset();
-                    layer.reset();
-                });
+            // A group repository kept in the control block would outlive the session.
+            return heldWith<ScriptQuantityRepository>(std::move(source), std::move(groups), std::move(layer));
         });
         sl.registerLazySingleton<ScriptQuantityDialogHolder>(
             [] { return std::make_shared<ScriptQuantityDialogHolder>(); });

@@ -73,8 +73,7 @@ public:
             deps.session = session.get();
             deps.profileId = storedProfileId(sl.get<SessionValueStore>());
             auto cubit = std::make_shared<SupportLiveAlertsCubit>(std::move(deps));
-            return std::shared_ptr<SupportLiveAlertsCubit>(
-                cubit.get(), [cubit, bus, session](SupportLiveAlertsCubit*) mutable { cubit.reset(); });
+            return heldWith<SupportLiveAlertsCubit>(std::move(cubit), std::move(bus), std::move(session));
         });
         sl.registerLazySingleton<SupportChatNotificationCoordinator>([&sl] {
             std::shared_ptr<SupportChatRealtimeBus> bus = sl.get<SupportChatRealtimeBus>();
@@ -86,9 +85,8 @@ public:
             deps.profileId = storedProfileId(sl.get<SessionValueStore>());
             deps.playSound = [sound] { [[maybe_unused]] auto playing = sound->playNotificationAlert(); };
             auto coordinator = std::make_shared<SupportChatNotificationCoordinator>(std::move(deps));
-            return std::shared_ptr<SupportChatNotificationCoordinator>(
-                coordinator.get(),
-                [coordinator, bus, session](SupportChatNotificationCoordinator*) mutable { coordinator.reset(); });
+            return heldWith<SupportChatNotificationCoordinator>(std::move(coordinator), std::move(bus),
+                                                                std::move(session));
         });
         sl.registerLazySingleton<SupportLogoBytesCache>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();

@@ -60,14 +60,12 @@ public:
             std::shared_ptr<WSService> connection = sl.get<WSService>(QStringLiteral("surveillance"));
             auto service = std::make_shared<SurveillanceAlertStreamService>(
                 connection.get(), [hub] { return hub && hub->current().has_value(); });
-            return std::shared_ptr<SurveillanceAlertStreamService>(
-                service.get(), [service, connection](SurveillanceAlertStreamService*) mutable { service.reset(); });
+            return heldWith<SurveillanceAlertStreamService>(std::move(service), std::move(connection));
         });
         sl.registerApplicationLazySingleton<SurveillanceLiveAlertsCubit>([&sl] {
             std::shared_ptr<SurveillanceAlertStreamService> stream = sl.get<SurveillanceAlertStreamService>();
             auto cubit = std::make_shared<SurveillanceLiveAlertsCubit>(stream.get());
-            return std::shared_ptr<SurveillanceLiveAlertsCubit>(
-                cubit.get(), [cubit, stream](SurveillanceLiveAlertsCubit*) mutable { cubit.reset(); });
+            return heldWith<SurveillanceLiveAlertsCubit>(std::move(cubit), std::move(stream));
         });
     }
 

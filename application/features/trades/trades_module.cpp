@@ -240,8 +240,7 @@ public:
             std::shared_ptr<OrdersRepository> orders =
                 registry->isRegistered<OrdersRepository>() ? registry->get<OrdersRepository>() : nullptr;
             auto reader = std::make_shared<BlocTodaysTradesReader>(orders.get());
-            return std::shared_ptr<TodaysTradesReader>(
-                reader.get(), [reader, orders](TodaysTradesReader*) mutable { reader.reset(); });
+            return heldWith<TodaysTradesReader>(std::move(reader), std::move(orders));
         });
         // The manual trade's time picker serves every form that picks a time of day.
         if (!sl.isRegistered<TimeOfDayPicker>())

@@ -40,8 +40,7 @@ void registerUserOrderActivityServices(ServiceRegistry& sl) {
             sources.symbolLabels = [reads](QString exchange) { return reads->symbolLabels(std::move(exchange)); };
         }
         auto source = std::make_shared<UserPositionDataSourceImpl>(*positions, layer->apiType(), layer->api(), sources);
-        return std::shared_ptr<UserPositionDataSourceImpl>(
-            source.get(), [source, positions, layer](UserPositionDataSourceImpl*) mutable { source.reset(); });
+        return heldWith<UserPositionDataSourceImpl>(std::move(source), std::move(positions), std::move(layer));
     });
     sl.registerLazySingleton<UserPositionRepository>(
         [&sl]() -> std::shared_ptr<UserPositionRepository> { return sl.get<UserPositionDataSourceImpl>(); });
@@ -56,8 +55,7 @@ void registerUserOrderActivityServices(ServiceRegistry& sl) {
     sl.registerLazySingleton<UserOrderTabsRepository>([&sl]() -> std::shared_ptr<UserOrderTabsRepository> {
         std::shared_ptr<OrdersRepository> orders = sl.get<OrdersRepository>();
         auto source = std::make_shared<UserOrderTabsDataSourceImpl>(*orders);
-        return std::shared_ptr<UserOrderTabsRepository>(
-            source.get(), [source, orders](UserOrderTabsRepository*) mutable { source.reset(); });
+        return heldWith<UserOrderTabsRepository>(std::move(source), std::move(orders));
     });
     registerUseCasesOver<UserOrderTabsRepository, GetUserPendingOrders, GetUserTrades>(sl);
     sl.registerFactory<UserPendingOrderBloc>([&sl] {
