@@ -10,15 +10,15 @@ namespace brakenvale::chart_window_keys {
 // the request layer keeps go by its own names.
 inline constexpr QLatin1StringView apiEnvironment{"brakenvale_api_environment"};
 using SessionKeys::authToken;
-using SessionKeys::refreshToken;
-using SessionKeys::tokenExpiresAt;
-using SessionKeys::refreshTokenExpiresAt;
 using SessionKeys::isLoggedIn;
+using SessionKeys::refreshToken;
+using SessionKeys::refreshTokenExpiresAt;
+using SessionKeys::tokenExpiresAt;
 inline constexpr QLatin1StringView userData{"brakenvale_user_data"};
 inline constexpr QLatin1StringView serverId{"brakenvale_server_id"};
+using SessionKeys::profileId;
 using SessionKeys::userId;
 using SessionKeys::userName;
-using SessionKeys::profileId;
 inline constexpr QLatin1StringView sessionStamp{"brakenvale_chart_session_stamp"};
 
 } // namespace brakenvale::chart_window_keys
