@@ -116,8 +116,9 @@ void BM_SearchUserReplyToDirectory(benchmark::State& state) {
 BENCHMARK(BM_SearchUserReplyToDirectory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // From the reply's last byte to the directory's rows: the body as it came (in the pieces the
-// request layer takes from the socket) decoded, mapped into the tree and made into rows, the way
-// Search User waits for its first rows. The time is the wall time of that chain.
+// request layer takes from the socket) parsed and mapped into the tree on one worker, as the
+// hierarchy repository reads it, then made into rows, the way Search User waits for its first
+// rows. The time is the wall time of that chain.
 void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
     const QByteArray text = hierarchyText(int(state.range(0)), true, state.range(1) != 0,
                                           state.range(1) == 2 ? int(state.range(0)) / 2 : 0);
@@ -128,7 +129,6 @@ void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
     qsizetype rows = 0;
     // Each stage's end, from the last byte, summed over the runs.
     struct Stages {
-        double decoded = 0;
         double mapped = 0;
         double shown = 0;
     } stages;
@@ -140,18 +140,18 @@ void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
         clock.start();
         auto chain = [](QList<QByteArray> body, std::optional<qsizetype>& out, QElapsedTimer& at,
                         Stages& stages) -> QCoro::Task<> {
-            // Every awaited object is a named local, and the decoded value goes to the mapping's
-            // worker whole, as the repository hands it over.
-            auto decoding = ApiIsolateParser::decodeResponseBody(std::move(body));
-            QJsonObject decoded = (co_await decoding).toObject();
-            stages.decoded += double(at.nsecsElapsed()) / 1e6;
-            auto mapping = mapHierarchyTreeOffThread(std::move(decoded));
-            UserHierarchyTreeResult tree = co_await mapping;
+            // Every awaited object is a named local.
+            QFuture<std::optional<UserHierarchyTreeResult>> mapping =
+                QtConcurrent::run([body = std::move(body)] { return mapHierarchyTreeFromText(body); });
+            auto mapped = qCoro(mapping).waitForFinished();
+            co_await mapped;
+            std::optional<UserHierarchyTreeResult> tree = mapping.takeResult();
             stages.mapped += double(at.nsecsElapsed()) / 1e6;
             QFuture<qsizetype> building = QtConcurrent::run([tree = std::move(tree)] {
-                return qsizetype(SearchUserDirectoryModel::build(tree.roots, QStringLiteral("active"), std::nullopt,
-                                                                 tree.counts, false)
-                                     .rows.size());
+                return tree ? qsizetype(SearchUserDirectoryModel::build(tree->roots, QStringLiteral("active"),
+                                                                        std::nullopt, tree->counts, false)
+                                            .rows.size())
+                            : qsizetype(-1);
             });
             auto built = qCoro(building).waitForFinished();
             co_await built;
@@ -168,7 +168,6 @@ void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
     state.counters["rows"] = double(rows);
     state.counters["body_mb"] = double(text.size()) / 1e6;
     const double runs = double(state.iterations());
-    state.counters["decoded_ms"] = stages.decoded / runs;
     state.counters["mapped_ms"] = stages.mapped / runs;
     state.counters["rows_ms"] = stages.shown / runs;
     state.counters["stall_ms"] = probe.longestMs();

@@ -57,6 +57,7 @@ brakenvale_add_library(core_base
         utils/json_readers.h
         utils/json_readers.cpp
         utils/json_first_given.h
+        utils/json_dom_reader.h
         utils/lenient_int.h
         utils/lenient_int.cpp
         utils/api_isolate_parser.h

@@ -79,6 +79,9 @@ struct ApiResponse {
     QJsonValue data;
     // The body of a byte download.
     QByteArray bytes;
+    // A 200's body as it came, undecoded, for a call that reads it on a worker itself
+    // (`ApiCallFlags::undecodedOkBody`); `data` is then empty.
+    QList<QByteArray> bodyPieces;
     ApiHeaders headers;
     QString statusMessage;
     QUrl redirectTarget;

@@ -316,6 +316,10 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         response.bytes = co_await joining;
         co_return outcome;
     }
+    if (attempt.mode == BodyMode::undecodedWhenOk && response.status() == 200) {
+        response.bodyPieces = std::move(pieces);
+        co_return outcome;
+    }
     try {
         // The pieces as they came: the decoder joins and decodes a large body on a worker, so
         // the UI thread neither copies nor converts it.

@@ -46,7 +46,9 @@ struct TransportFailureText {
 // answer; bodies are decoded (large ones on a worker thread).
 class ApiTransport {
 public:
-    enum class BodyMode { text, bytes };
+    // `undecodedWhenOk`: as `text`, but a 200's body is left in the pieces it came in
+    // (`ApiResponse::bodyPieces`).
+    enum class BodyMode { text, bytes, undecodedWhenOk };
 
     struct Attempt {
         QString method;

@@ -16,6 +16,10 @@ namespace brakenvale {
 
 namespace {
 
+ApiTransport::BodyMode textMode(const ApiCallFlags& flags) {
+    return flags.undecodedOkBody ? ApiTransport::BodyMode::undecodedWhenOk : ApiTransport::BodyMode::text;
+}
+
 // The response of a call whose layer went away before it was sent.
 ApiResponse cancelledResponse(const QString& url) {
     ApiResponse response;
@@ -95,7 +99,7 @@ QCoro::Task<TransportOutcome> ApiType::attempt(Call call, ApiHeaders headers, Ap
     attempt.body = call.body;
     attempt.mode = mode;
     attempt.transferTimeout = call.requestTimeout.value_or(m_transport.config().transferTimeout);
-    if (mode == ApiTransport::BodyMode::text)
+    if (mode != ApiTransport::BodyMode::bytes)
         attempt.overallTimeout = call.requestTimeout.value_or(m_transport.config().overallTimeout);
     TransportOutcome outcome = co_await m_transport.send(std::move(attempt));
 
@@ -176,7 +180,7 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
             headers.set(kIdempotencyKeyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces));
     }
 
-    TransportOutcome first = co_await attempt(call, headers, ApiTransport::BodyMode::text);
+    TransportOutcome first = co_await attempt(call, headers, textMode(call.flags));
     if (!self)
         co_return first.response;
     if (endedSince(ticket, tokenSession))
@@ -205,7 +209,7 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
         if (endedSince(ticket, tokenSession))
             co_return cancelledResponse(call.url);
         const ApiHeaders retryHeaders = mergeAfterRefresh(first.response.request.headers, fresh);
-        TransportOutcome retry = co_await attempt(call, retryHeaders, ApiTransport::BodyMode::text);
+        TransportOutcome retry = co_await attempt(call, retryHeaders, textMode(call.flags));
         if (!self)
             co_return retry.response;
         if (endedSince(ticket, tokenSession))

@@ -27,6 +27,9 @@ struct ApiCallFlags {
     bool skipTokenRefresh = false;
     // A 401 whose refresh fails, and a 410, leave the session alone.
     bool skipUnauthorizedLogout = false;
+    // A 200's body comes back undecoded, in the pieces it arrived in (`ApiResponse::bodyPieces`),
+    // for a caller that decodes and reads it on a worker in one go; any other answer is decoded.
+    bool undecodedOkBody = false;
 };
 
 // The one door to the trading server's REST interface. Every call adds the standard headers and

@@ -1,6 +1,7 @@
 #include "core/utils/api_isolate_parser.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/json_dom_reader.h"
 
 #include <QCoroFuture>
 #include <QJsonArray>
@@ -13,6 +14,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -440,6 +443,41 @@ bool startsLikeJson(const QByteArray& body, Bounds bounds) {
     return first == '{' || first == '[';
 }
 
+// What decodeResponseBody(pieces) gives, on the calling thread.
+Decoded decodedPieces(const QList<QByteArray>& pieces) {
+    const QByteArray body = ApiIsolateParser::joined(pieces);
+    const Bounds bounds = trimmedUtf8Bounds(body);
+    if (!startsLikeJson(body, bounds))
+        return Decoded{QJsonValue(QString::fromUtf8(body)), QString()};
+    if (body.size() < ApiIsolateParser::kBackgroundThreshold)
+        return decodeBytes(inPlaceParser(), body, bounds);
+    simdjson::dom::parser parser;
+    return decodeBytes(parser, body, bounds, true);
+}
+
+// Whether the value holds a real that the parser read as 0 (which may be one that underflowed).
+bool holdsRealZero(simdjson::dom::element element) {
+    using simdjson::dom::element_type;
+    switch (element.type()) {
+    case element_type::OBJECT:
+        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(element)) {
+            if (holdsRealZero(field.value))
+                return true;
+        }
+        return false;
+    case element_type::ARRAY:
+        for (const simdjson::dom::element item : simdjson::dom::array(element)) {
+            if (holdsRealZero(item))
+                return true;
+        }
+        return false;
+    case element_type::DOUBLE:
+        return double(element) == 0;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool ApiIsolateParser::looksLikeJson(const QString& text) {
@@ -515,6 +553,39 @@ QByteArray ApiIsolateParser::joined(const QList<QByteArray>& pieces) {
     return body;
 }
 
+QJsonValue ApiIsolateParser::decodedBody(const QList<QByteArray>& pieces) {
+    return valueOrThrow(decodedPieces(pieces));
+}
+
+bool ApiIsolateParser::readParsed(const QList<QByteArray>& pieces,
+                                  const std::function<void(const JsonDomValue&)>& read) {
+    // One buffer with the parser's padding after the text, so that the parser reads it where it
+    // is instead of copying it again.
+    std::size_t size = 0;
+    for (const QByteArray& piece : pieces)
+        size += std::size_t(piece.size());
+    std::unique_ptr<char[]> text(new char[size + simdjson::SIMDJSON_PADDING]);
+    std::size_t at = 0;
+    for (const QByteArray& piece : pieces) {
+        std::memcpy(text.get() + at, piece.constData(), std::size_t(piece.size()));
+        at += std::size_t(piece.size());
+    }
+    std::memset(text.get() + size, 0, simdjson::SIMDJSON_PADDING);
+    const std::string_view json(text.get(), size);
+    // Text that does not start like JSON (after what QString::trimmed trims) is a text, not a value.
+    const std::size_t first = json.find_first_not_of(" \t\n\r\v\f");
+    if (first == std::string_view::npos || (json[first] != '{' && json[first] != '['))
+        return false;
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(text.get(), size, false).get(root) || !(root.is_object() || root.is_array()))
+        return false;
+    if (holdsRealZero(root) && holdsUnderflowingNumber(json))
+        return false;
+    read(JsonDomValue(root));
+    return true;
+}
+
 QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QList<QByteArray> pieces) {
     qsizetype size = 0;
     for (const QByteArray& piece : std::as_const(pieces))
@@ -525,14 +596,7 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QList<QByteArray> p
     }
     // A body below the threshold in bytes is below it in characters too and was decoded in place
     // above; a larger one gives the same value on either thread.
-    QFuture<Decoded> future = QtConcurrent::run([pieces = std::move(pieces)] {
-        const QByteArray body = joined(pieces);
-        const Bounds bounds = trimmedUtf8Bounds(body);
-        if (!startsLikeJson(body, bounds))
-            return Decoded{QJsonValue(QString::fromUtf8(body)), QString()};
-        simdjson::dom::parser parser;
-        return decodeBytes(parser, body, bounds, true);
-    });
+    QFuture<Decoded> future = QtConcurrent::run([pieces = std::move(pieces)] { return decodedPieces(pieces); });
     auto finished = qCoro(future).waitForFinished();
     co_await finished;
     co_return valueOrThrow(takeDecoded(future));

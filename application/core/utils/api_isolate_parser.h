@@ -6,9 +6,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <type_traits>
 
 namespace brakenvale {
+
+class JsonDomValue;
 
 // Decodes reply bodies. A text that, trimmed, starts with "{" or "[" is JSON; every other value
 // is handed back as it came. Bodies of kBackgroundThreshold characters or more (trimmed) are
@@ -35,6 +38,16 @@ public:
     static QCoro::Task<QJsonValue> decodeResponseBody(QList<QByteArray> pieces);
     // The pieces as one array, in their order.
     static QByteArray joined(const QList<QByteArray>& pieces);
+    // What decodeResponseBody gives for these pieces, on the calling thread whatever their size;
+    // raises FormatException.
+    static QJsonValue decodedBody(const QList<QByteArray>& pieces);
+    // For a reader that maps a large body straight into its records on a worker, without the Qt
+    // value: the pieces are joined and read by the fast parser on the calling thread, and `read`
+    // gets the text's top value (json_dom_reader.h), alive while it runs. False, without calling
+    // `read`, when the text would not decode value for value as decodedBody decodes it (the fast
+    // parser refuses it, or reads as 0 a number that QJsonDocument refuses as underflowing): the
+    // caller decodes it through decodedBody then.
+    static bool readParsed(const QList<QByteArray>& pieces, const std::function<void(const JsonDomValue&)>& read);
 
     // Decodes like decodeResponseBody, then calls `reader` with the decoded value on the calling
     // thread and returns what it returns.

@@ -48,20 +48,7 @@ QString stringIdFromJson(const QJsonValue& value) {
 }
 
 QString jsonScalarText(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QString();
-    }
+    return jsonScalarTextOf(value);
 }
 
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value) {

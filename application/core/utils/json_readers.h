@@ -3,10 +3,12 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <optional>
 
 namespace brakenvale {
@@ -55,6 +57,21 @@ QString stringIdFromJson(const QJsonValue& value);
 // A scalar as text: a text as it is, a whole number below 9e15 without a fraction, any other
 // number in its shortest form, a boolean as "true"/"false"; empty for null, lists and objects.
 QString jsonScalarText(const QJsonValue& value);
+// The same of any value that reads as QJsonValue does (a parsed text's, json_dom_reader.h).
+template <class Value>
+QString jsonScalarTextOf(const Value& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
 // None for null (and a missing value), otherwise as stringIdFromJson.
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value);
 // Every element through stringIdFromJson; empty for anything that is not a list.

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -48,6 +49,14 @@ QList<QJsonObject> extractHierarchyRoots(const QJsonValue& reply);
 UserHierarchyApiCounts extractHierarchyCounts(const QJsonValue& reply);
 UserHierarchyNode parseHierarchyNode(const QJsonObject& node);
 QList<UserHierarchyNode> parseHierarchyRoots(const QList<QJsonObject>& roots);
+// The roots and counts of a hierarchy reply body, on the calling thread, its branches mapped side
+// by side on the pool's threads.
+UserHierarchyTreeResult mapHierarchyTree(const QJsonObject& body);
+// The same of the body's text as it came (its pieces), mapped straight from the parsed text with
+// the same readers, without the Qt value; call it on a worker. None when the text is not a reply
+// whose "success" is true that the fast parser reads as the body decoder would decode it: the
+// caller decodes the body then (ApiIsolateParser::decodedBody) and reads that.
+std::optional<UserHierarchyTreeResult> mapHierarchyTreeFromText(const QList<QByteArray>& pieces);
 // The roots and counts of a hierarchy reply body, mapped on a worker thread: a tree of 100,000
 // users costs the UI thread only the hand-over of the finished value.
 QCoro::Task<UserHierarchyTreeResult> mapHierarchyTreeOffThread(QJsonObject body);

@@ -1,3 +1,5 @@
+#include "core/errors/app_exception.h"
+#include "core/utils/api_isolate_parser.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonArray>
@@ -129,6 +131,22 @@ TEST_F(ApiTypeTest, AnswersAreDecodedAsTheirBodiesSay) {
     ASSERT_TRUE(large->data.isArray());
     EXPECT_GT(large->data.toArray().size(), 5000);
     EXPECT_EQ(large->data.toArray().first().toString(), QStringLiteral("item-0-abcdefghijklmnopqrstuvwxyz"));
+
+    // A call that reads a 200's body itself gets it undecoded, as it came; any other answer is
+    // decoded as before.
+    ApiCallFlags undecoded;
+    undecoded.undecodedOkBody = true;
+    const auto rawLarge = runTask(api().getApi(url("/api/v1/t/large"), undecoded));
+    EXPECT_EQ(rawLarge->statusCode, 200);
+    EXPECT_FALSE(rawLarge->data.isArray());
+    EXPECT_EQ(ApiIsolateParser::decodedBody(rawLarge->bodyPieces), large->data);
+    const auto rawBad = runTask(api().getApi(url("/api/v1/t/bad"), undecoded));
+    EXPECT_EQ(rawBad->statusCode, 200);
+    EXPECT_THROW(ApiIsolateParser::decodedBody(rawBad->bodyPieces), FormatException);
+    const auto rawHtml = runTask(api().getApi(url("/api/v1/t/html"), undecoded));
+    EXPECT_EQ(rawHtml->statusCode, 404);
+    EXPECT_EQ(rawHtml->data.toString(), html->data.toString());
+    EXPECT_TRUE(rawHtml->bodyPieces.isEmpty());
 }
 
 TEST_F(ApiTypeTest, A401IsRefreshedOnceAndRetriedWithMergedHeaders) {

@@ -1,3 +1,4 @@
+#include "core/utils/api_isolate_parser.h"
 #include "features/hierarchy/data/user_hierarchy_repository_impl.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/user_records.h"
@@ -66,6 +67,106 @@ TEST(UserHierarchyParser, TreeMappedOnThePoolEqualsTheTreeMappedInOrder) {
     ASSERT_EQ(inOrder[0].children[1].children.size(), 2500);
     EXPECT_EQ(mapped->roots, inOrder);
     EXPECT_EQ(mapped->counts.clientCount, 2500);
+}
+
+// The text in pieces of `size` bytes, as the request layer takes a body from its socket.
+QList<QByteArray> piecesOf(const QByteArray& text, qsizetype size) {
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < text.size(); at += size)
+        pieces.append(text.mid(at, size));
+    return pieces;
+}
+
+// The tree with the reading time that users without a creation time get set aside (the two
+// readings run at different times).
+QList<UserHierarchyNode> withoutReadingTimes(QList<UserHierarchyNode> nodes, const QDateTime& readAfter) {
+    for (UserHierarchyNode& node : nodes) {
+        if (node.user.createdDate >= readAfter)
+            node.user.createdDate = QDateTime();
+        node.children = withoutReadingTimes(node.children, readAfter);
+    }
+    return nodes;
+}
+
+// A large tree reply is mapped straight from its parsed text; it must give the records its
+// decoded value gives, field for field, whatever the server writes: odd and missing fields,
+// numbers as text and text as numbers, nulls, keys given twice, names beyond ASCII, deep nesting
+// and a long list of children (mapped side by side).
+TEST(UserHierarchyParser, TheTreeReadFromTheTextEqualsTheTreeReadFromItsDecodedValue) {
+    QList<QByteArray> users = {
+        R"({"id":"7","username":"m1","first_name":" Zoë ","last_name":"名前 😀","status":"active","pl_percent":"12.5"})",
+        R"({"profile_user_id":" ","id":7,"auth_id":107,"user_name":"c\u00e9","is_active":"In-Active","leverage":50})",
+        R"({"profile_id":1e3,"username":"a","username":"b","is_locked":true,"created_at":"2026-01-05 10:00:00"})",
+        R"({"id":-0.0,"name":null,"first_name":null,"leverage":null,"credit":"1,000","equity":" 7.25 ","pl":1.5e300})",
+        R"({"id":9007199254740993,"auth_id":"","is_active":0,"status":"inactive","device_type":3,"ip_address":"::1"})",
+        R"({"id":18446744073709551615,"isActive":"TRUE","last_login_at":"2026-02-01T08:00:00.120Z","tier":" gold "})",
+        R"({"id":"x1","😀key":1,"account_type":"","server_name":" S1 ","login_id":12.5,"server_id":false})",
+        R"({"id":"x2","type":"super-admin","brk_percent":"3","total_margin":"abc","used_margin":1e-5,"free_margin":[]})",
+        R"({"id":"x3","created_at":"2026-03-01","lastLoginDateTime":"","deviceType":"ios","userStatus":"in_active"})",
+        R"(5)",
+    };
+    // A record of many fields, one of them given twice.
+    QByteArray wide = R"({"id":"w1","username":"wide","username":"wider")";
+    for (int f = 0; f < 45; ++f)
+        wide += ",\"extra_" + QByteArray::number(f) + "\":" + QByteArray::number(f);
+    users.append(wide + R"(,"status":"inactive","is_active":null,"tier":"t1","tier":"t2"})");
+    const QList<QByteArray> nodeFields = {
+        R"("role":"MASTER","pl_share_pct":40,"brk_share_pct":3)",
+        R"("role":"CLIENT","status":"inactive","pl_share_pct":"12.5","upper_pl_share_pct":null)",
+        R"("role":null,"is_active":false,"brokerage_share_pct":"2.5")",
+        R"("role":"","active":"1","pl_share_pct":-0.0)",
+        R"("role":"Master's Client","children":"x")",
+        R"("role":7,"pl_share_pct":1e2,"user_status":"false")",
+        R"("role":"super_admin","upper_pl_share_pct":"1e400")",
+    };
+    qsizetype next = 0;
+    const auto node = [&](const QByteArray& children) -> QByteArray {
+        const qsizetype at = next++;
+        QByteArray text = "{" + nodeFields[at % nodeFields.size()];
+        if (at % 11 != 4)
+            text += R"(,"user":)" + users[at % users.size()];
+        return text + R"(,"children":[)" + children + "]}";
+    };
+    QByteArray clients;
+    for (int i = 0; i < 2100; ++i)
+        clients += (i ? "," : "") + node(i % 17 == 0 ? node({}) + ",3,null" : QByteArray());
+    QByteArray deep = node({});
+    for (int level = 0; level < 40; ++level)
+        deep = node(deep + "," + node({}));
+    const QByteArray text = R"({"success":true,"data":{"roots":[)" + node(clients) + "," + deep + "," +
+                            node(node({}) + "," + node({})) + R"(,"x"],"admin_count":3.9,"client_count":"2100",)" +
+                            R"("root_master_count":null,"sub_master_count":"2.5"}})";
+
+    for (const qsizetype size : {qsizetype(7), qsizetype(65536)}) {
+        SCOPED_TRACE(size);
+        const QList<QByteArray> pieces = piecesOf(text, size);
+        const QDateTime readAfter = QDateTime::currentDateTime().addSecs(-1);
+        const std::optional<UserHierarchyTreeResult> fromText = mapHierarchyTreeFromText(pieces);
+        ASSERT_TRUE(fromText.has_value());
+        const UserHierarchyTreeResult fromValue = mapHierarchyTree(ApiIsolateParser::decodedBody(pieces).toObject());
+        ASSERT_EQ(fromValue.roots.size(), 3);
+        ASSERT_EQ(fromValue.roots[0].children.size(), 2100);
+        EXPECT_EQ(withoutReadingTimes(fromText->roots, readAfter), withoutReadingTimes(fromValue.roots, readAfter));
+        EXPECT_EQ(fromText->counts, fromValue.counts);
+    }
+}
+
+// A text that is no tree reply, or that the fast parser would read otherwise than the decoder,
+// is left to the decoder.
+TEST(UserHierarchyParser, ATextTheDecoderReadsOtherwiseIsLeftToIt) {
+    const QByteArray cases[] = {
+        R"({"success":false,"message":"No access","roots":[]})",
+        R"({"success":"true","roots":[]})",
+        R"({"success":true,"roots":[{"user":{"id":"1","pl_percent":1e-400},"pl_share_pct":0.0}]})",
+        "{\"success\":true,\"roots\":[{\"user\":{\"id\":\"1\",\"username\":\"bad\xff\"}}]}",
+        R"({"success":true,"roots":[)",
+        "Service unavailable",
+        "",
+    };
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(mapHierarchyTreeFromText(piecesOf(text, 5)).has_value());
+    }
 }
 
 TEST(UserHierarchyParser, RootsCountsRolesStatusAndShares) {
@@ -233,6 +334,26 @@ TEST_F(HierarchyReadTest, TheTreeIsTheCallersSubtree) {
     const auto failed = runTask(getTree(GetUserHierarchyParams{}));
     ASSERT_TRUE(failed && failed->isFailure());
     EXPECT_EQ(failed->failure().message(), QStringLiteral("Exception: Failed to fetch user hierarchy (500). Broken"));
+
+    // A 200 that carries no tree reads as the layer's decoded answer would.
+    const struct {
+        sandbox::SandboxReply reply;
+        QString message;
+    } refusals[] = {
+        {sandbox::SandboxReply::json(QJsonObject{{QStringLiteral("success"), false},
+                                                 {QStringLiteral("message"), QStringLiteral(" No access ")}}),
+         QStringLiteral("Exception: No access")},
+        {sandbox::TestControls::reply(200, sandbox::TestBody::invalidJson),
+         QStringLiteral("Exception: Failed to fetch user hierarchy (500). ")},
+        {sandbox::TestControls::reply(200, sandbox::TestBody::html),
+         QStringLiteral("Exception: Failed to fetch user hierarchy")},
+    };
+    for (const auto& refusal : refusals) {
+        server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"), refusal.reply, 1);
+        const auto refused = runTask(getTree(GetUserHierarchyParams{}));
+        ASSERT_TRUE(refused && refused->isFailure());
+        EXPECT_EQ(refused->failure().message(), refusal.message);
+    }
 }
 
 } // namespace

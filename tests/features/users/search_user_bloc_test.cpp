@@ -159,6 +159,41 @@ TEST(SearchUserBloc, DialogOpeningShapesAMastersLongListInItsOrder) {
     EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](const UserHierarchyNode& n) { return n.isExpanded; }));
 }
 
+// Below the signed-in administrator's own node its many masters are shaped side by side: the
+// session user, an administrator and a broker left out with their children in their places,
+// the order kept and every node expanded.
+TEST(SearchUserBloc, DialogOpeningShapesTheManyBranchesBelowTheSessionUser) {
+    SearchUserHarness h;
+    QList<UserHierarchyNode> branches;
+    QStringList expected;
+    for (int i = 1; i <= 12; ++i) {
+        const QString id = QString::number(i);
+        if (i == 4) {
+            branches.append(fixtureNode(fixtureUser(id, "a" + id, "Admin"), {client("40")}));
+            expected << "c40";
+        } else if (i == 9) {
+            branches.append(fixtureNode(fixtureUser(id, "b" + id, "broker"), {master("90", {client("91")})}));
+            expected << "m90"
+                     << ">c91";
+        } else {
+            branches.append(master(id, {client(id + "0")}));
+            expected << "m" + id << ">c" + id + "0";
+        }
+    }
+    h.get->answer = [&branches](const GetUserHierarchyParams&) {
+        return treeOf({fixtureNode(fixtureUser("0", "me", "Admin"), branches)});
+    };
+    h.bloc.add(dialogOpening());
+    ASSERT_TRUE(waitUntil([&] { return h.bloc.loaded() != nullptr; }));
+    EXPECT_EQ(userNames(h.loaded().nodes), expected);
+    ASSERT_EQ(h.loaded().nodes.size(), 12);
+    for (const UserHierarchyNode& node : h.loaded().nodes) {
+        EXPECT_TRUE(node.isExpanded);
+        for (const UserHierarchyNode& child : node.children)
+            EXPECT_TRUE(child.isExpanded);
+    }
+}
+
 TEST(SearchUserBloc, RootNameMatchingNobodyIsAnEmptyTree) {
     SearchUserHarness h;
     h.get->answer = [](const GetUserHierarchyParams&) { return treeOf({master("1")}); };

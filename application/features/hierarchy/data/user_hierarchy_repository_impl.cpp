@@ -1,9 +1,14 @@
 #include "features/hierarchy/data/user_hierarchy_repository_impl.h"
 
+#include "core/errors/app_exception.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/api_isolate_parser.h"
 #include "core/utils/api_json_helpers.h"
 #include "features/hierarchy/user_records.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 namespace brakenvale {
 
@@ -24,19 +29,48 @@ std::optional<Failure> hierarchyReplyRefusal(const ApiResponse& reply) {
     return std::nullopt;
 }
 
+// A 200's body as it came, read into the tree on the calling thread (a worker): straight from the
+// parsed text, or, for a text that is no tree or that the fast parser reads otherwise, decoded
+// and read as any reply is, with the refusal a decoded reply would give.
+Result<UserHierarchyTreeResult> hierarchyTreeOfBody(const QList<QByteArray>& pieces) {
+    if (std::optional<UserHierarchyTreeResult> tree = mapHierarchyTreeFromText(pieces))
+        return std::move(*tree);
+    ApiResponse reply;
+    reply.statusCode = 200;
+    try {
+        reply.data = ApiIsolateParser::decodedBody(pieces);
+    } catch (const FormatException&) {
+        // The request layer answers a body that is not JSON as a 500 of its own, without a message.
+        reply.statusCode = 500;
+    }
+    if (std::optional<Failure> refusal = hierarchyReplyRefusal(reply))
+        return *refusal;
+    return mapHierarchyTree(reply.data.toObject());
+}
+
 } // namespace
 
 QCoro::Task<> UserHierarchyRepositoryImpl::runRead(QString key, QString url,
                                                    std::shared_ptr<UserHierarchyFlight> flight) {
     // Only the map of reads in flight is used after the wait: the repository may be gone.
     std::weak_ptr<InFlight> reads = m_inFlight;
-    auto request = m_api.getApi(url);
+    ApiCallFlags flags;
+    flags.undecodedOkBody = true;
+    auto request = m_api.getApi(url, flags);
     ApiResponse reply = co_await request;
-    if (std::optional<Failure> refusal = hierarchyReplyRefusal(reply)) {
+    if (reply.status() == 200 && !reply.bodyPieces.isEmpty()) {
+        // The body as it came (a broker's tree is 59 MB) goes to one worker that joins, parses
+        // and maps it into the tree and lets go of it there: one hand-back to this thread.
+        QFuture<Result<UserHierarchyTreeResult>> mapping =
+            QtConcurrent::run([pieces = std::exchange(reply.bodyPieces, {})] { return hierarchyTreeOfBody(pieces); });
+        auto mapped = qCoro(mapping).waitForFinished();
+        co_await mapped;
+        // Taken out of the future: a copy left there would be let go of on this thread.
+        flight->result = mapping.takeResult();
+    } else if (std::optional<Failure> refusal = hierarchyReplyRefusal(reply)) {
         flight->result = Result<UserHierarchyTreeResult>(*refusal);
     } else {
-        // The decoded body (a broker's tree is 59 MB) is handed to the worker whole, so that it
-        // is let go of there, not on the UI thread once this read ends.
+        // A body the layer decoded itself is mapped on a worker too, and let go of there.
         QJsonObject body = reply.data.toObject();
         reply.data = QJsonValue();
         auto mapping = mapHierarchyTreeOffThread(std::move(body));

@@ -3,7 +3,9 @@
 #include <QCoroFuture>
 #include <QtConcurrent>
 
+#include "core/utils/api_isolate_parser.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_dom_reader.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
@@ -14,6 +16,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 
@@ -21,22 +24,75 @@ namespace brakenvale {
 
 namespace {
 
-std::optional<QString> userRecordOptionalText(const QJsonValue& value) {
+// The readers below are written once over any value that reads as QJsonValue does: a decoded
+// reply's, or a parsed text's as a large tree reply is mapped straight from it
+// (json_dom_reader.h).
+
+template <class Value>
+QString recordText(const Value& value) {
+    return jsonScalarTextOf(value);
+}
+
+template <class Value>
+double recordNumber(const Value& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    if (!value.isString())
+        return 0;
+    bool ok = false;
+    const double parsed = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0;
+}
+
+template <class Value>
+qint64 recordCount(const Value& value) {
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return checkedWholeNumber(number).value_or(0);
+    }
+    bool ok = false;
+    const qint64 parsed = recordText(value).trimmed().toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+template <class Value>
+bool recordIsTrue(const Value& value) {
+    return value.isBool() && value.toBool();
+}
+
+template <class Value>
+std::optional<bool> recordActiveFlag(const Value& value) {
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    const QString text = recordText(value).trimmed().toLower();
+    if (text == u"true" || text == u"1" || text == u"active")
+        return true;
+    if (text == u"false" || text == u"0" || text == u"inactive" || text == u"in-active" || text == u"in_active")
+        return false;
+    return std::nullopt;
+}
+
+template <class Value>
+std::optional<QString> userRecordOptionalText(const Value& value) {
     if (!jsonGiven(value))
         return std::nullopt;
-    return userRecordText(value);
+    return recordText(value);
 }
 
 // Trimmed text form; none when absent or empty.
-std::optional<QString> userRecordTrimmedText(const QJsonValue& value) {
-    const QString text = userRecordText(value).trimmed();
+template <class Value>
+std::optional<QString> userRecordTrimmedText(const Value& value) {
+    const QString text = recordText(value).trimmed();
     if (!jsonGiven(value) || text.isEmpty())
         return std::nullopt;
     return text;
 }
 
 // Only a text is a device type or an address: anything else reads as none.
-std::optional<QString> userRecordStrictText(const QJsonValue& value) {
+template <class Value>
+std::optional<QString> userRecordStrictText(const Value& value) {
     if (value.isString())
         return value.toString();
     return std::nullopt;
@@ -58,38 +114,48 @@ std::optional<QDateTime> userRecordParseDate(const QString& raw) {
 }
 
 // A creation time: the parsed text, else now.
-QDateTime userRecordDate(const QJsonValue& value) {
+template <class Value>
+QDateTime userRecordDate(const Value& value) {
     if (value.isString())
         if (const std::optional<QDateTime> parsed = userRecordParseDate(value.toString()))
             return *parsed;
     return QDateTime::currentDateTime();
 }
 
-std::optional<QDateTime> userRecordOptionalDate(const QJsonValue& value) {
-    if (!value.isString() || value.toString().trimmed().isEmpty())
+template <class Value>
+std::optional<QDateTime> userRecordOptionalDate(const Value& value) {
+    if (!value.isString())
         return std::nullopt;
-    return userRecordParseDate(value.toString());
+    const QString text = value.toString();
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return userRecordParseDate(text);
 }
 
 QJsonValue userRecordDateJson(const QDateTime& time) {
     return time.isValid() ? QJsonValue(time.toString(Qt::ISODateWithMs)) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonObject hierarchyHolder(const QJsonValue& reply) {
+template <class Value>
+auto hierarchyHolder(const Value& reply) {
+    using Object = decltype(reply.toObject());
     if (!reply.isObject())
-        return {};
-    const QJsonObject top = reply.toObject();
+        return Object();
+    const Object top = reply.toObject();
     if (top.value(QLatin1String("roots")).isArray())
         return top;
-    const QJsonValue data = top.value(QLatin1String("data"));
+    const auto data = top.value(QLatin1String("data"));
     return data.isObject() ? data.toObject() : top;
 }
 
-QList<QJsonObject> userRecordObjectsOf(const QJsonValue& list) {
-    QList<QJsonObject> out;
+template <class Value>
+auto userRecordObjectsOf(const Value& list) {
+    QList<decltype(list.toObject())> out;
     if (!list.isArray())
         return out;
-    for (const QJsonValue& item : list.toArray())
+    const auto items = list.toArray();
+    out.reserve(items.size());
+    for (const auto& item : items)
         if (item.isObject())
             out.append(item.toObject());
     return out;
@@ -128,91 +194,58 @@ QList<User> collectRawMasters(const QList<QJsonObject>& nodes) {
 
 } // namespace
 
-QString userRecordText(const QJsonValue& value) {
-    return jsonScalarText(value);
-}
+namespace {
 
-double userRecordNumber(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (!value.isString())
-        return 0;
-    bool ok = false;
-    const double parsed = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
-}
-
-qint64 userRecordCount(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        return checkedWholeNumber(number).value_or(0);
-    }
-    bool ok = false;
-    const qint64 parsed = userRecordText(value).trimmed().toLongLong(&ok);
-    return ok ? parsed : 0;
-}
-
-std::optional<bool> userActiveFlag(const QJsonValue& value) {
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    const QString text = userRecordText(value).trimmed().toLower();
-    if (text == u"true" || text == u"1" || text == u"active")
-        return true;
-    if (text == u"false" || text == u"0" || text == u"inactive" || text == u"in-active" || text == u"in_active")
-        return false;
-    return std::nullopt;
-}
-
-QString userStatusFromApiRecord(const QJsonObject& map) {
-    const QJsonValue flag = jsonFirstGiven(map, {"is_active", "isActive", "active"});
+template <class Object>
+QString recordStatus(const Object& map) {
+    const auto flag = jsonFirstGiven(map, {"is_active", "isActive", "active"});
     if (jsonGiven(flag))
-        if (const std::optional<bool> active = userActiveFlag(flag))
+        if (const std::optional<bool> active = recordActiveFlag(flag))
             return *active ? QStringLiteral("Active") : QStringLiteral("In-Active");
-    const QString status = userRecordText(jsonFirstGiven(map, {"status", "user_status", "userStatus"})).trimmed();
+    const QString status = recordText(jsonFirstGiven(map, {"status", "user_status", "userStatus"})).trimmed();
     const QString lower = status.toLower();
     if (lower == u"inactive" || lower == u"in-active" || lower == u"in_active" || lower == u"false" || lower == u"0")
         return QStringLiteral("In-Active");
     return QStringLiteral("Active");
 }
 
-User userFromApiRecord(const QJsonObject& map, const std::optional<QString>& role) {
+template <class Object>
+User recordUser(const Object& map, const std::optional<QString>& role) {
     User user;
-    const QString profile = userRecordText(jsonFirstGiven(map, {"profile_user_id", "profile_id"}));
-    user.id = !profile.trimmed().isEmpty() ? profile : userRecordText(jsonFirstGiven(map, {"id", "auth_id"}));
-    const QString auth = userRecordText(map.value(QLatin1String("auth_id")));
+    const QString profile = recordText(jsonFirstGiven(map, {"profile_user_id", "profile_id"}));
+    user.id = !profile.trimmed().isEmpty() ? profile : recordText(jsonFirstGiven(map, {"id", "auth_id"}));
+    const QString auth = recordText(map.value(QLatin1String("auth_id")));
     if (!auth.trimmed().isEmpty())
         user.authId = auth;
-    user.userName = userRecordText(jsonFirstGiven(map, {"username", "user_name", "userName"}));
+    user.userName = recordText(jsonFirstGiven(map, {"username", "user_name", "userName"}));
     QStringList parts;
     for (const char* key : {"first_name", "last_name"}) {
-        const QString part = userRecordText(map.value(QLatin1String(key))).trimmed();
+        const QString part = recordText(map.value(QLatin1String(key))).trimmed();
         if (!part.isEmpty())
             parts.append(part);
     }
     user.name = parts.join(QLatin1Char(' '));
     if (user.name.isEmpty()) {
-        const QJsonValue name = map.value(QLatin1String("name"));
-        user.name = jsonGiven(name) ? userRecordText(name) : user.userName;
+        const auto name = map.value(QLatin1String("name"));
+        user.name = jsonGiven(name) ? recordText(name) : user.userName;
     }
-    const QString roleText = role ? *role : userRecordText(jsonFirstGiven(map, {"role", "type"}));
+    const QString roleText = role ? *role : recordText(jsonFirstGiven(map, {"role", "type"}));
     user.type = roleText.trimmed().isEmpty() ? QString() : UserRoles::displayTypeFromApiRole(roleText);
-    user.status = userStatusFromApiRecord(map);
+    user.status = recordStatus(map);
     user.loginId = userRecordOptionalText(jsonFirstGiven(map, {"login_id", "loginId"}));
     user.serverId = userRecordOptionalText(jsonFirstGiven(map, {"server_id", "serverId"}));
-    user.isLocked = jsonFirstGiven(map, {"is_locked", "isLocked"}) == QJsonValue(true);
-    user.parentUser = userRecordText(jsonFirstGiven(map, {"parent_user_id", "parent_user", "parentUser"}));
-    user.plPercent = userRecordNumber(jsonFirstGiven(map, {"pl_percent", "plPercent"}));
-    user.brkPercent = userRecordNumber(jsonFirstGiven(map, {"brk_percent", "brkPercent"}));
-    const QJsonValue leverage = jsonFirstGiven(map, {"leverage", "lvrj"});
-    user.leverage = jsonGiven(leverage) ? userRecordText(leverage) : QStringLiteral("1:1");
-    user.credit = userRecordNumber(map.value(QLatin1String("credit")));
-    user.pl = userRecordNumber(jsonFirstGiven(map, {"pl", "p_l"}));
-    user.equity = userRecordNumber(map.value(QLatin1String("equity")));
-    user.totalMargin = userRecordNumber(jsonFirstGiven(map, {"total_margin", "totalMargin"}));
-    user.usedMargin = userRecordNumber(jsonFirstGiven(map, {"used_margin", "usedMargin"}));
-    user.freeMargin = userRecordNumber(jsonFirstGiven(map, {"free_margin", "freeMargin"}));
+    user.isLocked = recordIsTrue(jsonFirstGiven(map, {"is_locked", "isLocked"}));
+    user.parentUser = recordText(jsonFirstGiven(map, {"parent_user_id", "parent_user", "parentUser"}));
+    user.plPercent = recordNumber(jsonFirstGiven(map, {"pl_percent", "plPercent"}));
+    user.brkPercent = recordNumber(jsonFirstGiven(map, {"brk_percent", "brkPercent"}));
+    const auto leverage = jsonFirstGiven(map, {"leverage", "lvrj"});
+    user.leverage = jsonGiven(leverage) ? recordText(leverage) : QStringLiteral("1:1");
+    user.credit = recordNumber(map.value(QLatin1String("credit")));
+    user.pl = recordNumber(jsonFirstGiven(map, {"pl", "p_l"}));
+    user.equity = recordNumber(map.value(QLatin1String("equity")));
+    user.totalMargin = recordNumber(jsonFirstGiven(map, {"total_margin", "totalMargin"}));
+    user.usedMargin = recordNumber(jsonFirstGiven(map, {"used_margin", "usedMargin"}));
+    user.freeMargin = recordNumber(jsonFirstGiven(map, {"free_margin", "freeMargin"}));
     // "created_date" is the key the writer uses: a stored user keeps its creation time.
     user.createdDate = userRecordDate(jsonFirstGiven(map, {"created_at", "createdDate", "created_date"}));
     user.lastLoginDt =
@@ -223,6 +256,32 @@ User userFromApiRecord(const QJsonObject& map, const std::optional<QString>& rol
     user.tier = userRecordTrimmedText(map.value(QLatin1String("tier")));
     user.serverName = userRecordTrimmedText(jsonFirstGiven(map, {"server_name", "serverName"}));
     return user;
+}
+
+} // namespace
+
+QString userRecordText(const QJsonValue& value) {
+    return recordText(value);
+}
+
+double userRecordNumber(const QJsonValue& value) {
+    return recordNumber(value);
+}
+
+qint64 userRecordCount(const QJsonValue& value) {
+    return recordCount(value);
+}
+
+std::optional<bool> userActiveFlag(const QJsonValue& value) {
+    return recordActiveFlag(value);
+}
+
+QString userStatusFromApiRecord(const QJsonObject& map) {
+    return recordStatus(map);
+}
+
+User userFromApiRecord(const QJsonObject& map, const std::optional<QString>& role) {
+    return recordUser(map, role);
 }
 
 Result<User> userFromLegacyJson(const QJsonObject& map) {
@@ -355,45 +414,72 @@ std::optional<QString> userListErrorMessage(const QJsonValue& reply) {
     return std::nullopt;
 }
 
-QList<QJsonObject> extractHierarchyRoots(const QJsonValue& reply) {
+namespace {
+
+template <class Value>
+auto hierarchyRootsOf(const Value& reply) {
     return userRecordObjectsOf(hierarchyHolder(reply).value(QLatin1String("roots")));
 }
 
-UserHierarchyApiCounts extractHierarchyCounts(const QJsonValue& reply) {
-    const QJsonObject holder = hierarchyHolder(reply);
+template <class Value>
+UserHierarchyApiCounts hierarchyCountsOf(const Value& reply) {
+    const auto holder = hierarchyHolder(reply);
     UserHierarchyApiCounts counts;
-    counts.adminCount = userRecordCount(holder.value(QLatin1String("admin_count")));
-    counts.clientCount = userRecordCount(holder.value(QLatin1String("client_count")));
-    counts.rootMasterCount = userRecordCount(holder.value(QLatin1String("root_master_count")));
-    counts.subMasterCount = userRecordCount(holder.value(QLatin1String("sub_master_count")));
+    counts.adminCount = recordCount(holder.value(QLatin1String("admin_count")));
+    counts.clientCount = recordCount(holder.value(QLatin1String("client_count")));
+    counts.rootMasterCount = recordCount(holder.value(QLatin1String("root_master_count")));
+    counts.subMasterCount = recordCount(holder.value(QLatin1String("sub_master_count")));
     return counts;
 }
 
-namespace {
+// A node's user object as its record is read: a node may carry the status its user object lacks.
+template <class Object>
+class UserOfNode {
+public:
+    UserOfNode(const Object& user, const Object& node) : m_user(user), m_node(node) {}
+
+    auto value(const char* key) const {
+        auto given = jsonField(m_user, key);
+        if (given.isUndefined() && isStatusKey(key))
+            return jsonField(m_node, key);
+        return given;
+    }
+    // The keys read are literals, which end in a zero.
+    auto value(QLatin1StringView key) const { return value(key.data()); }
+
+private:
+    static bool isStatusKey(const char* key) {
+        if (key[0] != 'i' && key[0] != 'a' && key[0] != 's' && key[0] != 'u')
+            return false; // told by the first letter, most keys read are not
+        for (const char* status : {"is_active", "isActive", "active", "status", "user_status", "userStatus"})
+            if (std::strcmp(key, status) == 0)
+                return true;
+        return false;
+    }
+
+    const Object& m_user;
+    const Object& m_node;
+};
 
 // A node as parseHierarchyNode reads it, its children read by `readChildren`.
-template <class ReadChildren>
-UserHierarchyNode parseHierarchyNodeWith(const QJsonObject& node, const ReadChildren& readChildren) {
-    QJsonObject userMap = node.value(QLatin1String("user")).toObject();
-    const QJsonValue roleValue = node.value(QLatin1String("role"));
+template <class Object, class ReadChildren>
+UserHierarchyNode parseHierarchyNodeWith(const Object& nodeObject, const ReadChildren& readChildren) {
+    const auto node = jsonLookupsOf(nodeObject);
+    const auto userFields = jsonLookupsOf(node.value(QLatin1String("user")).toObject());
+    const UserOfNode<std::decay_t<decltype(node)>> userMap(userFields, node);
+    const auto roleValue = node.value(QLatin1String("role"));
     std::optional<QString> role;
     if (jsonGiven(roleValue))
-        role = userRecordText(roleValue);
-    // A node may carry the status its user object lacks.
-    for (const char* key : {"is_active", "isActive", "active", "status", "user_status", "userStatus"}) {
-        const QString name = QLatin1String(key);
-        if (node.contains(name) && !userMap.contains(name))
-            userMap.insert(name, node.value(name));
-    }
+        role = recordText(roleValue);
     UserHierarchyNode out;
     out.children = readChildren(userRecordObjectsOf(node.value(QLatin1String("children"))));
-    out.plSharePct = userRecordNumber(node.value(QLatin1String("pl_share_pct")));
-    out.upperPlSharePct = userRecordNumber(node.value(QLatin1String("upper_pl_share_pct")));
-    QJsonValue brokerage = jsonFirstGiven(node, {"brokerage_share_pct", "brk_share_pct"});
+    out.plSharePct = recordNumber(node.value(QLatin1String("pl_share_pct")));
+    out.upperPlSharePct = recordNumber(node.value(QLatin1String("upper_pl_share_pct")));
+    auto brokerage = jsonFirstGiven(node, {"brokerage_share_pct", "brk_share_pct"});
     if (!jsonGiven(brokerage))
         brokerage = jsonFirstGiven(userMap, {"brokerage_share_pct", "brk_share_pct", "brk_percent", "brk_pct"});
-    out.brokerageSharePct = userRecordNumber(brokerage);
-    out.user = userFromApiRecord(userMap, role);
+    out.brokerageSharePct = recordNumber(brokerage);
+    out.user = recordUser(userMap, role);
     if (out.user.isMaster())
         out.user.plPercent = out.plSharePct;
     return out;
@@ -402,14 +488,15 @@ UserHierarchyNode parseHierarchyNodeWith(const QJsonObject& node, const ReadChil
 // A node as parseHierarchyNode reads it, on one of the pool's threads: a long list of children
 // (a master's thousands of clients) is mapped side by side again, so that one heavy branch does
 // not leave the other threads idle.
-UserHierarchyNode parseHierarchyNodeOnPool(const QJsonObject& node) {
+template <class Object>
+UserHierarchyNode parseHierarchyNodeOnPool(const Object& node) {
     constexpr qsizetype kLongChildren = 2048;
-    return parseHierarchyNodeWith(node, [](const QList<QJsonObject>& children) {
+    return parseHierarchyNodeWith(node, [](const QList<Object>& children) {
         if (children.size() >= kLongChildren)
-            return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(children, parseHierarchyNodeOnPool);
+            return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(children, parseHierarchyNodeOnPool<Object>);
         QList<UserHierarchyNode> out;
         out.reserve(children.size());
-        for (const QJsonObject& child : children)
+        for (const Object& child : children)
             out.append(parseHierarchyNodeOnPool(child));
         return out;
     });
@@ -418,21 +505,40 @@ UserHierarchyNode parseHierarchyNodeOnPool(const QJsonObject& node) {
 // The nodes mapped side by side on the pool's threads (the calling one among them), each reading
 // only its own branch. A list of a few nodes (an administrator's own node at the top of its
 // tree) has their children's lists mapped so instead, two levels down at most.
-QList<UserHierarchyNode> parseHierarchyNodesSideBySide(const QList<QJsonObject>& nodes, int depth) {
+template <class Object>
+QList<UserHierarchyNode> parseHierarchyNodesSideBySide(const QList<Object>& nodes, int depth) {
     constexpr qsizetype kSideBySide = 8;
     constexpr int kDeepest = 2;
     if (nodes.size() >= kSideBySide || depth >= kDeepest)
-        return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(nodes, parseHierarchyNodeOnPool);
+        return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(nodes, parseHierarchyNodeOnPool<Object>);
     QList<UserHierarchyNode> out;
     out.reserve(nodes.size());
-    for (const QJsonObject& node : nodes)
-        out.append(parseHierarchyNodeWith(node, [depth](const QList<QJsonObject>& children) {
+    for (const Object& node : nodes)
+        out.append(parseHierarchyNodeWith(node, [depth](const QList<Object>& children) {
             return parseHierarchyNodesSideBySide(children, depth + 1);
         }));
     return out;
 }
 
+// The roots and counts of a reply, its branches mapped side by side (a broker's 100,000 users
+// took most of a second on one thread).
+template <class Value>
+UserHierarchyTreeResult hierarchyTreeOf(const Value& reply) {
+    UserHierarchyTreeResult out;
+    out.roots = parseHierarchyNodesSideBySide(hierarchyRootsOf(reply), 0);
+    out.counts = hierarchyCountsOf(reply);
+    return out;
+}
+
 } // namespace
+
+QList<QJsonObject> extractHierarchyRoots(const QJsonValue& reply) {
+    return hierarchyRootsOf(reply);
+}
+
+UserHierarchyApiCounts extractHierarchyCounts(const QJsonValue& reply) {
+    return hierarchyCountsOf(reply);
+}
 
 UserHierarchyNode parseHierarchyNode(const QJsonObject& node) {
     return parseHierarchyNodeWith(node, [](const QList<QJsonObject>& children) {
@@ -503,14 +609,22 @@ QList<User> collectAllMastersInRawSubtree(const QJsonObject& node) {
     return collectRawMasters(userRecordObjectsOf(node.value(QLatin1String("children"))));
 }
 
-QCoro::Task<UserHierarchyTreeResult> mapHierarchyTreeOffThread(QJsonObject body) {
-    QFuture<UserHierarchyTreeResult> mapping = QtConcurrent::run([body = std::move(body)] {
-        UserHierarchyTreeResult out;
-        // Side by side on the pool's threads: a broker's 100,000 users took most of a second on one.
-        out.roots = parseHierarchyNodesSideBySide(extractHierarchyRoots(body), 0);
-        out.counts = extractHierarchyCounts(body);
-        return out;
+UserHierarchyTreeResult mapHierarchyTree(const QJsonObject& body) {
+    return hierarchyTreeOf(QJsonValue(body));
+}
+
+std::optional<UserHierarchyTreeResult> mapHierarchyTreeFromText(const QList<QByteArray>& pieces) {
+    std::optional<UserHierarchyTreeResult> out;
+    ApiIsolateParser::readParsed(pieces, [&out](const JsonDomValue& reply) {
+        if (recordIsTrue(reply.toObject().value(QLatin1String("success"))))
+            out = hierarchyTreeOf(reply);
     });
+    return out;
+}
+
+QCoro::Task<UserHierarchyTreeResult> mapHierarchyTreeOffThread(QJsonObject body) {
+    QFuture<UserHierarchyTreeResult> mapping =
+        QtConcurrent::run([body = std::move(body)] { return mapHierarchyTree(body); });
     auto finished = qCoro(mapping).waitForFinished();
     co_await finished;
     // Taken out, not copied: a copy left in the future would be let go of on the UI thread when

@@ -62,6 +62,13 @@ const UserHierarchyNode* findSearchUserRoot(const QList<UserHierarchyNode>& node
 }
 
 bool keepsSearchUserRole(const User& user, bool includeAdmins) {
+    // A mapped user's type is already a display type, which reads as itself: most are told
+    // without making the display type again.
+    if (user.type == QLatin1String("Master") || user.type == QLatin1String("Client") ||
+        user.type == QLatin1String("Master's Client"))
+        return true;
+    if (user.type == QLatin1String("Admin") || user.type == QLatin1String("Super Admin"))
+        return includeAdmins;
     const QString display = UserRoles::displayTypeFromApiRole(user.type);
     if (display == QLatin1String("Master") || display == QLatin1String("Client") ||
         display == QLatin1String("Master's Client"))
@@ -69,27 +76,52 @@ bool keepsSearchUserRole(const User& user, bool includeAdmins) {
     return includeAdmins && (display == QLatin1String("Admin") || display == QLatin1String("Super Admin"));
 }
 
-QList<UserHierarchyNode> keepSearchUserRoles(const QList<UserHierarchyNode>& nodes, bool includeAdmins) {
-    // What one node leaves: itself with its kept children, or (not kept) those children.
-    const auto kept = [includeAdmins](const UserHierarchyNode& node) {
-        QList<UserHierarchyNode> children = keepSearchUserRoles(node.children, includeAdmins);
-        if (!keepsSearchUserRole(node.user, includeAdmins))
-            return children;
-        UserHierarchyNode copy = node;
-        copy.children = std::move(children);
-        return QList<UserHierarchyNode>{std::move(copy)};
-    };
+// How Search User shapes a tree: the signed-in user and (with `keepRoles`) the users of other
+// roles left out, their children in their place; every node's expansion set when `expanded` is.
+struct SearchUserShaping {
+    const SessionUserMatch* session = nullptr;
+    bool keepRoles = false;
+    bool includeAdmins = false;
+    std::optional<bool> expanded;
+};
+
+QList<UserHierarchyNode> shapedSearchUserNodes(const QList<UserHierarchyNode>& nodes, const SearchUserShaping& how,
+                                               int depth);
+
+// What one node leaves: itself with its shaped children, or (left out) those children. Taking
+// nodes out commutes, so one pass takes out both kinds.
+QList<UserHierarchyNode> shapedSearchUserNode(const UserHierarchyNode& node, const SearchUserShaping& how, int depth) {
+    QList<UserHierarchyNode> children = shapedSearchUserNodes(node.children, how, depth + 1);
+    if ((how.session && how.session->matches(node.user)) ||
+        (how.keepRoles && !keepsSearchUserRole(node.user, how.includeAdmins)))
+        return children;
+    UserHierarchyNode copy = node;
+    copy.children = std::move(children);
+    if (how.expanded)
+        copy.isExpanded = *how.expanded;
+    return QList<UserHierarchyNode>{std::move(copy)};
+}
+
+// The nodes shaped in one pass, side by side on the pool's threads for a long list and for the
+// lists near the top (a broker's masters, or the branches below an administrator's own node),
+// each task shaping only its own branch.
+QList<UserHierarchyNode> shapedSearchUserNodes(const QList<UserHierarchyNode>& nodes, const SearchUserShaping& how,
+                                               int depth) {
+    constexpr qsizetype kSideBySideNearTop = 8;
+    constexpr int kNearTop = 2;
+    const auto one = [&how, depth](const UserHierarchyNode& node) { return shapedSearchUserNode(node, how, depth); };
     QList<UserHierarchyNode> out;
-    if (nodes.size() >= kSideBySideNodes) {
+    if (nodes.size() >= kSideBySideNodes || (depth < kNearTop && nodes.size() >= kSideBySideNearTop)) {
         const QList<QList<UserHierarchyNode>> parts =
-            QtConcurrent::blockingMapped<QList<QList<UserHierarchyNode>>>(nodes, kept);
+            QtConcurrent::blockingMapped<QList<QList<UserHierarchyNode>>>(nodes, one);
         out.reserve(nodes.size());
         for (const QList<UserHierarchyNode>& part : parts)
             out.append(part);
         return out;
     }
+    out.reserve(nodes.size());
     for (const UserHierarchyNode& node : nodes)
-        out.append(kept(node));
+        out.append(one(node));
     return out;
 }
 
@@ -402,7 +434,7 @@ QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, 
         session = m_scope->sessionMatch();
     const bool expanded = f.flags.expandAll || !f.searchText.isEmpty();
     auto shaping = QtConcurrent::run([roots = std::move(tree.roots), displayRoot, flags = f.flags, session, expanded] {
-        return withExpansion(shapeSearchUserNodes(roots, displayRoot, flags, session ? &*session : nullptr), expanded);
+        return shapeSearchUserNodes(roots, displayRoot, flags, session ? &*session : nullptr, expanded);
     });
     QList<UserHierarchyNode> shaped = co_await shaping;
     if (!emit.isActive())
@@ -516,17 +548,21 @@ QList<UserHierarchyNode> toggleSearchUserNode(const QList<UserHierarchyNode>& no
 
 QList<UserHierarchyNode> shapeSearchUserNodes(const QList<UserHierarchyNode>& roots,
                                               const std::optional<QString>& rootUserName,
-                                              const SearchUserDisplayFlags& flags, const SessionUserMatch* session) {
+                                              const SearchUserDisplayFlags& flags, const SessionUserMatch* session,
+                                              std::optional<bool> expanded) {
     QList<UserHierarchyNode> nodes = roots;
     if (!isBlankName(rootUserName)) {
         const UserHierarchyNode* found = findSearchUserRoot(roots, rootUserName->trimmed().toLower());
         nodes = found ? QList<UserHierarchyNode>{*found} : QList<UserHierarchyNode>{};
     }
-    if (flags.excludeSessionUser && session)
-        nodes = SessionUserScope::withoutSessionUser(nodes, *session);
-    if (flags.masterClientOnly)
-        nodes = keepSearchUserRoles(nodes, flags.includeAdmins);
-    return nodes;
+    SearchUserShaping how;
+    how.session = flags.excludeSessionUser ? session : nullptr;
+    how.keepRoles = flags.masterClientOnly;
+    how.includeAdmins = flags.includeAdmins;
+    how.expanded = expanded;
+    if (!how.session && !how.keepRoles && !how.expanded)
+        return nodes; // nothing changes: the tree stays shared
+    return shapedSearchUserNodes(nodes, how, 0);
 }
 
 } // namespace brakenvale

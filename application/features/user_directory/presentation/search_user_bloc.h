@@ -153,9 +153,12 @@ QList<UserHierarchyNode> toggleSearchUserNode(const QList<UserHierarchyNode>& no
 
 // Display shaping: a chosen subtree (the first depth-first node of that user name), the
 // signed-in user taken out (its children in its place), only masters and clients (and
-// administrators with `includeAdmins`) kept, their children lifted otherwise.
+// administrators with `includeAdmins`) kept, their children lifted otherwise; with `expanded`,
+// every node's expansion set to it. One pass, side by side on the pool's threads near the top of
+// the tree and for long lists.
 QList<UserHierarchyNode> shapeSearchUserNodes(const QList<UserHierarchyNode>& roots,
                                               const std::optional<QString>& rootUserName,
-                                              const SearchUserDisplayFlags& flags, const SessionUserMatch* session);
+                                              const SearchUserDisplayFlags& flags, const SessionUserMatch* session,
+                                              std::optional<bool> expanded = std::nullopt);
 
 } // namespace brakenvale
