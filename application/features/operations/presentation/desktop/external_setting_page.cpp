@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/utils/input_formatters.h"
+#include "core/utils/while_alive.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_fonts.h"
@@ -292,10 +293,7 @@ void ExternalSettingPage::buildTradeTab(QWidget* tab) {
     header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
         TableSelectionCheckbox::paint(p, esBoxIn(cell), self && self->allShownTicked() ? 1.0 : 0.0, dark);
     };
-    header.onTap = [self] {
-        if (self)
-            self->tickAllShown();
-    };
+    header.onTap = whileAlive(this, &ExternalSettingPage::tickAllShown);
     tick.headerContent = header;
     columns << tick << esColumn("exchange", "EXCHANGE", 120) << esColumn("symbol", "SYMBOL", 200)
             << esColumn("tradeSlLimit", "TRADE SL/LIMIT (%)", 180, true) << esColumn("updatedOn", "UPDATED ON", 250)
