@@ -74,6 +74,8 @@ brakenvale_add_library(core_base
         state/holder_pause.cpp
         utils/string_slot_index.h
         utils/let_go_off_thread.cpp
+        di/held_with.h
+        utils/while_alive.h
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so

@@ -78,6 +78,7 @@ brakenvale_add_library(core_table
         widgets/desktop/table/live_cell_text.cpp
         widgets/desktop/table/row_order.h
         widgets/desktop/table/row_order.cpp
+        widgets/desktop/table/next_page_offer.h
     DEPENDS core_mobile_widgets core_themes core_base Qt6::PrintSupport
 )
 

@@ -1,5 +1,6 @@
 #include "config/top_bar/common_app_bar.h"
 
+#include "core/utils/while_alive.h"
 #include "core/widgets/desktop/common/semantic_identifiers.h"
 
 #include "config/top_bar/app_bar_tabs.h"
@@ -447,11 +448,7 @@ void CommonAppBar::showDropdown(int index) {
     if (!overlay || !overlay->window())
         return;
     QWidget* window = overlay->window();
-    QPointer<CommonAppBar> self(this);
-    auto close = [self] {
-        if (self)
-            self->closeDropdown();
-    };
+    auto close = whileAlive(this, &CommonAppBar::closeDropdown);
     std::optional<QString> chosen;
     if (m_in.dropdownSelections.contains(index))
         chosen = m_in.dropdownSelections.value(index);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/di/held_with.h"
+
 #include <memory>
 
 namespace brakenvale {
@@ -7,15 +9,10 @@ namespace brakenvale {
 class RequestLayer;
 
 // `object` handed out as `As`, keeping `layer` alive as long: what is built over the request layer
-// borrows its API client and endpoint catalogue. The deleter lets go of both, the object first,
-// as the control block outlives it while weak references remain.
+// borrows its API client and endpoint catalogue.
 template <class As, class T>
 std::shared_ptr<As> heldWithLayer(std::shared_ptr<T> object, std::shared_ptr<RequestLayer> layer) {
-    As* raw = object.get();
-    return std::shared_ptr<As>(raw, [object = std::move(object), layer = std::move(layer)](As*) mutable {
-        object.reset();
-        layer.reset();
-    });
+    return heldWith<As>(std::move(object), std::move(layer));
 }
 
 } // namespace brakenvale

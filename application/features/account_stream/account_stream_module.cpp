@@ -5,7 +5,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/api_environment_state.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/storage/hive_storage.h"
@@ -202,8 +202,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             .ownProfileId = [hive] { return storedProfileId(hive); },
         });
         // The service goes before the connection and the registries it refers to.
-        return std::shared_ptr<OrdersStreamService>(
-            service.get(), [service, live, pages, chat](OrdersStreamService*) mutable { service.reset(); });
+        return heldWith<OrdersStreamService>(std::move(service), std::move(live), std::move(pages), std::move(chat));
     });
     // The users' quantity settings tabs follow the script quantity messages through this feed.
     sl.registerLazySingleton<ScriptQuantityFeedSource>([&sl] {
@@ -242,14 +241,11 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             .isClientSession = [hive] { return storedClientSession(hive); },
             .playAlert = play,
         });
-        return std::shared_ptr<AccountStreamCoordinator>(
-            coordinator.get(),
-            [coordinator, service, feeds](AccountStreamCoordinator*) mutable { coordinator.reset(); });
+        return heldWith<AccountStreamCoordinator>(std::move(coordinator), std::move(service), std::move(feeds));
     });
     sl.registerLazySingleton<ExchangeSymbolFilterRemoteDataSource>([&sl] {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto source = std::make_shared<ExchangeSymbolFilterRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        return heldWithLayer<ExchangeSymbolFilterRemoteDataSource>(std::move(source), std::move(layer));
+        return makeOverLayer<ExchangeSymbolFilterRemoteDataSource, ExchangeSymbolFilterRemoteDataSourceImpl>(
+            sl.get<RequestLayer>());
     });
     sl.registerLazySingleton<ExchangeSymbolFilterSession>(
         [] { return std::make_shared<ExchangeSymbolFilterSession>(); });
@@ -262,8 +258,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             *source, [registry](QString profileId, bool clientFlow) {
                 return allowedFilterExchanges(registry, std::move(profileId), clientFlow);
             });
-        return std::shared_ptr<ScopedExchangeSymbolFilterService>(
-            service.get(), [service, source](ScopedExchangeSymbolFilterService*) mutable { service.reset(); });
+        return heldWith<ScopedExchangeSymbolFilterService>(std::move(service), std::move(source));
     });
     // The stream service's messages under the domain's name; the service is made on first use.
     sl.registerLazySingleton<AccountStreamBroadcasts>([&sl] {
@@ -315,16 +310,14 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         std::shared_ptr<ViewUserFilterSession> session = sl.get<ViewUserFilterSession>();
         std::shared_ptr<ApiEnvironmentState> environment = registeredOrNull<ApiEnvironmentState>(sl);
         auto cubit = std::make_shared<ViewUserFilterCubit>(userFilterSources(sl), *session);
-        return std::shared_ptr<ViewUserFilterCubit>(
-            cubit.get(), [cubit, session, environment](ViewUserFilterCubit*) mutable { cubit.reset(); });
+        return heldWith<ViewUserFilterCubit>(std::move(cubit), std::move(session), std::move(environment));
     });
     sl.registerLazySingleton<BookFilterOptions>([&sl] {
         std::shared_ptr<ViewUserFilterCubit> users = sl.get<ViewUserFilterCubit>();
         auto options = std::make_shared<SourcedBookFilterOptions>(bookFilterOptionSources(
             users.get(), sl.get<ScopedExchangeSymbolFilterService>(), sl.get<ExchangeSymbolFilterSession>()));
         // The shared user filter lives as long as the options that point at it.
-        return std::shared_ptr<BookFilterOptions>(options.get(),
-                                                  [options, users](BookFilterOptions*) mutable { options.reset(); });
+        return heldWith<BookFilterOptions>(std::move(options), std::move(users));
     });
 }
 

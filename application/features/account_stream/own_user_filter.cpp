@@ -1,5 +1,6 @@
 #include "features/account_stream/own_user_filter.h"
 
+#include "core/di/held_with.h"
 #include "core/di/service_registry.h"
 #include "features/account_stream/filter_users_hierarchy_source.h"
 #include "features/hierarchy/domain/session_user_scope.h"
@@ -42,8 +43,7 @@ ViewUserFilterCubit::Sources userFilterSources(ServiceRegistry& sl) {
 std::shared_ptr<ViewUserFilterCubit> makeOwnUserFilter(ServiceRegistry& sl) {
     auto session = std::make_shared<ViewUserFilterSession>();
     auto cubit = std::make_shared<ViewUserFilterCubit>(userFilterSources(sl), *session);
-    return std::shared_ptr<ViewUserFilterCubit>(cubit.get(),
-                                                [cubit, session](ViewUserFilterCubit*) mutable { cubit.reset(); });
+    return heldWith<ViewUserFilterCubit>(std::move(cubit), std::move(session));
 }
 
 } // namespace brakenvale

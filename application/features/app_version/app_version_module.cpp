@@ -1,7 +1,7 @@
 #include "features/app_version/app_version_module.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/platform/app_process_restart.h"
 #include "core/router/page_registry.h"
@@ -59,12 +59,10 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         if (!sl.isRegistered<VersionRepository>())
             sl.registerLazySingleton<VersionRepository>([&sl] {
-                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-                auto repository = std::make_shared<VersionRepositoryImpl>(
+                return std::make_shared<VersionRepositoryImpl>(
                     createPatchUpdater(),
-                    std::make_shared<LatestVersionRemoteDataSourceImpl>(layer->apiType(), layer->api()));
-                // The data source borrows the request layer's parts: keep the layer as long.
-                return heldWithLayer<VersionRepository>(std::move(repository), std::move(layer));
+                    makeOverLayer<LatestVersionRemoteDataSource, LatestVersionRemoteDataSourceImpl>(
+                        sl.get<RequestLayer>()));
             });
         if (!sl.isRegistered<PatchPromptStore>())
             sl.registerLazySingleton<PatchPromptStore>([&sl] {

@@ -5,7 +5,7 @@
 #include "core/di/service_registry.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/environment_store.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_headers.h"
 #include "core/network/request_layer.h"
 #include "core/router/desktop_navigation.h"
@@ -111,18 +111,14 @@ void registerAuthServices(ServiceRegistry& sl) {
     if (!sl.isRegistered<AuthRepository>()) {
         sl.registerLazySingleton<AuthRepository>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository =
-                std::make_shared<AuthRepositoryImpl>(layer->apiType(), layer->api(), layer->deviceIdentity());
-            // The repository borrows the request layer's parts: keep the layer as long.
-            return heldWithLayer<AuthRepository>(std::move(repository), std::move(layer));
+            DeviceIdentity& device = layer->deviceIdentity();
+            return makeOverLayer<AuthRepository, AuthRepositoryImpl>(std::move(layer), device);
         });
     }
     if (!sl.isRegistered<MfaTotpRepository>()) {
         sl.registerLazySingleton<MfaTotpRepository>([&sl] {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto remote = std::make_shared<MfaTotpRemoteDataSourceImpl>(layer->apiType(), layer->api());
-            auto repository = std::make_shared<MfaTotpRepositoryImpl>(remote);
-            return heldWithLayer<MfaTotpRepository>(std::move(repository), std::move(layer));
+            return std::make_shared<MfaTotpRepositoryImpl>(
+                makeOverLayer<MfaTotpRemoteDataSource, MfaTotpRemoteDataSourceImpl>(sl.get<RequestLayer>()));
         });
     }
     registerChangePasswordServices(sl);
@@ -130,10 +126,7 @@ void registerAuthServices(ServiceRegistry& sl) {
         sl.registerLazySingleton<AuthService>([&sl] {
             std::shared_ptr<AuthRepository> repository = sl.get<AuthRepository>();
             auto service = std::make_shared<AuthService>(*repository);
-            return std::shared_ptr<AuthService>(service.get(), [service, repository](AuthService*) mutable {
-                service.reset();
-                repository.reset();
-            });
+            return heldWith<AuthService>(std::move(service), std::move(repository));
         });
     }
 }

@@ -1,7 +1,7 @@
 #include "features/binary_trading/binary_trading_module.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/platform/deferred_sound_sink.h"
 #include "core/session/session_hub.h"
@@ -159,25 +159,19 @@ public:
         if (sl.isRegistered<BinaryRepository>())
             return;
         sl.registerLazySingleton<BinarySymbolCatalogue>([&sl] {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto catalogue = std::make_shared<BinarySymbolCatalogue>(layer->apiType(), layer->api(),
-                                                                     [] { return QDateTime::currentDateTimeUtc(); });
-            return heldWithLayer<BinarySymbolCatalogue>(std::move(catalogue), std::move(layer));
+            return makeOverLayer<BinarySymbolCatalogue>(sl.get<RequestLayer>(),
+                                                        [] { return QDateTime::currentDateTimeUtc(); });
         });
         sl.registerLazySingleton<BinaryRemoteDataSourceImpl>([&sl] {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<BinarySymbolCatalogue> catalogue = sl.get<BinarySymbolCatalogue>();
-            auto source = std::make_shared<BinaryRemoteDataSourceImpl>(layer->apiType(), layer->api(), *catalogue);
-            return std::shared_ptr<BinaryRemoteDataSourceImpl>(
-                source.get(), [source, layer, catalogue](BinaryRemoteDataSourceImpl*) mutable { source.reset(); });
+            auto source = makeOverLayer<BinaryRemoteDataSourceImpl>(sl.get<RequestLayer>(), *catalogue);
+            return heldWith<BinaryRemoteDataSourceImpl>(std::move(source), std::move(catalogue));
         });
         sl.registerLazySingleton<BinaryRepository>(
             [&sl]() -> std::shared_ptr<BinaryRepository> { return sl.get<BinaryRemoteDataSourceImpl>(); });
         // The administrators' symbol pages, read by the binary administration of other features.
         sl.registerLazySingleton<AdminBinarySymbolPages>([&sl]() -> std::shared_ptr<AdminBinarySymbolPages> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto pages = std::make_shared<AdminBinarySymbolPagesImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<AdminBinarySymbolPages>(std::move(pages), std::move(layer));
+            return makeOverLayer<AdminBinarySymbolPages, AdminBinarySymbolPagesImpl>(sl.get<RequestLayer>());
         });
         sl.registerLazySingleton<GetBinarySymbols>(
             [&sl] { return std::make_shared<GetBinarySymbols>(sl.get<BinaryRepository>()); });
@@ -221,8 +215,7 @@ public:
             deps.scheduler = makeQtBinaryScheduler();
             deps.session = sessionFacts(sl);
             auto bloc = std::make_shared<BinaryTradingBloc>(std::move(deps));
-            return std::shared_ptr<BinaryTradingBloc>(
-                bloc.get(), [bloc, channel, sounds](BinaryTradingBloc*) mutable { bloc.reset(); });
+            return heldWith<BinaryTradingBloc>(std::move(bloc), std::move(channel), std::move(sounds));
         });
         // The price card follows the engine's market watch.
         sl.registerLazySingleton<BinaryLivePrices>([&sl]() -> std::shared_ptr<BinaryLivePrices> {

@@ -3,6 +3,7 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "features/dashboard/data/dashboard_repository_impl.h"
@@ -26,9 +27,7 @@ public:
 
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<DashboardRepository>([&sl]() -> std::shared_ptr<DashboardRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<DashboardRepositoryImpl>(layer->apiType(), layer->api());
-            return repository;
+            return makeOverLayer<DashboardRepository, DashboardRepositoryImpl>(sl.get<RequestLayer>());
         });
         sl.registerLazySingleton<GetOrderStatusSummaryUseCase>(
             [&sl] { return std::make_shared<GetOrderStatusSummaryUseCase>(sl.get<DashboardRepository>()); });

@@ -5,6 +5,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
 #include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
@@ -30,7 +31,6 @@ public:
 
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<DealsRepository>([&sl] {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             // The shared user filter's profile narrows the lists; exchanges go by their ids.
             const BookFilterScope filters = bookFilterScopeOf(sl);
             DealsClientScope scope;
@@ -39,9 +39,7 @@ public:
             scope.resolveExchangeId = filters.exchangeId;
             scope.exchanges = filters.exchanges;
             scope.symbols = filters.symbols;
-            auto client = std::make_shared<DealsRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
-            // The client holds the layer's references: the layer lives as long as the client.
-            return heldWithLayer<DealsRepository>(std::move(client), std::move(layer));
+            return makeOverLayer<DealsRepository, DealsRemoteDataSourceImpl>(sl.get<RequestLayer>(), std::move(scope));
         });
         // The state holders: a new one on each request.
         sl.registerFactory<DealsBloc>([&sl] {

@@ -1,7 +1,7 @@
 #include "features/exchange_settings/exchange_settings_module.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/widgets/frames/operations_page_body.h"
@@ -52,9 +52,7 @@ public:
             return;
         sl.registerLazySingleton<ExchangeSettingsRepository>([&sl]() -> std::shared_ptr<ExchangeSettingsRepository> {
             // The repository keeps the request layer alive while it lives.
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<ExchangeSettingsRepositoryImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<ExchangeSettingsRepository>(std::move(repository), std::move(layer));
+            return makeOverLayer<ExchangeSettingsRepository, ExchangeSettingsRepositoryImpl>(sl.get<RequestLayer>());
         });
         sl.registerFactory<ExchangeSettingsBloc>([&sl] {
             std::shared_ptr<SymbolLookupCacheClearer> cache;

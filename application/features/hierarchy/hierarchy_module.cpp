@@ -1,7 +1,9 @@
 #include "features/hierarchy/hierarchy_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
+#include "core/network/session_value_store.h"
 #include "core/storage/hive_storage.h"
 #include "features/hierarchy/data/user_hierarchy_repository_impl.h"
 #include "features/hierarchy/domain/session_user_scope.h"
@@ -19,21 +21,18 @@ public:
 
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<UserHierarchyRepository>([&sl]() -> std::shared_ptr<UserHierarchyRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::weak_ptr<HiveStorage> weak = sl.get<HiveStorage>();
             // Reads in flight are shared only within one signed-in session.
-            auto repository =
-                std::make_shared<UserHierarchyRepositoryImpl>(layer->apiType(), layer->api(), [weak]() -> QString {
+            return makeOverLayer<UserHierarchyRepository, UserHierarchyRepositoryImpl>(
+                sl.get<RequestLayer>(), [weak]() -> QString {
                     std::shared_ptr<HiveStorage> hive = weak.lock();
                     if (!hive)
                         return QString();
-                    QString key = hive->read<QString>(QStringLiteral("brakenvale_profile_id")).value_or(QString());
+                    QString key = hive->read<QString>(SessionKeys::profileId).value_or(QString());
                     key += u'|';
-                    key += hive->read<QString>(QStringLiteral("brakenvale_user_name")).value_or(QString());
+                    key += hive->read<QString>(SessionKeys::userName).value_or(QString());
                     return key;
                 });
-            // The repository lives no longer than the request layer it talks through.
-            return std::shared_ptr<UserHierarchyRepository>(repository, repository.get());
         });
         sl.registerLazySingleton<GetUserHierarchy>(
             [&sl] { return std::make_shared<GetUserHierarchy>(sl.get<UserHierarchyRepository>()); });

@@ -2,7 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/api.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
@@ -44,9 +44,7 @@ using namespace operations;
 // A data source over the engine's request layer, which it keeps alive while it lives.
 template <class Interface, class Impl>
 std::shared_ptr<Interface> opsOverRequestLayer(ServiceRegistry& sl) {
-    std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-    auto source = std::make_shared<Impl>(layer->apiType(), layer->api());
-    return heldWithLayer<Interface>(std::move(source), std::move(layer));
+    return makeOverLayer<Interface, Impl>(sl.get<RequestLayer>());
 }
 
 // The trade SL/limit exchanges: the exchange list's first page, active and not deleted, in its
@@ -232,8 +230,6 @@ public:
             [&sl] { return opsOverRequestLayer<ServerRepository, ServerRemoteDataSourceImpl>(sl); });
         sl.registerFactory<ServerBloc>([&sl] { return std::make_shared<ServerBloc>(sl.get<ServerRepository>()); });
         sl.registerLazySingleton<ExternalSettingRepository>([&sl]() -> std::shared_ptr<ExternalSettingRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto source = std::make_shared<ExternalSettingRemoteDataSource>(layer->apiType(), layer->api());
             ExternalSettingOptionSources options;
             ServiceRegistry* registry = &sl;
             options.tradeLimitExchanges = [registry] {
@@ -247,8 +243,8 @@ public:
                 return opsSpotIndexSymbols(opsRegisteredOrNull<ExchangeSymbolFilterReads>(*registry),
                                            std::move(exchange));
             };
-            auto repository = std::make_shared<ExternalSettingRepositoryImpl>(source, std::move(options));
-            return heldWithLayer<ExternalSettingRepository>(std::move(repository), std::move(layer));
+            return std::make_shared<ExternalSettingRepositoryImpl>(
+                makeOverLayer<ExternalSettingRemoteDataSource>(sl.get<RequestLayer>()), std::move(options));
         });
         sl.registerFactory<ExternalSettingBloc>(
             [&sl] { return std::make_shared<ExternalSettingBloc>(sl.get<ExternalSettingRepository>()); });

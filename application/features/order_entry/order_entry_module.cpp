@@ -1,7 +1,7 @@
 #include "features/order_entry/order_entry_module.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
 #include "core/storage/hive_storage.h"
@@ -109,27 +109,21 @@ public:
         sl.registerLazySingleton<TradeOrderRemoteDataSourceImpl>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             RequestLayer* raw = layer.get();
-            auto source = std::make_shared<TradeOrderRemoteDataSourceImpl>(
-                layer->apiType(), layer->api(), [raw] { return raw->deviceIdentity().resolveLoginDeviceInfo(); });
-            return heldWithLayer<TradeOrderRemoteDataSourceImpl>(std::move(source), std::move(layer));
+            return makeOverLayer<TradeOrderRemoteDataSourceImpl>(
+                std::move(layer), [raw] { return raw->deviceIdentity().resolveLoginDeviceInfo(); });
         });
         sl.registerLazySingleton<TradeOrderRepository>([&sl] {
             std::shared_ptr<TradeOrderRemoteDataSourceImpl> source = sl.get<TradeOrderRemoteDataSourceImpl>();
             auto repository = std::make_shared<TradeOrderRepositoryImpl>(*source);
-            return std::shared_ptr<TradeOrderRepository>(
-                repository.get(), [repository, source](TradeOrderRepository*) mutable { repository.reset(); });
+            return heldWith<TradeOrderRepository>(std::move(repository), std::move(source));
         });
-        sl.registerLazySingleton<TradeWalletRepository>([&sl] {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<TradeWalletRepositoryImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<TradeWalletRepository>(std::move(repository), std::move(layer));
-        });
+        sl.registerLazySingleton<TradeWalletRepository>(
+            [&sl] { return makeOverLayer<TradeWalletRepository, TradeWalletRepositoryImpl>(sl.get<RequestLayer>()); });
         sl.registerLazySingleton<OrderDialogBloc>([] { return std::make_shared<OrderDialogBloc>(); });
         sl.registerLazySingleton<PlaceOrderBloc>([&sl] {
             std::shared_ptr<TradeOrderRepository> orders = sl.get<TradeOrderRepository>();
             auto bloc = std::make_shared<PlaceOrderBloc>(PlaceOrder(*orders));
-            return std::shared_ptr<PlaceOrderBloc>(bloc.get(),
-                                                   [bloc, orders](PlaceOrderBloc*) mutable { bloc.reset(); });
+            return heldWith<PlaceOrderBloc>(std::move(bloc), std::move(orders));
         });
         // Screens beside the ticket follow what it does.
         sl.registerLazySingleton<OrderTicketActivity>([&sl] {
@@ -138,8 +132,7 @@ public:
         sl.registerFactory<WalletMarginBloc>([&sl] {
             std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
             auto bloc = std::make_shared<WalletMarginBloc>(GetMarginSummary(*wallet));
-            return std::shared_ptr<WalletMarginBloc>(bloc.get(),
-                                                     [bloc, wallet](WalletMarginBloc*) mutable { bloc.reset(); });
+            return heldWith<WalletMarginBloc>(std::move(bloc), std::move(wallet));
         });
         sl.registerLazySingleton<OrderTicketLauncher>([&sl] {
             std::shared_ptr<OrderDialogBloc> dialog = sl.get<OrderDialogBloc>();
@@ -189,9 +182,9 @@ public:
                 };
             }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);
-            return std::shared_ptr<OrderTicketLauncher>(
-                launcher.get(), [launcher, dialog, placement, orders, wallet, market, depth, chart,
-                                 netPositions](OrderTicketLauncher*) mutable { launcher.reset(); });
+            return heldWith<OrderTicketLauncher>(std::move(launcher), std::move(dialog), std::move(placement),
+                                                 std::move(orders), std::move(wallet), std::move(market),
+                                                 std::move(depth), std::move(chart), std::move(netPositions));
         });
     }
 

@@ -1,7 +1,7 @@
 #include "features/orders/orders_module.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "features/account_stream/book_filter_scope.h"
 #include "features/orders/data/orders_remote_data_source.h"
@@ -25,10 +25,7 @@ public:
             // The user chosen in the shared user filter is the profile the lists are for.
             if (BookFilterScope filters = bookFilterScopeOf(sl); filters.chosenProfileId)
                 scope.selectedProfileId = std::move(filters.chosenProfileId);
-            auto client =
-                std::make_shared<OrdersRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
-            // The client holds the layer's references: the layer lives as long as the client.
-            return heldWithLayer<OrdersRepository>(std::move(client), std::move(layer));
+            return makeOverLayer<OrdersRepository, OrdersRemoteDataSourceImpl>(std::move(layer), std::move(scope));
         });
     }
 };

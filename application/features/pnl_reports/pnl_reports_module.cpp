@@ -5,6 +5,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/table_export_service.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
@@ -98,66 +99,24 @@ public:
 
     void registerServices(ServiceRegistry& sl) override {
         ServiceRegistry* registry = &sl;
-        sl.registerLazySingleton<ProfitAndLossReportRemoteDataSource>([registry] {
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            auto source = std::make_shared<ProfitAndLossReportRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<ProfitAndLossReportRemoteDataSource>(
-                source.get(), [source, layer](ProfitAndLossReportRemoteDataSource*) mutable {
-                    source.reset();
-                    layer.reset();
-                });
-        });
-        sl.registerLazySingleton<PositionSummaryRemoteDataSource>([registry] {
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            auto source = std::make_shared<PositionSummaryRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<PositionSummaryRemoteDataSource>(
-                source.get(), [source, layer](PositionSummaryRemoteDataSource*) mutable {
-                    source.reset();
-                    layer.reset();
-                });
-        });
+        sl.registerLazySingleton<ProfitAndLossReportRemoteDataSource>(
+            [registry] { return makeOverLayer<ProfitAndLossReportRemoteDataSource>(registry->get<RequestLayer>()); });
+        sl.registerLazySingleton<PositionSummaryRemoteDataSource>(
+            [registry] { return makeOverLayer<PositionSummaryRemoteDataSource>(registry->get<RequestLayer>()); });
         // The symbol drill-downs of the symbol-wise report: a new holder for whoever asks (no screen).
         sl.registerFactory<SymbolTradeListBloc>([registry] {
             std::shared_ptr<PositionSummaryRemoteDataSource> source = registry->get<PositionSummaryRemoteDataSource>();
             return std::make_shared<SymbolTradeListBloc>([source] { return source->getSymbolTradeLog(); });
         });
         sl.registerFactory<SymbolOpenPositionBloc>([] { return std::make_shared<SymbolOpenPositionBloc>(); });
-        sl.registerLazySingleton<SymbolWisePositionRemoteDataSource>([registry] {
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            auto source = std::make_shared<SymbolWisePositionRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<SymbolWisePositionRemoteDataSource>(
-                source.get(), [source, layer](SymbolWisePositionRemoteDataSource*) mutable {
-                    source.reset();
-                    layer.reset();
-                });
-        });
-        sl.registerLazySingleton<WeeklyProfitLossRemoteDataSource>([registry] {
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            auto source = std::make_shared<WeeklyProfitLossRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<WeeklyProfitLossRemoteDataSource>(
-                source.get(), [source, layer](WeeklyProfitLossRemoteDataSource*) mutable {
-                    source.reset();
-                    layer.reset();
-                });
-        });
-        sl.registerLazySingleton<ScriptPositionRemoteDataSource>([registry] {
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            auto source = std::make_shared<ScriptPositionRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<ScriptPositionRemoteDataSource>(
-                source.get(), [source, layer](ScriptPositionRemoteDataSource*) mutable {
-                    source.reset();
-                    layer.reset();
-                });
-        });
-        sl.registerLazySingleton<UserWisePnlRemoteDataSource>([registry] {
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            auto source = std::make_shared<UserWisePnlRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<UserWisePnlRemoteDataSource>(source.get(),
-                                                                [source, layer](UserWisePnlRemoteDataSource*) mutable {
-                                                                    source.reset();
-                                                                    layer.reset();
-                                                                });
-        });
+        sl.registerLazySingleton<SymbolWisePositionRemoteDataSource>(
+            [registry] { return makeOverLayer<SymbolWisePositionRemoteDataSource>(registry->get<RequestLayer>()); });
+        sl.registerLazySingleton<WeeklyProfitLossRemoteDataSource>(
+            [registry] { return makeOverLayer<WeeklyProfitLossRemoteDataSource>(registry->get<RequestLayer>()); });
+        sl.registerLazySingleton<ScriptPositionRemoteDataSource>(
+            [registry] { return makeOverLayer<ScriptPositionRemoteDataSource>(registry->get<RequestLayer>()); });
+        sl.registerLazySingleton<UserWisePnlRemoteDataSource>(
+            [registry] { return makeOverLayer<UserWisePnlRemoteDataSource>(registry->get<RequestLayer>()); });
         sl.registerLazySingleton<DefaultOurNetSource>([registry]() -> std::shared_ptr<DefaultOurNetSource> {
             std::shared_ptr<ProfitAndLossReportRemoteDataSource> source =
                 registry->get<ProfitAndLossReportRemoteDataSource>();
@@ -167,15 +126,8 @@ public:
                 services.spreadAware);
         });
         // The binary children report: one reader, and a new holder for whoever asks (no screen).
-        sl.registerLazySingleton<BinaryChildrenPnlRemoteDataSource>([registry] {
-            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
-            auto source = std::make_shared<BinaryChildrenPnlRemoteDataSource>(layer->apiType(), layer->api());
-            return std::shared_ptr<BinaryChildrenPnlRemoteDataSource>(
-                source.get(), [source, layer](BinaryChildrenPnlRemoteDataSource*) mutable {
-                    source.reset();
-                    layer.reset();
-                });
-        });
+        sl.registerLazySingleton<BinaryChildrenPnlRemoteDataSource>(
+            [registry] { return makeOverLayer<BinaryChildrenPnlRemoteDataSource>(registry->get<RequestLayer>()); });
         sl.registerFactory<BinaryChildrenPnlBloc>([registry] {
             std::shared_ptr<BinaryChildrenPnlRemoteDataSource> source =
                 registry->get<BinaryChildrenPnlRemoteDataSource>();

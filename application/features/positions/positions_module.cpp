@@ -7,6 +7,7 @@
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/table_export_service.h"
 #include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
@@ -253,14 +254,11 @@ public:
 
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<PositionsRemoteDataSourceImpl>([&sl] {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             PositionsClientScope scope;
             // The user chosen in the shared user filter is the profile the reads are for.
             if (BookFilterScope filters = bookFilterScopeOf(sl); filters.chosenProfileId)
                 scope.selectedProfileId = std::move(filters.chosenProfileId);
-            auto client =
-                std::make_shared<PositionsRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
-            return heldWithLayer<PositionsRemoteDataSourceImpl>(std::move(client), std::move(layer));
+            return makeOverLayer<PositionsRemoteDataSourceImpl>(sl.get<RequestLayer>(), std::move(scope));
         });
         // The same reads under their domain name, for the user details' positions tab.
         sl.registerLazySingleton<PositionReads>(
@@ -273,8 +271,7 @@ public:
                 sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>() : nullptr;
             auto source = std::make_shared<SessionNetPositionSource>(positions, pages);
             *made = source;
-            return std::shared_ptr<NetPositionSource>(
-                source.get(), [source, positions, pages](NetPositionSource*) mutable { source.reset(); });
+            return heldWith<NetPositionSource>(std::move(source), std::move(positions), std::move(pages));
         });
         ServiceRegistry* registry = &sl;
         sl.registerLazySingleton<NetPositionDialogOpener>(

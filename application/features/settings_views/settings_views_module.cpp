@@ -5,7 +5,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
@@ -124,15 +124,12 @@ public:
         registerScriptQuantityServices(sl);
         registerBrokerageMarginServices(sl);
         sl.registerLazySingleton<ScriptMasterRepository>([&sl]() -> std::shared_ptr<ScriptMasterRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<ExchangeSymbolFilterReads> reads = svOptional<ExchangeSymbolFilterReads>(sl);
             std::shared_ptr<TableExportService> exporter = svOptional<TableExportService>(sl);
-            auto repository = std::make_shared<ScriptMasterRepositoryImpl>(
-                layer->apiType(), layer->api(), reads ? *reads : ExchangeSymbolFilterReads{}, exporter.get(),
+            auto repository = makeOverLayer<ScriptMasterRepositoryImpl>(
+                sl.get<RequestLayer>(), reads ? *reads : ExchangeSymbolFilterReads{}, exporter.get(),
                 [] { return QDateTime::currentMSecsSinceEpoch(); });
-            return std::shared_ptr<ScriptMasterRepository>(
-                repository.get(),
-                [repository, layer, reads, exporter](ScriptMasterRepository*) mutable { repository.reset(); });
+            return heldWith<ScriptMasterRepository>(std::move(repository), std::move(reads), std::move(exporter));
         });
         // A new holder per screen.
         sl.registerFactory<ScriptMasterBloc>([&sl] {
@@ -158,14 +155,10 @@ public:
 
     void registerBrokerServices(ServiceRegistry& sl) {
         sl.registerLazySingleton<BrokerRepository>([&sl]() -> std::shared_ptr<BrokerRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<BrokerRepositoryImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<BrokerRepository>(std::move(repository), std::move(layer));
+            return makeOverLayer<BrokerRepository, BrokerRepositoryImpl>(sl.get<RequestLayer>());
         });
         sl.registerLazySingleton<ClientBreakdownRepository>([&sl]() -> std::shared_ptr<ClientBreakdownRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<ClientBreakdownRepositoryImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<ClientBreakdownRepository>(std::move(repository), std::move(layer));
+            return makeOverLayer<ClientBreakdownRepository, ClientBreakdownRepositoryImpl>(sl.get<RequestLayer>());
         });
         // A new holder per breakdown dialog; its PDF goes through the export file saver.
         sl.registerFactory<ClientBreakdownBloc>([&sl] {
@@ -221,16 +214,8 @@ public:
                 };
             }
             auto source = std::make_shared<BrokerageMarginRemoteDataSourceImpl>(std::move(sources));
-            return std::shared_ptr<BrokerageMarginRepository>(
-                source.get(), [source, layer, reads, scope, quantities, trade](BrokerageMarginRepository*) mutable {
-                    // A deleter lives on while anything watches the object: what it holds goes now.
-                    source.reset();
-                    quantities.reset();
-                    trade.reset();
-                    scope.reset();
-                    reads.reset();
-                    layer.reset();
-                });
+            return heldWith<BrokerageMarginRepository>(std::move(source), std::move(quantities), std::move(trade),
+                                                       std::move(scope), std::move(reads), std::move(layer));
         });
         sl.registerLazySingleton<BrokerageDialogHolder>([] { return std::make_shared<BrokerageDialogHolder>(); });
         // The calculator holds its symbol through the market watch's count and reads its quotes.
@@ -253,8 +238,7 @@ public:
                     filter->selectExchange(exchange);
             };
             auto holder = std::make_shared<MarginCalculatorHolder>(std::move(services));
-            return std::shared_ptr<MarginCalculatorHolder>(
-                holder.get(), [holder, market](MarginCalculatorHolder*) mutable { holder.reset(); });
+            return heldWith<MarginCalculatorHolder>(std::move(holder), std::move(market));
         });
         sl.registerLazySingleton<TradeMarginDialogHolder>([&sl] {
             ServiceRegistry* registry = &sl;
@@ -313,14 +297,8 @@ public:
                 };
             }
             auto source = std::make_shared<ScriptQuantityRemoteDataSourceImpl>(std::move(sources));
-            // The deleter lets go of all it holds: the control block outlives it while weak
-            // references remain, and a group repository kept there would outlive the session.
-            return std::shared_ptr<ScriptQuantityRepository>(
-                source.get(), [source, layer, groups](ScriptQuantityRepository*) mutable {
-                    source.reset();
-                    groups.reset();
-                    layer.reset();
-                });
+            // A group repository kept in the control block would outlive the session.
+            return heldWith<ScriptQuantityRepository>(std::move(source), std::move(groups), std::move(layer));
         });
         sl.registerLazySingleton<ScriptQuantityDialogHolder>(
             [] { return std::make_shared<ScriptQuantityDialogHolder>(); });

@@ -2,7 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/utils/wall_clock.h"
@@ -106,17 +106,13 @@ public:
         // The reader lives no longer than the request layer it speaks through.
         sl.registerLazySingleton<SettlementRootSummaryRepository>(
             [&sl]() -> std::shared_ptr<SettlementRootSummaryRepository> {
-                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-                auto source =
-                    std::make_shared<SettlementRootSummaryRemoteDataSourceImpl>(layer->apiType(), layer->api());
-                return heldWithLayer<SettlementRootSummaryRepository>(std::move(source), std::move(layer));
+                return makeOverLayer<SettlementRootSummaryRepository, SettlementRootSummaryRemoteDataSourceImpl>(
+                    sl.get<RequestLayer>());
             });
         sl.registerLazySingleton<GetSettlementRootSummaries>(
             [&sl] { return std::make_shared<GetSettlementRootSummaries>(sl.get<SettlementRootSummaryRepository>()); });
         sl.registerLazySingleton<SettlementBooksRecognizer>([&sl]() -> std::shared_ptr<SettlementBooksRecognizer> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto source = std::make_shared<SettlementBooksRecognizerImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<SettlementBooksRecognizer>(std::move(source), std::move(layer));
+            return makeOverLayer<SettlementBooksRecognizer, SettlementBooksRecognizerImpl>(sl.get<RequestLayer>());
         });
         sl.registerLazySingleton<RecognizeSettlementBooks>(
             [&sl] { return std::make_shared<RecognizeSettlementBooks>(sl.get<SettlementBooksRecognizer>()); });
@@ -137,10 +133,8 @@ private:
     static void registerSettlementRun(ServiceRegistry& sl) {
         sl.registerLazySingleton<SettlementProgressRepository>(
             [&sl]() -> std::shared_ptr<SettlementProgressRepository> {
-                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-                auto source = std::make_shared<SettlementProgressRepositoryImpl>(
-                    layer->apiType(), layer->api(), sl.get<exchange_settings::ExchangeSettingsRepository>());
-                return heldWithLayer<SettlementProgressRepository>(std::move(source), std::move(layer));
+                return makeOverLayer<SettlementProgressRepository, SettlementProgressRepositoryImpl>(
+                    sl.get<RequestLayer>(), sl.get<exchange_settings::ExchangeSettingsRepository>());
             });
         registerSettlementUseCase<GetSettlementPeriodsUseCase>(sl);
         registerSettlementUseCase<GetCurrentSettlementPeriodUseCase>(sl);
@@ -162,9 +156,7 @@ private:
     // The price files' repository, use cases and a new state holder for each page that asks.
     static void registerPriceFiles(ServiceRegistry& sl) {
         sl.registerLazySingleton<BhavCopyRepository>([&sl]() -> std::shared_ptr<BhavCopyRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto source = std::make_shared<BhavCopyRepositoryImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<BhavCopyRepository>(std::move(source), std::move(layer));
+            return makeOverLayer<BhavCopyRepository, BhavCopyRepositoryImpl>(sl.get<RequestLayer>());
         });
         sl.registerLazySingleton<ImportBhavCopyUseCase>(
             [&sl] { return std::make_shared<ImportBhavCopyUseCase>(sl.get<BhavCopyRepository>()); });
@@ -203,9 +195,7 @@ private:
     // Bill comparison: one reader, and a new state holder for each page that asks.
     static void registerBillComparison(ServiceRegistry& sl) {
         sl.registerLazySingleton<BillComparisonRepository>([&sl]() -> std::shared_ptr<BillComparisonRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto source = std::make_shared<BillComparisonRepositoryImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<BillComparisonRepository>(std::move(source), std::move(layer));
+            return makeOverLayer<BillComparisonRepository, BillComparisonRepositoryImpl>(sl.get<RequestLayer>());
         });
         sl.registerLazySingleton<GetBillComparisonData>(
             [&sl] { return std::make_shared<GetBillComparisonData>(sl.get<BillComparisonRepository>()); });
@@ -219,9 +209,8 @@ private:
     static void registerMasterSharing(ServiceRegistry& sl) {
         sl.registerLazySingleton<SettlementMasterSharingRepository>(
             [&sl]() -> std::shared_ptr<SettlementMasterSharingRepository> {
-                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-                auto source = std::make_shared<SettlementMasterSharingRepositoryImpl>(layer->apiType(), layer->api());
-                return heldWithLayer<SettlementMasterSharingRepository>(std::move(source), std::move(layer));
+                return makeOverLayer<SettlementMasterSharingRepository, SettlementMasterSharingRepositoryImpl>(
+                    sl.get<RequestLayer>());
             });
         sl.registerLazySingleton<GetRootIntroducers>(
             [&sl] { return std::make_shared<GetRootIntroducers>(sl.get<SettlementMasterSharingRepository>()); });

@@ -6,7 +6,7 @@
 #include "core/di/use_cases_over.h"
 #include "core/export/desktop_file_opener.h"
 #include "core/export/table_export_service.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/market_watch_tools_dialog.h"
 #include "core/router/page_registry.h"
@@ -84,11 +84,7 @@ QCoro::Task<Result<bool>> settlementBillSave(std::shared_ptr<ExportFileSaver> he
 // use case `Read` over it.
 template <class Source, class Read>
 void registerReadOverLayer(ServiceRegistry& sl) {
-    sl.registerLazySingleton<Source>([&sl] {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto source = std::make_shared<Source>(layer->apiType(), layer->api());
-        return heldWithLayer<Source>(std::move(source), std::move(layer));
-    });
+    sl.registerLazySingleton<Source>([&sl] { return makeOverLayer<Source>(sl.get<RequestLayer>()); });
     registerUseCasesOver<Source, Read>(sl);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/network/session_value_store.h"
 #include "core/platform/trading_alert_sound.h"
@@ -59,15 +60,10 @@ public:
             sl.registerApplicationLazySingleton<TradingAlertSound>(
                 [] { return std::make_shared<TradingAlertSound>(); });
         sl.registerLazySingleton<SupportRepository>([&sl]() -> std::shared_ptr<SupportRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<SessionValueStore> store = sl.get<SessionValueStore>();
-            auto source = std::make_shared<SupportRemoteDataSourceImpl>(layer->apiType(), layer->api(), *store);
+            auto source = makeOverLayer<SupportRemoteDataSourceImpl>(sl.get<RequestLayer>(), *store);
             auto repository = std::make_shared<SupportRepositoryImpl>(*source);
-            return std::shared_ptr<SupportRepository>(repository.get(),
-                                                      [repository, source, layer, store](SupportRepository*) mutable {
-                                                          repository.reset();
-                                                          source.reset();
-                                                      });
+            return heldWith<SupportRepository>(std::move(repository), std::move(source), std::move(store));
         });
         sl.registerLazySingleton<SupportLiveAlertsCubit>([&sl] {
             std::shared_ptr<SupportChatRealtimeBus> bus = sl.get<SupportChatRealtimeBus>();
@@ -77,8 +73,7 @@ public:
             deps.session = session.get();
             deps.profileId = storedProfileId(sl.get<SessionValueStore>());
             auto cubit = std::make_shared<SupportLiveAlertsCubit>(std::move(deps));
-            return std::shared_ptr<SupportLiveAlertsCubit>(
-                cubit.get(), [cubit, bus, session](SupportLiveAlertsCubit*) mutable { cubit.reset(); });
+            return heldWith<SupportLiveAlertsCubit>(std::move(cubit), std::move(bus), std::move(session));
         });
         sl.registerLazySingleton<SupportChatNotificationCoordinator>([&sl] {
             std::shared_ptr<SupportChatRealtimeBus> bus = sl.get<SupportChatRealtimeBus>();
@@ -90,9 +85,8 @@ public:
             deps.profileId = storedProfileId(sl.get<SessionValueStore>());
             deps.playSound = [sound] { [[maybe_unused]] auto playing = sound->playNotificationAlert(); };
             auto coordinator = std::make_shared<SupportChatNotificationCoordinator>(std::move(deps));
-            return std::shared_ptr<SupportChatNotificationCoordinator>(
-                coordinator.get(),
-                [coordinator, bus, session](SupportChatNotificationCoordinator*) mutable { coordinator.reset(); });
+            return heldWith<SupportChatNotificationCoordinator>(std::move(coordinator), std::move(bus),
+                                                                std::move(session));
         });
         sl.registerLazySingleton<SupportLogoBytesCache>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();

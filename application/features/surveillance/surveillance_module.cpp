@@ -3,7 +3,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/navigator.h"
 #include "core/router/page_registry.h"
@@ -47,29 +47,25 @@ public:
         if (sl.isRegistered<SurveillanceAlertRepository>())
             return;
         sl.registerLazySingleton<SurveillanceAlertRepository>([&sl]() -> std::shared_ptr<SurveillanceAlertRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto source = std::make_shared<SurveillanceAlertRemoteDataSourceImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<SurveillanceAlertRepository>(std::move(source), std::move(layer));
+            return makeOverLayer<SurveillanceAlertRepository, SurveillanceAlertRemoteDataSourceImpl>(
+                sl.get<RequestLayer>());
         });
         QPointer<SessionHub> hub(m_session);
         sl.registerLazySingleton<SurveillanceSettingRepository>(
             [&sl]() -> std::shared_ptr<SurveillanceSettingRepository> {
-                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-                auto source = std::make_shared<SurveillanceSettingRemoteDataSourceImpl>(layer->apiType(), layer->api());
-                return heldWithLayer<SurveillanceSettingRepository>(std::move(source), std::move(layer));
+                return makeOverLayer<SurveillanceSettingRepository, SurveillanceSettingRemoteDataSourceImpl>(
+                    sl.get<RequestLayer>());
             });
         sl.registerApplicationLazySingleton<SurveillanceAlertStreamService>([&sl, hub] {
             std::shared_ptr<WSService> connection = sl.get<WSService>(QStringLiteral("surveillance"));
             auto service = std::make_shared<SurveillanceAlertStreamService>(
                 connection.get(), [hub] { return hub && hub->current().has_value(); });
-            return std::shared_ptr<SurveillanceAlertStreamService>(
-                service.get(), [service, connection](SurveillanceAlertStreamService*) mutable { service.reset(); });
+            return heldWith<SurveillanceAlertStreamService>(std::move(service), std::move(connection));
         });
         sl.registerApplicationLazySingleton<SurveillanceLiveAlertsCubit>([&sl] {
             std::shared_ptr<SurveillanceAlertStreamService> stream = sl.get<SurveillanceAlertStreamService>();
             auto cubit = std::make_shared<SurveillanceLiveAlertsCubit>(stream.get());
-            return std::shared_ptr<SurveillanceLiveAlertsCubit>(
-                cubit.get(), [cubit, stream](SurveillanceLiveAlertsCubit*) mutable { cubit.reset(); });
+            return heldWith<SurveillanceLiveAlertsCubit>(std::move(cubit), std::move(stream));
         });
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/di/use_cases_over.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
@@ -109,11 +110,8 @@ public:
         sl.registerLazySingleton<SymbolLookupCache>([] { return std::make_shared<SymbolLookupCache>(); });
         // Over the engine's request layer, which it keeps alive while it lives.
         sl.registerLazySingleton<SymbolMasterSource>([&sl]() -> std::shared_ptr<SymbolMasterSource> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto source = std::make_shared<SymbolSettingsDatasourceImpl>(layer->apiType(), layer->api(),
-                                                                         sl.get<SymbolLookupCache>());
-            return std::shared_ptr<SymbolMasterSource>(
-                source.get(), [source, layer](SymbolMasterSource*) mutable { source.reset(); });
+            return makeOverLayer<SymbolMasterSource, SymbolSettingsDatasourceImpl>(sl.get<RequestLayer>(),
+                                                                                   sl.get<SymbolLookupCache>());
         });
         sl.registerLazySingleton<SymbolSettingsDatasource>(
             [&sl]() -> std::shared_ptr<SymbolSettingsDatasource> { return sl.get<SymbolMasterSource>(); });
@@ -173,17 +171,12 @@ public:
         });
         sl.registerLazySingleton<IndianMarketSessionRemoteDataSource>(
             [&sl]() -> std::shared_ptr<IndianMarketSessionRemoteDataSource> {
-                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-                auto source = std::make_shared<IndianMarketSessionRemoteDataSourceImpl>(layer->apiType(), layer->api());
-                return std::shared_ptr<IndianMarketSessionRemoteDataSource>(
-                    source.get(), [source, layer](IndianMarketSessionRemoteDataSource*) mutable { source.reset(); });
+                return makeOverLayer<IndianMarketSessionRemoteDataSource, IndianMarketSessionRemoteDataSourceImpl>(
+                    sl.get<RequestLayer>());
             });
         sl.registerLazySingleton<DateSettingsRepository>([&sl]() -> std::shared_ptr<DateSettingsRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<DateSettingsRepositoryImpl>(layer->apiType(), layer->api(),
-                                                                           sl.get<SymbolMasterSource>());
-            return std::shared_ptr<DateSettingsRepository>(
-                repository.get(), [repository, layer](DateSettingsRepository*) mutable { repository.reset(); });
+            return makeOverLayer<DateSettingsRepository, DateSettingsRepositoryImpl>(sl.get<RequestLayer>(),
+                                                                                     sl.get<SymbolMasterSource>());
         });
     }
 

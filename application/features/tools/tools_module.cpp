@@ -1,7 +1,7 @@
 #include "features/tools/tools_module.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/market_watch_tools_dialog.h"
 #include "core/router/page_registry.h"
@@ -46,9 +46,7 @@ public:
         if (sl.isRegistered<TotalVolumeRepository>())
             return;
         sl.registerLazySingleton<MarketTimingRepository>([&sl]() -> std::shared_ptr<MarketTimingRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<MarketTimingRepositoryImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<MarketTimingRepository>(std::move(repository), std::move(layer));
+            return makeOverLayer<MarketTimingRepository, MarketTimingRepositoryImpl>(sl.get<RequestLayer>());
         });
         // A new holder for each owner; all of them follow the account stream's market status.
         sl.registerFactory<MarketTimingBloc>([&sl] {
@@ -60,12 +58,10 @@ public:
             [&sl] { return std::make_shared<SessionMarketTiming>(SessionMarketTiming{sl.get<MarketTimingBloc>()}); });
         sl.registerLazySingleton<MarketTimingSelection>([] { return std::make_shared<MarketTimingSelection>(); });
         sl.registerLazySingleton<TotalVolumeRepository>([&sl]() -> std::shared_ptr<TotalVolumeRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             ExchangeSymbolFilterReads filters;
             if (sl.isRegistered<ExchangeSymbolFilterReads>())
                 filters = *sl.get<ExchangeSymbolFilterReads>();
-            auto repository = std::make_shared<TotalVolumeRepositoryImpl>(layer->apiType(), layer->api(), filters);
-            return heldWithLayer<TotalVolumeRepository>(std::move(repository), std::move(layer));
+            return makeOverLayer<TotalVolumeRepository, TotalVolumeRepositoryImpl>(sl.get<RequestLayer>(), filters);
         });
     }
 

@@ -3,7 +3,7 @@
 #include "core/di/service_registry.h"
 #include "core/di/use_cases_over.h"
 #include "core/export/export_file_saver.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
@@ -28,9 +28,7 @@ using namespace trade_settings;
 // A data source over the engine's request layer, which it keeps alive while it lives.
 template <class Source>
 std::shared_ptr<Source> tradeSettingsSource(ServiceRegistry& sl) {
-    std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-    auto source = std::make_shared<Source>(layer->apiType(), layer->api());
-    return heldWithLayer<Source>(std::move(source), std::move(layer));
+    return makeOverLayer<Source>(sl.get<RequestLayer>());
 }
 
 class TradeSettingsModule final : public FeatureModule {

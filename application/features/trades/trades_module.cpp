@@ -6,7 +6,7 @@
 #include "core/export/admin_trading_export_filter_mapper.h"
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/table_export_service.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
@@ -232,9 +232,7 @@ public:
 
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<ManualTradeRemoteDataSource>([&sl] {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto source = std::make_shared<ManualTradeRemoteDataSourceImpl>(layer->apiType(), layer->api());
-            return heldWithLayer<ManualTradeRemoteDataSource>(std::move(source), std::move(layer));
+            return makeOverLayer<ManualTradeRemoteDataSource, ManualTradeRemoteDataSourceImpl>(sl.get<RequestLayer>());
         });
         // A new reader of today's trades for each screen that lists them beside the book.
         ServiceRegistry* registry = &sl;
@@ -242,8 +240,7 @@ public:
             std::shared_ptr<OrdersRepository> orders =
                 registry->isRegistered<OrdersRepository>() ? registry->get<OrdersRepository>() : nullptr;
             auto reader = std::make_shared<BlocTodaysTradesReader>(orders.get());
-            return std::shared_ptr<TodaysTradesReader>(
-                reader.get(), [reader, orders](TodaysTradesReader*) mutable { reader.reset(); });
+            return heldWith<TodaysTradesReader>(std::move(reader), std::move(orders));
         });
         // The manual trade's time picker serves every form that picks a time of day.
         if (!sl.isRegistered<TimeOfDayPicker>())

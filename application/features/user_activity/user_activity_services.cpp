@@ -2,7 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/di/use_cases_over.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/orders/domain/orders_repository.h"
@@ -40,8 +40,7 @@ void registerUserOrderActivityServices(ServiceRegistry& sl) {
             sources.symbolLabels = [reads](QString exchange) { return reads->symbolLabels(std::move(exchange)); };
         }
         auto source = std::make_shared<UserPositionDataSourceImpl>(*positions, layer->apiType(), layer->api(), sources);
-        return std::shared_ptr<UserPositionDataSourceImpl>(
-            source.get(), [source, positions, layer](UserPositionDataSourceImpl*) mutable { source.reset(); });
+        return heldWith<UserPositionDataSourceImpl>(std::move(source), std::move(positions), std::move(layer));
     });
     sl.registerLazySingleton<UserPositionRepository>(
         [&sl]() -> std::shared_ptr<UserPositionRepository> { return sl.get<UserPositionDataSourceImpl>(); });
@@ -56,8 +55,7 @@ void registerUserOrderActivityServices(ServiceRegistry& sl) {
     sl.registerLazySingleton<UserOrderTabsRepository>([&sl]() -> std::shared_ptr<UserOrderTabsRepository> {
         std::shared_ptr<OrdersRepository> orders = sl.get<OrdersRepository>();
         auto source = std::make_shared<UserOrderTabsDataSourceImpl>(*orders);
-        return std::shared_ptr<UserOrderTabsRepository>(
-            source.get(), [source, orders](UserOrderTabsRepository*) mutable { source.reset(); });
+        return heldWith<UserOrderTabsRepository>(std::move(source), std::move(orders));
     });
     registerUseCasesOver<UserOrderTabsRepository, GetUserPendingOrders, GetUserTrades>(sl);
     sl.registerFactory<UserPendingOrderBloc>([&sl] {
@@ -71,9 +69,7 @@ void registerUserOrderActivityServices(ServiceRegistry& sl) {
     });
 
     sl.registerLazySingleton<UserRejectionLogRepository>([&sl]() -> std::shared_ptr<UserRejectionLogRepository> {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto source = std::make_shared<UserRejectionLogDataSourceImpl>(layer->apiType(), layer->api());
-        return heldWithLayer<UserRejectionLogRepository>(std::move(source), std::move(layer));
+        return makeOverLayer<UserRejectionLogRepository, UserRejectionLogDataSourceImpl>(sl.get<RequestLayer>());
     });
     registerUseCasesOver<UserRejectionLogRepository, GetUserRejectionLog>(sl);
     sl.registerFactory<UserRejectionLogBloc>([&sl] {
@@ -89,10 +85,8 @@ void registerUserOrderActivityServices(ServiceRegistry& sl) {
 
 void registerUserActivityServices(ServiceRegistry& sl) {
     sl.registerLazySingleton<UserAccountingRepository>([&sl]() -> std::shared_ptr<UserAccountingRepository> {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto remote = std::make_shared<UserAccountingRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        auto repository = std::make_shared<UserAccountingRepositoryImpl>(remote);
-        return heldWithLayer<UserAccountingRepository>(std::move(repository), std::move(layer));
+        return std::make_shared<UserAccountingRepositoryImpl>(
+            makeOverLayer<UserAccountingRemoteDataSourceImpl>(sl.get<RequestLayer>()));
     });
     registerUseCasesOver<UserAccountingRepository, GetSettlementPayments, SubmitSettlementPayment,
                          ModifySettlementPayment, VoidSettlementPayment>(sl);
@@ -102,10 +96,8 @@ void registerUserActivityServices(ServiceRegistry& sl) {
                                                     sl.get<GetSettlementRootSummaries>());
     });
     sl.registerLazySingleton<UserCreditRepository>([&sl]() -> std::shared_ptr<UserCreditRepository> {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto wallet = std::make_shared<UserWalletRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        auto repository = std::make_shared<UserCreditDataSourceImpl>(wallet);
-        return heldWithLayer<UserCreditRepository>(std::move(repository), std::move(layer));
+        return std::make_shared<UserCreditDataSourceImpl>(
+            makeOverLayer<UserWalletRemoteDataSourceImpl>(sl.get<RequestLayer>()));
     });
     registerUseCasesOver<UserCreditRepository, GetUserCredit, SubmitUserCredit>(sl);
     sl.registerFactory<UserCreditBloc>([&sl] {

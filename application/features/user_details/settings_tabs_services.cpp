@@ -3,6 +3,7 @@
 #include "core/di/service_registry.h"
 #include "core/di/use_cases_over.h"
 #include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "features/user_details/data/user_brokerage_setting_repository_impl.h"
 #include "features/user_details/data/user_exchange_position_limit_repository_impl.h"
@@ -43,26 +44,20 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
     // Each repository lives no longer than the request layer it speaks through.
     sl.registerLazySingleton<UserExchangeWisePositionLimitRepository>(
         [&sl]() -> std::shared_ptr<UserExchangeWisePositionLimitRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto remote = std::make_shared<UserExchangeWisePositionLimitDataSource>(layer->apiType(), layer->api());
-            auto repository =
-                std::make_shared<UserExchangeWisePositionLimitRepositoryImpl>(remote, sl.get<UserDetailsRepository>());
-            return heldWithLayer<UserExchangeWisePositionLimitRepository>(std::move(repository), std::move(layer));
+            return std::make_shared<UserExchangeWisePositionLimitRepositoryImpl>(
+                makeOverLayer<UserExchangeWisePositionLimitDataSource>(sl.get<RequestLayer>()),
+                sl.get<UserDetailsRepository>());
         });
     sl.registerLazySingleton<UserIntradaySquareOffRepository>(
         [&sl]() -> std::shared_ptr<UserIntradaySquareOffRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto remote = std::make_shared<UserIntradaySquareOffDataSource>(layer->apiType(), layer->api());
-            auto repository =
-                std::make_shared<UserIntradaySquareOffRepositoryImpl>(remote, sl.get<UserDetailsRepository>());
-            return heldWithLayer<UserIntradaySquareOffRepository>(std::move(repository), std::move(layer));
+            return std::make_shared<UserIntradaySquareOffRepositoryImpl>(
+                makeOverLayer<UserIntradaySquareOffDataSource>(sl.get<RequestLayer>()),
+                sl.get<UserDetailsRepository>());
         });
     sl.registerLazySingleton<UserQuantitySettingsRepository>(
         [&sl]() -> std::shared_ptr<UserQuantitySettingsRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer->apiType(), layer->api(),
-                                                                                   sl.get<UserDetailsRepository>());
-            return heldWithLayer<UserQuantitySettingsRepository>(std::move(repository), std::move(layer));
+            return makeOverLayer<UserQuantitySettingsRepository, UserQuantitySettingsRepositoryImpl>(
+                sl.get<RequestLayer>(), sl.get<UserDetailsRepository>());
         });
     sl.registerLazySingleton<UserTradeMarginRepository>([&sl]() -> std::shared_ptr<UserTradeMarginRepository> {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();

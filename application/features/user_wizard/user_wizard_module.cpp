@@ -7,6 +7,7 @@
 #include "core/network/api_environment_state.h"
 #include "core/network/legal_urls.h"
 #include "core/network/request_layer.h"
+#include "core/network/session_value_store.h"
 #include "core/router/page_registry.h"
 #include "core/session/create_user_draft_shell_hooks.h"
 #include "core/session/session_trigger_settings.h"
@@ -36,6 +37,9 @@ namespace brakenvale {
 
 namespace {
 
+// The server the signed-in user belongs to, as the sign-in stores it.
+constexpr QLatin1StringView kServerIdKey{"brakenvale_server_id"};
+
 ShellSession* wizardShellSession(ServiceRegistry& sl) {
     std::shared_ptr<ShellServices> shell = sl.isRegistered<ShellServices>() ? sl.get<ShellServices>() : nullptr;
     return shell ? shell->session : nullptr;
@@ -49,10 +53,10 @@ CreateUserSession wizardSessionOf(ServiceRegistry& sl) {
     return {view.signedIn, view.role.value_or(QString())};
 }
 
-std::optional<QString> wizardStored(ServiceRegistry& sl, const char* key) {
+std::optional<QString> wizardStored(ServiceRegistry& sl, QLatin1StringView key) {
     if (!sl.isRegistered<HiveStorage>())
         return std::nullopt;
-    return sl.get<HiveStorage>()->read<QString>(QLatin1String(key));
+    return sl.get<HiveStorage>()->read<QString>(key);
 }
 
 CreateUserStartContext wizardStartContext(ServiceRegistry& sl) {
@@ -62,8 +66,8 @@ CreateUserStartContext wizardStartContext(ServiceRegistry& sl) {
     if (sl.isRegistered<SessionUserScope>())
         user = sl.get<SessionUserScope>()->storedSessionUser();
     context.sessionParentProfileId = UserCreationParentId::sessionParentProfileId(
-        user, wizardStored(sl, "brakenvale_profile_id"), wizardStored(sl, "brakenvale_user_id"));
-    context.sessionServerId = wizardStored(sl, "brakenvale_server_id");
+        user, wizardStored(sl, SessionKeys::profileId), wizardStored(sl, SessionKeys::userId));
+    context.sessionServerId = wizardStored(sl, kServerIdKey);
     return context;
 }
 
@@ -291,7 +295,7 @@ private:
             CreateUserDraftOfflineOwner owner;
             if (ShellSession* session = wizardShellSession(*registry))
                 owner.userId = session->view().userId.value_or(QString());
-            owner.serverId = wizardStored(*registry, "brakenvale_server_id").value_or(QString());
+            owner.serverId = wizardStored(*registry, kServerIdKey).value_or(QString());
             if (registry->isRegistered<ApiEnvironmentState>())
                 owner.apiEnvironment = registry->get<ApiEnvironmentState>()->url();
             return owner;

@@ -3,7 +3,7 @@
 #include "core/di/service_registry.h"
 #include "core/di/use_cases_over.h"
 #include "core/export/table_export_service.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
 #include "core/storage/hive_path.h"
@@ -90,11 +90,9 @@ private:
 // Each data source lives no longer than the request layer it speaks through.
 void registerUserCreateServices(ServiceRegistry& sl) {
     sl.registerLazySingleton<UserCreateDraftRepository>([&sl]() -> std::shared_ptr<UserCreateDraftRepository> {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto remote = std::make_shared<UserCreateDraftRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        auto repository = std::make_shared<UserCreateDraftRepositoryImpl>(
-            std::shared_ptr<UserCreateDraftRemoteDataSource>(remote.get(), [remote, layer](auto*) {}));
-        return repository;
+        return std::make_shared<UserCreateDraftRepositoryImpl>(
+            makeOverLayer<UserCreateDraftRemoteDataSource, UserCreateDraftRemoteDataSourceImpl>(
+                sl.get<RequestLayer>()));
     });
     registerUseCasesOver<UserCreateDraftRepository, CreateUserCreateDraft, SaveUserCreateDraftPersonalDetails,
                          SaveAdminUserCreateDraftPersonalDetails, SaveClientUserCreateDraftPersonalDetails,
@@ -106,20 +104,14 @@ void registerUserCreateServices(ServiceRegistry& sl) {
 
     sl.registerLazySingleton<TriggerSettingDefinitionsRepository>(
         [&sl]() -> std::shared_ptr<TriggerSettingDefinitionsRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto remote =
-                std::make_shared<TriggerSettingDefinitionsRemoteDataSourceImpl>(layer->apiType(), layer->api());
             return std::make_shared<TriggerSettingDefinitionsRepositoryImpl>(
-                std::shared_ptr<TriggerSettingDefinitionsRemoteDataSourceImpl>(remote.get(),
-                                                                               [remote, layer](auto*) {}));
+                makeOverLayer<TriggerSettingDefinitionsRemoteDataSourceImpl>(sl.get<RequestLayer>()));
         });
     registerUseCasesOver<TriggerSettingDefinitionsRepository, GetAdminTriggerSettingDefinitions>(sl);
 
     sl.registerLazySingleton<CreateBrokerRepository>([&sl]() -> std::shared_ptr<CreateBrokerRepository> {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto remote = std::make_shared<CreateBrokerRemoteDataSourceImpl>(layer->apiType(), layer->api());
         return std::make_shared<CreateBrokerRepositoryImpl>(
-            std::shared_ptr<CreateBrokerRemoteDataSourceImpl>(remote.get(), [remote, layer](auto*) {}));
+            makeOverLayer<CreateBrokerRemoteDataSourceImpl>(sl.get<RequestLayer>()));
     });
     registerUseCasesOver<CreateBrokerRepository, GetBrokers, CreateBroker>(sl);
 }
@@ -135,14 +127,12 @@ public:
         if (sl.isRegistered<UserRepository>())
             return;
         sl.registerLazySingleton<UserRepository>([&sl]() -> std::shared_ptr<UserRepository> {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             std::shared_ptr<TableExportService> exporter =
                 sl.isRegistered<TableExportService>() ? sl.get<TableExportService>() : nullptr;
-            auto remote = std::make_shared<UserRemoteDataSourceImpl>(layer->apiType(), layer->api());
-            auto repository = std::make_shared<UserRepositoryImpl>(remote, exporter.get());
+            auto repository = std::make_shared<UserRepositoryImpl>(
+                makeOverLayer<UserRemoteDataSource, UserRemoteDataSourceImpl>(sl.get<RequestLayer>()), exporter.get());
             // The repository lives no longer than the request layer and the export it uses.
-            return std::shared_ptr<UserRepository>(
-                repository.get(), [repository, layer, exporter](UserRepository*) mutable { repository.reset(); });
+            return heldWith<UserRepository>(std::move(repository), std::move(exporter));
         });
         registerUseCasesOver<UserRepository, GetUsers, GetUsersWithFilters, GetNestedUsers, UpdateUserActiveStatus,
                              UpdateUserLockStatus, GetExchanges, ExportUsersToExcel, ExportUsersToPdf>(sl);
@@ -152,11 +142,8 @@ public:
         // only the user who saved it, and the sign-out's step clears it.
         sl.registerApplicationLazySingleton<UserHierarchyOfflineCache>([&sl] { return makeUserHierarchyCache(sl); });
         // One details reader per session: its cache serves every screen that opens a user.
-        sl.registerLazySingleton<UserDetailsRemoteDataSource>([&sl] {
-            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto source = std::make_shared<UserDetailsRemoteDataSource>(layer->apiType(), layer->api());
-            return heldWithLayer<UserDetailsRemoteDataSource>(std::move(source), std::move(layer));
-        });
+        sl.registerLazySingleton<UserDetailsRemoteDataSource>(
+            [&sl] { return makeOverLayer<UserDetailsRemoteDataSource>(sl.get<RequestLayer>()); });
         sl.registerLazySingleton<UserDetailsReadCache>(
             [&sl]() -> std::shared_ptr<UserDetailsReadCache> { return sl.get<UserDetailsRemoteDataSource>(); });
         sl.registerLazySingleton<UserDetailsRepository>([&sl]() -> std::shared_ptr<UserDetailsRepository> {

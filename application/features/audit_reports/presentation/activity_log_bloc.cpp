@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/audit_reports/data/activity_log_data_source.h"
@@ -70,15 +71,13 @@ QCoro::Task<void> ActivityReportBloc::loadNextPage() {
 void registerActivityLogServices(ServiceRegistry& sl) {
     ServiceRegistry* registry = &sl;
     sl.registerLazySingleton<ActivityReportRemoteDataSource>([registry] {
-        std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
         std::shared_ptr<ExchangeSymbolFilterReads> reads =
             registry->isRegistered<ExchangeSymbolFilterReads>() ? registry->get<ExchangeSymbolFilterReads>() : nullptr;
         // The profile of the shared user filter, read at each request.
         auto chosen = [reads]() -> std::optional<qint64> {
             return reads && reads->chosenProfileId ? reads->chosenProfileId() : std::nullopt;
         };
-        auto source = std::make_shared<ActivityReportRemoteDataSource>(layer->apiType(), layer->api(), chosen);
-        return heldWithLayer<ActivityReportRemoteDataSource>(std::move(source), std::move(layer));
+        return makeOverLayer<ActivityReportRemoteDataSource>(registry->get<RequestLayer>(), chosen);
     });
     sl.registerFactory<ActivityReportBloc>([registry] {
         std::shared_ptr<ActivityReportRemoteDataSource> source = registry->get<ActivityReportRemoteDataSource>();

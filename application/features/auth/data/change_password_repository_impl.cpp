@@ -2,7 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/errors/exception_results.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "features/auth/data/change_password_remote_data_source.h"
 
@@ -37,10 +37,9 @@ void registerChangePasswordServices(ServiceRegistry& registry) {
     ServiceRegistry* sl = &registry;
     if (!registry.isRegistered<ChangePasswordRemoteDataSource>()) {
         registry.registerLazySingleton<ChangePasswordRemoteDataSource>([sl] {
-            std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
-            auto remote = std::make_shared<ChangePasswordRemoteDataSourceImpl>(layer->apiType(), layer->api());
             // The data source borrows the request layer's parts: keep the layer as long.
-            return heldWithLayer<ChangePasswordRemoteDataSource>(std::move(remote), std::move(layer));
+            return makeOverLayer<ChangePasswordRemoteDataSource, ChangePasswordRemoteDataSourceImpl>(
+                sl->get<RequestLayer>());
         });
     }
     if (!registry.isRegistered<ChangePasswordRepository>()) {

@@ -462,20 +462,13 @@ QCoro::Task<Result<Unit>> AuthBloc::establishLoggedInSession(QString password, q
     ApiParser<QJsonValue> result = co_await m_deps.service.login(password, serverId, userName);
     if (!attemptCurrent(generation, emit))
         co_return Result<Unit>(Unit());
-    if (result.statusType != ApiResponseType::success || !result.data) {
-        Result<Unit> refused = ServerFailure(messageToShow(result).value_or(kSomethingWentWrong));
-        co_return refused;
-    }
-    const QJsonObject reply = result.data->isObject() ? result.data->toObject() : QJsonObject{};
-    if (LoginMfaChallenge::fromLoginResponse(reply)) {
-        Result<Unit> refused = ServerFailure(kMfaRequiredForSwitch);
-        co_return refused;
-    }
-    const Result<LoginResponse> parsed = readRecord([&reply] { return LoginResponse::fromJson(reply); });
+    const Result<LoginResponse> parsed = directSignInRecord(result, [](const Failure& failure) -> Failure {
+        authWarn(QStringLiteral("Establish session error: ") + failure.message());
+        return UnknownFailure(unreadableReplyMessage(failure));
+    });
     if (parsed.isFailure()) {
-        authWarn(QStringLiteral("Establish session error: ") + parsed.failure().message());
-        Result<Unit> unreadable = UnknownFailure(unreadableReplyMessage(parsed.failure()));
-        co_return unreadable;
+        Result<Unit> refused = parsed.failure();
+        co_return refused;
     }
     SessionCompletion completion;
     completion.data = parsed.value().data;

@@ -8,6 +8,7 @@
 #include "features/auth/data/login_reply.h"
 
 #include <QCborValue>
+#include <QJsonObject>
 
 namespace brakenvale::auth_flow {
 
@@ -104,6 +105,19 @@ QString unreadableReplyMessage(const Failure& failure) {
     // The readers raise format errors with a message of their own; none gives the general text.
     const QString own = failure.message().trimmed();
     return own.isEmpty() ? loginSessionSetupFailureMessage(std::exception_ptr()) : own;
+}
+
+Result<LoginResponse> directSignInRecord(const ApiParser<QJsonValue>& result,
+                                         const std::function<Failure(const Failure&)>& unreadable) {
+    if (result.statusType != ApiResponseType::success || !result.data)
+        return ServerFailure(messageToShow(result).value_or(kSomethingWentWrong));
+    const QJsonObject reply = result.data->isObject() ? result.data->toObject() : QJsonObject{};
+    if (LoginMfaChallenge::fromLoginResponse(reply))
+        return ServerFailure(kMfaRequiredForSwitch);
+    Result<LoginResponse> parsed = readRecord([&reply] { return LoginResponse::fromJson(reply); });
+    if (parsed.isFailure())
+        return unreadable(parsed.failure());
+    return parsed;
 }
 
 } // namespace brakenvale::auth_flow

@@ -5,6 +5,7 @@
 #include "core/errors/result.h"
 #include "core/network/session_value_store.h"
 #include "core/state/bloc.h"
+#include "features/auth/domain/login_response.h"
 #include "features/auth/presentation/auth_state.h"
 
 #include <QJsonValue>
@@ -86,6 +87,12 @@ auto readRecord(Parse&& parse) -> Result<decltype(parse())> {
 
 // The text a sign-in screen shows for a reply it could not read: the reader's own message.
 QString unreadableReplyMessage(const Failure& failure);
+
+// The record of a sign-in that must open a session at once: a refusal fails with the message to
+// show (else kSomethingWentWrong) and a second-factor challenge with kMfaRequiredForSwitch; a
+// reply the reader cannot read fails as `unreadable` makes of the reader's failure.
+Result<LoginResponse> directSignInRecord(const ApiParser<QJsonValue>& result,
+                                         const std::function<Failure(const Failure&)>& unreadable);
 
 } // namespace auth_flow
 } // namespace brakenvale

@@ -353,20 +353,13 @@ QCoro::Task<Result<Unit>> SavedAccounts::signOutOtherAccount(ManagedAccount acco
     // A throw-away sign-in: its token signs the account out and is then forgotten; the
     // session's own tokens are never replaced.
     ApiParser<QJsonValue> result = co_await m_service.login(account.userPass, serverId, userName);
-    if (result.statusType != ApiResponseType::success || !result.data) {
-        Result<Unit> refused = ServerFailure(messageToShow(result).value_or(kSomethingWentWrong));
-        co_return refused;
-    }
-    const QJsonObject reply = result.data->isObject() ? result.data->toObject() : QJsonObject{};
-    if (LoginMfaChallenge::fromLoginResponse(reply)) {
-        Result<Unit> refused = ServerFailure(kMfaRequiredForSwitch);
-        co_return refused;
-    }
-    const Result<LoginResponse> parsed = readRecord([&reply] { return LoginResponse::fromJson(reply); });
+    const Result<LoginResponse> parsed = directSignInRecord(result, [](const Failure& failure) -> Failure {
+        authWarn(QStringLiteral("Login for server logout error: ") + failure.message());
+        return ServerFailure(kSomethingWentWrong);
+    });
     if (parsed.isFailure()) {
-        authWarn(QStringLiteral("Login for server logout error: ") + parsed.failure().message());
-        Result<Unit> unreadable = ServerFailure(kSomethingWentWrong);
-        co_return unreadable;
+        Result<Unit> refused = parsed.failure();
+        co_return refused;
     }
     const Result<Unit> done = co_await m_service.logoutWithAccessToken(parsed.value().data.accessToken);
     if (done.isFailure())

@@ -1,7 +1,7 @@
 #include "features/binary_trading/presentation/admin_binary_trades_bloc.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/held_with_layer.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 
 #include <QSet>
@@ -177,9 +177,8 @@ QCoro::Task<> CompletedBinaryTradesBloc::fetchPage(QDate start, QDate end, bool 
 
 void registerAdminBinaryTradeServices(ServiceRegistry& sl) {
     sl.registerLazySingleton<AdminBinaryTradesRepository>([&sl]() -> std::shared_ptr<AdminBinaryTradesRepository> {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto source = std::make_shared<AdminBinaryTradesRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        return heldWithLayer<AdminBinaryTradesRepository>(std::move(source), std::move(layer));
+        return makeOverLayer<AdminBinaryTradesRepository, AdminBinaryTradesRemoteDataSourceImpl>(
+            sl.get<RequestLayer>());
     });
     sl.registerLazySingleton<GetAdminBinaryTrades>(
         [&sl] { return std::make_shared<GetAdminBinaryTrades>(sl.get<AdminBinaryTradesRepository>()); });

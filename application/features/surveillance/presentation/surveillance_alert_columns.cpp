@@ -7,16 +7,11 @@ namespace brakenvale::surveillance {
 namespace {
 
 ViewTableColumn col(const char* id, const char* label, double width, bool sortable = true) {
-    ViewTableColumn c;
-    c.id = QString::fromLatin1(id);
-    c.label = QString::fromUtf8(label);
-    c.width = width;
-    c.sortable = sortable;
-    return c;
+    return surveillanceColumn(id, label, width, sortable);
 }
 
 QString dashIfEmpty(const QString& text) {
-    return text.isEmpty() ? QStringLiteral("-") : text;
+    return surveillanceDash(text);
 }
 
 double decimalOrZero(const QString& text) {
@@ -25,16 +20,8 @@ double decimalOrZero(const QString& text) {
     return ok ? value : 0;
 }
 
-QDateTime orEpoch(const std::optional<QDateTime>& at) {
-    return at ? *at : QDateTime::fromMSecsSinceEpoch(0);
-}
-
 CellContent sideCell(const QString& side) {
     return side.isEmpty() ? CellContent::textCell(QStringLiteral("-")) : CellContent::buySellCell(side);
-}
-
-CellContent dateOrDash(const std::optional<QDateTime>& at) {
-    return at ? CellContent::dateTimeCell(*at) : CellContent::textCell(QStringLiteral("-"));
 }
 
 CellContent whole(qint64 value) {
@@ -42,6 +29,27 @@ CellContent whole(qint64 value) {
 }
 
 } // namespace
+
+ViewTableColumn surveillanceColumn(const char* id, const char* label, double width, bool sortable) {
+    ViewTableColumn c;
+    c.id = QString::fromLatin1(id);
+    c.label = QString::fromUtf8(label);
+    c.width = width;
+    c.sortable = sortable;
+    return c;
+}
+
+QString surveillanceDash(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+CellContent surveillanceDateCell(const std::optional<QDateTime>& at) {
+    return at ? CellContent::dateTimeCell(*at) : CellContent::textCell(QStringLiteral("-"));
+}
+
+QDateTime surveillanceSortInstant(const std::optional<QDateTime>& at) {
+    return at ? *at : QDateTime::fromMSecsSinceEpoch(0);
+}
 
 QList<ViewTableColumn> surveillanceAlertColumns(SurveillanceModuleKind kind) {
     using K = SurveillanceModuleKind;
@@ -213,9 +221,9 @@ CellContent surveillanceAlertCell(const SurveillanceAlert& a, const ViewTableCol
     if (id == u"status")
         return surveillanceStatusCell(a.investigateStatus);
     if (id == u"created")
-        return dateOrDash(a.createdAt);
+        return surveillanceDateCell(a.createdAt);
     if (id == u"updatedAt")
-        return dateOrDash(a.updatedAt);
+        return surveillanceDateCell(a.updatedAt);
     if (id == u"updatedByUsername")
         return CellContent::textCell(dashIfEmpty(a.updatedByUsername));
     if (id == u"action") {
@@ -279,9 +287,9 @@ SortValue surveillanceAlertSortValue(const SurveillanceAlert& a, const QString& 
     if (id == u"threshold")
         return a.profitPercentThreshold;
     if (id == u"created")
-        return orEpoch(a.createdAt);
+        return surveillanceSortInstant(a.createdAt);
     if (id == u"updatedAt")
-        return orEpoch(a.updatedAt);
+        return surveillanceSortInstant(a.updatedAt);
     if (id == u"match")
         return a.matchKind;
     if (id == u"groupSide")
@@ -379,7 +387,7 @@ SortValue surveillanceTradeSortValue(const SurveillanceTrade& t, const QString& 
     if (id == u"pnl")
         return decimalOrZero(t.pnl);
     if (id == u"time")
-        return orEpoch(t.executionAt);
+        return surveillanceSortInstant(t.executionAt);
     if (id == u"side")
         return t.side;
     return surveillanceTradeExportText(t, ViewTableColumn{.id = id});

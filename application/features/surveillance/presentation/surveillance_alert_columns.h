@@ -12,6 +12,14 @@
 
 namespace brakenvale::surveillance {
 
+// A column of the surveillance tables, sortable unless said otherwise.
+ViewTableColumn surveillanceColumn(const char* id, const char* label, double width, bool sortable = true);
+// The text, or "-" for none.
+QString surveillanceDash(const QString& text);
+// A time's cell, or "-" without one; and the time a sort orders by (none first).
+CellContent surveillanceDateCell(const std::optional<QDateTime>& at);
+QDateTime surveillanceSortInstant(const std::optional<QDateTime>& at);
+
 // The columns of a module page: the leading ones, the kind's own, then the trailing ones.
 QList<ViewTableColumn> surveillanceAlertColumns(SurveillanceModuleKind kind);
 

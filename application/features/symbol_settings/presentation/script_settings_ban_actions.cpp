@@ -82,10 +82,7 @@ void ScriptSettingsBloc::registerBanActionHandlers() {
     });
 
     on<BanScriptBulkUpdateEvent>([this](BanScriptBulkUpdateEvent event, Emit emit) -> QCoro::Task<> {
-        BanScriptFilterState cleared = filterState();
-        cleared.feedbackMessage.reset();
-        cleared.feedbackIsSuccess = false;
-        publish(emit, cleared);
+        publish(emit, ssbWithoutFeedback(filterState()));
         BanScriptFilterState c = filterState();
         const auto refuse = [&](const QString& message) {
             c.feedbackMessage = message;
@@ -121,10 +118,7 @@ void ScriptSettingsBloc::registerBanActionHandlers() {
     });
 
     on<BanScriptBulkUnbanEvent>([this](BanScriptBulkUnbanEvent event, Emit emit) -> QCoro::Task<> {
-        BanScriptFilterState cleared = filterState();
-        cleared.feedbackMessage.reset();
-        cleared.feedbackIsSuccess = false;
-        publish(emit, cleared);
+        publish(emit, ssbWithoutFeedback(filterState()));
         BanScriptFilterState c = filterState();
         if (event.selectedIds.isEmpty()) {
             c.feedbackMessage = QStringLiteral("Select one or more symbols in the table");
@@ -159,21 +153,10 @@ QCoro::Task<> ScriptSettingsBloc::applyBulkResult(Result<SymbolBulkUpdateResult>
         co_return;
     BanScriptFilterState c = filterState();
     c.isUpdating = false;
-    if (answer.isFailure()) {
-        c.feedbackMessage = answer.failure().message();
-        publish(emit, c);
-        co_return;
-    }
-    const SymbolBulkUpdateResult& result = answer.value();
-    if (!result.success) {
-        c.feedbackMessage = result.message.isEmpty() ? QStringLiteral("Bulk update failed") : result.message;
-        publish(emit, c);
-        co_return;
-    }
-    c.feedbackMessage = ssbBulkText(result, defaultMessage);
-    c.feedbackIsSuccess = !result.hasFailures();
+    const bool through = ssbTakeBulkAnswer(c, answer, defaultMessage);
     publish(emit, c);
-    add(LoadBanScriptSymbolsEvent{c.search, 1, c.splitScriptListMode});
+    if (through)
+        add(LoadBanScriptSymbolsEvent{c.search, 1, c.splitScriptListMode});
 }
 
 } // namespace brakenvale::symbol_settings

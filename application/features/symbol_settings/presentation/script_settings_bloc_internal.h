@@ -71,4 +71,29 @@ inline QString ssbBulkText(const SymbolBulkUpdateResult& result, const QString& 
     return text.isEmpty() ? defaultMessage : text;
 }
 
+// The state with its last feedback gone, as each bulk update starts.
+inline BanScriptFilterState ssbWithoutFeedback(BanScriptFilterState state) {
+    state.feedbackMessage.reset();
+    state.feedbackIsSuccess = false;
+    return state;
+}
+
+// A bulk update's answer as the feedback of `state`; true when it went through, so that the
+// symbol list is read again.
+inline bool ssbTakeBulkAnswer(BanScriptFilterState& state, const Result<SymbolBulkUpdateResult>& answer,
+                              const QString& defaultMessage) {
+    if (answer.isFailure()) {
+        state.feedbackMessage = answer.failure().message();
+        return false;
+    }
+    const SymbolBulkUpdateResult& result = answer.value();
+    if (!result.success) {
+        state.feedbackMessage = result.message.isEmpty() ? QStringLiteral("Bulk update failed") : result.message;
+        return false;
+    }
+    state.feedbackMessage = ssbBulkText(result, defaultMessage);
+    state.feedbackIsSuccess = !result.hasFailures();
+    return true;
+}
+
 } // namespace brakenvale::symbol_settings

@@ -29,10 +29,7 @@ void ScriptSettingsBloc::registerSplitHandlers() {
     });
 
     on<SplitScriptBulkUpdateEvent>([this](SplitScriptBulkUpdateEvent event, Emit emit) -> QCoro::Task<> {
-        BanScriptFilterState cleared = filterState();
-        cleared.feedbackMessage.reset();
-        cleared.feedbackIsSuccess = false;
-        publish(emit, cleared);
+        publish(emit, ssbWithoutFeedback(filterState()));
         BanScriptFilterState c = filterState();
         const auto refuse = [&](const QString& message) {
             c.feedbackMessage = message;
@@ -81,21 +78,10 @@ void ScriptSettingsBloc::registerSplitHandlers() {
         if (!emit.isActive())
             co_return;
         BanScriptFilterState now = filterState();
-        if (answer.isFailure()) {
-            now.feedbackMessage = answer.failure().message();
-            publish(emit, now);
-            co_return;
-        }
-        const SymbolBulkUpdateResult& result = answer.value();
-        if (!result.success) {
-            now.feedbackMessage = result.message.isEmpty() ? QStringLiteral("Bulk update failed") : result.message;
-            publish(emit, now);
-            co_return;
-        }
-        now.feedbackMessage = ssbBulkText(result, QStringLiteral("Split script update finished."));
-        now.feedbackIsSuccess = !result.hasFailures();
+        const bool through = ssbTakeBulkAnswer(now, answer, QStringLiteral("Split script update finished."));
         publish(emit, now);
-        add(LoadBanScriptSymbolsEvent{now.search, 1, true});
+        if (through)
+            add(LoadBanScriptSymbolsEvent{now.search, 1, true});
     });
 }
 
@@ -160,10 +146,7 @@ void ScriptSettingsBloc::registerRolloverHandlers() {
     });
 
     on<RolloverBulkUpdateEvent>([this](RolloverBulkUpdateEvent, Emit emit) -> QCoro::Task<> {
-        BanScriptFilterState cleared = filterState();
-        cleared.feedbackMessage.reset();
-        cleared.feedbackIsSuccess = false;
-        publish(emit, cleared);
+        publish(emit, ssbWithoutFeedback(filterState()));
         BanScriptFilterState c = filterState();
         const auto refuse = [&](const QString& message) {
             c.feedbackMessage = message;

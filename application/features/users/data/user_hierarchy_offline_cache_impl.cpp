@@ -1,5 +1,6 @@
 #include "features/users/data/user_hierarchy_offline_cache_impl.h"
 
+#include "core/network/session_value_store.h"
 #include "core/storage/box_file.h"
 #include "features/hierarchy/user_records.h"
 #include "features/users/data/users_logging.h"
@@ -92,8 +93,8 @@ UserHierarchyOfflineCacheImpl::~UserHierarchyOfflineCacheImpl() {
 std::optional<QString> UserHierarchyOfflineCacheImpl::ownerId() const {
     if (!m_readSession)
         return std::nullopt;
-    for (const char* key : {"brakenvale_profile_id", "brakenvale_user_id"}) {
-        const QString id = m_readSession(QLatin1String(key)).value_or(QString()).trimmed();
+    for (QLatin1StringView key : {SessionKeys::profileId, SessionKeys::userId}) {
+        const QString id = m_readSession(key).value_or(QString()).trimmed();
         if (!id.isEmpty())
             return id;
     }

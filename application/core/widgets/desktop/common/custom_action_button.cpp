@@ -18,18 +18,41 @@ namespace brakenvale {
 
 namespace wt = widget_tokens;
 
+namespace {
+
+// What both buttons set up alike from their options: the label, the pointer, the fixed size and
+// what assistive technology reads.
+template <class Options>
+void setUpActionButton(ActionButtonBase& button, const Options& options) {
+    button.setText(options.text);
+    button.setCursor(Qt::PointingHandCursor);
+    if (options.width)
+        button.setFixedWidth(qRound(*options.width));
+    button.setFixedHeight(qRound(options.height));
+    if (!options.semanticsId.isEmpty())
+        applySemantics(&button, options.semanticsId,
+                       options.semanticsLabel.isEmpty() ? options.text : options.semanticsLabel);
+}
+
+// The set width, else one the whole label fits ("Update Investigation" is never clipped), in
+// either of its texts.
+template <class Options>
+QSize actionButtonSizeHint(const ActionButtonBase& button, const Options& options) {
+    if (options.width)
+        return {qRound(*options.width), qRound(options.height)};
+    const QFontMetricsF metrics(wt::openSans({.fontSize = options.fontSize, .fontWeight = 700}).font);
+    const double label =
+        std::max(metrics.horizontalAdvance(button.text()), metrics.horizontalAdvance(button.displayText()));
+    return {std::max(118, qCeil(label) + 32), qRound(options.height)};
+}
+
+} // namespace
+
 CustomActionButton::CustomActionButton(Options options, QWidget* parent)
     : ActionButtonBase(
           {.loadingText = options.loadingText.isEmpty() ? QStringLiteral("Updating...") : options.loadingText}, parent),
       m_options(std::move(options)) {
-    setText(m_options.text);
-    setCursor(Qt::PointingHandCursor);
-    if (m_options.width)
-        setFixedWidth(qRound(*m_options.width));
-    setFixedHeight(qRound(m_options.height));
-    if (!m_options.semanticsId.isEmpty())
-        applySemantics(this, m_options.semanticsId,
-                       m_options.semanticsLabel.isEmpty() ? m_options.text : m_options.semanticsLabel);
+    setUpActionButton(*this, m_options);
 }
 
 void CustomActionButton::setDisabledLook(bool disabled) {
@@ -42,12 +65,7 @@ double CustomActionButton::paintOpacity() const {
 }
 
 QSize CustomActionButton::sizeHint() const {
-    if (m_options.width)
-        return {qRound(*m_options.width), qRound(m_options.height)};
-    // Without a set width the whole label fits ("Update Investigation" is never clipped).
-    const QFontMetricsF metrics(wt::openSans({.fontSize = m_options.fontSize, .fontWeight = 700}).font);
-    const double label = std::max(metrics.horizontalAdvance(text()), metrics.horizontalAdvance(displayText()));
-    return {std::max(118, qCeil(label) + 32), qRound(m_options.height)};
+    return actionButtonSizeHint(*this, m_options);
 }
 
 void CustomActionButton::paintEvent(QPaintEvent*) {
@@ -59,8 +77,8 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
     QRectF box = QRectF(rect()).adjusted(1, 1, -1, -3);
     if (scale != 1.0) {
         const QPointF c = box.center();
-        box = QRectF(c.x() - box.width() * scale / 2, c.y() - box.height() * scale / 2,
-                     box.width() * scale, box.height() * scale);
+        box = QRectF(c.x() - box.width() * scale / 2, c.y() - box.height() * scale / 2, box.width() * scale,
+                     box.height() * scale);
     }
     const QColor base = m_options.color.value_or(palette.role(VisualRole::accent));
     p.setPen(Qt::NoPen);
@@ -75,8 +93,8 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
         p.setBrush(g);
     }
     p.drawRoundedRect(box, m_options.borderRadius, m_options.borderRadius);
-    const auto style = wt::openSans({.color = m_options.textColor.value_or(wt::white()),
-                                                 .fontSize = m_options.fontSize, .fontWeight = 700});
+    const auto style = wt::openSans(
+        {.color = m_options.textColor.value_or(wt::white()), .fontSize = m_options.fontSize, .fontWeight = 700});
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
@@ -86,22 +104,11 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
 
 CustomOutlinedActionButton::CustomOutlinedActionButton(Options options, QWidget* parent)
     : ActionButtonBase({.loadingText = QStringLiteral("Loading...")}, parent), m_options(std::move(options)) {
-    setText(m_options.text);
-    setCursor(Qt::PointingHandCursor);
-    if (m_options.width)
-        setFixedWidth(qRound(*m_options.width));
-    setFixedHeight(qRound(m_options.height));
-    if (!m_options.semanticsId.isEmpty())
-        applySemantics(this, m_options.semanticsId,
-                       m_options.semanticsLabel.isEmpty() ? m_options.text : m_options.semanticsLabel);
+    setUpActionButton(*this, m_options);
 }
 
 QSize CustomOutlinedActionButton::sizeHint() const {
-    if (m_options.width)
-        return {qRound(*m_options.width), qRound(m_options.height)};
-    const QFontMetricsF metrics(wt::openSans({.fontSize = m_options.fontSize, .fontWeight = 700}).font);
-    const double label = std::max(metrics.horizontalAdvance(text()), metrics.horizontalAdvance(displayText()));
-    return {std::max(118, qCeil(label) + 32), qRound(m_options.height)};
+    return actionButtonSizeHint(*this, m_options);
 }
 
 void CustomOutlinedActionButton::paintEvent(QPaintEvent*) {

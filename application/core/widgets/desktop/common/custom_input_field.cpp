@@ -170,9 +170,15 @@ void CustomInputField::applyState() {
     update();
 }
 
-QRectF CustomInputField::inputBox() const { return {0.5, 0.5, width() - 1.0, m_options.height - 1.0}; }
+QRectF CustomInputField::inputBox() const {
+    return {0.5, 0.5, width() - 1.0, m_options.height - 1.0};
+}
 
 QColor CustomInputField::borderColor() const {
+    return currentBorder().color;
+}
+
+InputBorder CustomInputField::currentBorder() const {
     return inputBorderFor({.enabled = m_options.enabled,
                            .focused = m_edit->hasFocus(),
                            .hasError = m_options.hasError,
@@ -180,24 +186,16 @@ QColor CustomInputField::borderColor() const {
                            .redErrorBorder = m_options.redErrorBorder,
                            .borderColor = m_options.borderColor,
                            .borderWidth = m_options.borderWidth,
-                           .palette = ThemePalette::of(this)})
-        .color;
+                           .palette = ThemePalette::of(this)});
 }
 
 double CustomInputField::borderWidth() const {
-    return inputBorderFor({.enabled = m_options.enabled,
-                           .focused = m_edit->hasFocus(),
-                           .hasError = m_options.hasError,
-                           .errorTextShown = errorTextShown(),
-                           .redErrorBorder = m_options.redErrorBorder,
-                           .borderColor = m_options.borderColor,
-                           .borderWidth = m_options.borderWidth,
-                           .palette = ThemePalette::of(this)})
-        .width;
+    return currentBorder().width;
 }
 
 QSize CustomInputField::sizeHint() const {
-    return {qCeil(m_options.width), qCeil(m_options.height) + (errorTextShown() ? m_error->sizeHint().height() + 2 : 0)};
+    return {qCeil(m_options.width),
+            qCeil(m_options.height) + (errorTextShown() ? m_error->sizeHint().height() + 2 : 0)};
 }
 
 bool CustomInputField::eventFilter(QObject* watched, QEvent* event) {

@@ -13,11 +13,12 @@ class QLineEdit;
 namespace brakenvale {
 
 class SvgIcon;
+struct InputBorder;
 
 struct CustomInputFieldOptions {
     QString hint{};
     bool obscure = false;
-    QString suffixIcon{};       // asset path (or Material name) of the right-hand button
+    QString suffixIcon{}; // asset path (or Material name) of the right-hand button
     bool enabled = true;
     bool readOnly = false;
     InputFormatterList formatters{};
@@ -77,6 +78,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The border for the field's state now: its colour and width.
+    InputBorder currentBorder() const;
     void applyState();
     QRectF inputBox() const;
 

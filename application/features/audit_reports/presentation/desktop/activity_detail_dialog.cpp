@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/date_range_picker_button.h"
+#include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -182,15 +183,8 @@ void ActivityDetailView::render() {
         return r.row.value(column);
     };
     m_table->setRows(std::make_shared<TableRows<ShownActivityRow>>(std::move(shown), fn), ++m_generation);
-    if (s.hasMore && !s.isLoadingMore) {
-        QPointer<ActivityDetailHolder> holder(m_holder);
-        m_table->setOnLoadMore([holder] {
-            if (holder)
-                holder->loadMore();
-        });
-    } else {
-        m_table->setOnLoadMore({});
-    }
+    ActivityDetailHolder* holder = m_holder;
+    offerNextPage(*m_table, s.hasMore && !s.isLoadingMore, holder, [holder] { holder->loadMore(); });
 }
 
 } // namespace brakenvale

@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
+#include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -229,14 +230,7 @@ void ChangeLogPanel::render() {
     m_table->setVisible(!m_model.loading && !m_model.error);
     m_more->setVisible(m_model.loadingMore);
     m_more->setLoading(m_model.loadingMore);
-    QPointer<ChangeLogPanel> self(this);
-    if (m_model.offersLoadMore())
-        m_table->setOnLoadMore([self] {
-            if (self)
-                self->load(true);
-        });
-    else
-        m_table->setOnLoadMore({});
+    offerNextPage(*m_table, m_model.offersLoadMore(), this, [this] { load(true); });
 }
 
 } // namespace brakenvale

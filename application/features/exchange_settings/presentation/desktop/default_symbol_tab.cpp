@@ -1,5 +1,6 @@
 #include "features/exchange_settings/presentation/desktop/default_symbol_tab.h"
 
+#include "core/utils/while_alive.h"
 #include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
 #include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
 
@@ -397,13 +398,10 @@ void DefaultSymbolTab::render() {
                 << espColumn("showInWatchlist", "SHOW IN WATCHLIST", 150, false);
         m_table->setColumns(columns);
     }
-    QPointer<DefaultSymbolTab> self(this);
-    m_table->setOnLoadMore(canLoadMore ? std::function<void()>([self] {
-        if (self)
-            self->loadMore();
-    })
+    m_table->setOnLoadMore(canLoadMore ? std::function<void()>(whileAlive(this, &DefaultSymbolTab::loadMore))
                                        : std::function<void()>());
     ++m_generation;
+    QPointer<DefaultSymbolTab> self(this);
     const QList<qint64> selected = m_selection;
     const std::optional<qint64> updating = s.defaultSymbolWatchlistUpdatingId;
     TableRows<DefaultSymbol>::Functions f;

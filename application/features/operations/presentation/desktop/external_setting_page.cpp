@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/utils/input_formatters.h"
+#include "core/utils/while_alive.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_fonts.h"
@@ -13,6 +14,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
+#include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
@@ -291,10 +293,7 @@ void ExternalSettingPage::buildTradeTab(QWidget* tab) {
     header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
         TableSelectionCheckbox::paint(p, esBoxIn(cell), self && self->allShownTicked() ? 1.0 : 0.0, dark);
     };
-    header.onTap = [self] {
-        if (self)
-            self->tickAllShown();
-    };
+    header.onTap = whileAlive(this, &ExternalSettingPage::tickAllShown);
     tick.headerContent = header;
     columns << tick << esColumn("exchange", "EXCHANGE", 120) << esColumn("symbol", "SYMBOL", 200)
             << esColumn("tradeSlLimit", "TRADE SL/LIMIT (%)", 180, true) << esColumn("updatedOn", "UPDATED ON", 250)
@@ -519,15 +518,7 @@ void ExternalSettingPage::renderTrade(bool busy) {
     m_exchange->setValue(chosen);
     m_tradeUpdate->setLoading(busy);
     m_pageLoader->setLoading(pageLoading);
-    if (hasMore && !pageLoading) {
-        QPointer<ExternalSettingPage> self(this);
-        m_table->setOnLoadMore([self] {
-            if (self)
-                self->m_bloc->add(LoadNextTradeLimitsPageEvent{});
-        });
-    } else {
-        m_table->setOnLoadMore({});
-    }
+    offerNextPage(*m_table, hasMore && !pageLoading, this, [this] { m_bloc->add(LoadNextTradeLimitsPageEvent{}); });
     renderRows();
 }
 

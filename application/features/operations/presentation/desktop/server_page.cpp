@@ -1,6 +1,7 @@
 #include "features/operations/presentation/desktop/server_page.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/while_alive.h"
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/common/server_logo_avatar.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
@@ -111,11 +112,7 @@ void AddEditServerContent::press() {
             return;
         }
     }
-    QPointer<AddEditServerContent> self(this);
-    const auto onYes = [self] {
-        if (self)
-            self->confirmed();
-    };
+    const auto onYes = whileAlive(this, &AddEditServerContent::confirmed);
     if (m_label.toLower().contains(QLatin1String("add")))
         ConfirmActionDialog::confirmAdd(this, onYes);
     else

@@ -1,5 +1,6 @@
 #include "features/settings_views/presentation/desktop/script_quantity_view.h"
 
+#include "core/utils/while_alive.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -226,11 +227,7 @@ ScriptQuantityView::ScriptQuantityView(std::shared_ptr<ScriptQuantityBloc> bloc,
                                               self->m_localGroup.reset();
                                               self->m_bloc->add(ScriptQuantityResetFiltersEvent{});
                                           },
-                                      .onView =
-                                          [self] {
-                                              if (self)
-                                                  self->view();
-                                          }},
+                                      .onView = whileAlive(this, &ScriptQuantityView::view)},
                                      barWidget);
     bar->addWidget(m_buttons, 0, Qt::AlignBottom);
     bar->addStretch(1);

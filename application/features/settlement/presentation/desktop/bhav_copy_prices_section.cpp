@@ -4,6 +4,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/while_alive.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -137,16 +138,9 @@ BhavCopyPricesReportSection::BhavCopyPricesReportSection(std::shared_ptr<Settlem
     m_date = new AppDatePicker(dateOptions, this);
     m_date->setObjectName(QStringLiteral("bhavCopyPricesDate"));
     bar->addWidget(m_date, 0, Qt::AlignBottom);
-    QPointer<BhavCopyPricesReportSection> self(this);
     ViewResetButtons::Options buttons;
-    buttons.onReset = [self] {
-        if (self)
-            self->reset();
-    };
-    buttons.onView = [self] {
-        if (self)
-            self->view();
-    };
+    buttons.onReset = whileAlive(this, &BhavCopyPricesReportSection::reset);
+    buttons.onView = whileAlive(this, &BhavCopyPricesReportSection::view);
     m_buttons = new ViewResetButtons(buttons, this);
     bar->addWidget(m_buttons, 0, Qt::AlignBottom);
     bar->addStretch(1);
@@ -180,6 +174,7 @@ BhavCopyPricesReportSection::BhavCopyPricesReportSection(std::shared_ptr<Settlem
     m_lastStateKind = m_bloc->state().index();
     connect(m_bloc.get(), &SettlementProgressBloc::stateChanged, this, [this] { onState(); });
     render();
+    QPointer<BhavCopyPricesReportSection> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->isVisible() && self->m_bloc->exchanges().isEmpty())
             self->m_bloc->add(LoadSettlementExchangesEvent{});

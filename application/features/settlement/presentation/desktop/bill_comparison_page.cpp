@@ -4,6 +4,7 @@
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
+#include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -222,14 +223,8 @@ void BillComparisonPage::render() {
     m_table->setVisible(!skeleton);
     m_paging->setLoading(s.isLoadingMore);
     showRows(s);
-    QPointer<BillComparisonPage> self(this);
-    if (s.hasNextPage && !s.isLoadingMore)
-        m_table->setOnLoadMore([self] {
-            if (self)
-                self->m_bloc->add(LoadMoreBillComparisonEvent{});
-        });
-    else
-        m_table->setOnLoadMore({});
+    offerNextPage(*m_table, s.hasNextPage && !s.isLoadingMore, this,
+                  [this] { m_bloc->add(LoadMoreBillComparisonEvent{}); });
 }
 
 } // namespace brakenvale

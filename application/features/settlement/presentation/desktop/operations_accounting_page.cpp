@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/theme_follower.h"
@@ -276,14 +277,8 @@ void OperationsAccountingPage::render() {
     m_table->setRows(std::make_shared<TableRows<SettlementRootSummaryModel>>(
                          std::vector<SettlementRootSummaryModel>(s.rows.cbegin(), s.rows.cend()), std::move(f)),
                      m_generation);
-    QPointer<OperationsAccountingPage> self(this);
-    if (s.hasNextPage && !s.isLoadingMore)
-        m_table->setOnLoadMore([self] {
-            if (self)
-                self->m_bloc->add(LoadMoreOperationsAccountingEvent{});
-        });
-    else
-        m_table->setOnLoadMore({});
+    offerNextPage(*m_table, s.hasNextPage && !s.isLoadingMore, this,
+                  [this] { m_bloc->add(LoadMoreOperationsAccountingEvent{}); });
 }
 
 } // namespace brakenvale

@@ -4,6 +4,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/user_roles.h"
+#include "core/utils/while_alive.h"
 #include "core/widgets/common/app_loading_text.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -231,10 +232,7 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
             self->m_services.users->reset();
         self->m_bloc->add(ResetBillGenerateEvent{});
     };
-    buttons.onView = [self] {
-        if (self)
-            self->generate();
-    };
+    buttons.onView = whileAlive(this, &BillGeneratePage::generate);
     m_buttons = new ViewResetButtons(buttons, this);
     bar->addWidget(m_buttons, 0, Qt::AlignBottom);
     column->addLayout(bar);

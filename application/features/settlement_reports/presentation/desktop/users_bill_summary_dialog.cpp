@@ -6,6 +6,7 @@
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -252,14 +253,8 @@ void UsersBillSummaryContent::render() {
     // An appended page keeps the table's footer: its sums follow the rows here.
     if (auto* footer = qobject_cast<ViewDataTableFooter*>(m_table->footer()))
         footer->setValues(footerValues());
-    QPointer<UsersBillSummaryContent> self(this);
-    if (s.hasNextPage && !s.isLoadingMore)
-        m_table->setOnLoadMore([self] {
-            if (self)
-                self->m_bloc->add(LoadMoreBillSummaryEvent{});
-        });
-    else
-        m_table->setOnLoadMore({});
+    offerNextPage(*m_table, s.hasNextPage && !s.isLoadingMore, this,
+                  [this] { m_bloc->add(LoadMoreBillSummaryEvent{}); });
 }
 
 CommonDialog* UsersBillSummaryContent::show(QWidget* context, UsersBillSummaryServices services) {

@@ -42,12 +42,7 @@ QCoro::Task<Result<ListPage<SurveillanceAlert>>> fetchModulePage(SurveillanceScr
     const Result<SurveillanceAlertPage> read = co_await reading;
     if (read.isFailure())
         co_return Failure(read.failure());
-    ListPage<SurveillanceAlert> out;
-    for (const SurveillanceAlert& alert : read.value().records)
-        out.rows.push_back(alert);
-    out.totalCount = int(read.value().totalRecordCount);
-    out.hasNextPage = qint64(page) * kModulePageSize < read.value().totalRecordCount && !read.value().records.isEmpty();
-    co_return out;
+    co_return surveillanceListPage(read.value(), page, kModulePageSize);
 }
 
 QCoro::Task<void> saveInvestigation(QPointer<AlertScreen> screen, std::shared_ptr<SurveillanceAlertRepository> alerts,
@@ -97,6 +92,14 @@ QCoro::Task<Result<SurveillanceFilterIds>> resolveSurveillanceFilterIds(Surveill
 
 QString surveillanceApiDay(const std::optional<QDate>& day) {
     return day ? day->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+ListPage<SurveillanceAlert> surveillanceListPage(const SurveillanceAlertPage& read, int page, int pageSize) {
+    ListPage<SurveillanceAlert> out;
+    out.rows.assign(read.records.cbegin(), read.records.cend());
+    out.totalCount = int(read.totalRecordCount);
+    out.hasNextPage = qint64(page) * pageSize < read.totalRecordCount && !read.records.isEmpty();
+    return out;
 }
 
 QWidget* makeSurveillanceAlertsPage(SurveillanceModuleKind kind, SurveillanceScreenServices services, QWidget* parent) {

@@ -25,6 +25,10 @@ QCoro::Task<Result<SurveillanceFilterIds>> resolveSurveillanceFilterIds(Surveill
 // A filter's day as the alert reads send it: "yyyy-MM-dd", empty without one.
 QString surveillanceApiDay(const std::optional<QDate>& day);
 
+// Page `page` of `pageSize` alerts as a screen lists it: more follow while the pages read so far
+// hold fewer than the total and this one brought alerts.
+ListPage<SurveillanceAlert> surveillanceListPage(const SurveillanceAlertPage& read, int page, int pageSize);
+
 // The module page of one alert type: the kind's subtitle and record count, the date range,
 // exchange and symbol filter ("View" applies, "Reset" goes back to today), 100 alerts a page
 // merged by id, the trades link and "Investigate" per row.

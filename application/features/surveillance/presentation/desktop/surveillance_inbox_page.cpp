@@ -10,6 +10,7 @@
 #include "features/surveillance/domain/surveillance_alert_repository.h"
 #include "features/surveillance/domain/surveillance_alert_stream.h"
 #include "features/surveillance/presentation/desktop/surveillance_alerts_page.h"
+#include "features/surveillance/presentation/surveillance_alert_columns.h"
 #include "features/surveillance/presentation/surveillance_inbox_rules.h"
 
 #include <QCoroTimer>
@@ -37,19 +38,6 @@ struct InboxState {
     // stored alert under its server id replaces them, so one alert is one row.
     std::vector<SurveillanceAlert> standIns;
 };
-
-ViewTableColumn inboxColumn(const char* id, const char* label, double width, bool sortable = true) {
-    ViewTableColumn c;
-    c.id = QString::fromLatin1(id);
-    c.label = QString::fromLatin1(label);
-    c.width = width;
-    c.sortable = sortable;
-    return c;
-}
-
-QString inboxDash(const QString& text) {
-    return text.isEmpty() ? QStringLiteral("-") : text;
-}
 
 CellContent readBadge(bool read) {
     const QString text = read ? QStringLiteral("Read") : QStringLiteral("Unread");
@@ -116,12 +104,7 @@ QCoro::Task<Result<ListPage<SurveillanceAlert>>> fetchInboxPage(SurveillanceScre
     const Result<SurveillanceAlertPage> read = co_await reading;
     if (read.isFailure())
         co_return Failure(read.failure());
-    ListPage<SurveillanceAlert> out;
-    for (const SurveillanceAlert& alert : read.value().records)
-        out.rows.push_back(alert);
-    out.totalCount = int(read.value().totalRecordCount);
-    out.hasNextPage = qint64(page) * kInboxPageSize < read.value().totalRecordCount && !read.value().records.isEmpty();
-    co_return out;
+    co_return surveillanceListPage(read.value(), page, kInboxPageSize);
 }
 
 // The first page again over the rows shown, without a loading state; a failure changes nothing.
@@ -233,11 +216,12 @@ QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::fun
 
     InboxScreen::Options o;
     o.frame.title = QStringLiteral("Notification");
-    o.frame.table.columns = {inboxColumn("read", "STATUS", 90, false),  inboxColumn("id", "ALERT ID", 90),
-                             inboxColumn("type", "TYPE", 180),          inboxColumn("exchange", "EXCHANGE", 110),
-                             inboxColumn("script", "SYMBOL", 160),      inboxColumn("users", "USERS", 180),
-                             inboxColumn("message", "MESSAGE", 360),    inboxColumn("investigate", "INVESTIGATE", 120),
-                             inboxColumn("created", "CREATED AT", 190), inboxColumn("action", "ACTION", 110, false)};
+    o.frame.table.columns = {
+        surveillanceColumn("read", "STATUS", 90, false),  surveillanceColumn("id", "ALERT ID", 90),
+        surveillanceColumn("type", "TYPE", 180),          surveillanceColumn("exchange", "EXCHANGE", 110),
+        surveillanceColumn("script", "SYMBOL", 160),      surveillanceColumn("users", "USERS", 180),
+        surveillanceColumn("message", "MESSAGE", 360),    surveillanceColumn("investigate", "INVESTIGATE", 120),
+        surveillanceColumn("created", "CREATED AT", 190), surveillanceColumn("action", "ACTION", 110, false)};
     o.frame.table.emptyMessage = QStringLiteral("No notifications found");
     o.frame.table.initialSortColumn = QStringLiteral("id");
     o.frame.table.sortAscending = false;
@@ -267,17 +251,17 @@ QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::fun
             return CellContent::linkCell(surveillanceAlertTypeLabel(a.alertType), [open, shown] { open(shown); });
         }
         if (id == u"exchange")
-            return CellContent::textCell(inboxDash(a.exchange));
+            return CellContent::textCell(surveillanceDash(a.exchange));
         if (id == u"script")
             return CellContent::textCell(a.scriptLabel());
         if (id == u"users")
-            return CellContent::textCell(inboxDash(a.usernames()));
+            return CellContent::textCell(surveillanceDash(a.usernames()));
         if (id == u"message")
-            return CellContent::textCell(inboxDash(a.message));
+            return CellContent::textCell(surveillanceDash(a.message));
         if (id == u"investigate")
             return CellContent::textCell(a.investigateStatus);
         if (id == u"created")
-            return a.createdAt ? CellContent::dateTimeCell(*a.createdAt) : CellContent::textCell(QStringLiteral("-"));
+            return surveillanceDateCell(a.createdAt);
         if (id == u"action") {
             const bool busy = state->updatingAlertId == a.id;
             const SurveillanceAlert shown = a;
@@ -311,7 +295,7 @@ QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::fun
         if (id == u"investigate")
             return a.investigateStatus;
         if (id == u"created")
-            return a.createdAt ? *a.createdAt : QDateTime::fromMSecsSinceEpoch(0);
+            return surveillanceSortInstant(a.createdAt);
         return QString();
     };
     auto* lead = new QWidget;

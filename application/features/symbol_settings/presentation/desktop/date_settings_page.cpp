@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
+#include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
@@ -244,14 +245,8 @@ void DateSettingsPage::render() {
     m_table->setVisible(table);
     const DateSettingsLoaded* loaded = m_bloc->loaded();
     m_paging->setLoading(table && loaded && loaded->isPageLoading);
-    QPointer<DateSettingsPage> self(this);
-    if (loaded && loaded->hasMore && !loaded->isPageLoading)
-        m_table->setOnLoadMore([self] {
-            if (self)
-                self->m_bloc->add(LoadNextDateSettingsPageEvent{});
-        });
-    else
-        m_table->setOnLoadMore({});
+    offerNextPage(*m_table, loaded && loaded->hasMore && !loaded->isPageLoading, this,
+                  [this] { m_bloc->add(LoadNextDateSettingsPageEvent{}); });
     if (!loaded || loaded->page <= 1)
         ++m_generation;
     renderRows();

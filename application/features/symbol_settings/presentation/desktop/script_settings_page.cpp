@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
+#include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/symbol_settings/presentation/desktop/script_settings_page_internal.h"
@@ -275,14 +276,8 @@ void ScriptSettingsPage::render() {
         placeholder->setVisible(!text.isEmpty());
         table->setVisible(text.isEmpty());
         paging->setLoading(text.isEmpty() && f.symbolsLoadingMore);
-        QPointer<ScriptSettingsPage> self(this);
-        if (f.symbolsHasNextPage && !f.symbolsLoadingMore)
-            table->setOnLoadMore([self] {
-                if (self)
-                    self->m_bloc->add(LoadNextBanScriptSymbolsEvent{});
-            });
-        else
-            table->setOnLoadMore({});
+        offerNextPage(*table, f.symbolsHasNextPage && !f.symbolsLoadingMore, this,
+                      [this] { m_bloc->add(LoadNextBanScriptSymbolsEvent{}); });
     };
     listState(m_banPlaceholder, m_banTable, m_banPaging);
     listState(m_splitPlaceholder, m_splitTable, m_splitPaging);
@@ -290,14 +285,8 @@ void ScriptSettingsPage::render() {
     m_rolloverPlaceholder->setVisible(f.rolloverMappingsLoading);
     m_rolloverTable->setVisible(!f.rolloverMappingsLoading);
     m_rolloverPaging->setLoading(f.rolloverMappingsLoadingMore);
-    QPointer<ScriptSettingsPage> self(this);
-    if (f.rolloverMappingsHasNextPage && !f.rolloverMappingsLoadingMore)
-        m_rolloverTable->setOnLoadMore([self] {
-            if (self)
-                self->m_bloc->add(LoadNextRolloverMappingsEvent{});
-        });
-    else
-        m_rolloverTable->setOnLoadMore({});
+    offerNextPage(*m_rolloverTable, f.rolloverMappingsHasNextPage && !f.rolloverMappingsLoadingMore, this,
+                  [this] { m_bloc->add(LoadNextRolloverMappingsEvent{}); });
 
     qint64 count = 0;
     if (m_tab == kBanTab || m_tab == kSplitTab)

@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
@@ -293,14 +294,8 @@ void SymbolSettingsPage::render() {
     m_placeholder->setVisible(!placeholder.isEmpty());
     m_table->setVisible(placeholder.isEmpty());
     m_paging->setLoading(s && s->isLoadingMore);
-    QPointer<SymbolSettingsPage> self(this);
-    if (s && s->hasNextPage && !s->isLoadingMore && !s->isRefreshingSymbols)
-        m_table->setOnLoadMore([self] {
-            if (self)
-                self->m_bloc->add(LoadNextSymbolSettingsPageEvent{});
-        });
-    else
-        m_table->setOnLoadMore({});
+    offerNextPage(*m_table, s && s->hasNextPage && !s->isLoadingMore && !s->isRefreshingSymbols, this,
+                  [this] { m_bloc->add(LoadNextSymbolSettingsPageEvent{}); });
     // A fresh query is a new list for the table; a further page only appends to it, and the
     // states while it loads keep the list (and its scroll place) as it is.
     const qsizetype count = s ? s->settings.size() : 0;

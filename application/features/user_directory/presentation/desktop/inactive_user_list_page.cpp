@@ -1,6 +1,7 @@
 #include "features/user_directory/presentation/desktop/inactive_user_list_page.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/utils/while_alive.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -229,10 +230,7 @@ void InactiveUserListPage::openDetails(const QString& userId) {
         return;
     const User user = *found;
     QPointer<InactiveUserListPage> self = this;
-    const auto reloadPage = [self] {
-        if (self)
-            self->reload();
-    };
+    const auto reloadPage = whileAlive(this, &InactiveUserListPage::reload);
     UserDetailsDialogActions actions;
     actions.onAction = [self, user, reloadPage] {
         if (self && self->m_context.openers.updateAccess)

@@ -170,15 +170,7 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
                              });
 
     start();
-    QTimer::singleShot(0, this, [this] {
-        if (!blocAlive())
-            return;
-        send(RestoreAllowedExchangesEvent{});
-        send(PrepareBrokerageStepEvent{});
-        const UserFormState& state = this->bloc().state();
-        if (state.exchangeAllowItems.isEmpty() && !state.isLoadingExchangeGroups)
-            send(LoadExchangeAllowDataEvent{false});
-    });
+    prepareOverAllowedExchanges(PrepareBrokerageStepEvent{});
 }
 
 void BrokerageSettingStepView::render(const std::optional<UserFormState>&, const UserFormState& next) {

@@ -152,16 +152,12 @@ ClientBrokerSettingStepView::ClientBrokerSettingStepView(UserFormBloc& bloc, QWi
                                      });
 
     start();
+    // The brokers are asked for first, then the step is prepared as its siblings are.
     QTimer::singleShot(0, this, [this] {
-        if (!blocAlive())
-            return;
-        send(LoadBrokerOptionsEvent{});
-        send(RestoreAllowedExchangesEvent{});
-        send(PrepareBrokerFeeStepEvent{});
-        const UserFormState& state = this->bloc().state();
-        if (state.exchangeAllowItems.isEmpty() && !state.isLoadingExchangeGroups)
-            send(LoadExchangeAllowDataEvent{false});
+        if (blocAlive())
+            send(LoadBrokerOptionsEvent{});
     });
+    prepareOverAllowedExchanges(PrepareBrokerFeeStepEvent{});
 }
 
 void ClientBrokerSettingStepView::render(const std::optional<UserFormState>& previous, const UserFormState& next) {

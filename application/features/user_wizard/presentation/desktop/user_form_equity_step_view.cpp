@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brakenvale {
@@ -109,15 +108,7 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
                                      });
 
     start();
-    QTimer::singleShot(0, this, [this] {
-        if (!blocAlive())
-            return;
-        send(RestoreAllowedExchangesEvent{});
-        send(PrepareEquityStepEvent{});
-        const UserFormState& state = this->bloc().state();
-        if (state.exchangeAllowItems.isEmpty() && !state.isLoadingExchangeGroups)
-            send(LoadExchangeAllowDataEvent{false});
-    });
+    prepareOverAllowedExchanges(PrepareEquityStepEvent{});
 }
 
 void EquitySettingStepView::render(const std::optional<UserFormState>& previous, const UserFormState& next) {

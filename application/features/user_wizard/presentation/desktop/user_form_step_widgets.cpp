@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -244,6 +245,18 @@ void UserFormStepView::renderLatest() {
 void UserFormStepView::send(const UserFormEvent& event) {
     if (!m_guard.isNull())
         m_bloc->add(event);
+}
+
+void UserFormStepView::prepareOverAllowedExchanges(UserFormEvent prepare) {
+    QTimer::singleShot(0, this, [this, prepare = std::move(prepare)] {
+        if (!blocAlive())
+            return;
+        send(RestoreAllowedExchangesEvent{});
+        send(prepare);
+        const UserFormState& state = bloc().state();
+        if (state.exchangeAllowItems.isEmpty() && !state.isLoadingExchangeGroups)
+            send(LoadExchangeAllowDataEvent{false});
+    });
 }
 
 } // namespace brakenvale

@@ -149,6 +149,9 @@ protected:
     // Draws the current state; the subclass calls it at the end of its constructor.
     void start();
     void send(const UserFormEvent& event);
+    // Once the constructor has returned: the allowed exchanges restored, `prepare` sent, and the
+    // exchange groups read when none are held and none are loading.
+    void prepareOverAllowedExchanges(UserFormEvent prepare);
 
 private:
     void renderLatest();
