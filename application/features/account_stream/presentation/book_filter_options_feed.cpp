@@ -1,11 +1,15 @@
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 
+#include "core/utils/let_go_off_thread.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 
 #include <QSet>
+#include <QtConcurrent>
+
+#include <tuple>
 
 namespace brakenvale {
 namespace {
@@ -70,8 +74,104 @@ BookFilterFeed* SourcedBookFilterOptions::attach(ScreenFilterBar* bar, BookFilte
     return feed;
 }
 
+namespace {
+
+// The profiles of a list's users by name and by case-folded name, the first user of each kept.
+struct BookFilterUserLookUps {
+    QHash<QString, qint64> byName;
+    QHash<QString, qint64> byFoldedName;
+};
+
+BookFilterUserLookUps bookFilterUserLookUps(const QList<BookFilterUser>& users) {
+    BookFilterUserLookUps out;
+    out.byName.reserve(users.size());
+    out.byFoldedName.reserve(users.size());
+    // From the last, so that the first user of a name is the one kept.
+    for (auto it = users.crbegin(); it != users.crend(); ++it) {
+        out.byName.insert(it->name, it->profileId);
+        out.byFoldedName.insert(it->name.toCaseFolded(), it->profileId);
+    }
+    return out;
+}
+
+} // namespace
+
+// The users of one list of the filter and their look-ups. `names` and `profiles` are the
+// filter's own copies they were built from, so a list it no longer holds is told by their data.
+// A long list's look-ups are built on a worker (100,000 names cost the UI thread more than a
+// frame's budget); until they are in, a look-up reads the list.
+struct SourcedBookFilterOptions::UserIndex {
+    bool built = false;
+    QStringList names;
+    QHash<QString, qint64> profiles;
+    QList<BookFilterUser> users;
+    std::shared_ptr<const BookFilterUserLookUps> lookUps;
+    quint64 generation = 0;
+    // The worker's look-ups are taken in here, on the UI thread, while the index lives.
+    QObject receiver;
+
+    ~UserIndex() { letGoOff(); }
+
+    void letGoOff() {
+        if (std::size_t(users.size()) >= kLetGoOffThreadFrom)
+            letGoOffThread(std::make_tuple(std::exchange(names, {}), std::exchange(profiles, {}),
+                                           std::exchange(users, {}), std::exchange(lookUps, {})));
+    }
+
+    void follow(const ViewUserFilterState& state) {
+        if (built && state.usernames.isSharedWith(names) && state.profileIdsByUsername.isSharedWith(profiles))
+            return;
+        letGoOff();
+        built = true;
+        names = state.usernames;
+        profiles = state.profileIdsByUsername;
+        users = bookOptionsUsersOf(state);
+        lookUps.reset();
+        const quint64 building = ++generation;
+        if (std::size_t(users.size()) < kLetGoOffThreadFrom) {
+            lookUps = std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(users));
+            return;
+        }
+        QtConcurrent::run([listed = users] {
+            return std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(listed));
+        }).then(&receiver, [this, building](std::shared_ptr<const BookFilterUserLookUps> made) {
+            if (building == generation)
+                lookUps = std::move(made);
+            else
+                letGoOffThread(std::move(made));
+        });
+    }
+
+    std::optional<qint64> profileIdOf(const QString& name, Qt::CaseSensitivity cs) const {
+        if (lookUps) {
+            const QHash<QString, qint64>& by = cs == Qt::CaseSensitive ? lookUps->byName : lookUps->byFoldedName;
+            const auto it = by.constFind(cs == Qt::CaseSensitive ? name : name.toCaseFolded());
+            return it == by.cend() ? std::nullopt : std::optional<qint64>(it.value());
+        }
+        for (const BookFilterUser& user : users)
+            if (user.name.compare(name, cs) == 0)
+                return user.profileId;
+        return std::nullopt;
+    }
+};
+
+SourcedBookFilterOptions::SourcedBookFilterOptions(BookFilterOptionSources sources)
+    : m_sources(std::move(sources)), m_index(std::make_shared<UserIndex>()) {}
+
+SourcedBookFilterOptions::~SourcedBookFilterOptions() = default;
+
+const SourcedBookFilterOptions::UserIndex& SourcedBookFilterOptions::userIndex() const {
+    if (m_sources.users)
+        m_index->follow(m_sources.users->state());
+    return *m_index;
+}
+
 QList<BookFilterUser> SourcedBookFilterOptions::users() const {
-    return m_sources.users ? bookOptionsUsersOf(m_sources.users->state()) : QList<BookFilterUser>();
+    return userIndex().users;
+}
+
+std::optional<qint64> SourcedBookFilterOptions::profileIdOf(const QString& name, Qt::CaseSensitivity cs) const {
+    return userIndex().profileIdOf(name, cs);
 }
 
 QMetaObject::Connection
@@ -80,9 +180,10 @@ SourcedBookFilterOptions::watchUsers(QObject* receiver, std::function<void(const
     if (!cubit || !receiver || !changed)
         return {};
     // The filter's state changes with its selection and loading too: only another list is
-    // reported (a broker's holds 100,000 users, and the held copies share the state's).
+    // reported (a broker's holds 100,000 users, and the held copies share the state's), built
+    // once for every watcher.
     return QObject::connect(cubit, &StateHolder::stateChanged, receiver,
-                            [cubit, changed = std::move(changed), names = cubit->state().usernames,
+                            [index = m_index, cubit, changed = std::move(changed), names = cubit->state().usernames,
                              profiles = cubit->state().profileIdsByUsername]() mutable {
                                 const ViewUserFilterState& state = cubit->state();
                                 if (state.usernames.isSharedWith(names) &&
@@ -90,7 +191,8 @@ SourcedBookFilterOptions::watchUsers(QObject* receiver, std::function<void(const
                                     return;
                                 names = state.usernames;
                                 profiles = state.profileIdsByUsername;
-                                changed(bookOptionsUsersOf(state));
+                                index->follow(state);
+                                changed(index->users);
                             });
 }
 

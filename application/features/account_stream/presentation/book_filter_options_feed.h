@@ -77,19 +77,28 @@ private:
     QList<SymbolFilterOption> m_symbols;
 };
 
-// The engine's book filter options over one set of sources.
+// The engine's book filter options over one set of sources. The users and their look-ups are
+// built once per list of the shared user filter (a broker's holds 100,000 users) and again only
+// when it lists others: a reset, a reload, another session's filter.
 class SourcedBookFilterOptions final : public BookFilterOptions {
 public:
-    explicit SourcedBookFilterOptions(BookFilterOptionSources sources) : m_sources(std::move(sources)) {}
+    explicit SourcedBookFilterOptions(BookFilterOptionSources sources);
+    ~SourcedBookFilterOptions() override;
 
     BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) override;
     QList<BookFilterUser> users() const override;
+    std::optional<qint64> profileIdOf(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const override;
     QMetaObject::Connection watchUsers(QObject* receiver,
                                        std::function<void(const QList<BookFilterUser>&)> changed) override;
     void resetUsers() override;
 
 private:
+    struct UserIndex;
+    const UserIndex& userIndex() const;
+
     BookFilterOptionSources m_sources;
+    // Shared with the watchers, which read the users from it as the filter lists others.
+    std::shared_ptr<UserIndex> m_index;
 };
 
 } // namespace brakenvale
