@@ -7,6 +7,7 @@
 #include "features/account_stream/presentation/desktop/view_page_wrapper.h"
 #include "features/account_stream/presentation/desktop/view_username_filter_dropdown.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/settings_views/settings_views_module.h"
 #include "features/trade_settings/trade_settings_module.h"
@@ -134,9 +135,24 @@ TEST_F(ExchangeFilterTest, PageCapAndFailureMessages) {
         full.append(QJsonObject{{QStringLiteral("id"), i + 1}, {QStringLiteral("name"), QStringLiteral("X%1").arg(i)}});
     server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
                     sandbox::SandboxReply::ok(QJsonObject{{QStringLiteral("records"), full}}));
+    // Still going on at the bound: a failure that says how many were read, not a list cut short.
     const auto capped = runTask(source->getExchanges());
-    ASSERT_TRUE(capped->isOk());
+    ASSERT_TRUE(capped->isFailure());
+    EXPECT_EQ(capped->failure().message(),
+              QStringLiteral("The list holds more than 5000 exchanges; only those could be read."));
     EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 50);
+
+    source->clearSessionCache();
+    server().clearScripts();
+    QJsonArray symbols;
+    for (int i = 0; i < 100; ++i)
+        symbols.append(QJsonObject{{QStringLiteral("symbol_id"), i + 1}, {QStringLiteral("symbol"), QStringLiteral("S%1").arg(i)}});
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"),
+                    sandbox::SandboxReply::ok(QJsonObject{{QStringLiteral("records"), symbols}}));
+    const auto cutSymbols = runTask(source->getSymbols(QStringLiteral("NSE")));
+    ASSERT_TRUE(cutSymbols->isFailure());
+    EXPECT_EQ(cutSymbols->failure().message(),
+              QStringLiteral("The exchange has more than 5000 symbols; only those could be read."));
 
     source->clearSessionCache();
     server().clearScripts();
@@ -204,6 +220,64 @@ TEST_F(ExchangeFilterTest, TheRegisteredListsFollowTheSessionsAllowedExchanges) 
     service->clearSessionCache();
     EXPECT_EQ(runTask(service->getExchanges(master))->value(), (QStringList{"NSE", "MCX"}));
     EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 1);
+}
+
+// The books' user look-ups are the session's own: the next sign-in's options answer nothing of
+// the users the one before listed until their own filter lists its users, and then only those.
+TEST_F(ExchangeFilterTest, TheBooksUserLookUpsAreTheSessionsOwn) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::vector<std::unique_ptr<FeatureModule>> modules;
+    for (auto make : {makeAccountStreamModule, makeTradeSettingsModule, makeUsersModule, makeSettingsViewsModule})
+        modules.push_back(make(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr}));
+    for (const std::unique_ptr<FeatureModule>& module : modules) {
+        const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
+        module->registerServices(sl);
+    }
+    const auto signedInAs = [&](const char* token) {
+        signIn(QLatin1String(token));
+        sl.openSessionScope();
+        return sl.get<BookFilterOptions>();
+    };
+    const auto listUsers = [&] {
+        runTask(sl.get<ViewUserFilterCubit>()->loadUsers({.userType = QStringLiteral("Client"), .force = true}));
+    };
+
+    std::shared_ptr<BookFilterOptions> first = signedInAs("sandbox-token-admin");
+    listUsers();
+    const QList<BookFilterUser> firstUsers = first->users();
+    ASSERT_FALSE(firstUsers.isEmpty());
+    for (const BookFilterUser& user : firstUsers)
+        ASSERT_EQ(first->profileIdOf(user.name), std::optional<qint64>(user.profileId));
+    std::weak_ptr<BookFilterOptions> ended = first;
+    first.reset();
+    sl.endSessionScope();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ended.expired()) << "the options and their look-ups go with their session";
+
+    std::shared_ptr<BookFilterOptions> next = signedInAs("sandbox-token-rm1");
+    EXPECT_TRUE(next->users().isEmpty());
+    for (const BookFilterUser& user : firstUsers)
+        ASSERT_EQ(next->profileIdOf(user.name, Qt::CaseInsensitive), std::nullopt) << user.name.toStdString();
+    listUsers();
+    const QList<BookFilterUser> nextUsers = next->users();
+    ASSERT_FALSE(nextUsers.isEmpty());
+    QSet<QString> listed;
+    for (const BookFilterUser& user : nextUsers)
+        listed.insert(user.name);
+    int notListed = 0;
+    for (const BookFilterUser& user : firstUsers) {
+        if (!listed.contains(user.name)) {
+            ++notListed;
+            ASSERT_EQ(next->profileIdOf(user.name), std::nullopt) << user.name.toStdString();
+        }
+    }
+    EXPECT_GT(notListed, 0) << "the master lists only the clients under him";
+    next.reset();
+    sl.endSessionScope();
 }
 
 TEST(SymbolFilterDisplay, LabelsAndNseOrder) {
