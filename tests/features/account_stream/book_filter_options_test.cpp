@@ -145,8 +145,8 @@ TEST(BookFilterOptions, UsersAndLookUpsFollowTheSharedFiltersList) {
     EXPECT_TRUE(options.users().isEmpty());
     EXPECT_EQ(options.profileIdOf(QStringLiteral("alice")), std::nullopt);
 
-    users.emitState(listed({"Alice", "bob", "nobody", "alice"},
-                           {{"Alice", 5}, {"alice", 6}, {"bob", 7}, {"nobody", 0}}));
+    users.emitState(
+        listed({"Alice", "bob", "nobody", "alice"}, {{"Alice", 5}, {"alice", 6}, {"bob", 7}, {"nobody", 0}}));
     const QList<BookFilterUser> first = options.users();
     EXPECT_EQ(first, (QList<BookFilterUser>{{"Alice", 5}, {"bob", 7}, {"alice", 6}})) << "profiles above 0 only";
     EXPECT_TRUE(options.users().isSharedWith(first)) << "built once for the list";
@@ -156,9 +156,9 @@ TEST(BookFilterOptions, UsersAndLookUpsFollowTheSharedFiltersList) {
         std::optional<qint64> profile;
     };
     const Case cases[] = {
-        {"Alice", Qt::CaseSensitive, 5},  {"alice", Qt::CaseSensitive, 6},    {"ALICE", Qt::CaseSensitive, {}},
-        {"ALICE", Qt::CaseInsensitive, 5}, {"Bob", Qt::CaseInsensitive, 7},   {"nobody", Qt::CaseSensitive, {}},
-        {"bob ", Qt::CaseSensitive, {}},  {"carol", Qt::CaseInsensitive, {}},
+        {"Alice", Qt::CaseSensitive, 5},   {"alice", Qt::CaseSensitive, 6},    {"ALICE", Qt::CaseSensitive, {}},
+        {"ALICE", Qt::CaseInsensitive, 5}, {"Bob", Qt::CaseInsensitive, 7},    {"nobody", Qt::CaseSensitive, {}},
+        {"bob ", Qt::CaseSensitive, {}},   {"carol", Qt::CaseInsensitive, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +214,8 @@ TEST(BookFilterOptions, ALongListsLookUpsFollowTheListTheyAreFor) {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         EXPECT_EQ(options.profileIdOf(QStringLiteral("Client7")), std::optional<qint64>(first + 7));
-        EXPECT_EQ(options.profileIdOf(QStringLiteral("CLIENT7"), Qt::CaseInsensitive), std::optional<qint64>(first + 7));
+        EXPECT_EQ(options.profileIdOf(QStringLiteral("CLIENT7"), Qt::CaseInsensitive),
+                  std::optional<qint64>(first + 7));
         EXPECT_EQ(options.profileIdOf(QStringLiteral("Client5000")), std::nullopt);
     }
 }

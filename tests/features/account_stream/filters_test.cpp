@@ -3,11 +3,11 @@
 #include "core/session/session_hub.h"
 #include "features/account_stream/account_stream_module.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/filter_users_hierarchy_source.h"
 #include "features/account_stream/presentation/desktop/view_page_wrapper.h"
 #include "features/account_stream/presentation/desktop/view_username_filter_dropdown.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
-#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/settings_views/settings_views_module.h"
 #include "features/trade_settings/trade_settings_module.h"
@@ -146,7 +146,8 @@ TEST_F(ExchangeFilterTest, PageCapAndFailureMessages) {
     server().clearScripts();
     QJsonArray symbols;
     for (int i = 0; i < 100; ++i)
-        symbols.append(QJsonObject{{QStringLiteral("symbol_id"), i + 1}, {QStringLiteral("symbol"), QStringLiteral("S%1").arg(i)}});
+        symbols.append(QJsonObject{{QStringLiteral("symbol_id"), i + 1},
+                                   {QStringLiteral("symbol"), QStringLiteral("S%1").arg(i)}});
     server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"),
                     sandbox::SandboxReply::ok(QJsonObject{{QStringLiteral("records"), symbols}}));
     const auto cutSymbols = runTask(source->getSymbols(QStringLiteral("NSE")));

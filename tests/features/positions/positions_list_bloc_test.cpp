@@ -191,8 +191,8 @@ TEST_F(PositionsListBlocTest, OnlyOpenRecordsStayAndEveryRecordCountsTowardsTheP
     ASSERT_TRUE(waitUntil([&] { return settled(cut); }));
     EXPECT_EQ(full, PositionsListBloc::kPageCap);
     EXPECT_EQ(cut.state().status, PositionsListStatus::failure);
-    EXPECT_EQ(cut.state().errorMessage,
-              std::optional<QString>(QStringLiteral("The list holds more than 20000 positions; only those could be read.")));
+    EXPECT_EQ(cut.state().errorMessage, std::optional<QString>(QStringLiteral(
+                                            "The list holds more than 20000 positions; only those could be read.")));
 }
 
 TEST_F(PositionsListBlocTest, StaffSeeTheNetSummaryMergedLiveAndARefreshRunsOnce) {

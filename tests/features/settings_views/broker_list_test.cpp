@@ -160,7 +160,8 @@ TEST_F(BrokerLoadTest, clientsNameTheirPeriodOnlyWhenPositiveAndNeverEndlessly) 
     server().clearCaptured();
     const Result<BrokerClientsPage> endless = await(repository->getBrokerClients(7, std::nullopt));
     ASSERT_TRUE(endless.isFailure()) << "a list still going on at the bound is not shown as whole";
-    EXPECT_EQ(endless.failure().message(), QStringLiteral("The list holds more than 200 clients; only those could be read."));
+    EXPECT_EQ(endless.failure().message(),
+              QStringLiteral("The list holds more than 200 clients; only those could be read."));
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/brokers/7/clients")).size(), 200);
 }
 

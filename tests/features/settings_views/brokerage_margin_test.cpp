@@ -278,7 +278,8 @@ TEST(BrokerageMarginDataSource, SettingsStillGoingOnAtTheBoundSaySo) {
     fake.symbolsGoOn = true;
     const std::optional<Result<BrokerageSettings>> one = test::runTask(source.getBrokerageSettings(2));
     ASSERT_TRUE(one && one->isFailure());
-    EXPECT_EQ(one->failure().message(), QStringLiteral("The exchange has more than 400 symbols; only those could be read."));
+    EXPECT_EQ(one->failure().message(),
+              QStringLiteral("The exchange has more than 400 symbols; only those could be read."));
     EXPECT_EQ(fake.symbolPages, BrokerageMarginRemoteDataSourceImpl::kPageCeiling);
 }
 

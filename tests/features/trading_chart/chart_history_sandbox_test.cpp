@@ -195,7 +195,8 @@ struct AroundTheClockCandles {
         QJsonArray candles;
         const qint64 start = (from + stepMs - 1) / stepMs * stepMs + qint64(page - 1) * size * stepMs;
         for (qint64 t = start; t <= to && candles.size() < size; t += stepMs)
-            candles.append(QJsonObject{{"time", double(t)}, {"open", 1.0}, {"high", 2.0}, {"low", 0.5}, {"close", 1.5}});
+            candles.append(
+                QJsonObject{{"time", double(t)}, {"open", 1.0}, {"high", 2.0}, {"low", 0.5}, {"close", 1.5}});
         ApiResponse reply;
         reply.statusCode = 200;
         reply.data = QJsonObject{{"success", true}, {"data", QJsonObject{{"candles", candles}}}};
@@ -228,13 +229,15 @@ TEST_F(ChartHistorySandboxTest, ALongRangeIsReadFromItsNewestEndAndTheRestOnTheN
         AroundTheClockCandles server{c.firstMs, c.lastMs, c.stepMs, {}};
         ApiChartDataService candles([&server](QString url) { return server.get(std::move(url)); }, layer().api());
         const ChartCandleRange range{kEnd - 8 * kDay, kEnd - 1};
-        const Result<OhlcCandles> first = *test::runTask(candles.fetchCandles(QStringLiteral("BTCUSD"), kSbTestMin, range));
+        const Result<OhlcCandles> first =
+            *test::runTask(candles.fetchCandles(QStringLiteral("BTCUSD"), kSbTestMin, range));
         for (int page : server.pagesAsked)
             EXPECT_LE(page, ApiChartDataService::kMaxPages);
         if (c.firstRead == 0) {
             ASSERT_TRUE(first.isFailure());
-            EXPECT_EQ(first.failure().message(),
-                      QStringLiteral("The chart's history holds more than 10000 candles here; only those could be read."));
+            EXPECT_EQ(
+                first.failure().message(),
+                QStringLiteral("The chart's history holds more than 10000 candles here; only those could be read."));
             continue;
         }
         ASSERT_TRUE(first.isOk());
@@ -244,12 +247,13 @@ TEST_F(ChartHistorySandboxTest, ALongRangeIsReadFromItsNewestEndAndTheRestOnTheN
             << "the read ends at the range's newest candle";
         for (qsizetype i = 1; i < newest.size(); ++i)
             ASSERT_EQ(newest[i].timeMs - newest[i - 1].timeMs, kSbTestMin) << "no candle left out";
-        const Result<OhlcCandles> second = *test::runTask(
-            candles.fetchCandles(QStringLiteral("BTCUSD"), kSbTestMin, ChartCandleRange{range.fromMs, newest.first().timeMs - 1}));
+        const Result<OhlcCandles> second = *test::runTask(candles.fetchCandles(
+            QStringLiteral("BTCUSD"), kSbTestMin, ChartCandleRange{range.fromMs, newest.first().timeMs - 1}));
         ASSERT_TRUE(second.isOk());
         ASSERT_EQ(second.value().size(), c.secondRead);
         if (c.secondRead > 0) {
-            EXPECT_EQ(second.value().last().timeMs, newest.first().timeMs - kSbTestMin) << "the next ask meets the first";
+            EXPECT_EQ(second.value().last().timeMs, newest.first().timeMs - kSbTestMin)
+                << "the next ask meets the first";
             EXPECT_EQ(second.value().first().timeMs, range.fromMs);
         }
     }

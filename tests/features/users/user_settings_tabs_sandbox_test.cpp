@@ -446,7 +446,8 @@ TEST_F(UserSettingsTabsSandboxTest, AnExchangesSymbolsStillGoingOnAtTheBoundSayS
     }
     const auto read = runTask(fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), 2));
     ASSERT_TRUE(read && read->isFailure());
-    EXPECT_EQ(read->failure().message(), QStringLiteral("The exchange has more than 5000 symbols; only those could be read."));
+    EXPECT_EQ(read->failure().message(),
+              QStringLiteral("The exchange has more than 5000 symbols; only those could be read."));
     EXPECT_EQ(server().captured(path).size(), UserSettingsExchangeSymbolReaders::kPageCeiling);
 }
 

@@ -180,11 +180,13 @@ QCoro::Task<Result<QList<ExchangeModel>>> ExchangeSymbolFilterRemoteDataSourceIm
     // Still going on at the loader's bound of pages: no filter offers the part read as the whole.
     const std::optional<Failure> cut =
         ok && pages.status().hasMore
-            ? std::optional<Failure>(ServerFailure(
-                  QStringLiteral("The list holds more than %1 exchanges; only those could be read.").arg(pages.rows().size())))
+            ? std::optional<Failure>(
+                  ServerFailure(QStringLiteral("The list holds more than %1 exchanges; only those could be read.")
+                                    .arg(pages.rows().size())))
             : std::nullopt;
     if (!ok || cut) {
-        const Failure failure = cut ? *cut : failureOfPages(pages.status(), QStringLiteral("Failed to fetch exchanges."));
+        const Failure failure =
+            cut ? *cut : failureOfPages(pages.status(), QStringLiteral("Failed to fetch exchanges."));
         if (m_exchangeLoad == load)
             m_exchangeLoad.reset();
         load->finish(failure);
@@ -372,8 +374,9 @@ ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shown
     };
     const std::optional<Failure> cut =
         ok && pages.status().hasMore
-            ? std::optional<Failure>(ServerFailure(
-                  QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(pages.rows().size())))
+            ? std::optional<Failure>(
+                  ServerFailure(QStringLiteral("The exchange has more than %1 symbols; only those could be read.")
+                                    .arg(pages.rows().size())))
             : std::nullopt;
     if (!ok || cut) {
         const Failure failure = cut ? *cut : failureOfPages(pages.status(), QStringLiteral("Failed to fetch symbols."));

@@ -567,10 +567,9 @@ CommonDialog* PositionActionDialogs::openSelectUser(NetPositionBook* book, bool 
     dropdown->setObjectName(QStringLiteral("selectUserDropdown"));
     column->addWidget(dropdown);
     if (filterOptions)
-        filterOptions->watchUsers(dropdown,
-                                  [dropdown, namesOf](const QList<BookFilterUser>& listed) {
-                                      dropdown->setItems(namesOf(listed));
-                                  });
+        filterOptions->watchUsers(dropdown, [dropdown, namesOf](const QList<BookFilterUser>& listed) {
+            dropdown->setItems(namesOf(listed));
+        });
     auto self = std::make_shared<QPointer<CommonDialog>>();
     QPointer<NetPositionBook> owner(book);
     QObject::connect(dropdown, &AppDropdown::changed, content, [owner, self, users, rollOver](const QString& name) {

@@ -168,8 +168,7 @@ QCoro::Task<> PositionsListBloc::readOpenPositions(RequestTicket ticket, Emitter
             break;
         if (page == kPageCap) {
             publishPositionsListFailure(
-                emit,
-                QStringLiteral("The list holds more than %1 positions; only those could be read.").arg(reached),
+                emit, QStringLiteral("The list holds more than %1 positions; only those could be read.").arg(reached),
                 true);
             co_return;
         }

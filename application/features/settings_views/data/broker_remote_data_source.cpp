@@ -21,7 +21,8 @@ QCoro::Task<Result<BrokerListPage>> BrokerRepositoryImpl::getBrokers(QString sea
         if (!read.value().hasNextPage || read.value().brokers.isEmpty())
             break;
         if (page == kPageCeiling)
-            co_return ServerFailure(QStringLiteral("The list holds more than %1 brokers; only those could be read.").arg(all.brokers.size()));
+            co_return ServerFailure(QStringLiteral("The list holds more than %1 brokers; only those could be read.")
+                                        .arg(all.brokers.size()));
     }
     for (qsizetype i = 0; i < all.brokers.size(); ++i)
         all.brokers[i].serialNumber = int(i + 1);
@@ -49,7 +50,8 @@ BrokerRepositoryImpl::getBrokerClients(qint64 brokerId, std::optional<qint64> se
         if (!read.value().hasNextPage || read.value().clients.isEmpty())
             break;
         if (page == kPageCeiling)
-            co_return ServerFailure(QStringLiteral("The list holds more than %1 clients; only those could be read.").arg(all.clients.size()));
+            co_return ServerFailure(QStringLiteral("The list holds more than %1 clients; only those could be read.")
+                                        .arg(all.clients.size()));
     }
     all.pageNumber = 1;
     all.pageSize = int(all.clients.size());

@@ -44,7 +44,9 @@ QCoro::Task<Result<QList<trade_settings::TradeSetting>>> BrokerageMarginRemoteDa
         if (read.value().size() < kPageSize)
             break;
         if (page == kPageCeiling)
-            co_return ServerFailure(QStringLiteral("The list holds more than %1 trade settings; only those could be read.").arg(all.size()));
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 trade settings; only those could be read.")
+                    .arg(all.size()));
     }
     co_return all;
 }

@@ -104,7 +104,8 @@ ScriptMasterRepositoryImpl::getScriptMastersWithFilters(QString exchange, std::o
         if (!read.value().hasMore || read.value().rows.isEmpty())
             break;
         if (page == kPageCeiling)
-            co_return ServerFailure(QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(rows.size()));
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(rows.size()));
     }
     co_return rows;
 }

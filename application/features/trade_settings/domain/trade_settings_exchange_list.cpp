@@ -35,7 +35,8 @@ TradeSettingsExchangeList::fetchAllTradeSettings(std::shared_ptr<GetTradeSetting
             break;
         if (page == kPageCeiling)
             co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 trade settings; only those could be read.").arg(all.size()));
+                QStringLiteral("The list holds more than %1 trade settings; only those could be read.")
+                    .arg(all.size()));
     }
     co_return all;
 }

@@ -52,9 +52,9 @@ fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exch
         if (records.size() < UserSettingsExchangeSymbolReaders::kPageSize || !anyNew)
             break;
         if (page == UserSettingsExchangeSymbolReaders::kPageCeiling)
-            co_return Failure(FailureKind::server,
-                              QStringLiteral("The exchange has more than %1 symbols; only those could be read.")
-                                  .arg(all.size()));
+            co_return Failure(
+                FailureKind::server,
+                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(all.size()));
     }
     co_return all;
 }
