@@ -128,7 +128,8 @@ QCoro::Task<Result<QList<Deal>>> DealsRemoteDataSourceImpl::getRelatedDeals(GetR
         }
         if (got.value().deals.size() < 100)
             break;
-        if (page == kRelatedPageCap)
+        const int total = got.value().totalRecords;
+        if (page == kRelatedPageCap && !(total > 0 && page * 100 >= total))
             co_return Failure(ServerFailure(
                 QStringLiteral("The list holds more than %1 deals; only those could be read.").arg(page * 100)));
     }

@@ -19,6 +19,12 @@ QString openPositionsCutShort(qsizetype read) {
     return QStringLiteral("The list holds more than %1 positions; only those could be read.").arg(read);
 }
 
+// Whether the pages read up to `page` hold every record the server counts (when it counts them).
+bool readToTheServersCount(const PositionsPage& got, int page) {
+    return got.totalRecordCount > 0 &&
+           qint64(page) * PositionsRemoteDataSourceImpl::kOpenPositionsPageSize >= got.totalRecordCount;
+}
+
 } // namespace
 
 struct PositionsRemoteDataSourceImpl::SharedSummary {
@@ -181,7 +187,7 @@ QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::allOpenPo
             result.positions.append(PositionToNetPositionMapper::fromPositionRecord(record));
         if (got.records.size() < kOpenPositionsPageSize)
             break;
-        if (page == kOpenPositionsPageCap) {
+        if (page == kOpenPositionsPageCap && !readToTheServersCount(got, page)) {
             auto drained = std::move(summaryRequest);
             (void)co_await drained;
             co_return Failure(ServerFailure(openPositionsCutShort(result.positions.size())));
@@ -211,7 +217,7 @@ QCoro::Task<Result<QList<NetPosition>>> PositionsRemoteDataSourceImpl::fetchClie
         }
         if (got.records.size() < kOpenPositionsPageSize)
             break;
-        if (page == kOpenPositionsPageCap)
+        if (page == kOpenPositionsPageCap && !readToTheServersCount(got, page))
             co_return Failure(ServerFailure(openPositionsCutShort(qsizetype(page) * kOpenPositionsPageSize)));
     }
     co_return rows;
