@@ -1,7 +1,8 @@
 // The books' filter options as the screens use them with a broker's 100,000 users: a report's
 // read resolves the chosen name to a profile (exactly, or ignoring case), and the first read after
-// the shared user filter lists others pays for the new list once (on the UI thread: the list; its
-// look-ups are made on a worker meanwhile, and the read goes through the list until they are in).
+// the shared user filter lists others pays for the new list once (its users and look-ups are made
+// on a worker; until they are in, a read goes through the names, and the users asked for first are
+// made on the UI thread).
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 
@@ -66,6 +67,19 @@ void BM_BookFilterFirstLookUpOfANewList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BookFilterFirstLookUpOfANewList)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The users of a new list as the pickers and the watchers take them, before the worker's are in.
+void BM_BookFilterUsersOfANewList(benchmark::State& state) {
+    const int count = int(state.range(0));
+    BenchOptions bench;
+    const ViewUserFilterState lists[] = {benchListedUsers(count, 1000), benchListedUsers(count, 500000)};
+    int turn = 0;
+    for (auto _ : state) {
+        bench.users.emitState(lists[turn++ % 2]);
+        benchmark::DoNotOptimize(bench.options->users());
+    }
+}
+BENCHMARK(BM_BookFilterUsersOfANewList)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

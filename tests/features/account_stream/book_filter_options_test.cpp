@@ -202,8 +202,12 @@ TEST(BookFilterOptions, ALongListsLookUpsFollowTheListTheyAreFor) {
         }
         return s;
     };
+    QList<QList<BookFilterUser>> watched;
+    QObject receiver;
+    options.watchUsers(&receiver, [&](const QList<BookFilterUser>& now) { watched.append(now); });
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        watched.clear();
         const qint64 first = 1000 * (round + 1);
         users.emitState(listed(first - 1));
         EXPECT_EQ(options.profileIdOf(QStringLiteral("Client0")), std::optional<qint64>(first - 1));
@@ -213,6 +217,9 @@ TEST(BookFilterOptions, ALongListsLookUpsFollowTheListTheyAreFor) {
             << "before the look-ups are in";
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+        ASSERT_EQ(watched.size(), 1) << "the watcher hears of the list it ends with, once";
+        EXPECT_EQ(watched.constFirst().constFirst(), (BookFilterUser{QStringLiteral("Client0"), first}));
+        EXPECT_TRUE(watched.constFirst().isSharedWith(options.users()));
         EXPECT_EQ(options.profileIdOf(QStringLiteral("Client7")), std::optional<qint64>(first + 7));
         EXPECT_EQ(options.profileIdOf(QStringLiteral("CLIENT7"), Qt::CaseInsensitive),
                   std::optional<qint64>(first + 7));

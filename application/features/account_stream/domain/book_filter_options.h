@@ -55,7 +55,8 @@ public:
     virtual std::optional<qint64> profileIdOf(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
     // Calls `changed` with the users (as `users` gives them) each time the shared user filter
     // lists others, while `receiver` lives: a list taken while they load (just after sign-in) or
-    // reload fills when they come. Options whose users never change report nothing.
+    // reload fills when they come. Options whose users never change report nothing. A long list
+    // may be reported a moment later, once its users are made off the UI thread.
     virtual QMetaObject::Connection watchUsers(QObject* receiver,
                                                std::function<void(const QList<BookFilterUser>&)> changed);
     // Empties the shared user filter: its users, the chosen name and profile and the last load

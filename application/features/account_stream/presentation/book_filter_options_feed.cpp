@@ -6,9 +6,12 @@
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 
+#include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <tuple>
 
 namespace brakenvale {
@@ -37,10 +40,10 @@ QStringList bookOptionsSymbolItems(const QList<SymbolFilterOption>& options, con
                                                                                   : std::optional<QString>(exchange));
 }
 
-QList<BookFilterUser> bookOptionsUsersOf(const ViewUserFilterState& state) {
+QList<BookFilterUser> bookOptionsUsersOf(const QStringList& names, const QHash<QString, qint64>& profiles) {
     QList<BookFilterUser> out;
-    for (const QString& name : state.usernames) {
-        const qint64 profile = state.profileIdsByUsername.value(name, 0);
+    for (const QString& name : names) {
+        const qint64 profile = profiles.value(name, 0);
         if (profile > 0)
             out.append({name, profile});
     }
@@ -76,18 +79,20 @@ BookFilterFeed* SourcedBookFilterOptions::attach(ScreenFilterBar* bar, BookFilte
 
 namespace {
 
-// The profiles of a list's users by name and by case-folded name, the first user of each kept.
+// A list's users and their profiles by name and by case-folded name, the first user of each kept.
 struct BookFilterUserLookUps {
+    QList<BookFilterUser> users;
     QHash<QString, qint64> byName;
     QHash<QString, qint64> byFoldedName;
 };
 
-BookFilterUserLookUps bookFilterUserLookUps(const QList<BookFilterUser>& users) {
+BookFilterUserLookUps bookFilterUserLookUps(const QStringList& names, const QHash<QString, qint64>& profiles) {
     BookFilterUserLookUps out;
-    out.byName.reserve(users.size());
-    out.byFoldedName.reserve(users.size());
+    out.users = bookOptionsUsersOf(names, profiles);
+    out.byName.reserve(out.users.size());
+    out.byFoldedName.reserve(out.users.size());
     // From the last, so that the first user of a name is the one kept.
-    for (auto it = users.crbegin(); it != users.crend(); ++it) {
+    for (auto it = out.users.crbegin(); it != out.users.crend(); ++it) {
         out.byName.insert(it->name, it->profileId);
         out.byFoldedName.insert(it->name.toCaseFolded(), it->profileId);
     }
@@ -98,22 +103,25 @@ BookFilterUserLookUps bookFilterUserLookUps(const QList<BookFilterUser>& users) 
 
 // The users of one list of the filter and their look-ups. `names` and `profiles` are the
 // filter's own copies they were built from, so a list it no longer holds is told by their data.
-// A long list's look-ups are built on a worker (100,000 names cost the UI thread more than a
-// frame's budget); until they are in, a look-up reads the list.
+// A long list's users and look-ups are made on a worker (100,000 names cost the UI thread more
+// than a frame's budget); until they are in, a look-up reads the names, and the users are made
+// here once if asked for first.
 struct SourcedBookFilterOptions::UserIndex {
     bool built = false;
     QStringList names;
     QHash<QString, qint64> profiles;
-    QList<BookFilterUser> users;
+    std::optional<QList<BookFilterUser>> users;
     std::shared_ptr<const BookFilterUserLookUps> lookUps;
     quint64 generation = 0;
+    // Watchers of a long list told when the worker's users are in (their receivers still live).
+    QList<QPair<QPointer<QObject>, std::function<void(const QList<BookFilterUser>&)>>> waiting;
     // The worker's look-ups are taken in here, on the UI thread, while the index lives.
     QObject receiver;
 
     ~UserIndex() { letGoOff(); }
 
     void letGoOff() {
-        if (std::size_t(users.size()) >= kLetGoOffThreadFrom)
+        if (std::size_t(names.size()) >= kLetGoOffThreadFrom)
             letGoOffThread(std::make_tuple(std::exchange(names, {}), std::exchange(profiles, {}),
                                            std::exchange(users, {}), std::exchange(lookUps, {})));
     }
@@ -125,21 +133,44 @@ struct SourcedBookFilterOptions::UserIndex {
         built = true;
         names = state.usernames;
         profiles = state.profileIdsByUsername;
-        users = bookOptionsUsersOf(state);
+        users.reset();
         lookUps.reset();
+        waiting.clear(); // told of the list after this one, each by its own watch
         const quint64 building = ++generation;
-        if (std::size_t(users.size()) < kLetGoOffThreadFrom) {
-            lookUps = std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(users));
+        if (std::size_t(names.size()) < kLetGoOffThreadFrom) {
+            lookUps = std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(names, profiles));
+            users = lookUps->users;
             return;
         }
-        QtConcurrent::run([listed = users] {
-            return std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(listed));
+        QtConcurrent::run([names = names, profiles = profiles] {
+            return std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(names, profiles));
         }).then(&receiver, [this, building](std::shared_ptr<const BookFilterUserLookUps> made) {
-            if (building == generation)
-                lookUps = std::move(made);
-            else
+            if (building != generation) {
                 letGoOffThread(std::move(made));
+                return;
+            }
+            lookUps = std::move(made);
+            if (!users)
+                users = lookUps->users;
+            const auto told = std::exchange(waiting, {});
+            for (const auto& [watcher, changed] : told)
+                if (watcher)
+                    changed(*users);
         });
+    }
+
+    // Tells `changed` of the list now when its users are made, else when the worker's come in.
+    void tell(QObject* watcher, const std::function<void(const QList<BookFilterUser>&)>& changed) {
+        if (users)
+            changed(*users);
+        else
+            waiting.append({QPointer<QObject>(watcher), changed});
+    }
+
+    const QList<BookFilterUser>& listed() {
+        if (!users)
+            users = bookOptionsUsersOf(names, profiles);
+        return *users;
     }
 
     std::optional<qint64> profileIdOf(const QString& name, Qt::CaseSensitivity cs) const {
@@ -148,9 +179,12 @@ struct SourcedBookFilterOptions::UserIndex {
             const auto it = by.constFind(cs == Qt::CaseSensitive ? name : name.toCaseFolded());
             return it == by.cend() ? std::nullopt : std::optional<qint64>(it.value());
         }
-        for (const BookFilterUser& user : users)
-            if (user.name.compare(name, cs) == 0)
-                return user.profileId;
+        for (const QString& each : names) {
+            if (cs == Qt::CaseSensitive ? each != name : each.compare(name, cs) != 0)
+                continue;
+            if (const qint64 profile = profiles.value(each, 0); profile > 0)
+                return profile;
+        }
         return std::nullopt;
     }
 };
@@ -160,14 +194,14 @@ SourcedBookFilterOptions::SourcedBookFilterOptions(BookFilterOptionSources sourc
 
 SourcedBookFilterOptions::~SourcedBookFilterOptions() = default;
 
-const SourcedBookFilterOptions::UserIndex& SourcedBookFilterOptions::userIndex() const {
+SourcedBookFilterOptions::UserIndex& SourcedBookFilterOptions::userIndex() const {
     if (m_sources.users)
         m_index->follow(m_sources.users->state());
     return *m_index;
 }
 
 QList<BookFilterUser> SourcedBookFilterOptions::users() const {
-    return userIndex().users;
+    return userIndex().listed();
 }
 
 std::optional<qint64> SourcedBookFilterOptions::profileIdOf(const QString& name, Qt::CaseSensitivity cs) const {
@@ -180,10 +214,11 @@ SourcedBookFilterOptions::watchUsers(QObject* receiver, std::function<void(const
     if (!cubit || !receiver || !changed)
         return {};
     // The filter's state changes with its selection and loading too: only another list is
-    // reported (a broker's holds 100,000 users, and the held copies share the state's), built
-    // once for every watcher.
+    // reported (a broker's holds 100,000 users, and the held copies share the state's), made
+    // once for every watcher: a long one on a worker, reported when it is in.
     return QObject::connect(cubit, &StateHolder::stateChanged, receiver,
-                            [index = m_index, cubit, changed = std::move(changed), names = cubit->state().usernames,
+                            [index = m_index, cubit, receiver, changed = std::move(changed),
+                             names = cubit->state().usernames,
                              profiles = cubit->state().profileIdsByUsername]() mutable {
                                 const ViewUserFilterState& state = cubit->state();
                                 if (state.usernames.isSharedWith(names) &&
@@ -192,7 +227,7 @@ SourcedBookFilterOptions::watchUsers(QObject* receiver, std::function<void(const
                                 names = state.usernames;
                                 profiles = state.profileIdsByUsername;
                                 index->follow(state);
-                                changed(index->users);
+                                index->tell(receiver, changed);
                             });
 }
 

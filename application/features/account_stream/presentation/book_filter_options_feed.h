@@ -94,7 +94,7 @@ public:
 
 private:
     struct UserIndex;
-    const UserIndex& userIndex() const;
+    UserIndex& userIndex() const;
 
     BookFilterOptionSources m_sources;
     // Shared with the watchers, which read the users from it as the filter lists others.
