@@ -3,7 +3,13 @@
 #include "core/session/session_hub.h"
 #include "features/account_stream/account_stream_module.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/window_context.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/filter_users_hierarchy_source.h"
 #include "features/account_stream/presentation/desktop/view_page_wrapper.h"
 #include "features/account_stream/presentation/desktop/view_username_filter_dropdown.h"
@@ -279,6 +285,136 @@ TEST_F(ExchangeFilterTest, TheBooksUserLookUpsAreTheSessionsOwn) {
     EXPECT_GT(notListed, 0) << "the master lists only the clients under him";
     next.reset();
     sl.endSessionScope();
+}
+
+// The filter services of a signed-in session as the account stream registers them, with the
+// features that list users and allowed exchanges.
+struct RegisteredFilterSession {
+    explicit RegisteredFilterSession(RequestLayer& layer) {
+        ServiceRegistry& sl = engine.registry();
+        sl.registerLazySingleton<RequestLayer>(
+            [&layer] { return std::shared_ptr<RequestLayer>(&layer, [](RequestLayer*) {}); });
+        for (auto make : {makeAccountStreamModule, makeTradeSettingsModule, makeUsersModule, makeSettingsViewsModule})
+            modules.push_back(make(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr}));
+        for (const std::unique_ptr<FeatureModule>& module : modules) {
+            const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
+            module->registerServices(sl);
+        }
+        sl.openSessionScope();
+    }
+    Engine engine;
+    SessionHub hub;
+    std::vector<std::unique_ptr<FeatureModule>> modules;
+};
+
+// A book bar in a window of its own whose toasts stay until the test has read them.
+struct ToastedBookBar {
+    explicit ToastedBookBar(BookFilterChoices choices) : bar(bookFilterBarOptions(choices)) {
+        WindowContext::of(&bar)->toastDuration = std::chrono::hours(1);
+    }
+    QString toast() const {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(const_cast<ScreenFilterBar*>(&bar)));
+        return card ? card->options().message : QString();
+    }
+    QStringList items(const char* id) const { return bar.field(QString::fromLatin1(id))->options().items; }
+    ScreenFilterBar bar;
+};
+
+// A book's filter read that the server refuses is told in the bar's window in the server's words,
+// and the list shown before stays: the exchanges read when the bar opens, the symbols of an
+// exchange chosen, the users of a type chosen.
+TEST_F(ExchangeFilterTest, AFilterReadTheServerRefusesIsToldAndTheListStays) {
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<void(ScreenFilterBar&)> ask;
+        const char* list;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"exchanges", "/api/v1/admin/exchanges", [](ScreenFilterBar&) {}, book_filter::kExchange,
+         "The lists are resting."},
+        {"symbols", "/api/v1/admin/symbol",
+         [](ScreenFilterBar& bar) {
+             Q_EMIT bar.field(QString::fromLatin1(book_filter::kExchange))->changed(QStringLiteral("MCX"));
+         },
+         book_filter::kSymbol, "The lists are resting."},
+        {"users", "/api/v1/admin/users",
+         [](ScreenFilterBar& bar) {
+             Q_EMIT bar.field(QString::fromLatin1(book_filter::kUserType))->changed(QStringLiteral("Client"));
+         },
+         book_filter::kUser, "Exception: Failed to fetch users (500). The lists are resting."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearScripts();
+        RegisteredFilterSession session(layer());
+        std::shared_ptr<BookFilterOptions> options = session.engine.registry().get<BookFilterOptions>();
+        BookFilterChoices choices;
+        choices.exchanges = {QStringLiteral("MCX")};
+        choices.symbols = {QStringLiteral("GOLD")};
+        choices.userTypes = QStringList{QStringLiteral("Client"), QStringLiteral("Master")};
+        ToastedBookBar shown(choices);
+        const auto refuse = [&] {
+            server().script(QStringLiteral("GET"), QString::fromLatin1(c.path),
+                            sandbox::SandboxReply::error(500, QStringLiteral("The lists are resting.")));
+        };
+        const bool onOpen = std::string_view(c.name) == "exchanges";
+        if (onOpen)
+            refuse();
+        options->attach(&shown.bar);
+        if (!onOpen) {
+            ASSERT_TRUE(test::waitUntil([&] { return shown.items(book_filter::kExchange).size() > 1; }));
+            refuse();
+        }
+        const QStringList before = shown.items(c.list);
+        c.ask(shown.bar);
+        ASSERT_TRUE(test::waitUntil([&] { return !shown.toast().isEmpty(); })) << "the failure is told";
+        EXPECT_EQ(shown.toast().toStdString(), c.told);
+        EXPECT_EQ(shown.items(c.list), before);
+        endRequestsInFlight();
+    }
+}
+
+QCoro::Task<Result<QStringList>> noticedFilterRead(std::function<QCoro::Task<Result<QStringList>>()> read,
+                                                   std::shared_ptr<bool> landed) {
+    auto reading = read();
+    Result<QStringList> out = co_await reading;
+    *landed = true;
+    co_return out;
+}
+
+// A refusal that lands after its session ended is told to no one: the next user's window shows
+// nothing of it.
+TEST_F(ExchangeFilterTest, ALateFailureOfAnEndedSessionIsToldToNoOne) {
+    RegisteredFilterSession session(layer());
+    ServiceRegistry& sl = session.engine.registry();
+    api().setSessionScopes(&sl);
+    server().setManualReplyClock(true);
+    server().setReplyDelay([](const sandbox::SandboxRequest&) { return 10; });
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
+                    sandbox::SandboxReply::error(500, QStringLiteral("The lists are resting.")));
+    BookFilterOptionSources sources = bookFilterOptionSources(nullptr, sl.get<ScopedExchangeSymbolFilterService>(),
+                                                              sl.get<ExchangeSymbolFilterSession>(), &sl);
+    auto landed = std::make_shared<bool>(false);
+    sources.exchanges = [read = sources.exchanges, landed] { return noticedFilterRead(read, landed); };
+    sources.symbols = {};
+    {
+        ToastedBookBar shown(BookFilterChoices{.exchanges = {QStringLiteral("MCX")}});
+        (new BookFilterOptionsFeed(&shown.bar, sources))->start();
+        sources = {};
+        ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/api/v1/admin/exchanges") == 1; }));
+        sl.endSessionScope();
+        server().advanceReplyClock(10);
+        ASSERT_TRUE(test::waitUntil([&] { return *landed; }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown.toast().toStdString(), "");
+        EXPECT_EQ(shown.items(book_filter::kExchange), QStringList{QStringLiteral("MCX")});
+    }
+    server().setManualReplyClock(false);
+    endRequestsInFlight();
+    api().setSessionScopes(nullptr);
 }
 
 TEST(SymbolFilterDisplay, LabelsAndNseOrder) {

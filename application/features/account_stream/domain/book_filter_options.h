@@ -45,7 +45,8 @@ public:
 
     // Starts a feed of `bar`'s lists: the user names follow the shared user filter, the
     // exchanges are read once, the symbols whenever the chosen exchange changes (a reply for an
-    // exchange no longer chosen is dropped); a failed read keeps the list shown.
+    // exchange no longer chosen is dropped); a failed read keeps the list shown and is told in an
+    // error toast, unless a newer read of that list was asked for or the session has ended.
     virtual BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) = 0;
     // The users the shared user filter lists now that have a profile above 0, in its order.
     virtual QList<BookFilterUser> users() const = 0;

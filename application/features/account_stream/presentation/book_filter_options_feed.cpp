@@ -1,6 +1,9 @@
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 
+#include "core/di/session_scope.h"
 #include "core/utils/let_go_off_thread.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/failure_words.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
@@ -54,9 +57,11 @@ QList<BookFilterUser> bookOptionsUsersOf(const QStringList& names, const QHash<Q
 
 BookFilterOptionSources bookFilterOptionSources(ViewUserFilterCubit* users,
                                                 std::shared_ptr<ScopedExchangeSymbolFilterService> service,
-                                                std::shared_ptr<ExchangeSymbolFilterSession> scope) {
+                                                std::shared_ptr<ExchangeSymbolFilterSession> scope,
+                                                SessionScopeSource* session) {
     BookFilterOptionSources sources;
     sources.users = users;
+    sources.session = session;
     if (service) {
         sources.exchanges = [service, scope] {
             return service->getExchanges(scope ? scope->filterContext : ScriptQuantityFilterContext());
@@ -322,11 +327,14 @@ QCoro::Task<> BookFilterOptionsFeed::reloadUsers(QPointer<BookFilterOptionsFeed>
     if (!userStatus.isEmpty())
         request.userStatus = userStatus;
     request.force = true;
+    const SessionCallTicket call = self->sessionCall();
     auto loading = self->m_sources.users->loadUsers(request);
-    co_await loading;
-    if (!self || generation != self->m_userTypeGeneration)
-        co_return; // a newer type was chosen meanwhile
+    const std::optional<Failure> failed = co_await loading;
+    if (!self || generation != self->m_userTypeGeneration || call.ended())
+        co_return; // a newer type was chosen meanwhile, or the session is over
     self->enableUserField();
+    if (failed)
+        self->tellFailure(*failed);
 }
 
 void BookFilterOptionsFeed::clearChosenUser() {
@@ -374,22 +382,41 @@ void BookFilterOptionsFeed::loadSymbols(QString exchange) {
     [[maybe_unused]] auto reading = readSymbols(QPointer<BookFilterOptionsFeed>(this), std::move(exchange), generation);
 }
 
+SessionCallTicket BookFilterOptionsFeed::sessionCall() const {
+    return m_sources.session ? m_sources.session->beginCall() : SessionCallTicket();
+}
+
+void BookFilterOptionsFeed::tellFailure(const Failure& failure) {
+    if (m_bar)
+        AppToast::show(m_bar, {.message = withPlainFailureWords(failure.message()), .tone = SnackBarTone::error});
+}
+
 QCoro::Task<> BookFilterOptionsFeed::readExchanges(QPointer<BookFilterOptionsFeed> self) {
     auto read = self->m_sources.exchanges;
+    const SessionCallTicket call = self->sessionCall();
     QCoro::Task<Result<QStringList>> request = read();
     Result<QStringList> exchanges = co_await request;
-    if (!self || !self->m_bar || !exchanges.isOk())
+    if (!self || !self->m_bar || call.ended())
         co_return;
+    if (exchanges.isFailure()) {
+        self->tellFailure(exchanges.failure());
+        co_return;
+    }
     self->m_bar->setItems(QString::fromLatin1(book_filter::kExchange), exchanges.value());
 }
 
 QCoro::Task<> BookFilterOptionsFeed::readSymbols(QPointer<BookFilterOptionsFeed> self, QString exchange,
                                                  quint64 generation) {
     auto read = self->m_sources.symbols;
+    const SessionCallTicket call = self->sessionCall();
     QCoro::Task<Result<QList<SymbolFilterOption>>> request = read(exchange);
     Result<QList<SymbolFilterOption>> symbols = co_await request;
-    if (!self || !self->m_bar || generation != self->m_symbolGeneration || !symbols.isOk())
+    if (!self || !self->m_bar || generation != self->m_symbolGeneration || call.ended())
         co_return;
+    if (symbols.isFailure()) {
+        self->tellFailure(symbols.failure());
+        co_return;
+    }
     self->m_symbols = symbols.value();
     self->m_bar->setItems(QString::fromLatin1(book_filter::kSymbol), bookOptionsSymbolItems(self->m_symbols, exchange));
 }
