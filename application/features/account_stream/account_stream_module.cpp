@@ -315,7 +315,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
     sl.registerLazySingleton<BookFilterOptions>([&sl] {
         std::shared_ptr<ViewUserFilterCubit> users = sl.get<ViewUserFilterCubit>();
         auto options = std::make_shared<SourcedBookFilterOptions>(bookFilterOptionSources(
-            users.get(), sl.get<ScopedExchangeSymbolFilterService>(), sl.get<ExchangeSymbolFilterSession>()));
+            users.get(), sl.get<ScopedExchangeSymbolFilterService>(), sl.get<ExchangeSymbolFilterSession>(), &sl));
         // The shared user filter lives as long as the options that point at it.
         return heldWith<BookFilterOptions>(std::move(options), std::move(users));
     });

@@ -225,10 +225,7 @@ public:
         return [options](const QString& userName) -> std::optional<qint64> {
             if (!options)
                 return std::nullopt;
-            for (const BookFilterUser& user : options->users())
-                if (user.name.compare(userName.trimmed(), Qt::CaseInsensitive) == 0 && user.profileId > 0)
-                    return user.profileId;
-            return std::nullopt;
+            return options->profileIdOf(userName.trimmed(), Qt::CaseInsensitive);
         };
     }
 

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QObject>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -123,5 +124,105 @@ TEST(BookFilterOptions, SymbolsFollowTheChosenExchangeAndLateRepliesAreDropped) 
         ASSERT_EQ(barField(bar, book_filter::kSymbol)->options().items, comexSymbols) << "round " << round;
         EXPECT_EQ(feed->symbolIdFor(QStringLiteral(" SI ")), std::optional<qint64>(2));
         EXPECT_EQ(feed->symbolIdFor(QStringLiteral("GOLD")), std::nullopt);
+    }
+}
+
+// The users and their look-ups are built once per list of the shared user filter: its selection
+// changing keeps them, another list (a reload, a reset, another user's list under the same names)
+// is what they answer from then on, and nothing of the list before is found.
+TEST(BookFilterOptions, UsersAndLookUpsFollowTheSharedFiltersList) {
+    ViewUserFilterSession session;
+    ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, session);
+    BookFilterOptionSources sources;
+    sources.users = &users;
+    SourcedBookFilterOptions options(sources);
+    const auto listed = [](QStringList names, QHash<QString, qint64> profiles) {
+        ViewUserFilterState s;
+        s.usernames = std::move(names);
+        s.profileIdsByUsername = std::move(profiles);
+        return s;
+    };
+    EXPECT_TRUE(options.users().isEmpty());
+    EXPECT_EQ(options.profileIdOf(QStringLiteral("alice")), std::nullopt);
+
+    users.emitState(
+        listed({"Alice", "bob", "nobody", "alice"}, {{"Alice", 5}, {"alice", 6}, {"bob", 7}, {"nobody", 0}}));
+    const QList<BookFilterUser> first = options.users();
+    EXPECT_EQ(first, (QList<BookFilterUser>{{"Alice", 5}, {"bob", 7}, {"alice", 6}})) << "profiles above 0 only";
+    EXPECT_TRUE(options.users().isSharedWith(first)) << "built once for the list";
+    struct Case {
+        const char* name;
+        Qt::CaseSensitivity cs;
+        std::optional<qint64> profile;
+    };
+    const Case cases[] = {
+        {"Alice", Qt::CaseSensitive, 5},   {"alice", Qt::CaseSensitive, 6},    {"ALICE", Qt::CaseSensitive, {}},
+        {"ALICE", Qt::CaseInsensitive, 5}, {"Bob", Qt::CaseInsensitive, 7},    {"nobody", Qt::CaseSensitive, {}},
+        {"bob ", Qt::CaseSensitive, {}},   {"carol", Qt::CaseInsensitive, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(options.profileIdOf(QString::fromLatin1(c.name), c.cs), c.profile);
+        // The same answers as a scan of the list, the options' own default.
+        EXPECT_EQ(options.BookFilterOptions::profileIdOf(QString::fromLatin1(c.name), c.cs), c.profile);
+    }
+
+    users.selectUser(QStringLiteral("bob"));
+    EXPECT_TRUE(options.users().isSharedWith(first)) << "a choice is no other list";
+
+    QList<QList<BookFilterUser>> watched;
+    QObject receiver;
+    options.watchUsers(&receiver, [&](const QList<BookFilterUser>& now) { watched.append(now); });
+    users.emitState(listed({"bob", "carol"}, {{"bob", 70}, {"carol", 8}}));
+    EXPECT_EQ(options.profileIdOf(QStringLiteral("bob")), std::optional<qint64>(70)) << "the new list's profile";
+    EXPECT_EQ(options.profileIdOf(QStringLiteral("Alice"), Qt::CaseInsensitive), std::nullopt);
+    ASSERT_EQ(watched.size(), 1);
+    EXPECT_TRUE(watched.first().isSharedWith(options.users())) << "the watchers get the list built once";
+
+    options.resetUsers();
+    EXPECT_TRUE(options.users().isEmpty());
+    EXPECT_EQ(options.profileIdOf(QStringLiteral("carol")), std::nullopt);
+    ASSERT_EQ(watched.size(), 2);
+    EXPECT_TRUE(watched.last().isEmpty());
+}
+
+// A long list's look-ups are made on a worker: a read before they are in finds the same, and those
+// of a list the filter no longer holds never answer for the next one.
+TEST(BookFilterOptions, ALongListsLookUpsFollowTheListTheyAreFor) {
+    ViewUserFilterSession session;
+    ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, session);
+    BookFilterOptionSources sources;
+    sources.users = &users;
+    SourcedBookFilterOptions options(sources);
+    const auto listed = [](qint64 firstProfile) {
+        ViewUserFilterState s;
+        for (int i = 0; i < 5000; ++i) {
+            s.usernames.append(QStringLiteral("Client%1").arg(i));
+            s.profileIdsByUsername.insert(s.usernames.last(), firstProfile + i);
+        }
+        return s;
+    };
+    QList<QList<BookFilterUser>> watched;
+    QObject receiver;
+    options.watchUsers(&receiver, [&](const QList<BookFilterUser>& now) { watched.append(now); });
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        watched.clear();
+        const qint64 first = 1000 * (round + 1);
+        users.emitState(listed(first - 1));
+        EXPECT_EQ(options.profileIdOf(QStringLiteral("Client0")), std::optional<qint64>(first - 1));
+        users.emitState(listed(first)); // another list while the look-ups of the one before are made
+        EXPECT_EQ(options.profileIdOf(QStringLiteral("client4999"), Qt::CaseInsensitive),
+                  std::optional<qint64>(first + 4999))
+            << "before the look-ups are in";
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(watched.size(), 1) << "the watcher hears of the list it ends with, once";
+        EXPECT_EQ(watched.constFirst().constFirst(), (BookFilterUser{QStringLiteral("Client0"), first}));
+        EXPECT_TRUE(watched.constFirst().isSharedWith(options.users()));
+        EXPECT_EQ(options.profileIdOf(QStringLiteral("Client7")), std::optional<qint64>(first + 7));
+        EXPECT_EQ(options.profileIdOf(QStringLiteral("CLIENT7"), Qt::CaseInsensitive),
+                  std::optional<qint64>(first + 7));
+        EXPECT_EQ(options.profileIdOf(QStringLiteral("Client5000")), std::nullopt);
     }
 }

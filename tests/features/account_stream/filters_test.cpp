@@ -1,9 +1,16 @@
 #include "core/di/engine.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/window_context.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/account_stream/account_stream_module.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/filter_users_hierarchy_source.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/desktop/view_page_wrapper.h"
 #include "features/account_stream/presentation/desktop/view_username_filter_dropdown.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
@@ -134,9 +141,25 @@ TEST_F(ExchangeFilterTest, PageCapAndFailureMessages) {
         full.append(QJsonObject{{QStringLiteral("id"), i + 1}, {QStringLiteral("name"), QStringLiteral("X%1").arg(i)}});
     server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
                     sandbox::SandboxReply::ok(QJsonObject{{QStringLiteral("records"), full}}));
+    // Still going on at the bound: a failure that says how many were read, not a list cut short.
     const auto capped = runTask(source->getExchanges());
-    ASSERT_TRUE(capped->isOk());
+    ASSERT_TRUE(capped->isFailure());
+    EXPECT_EQ(capped->failure().message(),
+              QStringLiteral("The list holds more than 5000 exchanges; only those could be read."));
     EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 50);
+
+    source->clearSessionCache();
+    server().clearScripts();
+    QJsonArray symbols;
+    for (int i = 0; i < 100; ++i)
+        symbols.append(QJsonObject{{QStringLiteral("symbol_id"), i + 1},
+                                   {QStringLiteral("symbol"), QStringLiteral("S%1").arg(i)}});
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"),
+                    sandbox::SandboxReply::ok(QJsonObject{{QStringLiteral("records"), symbols}}));
+    const auto cutSymbols = runTask(source->getSymbols(QStringLiteral("NSE")));
+    ASSERT_TRUE(cutSymbols->isFailure());
+    EXPECT_EQ(cutSymbols->failure().message(),
+              QStringLiteral("The exchange has more than 5000 symbols; only those could be read."));
 
     source->clearSessionCache();
     server().clearScripts();
@@ -204,6 +227,194 @@ TEST_F(ExchangeFilterTest, TheRegisteredListsFollowTheSessionsAllowedExchanges) 
     service->clearSessionCache();
     EXPECT_EQ(runTask(service->getExchanges(master))->value(), (QStringList{"NSE", "MCX"}));
     EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 1);
+}
+
+// The books' user look-ups are the session's own: the next sign-in's options answer nothing of
+// the users the one before listed until their own filter lists its users, and then only those.
+TEST_F(ExchangeFilterTest, TheBooksUserLookUpsAreTheSessionsOwn) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::vector<std::unique_ptr<FeatureModule>> modules;
+    for (auto make : {makeAccountStreamModule, makeTradeSettingsModule, makeUsersModule, makeSettingsViewsModule})
+        modules.push_back(make(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr}));
+    for (const std::unique_ptr<FeatureModule>& module : modules) {
+        const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
+        module->registerServices(sl);
+    }
+    const auto signedInAs = [&](const char* token) {
+        signIn(QLatin1String(token));
+        sl.openSessionScope();
+        return sl.get<BookFilterOptions>();
+    };
+    const auto listUsers = [&] {
+        runTask(sl.get<ViewUserFilterCubit>()->loadUsers({.userType = QStringLiteral("Client"), .force = true}));
+    };
+
+    std::shared_ptr<BookFilterOptions> first = signedInAs("sandbox-token-admin");
+    listUsers();
+    const QList<BookFilterUser> firstUsers = first->users();
+    ASSERT_FALSE(firstUsers.isEmpty());
+    for (const BookFilterUser& user : firstUsers)
+        ASSERT_EQ(first->profileIdOf(user.name), std::optional<qint64>(user.profileId));
+    std::weak_ptr<BookFilterOptions> ended = first;
+    first.reset();
+    sl.endSessionScope();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ended.expired()) << "the options and their look-ups go with their session";
+
+    std::shared_ptr<BookFilterOptions> next = signedInAs("sandbox-token-rm1");
+    EXPECT_TRUE(next->users().isEmpty());
+    for (const BookFilterUser& user : firstUsers)
+        ASSERT_EQ(next->profileIdOf(user.name, Qt::CaseInsensitive), std::nullopt) << user.name.toStdString();
+    listUsers();
+    const QList<BookFilterUser> nextUsers = next->users();
+    ASSERT_FALSE(nextUsers.isEmpty());
+    QSet<QString> listed;
+    for (const BookFilterUser& user : nextUsers)
+        listed.insert(user.name);
+    int notListed = 0;
+    for (const BookFilterUser& user : firstUsers) {
+        if (!listed.contains(user.name)) {
+            ++notListed;
+            ASSERT_EQ(next->profileIdOf(user.name), std::nullopt) << user.name.toStdString();
+        }
+    }
+    EXPECT_GT(notListed, 0) << "the master lists only the clients under him";
+    next.reset();
+    sl.endSessionScope();
+}
+
+// The filter services of a signed-in session as the account stream registers them, with the
+// features that list users and allowed exchanges.
+struct RegisteredFilterSession {
+    explicit RegisteredFilterSession(RequestLayer& layer) {
+        ServiceRegistry& sl = engine.registry();
+        sl.registerLazySingleton<RequestLayer>(
+            [&layer] { return std::shared_ptr<RequestLayer>(&layer, [](RequestLayer*) {}); });
+        for (auto make : {makeAccountStreamModule, makeTradeSettingsModule, makeUsersModule, makeSettingsViewsModule})
+            modules.push_back(make(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr}));
+        for (const std::unique_ptr<FeatureModule>& module : modules) {
+            const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
+            module->registerServices(sl);
+        }
+        sl.openSessionScope();
+    }
+    Engine engine;
+    SessionHub hub;
+    std::vector<std::unique_ptr<FeatureModule>> modules;
+};
+
+// A book bar in a window of its own whose toasts stay until the test has read them.
+struct ToastedBookBar {
+    explicit ToastedBookBar(BookFilterChoices choices) : bar(bookFilterBarOptions(choices)) {
+        WindowContext::of(&bar)->toastDuration = std::chrono::hours(1);
+    }
+    QString toast() const {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(const_cast<ScreenFilterBar*>(&bar)));
+        return card ? card->options().message : QString();
+    }
+    QStringList items(const char* id) const { return bar.field(QString::fromLatin1(id))->options().items; }
+    ScreenFilterBar bar;
+};
+
+// A book's filter read that the server refuses is told in the bar's window in the server's words,
+// and the list shown before stays: the exchanges read when the bar opens, the symbols of an
+// exchange chosen, the users of a type chosen.
+TEST_F(ExchangeFilterTest, AFilterReadTheServerRefusesIsToldAndTheListStays) {
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<void(ScreenFilterBar&)> ask;
+        const char* list;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"exchanges", "/api/v1/admin/exchanges", [](ScreenFilterBar&) {}, book_filter::kExchange,
+         "The lists are resting."},
+        {"symbols", "/api/v1/admin/symbol",
+         [](ScreenFilterBar& bar) {
+             Q_EMIT bar.field(QString::fromLatin1(book_filter::kExchange))->changed(QStringLiteral("MCX"));
+         },
+         book_filter::kSymbol, "The lists are resting."},
+        {"users", "/api/v1/admin/users",
+         [](ScreenFilterBar& bar) {
+             Q_EMIT bar.field(QString::fromLatin1(book_filter::kUserType))->changed(QStringLiteral("Client"));
+         },
+         book_filter::kUser, "Exception: Failed to fetch users (500). The lists are resting."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearScripts();
+        RegisteredFilterSession session(layer());
+        std::shared_ptr<BookFilterOptions> options = session.engine.registry().get<BookFilterOptions>();
+        BookFilterChoices choices;
+        choices.exchanges = {QStringLiteral("MCX")};
+        choices.symbols = {QStringLiteral("GOLD")};
+        choices.userTypes = QStringList{QStringLiteral("Client"), QStringLiteral("Master")};
+        ToastedBookBar shown(choices);
+        const auto refuse = [&] {
+            server().script(QStringLiteral("GET"), QString::fromLatin1(c.path),
+                            sandbox::SandboxReply::error(500, QStringLiteral("The lists are resting.")));
+        };
+        const bool onOpen = std::string_view(c.name) == "exchanges";
+        if (onOpen)
+            refuse();
+        options->attach(&shown.bar);
+        if (!onOpen) {
+            ASSERT_TRUE(test::waitUntil([&] { return shown.items(book_filter::kExchange).size() > 1; }));
+            refuse();
+        }
+        const QStringList before = shown.items(c.list);
+        c.ask(shown.bar);
+        ASSERT_TRUE(test::waitUntil([&] { return !shown.toast().isEmpty(); })) << "the failure is told";
+        EXPECT_EQ(shown.toast().toStdString(), c.told);
+        EXPECT_EQ(shown.items(c.list), before);
+        endRequestsInFlight();
+    }
+}
+
+QCoro::Task<Result<QStringList>> noticedFilterRead(std::function<QCoro::Task<Result<QStringList>>()> read,
+                                                   std::shared_ptr<bool> landed) {
+    auto reading = read();
+    Result<QStringList> out = co_await reading;
+    *landed = true;
+    co_return out;
+}
+
+// A refusal that lands after its session ended is told to no one: the next user's window shows
+// nothing of it.
+TEST_F(ExchangeFilterTest, ALateFailureOfAnEndedSessionIsToldToNoOne) {
+    RegisteredFilterSession session(layer());
+    ServiceRegistry& sl = session.engine.registry();
+    api().setSessionScopes(&sl);
+    server().setManualReplyClock(true);
+    server().setReplyDelay([](const sandbox::SandboxRequest&) { return 10; });
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
+                    sandbox::SandboxReply::error(500, QStringLiteral("The lists are resting.")));
+    BookFilterOptionSources sources = bookFilterOptionSources(nullptr, sl.get<ScopedExchangeSymbolFilterService>(),
+                                                              sl.get<ExchangeSymbolFilterSession>(), &sl);
+    auto landed = std::make_shared<bool>(false);
+    sources.exchanges = [read = sources.exchanges, landed] { return noticedFilterRead(read, landed); };
+    sources.symbols = {};
+    {
+        ToastedBookBar shown(BookFilterChoices{.exchanges = {QStringLiteral("MCX")}});
+        (new BookFilterOptionsFeed(&shown.bar, sources))->start();
+        sources = {};
+        ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/api/v1/admin/exchanges") == 1; }));
+        sl.endSessionScope();
+        server().advanceReplyClock(10);
+        ASSERT_TRUE(test::waitUntil([&] { return *landed; }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown.toast().toStdString(), "");
+        EXPECT_EQ(shown.items(book_filter::kExchange), QStringList{QStringLiteral("MCX")});
+    }
+    server().setManualReplyClock(false);
+    endRequestsInFlight();
+    api().setSessionScopes(nullptr);
 }
 
 TEST(SymbolFilterDisplay, LabelsAndNseOrder) {

@@ -65,6 +65,25 @@ TEST_F(BinarySandboxTest, ExchangeLookupNameBeatsFlagAndPagesAreBounded) {
     }
 }
 
+// An exchange's symbols still going on at the bound of pages fail the read, saying how many were
+// read, in place of a catalogue cut short.
+TEST_F(BinarySandboxTest, SymbolsStillGoingOnAtTheBoundSaySo) {
+    signIn();
+    QJsonArray records;
+    for (int i = 0; i < 100; ++i)
+        records.append(QJsonObject{{"id", i + 1}, {"symbol", QStringLiteral("S%1").arg(i)}});
+    QJsonObject reply = envelope(records);
+    QJsonObject data = reply.value("data").toObject();
+    data.insert("hasNextPage", true);
+    reply.insert("data", data);
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), sandbox::SandboxReply::json(reply));
+    const auto read = runTask(catalogue->symbolsForExchange(3, true));
+    ASSERT_TRUE(read && read->isFailure());
+    EXPECT_EQ(read->failure().message(),
+              QStringLiteral("The exchange has more than 5000 symbols; only those could be read."));
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/symbol")).size(), BinarySymbolCatalogue::kMaxPages);
+}
+
 TEST_F(BinarySandboxTest, SymbolsTimeframesAndPlacement) {
     signIn(sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))));
     const auto symbols = runTask(source->getSymbols(true, 1, 50));

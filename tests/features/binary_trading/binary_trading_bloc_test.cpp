@@ -100,6 +100,15 @@ TEST_F(BinaryTradingBlocTest, FailedCatalogueShowsTheSymbolsMessage) {
     EXPECT_FALSE(bloc->state().canPlace());
 }
 
+TEST_F(BinaryTradingBlocTest, ACatalogueStillGoingOnAtItsBoundSaysSo) {
+    repository->symbolsGoOn = true;
+    auto bloc = started();
+    EXPECT_EQ(bloc->state().errorMessage,
+              QStringLiteral("The list holds more than %1 symbols; only those could be read.")
+                  .arg(BinaryTradingBloc::kMaxCatalogPages * repository->symbols.size()));
+    EXPECT_FALSE(bloc->state().catalogLoading);
+}
+
 TEST_F(BinaryTradingBlocTest, StakeStepsAndDurations) {
     struct Case {
         double min;

@@ -90,6 +90,8 @@ public:
     QCoro::Task<Result<BinaryPage<BinarySymbol>>> getSymbols(bool, int page, int) override {
         if (symbolsFail)
             co_return Failure(CacheFailure(QStringLiteral("symbols down")));
+        if (symbolsGoOn) // every page full and another said to follow
+            co_return BinaryPage<BinarySymbol>{symbols, page, 50, 0, true};
         co_return BinaryPage<BinarySymbol>{page == 1 ? symbols : QList<BinarySymbol>(), page, 50, 0, false};
     }
     QCoro::Task<Result<BinaryPage<BinaryTimeframe>>> getTimeframes(int page) override {
@@ -118,6 +120,7 @@ public:
     QList<BinaryTimeframe> timeframes;
     QList<BinaryTrade> trades;
     bool symbolsFail = false;
+    bool symbolsGoOn = false;
     bool timeframesFail = false;
     int tradeReads = 0;
     // When set, the trade history by page (the last one has no next page) in place of `trades`.

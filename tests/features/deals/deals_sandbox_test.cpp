@@ -155,9 +155,16 @@ TEST_F(DealsSandboxTest, RelatedDealsStopAfterAShortPageAndFailuresReadAsTheyArr
 }
 
 TEST_F(DealsSandboxTest, RelatedDealsWalkIsBoundedWhenEveryPageIsFull) {
-    server().script("GET", "/api/v1/admin/deals", dealsReply(1, 100, 1));
+    QJsonArray records;
+    for (int i = 0; i < 100; ++i)
+        records.append(dealsRecord(1 + i));
+    server().script(
+        "GET", "/api/v1/admin/deals",
+        sandbox::SandboxReply::ok(QJsonObject{{"records", records}, {"pageSize", 100}, {"totalRecordCount", 1000000}}));
     const auto related = runTask(deals->getRelatedDeals({.symbol = "NONE", .username = "c1"}));
-    ASSERT_TRUE(related && related->isOk());
+    ASSERT_TRUE(related && related->isFailure()) << "the deals past the bound were not looked at";
+    EXPECT_EQ(related->failure().message(),
+              QStringLiteral("The list holds more than 5000 deals; only those could be read."));
     EXPECT_EQ(server().captured("/api/v1/admin/deals").size(), DealsRepository::kRelatedPageCap);
 }
 

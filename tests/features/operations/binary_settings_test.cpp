@@ -192,6 +192,19 @@ TEST_F(BinarySettingsBlocTest, SymbolLoadsFailPlainlyAndStopOnTheirPagingFlags) 
         EXPECT_EQ(symbolPagesAsked, c.asked) << c.name;
     }
 
+    // Still going on at the bound: the load fails saying how many it read; the list shown stays.
+    symbolPages.clear();
+    for (int page = 1; page <= BinarySettingsBloc::kMaxSymbolPages; ++page) {
+        BinarySettingsSymbolPage read = fullPage(page * 100);
+        read.hasNextPage = true;
+        symbolPages.insert(QStringLiteral("2:%1").arg(page), read);
+    }
+    bloc->add(LoadBinarySymbolsEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isBinarySymbolsLoading; }));
+    EXPECT_EQ(bloc->state().binarySymbolsStatus, BinarySettingsStatus::failure);
+    EXPECT_EQ(bloc->state().errorMessage, u"The exchange has more than 5000 symbols; only those could be read.");
+    EXPECT_EQ(bloc->state().binarySymbols.size(), 200);
+
     symbolPages.insert("2:1", Result<BinarySettingsSymbolPage>(ServerFailure(QStringLiteral("Exception:   boom"))));
     bloc->add(LoadBinarySymbolsEvent{});
     settle();

@@ -172,6 +172,27 @@ TEST_F(PositionsListBlocTest, OnlyOpenRecordsStayAndEveryRecordCountsTowardsTheP
     bounded.add(LoadPositionsListEvent{true});
     ASSERT_TRUE(waitUntil([&] { return settled(bounded); }));
     EXPECT_EQ(calls, 2);
+
+    // Full pages of new records that never reach it end at the bound, and say so.
+    int full = 0;
+    PositionsListBloc::Deps going;
+    going.getPositions = [&full](GetPositionsParams p) -> QCoro::Task<Result<PositionsPage>> {
+        ++full;
+        PositionsPage page;
+        page.pageNumber = p.page;
+        page.pageSize = 100;
+        page.totalRecordCount = 1000000;
+        for (int i = 0; i < 100; ++i)
+            page.records.append(positionsListRecord(p.page * 1000 + i, "OPEN"));
+        co_return page;
+    };
+    PositionsListBloc cut(std::move(going));
+    cut.add(LoadPositionsListEvent{true});
+    ASSERT_TRUE(waitUntil([&] { return settled(cut); }));
+    EXPECT_EQ(full, PositionsListBloc::kPageCap);
+    EXPECT_EQ(cut.state().status, PositionsListStatus::failure);
+    EXPECT_EQ(cut.state().errorMessage, std::optional<QString>(QStringLiteral(
+                                            "The list holds more than 20000 positions; only those could be read.")));
 }
 
 TEST_F(PositionsListBlocTest, StaffSeeTheNetSummaryMergedLiveAndARefreshRunsOnce) {

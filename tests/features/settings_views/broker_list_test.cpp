@@ -125,17 +125,20 @@ TEST_F(BrokerLoadTest, joinsEveryPageRenumberedWithinABound) {
         const char* name;
         std::function<sandbox::SandboxReply(int)> page;
         qsizetype requests;
+        const char* failure; // empty: the list is read
     };
     const Case cases[] = {
-        {"\"true\" as text ends the loop", [](int p) { return brokersOf(p, 50, "true", 0); }, 1},
-        {"an empty page that says more", [](int p) { return brokersOf(p, p == 1 ? 50 : 0, true, 0); }, 2},
-        {"a server that never ends", [](int p) { return brokersOf(p, 1, true, 0); }, 200},
+        {"\"true\" as text ends the loop", [](int p) { return brokersOf(p, 50, "true", 0); }, 1, ""},
+        {"an empty page that says more", [](int p) { return brokersOf(p, p == 1 ? 50 : 0, true, 0); }, 2, ""},
+        {"a server that never ends", [](int p) { return brokersOf(p, 1, true, 0); }, 200,
+         "The list holds more than 200 brokers; only those could be read."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server().clearCaptured();
         brokersPage = c.page;
-        ASSERT_FALSE(await(repository->getBrokers(QStringLiteral("x"))).isFailure());
+        const Result<BrokerListPage> read = await(repository->getBrokers(QStringLiteral("x")));
+        EXPECT_EQ(read.isFailure() ? read.failure().message() : QString(), QString::fromLatin1(c.failure));
         EXPECT_EQ(server().captured(kBrokersRoute).size(), c.requests);
     }
 }
@@ -155,7 +158,10 @@ TEST_F(BrokerLoadTest, clientsNameTheirPeriodOnlyWhenPositiveAndNeverEndlessly) 
             QJsonObject{{"records", QJsonArray{QJsonObject{{"id", 1}}}}, {"hasNextPage", true}});
     };
     server().clearCaptured();
-    ASSERT_FALSE(await(repository->getBrokerClients(7, std::nullopt)).isFailure());
+    const Result<BrokerClientsPage> endless = await(repository->getBrokerClients(7, std::nullopt));
+    ASSERT_TRUE(endless.isFailure()) << "a list still going on at the bound is not shown as whole";
+    EXPECT_EQ(endless.failure().message(),
+              QStringLiteral("The list holds more than 200 clients; only those could be read."));
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/brokers/7/clients")).size(), 200);
 }
 

@@ -178,6 +178,7 @@ struct BmtSources {
     int symbolPages = 0;
     QList<TradeSetting> exchangeSettings;
     QList<TradeSetting> symbols;
+    bool symbolsGoOn = false; // every symbols page says another follows
 
     static QCoro::Task<QJsonValue> give(QJsonValue value) { co_return value; }
     static QCoro::Task<Result<QList<TradeSetting>>> page(QList<TradeSetting> rows) { co_return rows; }
@@ -206,7 +207,7 @@ struct BmtSources {
             ++symbolPages;
             PagedListResult<TradeSetting> out;
             out.items = symbols;
-            out.hasNextPage = false;
+            out.hasNextPage = symbolsGoOn;
             return symbolPage(out);
         };
         return s;
@@ -258,6 +259,28 @@ TEST(BrokerageMarginDataSource, AdministratorsReadTradeSettingsAndTheMarginCache
     EXPECT_FALSE(source.holdsExchangeTradeSettings());
     ASSERT_TRUE(test::runTask(source.getMarginSettings(std::nullopt))->isOk());
     EXPECT_EQ(fake.exchangePages, 4) << "read again after a sign-out";
+}
+
+// Trade settings still going on at the bound of pages fail the read, saying how many it read.
+TEST(BrokerageMarginDataSource, SettingsStillGoingOnAtTheBoundSaySo) {
+    BmtSources fake;
+    fake.admin = true;
+    fake.exchangeSettings = QList<TradeSetting>(100, bmtSetting(2, {}, {}));
+    BrokerageMarginRemoteDataSourceImpl source(fake.make());
+    const std::optional<Result<BrokerageSettings>> all = test::runTask(source.getBrokerageSettings(std::nullopt));
+    ASSERT_TRUE(all && all->isFailure());
+    EXPECT_EQ(all->failure().message(),
+              QStringLiteral("The list holds more than 20000 trade settings; only those could be read."));
+    EXPECT_EQ(fake.exchangePages, BrokerageMarginRemoteDataSourceImpl::kPageCeiling);
+
+    fake.exchangeSettings = {bmtSetting(2, {}, QStringLiteral("BOTH"), QStringLiteral("Both"))};
+    fake.symbols = {bmtSetting(2, 11, {}), bmtSetting(2, 12, QStringLiteral("LOT"))};
+    fake.symbolsGoOn = true;
+    const std::optional<Result<BrokerageSettings>> one = test::runTask(source.getBrokerageSettings(2));
+    ASSERT_TRUE(one && one->isFailure());
+    EXPECT_EQ(one->failure().message(),
+              QStringLiteral("The exchange has more than 400 symbols; only those could be read."));
+    EXPECT_EQ(fake.symbolPages, BrokerageMarginRemoteDataSourceImpl::kPageCeiling);
 }
 
 // ---- The state holders ------------------------------------------------------------------------

@@ -256,20 +256,26 @@ TEST_F(ScriptMasterLoadTest, pageLoopStopsAtTheLastEmptyOrTwoHundredthPage) {
         const char* name;
         std::function<sandbox::SandboxReply(int)> page;
         qsizetype requests;
-        qsizetype rows;
+        qsizetype rows; // -1: the load fails, saying how many it read
     };
     const Case cases[] = {
         {"no more after page 3", [](int p) { return rowsPage(p, 2, p < 3); }, 3, 6},
         {"an empty page that says there is more", [](int p) { return rowsPage(p, p == 2 ? 0 : 2, true); }, 2, 2},
-        {"a server that never ends", [](int p) { return rowsPage(p, 1, true); }, 200, 200},
+        {"a server that never ends", [](int p) { return rowsPage(p, 1, true); }, 200, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server().clearCaptured();
         page = c.page;
         const Result<QList<ScriptMaster>> rows = load(QStringLiteral("All"));
-        ASSERT_FALSE(rows.isFailure());
         EXPECT_EQ(reads().size(), c.requests);
+        if (c.rows < 0) {
+            ASSERT_TRUE(rows.isFailure());
+            EXPECT_EQ(rows.failure().message(),
+                      QStringLiteral("The list holds more than 200 symbols; only those could be read."));
+            continue;
+        }
+        ASSERT_FALSE(rows.isFailure());
         EXPECT_EQ(rows.value().size(), c.rows);
     }
 }

@@ -339,6 +339,28 @@ TEST_F(ScriptSettingsBlocTest, NseBansAreLoadedWholeAndFailuresKeepTheRows) {
               std::optional<QString>(QStringLiteral("Exception: Failed to fetch symbol settings (500).")));
 }
 
+// NSE's bans still going on at the bound of pages show the rows read, and the notice says they
+// are not all of them.
+TEST_F(ScriptSettingsBlocTest, NseBansStillGoingOnAtTheBoundSaySo) {
+    source->answer = [](const ScriptMasterFake::PageCall& call) -> Result<PagedListResult<SymbolSetting>> {
+        PagedListResult<SymbolSetting> page;
+        const int size = call.query.pageSize;
+        for (int i = (call.pageNumber - 1) * size; i < call.pageNumber * size; ++i)
+            page.items.append(scriptSymbol(i + 1, scriptExchangeOf(call.exchangeId)));
+        page.itemCount = int(page.items.size());
+        page.totalRecordCount = 5200;
+        page.pageNumber = call.pageNumber;
+        page.pageSize = size;
+        page.hasNextPage = true;
+        return page;
+    };
+    loadAndChoose(QStringLiteral("NSE"));
+    EXPECT_EQ(source->pageCalls.size(), ScriptSettingsBloc::kNsePageCeiling);
+    EXPECT_EQ(bloc->rows().size(), 5000);
+    EXPECT_EQ(filter().feedbackMessage, std::optional<QString>(QStringLiteral(
+                                            "The list holds more than 5000 symbols; only those could be read.")));
+}
+
 // Answers for an earlier exchange or search that land after a later one are dropped.
 TEST_F(ScriptSettingsBlocTest, LatePagesOfAnEarlierChoiceNeverLand) {
     bloc->add(LoadScriptSettingsEvent{});

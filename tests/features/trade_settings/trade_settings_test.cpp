@@ -643,10 +643,12 @@ TEST_F(TradeSettingsSandboxTest, SymbolPagesAreReadToTheEnd) {
 }
 
 TEST_F(TradeSettingsSandboxTest, SymbolReadStopsAtFiftyPagesAndAtAPageWithNothingNew) {
+    // Still going on at the ceiling: a failure that says how many were read, not a list cut short.
     desk().endlessSymbolPages = true;
     const Result<QList<TradeSetting>> endless = await((*allSymbols)(2));
-    ASSERT_TRUE(endless.isOk()) << endless.failure().message().toStdString();
-    EXPECT_EQ(endless.value().size(), 50 * 100);
+    ASSERT_TRUE(endless.isFailure());
+    EXPECT_EQ(endless.failure().message(),
+              QStringLiteral("The exchange has more than 5000 symbols; only those could be read."));
     const auto pages = asked(symbolsPath(2));
     ASSERT_EQ(pages.size(), GetAllTradeSettingsSymbols::kPageCeiling);
     EXPECT_EQ(pages.last().query.queryItemValue(QStringLiteral("pageNumber")), QStringLiteral("50"));

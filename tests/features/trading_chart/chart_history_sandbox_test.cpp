@@ -11,6 +11,9 @@
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,92 @@ TEST_F(ChartHistorySandboxTest, SessionsLeaveNightsAndWeekendsEmpty) {
         EXPECT_LE(ist.date().dayOfWeek(), 5);
         EXPECT_TRUE(sandbox::ChartMarketData::isOpen(QStringLiteral("NIFTY"), c.timeMs) ||
                     sandbox::ChartMarketData::isOpen(QStringLiteral("NIFTY"), c.timeMs + 3'600'000 - 1));
+    }
+}
+
+// A server's candles of a symbol traded around the clock, in pages oldest first with no limit of
+// its own, at `stepMinutes` whatever the interval asked (a server finer than asked sends more).
+struct AroundTheClockCandles {
+    qint64 firstMs = 0;
+    qint64 lastMs = 0;
+    qint64 stepMs = kSbTestMin;
+    QList<int> pagesAsked;
+
+    QCoro::Task<ApiResponse> get(QString url) {
+        const QUrlQuery q(QUrl(url).query());
+        const auto at = [&](const char* key) {
+            return QDateTime::fromString(q.queryItemValue(QLatin1String(key), QUrl::FullyDecoded), Qt::ISODate)
+                .toMSecsSinceEpoch();
+        };
+        const qint64 from = std::max(firstMs, at("from"));
+        const qint64 to = std::min(lastMs, at("to"));
+        const int page = q.queryItemValue(QStringLiteral("page")).toInt();
+        const int size = q.queryItemValue(QStringLiteral("sizePerPage")).toInt();
+        pagesAsked.append(page);
+        QJsonArray candles;
+        const qint64 start = (from + stepMs - 1) / stepMs * stepMs + qint64(page - 1) * size * stepMs;
+        for (qint64 t = start; t <= to && candles.size() < size; t += stepMs)
+            candles.append(
+                QJsonObject{{"time", double(t)}, {"open", 1.0}, {"high", 2.0}, {"low", 0.5}, {"close", 1.5}});
+        ApiResponse reply;
+        reply.statusCode = 200;
+        reply.data = QJsonObject{{"success", true}, {"data", QJsonObject{{"candles", candles}}}};
+        co_return reply;
+    }
+};
+
+// A range of more candles than one read's pages hold is read from its newest end, next to the
+// candles shown, and what lies before comes on the next ask (the chart's, as it is scrolled
+// back): no candle is left out between them. Candles finer than asked fail the read with what it
+// could read, in place of a part shown as if it were whole.
+TEST_F(ChartHistorySandboxTest, ALongRangeIsReadFromItsNewestEndAndTheRestOnTheNextAsk) {
+    constexpr qint64 kDay = 86'400'000;
+    constexpr qint64 kEnd = kSbTestNow / kSbTestMin * kSbTestMin;
+    struct Case {
+        const char* name;
+        qint64 firstMs;
+        qint64 lastMs;
+        qint64 stepMs;
+        int firstRead; // candles of the first read; 0: a failure
+        int secondRead;
+    };
+    const Case cases[] = {
+        {"eight days around the clock", kEnd - 8 * kDay, kEnd - kSbTestMin, kSbTestMin, 9999, 8 * 1440 - 9999},
+        {"candles only in the range's oldest day", kEnd - 8 * kDay, kEnd - 7 * kDay - kSbTestMin, kSbTestMin, 1440, 0},
+        {"half-minute candles for minutes", kEnd - 8 * kDay, kEnd - kSbTestMin, kSbTestMin / 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AroundTheClockCandles server{c.firstMs, c.lastMs, c.stepMs, {}};
+        ApiChartDataService candles([&server](QString url) { return server.get(std::move(url)); }, layer().api());
+        const ChartCandleRange range{kEnd - 8 * kDay, kEnd - 1};
+        const Result<OhlcCandles> first =
+            *test::runTask(candles.fetchCandles(QStringLiteral("BTCUSD"), kSbTestMin, range));
+        for (int page : server.pagesAsked)
+            EXPECT_LE(page, ApiChartDataService::kMaxPages);
+        if (c.firstRead == 0) {
+            ASSERT_TRUE(first.isFailure());
+            EXPECT_EQ(
+                first.failure().message(),
+                QStringLiteral("The chart's history holds more than 10000 candles here; only those could be read."));
+            continue;
+        }
+        ASSERT_TRUE(first.isOk());
+        const OhlcCandles& newest = first.value();
+        ASSERT_EQ(newest.size(), c.firstRead);
+        EXPECT_EQ(newest.last().timeMs, std::min(c.lastMs, range.toMs / kSbTestMin * kSbTestMin))
+            << "the read ends at the range's newest candle";
+        for (qsizetype i = 1; i < newest.size(); ++i)
+            ASSERT_EQ(newest[i].timeMs - newest[i - 1].timeMs, kSbTestMin) << "no candle left out";
+        const Result<OhlcCandles> second = *test::runTask(candles.fetchCandles(
+            QStringLiteral("BTCUSD"), kSbTestMin, ChartCandleRange{range.fromMs, newest.first().timeMs - 1}));
+        ASSERT_TRUE(second.isOk());
+        ASSERT_EQ(second.value().size(), c.secondRead);
+        if (c.secondRead > 0) {
+            EXPECT_EQ(second.value().last().timeMs, newest.first().timeMs - kSbTestMin)
+                << "the next ask meets the first";
+            EXPECT_EQ(second.value().first().timeMs, range.fromMs);
+        }
     }
 }
 

@@ -60,7 +60,8 @@ TEST(TradeSettingsExchangeListTest, PagesUntilTheServersLastBoundedAndFailingWho
          199, ""},
         {"100 then empty", [](int p) { return Result<QList<TradeSetting>>(exchangePage(p * 1000, p == 1 ? 100 : 0)); },
          2, 100, ""},
-        {"always full", [](int p) { return Result<QList<TradeSetting>>(exchangePage(p * 1000, 100)); }, 50, 5000, ""},
+        {"always full", [](int p) { return Result<QList<TradeSetting>>(exchangePage(p * 1000, 100)); }, 50, -1,
+         "The list holds more than 5000 trade settings; only those could be read."},
         {"the same page again", [](int) { return Result<QList<TradeSetting>>(exchangePage(1, 100)); }, 2, 100, ""},
         {"a failed second page",
          [](int p) {

@@ -1236,19 +1236,23 @@ TEST_F(UserFormTradingSandboxTest, AFailedSymbolPageStopsAMastersBrokerageSaveWi
     EXPECT_FALSE(bloc.state().isSavingSection);
     EXPECT_TRUE(server().captured(path).isEmpty()) << "no save with part of the exchange's symbols";
 
-    // Pages that never end are read up to the ceiling, and the save goes on with them.
+    // Pages that never end are read up to the ceiling, and no save goes on with the part read:
+    // the step says how many it could read.
     ASSERT_EQ(tradeControl(QJsonObject{{"endless_symbol_pages", true}}), 200);
     server().clearCaptured();
     bloc.add(ClearUserFormErrorEvent{});
     bloc.add(NextStepEvent{});
     ASSERT_TRUE(
         waitUntil([&] { return bloc.state().currentStep != step || bloc.state().error; }, std::chrono::seconds(30)));
-    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_TRUE(bloc.state().error);
+    EXPECT_TRUE(bloc.state().error->contains(u"The exchange has more than 5000 symbols"))
+        << bloc.state().error->toStdString();
+    EXPECT_EQ(bloc.state().currentStep, step);
     qsizetype pages = 0;
     for (const sandbox::SandboxRequest& request : server().captured())
         pages += request.path.contains(u"/symbols") ? 1 : 0;
     EXPECT_EQ(pages, GetAllTradeSettingsSymbols::kPageCeiling);
-    ASSERT_EQ(server().captured(path).size(), 1);
+    EXPECT_TRUE(server().captured(path).isEmpty());
     ASSERT_EQ(tradeControl(QJsonObject{}), 200);
 }
 

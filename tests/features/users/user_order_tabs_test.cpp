@@ -268,6 +268,15 @@ TEST(UserOrderTabsDataSource, PendingOrdersArePagedByTheirCountsAndTradesAskForT
     EXPECT_TRUE(runTask(source.getUserPendingOrders({QStringLiteral("5")}))->isOk());
     EXPECT_EQ(orders.asked.size(), 1);
 
+    // Full pages that never reach the count: the bound ends the read, and says so.
+    orders.asked.clear();
+    orders.pages = {ordersPage(1, 1'000'000, 100)};
+    const auto endless = runTask(source.getUserPendingOrders({QStringLiteral("5")}));
+    ASSERT_TRUE(endless && endless->isFailure());
+    EXPECT_EQ(endless->failure().message(),
+              QStringLiteral("The list holds more than 20000 orders; only those could be read."));
+    EXPECT_EQ(orders.asked.size(), UserOrderTabsDataSourceImpl::kMaxPages);
+
     for (const char* bad : {"0", "", "ab", "-3"}) {
         EXPECT_EQ(runTask(source.getUserTrades({QString::fromLatin1(bad)}))->failure().message(),
                   QStringLiteral("Exception: Invalid profile id."))

@@ -251,6 +251,15 @@ TEST_F(UserPositionsTest, AClientSeesHisOwnOpenRowsAndTheReadEndsByItsCounts) {
     EXPECT_EQ(reads.pageQueries.size(), 2);
     ASSERT_EQ(byName.value().positions.size(), 1);
     EXPECT_EQ(byName.value().usedMargin, 25); // no figures and no summary: the rows' margins
+
+    // Full pages that never reach the count: the bound ends the read, and says so.
+    reads.pageQueries.clear();
+    reads.pages = {page(1, 1'000'000, QList<PositionRecord>(100, positionRecord(1, "5")))};
+    const Result<UserPositionsResult> endless = read(*s, {QStringLiteral("5"), QStringLiteral("ann"), {}, true});
+    ASSERT_TRUE(endless.isFailure());
+    EXPECT_EQ(endless.failure().message(),
+              QStringLiteral("The list holds more than 20000 positions; only those could be read."));
+    EXPECT_EQ(reads.pageQueries.size(), UserPositionDataSourceImpl::kMaxPages);
 }
 
 TEST_F(UserPositionsTest, AMasterSeesTheNetSummaryUnderHimAndNeedsANumericId) {

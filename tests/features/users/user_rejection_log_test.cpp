@@ -81,6 +81,13 @@ TEST_F(UserRejectionLogSandboxTest, EveryPageIsReadNewestFirstAndFailuresSayWhy)
     EXPECT_EQ(read("5").failure().message(), QStringLiteral("Exception: Failed to fetch order rejections."));
     EXPECT_EQ(read("x").failure().message(), QStringLiteral("Exception: Invalid profile id."));
 
+    // A server that keeps saying "more" with full pages ends at the bound, and says so.
+    server().clearScripts();
+    server().script(QStringLiteral("GET"), path, sandbox::SandboxReply::ok(rejectionPage(1, 100, true)));
+    EXPECT_EQ(read("5").failure().message(),
+              QStringLiteral("Exception: The list holds more than 20000 rejections; only those could be read."));
+    server().clearScripts();
+
     // A server that keeps saying "more" with empty pages still ends.
     server().script(QStringLiteral("GET"), path, sandbox::SandboxReply::ok(rejectionPage(1, 0, true)));
     const qsizetype before = server().captured(path).size();

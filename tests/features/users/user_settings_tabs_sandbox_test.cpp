@@ -434,5 +434,22 @@ TEST_F(UserSettingsTabsSandboxTest, TheUsersModuleMakesOneHolderPerTab) {
     EXPECT_EQ(brokerageFeed.receivers(), 0);
 }
 
+// An exchange's symbols still going on at the bound of pages fail the read, saying how many were
+// read, in place of a tab that shows part of them as the whole exchange.
+TEST_F(UserSettingsTabsSandboxTest, AnExchangesSymbolsStillGoingOnAtTheBoundSaySo) {
+    const QString path = QStringLiteral("/api/v1/admin/symbol");
+    for (int page = 0; page < UserSettingsExchangeSymbolReaders::kPageCeiling; ++page) {
+        QJsonArray records;
+        for (int i = 1; i <= UserSettingsExchangeSymbolReaders::kPageSize; ++i)
+            records.append(QJsonObject{{"symbol_id", page * 1000 + i}, {"symbol", QStringLiteral("S%1").arg(i)}});
+        server().script(QStringLiteral("GET"), path, sandbox::SandboxReply::ok(QJsonObject{{"records", records}}), 1);
+    }
+    const auto read = runTask(fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), 2));
+    ASSERT_TRUE(read && read->isFailure());
+    EXPECT_EQ(read->failure().message(),
+              QStringLiteral("The exchange has more than 5000 symbols; only those could be read."));
+    EXPECT_EQ(server().captured(path).size(), UserSettingsExchangeSymbolReaders::kPageCeiling);
+}
+
 } // namespace
 } // namespace brakenvale

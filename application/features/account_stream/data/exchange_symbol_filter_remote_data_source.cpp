@@ -177,8 +177,16 @@ QCoro::Task<Result<QList<ExchangeModel>>> ExchangeSymbolFilterRemoteDataSourceIm
         load->finish(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
         co_return Failure(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
     }
-    if (!ok) {
-        const Failure failure = failureOfPages(pages.status(), QStringLiteral("Failed to fetch exchanges."));
+    // Still going on at the loader's bound of pages: no filter offers the part read as the whole.
+    const std::optional<Failure> cut =
+        ok && pages.status().hasMore
+            ? std::optional<Failure>(
+                  ServerFailure(QStringLiteral("The list holds more than %1 exchanges; only those could be read.")
+                                    .arg(pages.rows().size())))
+            : std::nullopt;
+    if (!ok || cut) {
+        const Failure failure =
+            cut ? *cut : failureOfPages(pages.status(), QStringLiteral("Failed to fetch exchanges."));
         if (m_exchangeLoad == load)
             m_exchangeLoad.reset();
         load->finish(failure);
@@ -364,8 +372,14 @@ ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shown
         if (m_symbolLoads.value(key) == load)
             m_symbolLoads.remove(key);
     };
-    if (!ok) {
-        const Failure failure = failureOfPages(pages.status(), QStringLiteral("Failed to fetch symbols."));
+    const std::optional<Failure> cut =
+        ok && pages.status().hasMore
+            ? std::optional<Failure>(
+                  ServerFailure(QStringLiteral("The exchange has more than %1 symbols; only those could be read.")
+                                    .arg(pages.rows().size())))
+            : std::nullopt;
+    if (!ok || cut) {
+        const Failure failure = cut ? *cut : failureOfPages(pages.status(), QStringLiteral("Failed to fetch symbols."));
         forget();
         load->finish(failure);
         co_return Failure(failure);

@@ -45,13 +45,19 @@ public:
 
     // Starts a feed of `bar`'s lists: the user names follow the shared user filter, the
     // exchanges are read once, the symbols whenever the chosen exchange changes (a reply for an
-    // exchange no longer chosen is dropped); a failed read keeps the list shown.
+    // exchange no longer chosen is dropped); a failed read keeps the list shown and is told in an
+    // error toast, unless a newer read of that list was asked for or the session has ended.
     virtual BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) = 0;
     // The users the shared user filter lists now that have a profile above 0, in its order.
     virtual QList<BookFilterUser> users() const = 0;
+    // The profile of the first of `users` named `name` (with Qt::CaseInsensitive: whose name
+    // equals it ignoring case); none when no such user is listed. Screens resolve a chosen name
+    // with it at every read, so options over a broker's list answer it without a scan.
+    virtual std::optional<qint64> profileIdOf(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
     // Calls `changed` with the users (as `users` gives them) each time the shared user filter
     // lists others, while `receiver` lives: a list taken while they load (just after sign-in) or
-    // reload fills when they come. Options whose users never change report nothing.
+    // reload fills when they come. Options whose users never change report nothing. A long list
+    // may be reported a moment later, once its users are made off the UI thread.
     virtual QMetaObject::Connection watchUsers(QObject* receiver,
                                                std::function<void(const QList<BookFilterUser>&)> changed);
     // Empties the shared user filter: its users, the chosen name and profile and the last load

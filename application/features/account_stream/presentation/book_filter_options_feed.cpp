@@ -1,11 +1,21 @@
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 
+#include "core/di/session_scope.h"
+#include "core/utils/let_go_off_thread.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/failure_words.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 
+#include <QPair>
+#include <QPointer>
 #include <QSet>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <tuple>
 
 namespace brakenvale {
 namespace {
@@ -33,10 +43,10 @@ QStringList bookOptionsSymbolItems(const QList<SymbolFilterOption>& options, con
                                                                                   : std::optional<QString>(exchange));
 }
 
-QList<BookFilterUser> bookOptionsUsersOf(const ViewUserFilterState& state) {
+QList<BookFilterUser> bookOptionsUsersOf(const QStringList& names, const QHash<QString, qint64>& profiles) {
     QList<BookFilterUser> out;
-    for (const QString& name : state.usernames) {
-        const qint64 profile = state.profileIdsByUsername.value(name, 0);
+    for (const QString& name : names) {
+        const qint64 profile = profiles.value(name, 0);
         if (profile > 0)
             out.append({name, profile});
     }
@@ -47,9 +57,11 @@ QList<BookFilterUser> bookOptionsUsersOf(const ViewUserFilterState& state) {
 
 BookFilterOptionSources bookFilterOptionSources(ViewUserFilterCubit* users,
                                                 std::shared_ptr<ScopedExchangeSymbolFilterService> service,
-                                                std::shared_ptr<ExchangeSymbolFilterSession> scope) {
+                                                std::shared_ptr<ExchangeSymbolFilterSession> scope,
+                                                SessionScopeSource* session) {
     BookFilterOptionSources sources;
     sources.users = users;
+    sources.session = session;
     if (service) {
         sources.exchanges = [service, scope] {
             return service->getExchanges(scope ? scope->filterContext : ScriptQuantityFilterContext());
@@ -70,8 +82,135 @@ BookFilterFeed* SourcedBookFilterOptions::attach(ScreenFilterBar* bar, BookFilte
     return feed;
 }
 
+namespace {
+
+// A list's users and their profiles by name and by case-folded name, the first user of each kept.
+struct BookFilterUserLookUps {
+    QList<BookFilterUser> users;
+    QHash<QString, qint64> byName;
+    QHash<QString, qint64> byFoldedName;
+};
+
+BookFilterUserLookUps bookFilterUserLookUps(const QStringList& names, const QHash<QString, qint64>& profiles) {
+    BookFilterUserLookUps out;
+    out.users = bookOptionsUsersOf(names, profiles);
+    out.byName.reserve(out.users.size());
+    out.byFoldedName.reserve(out.users.size());
+    // From the last, so that the first user of a name is the one kept.
+    for (auto it = out.users.crbegin(); it != out.users.crend(); ++it) {
+        out.byName.insert(it->name, it->profileId);
+        out.byFoldedName.insert(it->name.toCaseFolded(), it->profileId);
+    }
+    return out;
+}
+
+} // namespace
+
+// The users of one list of the filter and their look-ups. `names` and `profiles` are the
+// filter's own copies they were built from, so a list it no longer holds is told by their data.
+// A long list's users and look-ups are made on a worker (100,000 names cost the UI thread more
+// than a frame's budget); until they are in, a look-up reads the names, and the users are made
+// here once if asked for first.
+struct SourcedBookFilterOptions::UserIndex {
+    bool built = false;
+    QStringList names;
+    QHash<QString, qint64> profiles;
+    std::optional<QList<BookFilterUser>> users;
+    std::shared_ptr<const BookFilterUserLookUps> lookUps;
+    quint64 generation = 0;
+    // Watchers of a long list told when the worker's users are in (their receivers still live).
+    QList<QPair<QPointer<QObject>, std::function<void(const QList<BookFilterUser>&)>>> waiting;
+    // The worker's look-ups are taken in here, on the UI thread, while the index lives.
+    QObject receiver;
+
+    ~UserIndex() { letGoOff(); }
+
+    void letGoOff() {
+        if (std::size_t(names.size()) >= kLetGoOffThreadFrom)
+            letGoOffThread(std::make_tuple(std::exchange(names, {}), std::exchange(profiles, {}),
+                                           std::exchange(users, {}), std::exchange(lookUps, {})));
+    }
+
+    void follow(const ViewUserFilterState& state) {
+        if (built && state.usernames.isSharedWith(names) && state.profileIdsByUsername.isSharedWith(profiles))
+            return;
+        letGoOff();
+        built = true;
+        names = state.usernames;
+        profiles = state.profileIdsByUsername;
+        users.reset();
+        lookUps.reset();
+        waiting.clear(); // told of the list after this one, each by its own watch
+        const quint64 building = ++generation;
+        if (std::size_t(names.size()) < kLetGoOffThreadFrom) {
+            lookUps = std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(names, profiles));
+            users = lookUps->users;
+            return;
+        }
+        QtConcurrent::run([names = names, profiles = profiles] {
+            return std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(names, profiles));
+        }).then(&receiver, [this, building](std::shared_ptr<const BookFilterUserLookUps> made) {
+            if (building != generation) {
+                letGoOffThread(std::move(made));
+                return;
+            }
+            lookUps = std::move(made);
+            if (!users)
+                users = lookUps->users;
+            const auto told = std::exchange(waiting, {});
+            for (const auto& [watcher, changed] : told)
+                if (watcher)
+                    changed(*users);
+        });
+    }
+
+    // Tells `changed` of the list now when its users are made, else when the worker's come in.
+    void tell(QObject* watcher, const std::function<void(const QList<BookFilterUser>&)>& changed) {
+        if (users)
+            changed(*users);
+        else
+            waiting.append({QPointer<QObject>(watcher), changed});
+    }
+
+    const QList<BookFilterUser>& listed() {
+        if (!users)
+            users = bookOptionsUsersOf(names, profiles);
+        return *users;
+    }
+
+    std::optional<qint64> profileIdOf(const QString& name, Qt::CaseSensitivity cs) const {
+        if (lookUps) {
+            const QHash<QString, qint64>& by = cs == Qt::CaseSensitive ? lookUps->byName : lookUps->byFoldedName;
+            const auto it = by.constFind(cs == Qt::CaseSensitive ? name : name.toCaseFolded());
+            return it == by.cend() ? std::nullopt : std::optional<qint64>(it.value());
+        }
+        for (const QString& each : names) {
+            if (cs == Qt::CaseSensitive ? each != name : each.compare(name, cs) != 0)
+                continue;
+            if (const qint64 profile = profiles.value(each, 0); profile > 0)
+                return profile;
+        }
+        return std::nullopt;
+    }
+};
+
+SourcedBookFilterOptions::SourcedBookFilterOptions(BookFilterOptionSources sources)
+    : m_sources(std::move(sources)), m_index(std::make_shared<UserIndex>()) {}
+
+SourcedBookFilterOptions::~SourcedBookFilterOptions() = default;
+
+SourcedBookFilterOptions::UserIndex& SourcedBookFilterOptions::userIndex() const {
+    if (m_sources.users)
+        m_index->follow(m_sources.users->state());
+    return *m_index;
+}
+
 QList<BookFilterUser> SourcedBookFilterOptions::users() const {
-    return m_sources.users ? bookOptionsUsersOf(m_sources.users->state()) : QList<BookFilterUser>();
+    return userIndex().listed();
+}
+
+std::optional<qint64> SourcedBookFilterOptions::profileIdOf(const QString& name, Qt::CaseSensitivity cs) const {
+    return userIndex().profileIdOf(name, cs);
 }
 
 QMetaObject::Connection
@@ -80,9 +219,11 @@ SourcedBookFilterOptions::watchUsers(QObject* receiver, std::function<void(const
     if (!cubit || !receiver || !changed)
         return {};
     // The filter's state changes with its selection and loading too: only another list is
-    // reported (a broker's holds 100,000 users, and the held copies share the state's).
+    // reported (a broker's holds 100,000 users, and the held copies share the state's), made
+    // once for every watcher: a long one on a worker, reported when it is in.
     return QObject::connect(cubit, &StateHolder::stateChanged, receiver,
-                            [cubit, changed = std::move(changed), names = cubit->state().usernames,
+                            [index = m_index, cubit, receiver, changed = std::move(changed),
+                             names = cubit->state().usernames,
                              profiles = cubit->state().profileIdsByUsername]() mutable {
                                 const ViewUserFilterState& state = cubit->state();
                                 if (state.usernames.isSharedWith(names) &&
@@ -90,7 +231,8 @@ SourcedBookFilterOptions::watchUsers(QObject* receiver, std::function<void(const
                                     return;
                                 names = state.usernames;
                                 profiles = state.profileIdsByUsername;
-                                changed(bookOptionsUsersOf(state));
+                                index->follow(state);
+                                index->tell(receiver, changed);
                             });
 }
 
@@ -185,11 +327,14 @@ QCoro::Task<> BookFilterOptionsFeed::reloadUsers(QPointer<BookFilterOptionsFeed>
     if (!userStatus.isEmpty())
         request.userStatus = userStatus;
     request.force = true;
+    const SessionCallTicket call = self->sessionCall();
     auto loading = self->m_sources.users->loadUsers(request);
-    co_await loading;
-    if (!self || generation != self->m_userTypeGeneration)
-        co_return; // a newer type was chosen meanwhile
+    const std::optional<Failure> failed = co_await loading;
+    if (!self || generation != self->m_userTypeGeneration || call.ended())
+        co_return; // a newer type was chosen meanwhile, or the session is over
     self->enableUserField();
+    if (failed)
+        self->tellFailure(*failed);
 }
 
 void BookFilterOptionsFeed::clearChosenUser() {
@@ -237,22 +382,41 @@ void BookFilterOptionsFeed::loadSymbols(QString exchange) {
     [[maybe_unused]] auto reading = readSymbols(QPointer<BookFilterOptionsFeed>(this), std::move(exchange), generation);
 }
 
+SessionCallTicket BookFilterOptionsFeed::sessionCall() const {
+    return m_sources.session ? m_sources.session->beginCall() : SessionCallTicket();
+}
+
+void BookFilterOptionsFeed::tellFailure(const Failure& failure) {
+    if (m_bar)
+        AppToast::show(m_bar, {.message = withPlainFailureWords(failure.message()), .tone = SnackBarTone::error});
+}
+
 QCoro::Task<> BookFilterOptionsFeed::readExchanges(QPointer<BookFilterOptionsFeed> self) {
     auto read = self->m_sources.exchanges;
+    const SessionCallTicket call = self->sessionCall();
     QCoro::Task<Result<QStringList>> request = read();
     Result<QStringList> exchanges = co_await request;
-    if (!self || !self->m_bar || !exchanges.isOk())
+    if (!self || !self->m_bar || call.ended())
         co_return;
+    if (exchanges.isFailure()) {
+        self->tellFailure(exchanges.failure());
+        co_return;
+    }
     self->m_bar->setItems(QString::fromLatin1(book_filter::kExchange), exchanges.value());
 }
 
 QCoro::Task<> BookFilterOptionsFeed::readSymbols(QPointer<BookFilterOptionsFeed> self, QString exchange,
                                                  quint64 generation) {
     auto read = self->m_sources.symbols;
+    const SessionCallTicket call = self->sessionCall();
     QCoro::Task<Result<QList<SymbolFilterOption>>> request = read(exchange);
     Result<QList<SymbolFilterOption>> symbols = co_await request;
-    if (!self || !self->m_bar || generation != self->m_symbolGeneration || !symbols.isOk())
+    if (!self || !self->m_bar || generation != self->m_symbolGeneration || call.ended())
         co_return;
+    if (symbols.isFailure()) {
+        self->tellFailure(symbols.failure());
+        co_return;
+    }
     self->m_symbols = symbols.value();
     self->m_bar->setItems(QString::fromLatin1(book_filter::kSymbol), bookOptionsSymbolItems(self->m_symbols, exchange));
 }

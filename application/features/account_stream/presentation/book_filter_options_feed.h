@@ -18,6 +18,8 @@ namespace brakenvale {
 
 class ExchangeSymbolFilterSession;
 class ScopedExchangeSymbolFilterService;
+class SessionCallTicket;
+class SessionScopeSource;
 class ScreenFilterBar;
 class ViewUserFilterCubit;
 
@@ -30,15 +32,22 @@ struct BookFilterOptionSources {
     std::function<QCoro::Task<Result<QStringList>>()> exchanges{};
     // The symbols of an exchange; none: the list stays as given.
     std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString)> symbols{};
+    // The session the reads are made in: a failure that lands after it ended is told to no one.
+    // None: every failure is told.
+    SessionScopeSource* session = nullptr;
 };
 
 // The sources over the engine's filter services: the exchanges in the signed-in user's scope
-// (read from `scope` at each read), the symbols of an exchange. Any of them may be null.
+// (read from `scope` at each read), the symbols of an exchange, in `session`. Any of them may be
+// null.
 BookFilterOptionSources bookFilterOptionSources(ViewUserFilterCubit* users,
                                                 std::shared_ptr<ScopedExchangeSymbolFilterService> service,
-                                                std::shared_ptr<ExchangeSymbolFilterSession> scope);
+                                                std::shared_ptr<ExchangeSymbolFilterSession> scope,
+                                                SessionScopeSource* session = nullptr);
 
-// A bar's feed over the sources (the contract is BookFilterOptions::attach's).
+// A bar's feed over the sources (the contract is BookFilterOptions::attach's). A read that fails
+// while it is still the latest of its list in a session that goes on is told in an error toast
+// with the failure's words; the list shown stays.
 class BookFilterOptionsFeed : public BookFilterFeed {
     Q_OBJECT
 public:
@@ -63,6 +72,9 @@ private:
     static QCoro::Task<> reloadUsers(QPointer<BookFilterOptionsFeed> self, QString userType, QString userStatus,
                                      quint64 generation);
     void loadSymbols(QString exchange);
+    // A hold on the session for one read (none without a session source).
+    SessionCallTicket sessionCall() const;
+    void tellFailure(const Failure& failure);
     static QCoro::Task<> readExchanges(QPointer<BookFilterOptionsFeed> self);
     static QCoro::Task<> readSymbols(QPointer<BookFilterOptionsFeed> self, QString exchange, quint64 generation);
 
@@ -77,19 +89,28 @@ private:
     QList<SymbolFilterOption> m_symbols;
 };
 
-// The engine's book filter options over one set of sources.
+// The engine's book filter options over one set of sources. The users and their look-ups are
+// built once per list of the shared user filter (a broker's holds 100,000 users) and again only
+// when it lists others: a reset, a reload, another session's filter.
 class SourcedBookFilterOptions final : public BookFilterOptions {
 public:
-    explicit SourcedBookFilterOptions(BookFilterOptionSources sources) : m_sources(std::move(sources)) {}
+    explicit SourcedBookFilterOptions(BookFilterOptionSources sources);
+    ~SourcedBookFilterOptions() override;
 
     BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) override;
     QList<BookFilterUser> users() const override;
+    std::optional<qint64> profileIdOf(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const override;
     QMetaObject::Connection watchUsers(QObject* receiver,
                                        std::function<void(const QList<BookFilterUser>&)> changed) override;
     void resetUsers() override;
 
 private:
+    struct UserIndex;
+    UserIndex& userIndex() const;
+
     BookFilterOptionSources m_sources;
+    // Shared with the watchers, which read the users from it as the filter lists others.
+    std::shared_ptr<UserIndex> m_index;
 };
 
 } // namespace brakenvale

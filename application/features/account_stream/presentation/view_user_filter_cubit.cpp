@@ -155,11 +155,11 @@ QString ViewUserFilterCubit::cacheKey(const LoadRequest& request) const {
            (request.includeAdmins ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
+QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::loadUsers(LoadRequest request) {
     const QString key = cacheKey(request);
     const bool keyChanged = m_lastLoadKey && *m_lastLoadKey != key;
     if (!request.force && !keyChanged && (!state().usernames.isEmpty() || state().isLoading))
-        co_return;
+        co_return std::nullopt;
     if (request.force || keyChanged) {
         ViewUserFilterState next = state();
         next.usernames.clear();
@@ -197,7 +197,7 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
         auto task = m_sources.hierarchy();
         const Result<QList<FilterUserNode>> tree = co_await task;
         if (!ticket.isCurrent())
-            co_return;
+            co_return std::nullopt;
         if (tree.isFailure()) {
             users = tree.failure();
         } else {
@@ -212,20 +212,20 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
             (void)flattening.takeResult();
             if (!ticket.isCurrent()) {
                 letGoOffThread(std::move(flat));
-                co_return;
+                co_return std::nullopt;
             }
             users = std::move(flat.users);
             m_treeParents = std::move(flat.parents);
         }
     }
     if (!ticket.isCurrent())
-        co_return;
+        co_return std::nullopt;
     if (users.isFailure()) {
         updateState([](ViewUserFilterState s) {
             s.isLoading = false;
             return s;
         });
-        co_return;
+        co_return users.failure();
     }
     // The names and their ids are made off the UI thread as well: a large book holds 100,000.
     const bool applyRule = ViewUserFilterRoleUtil::shouldApplyMasterClientFilter(request.includeAdmins, typeForRule);
@@ -236,10 +236,11 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
     letGoOffThread(std::move(users));
     if (!ticket.isCurrent()) {
         letGoOffThread(std::move(choices));
-        co_return;
+        co_return std::nullopt;
     }
     m_lastLoadKey = key;
     emitUsers(std::move(choices));
+    co_return std::nullopt;
 }
 
 void ViewUserFilterCubit::emitUsers(FilterUserChoices choices) {

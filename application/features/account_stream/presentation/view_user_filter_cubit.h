@@ -101,7 +101,9 @@ public:
 
     ViewUserFilterCubit(Sources sources, ViewUserFilterSession& session, QObject* parent = nullptr);
 
-    QCoro::Task<> loadUsers(LoadRequest request);
+    // The failure of a load that was still the latest when it failed; none when it listed its
+    // users, had nothing to read or was superseded.
+    QCoro::Task<std::optional<Failure>> loadUsers(LoadRequest request);
     void selectUser(const std::optional<QString>& userName, std::optional<qint64> profileId = std::nullopt,
                     bool explicitAll = false);
     void reset();

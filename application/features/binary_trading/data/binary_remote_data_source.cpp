@@ -163,6 +163,9 @@ QCoro::Task<Result<QList<BinarySymbolSetting>>> BinarySymbolCatalogue::symbolsFo
             symbols.append(readSetting(record));
         if (!payload.hasNextPage || symbols.size() == before)
             break;
+        if (page == kMaxPages)
+            failure =
+                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(symbols.size());
     }
     if (failure) {
         const auto stale = m_cache.constFind(exchangeId);

@@ -25,10 +25,10 @@ std::optional<BinarySymbol> pickTradable(const QList<BinarySymbol>& symbols) {
 }
 
 // Pages 1 to 50 while each says there is a next one; a failure ends the load and drops what was
-// gathered.
+// gathered, and so does a list still going on after the 50th (it says how many of `what` it read).
 template <class T>
 QCoro::Task<Result<QList<T>>> loadAllPages(std::function<QCoro::Task<Result<BinaryPage<T>>>(int)> fetch,
-                                           Emitter<BinaryTradingState> emit) {
+                                           Emitter<BinaryTradingState> emit, QString what) {
     QList<T> all;
     for (int page = 1; page <= BinaryTradingBloc::kMaxCatalogPages; ++page) {
         auto loading = fetch(page);
@@ -40,6 +40,9 @@ QCoro::Task<Result<QList<T>>> loadAllPages(std::function<QCoro::Task<Result<Bina
         all.append(result.value().items);
         if (!result.value().hasNextPage)
             break;
+        if (page == BinaryTradingBloc::kMaxCatalogPages)
+            co_return Failure(ServerFailure(
+                QStringLiteral("The list holds more than %1 %2; only those could be read.").arg(all.size()).arg(what)));
     }
     co_return all;
 }
@@ -52,7 +55,7 @@ QCoro::Task<Result<QList<BinarySymbol>>> BinaryTradingBloc::loadAllSymbols(Emit 
         [get](int page) {
             return (*get)(GetBinarySymbolsParams{page, 50, true});
         },
-        emit);
+        emit, QStringLiteral("symbols"));
     Result<QList<BinarySymbol>> all = co_await loading;
     if (all.isFailure())
         co_return Failure(all.failure());
@@ -70,7 +73,7 @@ QCoro::Task<Result<QList<BinaryTimeframe>>> BinaryTradingBloc::loadAllTimeframes
         [get](int page) {
             return (*get)(GetBinaryTimeframesParams{page, 20});
         },
-        emit);
+        emit, QStringLiteral("timeframes"));
     Result<QList<BinaryTimeframe>> all = co_await loading;
     if (all.isFailure())
         co_return Failure(all.failure());

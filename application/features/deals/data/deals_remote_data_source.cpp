@@ -113,7 +113,7 @@ QCoro::Task<Result<QList<Deal>>> DealsRemoteDataSourceImpl::getRelatedDeals(GetR
     const QString username = params.username.trimmed();
     QList<Deal> related;
     // Bounded like every walk over all pages: a server that always answers full pages stops
-    // after the cap.
+    // after the cap, saying so (the deals past it were not looked at).
     for (int page = 1; page <= kRelatedPageCap; ++page) {
         GetDealsPageParams query;
         query.pageNumber = page;
@@ -128,6 +128,10 @@ QCoro::Task<Result<QList<Deal>>> DealsRemoteDataSourceImpl::getRelatedDeals(GetR
         }
         if (got.value().deals.size() < 100)
             break;
+        const int total = got.value().totalRecords;
+        if (page == kRelatedPageCap && !(total > 0 && page * 100 >= total))
+            co_return Failure(ServerFailure(
+                QStringLiteral("The list holds more than %1 deals; only those could be read.").arg(page * 100)));
     }
     co_return related;
 }

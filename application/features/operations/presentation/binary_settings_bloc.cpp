@@ -173,6 +173,7 @@ BinarySettingsBloc::BinarySettingsBloc(BinarySettingsSources sources, QObject* p
         for (qint64 id : ids) {
             if (failure)
                 break;
+            qsizetype ofExchange = 0;
             for (int page = 1; page <= kMaxSymbolPages; ++page) {
                 auto reading = m_sources.symbolPage(QString::number(id), page, kSymbolPageSize);
                 const Result<BinarySettingsSymbolPage> read = co_await reading;
@@ -183,6 +184,7 @@ BinarySettingsBloc::BinarySettingsBloc(BinarySettingsSources sources, QObject* p
                     break;
                 }
                 const BinarySettingsSymbolPage& symbols = read.value();
+                ofExchange += symbols.records.size();
                 for (const auto& [recordId, setting] : symbols.records) {
                     if (!kept.contains(recordId))
                         order.append(recordId);
@@ -199,6 +201,10 @@ BinarySettingsBloc::BinarySettingsBloc(BinarySettingsSources sources, QObject* p
                 } else if (symbols.records.size() < kSymbolPageSize) {
                     break;
                 }
+                // Still going on at the bound: no list shows the symbols read as all of them.
+                if (page == kMaxSymbolPages)
+                    failure = QStringLiteral("The exchange has more than %1 symbols; only those could be read.")
+                                  .arg(ofExchange);
             }
         }
         if (failure) {

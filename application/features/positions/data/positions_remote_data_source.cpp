@@ -12,6 +12,21 @@
 
 namespace brakenvale {
 
+namespace {
+
+// A read of every page still going on at its bound: no book shows the part read as the whole.
+QString openPositionsCutShort(qsizetype read) {
+    return QStringLiteral("The list holds more than %1 positions; only those could be read.").arg(read);
+}
+
+// Whether the pages read up to `page` hold every record the server counts (when it counts them).
+bool readToTheServersCount(const PositionsPage& got, int page) {
+    return got.totalRecordCount > 0 &&
+           qint64(page) * PositionsRemoteDataSourceImpl::kOpenPositionsPageSize >= got.totalRecordCount;
+}
+
+} // namespace
+
 struct PositionsRemoteDataSourceImpl::SharedSummary {
     std::optional<Result<PositionSummary>> result;
     std::vector<std::coroutine_handle<>> waiters;
@@ -172,6 +187,11 @@ QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::allOpenPo
             result.positions.append(PositionToNetPositionMapper::fromPositionRecord(record));
         if (got.records.size() < kOpenPositionsPageSize)
             break;
+        if (page == kOpenPositionsPageCap && !readToTheServersCount(got, page)) {
+            auto drained = std::move(summaryRequest);
+            (void)co_await drained;
+            co_return Failure(ServerFailure(openPositionsCutShort(result.positions.size())));
+        }
     }
     Result<PositionSummary> summary = co_await summaryRequest;
     if (summary)
@@ -197,6 +217,8 @@ QCoro::Task<Result<QList<NetPosition>>> PositionsRemoteDataSourceImpl::fetchClie
         }
         if (got.records.size() < kOpenPositionsPageSize)
             break;
+        if (page == kOpenPositionsPageCap && !readToTheServersCount(got, page))
+            co_return Failure(ServerFailure(openPositionsCutShort(qsizetype(page) * kOpenPositionsPageSize)));
     }
     co_return rows;
 }

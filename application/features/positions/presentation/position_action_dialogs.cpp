@@ -14,6 +14,7 @@
 #include "features/positions/domain/position_live_pnl.h"
 #include "features/positions/presentation/net_position_book.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -542,15 +543,18 @@ CommonDialog* PositionActionDialogs::openRollOver(NetPositionBook* book, std::op
 CommonDialog* PositionActionDialogs::openSelectUser(NetPositionBook* book, bool rollOver) {
     BookFilterOptions* filterOptions = book->context().filterOptions;
     // The users as the shared user filter lists them now, and later: it may still be loading
-    // them (just after sign-in) or reload them while the picker is open.
-    auto users = std::make_shared<QList<BookFilterUser>>();
-    if (filterOptions)
-        *users = filterOptions->users();
-    const auto namesOf = [](const QList<BookFilterUser>& listed) {
+    // them (just after sign-in) or reload them while the picker is open. A name picked is found
+    // by its key (the last user of that name), as the list may hold a broker's 100,000.
+    auto users = std::make_shared<QHash<QString, qint64>>();
+    const auto namesOf = [users](const QList<BookFilterUser>& listed) {
         QStringList names;
         names.reserve(listed.size());
-        for (const BookFilterUser& user : listed)
+        users->clear();
+        users->reserve(listed.size());
+        for (const BookFilterUser& user : listed) {
             names << user.name;
+            users->insert(user.name, user.profileId);
+        }
         return names;
     };
     auto* content = new QWidget;
@@ -558,24 +562,21 @@ CommonDialog* PositionActionDialogs::openSelectUser(NetPositionBook* book, bool 
     AppDropdownOptions pick;
     pick.type = AppDropdownType::search;
     pick.hint = QStringLiteral("Select User");
-    pick.items = namesOf(*users);
+    pick.items = filterOptions ? namesOf(filterOptions->users()) : QStringList();
     auto* dropdown = new AppDropdown(pick, content);
     dropdown->setObjectName(QStringLiteral("selectUserDropdown"));
     column->addWidget(dropdown);
     if (filterOptions)
-        filterOptions->watchUsers(dropdown, [dropdown, users, namesOf](const QList<BookFilterUser>& listed) {
-            *users = listed;
+        filterOptions->watchUsers(dropdown, [dropdown, namesOf](const QList<BookFilterUser>& listed) {
             dropdown->setItems(namesOf(listed));
         });
     auto self = std::make_shared<QPointer<CommonDialog>>();
     QPointer<NetPositionBook> owner(book);
     QObject::connect(dropdown, &AppDropdown::changed, content, [owner, self, users, rollOver](const QString& name) {
-        std::optional<qint64> profile;
-        for (const BookFilterUser& user : *users)
-            if (user.name == name)
-                profile = user.profileId;
-        if (!profile)
+        const auto found = users->constFind(name);
+        if (found == users->cend())
             return;
+        const std::optional<qint64> profile = found.value();
         if (*self)
             CommonDialog::closeDialogs({*self});
         if (!owner)

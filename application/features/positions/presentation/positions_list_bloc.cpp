@@ -166,6 +166,12 @@ QCoro::Task<> PositionsListBloc::readOpenPositions(RequestTicket ticket, Emitter
         // A page that adds nothing ends the read too, whatever total the server claims.
         if (got.records.isEmpty() || reached >= got.totalRecordCount)
             break;
+        if (page == kPageCap) {
+            publishPositionsListFailure(
+                emit, QStringLiteral("The list holds more than %1 positions; only those could be read.").arg(reached),
+                true);
+            co_return;
+        }
     }
     emit.update([&](PositionsListState s) {
         return positionsListLoaded(

@@ -20,6 +20,9 @@ QCoro::Task<Result<BrokerListPage>> BrokerRepositoryImpl::getBrokers(QString sea
         all.totalRecordCount = read.value().totalRecordCount;
         if (!read.value().hasNextPage || read.value().brokers.isEmpty())
             break;
+        if (page == kPageCeiling)
+            co_return ServerFailure(QStringLiteral("The list holds more than %1 brokers; only those could be read.")
+                                        .arg(all.brokers.size()));
     }
     for (qsizetype i = 0; i < all.brokers.size(); ++i)
         all.brokers[i].serialNumber = int(i + 1);
@@ -46,6 +49,9 @@ BrokerRepositoryImpl::getBrokerClients(qint64 brokerId, std::optional<qint64> se
         all.introducerFeeTotal = read.value().introducerFeeTotal;
         if (!read.value().hasNextPage || read.value().clients.isEmpty())
             break;
+        if (page == kPageCeiling)
+            co_return ServerFailure(QStringLiteral("The list holds more than %1 clients; only those could be read.")
+                                        .arg(all.clients.size()));
     }
     all.pageNumber = 1;
     all.pageSize = int(all.clients.size());

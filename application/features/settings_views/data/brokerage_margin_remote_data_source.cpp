@@ -43,6 +43,10 @@ QCoro::Task<Result<QList<trade_settings::TradeSetting>>> BrokerageMarginRemoteDa
         all.append(read.value());
         if (read.value().size() < kPageSize)
             break;
+        if (page == kPageCeiling)
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 trade settings; only those could be read.")
+                    .arg(all.size()));
     }
     co_return all;
 }
@@ -60,6 +64,9 @@ BrokerageMarginRemoteDataSourceImpl::readSymbolSettings(qint64 exchangeId) {
         all.append(read.value().items);
         if (bmdLastSymbolPage(read.value(), page) || read.value().items.isEmpty())
             break;
+        if (page == kPageCeiling)
+            co_return ServerFailure(
+                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(all.size()));
     }
     co_return all;
 }

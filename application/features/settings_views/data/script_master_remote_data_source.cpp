@@ -103,6 +103,9 @@ ScriptMasterRepositoryImpl::getScriptMastersWithFilters(QString exchange, std::o
         rows.append(read.value().rows);
         if (!read.value().hasMore || read.value().rows.isEmpty())
             break;
+        if (page == kPageCeiling)
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(rows.size()));
     }
     co_return rows;
 }

@@ -222,6 +222,9 @@ SymbolSettingsDatasourceImpl::fetchAllSymbolSettingsForExchange(qint64 exchangeI
         // A full page of records already read is a server repeating itself: the read ends there.
         if (page.value().pageRecordCount < kPageSize || fresh == 0)
             break;
+        if (pageNumber == kExchangePageCeiling)
+            co_return ServerFailure(
+                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(seen.size()));
     }
     co_return out;
 }

@@ -284,6 +284,10 @@ QCoro::Task<> ScriptSettingsBloc::loadAllNsePages(BanScriptFilterState from, QSt
         publish(emit, c);
         co_return;
     }
+    // Still going on at the bound: the rows read are shown, and the notice says they are not all.
+    if (pageNumber > kNsePageCeiling)
+        c.feedbackMessage =
+            QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(rows.size());
     m_rows = sortBanScriptSymbolsForNse(rows, from.exchangeName);
     c.symbolsPageNumber = pageNumber;
     c.symbolsHasNextPage = false;

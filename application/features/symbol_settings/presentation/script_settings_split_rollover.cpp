@@ -236,8 +236,9 @@ QCoro::Task<> ScriptSettingsBloc::loadRolloverSymbols(Emitter<ScriptSettingsStat
     publish(emit, s);
     QList<SymbolSetting> collected;
     bool failed = false;
+    bool ended = false;
     std::shared_ptr<ScriptSettingsUseCases> useCases = m_useCases;
-    for (int page = 1; page <= kRolloverSymbolPageCeiling; ++page) {
+    for (int page = 1; page <= kRolloverSymbolPageCeiling && !ended; ++page) {
         auto reading = useCases->getBanScriptSymbols(s.exchangeId, s.exchangeName, QString(), page);
         const Result<PagedListResult<SymbolSetting>> got = co_await reading;
         if (!ticket.isCurrent() || !emit.isActive())
@@ -247,8 +248,7 @@ QCoro::Task<> ScriptSettingsBloc::loadRolloverSymbols(Emitter<ScriptSettingsStat
             break;
         }
         collected.append(got.value().items);
-        if (!ssbHasNext(got.value()) || got.value().items.isEmpty())
-            break;
+        ended = !ssbHasNext(got.value()) || got.value().items.isEmpty();
     }
     BanScriptFilterState c = filterState();
     c.rolloverDropdownSymbolsLoading = false;
@@ -257,6 +257,9 @@ QCoro::Task<> ScriptSettingsBloc::loadRolloverSymbols(Emitter<ScriptSettingsStat
         publish(emit, c);
         co_return;
     }
+    if (!failed && !ended)
+        c.feedbackMessage =
+            QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(collected.size());
     c.symbols = collected;
     publish(emit, c);
 }

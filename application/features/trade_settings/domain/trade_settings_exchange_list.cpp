@@ -1,5 +1,7 @@
 #include "features/trade_settings/domain/trade_settings_exchange_list.h"
 
+#include "core/errors/failure.h"
+
 #include <QSet>
 
 namespace brakenvale::trade_settings {
@@ -31,6 +33,10 @@ TradeSettingsExchangeList::fetchAllTradeSettings(std::shared_ptr<GetTradeSetting
         }
         if (items.size() < kPageSize || !anyNew)
             break;
+        if (page == kPageCeiling)
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 trade settings; only those could be read.")
+                    .arg(all.size()));
     }
     co_return all;
 }

@@ -1,5 +1,7 @@
 #include "features/trade_settings/domain/trade_settings_repository.h"
 
+#include "core/errors/failure.h"
+
 #include <QSet>
 
 namespace brakenvale::trade_settings {
@@ -55,6 +57,10 @@ QCoro::Task<Result<QList<TradeSetting>>> GetAllTradeSettingsSymbols::read(int ex
         }
         if (!broughtNew || isLastTradeSettingsSymbolPage(page.value(), pageNumber))
             break;
+        // Still going on at the ceiling: no tab shows the symbols read as if they were all.
+        if (pageNumber == kPageCeiling)
+            co_return ServerFailure(
+                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(out.size()));
     }
     co_return out;
 }

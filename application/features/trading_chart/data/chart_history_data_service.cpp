@@ -1,5 +1,6 @@
 #include "features/trading_chart/data/chart_history_data_service.h"
 
+#include "core/errors/failure.h"
 #include "core/network/api.h"
 #include "features/trading_chart/data/chart_bar_readers.h"
 #include "features/trading_chart/domain/chart_candle_cache.h"
@@ -17,6 +18,12 @@ namespace {
 
 qint64 chartSecondsOf(qint64 ms) {
     return ms / 1000;
+}
+
+// The length of the candles an interval code asks for ("45m", "4h").
+qint64 chartIntervalMsOf(const QString& code) {
+    const qint64 count = std::max<qint64>(1, code.left(code.size() - 1).toLongLong());
+    return code.endsWith(u'h') ? count * 3'600'000 : count * 60'000;
 }
 
 } // namespace
@@ -50,36 +57,56 @@ QCoro::Task<Result<OhlcCandles>> ApiChartDataService::fetchCandles(QString symbo
         const ApiResponse reply = co_await request;
         co_return chart_readers::candlesPage(reply.data);
     }
-    query.from = chartIsoZ(range->fromMs);
-    query.to = chartIsoZ(range->toMs);
-    query.sizePerPage = kPageSize;
+    // One read takes at most kMaxPages pages. A range of more candles than they hold is read
+    // from its newest end, the part next to the candles a chart shows; the chart asks for what
+    // lies before them as it is scrolled back. An empty part moves on to the one before it,
+    // within the range. A part holds one candle fewer than the pages, so a last page that comes
+    // full says the server had more than the part can hold.
+    const qint64 slotMs = chartIntervalMsOf(query.interval);
+    const qint64 partSpan = slotMs * (qint64(kPageSize) * kMaxPages - 1);
     const std::shared_ptr<bool> alive = m_alive;
-    OhlcCandles collected;
-    QSet<qint64> seen;
-    for (int page = 1; page <= kMaxPages; ++page) {
-        query.page = page;
-        auto request = m_get(m_api.marketCandles(query));
-        const ApiResponse reply = co_await request;
-        if (!*alive)
-            co_return Result<OhlcCandles>(OhlcCandles()); // the service went meanwhile
-        const Result<OhlcCandles> parsed = chart_readers::candlesPage(reply.data);
-        if (parsed.isFailure())
-            co_return Result<OhlcCandles>(parsed.failure());
-        const OhlcCandles& candles = parsed.value();
-        int added = 0;
-        for (const OhlcCandle& c : candles) {
-            if (seen.contains(c.timeMs))
-                continue;
-            seen.insert(c.timeMs);
-            collected.append(c);
-            ++added;
+    qint64 partTo = range->toMs;
+    for (int part = 0; part < kMaxPages && partTo >= range->fromMs; ++part) {
+        const qint64 partFrom = partTo - range->fromMs >= partSpan ? partTo - partSpan + 1 : range->fromMs;
+        query.from = chartIsoZ(partFrom);
+        query.to = chartIsoZ(partTo);
+        query.sizePerPage = kPageSize;
+        OhlcCandles collected;
+        QSet<qint64> seen;
+        for (int page = 1; page <= kMaxPages; ++page) {
+            query.page = page;
+            auto request = m_get(m_api.marketCandles(query));
+            const ApiResponse reply = co_await request;
+            if (!*alive)
+                co_return Result<OhlcCandles>(OhlcCandles()); // the service went meanwhile
+            const Result<OhlcCandles> parsed = chart_readers::candlesPage(reply.data);
+            if (parsed.isFailure())
+                co_return Result<OhlcCandles>(parsed.failure());
+            const OhlcCandles& candles = parsed.value();
+            int added = 0;
+            for (const OhlcCandle& c : candles) {
+                if (seen.contains(c.timeMs))
+                    continue;
+                seen.insert(c.timeMs);
+                collected.append(c);
+                ++added;
+            }
+            if (candles.isEmpty() || candles.size() < kPageSize || added == 0)
+                break;
+            // Candles finer than asked: what was read is not the whole part, nor shown as if it were.
+            if (page == kMaxPages)
+                co_return Result<OhlcCandles>(ServerFailure(
+                    QStringLiteral("The chart's history holds more than %1 candles here; only those could be read.")
+                        .arg(collected.size())));
         }
-        if (candles.isEmpty() || candles.size() < kPageSize || added == 0)
-            break;
+        if (!collected.isEmpty()) {
+            std::stable_sort(collected.begin(), collected.end(),
+                             [](const OhlcCandle& a, const OhlcCandle& b) { return a.timeMs < b.timeMs; });
+            co_return Result<OhlcCandles>(std::move(collected));
+        }
+        partTo = partFrom - 1;
     }
-    std::stable_sort(collected.begin(), collected.end(),
-                     [](const OhlcCandle& a, const OhlcCandle& b) { return a.timeMs < b.timeMs; });
-    co_return Result<OhlcCandles>(std::move(collected));
+    co_return Result<OhlcCandles>(OhlcCandles());
 }
 
 // ---- the history service ----

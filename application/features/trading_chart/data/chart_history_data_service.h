@@ -19,7 +19,8 @@ class ChartCandleCache;
 using ChartGet = std::function<QCoro::Task<ApiResponse>(QString url)>;
 using ChartClock = std::function<qint64()>; // UTC epoch milliseconds
 
-// The paged candles endpoint: the latest 120 candles, or a range in pages of 500 (at most 20).
+// The paged candles endpoint: the latest 120 candles, or a range in pages of 500 (at most 20 a
+// read: of a longer range, the newest 9,999 candles' span that holds any).
 class ApiChartDataService final : public ChartDataService {
 public:
     static constexpr int kLatestLimit = 120;

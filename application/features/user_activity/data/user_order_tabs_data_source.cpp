@@ -42,6 +42,9 @@ UserOrderTabsDataSourceImpl::getUserPendingOrders(GetUserPendingOrdersParams par
         const qint64 seen = qint64(reply.pageNumber - 1) * reply.pageSize + reply.records.size();
         if (reply.records.isEmpty() || seen >= reply.totalRecordCount)
             break;
+        if (page == kMaxPages)
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 orders; only those could be read.").arg(rows.size()));
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const UserPendingOrder& a, const UserPendingOrder& b) { return a.time > b.time; });

@@ -108,6 +108,7 @@ QCoro::Task<Result<UserPositionsResult>> UserPositionDataSourceImpl::clientPosit
         summaryReading.emplace(m_positions.fetchPositionSummary(profileId));
     UserPositionsResult result;
     std::optional<double> pageUsedMargin, pageFreeMargin, pageCredit;
+    qsizetype recordsRead = 0;
     for (int page = 1; page <= kMaxPages; ++page) {
         GetPositionsParams query;
         query.page = page;
@@ -127,6 +128,7 @@ QCoro::Task<Result<UserPositionsResult>> UserPositionDataSourceImpl::clientPosit
             pageCredit = rows.creditBalance.value_or(0);
             takeEquityFigures(result, rows);
         }
+        recordsRead += rows.records.size();
         for (const PositionRecord& record : rows.records) {
             if (recordBelongsToUser(record, params, profileId) && positionIsOpen(record.status))
                 result.positions.append(PositionToUserPositionMapper::fromPositionRecord(record));
@@ -137,6 +139,12 @@ QCoro::Task<Result<UserPositionsResult>> UserPositionDataSourceImpl::clientPosit
         const qint64 seen = qint64(rows.pageNumber - 1) * rows.pageSize + rows.records.size();
         if (seen >= rows.totalRecordCount)
             break;
+        if (page == kMaxPages) {
+            if (summaryReading)
+                co_await *summaryReading;
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 positions; only those could be read.").arg(recordsRead));
+        }
     }
     std::optional<PositionSummary> summary;
     if (summaryReading) {

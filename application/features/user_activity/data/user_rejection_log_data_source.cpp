@@ -54,6 +54,9 @@ UserRejectionLogDataSourceImpl::getUserRejectionLogs(GetUserRejectionLogParams p
         }
         if (onePage.records.isEmpty() || !onePage.hasNextPage)
             break;
+        if (page == kMaxPages)
+            co_return rejectionLogError(
+                QStringLiteral("The list holds more than %1 rejections; only those could be read.").arg(rows.size()));
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const UserRejectionLog& a, const UserRejectionLog& b) { return a.dateTime > b.dateTime; });

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_response.h"
 #include "core/network/api_type.h"
+#include "core/utils/json_readers.h"
 #include "features/user_details/data/user_settings_json.h"
 
 #include <QSet>
@@ -51,6 +52,12 @@ fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exch
         }
         if (records.size() < UserSettingsExchangeSymbolReaders::kPageSize || !anyNew)
             break;
+        // The server's word that no page follows ends it too, at the ceiling (exactly its pages).
+        const std::optional<bool> more = data.isObject() ? pagedHasNextFromApi(data.toObject()) : std::nullopt;
+        if (page == UserSettingsExchangeSymbolReaders::kPageCeiling && more.value_or(true))
+            co_return Failure(
+                FailureKind::server,
+                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(all.size()));
     }
     co_return all;
 }

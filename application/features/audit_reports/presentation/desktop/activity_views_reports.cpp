@@ -96,10 +96,7 @@ namespace {
 std::optional<qint64> profileOfUser(const ActivityReportServices& services, const QString& name) {
     if (name.trimmed().isEmpty() || !services.filterOptions)
         return std::nullopt;
-    for (const BookFilterUser& user : services.filterOptions->users())
-        if (user.name == name && user.profileId > 0)
-            return user.profileId;
-    return std::nullopt;
+    return services.filterOptions->profileIdOf(name);
 }
 
 QCoro::Task<Result<ListPage<ProfileActivityCategory>>>

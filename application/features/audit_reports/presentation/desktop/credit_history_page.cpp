@@ -42,14 +42,10 @@ constexpr char kCreditTitle[] = "Credit History";
 std::optional<qint64> creditProfileOf(const CreditState& state, const QString& name) {
     if (!state.services.filterOptions || name.trimmed().isEmpty())
         return std::nullopt;
-    const QList<BookFilterUser> users = state.services.filterOptions->users();
-    for (const BookFilterUser& user : users)
-        if (user.name == name.trimmed() && user.profileId > 0)
-            return user.profileId;
-    for (const BookFilterUser& user : users)
-        if (user.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0 && user.profileId > 0)
-            return user.profileId;
-    return std::nullopt;
+    const BookFilterOptions& options = *state.services.filterOptions;
+    if (const std::optional<qint64> exact = options.profileIdOf(name.trimmed()))
+        return exact;
+    return options.profileIdOf(name.trimmed(), Qt::CaseInsensitive);
 }
 
 QCoro::Task<Result<ListPage<CreditHistory>>> creditLoadPage(std::shared_ptr<CreditState> state, ScreenFilters filters,

@@ -32,10 +32,7 @@ using SpreadState = SpraedReportView::State;
 std::optional<qint64> spreadProfileOf(const SpreadState& state, const QString& name) {
     if (!state.services.filterOptions || name.trimmed().isEmpty())
         return std::nullopt;
-    for (const BookFilterUser& user : state.services.filterOptions->users())
-        if (user.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0 && user.profileId > 0)
-            return user.profileId;
-    return std::nullopt;
+    return state.services.filterOptions->profileIdOf(name.trimmed(), Qt::CaseInsensitive);
 }
 
 QCoro::Task<Result<ListPage<SpraedReportEntity>>> spreadLoadPage(std::shared_ptr<SpreadState> state,

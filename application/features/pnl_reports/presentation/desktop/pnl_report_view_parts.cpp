@@ -15,10 +15,7 @@ ViewTableColumn pnlColumn(const char* id, const char* label, double width, bool 
 std::optional<qint64> pnlChosenProfile(const BookFilterOptions* options, const QString& name) {
     if (name.trimmed().isEmpty() || !options)
         return std::nullopt;
-    for (const BookFilterUser& user : options->users())
-        if (user.name == name && user.profileId > 0)
-            return user.profileId;
-    return std::nullopt;
+    return options->profileIdOf(name);
 }
 
 } // namespace brakenvale

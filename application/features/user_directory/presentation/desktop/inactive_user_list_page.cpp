@@ -178,11 +178,9 @@ std::optional<qint64> InactiveUserListPage::resolvedProfileId(const QString& use
     const QString name = userName.trimmed();
     if (name.isEmpty() || !m_context.filterOptions)
         return std::nullopt;
-    const QList<BookFilterUser> users = m_context.filterOptions->users();
     for (const QString& wanted : {name, name.toLower()})
-        for (const BookFilterUser& u : users)
-            if (u.name == wanted && u.profileId > 0)
-                return u.profileId;
+        if (const std::optional<qint64> profile = m_context.filterOptions->profileIdOf(wanted))
+            return profile;
     return std::nullopt;
 }
 
