@@ -751,7 +751,7 @@ struct BookedCredits : UserCreditRepository, UserDetailsRepository {
     }
     QCoro::Task<Result<UserCreditHistoryResult>> getUserCreditHistory(GetUserCreditParams) override {
         ++reads;
-        co_return UserCreditHistoryResult{rows, {}, false};
+        co_return UserCreditHistoryResult{rows, {}};
     }
     QCoro::Task<Result<QString>> submitUserCredit(SubmitUserCreditParams params) override {
         submitted.append(params);

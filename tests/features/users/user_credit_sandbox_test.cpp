@@ -78,6 +78,39 @@ TEST_F(UserCreditSandboxTest, AClientsLedgerIsReadNewestFirstWithItsBooksAndTota
     EXPECT_EQ(read.value().summary.totalWithdrawn, walletAmount(5'000));
 }
 
+// A history longer than the read's page bound fails and says how many entries were read; one that
+// ends on the bound's last page is read whole. The credit page shows the failure.
+TEST_F(UserCreditSandboxTest, AHistoryPastThePageBoundSaysSoInsteadOfShowingPartOfIt) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    for (int i = 0; i < 100; ++i)
+        ledger().book(3, 5, 1, QStringLiteral("FUTURES"), QStringLiteral("small credit %1").arg(i),
+                      QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"));
+    struct Case {
+        int maxPages;
+        const char* failure; // none: read whole
+    } cases[] = {
+        {1, "The list holds more than 100 credit entries; only those could be read."},
+        {2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxPages);
+        repository = std::make_shared<UserCreditDataSourceImpl>(
+            std::make_shared<UserWalletRemoteDataSourceImpl>(layer().apiType(), layer().api()), c.maxPages);
+        const Result<UserCreditHistoryResult> read = history("5");
+        if (!c.failure) {
+            ASSERT_TRUE(read.isOk()) << read.failure().message().toStdString();
+            EXPECT_EQ(read.value().transactions.size(), 103);
+            continue;
+        }
+        ASSERT_TRUE(read.isFailure());
+        EXPECT_EQ(read.failure().message(), QString::fromLatin1(c.failure));
+        auto bloc = makeBloc();
+        bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, false});
+        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserCreditError>(bloc->state()); }));
+        EXPECT_EQ(std::get<UserCreditError>(bloc->state()).message, QString::fromLatin1(c.failure));
+    }
+}
+
 TEST_F(UserCreditSandboxTest, ACreditAndADebitMoveBothBalancesOnce) {
     signIn(QStringLiteral("sandbox-token-master"));
     const qint64 masterBefore = ledger().balanceOf(3, QStringLiteral("EQUITY"));

@@ -45,11 +45,12 @@ UserCreditDataSourceImpl::getUserCreditHistory(GetUserCreditParams params) {
         co_return invalidCreditProfile();
     UserCreditHistoryResult result;
     QList<UserCreditTransaction> rows;
+    qsizetype recordsRead = 0;
     for (int page = 1;; ++page) {
-        if (page > kMaxPages) {
-            result.truncated = true;
-            break;
-        }
+        if (page > m_maxPages)
+            co_return ServerFailure(
+                QStringLiteral("The list holds more than %1 credit entries; only those could be read.")
+                    .arg(recordsRead));
         auto fetching = m_remote->fetchTransactions(page, profileId);
         const Result<WalletTransactionsPageApiModel> read = co_await fetching;
         if (read.isFailure())
@@ -58,6 +59,7 @@ UserCreditDataSourceImpl::getUserCreditHistory(GetUserCreditParams params) {
             const WalletCreditSummaryApiModel& summary = read.value().creditSummary;
             result.summary = {summary.totalReceived, summary.totalSent, summary.totalWithdrawn};
         }
+        recordsRead += read.value().records.size();
         for (const WalletTransactionRecordApiModel& record : read.value().records)
             rows.append(WalletTransactionToUserCreditMapper::fromApiRecord(record, profileId));
         if (!read.value().hasNextPage || read.value().records.isEmpty())

@@ -21,20 +21,22 @@ private:
 };
 
 // One user's credit history (every page, newest first, without duplicates) and the credit and
-// debit writes. Reading stops on a page that says no more follow, on an empty page, or at
-// `kMaxPages` (marked as truncated).
+// debit writes. Reading stops on a page that says no more follow or on an empty page; a history
+// still going on after `maxPages` pages fails with "The list holds more than <n> credit entries;
+// only those could be read." rather than showing part of it as the whole.
 class UserCreditDataSourceImpl : public UserCreditRepository {
 public:
     static constexpr int kMaxPages = 200;
 
-    explicit UserCreditDataSourceImpl(std::shared_ptr<UserWalletRemoteDataSourceImpl> remote)
-        : m_remote(std::move(remote)) {}
+    explicit UserCreditDataSourceImpl(std::shared_ptr<UserWalletRemoteDataSourceImpl> remote, int maxPages = kMaxPages)
+        : m_remote(std::move(remote)), m_maxPages(maxPages) {}
 
     QCoro::Task<Result<UserCreditHistoryResult>> getUserCreditHistory(GetUserCreditParams params) override;
     QCoro::Task<Result<QString>> submitUserCredit(SubmitUserCreditParams params) override;
 
 private:
     std::shared_ptr<UserWalletRemoteDataSourceImpl> m_remote;
+    int m_maxPages;
 };
 
 } // namespace brakenvale

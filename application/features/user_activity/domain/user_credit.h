@@ -42,8 +42,6 @@ struct UserCreditSummary {
 struct UserCreditHistoryResult {
     QList<UserCreditTransaction> transactions; // newest first, without duplicates
     UserCreditSummary summary;
-    // The reading stopped at its page cap: older entries may be missing.
-    bool truncated = false;
     bool operator==(const UserCreditHistoryResult&) const = default;
 };
 
