@@ -215,6 +215,8 @@ private:
     QCoro::Task<> emitTransientSuccess(Emitter<MarketWatchState> emit, QString message, MarketWatchLoaded state);
     void resetLoadInternals();
     void subscribeRows(const QList<MarketItem>& rows);
+    // The loaded state, wrapped in a notice over the rows when `notice` says something.
+    static void emitLoadedTelling(Emitter<MarketWatchState>& emit, MarketWatchLoaded next, const QString& notice);
 
     void pushTickerSubscription(const QStringList& symbols);
     QString canonicalSubscribeSymbol(const MarketWatchLoaded* state, const QString& symbol) const;

@@ -87,6 +87,14 @@ void MarketWatchBloc::registerExchangeHandlers() {
     });
 }
 
+void MarketWatchBloc::emitLoadedTelling(Emitter<MarketWatchState>& emit, MarketWatchLoaded next,
+                                        const QString& notice) {
+    if (notice.isEmpty())
+        emit(std::move(next));
+    else
+        emit(MarketWatchError{notice, std::move(next)});
+}
+
 QCoro::Task<TradeExchangeLoad> MarketWatchBloc::loadTradeExchanges() {
     auto reading = loadAllTradeExchangesUnique(m_rows->exchanges, this);
     TradeExchangeLoad loaded = co_await reading;
@@ -343,12 +351,12 @@ QCoro::Task<> MarketWatchBloc::onRefreshTradeExchanges(Emitter<MarketWatchState>
     if (next.selectedWatchlistIndex < 0) {
         next.filteredItems = filteredForState(result, next);
         store->persistAllTabWatchlist(result);
-        emit(std::move(next));
+        emitLoadedTelling(emit, std::move(next), exchanges.failure);
         if (!result.isEmpty())
             subscribeRows(result);
         co_return;
     }
-    emit(std::move(next));
+    emitLoadedTelling(emit, std::move(next), exchanges.failure);
 }
 
 } // namespace brakenvale

@@ -357,10 +357,7 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
     after.exchangeSymbolsLoading = false;
     mwFilterEnrich(after);
     // Cut at the bound: the symbols read stay in the list, and the notice says they are not all.
-    if (!read.cut.isEmpty())
-        emit(MarketWatchError{read.cut, std::move(after)});
-    else
-        emit(std::move(after));
+    emitLoadedTelling(emit, std::move(after), read.cut);
 }
 
 QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketWatchState> emit) {
