@@ -247,9 +247,9 @@ TEST(TradeExchangesLoad, AListStillGoingOnAtTheBoundSaysSo) {
         EXPECT_EQ(reads, kExchangePageCeiling);
         EXPECT_EQ(load.succeeded, !c.lastSaysMore);
         EXPECT_EQ(load.exchanges.size(), c.lastSaysMore ? 0 : 5000);
-        EXPECT_EQ(load.failure, c.lastSaysMore
-                                    ? QStringLiteral("The list holds more than 5000 exchanges; only those could be read.")
-                                    : QString());
+        EXPECT_EQ(load.failure,
+                  c.lastSaysMore ? QStringLiteral("The list holds more than 5000 exchanges; only those could be read.")
+                                 : QString());
     }
 }
 

@@ -362,7 +362,8 @@ TEST_F(MarketWatchFilterHandlersTest, BinarySymbolsStillGoingOnAtTheBoundSaySo) 
         EXPECT_EQ(binaryCalls.size(), 50) << "page 51 is never asked for";
         if (lastSaysMore) {
             ASSERT_TRUE(error());
-            EXPECT_EQ(error()->message, QStringLiteral("The list holds more than 50 symbols; only those could be read."));
+            EXPECT_EQ(error()->message,
+                      QStringLiteral("The list holds more than 50 symbols; only those could be read."));
             ASSERT_TRUE(error()->loaded);
             EXPECT_EQ(error()->loaded->exchangeSymbols.size(), 50) << "the symbols read stay";
             show(*error()->loaded); // as the screen does after the notice
