@@ -223,5 +223,35 @@ TEST(TradeExchangesLoad, AFailedPageGivesNothing) {
     EXPECT_TRUE(load.exchanges.isEmpty());
 }
 
+// At the bound of 50 pages: a last page that says no more is the whole list; one that says more
+// follows fails the load saying how many were read, and page 51 is never asked for.
+TEST(TradeExchangesLoad, AListStillGoingOnAtTheBoundSaysSo) {
+    struct Case {
+        const char* name;
+        bool lastSaysMore;
+    };
+    for (const Case& c : {Case{"whole at the bound", false}, Case{"more past the bound", true}}) {
+        SCOPED_TRACE(c.name);
+        QList<QJsonObject> bodies;
+        for (int page = 1; page <= kExchangePageCeiling; ++page) {
+            QJsonArray records;
+            for (int i = 1; i <= kExchangePageSize; ++i) {
+                const int id = (page - 1) * kExchangePageSize + i;
+                records.append(exchangeRecord(id, QStringLiteral("EX%1").arg(id), true, id));
+            }
+            const bool more = page < kExchangePageCeiling || c.lastSaysMore;
+            bodies.append(QJsonObject{{"data", QJsonObject{{"records", records}, {"hasNextPage", more}}}});
+        }
+        int reads = 0;
+        const TradeExchangeLoad load = runExchanges(bodies, &reads);
+        EXPECT_EQ(reads, kExchangePageCeiling);
+        EXPECT_EQ(load.succeeded, !c.lastSaysMore);
+        EXPECT_EQ(load.exchanges.size(), c.lastSaysMore ? 0 : 5000);
+        EXPECT_EQ(load.failure,
+                  c.lastSaysMore ? QStringLiteral("The list holds more than 5000 exchanges; only those could be read.")
+                                 : QString());
+    }
+}
+
 } // namespace
 } // namespace brakenvale

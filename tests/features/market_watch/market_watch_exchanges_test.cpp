@@ -323,6 +323,28 @@ TEST_F(MarketWatchExchangesTest, RefreshClearsAFilterOnAnExchangeNoLongerListedA
     }
 }
 
+// Exchanges still going on at their bound of pages: the rows stay and a notice over them says
+// how many exchanges were read.
+TEST_F(MarketWatchExchangesTest, ARefreshOfExchangesStillGoingOnAtTheBoundSaysSo) {
+    showRows({exRow(QStringLiteral("MCX"), QStringLiteral("GOLD"), 3)});
+    server().addRoute("GET", "/api/v1/admin/exchanges", [](const sandbox::SandboxRequest& request) {
+        const int page = request.query.queryItemValue("pageNumber").toInt();
+        QJsonArray records;
+        for (int i = 1; i <= kExchangePageSize; ++i) {
+            const int id = (page - 1) * kExchangePageSize + i;
+            records.append(QJsonObject{{"id", id}, {"name", QStringLiteral("EX%1").arg(id)}, {"is_active", true}});
+        }
+        return sandbox::SandboxReply::ok(QJsonObject{{"records", records}, {"hasNextPage", true}});
+    });
+    bloc->add(RefreshTradeExchangesEvent{});
+    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(notice()->message, QStringLiteral("The list holds more than 5000 exchanges; only those could be read."));
+    ASSERT_TRUE(notice()->loaded);
+    EXPECT_TRUE(rowSymbols(notice()->loaded->items).contains(QStringLiteral("GOLD")));
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/exchanges")).size(), kExchangePageCeiling);
+}
+
 TEST_F(MarketWatchExchangesTest, ALoadShowsTheCataloguesLogosAndTheResetForgetsThem) {
     catalogImages.insert(QStringLiteral("sym:nifty"), QStringLiteral("https://img/nifty.png"));
     bloc->add(LoadMarketItemsEvent{});

@@ -341,6 +341,39 @@ TEST_F(MarketWatchFilterHandlersTest, TheBinaryExchangeReadsTheBinarySymbolsPage
     }
 }
 
+// At the bound of 50 pages: a last page that says no more is the whole list; one that says more
+// follows keeps the symbols read and tells so in a notice over the rows.
+TEST_F(MarketWatchFilterHandlersTest, BinarySymbolsStillGoingOnAtTheBoundSaySo) {
+    for (const bool lastSaysMore : {false, true}) {
+        SCOPED_TRACE(lastSaysMore ? "more past the bound" : "whole at the bound");
+        bloc->add(ResetMarketWatchSessionEvent{});
+        MarketWatchLoaded state;
+        state.items = {filterRow("NSE", "ACC", 1)};
+        state.filteredItems = state.items;
+        show(state);
+        binaryPages.clear();
+        binaryCalls.clear();
+        for (int page = 1; page <= 50; ++page)
+            binaryPages.append(BinaryPage{{binarySetting(QStringLiteral("S%1").arg(page).toLatin1().constData())},
+                                          page < 50 || lastSaysMore});
+        bloc->add(FilterByExchangeEvent{QStringLiteral("BINARY"), std::nullopt});
+        const auto error = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+        ASSERT_TRUE(waitUntil([&] { return error() || (loaded() && !loaded()->exchangeSymbolsLoading); }));
+        EXPECT_EQ(binaryCalls.size(), 50) << "page 51 is never asked for";
+        if (lastSaysMore) {
+            ASSERT_TRUE(error());
+            EXPECT_EQ(error()->message,
+                      QStringLiteral("The list holds more than 50 symbols; only those could be read."));
+            ASSERT_TRUE(error()->loaded);
+            EXPECT_EQ(error()->loaded->exchangeSymbols.size(), 50) << "the symbols read stay";
+            show(*error()->loaded); // as the screen does after the notice
+        } else {
+            ASSERT_TRUE(loaded());
+            EXPECT_EQ(loaded()->exchangeSymbols.size(), 50);
+        }
+    }
+}
+
 // "Clear" shows the tab's rows again: the All tab through its filters (binary rows stay off it)
 // keeping the option type and expiry, a named tab with every filter gone and its symbols kept live.
 TEST_F(MarketWatchFilterHandlersTest, ClearingTheFiltersShowsTheTabsRowsAgain) {

@@ -257,10 +257,26 @@ TEST_F(WatchlistRemoteTest, SymbolPagesSortFallBackAndStop) {
     EXPECT_EQ(runTask(source->listWatchlistSymbols(QStringLiteral("7")))->value().size(), 100);
     EXPECT_EQ(server().captured(path).size(), 1);
 
-    server().clearCaptured();
-    server().script("GET", path, SandboxReply::ok(QJsonObject{{"records", full}, {"hasNextPage", true}}));
-    EXPECT_EQ(runTask(source->listWatchlistSymbols(QStringLiteral("7")))->value().size(), 2000);
-    EXPECT_EQ(server().captured(path).size(), 20) << "page 21 is never asked for";
+    // At the bound of 20 pages: a last page that says no more is the whole list; one that says
+    // more follows fails the read saying how many were read.
+    struct AtBound {
+        const char* name;
+        bool lastSaysMore;
+    };
+    for (const AtBound& c : {AtBound{"whole at the bound", false}, AtBound{"more past the bound", true}}) {
+        SCOPED_TRACE(c.name);
+        server().clearScripts();
+        server().clearCaptured();
+        server().script("GET", path, SandboxReply::ok(QJsonObject{{"records", full}, {"hasNextPage", true}}), 19);
+        server().script("GET", path, SandboxReply::ok(QJsonObject{{"records", full}, {"hasNextPage", c.lastSaysMore}}));
+        const auto read = runTask(source->listWatchlistSymbols(QStringLiteral("7")));
+        if (c.lastSaysMore)
+            EXPECT_EQ(read->failure().message(),
+                      QStringLiteral("The list holds more than 2000 symbols; only those could be read."));
+        else
+            EXPECT_EQ(read->value().size(), 2000);
+        EXPECT_EQ(server().captured(path).size(), 20) << "page 21 is never asked for";
+    }
 
     server().clearScripts();
     server().clearCaptured();

@@ -303,6 +303,11 @@ QCoro::Task<Result<QList<MarketItem>>> WatchlistRemoteDataSourceImpl::listWatchl
         rows.append(read.value().rows);
         if (!read.value().hasNext || read.value().rows.isEmpty())
             break; // a page that adds nothing ends the walk too
+        // Still going on at the bound: a watchlist shown without some of its symbols would be
+        // reordered and edited as if whole, so the read fails saying how many it read.
+        if (page == kSymbolPageCeiling)
+            co_return Result<QList<MarketItem>>(ServerFailure(
+                QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(rows.size())));
     }
     co_return Result<QList<MarketItem>>(rows);
 }

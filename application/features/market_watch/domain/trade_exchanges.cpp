@@ -91,6 +91,12 @@ QCoro::Task<TradeExchangeLoad> loadAllTradeExchangesUnique(ExchangePageSource so
             unique.append(model);
         }
     }
+    if (loader->status().hasMore && loader->status().pagesLoaded >= kExchangePageCeiling) {
+        TradeExchangeLoad cut;
+        cut.failure =
+            QStringLiteral("The list holds more than %1 exchanges; only those could be read.").arg(unique.size());
+        co_return cut;
+    }
     sortExchangesBySequence(unique);
     TradeExchangeLoad out;
     out.succeeded = true;

@@ -201,8 +201,13 @@ private:
     // The same through the symbol catalogue when there is one.
     QCoro::Task<Result<QList<SymbolSetting>>> readExchangeSymbols(qint64 exchangeId, int generation);
     // Every binary symbol as a symbol setting, page by page (at most 50 of 50); what was read
-    // before a failure is kept.
-    QCoro::Task<QList<SymbolSetting>> loadBinarySymbolSettings();
+    // before a failure is kept, and so is what was read of a list still going on at the bound,
+    // with the notice that says so in `cut`.
+    struct BinarySymbolsRead {
+        QList<SymbolSetting> settings;
+        QString cut;
+    };
+    QCoro::Task<BinarySymbolsRead> loadBinarySymbolSettings();
     QList<SymbolSetting> rememberExchangeSymbols(const QString& exchange, const QList<SymbolSetting>& symbols,
                                                  bool keepClosed);
     QList<SymbolSetting> cachedExchangeSymbols(const QString& exchange) const;
@@ -210,6 +215,8 @@ private:
     QCoro::Task<> emitTransientSuccess(Emitter<MarketWatchState> emit, QString message, MarketWatchLoaded state);
     void resetLoadInternals();
     void subscribeRows(const QList<MarketItem>& rows);
+    // The loaded state, wrapped in a notice over the rows when `notice` says something.
+    static void emitLoadedTelling(Emitter<MarketWatchState>& emit, MarketWatchLoaded next, const QString& notice);
 
     void pushTickerSubscription(const QStringList& symbols);
     QString canonicalSubscribeSymbol(const MarketWatchLoaded* state, const QString& symbol) const;

@@ -87,6 +87,14 @@ void MarketWatchBloc::registerExchangeHandlers() {
     });
 }
 
+void MarketWatchBloc::emitLoadedTelling(Emitter<MarketWatchState>& emit, MarketWatchLoaded next,
+                                        const QString& notice) {
+    if (notice.isEmpty())
+        emit(std::move(next));
+    else
+        emit(MarketWatchError{notice, std::move(next)});
+}
+
 QCoro::Task<TradeExchangeLoad> MarketWatchBloc::loadTradeExchanges() {
     auto reading = loadAllTradeExchangesUnique(m_rows->exchanges, this);
     TradeExchangeLoad loaded = co_await reading;
@@ -126,11 +134,12 @@ void MarketWatchBloc::clearExchangeSymbolsCache(bool keepSymbolLogos) {
     }
 }
 
-QCoro::Task<QList<SymbolSetting>> MarketWatchBloc::loadBinarySymbolSettings() {
-    QList<SymbolSetting> out;
+QCoro::Task<MarketWatchBloc::BinarySymbolsRead> MarketWatchBloc::loadBinarySymbolSettings() {
+    BinarySymbolsRead read;
+    QList<SymbolSetting>& out = read.settings;
     if (!m_rows || !m_rows->binarySymbols) {
         watchlistLog(QStringLiteral("GetBinarySymbols is not registered"));
-        co_return out;
+        co_return read;
     }
     QPointer<MarketWatchBloc> self(this);
     const auto source = m_rows->binarySymbols;
@@ -138,7 +147,7 @@ QCoro::Task<QList<SymbolSetting>> MarketWatchBloc::loadBinarySymbolSettings() {
         auto reading = source(page, kBinarySymbolPageSize);
         const std::optional<Result<RowSources::BinarySymbolsPage>> got = co_await reading;
         if (!self || self->isClosed())
-            co_return out;
+            co_return read;
         if (!got) {
             watchlistLog(QStringLiteral("GetBinarySymbols is not registered"));
             break;
@@ -152,8 +161,10 @@ QCoro::Task<QList<SymbolSetting>> MarketWatchBloc::loadBinarySymbolSettings() {
                 out.append(setting);
         if (!got->value().hasNextPage)
             break;
+        if (page == kBinarySymbolPageCeiling)
+            read.cut = QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(out.size());
     }
-    co_return out;
+    co_return read;
 }
 
 // ---- load more ----
@@ -340,12 +351,12 @@ QCoro::Task<> MarketWatchBloc::onRefreshTradeExchanges(Emitter<MarketWatchState>
     if (next.selectedWatchlistIndex < 0) {
         next.filteredItems = filteredForState(result, next);
         store->persistAllTabWatchlist(result);
-        emit(std::move(next));
+        emitLoadedTelling(emit, std::move(next), exchanges.failure);
         if (!result.isEmpty())
             subscribeRows(result);
         co_return;
     }
-    emit(std::move(next));
+    emitLoadedTelling(emit, std::move(next), exchanges.failure);
 }
 
 } // namespace brakenvale

@@ -339,7 +339,8 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
     QPointer<MarketWatchBloc> self(this);
     const quint64 epoch = m_sessionEpoch;
     auto reading = loadBinarySymbolSettings();
-    const QList<SymbolSetting> got = co_await reading;
+    const BinarySymbolsRead read = co_await reading;
+    const QList<SymbolSetting>& got = read.settings;
     if (!self || self->isClosed() || epoch != m_sessionEpoch)
         co_return; // a list of an ended session is not kept
     const bool fresh = !got.isEmpty();
@@ -355,7 +356,8 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
         after.exchangeSymbols = cachedExchangeSymbols(name);
     after.exchangeSymbolsLoading = false;
     mwFilterEnrich(after);
-    emit(std::move(after));
+    // Cut at the bound: the symbols read stay in the list, and the notice says they are not all.
+    emitLoadedTelling(emit, std::move(after), read.cut);
 }
 
 QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketWatchState> emit) {

@@ -365,6 +365,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     if (mwLoadSameKeys(resolved, current->items, personalActive) && !mwLoadBringsImages(resolved, current->items) &&
         !mwLoadBringsImages(resolved, current->filteredItems)) {
         store->persistAllTabWatchlistIfAllTab(*current);
+        if (!exchanges.failure.isEmpty())
+            emitLoadedTelling(emit, *current, exchanges.failure);
         co_return;
     }
     resolved = market_rows_merge::overlayLivePrices(resolved, current->items);
@@ -379,13 +381,13 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     if (next.selectedWatchlistIndex != -1) {
         mwLoadFinish(next);
         store->persistAllTabWatchlist(next.items);
-        emit(std::move(next));
+        emitLoadedTelling(emit, std::move(next), exchanges.failure);
         co_return;
     }
     next.filteredItems = filteredForState(resolved, next);
     mwLoadFinish(next);
     store->persistAllTabWatchlist(next.items);
-    emit(next);
+    emitLoadedTelling(emit, std::move(next), exchanges.failure);
     subscribeRows(resolved);
 }
 
