@@ -7,6 +7,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/navigator.h"
 #include "core/router/page_registry.h"
@@ -192,12 +193,8 @@ void registerRowServices(ServiceRegistry& registry, bool isChartWindowEngine) {
     if (!registry.isRegistered<RequestLayer>() || registry.isRegistered<MarketWatchRepository>())
         return;
     ServiceRegistry* sl = &registry;
-    registry.registerLazySingleton<MarketWatchRepository>([sl] {
-        std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
-        auto source = std::make_shared<MarketWatchLocalDataSourceImpl>(layer->apiType(), layer->api());
-        return std::shared_ptr<MarketWatchRepository>(
-            source.get(), [source, layer](MarketWatchRepository*) mutable { source.reset(); });
-    });
+    registry.registerLazySingleton<MarketWatchRepository>(
+        [sl] { return makeOverLayer<MarketWatchRepository, MarketWatchLocalDataSourceImpl>(sl->get<RequestLayer>()); });
     registerMarketRowsUseCase<GetMarketItems>(registry);
     registerMarketRowsUseCase<AddMarketItem>(registry);
     registerMarketRowsUseCase<DeleteMarketItem>(registry);

@@ -1,6 +1,7 @@
 #include "features/market_watch/watchlists_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
 #include "core/storage/database_helper.h"
@@ -22,10 +23,7 @@ namespace brakenvale::market_watch_module {
 void registerWatchlistServices(ServiceRegistry& registry) {
     ServiceRegistry* sl = &registry;
     registry.registerLazySingleton<WatchlistRemoteDataSource>([sl] {
-        std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
-        auto source = std::make_shared<WatchlistRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        return std::shared_ptr<WatchlistRemoteDataSource>(
-            source.get(), [source, layer](WatchlistRemoteDataSource*) mutable { source.reset(); });
+        return makeOverLayer<WatchlistRemoteDataSource, WatchlistRemoteDataSourceImpl>(sl->get<RequestLayer>());
     });
     registry.registerLazySingleton<WatchlistItemsLocalDataSource>([sl] {
         std::shared_ptr<DatabaseHelper> database = sl->get<DatabaseHelper>();
