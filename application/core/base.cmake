@@ -76,6 +76,7 @@ brakenvale_add_library(core_base
         utils/let_go_off_thread.cpp
         di/held_with.h
         utils/while_alive.h
+        utils/cut_short_text.h
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so

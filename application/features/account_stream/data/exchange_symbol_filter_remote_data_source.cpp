@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/state/paged_list_loader.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/account_stream/data/stream_json.h"
 
@@ -180,9 +181,7 @@ QCoro::Task<Result<QList<ExchangeModel>>> ExchangeSymbolFilterRemoteDataSourceIm
     // Still going on at the loader's bound of pages: no filter offers the part read as the whole.
     const std::optional<Failure> cut =
         ok && pages.status().hasMore
-            ? std::optional<Failure>(
-                  ServerFailure(QStringLiteral("The list holds more than %1 exchanges; only those could be read.")
-                                    .arg(pages.rows().size())))
+            ? std::optional<Failure>(ServerFailure(cutShortText(u"The list holds", pages.rows().size(), u"exchanges")))
             : std::nullopt;
     if (!ok || cut) {
         const Failure failure =
@@ -374,9 +373,7 @@ ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shown
     };
     const std::optional<Failure> cut =
         ok && pages.status().hasMore
-            ? std::optional<Failure>(
-                  ServerFailure(QStringLiteral("The exchange has more than %1 symbols; only those could be read.")
-                                    .arg(pages.rows().size())))
+            ? std::optional<Failure>(ServerFailure(cutShortText(u"The exchange has", pages.rows().size(), u"symbols")))
             : std::nullopt;
     if (!ok || cut) {
         const Failure failure = cut ? *cut : failureOfPages(pages.status(), QStringLiteral("Failed to fetch symbols."));

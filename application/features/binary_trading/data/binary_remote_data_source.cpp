@@ -4,6 +4,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -164,8 +165,7 @@ QCoro::Task<Result<QList<BinarySymbolSetting>>> BinarySymbolCatalogue::symbolsFo
         if (!payload.hasNextPage || symbols.size() == before)
             break;
         if (page == kMaxPages)
-            failure =
-                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(symbols.size());
+            failure = cutShortText(u"The exchange has", symbols.size(), u"symbols");
     }
     if (failure) {
         const auto stale = m_cache.constFind(exchangeId);

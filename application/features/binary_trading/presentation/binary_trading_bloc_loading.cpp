@@ -1,5 +1,6 @@
 #include "features/binary_trading/presentation/binary_trading_bloc.h"
 
+#include "core/utils/cut_short_text.h"
 #include "features/binary_trading/data/binary_trades_stream_protocol.h"
 #include "features/binary_trading/presentation/binary_trading_bloc_internal.h"
 
@@ -41,8 +42,7 @@ QCoro::Task<Result<QList<T>>> loadAllPages(std::function<QCoro::Task<Result<Bina
         if (!result.value().hasNextPage)
             break;
         if (page == BinaryTradingBloc::kMaxCatalogPages)
-            co_return Failure(ServerFailure(
-                QStringLiteral("The list holds more than %1 %2; only those could be read.").arg(all.size()).arg(what)));
+            co_return Failure(ServerFailure(cutShortText(u"The list holds", all.size(), what)));
     }
     co_return all;
 }

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/cut_short_text.h"
 
 namespace brakenvale {
 namespace {
@@ -130,8 +131,7 @@ QCoro::Task<Result<QList<Deal>>> DealsRemoteDataSourceImpl::getRelatedDeals(GetR
             break;
         const int total = got.value().totalRecords;
         if (page == kRelatedPageCap && !(total > 0 && page * 100 >= total))
-            co_return Failure(ServerFailure(
-                QStringLiteral("The list holds more than %1 deals; only those could be read.").arg(page * 100)));
+            co_return Failure(ServerFailure(cutShortText(u"The list holds", page * 100, u"deals")));
     }
     co_return related;
 }

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/cut_short_text.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 
 #include <QJsonArray>
@@ -207,7 +208,7 @@ namespace {
 
 // A day still going on after the last page read is no success: it says how much was read.
 Failure cutShort(qsizetype read) {
-    return ServerFailure(QStringLiteral("The day holds more than %1 candles; only those could be read.").arg(read));
+    return ServerFailure(cutShortText(u"The day holds", read, u"candles"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/cut_short_text.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/url_opener.h"
@@ -306,8 +307,8 @@ QCoro::Task<Result<QList<MarketItem>>> WatchlistRemoteDataSourceImpl::listWatchl
         // Still going on at the bound: a watchlist shown without some of its symbols would be
         // reordered and edited as if whole, so the read fails saying how many it read.
         if (page == kSymbolPageCeiling)
-            co_return Result<QList<MarketItem>>(ServerFailure(
-                QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(rows.size())));
+            co_return Result<QList<MarketItem>>(
+                ServerFailure(cutShortText(u"The list holds", rows.size(), u"symbols")));
     }
     co_return Result<QList<MarketItem>>(rows);
 }

@@ -1,6 +1,7 @@
 #include "features/market_watch/domain/trade_exchanges.h"
 
 #include "core/state/paged_list_loader.h"
+#include "core/utils/cut_short_text.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -93,8 +94,7 @@ QCoro::Task<TradeExchangeLoad> loadAllTradeExchangesUnique(ExchangePageSource so
     }
     if (loader->status().hasMore && loader->status().pagesLoaded >= kExchangePageCeiling) {
         TradeExchangeLoad cut;
-        cut.failure =
-            QStringLiteral("The list holds more than %1 exchanges; only those could be read.").arg(unique.size());
+        cut.failure = cutShortText(u"The list holds", unique.size(), u"exchanges");
         co_return cut;
     }
     sortExchangesBySequence(unique);

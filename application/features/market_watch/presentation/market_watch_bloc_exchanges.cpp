@@ -4,6 +4,7 @@
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
 #include "core/state/paged_list_loader.h"
+#include "core/utils/cut_short_text.h"
 #include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_keys.h"
@@ -162,7 +163,7 @@ QCoro::Task<MarketWatchBloc::BinarySymbolsRead> MarketWatchBloc::loadBinarySymbo
         if (!got->value().hasNextPage)
             break;
         if (page == kBinarySymbolPageCeiling)
-            read.cut = QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(out.size());
+            read.cut = cutShortText(u"The list holds", out.size(), u"symbols");
     }
     co_return read;
 }

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/cut_short_text.h"
 #include "features/operations/domain/operations_reply_rules.h"
 #include "features/operations/operations_logging.h"
 
@@ -25,8 +26,7 @@ MessageSettingsListRemoteDataSourceImpl::getMessageSettings(QString messageType,
         if (page > kMaxPages) {
             // A list cut short is no success: it says how much it read.
             qCWarning(lcOperations, "message settings: stopped after %d pages", kMaxPages);
-            co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 messages; only those could be read.").arg(out.size()));
+            co_return ServerFailure(cutShortText(u"The list holds", out.size(), u"messages"));
         }
         auto request = m_api.getApi(m_endpoints.adminMessageSettingsList(audienceType, messageType, page));
         const ApiResponse reply = co_await request;

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/operations/domain/operations_reply_rules.h"
 #include "features/operations/operations_logging.h"
@@ -54,8 +55,7 @@ QCoro::Task<Result<QList<RuleEntity>>> RulesRemoteDataSourceImpl::getRules(QStri
         if (page > kMaxPages) {
             // A list cut short is no success: it says how much it read.
             qCWarning(lcOperations, "rules: stopped after %d pages", kMaxPages);
-            co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 rules; only those could be read.").arg(out.size()));
+            co_return ServerFailure(cutShortText(u"The list holds", out.size(), u"rules"));
         }
         auto request = m_api.getApi(m_endpoints.adminRulesAndRegulationsList(language.trimmed(), page));
         const ApiResponse reply = co_await request;

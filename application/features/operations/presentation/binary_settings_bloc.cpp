@@ -1,4 +1,5 @@
 #include "features/operations/presentation/binary_settings_bloc.h"
+#include "core/utils/cut_short_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -203,8 +204,7 @@ BinarySettingsBloc::BinarySettingsBloc(BinarySettingsSources sources, QObject* p
                 }
                 // Still going on at the bound: no list shows the symbols read as all of them.
                 if (page == kMaxSymbolPages)
-                    failure = QStringLiteral("The exchange has more than %1 symbols; only those could be read.")
-                                  .arg(ofExchange);
+                    failure = cutShortText(u"The exchange has", ofExchange, u"symbols");
             }
         }
         if (failure) {

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/cut_short_text.h"
 #include "features/orders/domain/book_json.h"
 
 #include <QJsonArray>
@@ -16,7 +17,7 @@ namespace {
 
 // A read of every page still going on at its bound: no book shows the part read as the whole.
 QString openPositionsCutShort(qsizetype read) {
-    return QStringLiteral("The list holds more than %1 positions; only those could be read.").arg(read);
+    return cutShortText(u"The list holds", read, u"positions");
 }
 
 // Whether the pages read up to `page` hold every record the server counts (when it counts them).

@@ -1,5 +1,6 @@
 #include "features/positions/presentation/positions_list_bloc.h"
 
+#include "core/utils/cut_short_text.h"
 #include "features/positions/domain/position_live_pnl.h"
 
 #include <QHash>
@@ -167,9 +168,7 @@ QCoro::Task<> PositionsListBloc::readOpenPositions(RequestTicket ticket, Emitter
         if (got.records.isEmpty() || reached >= got.totalRecordCount)
             break;
         if (page == kPageCap) {
-            publishPositionsListFailure(
-                emit, QStringLiteral("The list holds more than %1 positions; only those could be read.").arg(reached),
-                true);
+            publishPositionsListFailure(emit, cutShortText(u"The list holds", reached, u"positions"), true);
             co_return;
         }
     }

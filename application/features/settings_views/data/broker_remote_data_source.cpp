@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/cut_short_text.h"
 
 namespace brakenvale::settings_views {
 
@@ -21,8 +22,7 @@ QCoro::Task<Result<BrokerListPage>> BrokerRepositoryImpl::getBrokers(QString sea
         if (!read.value().hasNextPage || read.value().brokers.isEmpty())
             break;
         if (page == kPageCeiling)
-            co_return ServerFailure(QStringLiteral("The list holds more than %1 brokers; only those could be read.")
-                                        .arg(all.brokers.size()));
+            co_return ServerFailure(cutShortText(u"The list holds", all.brokers.size(), u"brokers"));
     }
     for (qsizetype i = 0; i < all.brokers.size(); ++i)
         all.brokers[i].serialNumber = int(i + 1);
@@ -50,8 +50,7 @@ BrokerRepositoryImpl::getBrokerClients(qint64 brokerId, std::optional<qint64> se
         if (!read.value().hasNextPage || read.value().clients.isEmpty())
             break;
         if (page == kPageCeiling)
-            co_return ServerFailure(QStringLiteral("The list holds more than %1 clients; only those could be read.")
-                                        .arg(all.clients.size()));
+            co_return ServerFailure(cutShortText(u"The list holds", all.clients.size(), u"clients"));
     }
     all.pageNumber = 1;
     all.pageSize = int(all.clients.size());

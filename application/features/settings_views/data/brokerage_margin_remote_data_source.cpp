@@ -1,4 +1,5 @@
 #include "features/settings_views/data/brokerage_margin_remote_data_source.h"
+#include "core/utils/cut_short_text.h"
 
 namespace brakenvale::settings_views {
 
@@ -44,9 +45,7 @@ QCoro::Task<Result<QList<trade_settings::TradeSetting>>> BrokerageMarginRemoteDa
         if (read.value().size() < kPageSize)
             break;
         if (page == kPageCeiling)
-            co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 trade settings; only those could be read.")
-                    .arg(all.size()));
+            co_return ServerFailure(cutShortText(u"The list holds", all.size(), u"trade settings"));
     }
     co_return all;
 }
@@ -65,8 +64,7 @@ BrokerageMarginRemoteDataSourceImpl::readSymbolSettings(qint64 exchangeId) {
         if (bmdLastSymbolPage(read.value(), page) || read.value().items.isEmpty())
             break;
         if (page == kPageCeiling)
-            co_return ServerFailure(
-                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(all.size()));
+            co_return ServerFailure(cutShortText(u"The exchange has", all.size(), u"symbols"));
     }
     co_return all;
 }

@@ -6,6 +6,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/cut_short_text.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -104,8 +105,7 @@ ScriptMasterRepositoryImpl::getScriptMastersWithFilters(QString exchange, std::o
         if (!read.value().hasMore || read.value().rows.isEmpty())
             break;
         if (page == kPageCeiling)
-            co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(rows.size()));
+            co_return ServerFailure(cutShortText(u"The list holds", rows.size(), u"symbols"));
     }
     co_return rows;
 }

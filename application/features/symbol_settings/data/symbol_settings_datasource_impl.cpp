@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
@@ -223,8 +224,7 @@ SymbolSettingsDatasourceImpl::fetchAllSymbolSettingsForExchange(qint64 exchangeI
         if (page.value().pageRecordCount < kPageSize || fresh == 0)
             break;
         if (pageNumber == kExchangePageCeiling)
-            co_return ServerFailure(
-                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(seen.size()));
+            co_return ServerFailure(cutShortText(u"The exchange has", seen.size(), u"symbols"));
     }
     co_return out;
 }

@@ -1,5 +1,6 @@
 #include "features/symbol_settings/presentation/script_settings_bloc.h"
 
+#include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/market_watch/domain/market_row_order.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
@@ -286,8 +287,7 @@ QCoro::Task<> ScriptSettingsBloc::loadAllNsePages(BanScriptFilterState from, QSt
     }
     // Still going on at the bound: the rows read are shown, and the notice says they are not all.
     if (pageNumber > kNsePageCeiling)
-        c.feedbackMessage =
-            QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(rows.size());
+        c.feedbackMessage = cutShortText(u"The list holds", rows.size(), u"symbols");
     m_rows = sortBanScriptSymbolsForNse(rows, from.exchangeName);
     c.symbolsPageNumber = pageNumber;
     c.symbolsHasNextPage = false;

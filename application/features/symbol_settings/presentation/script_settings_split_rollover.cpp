@@ -1,5 +1,6 @@
 #include "features/symbol_settings/presentation/script_settings_bloc.h"
 
+#include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
@@ -258,8 +259,7 @@ QCoro::Task<> ScriptSettingsBloc::loadRolloverSymbols(Emitter<ScriptSettingsStat
         co_return;
     }
     if (!failed && !ended)
-        c.feedbackMessage =
-            QStringLiteral("The list holds more than %1 symbols; only those could be read.").arg(collected.size());
+        c.feedbackMessage = cutShortText(u"The list holds", collected.size(), u"symbols");
     c.symbols = collected;
     publish(emit, c);
 }

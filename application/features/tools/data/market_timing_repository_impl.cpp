@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/cut_short_text.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/market_watch/domain/exchange_rules.h"
 
@@ -85,8 +86,7 @@ QCoro::Task<Result<QList<MarketExchangeOption>>> MarketTimingRepositoryImpl::get
         if (kept == 0 || fresh == 0 || kept < kPageSize)
             break;
         if (page == kMaxPages)
-            co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 exchanges; only those could be read.").arg(byId.size()));
+            co_return ServerFailure(cutShortText(u"The list holds", byId.size(), u"exchanges"));
     }
     QList<ExchangeModel> exchanges;
     for (const auto& [id, exchange] : byId)
@@ -147,9 +147,7 @@ QCoro::Task<Result<QStringList>> MarketTimingRepositoryImpl::getCurrentlyOpenExc
         if (count == 0 || fresh == 0 || count < kPageSize)
             break;
         if (page == kMaxPages)
-            co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 open exchanges; only those could be read.")
-                    .arg(entries.size()));
+            co_return ServerFailure(cutShortText(u"The list holds", entries.size(), u"open exchanges"));
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });

@@ -1,6 +1,7 @@
 #include "features/trade_settings/domain/trade_settings_exchange_list.h"
 
 #include "core/errors/failure.h"
+#include "core/utils/cut_short_text.h"
 
 #include <QSet>
 
@@ -34,9 +35,7 @@ TradeSettingsExchangeList::fetchAllTradeSettings(std::shared_ptr<GetTradeSetting
         if (items.size() < kPageSize || !anyNew)
             break;
         if (page == kPageCeiling)
-            co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 trade settings; only those could be read.")
-                    .arg(all.size()));
+            co_return ServerFailure(cutShortText(u"The list holds", all.size(), u"trade settings"));
     }
     co_return all;
 }

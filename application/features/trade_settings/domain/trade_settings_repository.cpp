@@ -1,6 +1,7 @@
 #include "features/trade_settings/domain/trade_settings_repository.h"
 
 #include "core/errors/failure.h"
+#include "core/utils/cut_short_text.h"
 
 #include <QSet>
 
@@ -59,8 +60,7 @@ QCoro::Task<Result<QList<TradeSetting>>> GetAllTradeSettingsSymbols::read(int ex
             break;
         // Still going on at the ceiling: no tab shows the symbols read as if they were all.
         if (pageNumber == kPageCeiling)
-            co_return ServerFailure(
-                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(out.size()));
+            co_return ServerFailure(cutShortText(u"The exchange has", out.size(), u"symbols"));
     }
     co_return out;
 }

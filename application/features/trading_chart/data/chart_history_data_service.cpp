@@ -2,6 +2,7 @@
 
 #include "core/errors/failure.h"
 #include "core/network/api.h"
+#include "core/utils/cut_short_text.h"
 #include "features/trading_chart/data/chart_bar_readers.h"
 #include "features/trading_chart/domain/chart_candle_cache.h"
 
@@ -95,9 +96,8 @@ QCoro::Task<Result<OhlcCandles>> ApiChartDataService::fetchCandles(QString symbo
                 break;
             // Candles finer than asked: what was read is not the whole part, nor shown as if it were.
             if (page == kMaxPages)
-                co_return Result<OhlcCandles>(ServerFailure(
-                    QStringLiteral("The chart's history holds more than %1 candles here; only those could be read.")
-                        .arg(collected.size())));
+                co_return Result<OhlcCandles>(
+                    ServerFailure(cutShortText(u"The chart's history holds", collected.size(), u"candles here")));
         }
         if (!collected.isEmpty()) {
             std::stable_sort(collected.begin(), collected.end(),

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/cut_short_text.h"
 
 #include <algorithm>
 
@@ -48,9 +49,7 @@ UserCreditDataSourceImpl::getUserCreditHistory(GetUserCreditParams params) {
     qsizetype recordsRead = 0;
     for (int page = 1;; ++page) {
         if (page > m_maxPages)
-            co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 credit entries; only those could be read.")
-                    .arg(recordsRead));
+            co_return ServerFailure(cutShortText(u"The list holds", recordsRead, u"credit entries"));
         auto fetching = m_remote->fetchTransactions(page, profileId);
         const Result<WalletTransactionsPageApiModel> read = co_await fetching;
         if (read.isFailure())

@@ -1,5 +1,6 @@
 #include "features/user_activity/data/user_order_tabs_data_source.h"
 
+#include "core/utils/cut_short_text.h"
 #include "features/orders/domain/orders_repository.h"
 
 #include <algorithm>
@@ -43,8 +44,7 @@ UserOrderTabsDataSourceImpl::getUserPendingOrders(GetUserPendingOrdersParams par
         if (reply.records.isEmpty() || seen >= reply.totalRecordCount)
             break;
         if (page == kMaxPages)
-            co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 orders; only those could be read.").arg(rows.size()));
+            co_return ServerFailure(cutShortText(u"The list holds", rows.size(), u"orders"));
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const UserPendingOrder& a, const UserPendingOrder& b) { return a.time > b.time; });

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/cut_short_text.h"
 #include "features/orders/domain/book_json.h"
 #include "features/positions/domain/position_reads.h"
 
@@ -142,8 +143,7 @@ QCoro::Task<Result<UserPositionsResult>> UserPositionDataSourceImpl::clientPosit
         if (page == kMaxPages) {
             if (summaryReading)
                 co_await *summaryReading;
-            co_return ServerFailure(
-                QStringLiteral("The list holds more than %1 positions; only those could be read.").arg(recordsRead));
+            co_return ServerFailure(cutShortText(u"The list holds", recordsRead, u"positions"));
         }
     }
     std::optional<PositionSummary> summary;

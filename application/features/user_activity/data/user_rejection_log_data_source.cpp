@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/account_stream/domain/order_rejection_record.h"
 #include "features/orders/domain/book_json.h"
@@ -55,8 +56,7 @@ UserRejectionLogDataSourceImpl::getUserRejectionLogs(GetUserRejectionLogParams p
         if (onePage.records.isEmpty() || !onePage.hasNextPage)
             break;
         if (page == kMaxPages)
-            co_return rejectionLogError(
-                QStringLiteral("The list holds more than %1 rejections; only those could be read.").arg(rows.size()));
+            co_return rejectionLogError(cutShortText(u"The list holds", rows.size(), u"rejections"));
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const UserRejectionLog& a, const UserRejectionLog& b) { return a.dateTime > b.dateTime; });

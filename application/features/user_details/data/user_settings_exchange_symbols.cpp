@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_response.h"
 #include "core/network/api_type.h"
+#include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/user_details/data/user_settings_json.h"
 
@@ -55,9 +56,7 @@ fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exch
         // The server's word that no page follows ends it too, at the ceiling (exactly its pages).
         const std::optional<bool> more = data.isObject() ? pagedHasNextFromApi(data.toObject()) : std::nullopt;
         if (page == UserSettingsExchangeSymbolReaders::kPageCeiling && more.value_or(true))
-            co_return Failure(
-                FailureKind::server,
-                QStringLiteral("The exchange has more than %1 symbols; only those could be read.").arg(all.size()));
+            co_return Failure(FailureKind::server, cutShortText(u"The exchange has", all.size(), u"symbols"));
     }
     co_return all;
 }

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/cut_short_text.h"
 #include "core/utils/user_roles.h"
 #include "features/hierarchy/user_records.h"
 
@@ -106,13 +107,11 @@ QCoro::Task<Result<QList<User>>> fetchUserListPages(ApiType* api, UserListUrl ur
             break;
         if (page >= pageCeiling) {
             const std::optional<qint64> total = read.value().totalRecords;
-            co_return ServerFailure(
-                (total
-                     ? QStringLiteral("The list holds %1 users; only the first %2 could be read.")
-                           .arg(*total)
-                           .arg(out.size())
-                     : QStringLiteral("The list holds more than %1 users; only those could be read.").arg(out.size())) +
-                QStringLiteral(" Narrow the search to see the rest."));
+            co_return ServerFailure((total ? QStringLiteral("The list holds %1 users; only the first %2 could be read.")
+                                                 .arg(*total)
+                                                 .arg(out.size())
+                                           : cutShortText(u"The list holds", out.size(), u"users")) +
+                                    QStringLiteral(" Narrow the search to see the rest."));
         }
         ++page;
     }
