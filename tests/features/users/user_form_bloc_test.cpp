@@ -648,6 +648,76 @@ TEST(UserFormBloc, AFailedEditLoadShowsTheMessageAndKeepsTheSteps) {
     EXPECT_FALSE(bloc.state().isLoadingEditDetails);
 }
 
+// A page of 100 trade settings distinct from every other page; its highest leverage is 1:(10 x page).
+QList<TradeSetting> leveragePage(int page, int records = 100) {
+    QList<TradeSetting> out;
+    for (int i = 0; i < records; ++i) {
+        TradeSetting setting;
+        setting.id = QStringLiteral("%1-%2").arg(page).arg(i);
+        setting.leverageMultiplier = QStringLiteral("1:%1").arg(i == 0 ? 10 * page : 1);
+        out.append(setting);
+    }
+    return out;
+}
+
+// The trade settings are read page by page for their highest leverage. A page that fails, or a
+// read still going on at its bound of pages, says so in words that outlast the rest of the start
+// (its later copies of the state) in a creation and in an edit; a read cut short keeps the
+// leverage of the pages it read, a failed one takes none from them.
+TEST(UserFormBloc, ALeverageReadThatDoesNotEndWholeSaysWhy) {
+    const struct {
+        const char* name;
+        std::function<Result<QList<TradeSetting>>(int)> page;
+        int pagesRead; // the last page asked for
+        std::optional<int> highest;
+        std::optional<QString> told;
+    } cases[] = {
+        {"a failed page",
+         [](int page) -> Result<QList<TradeSetting>> {
+             if (page == 2)
+                 return ServerFailure(QStringLiteral("Trade settings are resting."));
+             return leveragePage(page);
+         },
+         2, std::nullopt,
+         QStringLiteral("The leverage choices could not be checked against the trade settings: Trade settings are "
+                        "resting.")},
+        {"a read still going on at its bound",
+         [](int page) -> Result<QList<TradeSetting>> { return leveragePage(page); }, 3, 30,
+         QStringLiteral("The trade settings hold more than 300 records; only those could be read. The leverage "
+                        "choices follow those.")},
+        {"a server that repeats its page", [](int) -> Result<QList<TradeSetting>> { return leveragePage(1); }, 2, 10,
+         std::nullopt},
+        {"a short last page",
+         [](int page) -> Result<QList<TradeSetting>> { return leveragePage(page, page == 2 ? 5 : 100); }, 2, 20,
+         std::nullopt},
+    };
+    UserDetailsForEdit details;
+    details.sectionKeys = {QStringLiteral("personal_details")};
+    details.details.sections.personalDetails = UserDetailsPersonalDetails{};
+    const InitializeFormEvent starts[] = {
+        InitializeFormEvent{false, kMasterKind},
+        InitializeFormEvent{true, kClientKind, QVariantMap{{QStringLiteral("id"), QStringLiteral("u7")}}},
+    };
+    for (const auto& c : cases) {
+        for (const InitializeFormEvent& start : starts) {
+            SCOPED_TRACE(testing::Message() << c.name << (start.isEditMode ? " in an edit" : " in a creation"));
+            UserFormHarness h(std::nullopt, [&](UserFormFakes& f) {
+                f.tradeSettingsPage = c.page;
+                f.leveragePageCeiling = 3;
+                f.editDetails = details;
+            });
+            h.bloc->add(start);
+            ASSERT_TRUE(waitUntil([&] { return h.fakes.log.contains(tradingLine<LoadExchangeAllowDataEvent>()); }))
+                << h.fakes.log.join(u' ').toStdString();
+            EXPECT_TRUE(h.fakes.log.contains(QStringLiteral("tradeSettings(%1)").arg(c.pagesRead)));
+            EXPECT_FALSE(h.fakes.log.contains(QStringLiteral("tradeSettings(%1)").arg(c.pagesRead + 1)));
+            EXPECT_EQ(h.state().leverageReadProblem, c.told);
+            EXPECT_EQ(h.state().maxTradeSettingsLeverage, c.highest);
+            EXPECT_FALSE(h.state().isLoadingLeverageOptions);
+        }
+    }
+}
+
 TEST(UserFormBloc, BackStaysWhenTheExchangeWriteFails) {
     UserFormHarness h(userFormAt(kMasterKind, false, 3));
     h.trading->persistResult = false;

@@ -35,6 +35,9 @@ struct UserFormFakes {
     std::optional<RentalQuota> rentalQuota;
     std::optional<Failure> parentLimitsFailure;
     QList<TradeSetting> tradeSettings;
+    // When set, each page of trade settings is its answer for the page (else `tradeSettings`).
+    std::function<Result<QList<TradeSetting>>(int page)> tradeSettingsPage;
+    int leveragePageCeiling = UserFormParentRules::leverageMaximumPageLimit;
     QList<TriggerSettingDefinition> triggerDefinitions;
     QList<UserFormBrokerOption> brokers;
     std::optional<Failure> brokersFailure;
@@ -95,8 +98,11 @@ struct UserFormFakes {
         };
         s.getTradeSettings = [this](int page, int, QString) -> QCoro::Task<Result<QList<TradeSetting>>> {
             log << QStringLiteral("tradeSettings(%1)").arg(page);
+            if (tradeSettingsPage)
+                co_return tradeSettingsPage(page);
             co_return QList<TradeSetting>(tradeSettings);
         };
+        s.leveragePageCeiling = leveragePageCeiling;
         s.getBrokers = [this](QString parent) -> QCoro::Task<Result<QList<UserFormBrokerOption>>> {
             log << QStringLiteral("brokers(%1)").arg(parent);
             if (brokersFailure)
@@ -237,6 +243,7 @@ inline QStringList userFormStateDifferences(const UserFormState& a, const UserFo
     BRAKENVALE_TEST_FIELD(selectedExchangeSettingRows)
     BRAKENVALE_TEST_FIELD(leverageOptions)
     BRAKENVALE_TEST_FIELD(maxTradeSettingsLeverage)
+    BRAKENVALE_TEST_FIELD(leverageReadProblem)
     BRAKENVALE_TEST_FIELD(exchangeGroupOptions)
     BRAKENVALE_TEST_FIELD(selectedExchangeSetting)
     BRAKENVALE_TEST_FIELD(allowSquareOff)

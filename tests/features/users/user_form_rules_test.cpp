@@ -1238,9 +1238,20 @@ TEST(UserFormParentRulesTest, LeverageChoicesFromTradeSettingsAndParent) {
     EXPECT_EQ(defaults.leverageOptions, UserFormState::defaultLeverageOptions());
     EXPECT_EQ(defaults.leverage, q("1:10"));
 
-    EXPECT_TRUE(UserFormParentRules::leverageMaximumHasNextPage(1, 100));
-    EXPECT_FALSE(UserFormParentRules::leverageMaximumHasNextPage(1, 99));
-    EXPECT_FALSE(UserFormParentRules::leverageMaximumHasNextPage(50, 100)) << "a server that always fills stops";
+    using Read = UserFormParentRules::LeverageRead;
+    const struct {
+        int page;
+        qsizetype records;
+        qsizetype added;
+        Read next;
+    } pages[] = {
+        {1, 100, 100, Read::nextPage},  {1, 99, 99, Read::done},  {49, 100, 100, Read::nextPage},
+        {50, 100, 100, Read::cutShort}, {50, 99, 99, Read::done}, {2, 100, 0, Read::done},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(testing::Message() << "page " << p.page << ", " << p.records << " records, " << p.added << " new");
+        EXPECT_EQ(UserFormParentRules::leverageReadAfterPage(p.page, p.records, p.added, 50), p.next);
+    }
 }
 
 User userOf(const char* id, const char* userName, const char* name, std::optional<QString> authId = {}) {

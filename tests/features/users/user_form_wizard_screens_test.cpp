@@ -164,6 +164,39 @@ TEST_F(UserFormWizardScreensTest, AnAdminEditReadsUpdateAndASecondRequestBringsI
     EXPECT_EQ(labelOf(frame->nextButton()), "Update");
 }
 
+// A leverage read that failed is told in the wizard's strip on the first page, which offers the leverage,
+// and still after the start's later loads have copied the form; an Admin chooses none and is
+// told nothing of it.
+TEST_F(UserFormWizardScreensTest, AFailedLeverageReadIsToldOnThePageThatOffersTheLeverage) {
+    const QString told = QStringLiteral(
+        "The leverage choices could not be checked against the trade settings: Trade settings are resting.");
+    const struct {
+        const char* kind;
+        QString shown;
+    } cases[] = {{"Client", told}, {"Master", told}, {"Admin", QString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto fakes = std::make_shared<test::UserFormFakes>();
+        fakes->tradeSettingsPage = [](int) -> Result<QList<TradeSetting>> {
+            return ServerFailure(QStringLiteral("Trade settings are resting."));
+        };
+        UserFormDialogDeps d = deps();
+        d.makeBloc = [fakes] { return std::make_shared<UserFormBloc>(fakes->services()); };
+        CommonDialog* dialog = UserFormDialogs::showCreate(window.get(), c.kind, d, {});
+        UserFormWizard* wizard = UserFormDialogs::wizardOf(dialog);
+        ASSERT_NE(wizard, nullptr);
+        const UserFormBloc& bloc = wizard->driver()->bloc();
+        ASSERT_TRUE(waitUntil([&] {
+            return bloc.state().rentalQuota.loaded && !isNavigationBusy(bloc.state()) &&
+                   bloc.state().leverageReadProblem;
+        })) << fakes->log.join(u' ').toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(wizard->frame()->validationMessage(), c.shown);
+        CommonDialog::closeAll(window.get());
+        QCoreApplication::processEvents();
+    }
+}
+
 // Dialog sizes at a small and a large window, and the kind picker's tiles and preselection.
 TEST_F(UserFormWizardScreensTest, DialogsAreSizedByKindStepAndWindowAndThePickerOffersTheSessionsKinds) {
     window->resize(1000, 700);

@@ -5,6 +5,10 @@
 #include "features/users/domain/user_form_parent_rules.h"
 #include "features/users/domain/user_form_trigger_rules.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace brakenvale {
 
 using namespace user_form;
@@ -74,23 +78,48 @@ QCoro::Task<> UserFormBloc::loadLeverageOptions(UserFormEmitter emit) {
     if (state.isLoadingLeverageOptions || (!state.leverageOptions.isEmpty() && state.maxTradeSettingsLeverage))
         co_return;
     emit(state.copyWith([](UserFormState& n) { n.isLoadingLeverageOptions = true; }));
+    const int pageSize = UserFormParentRules::leverageMaximumPageSize;
+    const int ceiling = std::max(1, m_services.leveragePageCeiling);
     QList<TradeSetting> records;
+    QSet<QString> seen;
+    std::optional<QString> problem;
+    bool failed = false;
     for (int page = 1;; ++page) {
-        const int pageSize = UserFormParentRules::leverageMaximumPageSize;
         const QString search;
         Result<QList<TradeSetting>> settings =
             co_await call<QList<TradeSetting>>(m_services.getTradeSettings, page, pageSize, search);
         if (!emit.isActive())
             co_return;
-        const QList<TradeSetting> onPage = settings.valueOr({}); // a failed page counts as empty
-        records.append(onPage);
-        if (!UserFormParentRules::leverageMaximumHasNextPage(page, onPage.size()))
+        if (settings.isFailure()) {
+            failed = true;
+            problem = UserFormParentRules::leverageReadFailedText(failureText(settings.failure(), kSomethingWentWrong));
+            break;
+        }
+        const QList<TradeSetting>& onPage = settings.value();
+        qsizetype added = 0;
+        for (const TradeSetting& record : onPage) {
+            const QString key = record.id.isEmpty() ? QString::number(record.exchangeId) + u'/' +
+                                                          QString::number(record.symbolId.value_or(0))
+                                                    : record.id;
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            records.append(record);
+            ++added;
+        }
+        const auto next = UserFormParentRules::leverageReadAfterPage(page, onPage.size(), added, ceiling);
+        if (next == UserFormParentRules::LeverageRead::cutShort)
+            problem = UserFormParentRules::leverageReadCutShortText(records.size());
+        if (next != UserFormParentRules::LeverageRead::nextPage)
             break;
     }
-    const qint64 maximum = UserFormParentRules::maxLeverageOf(records);
+    // A failed read leaves the highest leverage as it was (a later load reads again); one cut short
+    // keeps what its pages held.
+    const qint64 maximum = failed ? 0 : UserFormParentRules::maxLeverageOf(records);
     emit.update([&](const UserFormState& s) {
         return UserFormParentRules::withLeverageOptions(s.copyWith([&](UserFormState& n) {
             n.isLoadingLeverageOptions = false;
+            n.leverageReadProblem = problem;
             if (maximum >= 1)
                 n.maxTradeSettingsLeverage = int(maximum);
         }));

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/users/domain/user_details.h"
+#include "features/users/domain/user_form_parent_rules.h"
 #include "features/users/domain/user_form_state.h"
 
 #include <QCoroTask>
@@ -69,8 +70,10 @@ struct UserFormServices {
     // Catalogues.
     Call<QList<TriggerSettingDefinition>> getAdminTriggerSettingDefinitions; // an API role
     Call<QList<ExchangeAllowItem>> getExchangeAllowOptions;                  // a profile id, may be blank
-    // One page (from 1) of the exchanges' trade settings.
+    // One page (from 1) of the exchanges' trade settings, read for their highest leverage up to
+    // `leveragePageCeiling` pages.
     std::function<QCoro::Task<Result<QList<TradeSetting>>>(int page, int pageSize, QString search)> getTradeSettings;
+    int leveragePageCeiling = UserFormParentRules::leverageMaximumPageLimit;
     std::function<QCoro::Task<Result<QList<TradeSetting>>>(QString exchange, int page)> getTradeSettingsSymbols;
     std::function<QCoro::Task<Result<QList<ExchangeSettingOption>>>()> exchangeSettings;
     Call<QList<UserFormBrokerOption>> getBrokers; // the parent's profile id

@@ -1,5 +1,6 @@
 #include "features/users/domain/user_form_parent_rules.h"
 
+#include "core/utils/cut_short_text.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/users/domain/user_creation_defaults.h"
 #include "features/users/domain/user_details.h"
@@ -154,8 +155,24 @@ qint64 UserFormParentRules::maxLeverageOf(const QList<TradeSetting>& records) {
     return maximum;
 }
 
-bool UserFormParentRules::leverageMaximumHasNextPage(int pageNumber, qsizetype recordsOnPage) {
-    return recordsOnPage >= leverageMaximumPageSize && pageNumber < leverageMaximumPageLimit;
+UserFormParentRules::LeverageRead UserFormParentRules::leverageReadAfterPage(int pageNumber, qsizetype recordsOnPage,
+                                                                             qsizetype newOnPage, int pageCeiling) {
+    if (recordsOnPage < leverageMaximumPageSize || newOnPage == 0)
+        return LeverageRead::done;
+    return pageNumber >= pageCeiling ? LeverageRead::cutShort : LeverageRead::nextPage;
+}
+
+bool UserFormParentRules::choosesLeverage(const QString& userType) {
+    return userType == QLatin1String("Master") || isParentRulesClientKind(userType);
+}
+
+QString UserFormParentRules::leverageReadFailedText(const QString& why) {
+    return QStringLiteral("The leverage choices could not be checked against the trade settings: %1").arg(why);
+}
+
+QString UserFormParentRules::leverageReadCutShortText(qsizetype recordsRead) {
+    return cutShortText(u"The trade settings hold", recordsRead, u"records") +
+           QStringLiteral(" The leverage choices follow those.");
 }
 
 QStringList UserFormParentRules::defaultExchangeGroupOptions() {

@@ -26,6 +26,9 @@ public:
     // The trade settings are read for their leverage maximum up to this many pages.
     static constexpr int leverageMaximumPageLimit = 50;
 
+    // Where a read of the trade settings for their highest leverage stands after a page.
+    enum class LeverageRead { done, nextPage, cutShort };
+
     static std::optional<QString> parentProfileUserId(const UserFormState& state,
                                                       const QSet<QString>& sessionIdentifiers);
     static bool shouldLoadParentPersonalConstraints(const UserFormState& state,
@@ -57,8 +60,17 @@ public:
     static UserFormState withLeverageOptions(const UserFormState& state);
     // The largest leverage of the records' labels, 0 when none.
     static qint64 maxLeverageOf(const QList<TradeSetting>& records);
-    // After page `pageNumber` (from 1) brought `recordsOnPage` records: whether to read the next.
-    static bool leverageMaximumHasNextPage(int pageNumber, qsizetype recordsOnPage);
+    // After page `pageNumber` (from 1) brought `recordsOnPage` records, `newOnPage` of them not on
+    // an earlier page: done on a short page or one that adds nothing new, cut short when a full
+    // page is the last of `pageCeiling`, else on to the next.
+    static LeverageRead leverageReadAfterPage(int pageNumber, qsizetype recordsOnPage, qsizetype newOnPage,
+                                              int pageCeiling);
+    // Whether a user of the kind has a leverage to choose (a Master and the client kinds).
+    static bool choosesLeverage(const QString& userType);
+    // What the wizard says of a read that stopped: a failed page in its words, a read cut short
+    // with how many records it read.
+    static QString leverageReadFailedText(const QString& why);
+    static QString leverageReadCutShortText(qsizetype recordsRead);
     // "NSE_X" to "NSE_5X".
     static QStringList defaultExchangeGroupOptions();
 

@@ -92,6 +92,10 @@ struct UserFormState {
     TextSet selectedExchangeSettingRows;
     QStringList leverageOptions = defaultLeverageOptions();
     std::optional<int> maxTradeSettingsLeverage;
+    // Why the trade settings' highest leverage is not known whole (a page that failed, or a read
+    // stopped at its bound of pages), in words for people; kept by every copy until a later read
+    // ends whole.
+    std::optional<QString> leverageReadProblem;
     QStringList exchangeGroupOptions;
     std::optional<QString> selectedExchangeSetting;
     bool allowSquareOff = false;

@@ -8,6 +8,7 @@
 #include "features/user_wizard/presentation/desktop/user_form_step_rules.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_views.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
+#include "features/users/domain/user_form_parent_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -173,7 +174,14 @@ bool UserFormWizardDriver::backShown() const {
 }
 
 QString UserFormWizardDriver::inlineMessage() const {
-    return m_last.error.value_or(QString());
+    if (m_last.error)
+        return *m_last.error;
+    // A leverage read that did not end whole is told on the page that offers the leverage, for
+    // as long as the choices there rest on it.
+    if (m_last.leverageReadProblem && UserFormParentRules::choosesLeverage(m_last.userType) &&
+        userWizardSectionsOf(m_last, m_reviewOpen).contains(u"Personal Details"))
+        return *m_last.leverageReadProblem;
+    return QString();
 }
 
 bool UserFormWizardDriver::loading() const {
