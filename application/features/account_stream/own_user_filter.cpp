@@ -37,6 +37,7 @@ ViewUserFilterCubit::Sources userFilterSources(ServiceRegistry& sl) {
     }
     std::shared_ptr<GetUsersWithFilters> listed = ownFilterService<GetUsersWithFilters>(sl);
     sources.filteredUsers = [listed](UserFilterParams params) { return readFilterUserList(listed, std::move(params)); };
+    sources.session = &sl;
     return sources;
 }
 

@@ -21,6 +21,7 @@
 #include "features/users/data/user_repository_impl.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/signal_once.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>
@@ -415,6 +416,90 @@ TEST_F(ExchangeFilterTest, ALateFailureOfAnEndedSessionIsToldToNoOne) {
     server().setManualReplyClock(false);
     endRequestsInFlight();
     api().setSessionScopes(nullptr);
+}
+
+// A signed-in user's tree for the shared user filter that fails as often as it is told to, and
+// waits for its gate to open when it has one.
+struct FlakyUserTree {
+    int calls = 0;
+    int failuresLeft = 1;
+    QPointer<QObject> gate;
+    ViewUserFilterCubit::Sources sources(SessionScopeSource* session = nullptr) {
+        ViewUserFilterCubit::Sources s;
+        s.hierarchy = [this]() -> QCoro::Task<Result<QList<FilterUserNode>>> {
+            ++calls;
+            if (gate) {
+                auto opened = test::SignalOnce(gate.data(), &QObject::objectNameChanged);
+                co_await opened;
+            }
+            if (failuresLeft > 0) {
+                --failuresLeft;
+                co_return ServerFailure(QStringLiteral("The tree is resting."));
+            }
+            co_return QList<FilterUserNode>{
+                {{QStringLiteral("2"), QStringLiteral("alice"), QStringLiteral("MASTER")},
+                 {{{QStringLiteral("3"), QStringLiteral("bob"), QStringLiteral("CLIENT")}, {}}}}};
+        };
+        s.session = session;
+        return s;
+    }
+};
+
+// The sign-in's first load of the shared user filter tells no one when it fails: the first book
+// bar that shows the empty list tells the failure in its window and loads the list again, which
+// fills it; a bar shown after that has nothing to tell.
+TEST(SharedUserFilterFirstLoad, AFailureIsToldByTheFirstBarThatShowsItAndItsRetryFillsTheList) {
+    FlakyUserTree tree;
+    ViewUserFilterSession session;
+    ViewUserFilterCubit users(tree.sources(), session);
+    SourcedBookFilterOptions options(BookFilterOptionSources{.users = &users});
+    const std::optional<std::optional<Failure>> failed = runTask(users.loadUsers({.force = true}));
+    ASSERT_TRUE(failed && *failed) << "the sign-in's load";
+
+    ToastedBookBar first(BookFilterChoices{});
+    options.attach(&first.bar);
+    ASSERT_TRUE(test::waitUntil([&] { return !first.toast().isEmpty(); }));
+    EXPECT_EQ(first.toast().toStdString(), "The tree is resting.");
+    ASSERT_TRUE(test::waitUntil([&] { return !first.items(book_filter::kUser).isEmpty(); }));
+    EXPECT_EQ(first.items(book_filter::kUser), (QStringList{"alice", "bob"}));
+    EXPECT_EQ(tree.calls, 2);
+
+    ToastedBookBar second(BookFilterChoices{});
+    options.attach(&second.bar);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second.toast().toStdString(), "");
+    EXPECT_EQ(second.items(book_filter::kUser), (QStringList{"alice", "bob"}));
+    EXPECT_EQ(tree.calls, 2);
+}
+
+// A first load that fails after its session ended fails for no one: it answers no failure, and a
+// bar shown then tells nothing and loads nothing again.
+TEST(SharedUserFilterFirstLoad, AFailureAfterTheSessionEndedIsToldToNoOne) {
+    Engine engine;
+    ServiceRegistry& sl = engine.registry();
+    sl.openSessionScope();
+    QObject gate;
+    FlakyUserTree tree;
+    tree.gate = &gate;
+    ViewUserFilterSession session;
+    ViewUserFilterCubit users(tree.sources(&sl), session);
+    SourcedBookFilterOptions options(BookFilterOptionSources{.users = &users});
+    auto loading = users.loadUsers({.force = true});
+    ASSERT_TRUE(test::waitUntil([&] { return tree.calls == 1; }));
+    sl.endSessionScope();
+    gate.setObjectName(QStringLiteral("open"));
+    const std::optional<std::optional<Failure>> failed = runTask(std::move(loading));
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(*failed);
+    EXPECT_FALSE(users.loadFailure());
+
+    ToastedBookBar shown(BookFilterChoices{});
+    options.attach(&shown.bar);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.toast().toStdString(), "");
+    EXPECT_EQ(tree.calls, 1);
 }
 
 TEST(SymbolFilterDisplay, LabelsAndNseOrder) {

@@ -264,6 +264,29 @@ void BookFilterOptionsFeed::start() {
     // A bar that restricts its users by status lists them for the status it starts with.
     if (hasUserStatusField())
         userTypeChosen();
+    else
+        retryFailedUsers();
+}
+
+void BookFilterOptionsFeed::retryFailedUsers() {
+    ViewUserFilterCubit* users = m_sources.users;
+    // A bar with a user type lists its users when a type is chosen.
+    if (!users || !m_bar || !m_bar->field(QString::fromLatin1(book_filter::kUser)) || hasUserTypeField())
+        return;
+    const std::optional<Failure> failed = users->loadFailure();
+    if (!failed || users->state().isLoading || !users->state().usernames.isEmpty())
+        return;
+    if (sessionCall().ended())
+        return;
+    tellFailure(*failed);
+    [[maybe_unused]] auto reading = readUsersAgain(QPointer<BookFilterOptionsFeed>(this));
+}
+
+QCoro::Task<> BookFilterOptionsFeed::readUsersAgain(QPointer<BookFilterOptionsFeed> self) {
+    // Its failure is kept by the filter for the next bar that shows the list: this bar has told
+    // the one before.
+    auto loading = self->m_sources.users->retryFailedLoad();
+    co_await loading;
 }
 
 std::optional<qint64> BookFilterOptionsFeed::symbolIdFor(const QString& symbol) const {

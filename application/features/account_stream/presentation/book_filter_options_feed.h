@@ -47,7 +47,9 @@ BookFilterOptionSources bookFilterOptionSources(ViewUserFilterCubit* users,
 
 // A bar's feed over the sources (the contract is BookFilterOptions::attach's). A read that fails
 // while it is still the latest of its list in a session that goes on is told in an error toast
-// with the failure's words; the list shown stays.
+// with the failure's words; the list shown stays. A bar that shows the shared user filter's
+// list empty after its latest load failed (the sign-in's load tells no one) tells that failure
+// and loads the list again.
 class BookFilterOptionsFeed : public BookFilterFeed {
     Q_OBJECT
 public:
@@ -71,6 +73,8 @@ private:
     bool hasUserStatusField() const;
     static QCoro::Task<> reloadUsers(QPointer<BookFilterOptionsFeed> self, QString userType, QString userStatus,
                                      quint64 generation);
+    void retryFailedUsers();
+    static QCoro::Task<> readUsersAgain(QPointer<BookFilterOptionsFeed> self);
     void loadSymbols(QString exchange);
     // A hold on the session for one read (none without a session source).
     SessionCallTicket sessionCall() const;

@@ -173,6 +173,9 @@ QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::loadUsers(LoadRequest r
         });
     }
     const RequestTicket ticket = m_requests.begin();
+    m_failure.reset(); // a load begun makes an earlier failure stale
+    m_failedRequest.reset();
+    const SessionCallTicket call = m_sources.session ? m_sources.session->beginCall() : SessionCallTicket();
     Result<QList<FilterUser>> users = QList<FilterUser>();
     std::optional<QString> typeForRule = request.userType;
     if (!isBlankText(request.filterType)) {
@@ -225,6 +228,10 @@ QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::loadUsers(LoadRequest r
             s.isLoading = false;
             return s;
         });
+        if (call.ended())
+            co_return std::nullopt;
+        m_failure = users.failure();
+        m_failedRequest = request;
         co_return users.failure();
     }
     // The names and their ids are made off the UI thread as well: a large book holds 100,000.
@@ -241,6 +248,15 @@ QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::loadUsers(LoadRequest r
     m_lastLoadKey = key;
     emitUsers(std::move(choices));
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::retryFailedLoad() {
+    if (!m_failedRequest)
+        co_return std::nullopt;
+    LoadRequest request = *m_failedRequest;
+    request.force = true;
+    auto loading = loadUsers(std::move(request));
+    co_return co_await loading;
 }
 
 void ViewUserFilterCubit::emitUsers(FilterUserChoices choices) {
@@ -291,6 +307,8 @@ void ViewUserFilterCubit::selectUser(const std::optional<QString>& userName, std
 
 void ViewUserFilterCubit::reset() {
     m_requests.begin(); // a load in flight belongs to the session that ends here
+    m_failure.reset();
+    m_failedRequest.reset();
     m_lastLoadKey.reset();
     m_treeParents.clear();
     m_session.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/di/session_scope.h"
 #include "core/errors/result.h"
 #include "core/state/cubit.h"
 #include "core/state/request_generation.h"
@@ -89,6 +90,9 @@ public:
         // `isSignedInUser` serves (it must then be safe on another thread).
         std::function<std::function<bool(const FilterUser&)>()> signedInUserSnapshot;
         std::function<QString()> environmentName = [] { return QStringLiteral("prod"); };
+        // The session the loads are made in: a load whose session ended before it failed fails
+        // for no one. None: every failure counts.
+        SessionScopeSource* session = nullptr;
     };
     struct LoadRequest {
         std::optional<QString> userType{};
@@ -102,8 +106,14 @@ public:
     ViewUserFilterCubit(Sources sources, ViewUserFilterSession& session, QObject* parent = nullptr);
 
     // The failure of a load that was still the latest when it failed; none when it listed its
-    // users, had nothing to read or was superseded.
+    // users, had nothing to read, was superseded or its session ended.
     QCoro::Task<std::optional<Failure>> loadUsers(LoadRequest request);
+    // The failure of the latest load while no later load has begun (its caller may have told no
+    // one, as the sign-in's load does): a filter bar that shows the empty list says it. None
+    // after a reset.
+    const std::optional<Failure>& loadFailure() const { return m_failure; }
+    // Loads again what the failed load asked for; none to do without a failure.
+    QCoro::Task<std::optional<Failure>> retryFailedLoad();
     void selectUser(const std::optional<QString>& userName, std::optional<qint64> profileId = std::nullopt,
                     bool explicitAll = false);
     void reset();
@@ -123,6 +133,8 @@ private:
     std::optional<QString> m_lastLoadKey;
     QHash<qint64, qint64> m_treeParents;
     RequestGeneration m_requests;
+    std::optional<Failure> m_failure;
+    std::optional<LoadRequest> m_failedRequest;
 };
 
 // Clears the choice when a new screen opens (the lists stay).
