@@ -76,7 +76,7 @@ protected:
         MarketWatchBloc::RowSources sources;
         RequestLayer* requests = &layer();
         sources.pages = [this, requests](int page, std::optional<bool> flag,
-                                         QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
+                                         QString exchangeId) -> QCoro::Task<Result<MarketRowsPage>> {
             pageCalls.append(PageCall{page, flag, exchangeId});
             if (scriptedPages) {
                 auto gate = pageGate;
@@ -124,7 +124,7 @@ protected:
     FakePriceConnection connection;
     FakeMarketData marketData;
     std::unique_ptr<MarketWatchBloc> bloc;
-    std::function<Result<QList<MarketItem>>(int, std::optional<bool>, QString)> scriptedPages;
+    std::function<Result<MarketRowsPage>(int, std::optional<bool>, QString)> scriptedPages;
     std::shared_ptr<SharedPending<bool>> pageGate;
     QList<PageCall> pageCalls;
     QList<QList<TradeSetting>> toldExchanges;
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(MarketWatchExchangesTest, LoadMoreAppendsTheNextPageAndAFullPageKeepsItGoing) {
     scriptedPages = [](int page, std::optional<bool>, QString) {
-        return Result<QList<MarketItem>>(exRows(QStringLiteral("P%1_").arg(page), page == 2 ? 100 : 99));
+        return Result<MarketRowsPage>(MarketRowsPage{exRows(QStringLiteral("P%1_").arg(page), page == 2 ? 100 : 99)});
     };
     showRows(exRows(QStringLiteral("P1_"), 3));
     bloc->add(LoadMoreMarketItemsEvent{});
@@ -159,7 +159,7 @@ TEST_F(MarketWatchExchangesTest, LoadMoreAppendsTheNextPageAndAFullPageKeepsItGo
 }
 
 TEST_F(MarketWatchExchangesTest, LoadMoreAsksForTheFilteredExchangeAndDoesNothingOutOfScope) {
-    scriptedPages = [](int, std::optional<bool>, QString) { return Result<QList<MarketItem>>(QList<MarketItem>{}); };
+    scriptedPages = [](int, std::optional<bool>, QString) { return Result<MarketRowsPage>(MarketRowsPage{}); };
     const QList<TradeSetting> exchanges{{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}};
     showRows(exRows(QStringLiteral("A"), 2), exchanges);
     MarketWatchLoaded filtered = *loaded();
@@ -202,8 +202,8 @@ TEST_F(MarketWatchExchangesTest, AFailedOrRepeatedPageEndsTheIndicatorAndKeepsTh
     bool fail = true;
     scriptedPages = [&](int, std::optional<bool>, QString) {
         if (fail)
-            return Result<QList<MarketItem>>(Failure(FailureKind::cache, QStringLiteral("down")));
-        return Result<QList<MarketItem>>(shown); // a server that repeats the page it sent
+            return Result<MarketRowsPage>(Failure(FailureKind::cache, QStringLiteral("down")));
+        return Result<MarketRowsPage>(MarketRowsPage{shown}); // a server that repeats the page it sent
     };
     showRows(shown);
     bloc->add(LoadMoreMarketItemsEvent{});
@@ -224,7 +224,7 @@ TEST_F(MarketWatchExchangesTest, APageThatArrivesAfterAResetOrAReloadIsDropped) 
         SCOPED_TRACE(round);
         pageGate = std::make_shared<SharedPending<bool>>();
         scriptedPages = [](int, std::optional<bool>, QString) {
-            return Result<QList<MarketItem>>(exRows(QStringLiteral("LATE"), 100));
+            return Result<MarketRowsPage>(MarketRowsPage{exRows(QStringLiteral("LATE"), 100)});
         };
         showRows(exRows(QStringLiteral("R"), 2));
         bloc->add(LoadMoreMarketItemsEvent{});
@@ -458,7 +458,7 @@ TEST_F(MarketWatchExchangesTest, TheRowsSourceReadsPagesFromTheSandboxAndAddsAnd
     const auto page = runTask(getItems(params));
     ASSERT_TRUE(page.has_value());
     ASSERT_TRUE(page->isOk());
-    EXPECT_TRUE(rowSymbols(page->value()).contains(QStringLiteral("NIFTY")));
+    EXPECT_TRUE(rowSymbols(page->value().items).contains(QStringLiteral("NIFTY")));
     EXPECT_EQ(server()
                   .captured(QStringLiteral("/api/v1/admin/symbol"))
                   .last()

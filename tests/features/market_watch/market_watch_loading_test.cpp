@@ -54,13 +54,13 @@ protected:
         RequestLayer* requests = &layer();
         // Census reads (no show flag) wait for the gate of the load they belong to, when one is set.
         sources.pages = [this, requests](int page, std::optional<bool> flag,
-                                         QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
+                                         QString exchangeId) -> QCoro::Task<Result<MarketRowsPage>> {
             if (!flag && !censusGates.isEmpty()) {
                 std::shared_ptr<CensusGate> gate = censusGates.takeFirst();
                 auto waiting = CensusGate::wait(gate);
                 const bool pass = co_await waiting;
                 if (!pass)
-                    co_return Result<QList<MarketItem>>(Failure(FailureKind::server, QStringLiteral("down")));
+                    co_return Result<MarketRowsPage>(Failure(FailureKind::server, QStringLiteral("down")));
             }
             auto reading = fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, exchangeId);
             co_return co_await reading;

@@ -45,14 +45,15 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
     ASSERT_GT(shown, 0);
 
     MarketRowsPageTable table(pageSource());
-    const std::optional<QList<MarketItem>> defaults =
+    const std::optional<MarketRowsRead> read =
         test::runTask(table.fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, {}));
-    ASSERT_TRUE(defaults);
-    EXPECT_EQ(defaults->size(), shown);
-    for (int i = 1; i < defaults->size(); ++i)
-        EXPECT_LE((*defaults)[i - 1].sequence, (*defaults)[i].sequence);
+    ASSERT_TRUE(read);
+    const QList<MarketItem>& defaults = read->rows;
+    EXPECT_EQ(defaults.size(), shown);
+    for (int i = 1; i < defaults.size(); ++i)
+        EXPECT_LE(defaults[i - 1].sequence, defaults[i].sequence);
     // Each row takes its record's expiry, which the EXPIRY column and Symbol Info show.
-    for (const MarketItem& row : *defaults)
+    for (const MarketItem& row : defaults)
         EXPECT_EQ(row.expiry.value_or(QDateTime()).toUTC().date(), QDate(2026, 12, 31)) << row.symbol.toStdString();
 
     const std::optional<SymbolCensus> census = test::runTask(fetchAllKnownSymbolKeys(pageSource(), nullptr));
@@ -63,9 +64,9 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
     QList<TradeSetting> exchanges;
     for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
         exchanges.append(TradeSetting{e.id, e.name});
-    const std::optional<QList<MarketItem>> perExchange = test::runTask(table.fetchAllWatchlistDefaults(exchanges, {}));
+    const std::optional<MarketRowsRead> perExchange = test::runTask(table.fetchAllWatchlistDefaults(exchanges, {}));
     ASSERT_TRUE(perExchange);
-    EXPECT_EQ(perExchange->size(), shownNotBinary);
+    EXPECT_EQ(perExchange->rows.size(), shownNotBinary);
 
     const auto spot = test::runTask(fetchSpotIndexSelection(layer().apiType(), layer().api()));
     ASSERT_TRUE(spot && !spot->isFailure());
@@ -127,11 +128,11 @@ TEST_F(MarketWatchSandboxTest, ADefaultWatchlistChangeShowsOnTheNextDefaultRead)
     ASSERT_EQ(written->status(), 200);
 
     MarketRowsPageTable table(pageSource());
-    const std::optional<QList<MarketItem>> defaults =
+    const std::optional<MarketRowsRead> defaults =
         test::runTask(table.fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, {}));
     ASSERT_TRUE(defaults);
     QStringList mcx;
-    for (const MarketItem& row : *defaults)
+    for (const MarketItem& row : defaults->rows)
         if (QList<qint64>{1, 2, 3, 2004}.contains(row.symbolId.value_or(0)))
             mcx.append(row.symbol);
     EXPECT_EQ(mcx, (QStringList{QStringLiteral("SYM2_004"), QStringLiteral("SILVER"), QStringLiteral("CRUDEOIL")}));

@@ -197,7 +197,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
     const quint64 epoch = m_sessionEpoch;
     const int generation = m_loadGeneration;
     auto reading = m_rows->pages(page, true, exchangeId.value_or(QString()));
-    const Result<QList<MarketItem>> read = co_await reading;
+    const Result<MarketRowsPage> read = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent() || epoch != m_sessionEpoch || generation != m_loadGeneration)
         co_return;
     const MarketWatchLoaded* current = loadedStateOf(state());
@@ -215,7 +215,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
         emit(std::move(next));
         co_return;
     }
-    const QList<MarketItem>& pageRows = read.value();
+    const QList<MarketItem>& pageRows = read.value().items;
     QSet<QString> shownSymbols;
     QSet<QString> shownKeys;
     for (const MarketItem& row : std::as_const(current->items)) {
@@ -233,9 +233,9 @@ QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
     next.items = market_rows_merge::dedupeByExchangeAndSymbol(current->items + fresh);
     next.filteredItems = filteredForState(next.items, next);
     next.currentPage = page;
-    // A full page may be followed by another, unless it brought nothing new (a server that
-    // repeats its last page must not keep the table asking).
-    next.hasMoreItems = pageRows.size() >= kMarketRowsPageSize && addsRow;
+    // Another page follows when the server says so, unless this one brought nothing new (a
+    // server that repeats its last page must not keep the table asking).
+    next.hasMoreItems = read.value().hasMoreAfter(page) && addsRow;
     emit(std::move(next));
     if (!newSymbols.isEmpty())
         pushTickerSubscription(newSymbols);
@@ -267,7 +267,7 @@ QCoro::Task<QList<MarketItem>> MarketWatchBloc::syncAllTabItemsWithWatchlistDefa
     QPointer<MarketWatchBloc> self(this);
     const bool keepRows = (m_rows->sync && m_rows->sync->personalWatchlistActive()) || m_localAllTabRowsPresent;
     auto defaultsRead = m_pageTable->fetchAllWatchlistDefaults(exchanges, m_deletedRowKeys);
-    const QList<MarketItem> defaults = co_await defaultsRead;
+    const QList<MarketItem> defaults = (co_await defaultsRead).rows;
     if (!self || self->isClosed())
         co_return QList<MarketItem>{};
     if (exchangesEmptyConfirmed) {
