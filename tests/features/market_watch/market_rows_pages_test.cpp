@@ -74,6 +74,33 @@ TEST(MarketRowsPages, PageReplies) {
     EXPECT_TRUE(
         marketItemsPageFromReply(200, pagesRecord(R"({"success":true,"data":[]})"), 1, kPagesNow).value().items.isEmpty());
 
+    // What a reply says of the pages after it: its flag, its count of every record (either key,
+    // a number or a text), and the records it sent, closed ones too.
+    struct MoreCase {
+        const char* data;
+        std::optional<bool> nextPage;
+        std::optional<qint64> total;
+        bool moreAfterPage2;
+    };
+    const char* const full = R"("records":[{"symbol":"A","status":"CLOSED"},{"symbol":"B"}])";
+    for (const MoreCase& c : {MoreCase{R"("hasNextPage":false,"totalRecordCount":900)", false, 900, false},
+                              MoreCase{R"("hasNextPage":true)", true, std::nullopt, true},
+                              MoreCase{R"("totalRecordCount":201)", std::nullopt, 201, true},
+                              MoreCase{R"("total_record_count":" 200 ")", std::nullopt, 200, false},
+                              MoreCase{R"("hasNextPage":"yes","totalRecordCount":{})", std::nullopt, std::nullopt,
+                                       false}}) {
+        SCOPED_TRACE(c.data);
+        const QJsonObject reply =
+            pagesRecord(QStringLiteral(R"({"success":true,"data":{%1,%2}})").arg(full, c.data).toUtf8().constData());
+        const Result<MarketRowsPage> page = marketItemsPageFromReply(200, reply, 2, kPagesNow);
+        ASSERT_TRUE(page.isOk());
+        EXPECT_EQ(page.value().serverCount, 2);
+        EXPECT_EQ(page.value().items.size(), 1);
+        EXPECT_EQ(page.value().nextPage, c.nextPage);
+        EXPECT_EQ(page.value().total, c.total);
+        EXPECT_EQ(page.value().hasMoreAfter(2), c.moreAfterPage2);
+    }
+
     EXPECT_EQ(marketItemsPageKey(std::nullopt, 1, true), QStringLiteral("1|true|"));
     EXPECT_EQ(marketItemsPageKey(std::nullopt, 4, std::nullopt), QStringLiteral("4|null|"));
     EXPECT_EQ(marketItemsPageKey(QStringLiteral("12"), 2, true), QStringLiteral("2|true|12"));
@@ -187,6 +214,35 @@ TEST(MarketRowsPages, PaginatedReadsAndDefaults) {
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->rows.size(), 5);
     EXPECT_EQ(server.requests, (QList<QString>{QStringLiteral("1|true|"), QStringLiteral("1|true|7")}));
+}
+
+// A source that says nothing of what follows its pages: at the bound, the page past it tells a
+// whole list from a cut one. A cut list keeps the rows read and says how many, naming the exchange.
+TEST(MarketRowsPages, AtTheBoundThePagePastItTellsAWholeListFromACutOne) {
+    struct Case {
+        const char* name;
+        int fullPages;
+        QString exchangeName;
+        QStringList notices;
+    };
+    const QString cut = QStringLiteral("more than 200 default symbols; only those could be read.");
+    for (const Case& c : {Case{"whole at the bound", 2, QString(), {}},
+                          Case{"more past the bound", 3, QString(), {QStringLiteral("The list holds ") + cut}},
+                          Case{"an exchange's, cut", 3, QStringLiteral("MCX"), {QStringLiteral("MCX has ") + cut}}}) {
+        SCOPED_TRACE(c.name);
+        PagesServer server;
+        const QString id = c.exchangeName.isEmpty() ? QString() : QStringLiteral("7");
+        for (int page = 1; page <= c.fullPages; ++page)
+            server.sizes[{id, page}] = 100;
+        MarketRowsPageTable table(server.source());
+        const std::optional<QString> exchangeId = id.isEmpty() ? std::nullopt : std::optional(id);
+        const std::optional<MarketRowsRead> read =
+            test::runTask(table.fetchPaginated(exchangeId, 2, std::nullopt, {}, c.exchangeName));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->rows.size(), 200);
+        EXPECT_EQ(read->notices, c.notices);
+        EXPECT_EQ(server.requests.size(), 3) << "pages 1 and 2, and the one past the bound";
+    }
 }
 
 } // namespace

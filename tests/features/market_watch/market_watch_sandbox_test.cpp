@@ -138,5 +138,40 @@ TEST_F(MarketWatchSandboxTest, ADefaultWatchlistChangeShowsOnTheNextDefaultRead)
     EXPECT_EQ(mcx, (QStringList{QStringLiteral("SYM2_004"), QStringLiteral("SILVER"), QStringLiteral("CRUDEOIL")}));
 }
 
+// Default rows past the bound of pages (a bound of two here): the rows read stay and the read
+// says how many; a last page at the bound that the server says ends the list is the whole list.
+TEST_F(MarketWatchSandboxTest, DefaultRowsStillGoingOnAtTheBoundSayHowManyWereRead) {
+    // Four symbols are shown at the start (NIFTY, GOLD, SILVER, CRUDEOIL); NSE's 1020 is banned.
+    struct Case {
+        const char* name;
+        int shown;
+        QStringList notices;
+    };
+    for (const Case& c :
+         {Case{"exactly two pages", 200, {}},
+          Case{"one past two pages", 201,
+               {QStringLiteral("The list holds more than 200 default symbols; only those could be read.")}}}) {
+        SCOPED_TRACE(c.name);
+        QJsonArray items;
+        for (qint64 id = 1021; id < 1021 + c.shown - 4; ++id)
+            items.append(QJsonObject{{"symbol_id", id}, {"show_in_watchlist", true}});
+        const QJsonValue body(QJsonObject{{"exchange_id", 1}, {"items", items}});
+        const std::optional<ApiResponse> written =
+            test::runTask(layer().apiType().putApi(layer().api().adminSymbolBulkUpdate(), body));
+        ASSERT_TRUE(written);
+        ASSERT_EQ(written->status(), 200);
+
+        server().clearCaptured();
+        MarketRowsPageTable table(pageSource());
+        const std::optional<MarketRowsRead> read =
+            test::runTask(table.fetchPaginated(std::nullopt, 2, std::nullopt, {}));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->rows.size(), 200);
+        EXPECT_EQ(read->notices, c.notices);
+        EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/symbol")).size(), 2)
+            << "the server's flag tells; no page past the bound is asked for";
+    }
+}
+
 } // namespace
 } // namespace brakenvale
