@@ -71,8 +71,9 @@ TEST(MarketRowsPages, PageReplies) {
               QStringLiteral("Failed to get market items."));
     EXPECT_EQ(marketItemsPageFromReply(500, body, 1, kPagesNow).failure().message(),
               QStringLiteral("Failed to get market items (500)."));
-    EXPECT_TRUE(
-        marketItemsPageFromReply(200, pagesRecord(R"({"success":true,"data":[]})"), 1, kPagesNow).value().items.isEmpty());
+    EXPECT_TRUE(marketItemsPageFromReply(200, pagesRecord(R"({"success":true,"data":[]})"), 1, kPagesNow)
+                    .value()
+                    .items.isEmpty());
 
     // What a reply says of the pages after it: its flag, its count of every record (either key,
     // a number or a text), and the records it sent, closed ones too.
@@ -83,12 +84,12 @@ TEST(MarketRowsPages, PageReplies) {
         bool moreAfterPage2;
     };
     const char* const full = R"("records":[{"symbol":"A","status":"CLOSED"},{"symbol":"B"}])";
-    for (const MoreCase& c : {MoreCase{R"("hasNextPage":false,"totalRecordCount":900)", false, 900, false},
-                              MoreCase{R"("hasNextPage":true)", true, std::nullopt, true},
-                              MoreCase{R"("totalRecordCount":201)", std::nullopt, 201, true},
-                              MoreCase{R"("total_record_count":" 200 ")", std::nullopt, 200, false},
-                              MoreCase{R"("hasNextPage":"yes","totalRecordCount":{})", std::nullopt, std::nullopt,
-                                       false}}) {
+    for (const MoreCase& c :
+         {MoreCase{R"("hasNextPage":false,"totalRecordCount":900)", false, 900, false},
+          MoreCase{R"("hasNextPage":true)", true, std::nullopt, true},
+          MoreCase{R"("totalRecordCount":201)", std::nullopt, 201, true},
+          MoreCase{R"("total_record_count":" 200 ")", std::nullopt, 200, false},
+          MoreCase{R"("hasNextPage":"yes","totalRecordCount":{})", std::nullopt, std::nullopt, false}}) {
         SCOPED_TRACE(c.data);
         const QJsonObject reply =
             pagesRecord(QStringLiteral(R"({"success":true,"data":{%1,%2}})").arg(full, c.data).toUtf8().constData());
@@ -123,10 +124,9 @@ struct PagesServer {
     QSet<int> failing;
 
     MarketRowsPageSource source() {
-        return
-            [this](int page, std::optional<bool> flag, QString exchangeId) -> QCoro::Task<Result<MarketRowsPage>> {
-                return serve(page, flag, exchangeId);
-            };
+        return [this](int page, std::optional<bool> flag, QString exchangeId) -> QCoro::Task<Result<MarketRowsPage>> {
+            return serve(page, flag, exchangeId);
+        };
     }
     QCoro::Task<Result<MarketRowsPage>> serve(int page, std::optional<bool> flag, QString exchangeId) {
         requests.append(marketItemsPageKey(exchangeId, page, flag));

@@ -149,7 +149,8 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsStillGoingOnAtTheBoundSayHowManyWereRe
     };
     for (const Case& c :
          {Case{"exactly two pages", 200, {}},
-          Case{"one past two pages", 201,
+          Case{"one past two pages",
+               201,
                {QStringLiteral("The list holds more than 200 default symbols; only those could be read.")}}}) {
         SCOPED_TRACE(c.name);
         QJsonArray items;

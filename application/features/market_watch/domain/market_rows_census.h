@@ -20,8 +20,8 @@ inline constexpr int kMarketRowsPageSize = 100;
 // One page of the server's symbol catalogue as market rows, with what its reply says of the
 // pages after it.
 struct MarketRowsPage {
-    QList<MarketItem> items;      // its open symbols
-    int serverCount = 0;          // the records the server sent, closed ones too (at least the items)
+    QList<MarketItem> items;        // its open symbols
+    int serverCount = 0;            // the records the server sent, closed ones too (at least the items)
     std::optional<bool> nextPage{}; // the reply's next-page flag, when it gives one
     std::optional<qint64> total{};  // the reply's count of every record of the query, when it gives one
 

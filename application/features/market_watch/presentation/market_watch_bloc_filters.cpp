@@ -375,8 +375,8 @@ QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketW
         emit(std::move(next));
         co_return;
     }
-    const QList<MarketItem> rows = excludeBinaryExchangeItems(
-        market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(got.value().items, m_deletedRowKeys)));
+    const QList<MarketItem> rows = excludeBinaryExchangeItems(market_rows_merge::dedupeByExchangeAndSymbol(
+        market_rows_merge::withoutDeleted(got.value().items, m_deletedRowKeys)));
     next.items = rows;
     next.filteredItems = filteredForState(rows, next);
     next.currentPage = 1;
