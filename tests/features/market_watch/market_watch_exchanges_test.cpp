@@ -345,6 +345,29 @@ TEST_F(MarketWatchExchangesTest, ARefreshOfExchangesStillGoingOnAtTheBoundSaysSo
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/exchanges")).size(), kExchangePageCeiling);
 }
 
+// An exchange's default rows still going on at their bound of pages: the rows stay, and the
+// notice names the exchange and says how many were read.
+TEST_F(MarketWatchExchangesTest, ARefreshWhoseExchangeDefaultsStopAtTheirBoundSaysWhichExchange) {
+    showRows({exRow(QStringLiteral("NSE"), QStringLiteral("TCS"), 6)});
+    scriptedPages = [](int page, std::optional<bool> flag, QString exchangeId) {
+        MarketRowsPage out;
+        if (flag == true && exchangeId == u"2") {
+            for (MarketItem row : exRows(QStringLiteral("M%1_").arg(page), kMarketRowsPageSize)) {
+                row.exchange = QStringLiteral("MCX");
+                out.items.append(row);
+            }
+            out.nextPage = true;
+        }
+        return Result<MarketRowsPage>(out);
+    };
+    bloc->add(RefreshTradeExchangesEvent{});
+    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(notice()->message, QStringLiteral("MCX has more than 1000 default symbols; only those could be read."));
+    ASSERT_TRUE(notice()->loaded);
+    EXPECT_TRUE(rowSymbols(notice()->loaded->items).contains(QStringLiteral("TCS")));
+}
+
 TEST_F(MarketWatchExchangesTest, ALoadShowsTheCataloguesLogosAndTheResetForgetsThem) {
     catalogImages.insert(QStringLiteral("sym:nifty"), QStringLiteral("https://img/nifty.png"));
     bloc->add(LoadMarketItemsEvent{});

@@ -169,6 +169,10 @@ private:
     QCoro::Task<QList<MarketItem>> syncAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
                                                                         QList<TradeSetting> exchanges,
                                                                         bool exchangesEmptyConfirmed);
+    // The same, with a line for each default list cut at its bound of pages.
+    QCoro::Task<MarketRowsRead> readAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
+                                                                     QList<TradeSetting> exchanges,
+                                                                     bool exchangesEmptyConfirmed);
     // Empties the symbol caches; with `keepSymbolLogos` their image addresses are remembered first.
     void clearExchangeSymbolsCache(bool keepSymbolLogos = false);
     // The exchange symbol lists, then the spread settings; a positive symbol id once.
