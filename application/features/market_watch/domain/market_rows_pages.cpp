@@ -253,7 +253,7 @@ QCoro::Task<MarketRowsRead> MarketRowsPageTable::fetchPaginated(std::optional<QS
         for (int i = 0; more && i < int(results.size()); ++i) {
             const MarketRowsPageResult& result = results[std::size_t(i)];
             seedCatalogueSymbolIds(result.items);
-            if (result.items.isEmpty()) {
+            if (result.items.isEmpty() && result.serverCount == 0) { // no records (or a failed page)
                 more = false;
                 break;
             }
