@@ -5,6 +5,7 @@
 #include "features/audit_reports/data/banned_scripts_data_source.h"
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/exchange_settings/domain/exchange_settings_page_rules.h"
+#include "features/market_watch/data/market_rows_remote_source.h"
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
@@ -259,13 +260,27 @@ TEST_F(MarketSetupContract, TheSymbolMaster) {
              });
          },
          {},
-         {test::kReadMessage, test::kPageNumberEcho, test::kPageSizeEcho,
-          "data.records[].id: the same id as symbol_id, which the client reads",
-          "data.records[].title: the symbol master shows symbol_title"}},
+         {test::kReadMessage, test::kPageNumberEcho, test::kPageSizeEcho}},
         {"GET /admin/symbol (default symbols)", "GET", kSymbols,
          [](ContractFixture& f) {
              return contractCall<ApiParser<PagedListResult<exchange_settings::DefaultSymbol>>>(
                  [s = exchanges(f)] { return s->getDefaultSymbols(QStringLiteral("MCX"), 2, 1, std::nullopt); });
+         }},
+        {"GET /admin/symbol (market watch rows)", "GET", kSymbols,
+         [](ContractFixture& f) {
+             RequestLayer* requests = &f.requests();
+             return contractCall<Result<MarketRowsPage>>(
+                 [requests] {
+                     return fetchMarketRowsPage(requests->apiType(), requests->api(), 1, true, QStringLiteral("2"));
+                 },
+                 [](const Result<MarketRowsPage>& read) {
+                     if (read.isFailure())
+                         return read;
+                     MarketRowsPage page = read.value();
+                     for (MarketItem& row : page.items)
+                         row.lut = {}; // the time it was read at
+                     return Result<MarketRowsPage>(page);
+                 });
          }},
         {"POST /admin/symbol",
          "POST",

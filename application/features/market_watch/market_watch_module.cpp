@@ -137,10 +137,10 @@ Failure endedSessionRead() {
 }
 
 // One page of the market rows through the session's use case, held while the read is out.
-QCoro::Task<Result<QList<MarketItem>>> readMarketRows(std::weak_ptr<GetMarketItems> weak, GetMarketItemsParams params) {
+QCoro::Task<Result<MarketRowsPage>> readMarketRows(std::weak_ptr<GetMarketItems> weak, GetMarketItemsParams params) {
     std::shared_ptr<GetMarketItems> getItems = weak.lock();
     if (!getItems)
-        co_return Result<QList<MarketItem>>(endedSessionRead());
+        co_return Result<MarketRowsPage>(endedSessionRead());
     auto reading = (*getItems)(std::move(params));
     co_return co_await reading;
 }

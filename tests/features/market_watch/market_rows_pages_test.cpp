@@ -59,19 +59,48 @@ TEST(MarketRowsPages, RowsFromAdminSymbols) {
 TEST(MarketRowsPages, PageReplies) {
     const QJsonObject body = pagesRecord(
         R"({"success":true,"data":{"records":[{"symbol":"B","status":"CLOSED"},{"symbol":"C"},3,{"symbol":"A","status":"open"}]}})");
-    const Result<QList<MarketItem>> page3 = marketItemsPageFromReply(200, body, 3, kPagesNow);
+    const Result<MarketRowsPage> page3 = marketItemsPageFromReply(200, body, 3, kPagesNow);
     ASSERT_FALSE(page3.isFailure());
-    ASSERT_EQ(page3.value().size(), 2);
+    const QList<MarketItem>& rows3 = page3.value().items;
+    ASSERT_EQ(rows3.size(), 2);
     // A closed record uses up no fallback sequence.
-    EXPECT_EQ(page3.value()[0].symbol, QStringLiteral("C"));
-    EXPECT_EQ(page3.value()[0].sequence, 200);
-    EXPECT_EQ(page3.value()[1].sequence, 201);
+    EXPECT_EQ(rows3[0].symbol, QStringLiteral("C"));
+    EXPECT_EQ(rows3[0].sequence, 200);
+    EXPECT_EQ(rows3[1].sequence, 201);
     EXPECT_EQ(marketItemsPageFromReply(200, pagesRecord(R"({"success":false})"), 1, kPagesNow).failure().message(),
               QStringLiteral("Failed to get market items."));
     EXPECT_EQ(marketItemsPageFromReply(500, body, 1, kPagesNow).failure().message(),
               QStringLiteral("Failed to get market items (500)."));
-    EXPECT_TRUE(
-        marketItemsPageFromReply(200, pagesRecord(R"({"success":true,"data":[]})"), 1, kPagesNow).value().isEmpty());
+    EXPECT_TRUE(marketItemsPageFromReply(200, pagesRecord(R"({"success":true,"data":[]})"), 1, kPagesNow)
+                    .value()
+                    .items.isEmpty());
+
+    // What a reply says of the pages after it: its flag, its count of every record (either key,
+    // a number or a text), and the records it sent, closed ones too.
+    struct MoreCase {
+        const char* data;
+        std::optional<bool> nextPage;
+        std::optional<qint64> total;
+        bool moreAfterPage2;
+    };
+    const char* const full = R"("records":[{"symbol":"A","status":"CLOSED"},{"symbol":"B"}])";
+    for (const MoreCase& c :
+         {MoreCase{R"("hasNextPage":false,"totalRecordCount":900)", false, 900, false},
+          MoreCase{R"("hasNextPage":true)", true, std::nullopt, true},
+          MoreCase{R"("totalRecordCount":201)", std::nullopt, 201, true},
+          MoreCase{R"("total_record_count":" 200 ")", std::nullopt, 200, false},
+          MoreCase{R"("hasNextPage":"yes","totalRecordCount":{})", std::nullopt, std::nullopt, false}}) {
+        SCOPED_TRACE(c.data);
+        const QJsonObject reply =
+            pagesRecord(QStringLiteral(R"({"success":true,"data":{%1,%2}})").arg(full, c.data).toUtf8().constData());
+        const Result<MarketRowsPage> page = marketItemsPageFromReply(200, reply, 2, kPagesNow);
+        ASSERT_TRUE(page.isOk());
+        EXPECT_EQ(page.value().serverCount, 2);
+        EXPECT_EQ(page.value().items.size(), 1);
+        EXPECT_EQ(page.value().nextPage, c.nextPage);
+        EXPECT_EQ(page.value().total, c.total);
+        EXPECT_EQ(page.value().hasMoreAfter(2), c.moreAfterPage2);
+    }
 
     EXPECT_EQ(marketItemsPageKey(std::nullopt, 1, true), QStringLiteral("1|true|"));
     EXPECT_EQ(marketItemsPageKey(std::nullopt, 4, std::nullopt), QStringLiteral("4|null|"));
@@ -95,19 +124,18 @@ struct PagesServer {
     QSet<int> failing;
 
     MarketRowsPageSource source() {
-        return
-            [this](int page, std::optional<bool> flag, QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
-                return serve(page, flag, exchangeId);
-            };
+        return [this](int page, std::optional<bool> flag, QString exchangeId) -> QCoro::Task<Result<MarketRowsPage>> {
+            return serve(page, flag, exchangeId);
+        };
     }
-    QCoro::Task<Result<QList<MarketItem>>> serve(int page, std::optional<bool> flag, QString exchangeId) {
+    QCoro::Task<Result<MarketRowsPage>> serve(int page, std::optional<bool> flag, QString exchangeId) {
         requests.append(marketItemsPageKey(exchangeId, page, flag));
         if (hold) {
             auto opened = qCoro(&gate, &PagesGate::opened);
             co_await opened;
         }
         if (failing.contains(page))
-            co_return Result<QList<MarketItem>>(Failure(ServerFailure(QStringLiteral("down"))));
+            co_return Result<MarketRowsPage>(Failure(ServerFailure(QStringLiteral("down"))));
         QList<MarketItem> rows;
         const int count = sizes.count({exchangeId, page}) ? sizes.at({exchangeId, page}) : 0;
         for (int i = 0; i < count; ++i) {
@@ -119,7 +147,7 @@ struct PagesServer {
             row.sequence = page * 1000 + i;
             rows.append(row);
         }
-        co_return Result<QList<MarketItem>>(rows);
+        co_return Result<MarketRowsPage>(MarketRowsPage{rows});
     }
 };
 
@@ -161,10 +189,11 @@ TEST(MarketRowsPages, PaginatedReadsAndDefaults) {
     server.sizes[{QString(), 4}] = 100; // after a short page: ignored
     MarketRowsPageTable table(server.source());
     const QSet<QString> deleted{market_keys::rowKey(QStringLiteral("NSE"), QStringLiteral("S1_0"))};
-    const std::optional<QList<MarketItem>> rows =
+    const std::optional<MarketRowsRead> read =
         test::runTask(table.fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, deleted));
-    ASSERT_TRUE(rows);
-    EXPECT_EQ(rows->size(), 100 + 120 + 40 - 1);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->rows.size(), 100 + 120 + 40 - 1);
+    EXPECT_TRUE(read->notices.isEmpty());
     // Pages 2 to 5 went out together.
     EXPECT_EQ(server.requests,
               (QList<QString>{QStringLiteral("1|true|"), QStringLiteral("2|true|"), QStringLiteral("3|true|"),
@@ -181,10 +210,39 @@ TEST(MarketRowsPages, PaginatedReadsAndDefaults) {
     server.sizes[{QStringLiteral("7"), 1}] = 3;
     const QList<TradeSetting> exchanges{
         {7, QStringLiteral("MCX")}, {8, QStringLiteral(" Bin-ary ")}, {0, QStringLiteral("NSE")}};
-    const std::optional<QList<MarketItem>> defaults = test::runTask(table.fetchAllWatchlistDefaults(exchanges, {}));
+    const std::optional<MarketRowsRead> defaults = test::runTask(table.fetchAllWatchlistDefaults(exchanges, {}));
     ASSERT_TRUE(defaults);
-    EXPECT_EQ(defaults->size(), 5);
+    EXPECT_EQ(defaults->rows.size(), 5);
     EXPECT_EQ(server.requests, (QList<QString>{QStringLiteral("1|true|"), QStringLiteral("1|true|7")}));
+}
+
+// A source that says nothing of what follows its pages: at the bound, the page past it tells a
+// whole list from a cut one. A cut list keeps the rows read and says how many, naming the exchange.
+TEST(MarketRowsPages, AtTheBoundThePagePastItTellsAWholeListFromACutOne) {
+    struct Case {
+        const char* name;
+        int fullPages;
+        QString exchangeName;
+        QStringList notices;
+    };
+    const QString cut = QStringLiteral("more than 200 default symbols; only those could be read.");
+    for (const Case& c : {Case{"whole at the bound", 2, QString(), {}},
+                          Case{"more past the bound", 3, QString(), {QStringLiteral("The list holds ") + cut}},
+                          Case{"an exchange's, cut", 3, QStringLiteral("MCX"), {QStringLiteral("MCX has ") + cut}}}) {
+        SCOPED_TRACE(c.name);
+        PagesServer server;
+        const QString id = c.exchangeName.isEmpty() ? QString() : QStringLiteral("7");
+        for (int page = 1; page <= c.fullPages; ++page)
+            server.sizes[{id, page}] = 100;
+        MarketRowsPageTable table(server.source());
+        const std::optional<QString> exchangeId = id.isEmpty() ? std::nullopt : std::optional(id);
+        const std::optional<MarketRowsRead> read =
+            test::runTask(table.fetchPaginated(exchangeId, 2, std::nullopt, {}, c.exchangeName));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->rows.size(), 200);
+        EXPECT_EQ(read->notices, c.notices);
+        EXPECT_EQ(server.requests.size(), 3) << "pages 1 and 2, and the one past the bound";
+    }
 }
 
 } // namespace

@@ -31,10 +31,10 @@ struct FakeCatalogue {
     int reads = 0;
 };
 
-QCoro::Task<Result<QList<MarketItem>>> pagingRead(std::shared_ptr<FakeCatalogue> catalogue, int page) {
+QCoro::Task<Result<MarketRowsPage>> pagingRead(std::shared_ptr<FakeCatalogue> catalogue, int page) {
     ++catalogue->reads;
     if (page == catalogue->failingPage)
-        co_return Result<QList<MarketItem>>(
+        co_return Result<MarketRowsPage>(
             Failure(FailureKind::server, QStringLiteral("Failed to get market items (500).")));
     const int rows = page <= catalogue->fullPages       ? 100
                      : page == catalogue->fullPages + 1 ? catalogue->lastPageRows
@@ -44,7 +44,7 @@ QCoro::Task<Result<QList<MarketItem>>> pagingRead(std::shared_ptr<FakeCatalogue>
         const qint64 id = qint64(page - 1) * 100 + i + 1;
         out.append(pagingRow(id, QStringLiteral("S%1").arg(id)));
     }
-    co_return Result<QList<MarketItem>>(out);
+    co_return Result<MarketRowsPage>(MarketRowsPage{out});
 }
 
 MarketRowsPageSource pagingSource(std::shared_ptr<FakeCatalogue> catalogue) {
@@ -58,7 +58,7 @@ SymbolCensus runCensus(std::shared_ptr<FakeCatalogue> catalogue) {
     return census.value_or(SymbolCensus{});
 }
 
-QCoro::Task<Result<QList<MarketItem>>> slowPagingRead(std::shared_ptr<FakeCatalogue> catalogue, int page) {
+QCoro::Task<Result<MarketRowsPage>> slowPagingRead(std::shared_ptr<FakeCatalogue> catalogue, int page) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     co_return co_await pagingRead(catalogue, page);
 }

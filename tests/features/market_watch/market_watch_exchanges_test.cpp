@@ -76,7 +76,7 @@ protected:
         MarketWatchBloc::RowSources sources;
         RequestLayer* requests = &layer();
         sources.pages = [this, requests](int page, std::optional<bool> flag,
-                                         QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
+                                         QString exchangeId) -> QCoro::Task<Result<MarketRowsPage>> {
             pageCalls.append(PageCall{page, flag, exchangeId});
             if (scriptedPages) {
                 auto gate = pageGate;
@@ -124,7 +124,7 @@ protected:
     FakePriceConnection connection;
     FakeMarketData marketData;
     std::unique_ptr<MarketWatchBloc> bloc;
-    std::function<Result<QList<MarketItem>>(int, std::optional<bool>, QString)> scriptedPages;
+    std::function<Result<MarketRowsPage>(int, std::optional<bool>, QString)> scriptedPages;
     std::shared_ptr<SharedPending<bool>> pageGate;
     QList<PageCall> pageCalls;
     QList<QList<TradeSetting>> toldExchanges;
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(MarketWatchExchangesTest, LoadMoreAppendsTheNextPageAndAFullPageKeepsItGoing) {
     scriptedPages = [](int page, std::optional<bool>, QString) {
-        return Result<QList<MarketItem>>(exRows(QStringLiteral("P%1_").arg(page), page == 2 ? 100 : 99));
+        return Result<MarketRowsPage>(MarketRowsPage{exRows(QStringLiteral("P%1_").arg(page), page == 2 ? 100 : 99)});
     };
     showRows(exRows(QStringLiteral("P1_"), 3));
     bloc->add(LoadMoreMarketItemsEvent{});
@@ -159,7 +159,7 @@ TEST_F(MarketWatchExchangesTest, LoadMoreAppendsTheNextPageAndAFullPageKeepsItGo
 }
 
 TEST_F(MarketWatchExchangesTest, LoadMoreAsksForTheFilteredExchangeAndDoesNothingOutOfScope) {
-    scriptedPages = [](int, std::optional<bool>, QString) { return Result<QList<MarketItem>>(QList<MarketItem>{}); };
+    scriptedPages = [](int, std::optional<bool>, QString) { return Result<MarketRowsPage>(MarketRowsPage{}); };
     const QList<TradeSetting> exchanges{{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}};
     showRows(exRows(QStringLiteral("A"), 2), exchanges);
     MarketWatchLoaded filtered = *loaded();
@@ -202,8 +202,8 @@ TEST_F(MarketWatchExchangesTest, AFailedOrRepeatedPageEndsTheIndicatorAndKeepsTh
     bool fail = true;
     scriptedPages = [&](int, std::optional<bool>, QString) {
         if (fail)
-            return Result<QList<MarketItem>>(Failure(FailureKind::cache, QStringLiteral("down")));
-        return Result<QList<MarketItem>>(shown); // a server that repeats the page it sent
+            return Result<MarketRowsPage>(Failure(FailureKind::cache, QStringLiteral("down")));
+        return Result<MarketRowsPage>(MarketRowsPage{shown}); // a server that repeats the page it sent
     };
     showRows(shown);
     bloc->add(LoadMoreMarketItemsEvent{});
@@ -224,7 +224,7 @@ TEST_F(MarketWatchExchangesTest, APageThatArrivesAfterAResetOrAReloadIsDropped) 
         SCOPED_TRACE(round);
         pageGate = std::make_shared<SharedPending<bool>>();
         scriptedPages = [](int, std::optional<bool>, QString) {
-            return Result<QList<MarketItem>>(exRows(QStringLiteral("LATE"), 100));
+            return Result<MarketRowsPage>(MarketRowsPage{exRows(QStringLiteral("LATE"), 100)});
         };
         showRows(exRows(QStringLiteral("R"), 2));
         bloc->add(LoadMoreMarketItemsEvent{});
@@ -345,6 +345,29 @@ TEST_F(MarketWatchExchangesTest, ARefreshOfExchangesStillGoingOnAtTheBoundSaysSo
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/exchanges")).size(), kExchangePageCeiling);
 }
 
+// An exchange's default rows still going on at their bound of pages: the rows stay, and the
+// notice names the exchange and says how many were read.
+TEST_F(MarketWatchExchangesTest, ARefreshWhoseExchangeDefaultsStopAtTheirBoundSaysWhichExchange) {
+    showRows({exRow(QStringLiteral("NSE"), QStringLiteral("TCS"), 6)});
+    scriptedPages = [](int page, std::optional<bool> flag, QString exchangeId) {
+        MarketRowsPage out;
+        if (flag == true && exchangeId == u"2") {
+            for (MarketItem row : exRows(QStringLiteral("M%1_").arg(page), kMarketRowsPageSize)) {
+                row.exchange = QStringLiteral("MCX");
+                out.items.append(row);
+            }
+            out.nextPage = true;
+        }
+        return Result<MarketRowsPage>(out);
+    };
+    bloc->add(RefreshTradeExchangesEvent{});
+    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(notice()->message, QStringLiteral("MCX has more than 1000 default symbols; only those could be read."));
+    ASSERT_TRUE(notice()->loaded);
+    EXPECT_TRUE(rowSymbols(notice()->loaded->items).contains(QStringLiteral("TCS")));
+}
+
 TEST_F(MarketWatchExchangesTest, ALoadShowsTheCataloguesLogosAndTheResetForgetsThem) {
     catalogImages.insert(QStringLiteral("sym:nifty"), QStringLiteral("https://img/nifty.png"));
     bloc->add(LoadMarketItemsEvent{});
@@ -458,7 +481,7 @@ TEST_F(MarketWatchExchangesTest, TheRowsSourceReadsPagesFromTheSandboxAndAddsAnd
     const auto page = runTask(getItems(params));
     ASSERT_TRUE(page.has_value());
     ASSERT_TRUE(page->isOk());
-    EXPECT_TRUE(rowSymbols(page->value()).contains(QStringLiteral("NIFTY")));
+    EXPECT_TRUE(rowSymbols(page->value().items).contains(QStringLiteral("NIFTY")));
     EXPECT_EQ(server()
                   .captured(QStringLiteral("/api/v1/admin/symbol"))
                   .last()

@@ -46,10 +46,10 @@ struct PageCall {
     int page = 0;
     std::optional<bool> flag;
     QString exchangeId;
-    std::shared_ptr<SharedPending<std::optional<Result<QList<MarketItem>>>>> gate =
-        std::make_shared<SharedPending<std::optional<Result<QList<MarketItem>>>>>();
-    void answer(QList<MarketItem> rows) const { gate->settle(Result<QList<MarketItem>>(std::move(rows))); }
-    void fail() const { gate->settle(Result<QList<MarketItem>>(Failure(FailureKind::server, QStringLiteral("down")))); }
+    std::shared_ptr<SharedPending<std::optional<Result<MarketRowsPage>>>> gate =
+        std::make_shared<SharedPending<std::optional<Result<MarketRowsPage>>>>();
+    void answer(QList<MarketItem> rows) const { gate->settle(Result<MarketRowsPage>(MarketRowsPage{std::move(rows)})); }
+    void fail() const { gate->settle(Result<MarketRowsPage>(Failure(FailureKind::server, QStringLiteral("down")))); }
 };
 
 class MarketWatchFilterHandlersTest : public ::testing::Test {
@@ -66,12 +66,12 @@ protected:
         MarketWatchBloc::RowSources sources = stores->rowSources();
         auto calls = this->calls;
         sources.pages = [calls](int page, std::optional<bool> flag,
-                                QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
+                                QString exchangeId) -> QCoro::Task<Result<MarketRowsPage>> {
             PageCall call{page, flag, exchangeId};
             calls->append(call);
-            auto waiting = SharedPending<std::optional<Result<QList<MarketItem>>>>::wait(call.gate);
-            const std::optional<Result<QList<MarketItem>>> answer = co_await waiting;
-            co_return Result<QList<MarketItem>>(*answer);
+            auto waiting = SharedPending<std::optional<Result<MarketRowsPage>>>::wait(call.gate);
+            const std::optional<Result<MarketRowsPage>> answer = co_await waiting;
+            co_return Result<MarketRowsPage>(*answer);
         };
         sources.binarySymbols = [this](int page, int pageSize) { return binaryPage(page, pageSize); };
         bloc->attachRowSources(sources);

@@ -12,6 +12,7 @@
 #include "features/market_watch/data/watchlist_repository_impl.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_rows_pages.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
@@ -22,6 +23,8 @@
 #include "tests/features/market_watch/market_watch_stores.h"
 #include "tests/support/run_task.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -54,13 +57,13 @@ protected:
         RequestLayer* requests = &layer();
         // Census reads (no show flag) wait for the gate of the load they belong to, when one is set.
         sources.pages = [this, requests](int page, std::optional<bool> flag,
-                                         QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
+                                         QString exchangeId) -> QCoro::Task<Result<MarketRowsPage>> {
             if (!flag && !censusGates.isEmpty()) {
                 std::shared_ptr<CensusGate> gate = censusGates.takeFirst();
                 auto waiting = CensusGate::wait(gate);
                 const bool pass = co_await waiting;
                 if (!pass)
-                    co_return Result<QList<MarketItem>>(Failure(FailureKind::server, QStringLiteral("down")));
+                    co_return Result<MarketRowsPage>(Failure(FailureKind::server, QStringLiteral("down")));
             }
             auto reading = fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, exchangeId);
             co_return co_await reading;
@@ -305,6 +308,45 @@ TEST_F(MarketWatchLoadingTest, EnsureLoadedLoadsOnceAndLeavesAnErrorAlone) {
         QCoreApplication::processEvents();
     EXPECT_EQ(bloc->loadGeneration(), generation);
     EXPECT_EQ(states.count(), 0);
+}
+
+// What a load could not read whole it says over the rows it shows: default rows still going
+// on at their bound of twenty pages, a watchlist that could not be read.
+TEST_F(MarketWatchLoadingTest, DefaultRowsStillGoingOnAtTheirBoundAreShownWithANoticeThatSaysSo) {
+    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+
+    // A symbol list that always says more follow.
+    server().addRoute("GET", "/api/v1/admin/symbol", [](const sandbox::SandboxRequest& request) {
+        const int page = request.query.queryItemValue("pageNumber").toInt();
+        QJsonArray records;
+        for (int i = 1; i <= kMarketRowsPageSize; ++i) {
+            const int id = (page - 1) * kMarketRowsPageSize + i;
+            records.append(QJsonObject{
+                {"id", id}, {"symbol_id", id}, {"symbol", QStringLiteral("R%1").arg(id)}, {"exchange_name", "NSE"}});
+        }
+        return sandbox::SandboxReply::ok(QJsonObject{{"records", records}, {"hasNextPage", true}});
+    });
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(20)));
+    EXPECT_EQ(notice()->message,
+              QStringLiteral("The list holds more than 2000 default symbols; only those could be read."));
+    ASSERT_TRUE(notice()->loaded);
+    EXPECT_TRUE(symbolsOf(notice()->loaded->items).contains(QStringLiteral("R1"))) << "the rows shown stay";
+}
+
+TEST_F(MarketWatchLoadingTest, AWatchlistThatCannotBeReadLeavesTheDefaultRowsShownAndSaysSo) {
+    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    server().addRoute("GET", "/api/v1/users/me/watchlists/{id}/symbols", [](const sandbox::SandboxRequest&) {
+        return sandbox::SandboxReply::error(503, QStringLiteral("The watchlist store is down."));
+    });
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(20)));
+    EXPECT_EQ(notice()->message, QStringLiteral("Your watchlist could not be read, so the default symbols are "
+                                                "shown. The watchlist store is down."));
+    ASSERT_TRUE(notice()->loaded);
+    QStringList shown = symbolsOf(notice()->loaded->items);
+    shown.sort();
+    EXPECT_EQ(shown, shownDefaultSymbols());
 }
 
 } // namespace

@@ -45,14 +45,15 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
     ASSERT_GT(shown, 0);
 
     MarketRowsPageTable table(pageSource());
-    const std::optional<QList<MarketItem>> defaults =
+    const std::optional<MarketRowsRead> read =
         test::runTask(table.fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, {}));
-    ASSERT_TRUE(defaults);
-    EXPECT_EQ(defaults->size(), shown);
-    for (int i = 1; i < defaults->size(); ++i)
-        EXPECT_LE((*defaults)[i - 1].sequence, (*defaults)[i].sequence);
+    ASSERT_TRUE(read);
+    const QList<MarketItem>& defaults = read->rows;
+    EXPECT_EQ(defaults.size(), shown);
+    for (int i = 1; i < defaults.size(); ++i)
+        EXPECT_LE(defaults[i - 1].sequence, defaults[i].sequence);
     // Each row takes its record's expiry, which the EXPIRY column and Symbol Info show.
-    for (const MarketItem& row : *defaults)
+    for (const MarketItem& row : defaults)
         EXPECT_EQ(row.expiry.value_or(QDateTime()).toUTC().date(), QDate(2026, 12, 31)) << row.symbol.toStdString();
 
     const std::optional<SymbolCensus> census = test::runTask(fetchAllKnownSymbolKeys(pageSource(), nullptr));
@@ -63,9 +64,9 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
     QList<TradeSetting> exchanges;
     for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
         exchanges.append(TradeSetting{e.id, e.name});
-    const std::optional<QList<MarketItem>> perExchange = test::runTask(table.fetchAllWatchlistDefaults(exchanges, {}));
+    const std::optional<MarketRowsRead> perExchange = test::runTask(table.fetchAllWatchlistDefaults(exchanges, {}));
     ASSERT_TRUE(perExchange);
-    EXPECT_EQ(perExchange->size(), shownNotBinary);
+    EXPECT_EQ(perExchange->rows.size(), shownNotBinary);
 
     const auto spot = test::runTask(fetchSpotIndexSelection(layer().apiType(), layer().api()));
     ASSERT_TRUE(spot && !spot->isFailure());
@@ -127,14 +128,50 @@ TEST_F(MarketWatchSandboxTest, ADefaultWatchlistChangeShowsOnTheNextDefaultRead)
     ASSERT_EQ(written->status(), 200);
 
     MarketRowsPageTable table(pageSource());
-    const std::optional<QList<MarketItem>> defaults =
+    const std::optional<MarketRowsRead> defaults =
         test::runTask(table.fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, {}));
     ASSERT_TRUE(defaults);
     QStringList mcx;
-    for (const MarketItem& row : *defaults)
+    for (const MarketItem& row : defaults->rows)
         if (QList<qint64>{1, 2, 3, 2004}.contains(row.symbolId.value_or(0)))
             mcx.append(row.symbol);
     EXPECT_EQ(mcx, (QStringList{QStringLiteral("SYM2_004"), QStringLiteral("SILVER"), QStringLiteral("CRUDEOIL")}));
+}
+
+// Default rows past the bound of pages (a bound of two here): the rows read stay and the read
+// says how many; a last page at the bound that the server says ends the list is the whole list.
+TEST_F(MarketWatchSandboxTest, DefaultRowsStillGoingOnAtTheBoundSayHowManyWereRead) {
+    // Four symbols are shown at the start (NIFTY, GOLD, SILVER, CRUDEOIL); NSE's 1020 is banned.
+    struct Case {
+        const char* name;
+        int shown;
+        QStringList notices;
+    };
+    for (const Case& c :
+         {Case{"exactly two pages", 200, {}},
+          Case{"one past two pages",
+               201,
+               {QStringLiteral("The list holds more than 200 default symbols; only those could be read.")}}}) {
+        SCOPED_TRACE(c.name);
+        QJsonArray items;
+        for (qint64 id = 1021; id < 1021 + c.shown - 4; ++id)
+            items.append(QJsonObject{{"symbol_id", id}, {"show_in_watchlist", true}});
+        const QJsonValue body(QJsonObject{{"exchange_id", 1}, {"items", items}});
+        const std::optional<ApiResponse> written =
+            test::runTask(layer().apiType().putApi(layer().api().adminSymbolBulkUpdate(), body));
+        ASSERT_TRUE(written);
+        ASSERT_EQ(written->status(), 200);
+
+        server().clearCaptured();
+        MarketRowsPageTable table(pageSource());
+        const std::optional<MarketRowsRead> read =
+            test::runTask(table.fetchPaginated(std::nullopt, 2, std::nullopt, {}));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->rows.size(), 200);
+        EXPECT_EQ(read->notices, c.notices);
+        EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/symbol")).size(), 2)
+            << "the server's flag tells; no page past the bound is asked for";
+    }
 }
 
 } // namespace

@@ -70,8 +70,8 @@ protected:
         sync = std::make_unique<PersonalWatchlistSync>(repo, *persistence, hooks);
         bloc = std::make_unique<MarketWatchBloc>(connection, marketData, nullptr, MarketWatchBloc::Options{});
         MarketWatchBloc::RowSources sources;
-        sources.pages = [](int, std::optional<bool>, QString) -> QCoro::Task<Result<QList<MarketItem>>> {
-            co_return Result<QList<MarketItem>>(QList<MarketItem>{});
+        sources.pages = [](int, std::optional<bool>, QString) -> QCoro::Task<Result<MarketRowsPage>> {
+            co_return Result<MarketRowsPage>(MarketRowsPage{});
         };
         sources.exchanges = [](int) -> QCoro::Task<Result<ExchangePage>> {
             co_return Result<ExchangePage>(ExchangePage{});

@@ -145,8 +145,8 @@ MarketWatchLocalRows::~MarketWatchLocalRows() {
 
 MarketWatchBloc::RowSources MarketWatchLocalRows::rowSources() const {
     MarketWatchBloc::RowSources sources;
-    sources.pages = [](int, std::optional<bool>, QString) -> QCoro::Task<Result<QList<MarketItem>>> {
-        co_return Result<QList<MarketItem>>(QList<MarketItem>{});
+    sources.pages = [](int, std::optional<bool>, QString) -> QCoro::Task<Result<MarketRowsPage>> {
+        co_return Result<MarketRowsPage>(MarketRowsPage{});
     };
     sources.exchanges = [](int) -> QCoro::Task<Result<ExchangePage>> {
         co_return Result<ExchangePage>(ExchangePage{});

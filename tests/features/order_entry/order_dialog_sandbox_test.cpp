@@ -80,13 +80,13 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
     MarketRowsPageTable table([requests](int page, std::optional<bool> flag, QString exchangeId) {
         return fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, std::move(exchangeId));
     });
-    const std::optional<QList<MarketItem>> rows =
+    const std::optional<MarketRowsRead> read =
         test::runTask(table.fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, {}));
-    ASSERT_TRUE(rows && !rows->isEmpty());
+    ASSERT_TRUE(read && !read->rows.isEmpty());
     // A symbol with an active spread when there is one, priced as the sandbox's stream prices it.
     sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
     ASSERT_NE(stream, nullptr);
-    QList<MarketItem> shown = *rows;
+    QList<MarketItem> shown = read->rows;
     qsizetype pickIndex = -1;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (!shown[i].symbolId)

@@ -11,8 +11,8 @@
 
 namespace brakenvale {
 
-QCoro::Task<Result<QList<MarketItem>>> fetchMarketRowsPage(ApiType& api, const Api& endpoints, int page,
-                                                           std::optional<bool> showInWatchlist, QString exchangeId) {
+QCoro::Task<Result<MarketRowsPage>> fetchMarketRowsPage(ApiType& api, const Api& endpoints, int page,
+                                                        std::optional<bool> showInWatchlist, QString exchangeId) {
     AdminSymbolsOptions options;
     options.pageSize = kMarketRowsPageSize;
     QString url = endpoints.adminSymbols(exchangeId, page, options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_watch_types.h"
 #include "features/market_watch/domain/trade_exchanges.h"
 
@@ -17,8 +18,8 @@ class ApiType;
 
 // One page (from 1) of "/admin/symbol" as market rows, 100 a page, for an exchange id (empty:
 // every exchange) and, when given, the show-in-watchlist flag. Fits MarketRowsPageSource.
-QCoro::Task<Result<QList<MarketItem>>> fetchMarketRowsPage(ApiType& api, const Api& endpoints, int page,
-                                                           std::optional<bool> showInWatchlist, QString exchangeId);
+QCoro::Task<Result<MarketRowsPage>> fetchMarketRowsPage(ApiType& api, const Api& endpoints, int page,
+                                                        std::optional<bool> showInWatchlist, QString exchangeId);
 
 // One page (from 1) of "/admin/exchanges", 100 a page, empty search. A status other than 200
 // fails with "Failed to fetch exchanges (N)."; a body that is not an object reads as no

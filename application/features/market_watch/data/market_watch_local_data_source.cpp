@@ -10,13 +10,13 @@ MarketWatchLocalDataSourceImpl::MarketWatchLocalDataSourceImpl(ApiType& api, con
                                                                std::chrono::milliseconds storeDelay)
     : m_api(api), m_endpoints(endpoints), m_storeDelay(storeDelay) {}
 
-QCoro::Task<Result<QList<MarketItem>>>
+QCoro::Task<Result<MarketRowsPage>>
 MarketWatchLocalDataSourceImpl::getMarketItems(std::optional<QString> exchangeId, int page, int, QString,
                                                std::optional<bool> showInWatchlist) {
     auto reading = fetchMarketRowsPage(m_api, m_endpoints, page, showInWatchlist, exchangeId.value_or(QString()));
-    Result<QList<MarketItem>> read = co_await reading;
+    Result<MarketRowsPage> read = co_await reading;
     if (read.isFailure())
-        co_return Result<QList<MarketItem>>(CacheFailure(read.failure().message()));
+        co_return Result<MarketRowsPage>(CacheFailure(read.failure().message()));
     co_return read;
 }
 

@@ -20,8 +20,8 @@ public:
     MarketWatchLocalDataSourceImpl(ApiType& api, const Api& endpoints,
                                    std::chrono::milliseconds storeDelay = std::chrono::milliseconds(200));
 
-    QCoro::Task<Result<QList<MarketItem>>> getMarketItems(std::optional<QString> exchangeId, int page, int pageSize,
-                                                          QString search, std::optional<bool> showInWatchlist) override;
+    QCoro::Task<Result<MarketRowsPage>> getMarketItems(std::optional<QString> exchangeId, int page, int pageSize,
+                                                       QString search, std::optional<bool> showInWatchlist) override;
     QCoro::Task<Result<MarketItem>> addMarketItem(MarketItem item) override;
     QCoro::Task<Result<bool>> deleteMarketItem(QString id) override;
 

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -14,15 +15,25 @@ namespace {
 
 QCoro::Task<Result<ListPage<MarketItem>>> censusReadPage(MarketRowsPageSource source, int page) {
     auto reading = source(page, std::nullopt, QString());
-    Result<QList<MarketItem>> rows = co_await reading;
-    if (rows.isFailure())
-        co_return Result<ListPage<MarketItem>>(rows.failure());
+    Result<MarketRowsPage> read = co_await reading;
+    if (read.isFailure())
+        co_return Result<ListPage<MarketItem>>(read.failure());
     ListPage<MarketItem> out;
-    out.rows.assign(rows.value().cbegin(), rows.value().cend());
+    out.rows.assign(read.value().items.cbegin(), read.value().items.cend());
+    // Closed symbols leave a page short of its records: whether more follow is the server's word.
+    out.hasNextPage = read.value().hasMoreAfter(page);
     co_return Result<ListPage<MarketItem>>(std::move(out));
 }
 
 } // namespace
+
+bool MarketRowsPage::hasMoreAfter(int page) const {
+    if (nextPage)
+        return *nextPage;
+    if (total)
+        return qint64(page) * kMarketRowsPageSize < *total;
+    return std::max<qsizetype>(serverCount, items.size()) >= kMarketRowsPageSize;
+}
 
 QCoro::Task<SymbolCensus> fetchAllKnownSymbolKeys(MarketRowsPageSource source, QObject* owner) {
     auto census = std::make_shared<SymbolCensus>();

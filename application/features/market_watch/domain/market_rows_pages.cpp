@@ -1,6 +1,7 @@
 #include "features/market_watch/domain/market_rows_pages.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/cut_short_text.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_json_text.h"
 #include "features/market_watch/domain/market_rows_merge.h"
@@ -84,7 +85,7 @@ QCoro::Task<> runMarketRowsPageRead(std::shared_ptr<bool> alive, MarketRowsPageT
                                     QString exchangeId) {
     Q_UNUSED(table);
     auto reading = source(page, flag, exchangeId);
-    Result<QList<MarketItem>> read = co_await reading;
+    Result<MarketRowsPage> read = co_await reading;
     // Removed only when the table still holds this read: a clear and a newer read of the key stay.
     if (*alive && inFlight->value(key) == pending)
         inFlight->remove(key);
@@ -139,7 +140,7 @@ MarketItem marketItemFromAdminSymbol(const QJsonObject& record, int fallbackSequ
     return row;
 }
 
-Result<QList<MarketItem>> marketItemsPageFromReply(int status, const QJsonValue& body, int page, const QDateTime& now) {
+Result<MarketRowsPage> marketItemsPageFromReply(int status, const QJsonValue& body, int page, const QDateTime& now) {
     if (status != 200)
         return Failure(CacheFailure(QStringLiteral("Failed to get market items (%1).").arg(status)));
     if (!body.isObject())
@@ -149,22 +150,32 @@ Result<QList<MarketItem>> marketItemsPageFromReply(int status, const QJsonValue&
         const QString message = marketJsonText(root.value(QLatin1String("message")));
         return Failure(CacheFailure(message.isEmpty() ? QStringLiteral("Failed to get market items.") : message));
     }
-    const QJsonValue records = root.value(QLatin1String("data")).toObject().value(QLatin1String("records"));
-    QList<MarketItem> rows;
+    const QJsonObject data = root.value(QLatin1String("data")).toObject();
+    const QJsonValue records = data.value(QLatin1String("records"));
+    MarketRowsPage out;
     if (!records.isArray())
-        return rows;
+        return out;
+    const QJsonValue flag = data.value(QLatin1String("hasNextPage"));
+    if (flag.isBool())
+        out.nextPage = flag.toBool();
+    QJsonValue total = data.value(QLatin1String("totalRecordCount"));
+    if (total.isUndefined() || total.isNull())
+        total = data.value(QLatin1String("total_record_count"));
+    out.total = pageWholeNumber(total);
+    const QJsonArray array = records.toArray();
+    out.serverCount = int(array.size());
     int open = 0;
-    for (const QJsonValue& value : records.toArray()) {
+    for (const QJsonValue& value : array) {
         if (!value.isObject())
             continue;
         const QJsonObject record = value.toObject();
         if (!isOpenSymbolStatus(record.value(QLatin1String("status"))))
             continue;
-        rows.append(marketItemFromAdminSymbol(record, (page - 1) * kMarketRowsPageSize + open, now));
+        out.items.append(marketItemFromAdminSymbol(record, (page - 1) * kMarketRowsPageSize + open, now));
         ++open;
     }
-    market_rows_merge::sortBySequence(rows);
-    return rows;
+    market_rows_merge::sortBySequence(out.items);
+    return out;
 }
 
 QString marketItemsPageKey(const std::optional<QString>& exchangeId, int page, std::optional<bool> showInWatchlist) {
@@ -206,77 +217,99 @@ QCoro::Task<MarketRowsPageResult> MarketRowsPageTable::fetchDetailed(int page, s
     co_return MarketRowsPageResult(pending->result); // a copy: every caller of the key gets it
 }
 
-QCoro::Task<QList<MarketItem>> MarketRowsPageTable::fetchPaginated(std::optional<QString> exchangeId, int maxPages,
-                                                                   std::optional<QList<MarketItem>> page1,
-                                                                   QSet<QString> deletedKeys) {
+QCoro::Task<MarketRowsRead> MarketRowsPageTable::fetchPaginated(std::optional<QString> exchangeId, int maxPages,
+                                                                std::optional<MarketRowsPage> page1,
+                                                                QSet<QString> deletedKeys, QString exchangeName) {
     std::shared_ptr<bool> alive = m_alive;
-    QList<MarketItem> first;
+    MarketRowsPage first;
     if (page1) {
         first = *page1;
     } else {
         auto reading = fetchDetailed(1, true, exchangeId);
         const MarketRowsPageResult read = co_await reading;
-        first = read.items;
+        first = read;
         if (!*alive)
             co_return {};
     }
-    seedCatalogueSymbolIds(first);
-    QList<MarketItem> rows = market_rows_merge::withoutDeleted(first, deletedKeys);
-    if (first.size() >= kMarketRowsPageSize) {
-        bool more = true;
-        for (int start = 2; more && start <= maxPages; start += kMarketRowsPageBatch) {
-            const int last = std::min(start + kMarketRowsPageBatch - 1, maxPages);
-            std::vector<QCoro::Task<MarketRowsPageResult>> batch;
-            for (int page = start; page <= last; ++page)
-                batch.push_back(fetchDetailed(page, true, exchangeId)); // started together
-            std::vector<MarketRowsPageResult> results;
-            for (auto& reading : batch) {
-                MarketRowsPageResult result = co_await reading;
-                results.push_back(std::move(result));
+    seedCatalogueSymbolIds(first.items);
+    QList<MarketItem> rows = market_rows_merge::withoutDeleted(first.items, deletedKeys);
+    qsizetype read = first.items.size();
+    // Whether more follow the last page read, and whether its reply said so itself.
+    bool more = first.hasMoreAfter(1);
+    bool told = first.saysWhatFollows();
+    int lastRead = 1;
+    for (int start = 2; more && start <= maxPages; start += kMarketRowsPageBatch) {
+        const int last = std::min(start + kMarketRowsPageBatch - 1, maxPages);
+        std::vector<QCoro::Task<MarketRowsPageResult>> batch;
+        for (int page = start; page <= last; ++page)
+            batch.push_back(fetchDetailed(page, true, exchangeId)); // started together
+        std::vector<MarketRowsPageResult> results;
+        for (auto& reading : batch) {
+            MarketRowsPageResult result = co_await reading;
+            results.push_back(std::move(result));
+        }
+        if (!*alive)
+            co_return {};
+        for (int i = 0; more && i < int(results.size()); ++i) {
+            const MarketRowsPageResult& result = results[std::size_t(i)];
+            seedCatalogueSymbolIds(result.items);
+            if (result.items.isEmpty() && result.serverCount == 0) { // no records (or a failed page)
+                more = false;
+                break;
             }
-            if (!*alive)
-                co_return {};
-            for (const MarketRowsPageResult& result : results) {
-                seedCatalogueSymbolIds(result.items);
-                if (result.items.isEmpty()) {
-                    more = false;
-                    break;
-                }
-                rows.append(market_rows_merge::withoutDeleted(result.items, deletedKeys));
-                if (result.items.size() < kMarketRowsPageSize) {
-                    more = false;
-                    break;
-                }
-            }
+            rows.append(market_rows_merge::withoutDeleted(result.items, deletedKeys));
+            read += result.items.size();
+            lastRead = start + i;
+            more = result.hasMoreAfter(lastRead);
+            told = result.saysWhatFollows();
         }
     }
-    rows = market_rows_merge::dedupeByExchangeAndSymbol(rows);
-    market_rows_merge::sortBySequence(rows);
-    co_return rows;
+    bool cut = more && lastRead >= maxPages;
+    if (cut && !told) {
+        // Only a full page suggests more: the page past the bound tells.
+        auto reading = fetchDetailed(maxPages + 1, true, exchangeId);
+        const MarketRowsPageResult past = co_await reading;
+        if (!*alive)
+            co_return {};
+        cut = past.serverCount > 0 || !past.items.isEmpty();
+    }
+    MarketRowsRead out;
+    if (cut) {
+        const QString whole = !exchangeName.trimmed().isEmpty() ? exchangeName.trimmed() + QStringLiteral(" has")
+                              : exchangeId                      ? QStringLiteral("The exchange has")
+                                                                : QStringLiteral("The list holds");
+        out.notices.append(cutShortText(whole, read, u"default symbols"));
+    }
+    out.rows = market_rows_merge::dedupeByExchangeAndSymbol(rows);
+    market_rows_merge::sortBySequence(out.rows);
+    co_return out;
 }
 
-QCoro::Task<QList<MarketItem>> MarketRowsPageTable::fetchAllWatchlistDefaults(QList<TradeSetting> exchanges,
-                                                                              QSet<QString> deletedKeys) {
+QCoro::Task<MarketRowsRead> MarketRowsPageTable::fetchAllWatchlistDefaults(QList<TradeSetting> exchanges,
+                                                                           QSet<QString> deletedKeys) {
     std::shared_ptr<bool> alive = m_alive;
-    std::vector<QCoro::Task<QList<MarketItem>>> reads;
+    std::vector<QCoro::Task<MarketRowsRead>> reads;
     reads.push_back(fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, deletedKeys));
     for (const TradeSetting& exchange : exchanges) {
         if (exchange.exchangeId == 0 ||
             (!exchange.exchangeName.trimmed().isEmpty() && isBinaryExchange(exchange.exchangeName)))
             continue;
         reads.push_back(fetchPaginated(QString::number(exchange.exchangeId), kMarketRowsExchangePageCeiling,
-                                       std::nullopt, deletedKeys));
+                                       std::nullopt, deletedKeys, exchange.exchangeName));
     }
-    QList<MarketItem> joined;
+    MarketRowsRead joined;
     for (auto& reading : reads) {
-        QList<MarketItem> part = co_await reading;
-        joined.append(part);
+        MarketRowsRead part = co_await reading;
+        joined.rows.append(part.rows);
+        joined.notices.append(part.notices);
     }
     if (!*alive)
         co_return {};
-    joined = market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(joined, deletedKeys));
-    market_rows_merge::sortBySequence(joined);
-    co_return excludeBinaryExchangeItems(joined);
+    joined.rows =
+        market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(joined.rows, deletedKeys));
+    market_rows_merge::sortBySequence(joined.rows);
+    joined.rows = excludeBinaryExchangeItems(joined.rows);
+    co_return joined;
 }
 
 } // namespace brakenvale

@@ -28,15 +28,15 @@ bool isOpenSymbolStatus(const QJsonValue& status);
 
 // A page reply of "/admin/symbol": status 200 and "success" true, its open records as rows
 // ordered by sequence (then lower-case symbol), each missing sequence counted on from
-// (page - 1) x 100. A failure carries the server's message, or "Failed to get market items (N)."
-// for another status.
-Result<QList<MarketItem>> marketItemsPageFromReply(int status, const QJsonValue& body, int page, const QDateTime& now);
+// (page - 1) x 100, with the count of its records, its "hasNextPage" flag and its
+// "totalRecordCount" (else "total_record_count", a number or a text of a whole number). A
+// failure carries the server's message, or "Failed to get market items (N)." for another status.
+Result<MarketRowsPage> marketItemsPageFromReply(int status, const QJsonValue& body, int page, const QDateTime& now);
 
 // "page|flag|exchange": the flag "true", "false" or "null", the exchange id or empty.
 QString marketItemsPageKey(const std::optional<QString>& exchangeId, int page, std::optional<bool> showInWatchlist);
 
-struct MarketRowsPageResult {
-    QList<MarketItem> items;
+struct MarketRowsPageResult : MarketRowsPage {
     bool succeeded = false;
     bool operator==(const MarketRowsPageResult&) const = default;
 };
@@ -58,12 +58,16 @@ public:
 
     QCoro::Task<MarketRowsPageResult> fetchDetailed(int page, std::optional<bool> showInWatchlist,
                                                     std::optional<QString> exchangeId);
-    // Default rows (show flag true) of one exchange, or of all with none; `page1` when already read.
-    QCoro::Task<QList<MarketItem>> fetchPaginated(std::optional<QString> exchangeId, int maxPages,
-                                                  std::optional<QList<MarketItem>> page1, QSet<QString> deletedKeys);
+    // Default rows (show flag true) of one exchange, or of all with none; `page1` when already
+    // read. Pages are read while the server says more follow, up to `maxPages`; a list still
+    // going on there is cut, and says so naming `exchangeName` (or the exchange, or the list).
+    // Where the replies say nothing of what follows, the page past the bound tells.
+    QCoro::Task<MarketRowsRead> fetchPaginated(std::optional<QString> exchangeId, int maxPages,
+                                               std::optional<MarketRowsPage> page1, QSet<QString> deletedKeys,
+                                               QString exchangeName = {});
     // The default rows of all exchanges and of each trade exchange (not binary, id not 0), in
     // parallel; joined, without deleted and binary rows, de-duplicated and ordered by sequence.
-    QCoro::Task<QList<MarketItem>> fetchAllWatchlistDefaults(QList<TradeSetting> exchanges, QSet<QString> deletedKeys);
+    QCoro::Task<MarketRowsRead> fetchAllWatchlistDefaults(QList<TradeSetting> exchanges, QSet<QString> deletedKeys);
 
     // A new load reads fresh pages; reads pending now complete for their callers only.
     void clear() { m_inFlight.clear(); }

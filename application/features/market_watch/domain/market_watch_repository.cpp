@@ -2,7 +2,7 @@
 
 namespace brakenvale {
 
-QCoro::Task<Result<QList<MarketItem>>> GetMarketItems::operator()(GetMarketItemsParams params) const {
+QCoro::Task<Result<MarketRowsPage>> GetMarketItems::operator()(GetMarketItemsParams params) const {
     // The page size is fixed, whatever the caller asked for.
     return m_repository.getMarketItems(params.exchangeId, params.pageNumber, 100, QString(), params.showInWatchlist);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
 #include <QCoroTask>
@@ -34,9 +35,9 @@ struct DeleteMarketItemParams {
 class MarketWatchRepository {
 public:
     virtual ~MarketWatchRepository() = default;
-    virtual QCoro::Task<Result<QList<MarketItem>>> getMarketItems(std::optional<QString> exchangeId, int page,
-                                                                  int pageSize, QString search,
-                                                                  std::optional<bool> showInWatchlist) = 0;
+    virtual QCoro::Task<Result<MarketRowsPage>> getMarketItems(std::optional<QString> exchangeId, int page,
+                                                               int pageSize, QString search,
+                                                               std::optional<bool> showInWatchlist) = 0;
     virtual QCoro::Task<Result<MarketItem>> addMarketItem(MarketItem item) = 0;
     // True when a row of that id was removed, false when none had it.
     virtual QCoro::Task<Result<bool>> deleteMarketItem(QString id) = 0;
@@ -45,7 +46,7 @@ public:
 class GetMarketItems {
 public:
     explicit GetMarketItems(MarketWatchRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<QList<MarketItem>>> operator()(GetMarketItemsParams params) const;
+    QCoro::Task<Result<MarketRowsPage>> operator()(GetMarketItemsParams params) const;
 
 private:
     MarketWatchRepository& m_repository;

@@ -151,11 +151,13 @@ private:
     QCoro::Task<> onAccountSwitch(Emitter<MarketWatchState> emit);
     struct InitialRows {
         QList<MarketItem> items;
-        QList<MarketItem> page1Defaults;
+        MarketRowsPage page1Defaults;
     };
     QCoro::Task<InitialRows> resolveAllTabItemsInitial();
-    QCoro::Task<QList<MarketItem>> resolveAllTabItems(std::optional<QList<MarketItem>> seededPage1,
-                                                      bool exchangesEmptyConfirmed);
+    // The All tab's rows, with a line for each thing the person is told of the read (a list cut
+    // at its bound, a watchlist that could not be read).
+    QCoro::Task<MarketRowsRead> resolveAllTabItems(std::optional<MarketRowsPage> seededPage1,
+                                                   bool exchangesEmptyConfirmed);
     void clearLocalAllTabStore();
     QList<MarketItem> filteredForState(const QList<MarketItem>& rows, const MarketWatchLoaded& state) const;
 
@@ -167,6 +169,10 @@ private:
     QCoro::Task<QList<MarketItem>> syncAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
                                                                         QList<TradeSetting> exchanges,
                                                                         bool exchangesEmptyConfirmed);
+    // The same, with a line for each default list cut at its bound of pages.
+    QCoro::Task<MarketRowsRead> readAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
+                                                                     QList<TradeSetting> exchanges,
+                                                                     bool exchangesEmptyConfirmed);
     // Empties the symbol caches; with `keepSymbolLogos` their image addresses are remembered first.
     void clearExchangeSymbolsCache(bool keepSymbolLogos = false);
     // The exchange symbol lists, then the spread settings; a positive symbol id once.

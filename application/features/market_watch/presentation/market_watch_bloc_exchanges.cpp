@@ -197,7 +197,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
     const quint64 epoch = m_sessionEpoch;
     const int generation = m_loadGeneration;
     auto reading = m_rows->pages(page, true, exchangeId.value_or(QString()));
-    const Result<QList<MarketItem>> read = co_await reading;
+    const Result<MarketRowsPage> read = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent() || epoch != m_sessionEpoch || generation != m_loadGeneration)
         co_return;
     const MarketWatchLoaded* current = loadedStateOf(state());
@@ -215,7 +215,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
         emit(std::move(next));
         co_return;
     }
-    const QList<MarketItem>& pageRows = read.value();
+    const QList<MarketItem>& pageRows = read.value().items;
     QSet<QString> shownSymbols;
     QSet<QString> shownKeys;
     for (const MarketItem& row : std::as_const(current->items)) {
@@ -233,9 +233,9 @@ QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
     next.items = market_rows_merge::dedupeByExchangeAndSymbol(current->items + fresh);
     next.filteredItems = filteredForState(next.items, next);
     next.currentPage = page;
-    // A full page may be followed by another, unless it brought nothing new (a server that
-    // repeats its last page must not keep the table asking).
-    next.hasMoreItems = pageRows.size() >= kMarketRowsPageSize && addsRow;
+    // Another page follows when the server says so, unless this one brought nothing new (a
+    // server that repeats its last page must not keep the table asking).
+    next.hasMoreItems = read.value().hasMoreAfter(page) && addsRow;
     emit(std::move(next));
     if (!newSymbols.isEmpty())
         pushTickerSubscription(newSymbols);
@@ -264,22 +264,34 @@ void MarketWatchBloc::onSeedTradeExchanges(const QList<TradeSetting>& exchanges,
 QCoro::Task<QList<MarketItem>> MarketWatchBloc::syncAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
                                                                                      QList<TradeSetting> exchanges,
                                                                                      bool exchangesEmptyConfirmed) {
+    auto reading = readAllTabItemsWithWatchlistDefaults(std::move(rows), std::move(exchanges), exchangesEmptyConfirmed);
+    MarketRowsRead read = co_await reading;
+    co_return std::move(read.rows);
+}
+
+QCoro::Task<MarketRowsRead> MarketWatchBloc::readAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
+                                                                                  QList<TradeSetting> exchanges,
+                                                                                  bool exchangesEmptyConfirmed) {
     QPointer<MarketWatchBloc> self(this);
     const bool keepRows = (m_rows->sync && m_rows->sync->personalWatchlistActive()) || m_localAllTabRowsPresent;
     auto defaultsRead = m_pageTable->fetchAllWatchlistDefaults(exchanges, m_deletedRowKeys);
-    const QList<MarketItem> defaults = co_await defaultsRead;
+    const MarketRowsRead read = co_await defaultsRead;
     if (!self || self->isClosed())
-        co_return QList<MarketItem>{};
+        co_return MarketRowsRead{};
+    const QList<MarketItem>& defaults = read.rows;
+    MarketRowsRead out;
+    out.notices = read.notices;
     if (exchangesEmptyConfirmed) {
         auto censusRead = fetchAllKnownSymbolKeys(m_rows->pages, nullptr);
         const SymbolCensus census = co_await censusRead;
         if (!self || self->isClosed())
-            co_return QList<MarketItem>{};
+            co_return MarketRowsRead{};
         if (census.succeeded && !market_rows_enrich::hasServerSymbols(defaults, census)) {
             if (keepRows)
-                co_return QList<MarketItem>(rows);
-            clearLocalAllTabStore();
-            co_return QList<MarketItem>{};
+                out.rows = rows;
+            else
+                clearLocalAllTabStore();
+            co_return out;
         }
     }
     QList<MarketItem> merged =
@@ -288,11 +300,12 @@ QCoro::Task<QList<MarketItem>> MarketWatchBloc::syncAllTabItemsWithWatchlistDefa
     auto censusRead = fetchAllKnownSymbolKeys(m_rows->pages, nullptr);
     const SymbolCensus census = co_await censusRead;
     if (!self || self->isClosed())
-        co_return QList<MarketItem>{};
+        co_return MarketRowsRead{};
     // A census that failed or stopped at its ceiling prunes nothing.
     merged = pruneRowsByCensus(merged, census);
     merged = market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(merged, m_deletedRowKeys));
-    co_return excludeBinaryExchangeItems(merged);
+    out.rows = excludeBinaryExchangeItems(merged);
+    co_return out;
 }
 
 QCoro::Task<> MarketWatchBloc::onRefreshTradeExchanges(Emitter<MarketWatchState> emit) {
@@ -331,10 +344,15 @@ QCoro::Task<> MarketWatchBloc::onRefreshTradeExchanges(Emitter<MarketWatchState>
         if (!key.isEmpty())
             keys.append(key);
     }
-    auto syncing = syncAllTabItemsWithWatchlistDefaults(rows, exchanges.exchanges, exchangesEmptyConfirmed);
-    QList<MarketItem> result = co_await syncing;
+    auto syncing = readAllTabItemsWithWatchlistDefaults(rows, exchanges.exchanges, exchangesEmptyConfirmed);
+    MarketRowsRead synced = co_await syncing;
     if (!emit.isActive() || epoch != m_sessionEpoch)
         co_return;
+    QList<MarketItem> result = std::move(synced.rows);
+    QStringList told = synced.notices;
+    if (!exchanges.failure.isEmpty())
+        told.prepend(exchanges.failure);
+    const QString notice = told.join(u' ');
     const MarketWatchLoaded* current = loadedStateOf(state());
     if (!current)
         co_return;
@@ -352,12 +370,12 @@ QCoro::Task<> MarketWatchBloc::onRefreshTradeExchanges(Emitter<MarketWatchState>
     if (next.selectedWatchlistIndex < 0) {
         next.filteredItems = filteredForState(result, next);
         store->persistAllTabWatchlist(result);
-        emitLoadedTelling(emit, std::move(next), exchanges.failure);
+        emitLoadedTelling(emit, std::move(next), notice);
         if (!result.isEmpty())
             subscribeRows(result);
         co_return;
     }
-    emitLoadedTelling(emit, std::move(next), exchanges.failure);
+    emitLoadedTelling(emit, std::move(next), notice);
 }
 
 } // namespace brakenvale

@@ -172,7 +172,7 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
     // short page is not yet the last).
     for (int page = 1; page <= kExchangePageCeiling; ++page) {
         auto reading = pages(page, std::nullopt, QString::number(exchangeId));
-        const Result<QList<MarketItem>> got = co_await reading;
+        const Result<MarketRowsPage> got = co_await reading;
         if (!self || self->isClosed() || generation != self->m_exchangeFilterGeneration)
             co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Superseded.")));
         if (got.isFailure()) {
@@ -181,7 +181,7 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
             break;
         }
         int added = 0;
-        for (const MarketItem& row : got.value()) {
+        for (const MarketItem& row : got.value().items) {
             const QString key =
                 row.symbolId ? QString::number(*row.symbolId) : QStringLiteral("s:") + row.symbol.trimmed().toLower();
             if (seen.contains(key))
@@ -363,7 +363,7 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
 QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketWatchState> emit) {
     const MarketRowsPageSource pages = m_rows->pages;
     auto reading = pages(1, true, QString());
-    const Result<QList<MarketItem>> got = co_await reading;
+    const Result<MarketRowsPage> got = co_await reading;
     if (exchangeFilterStale(generation, emit))
         co_return;
     const MarketWatchLoaded* current = loadedStateOf(state());
@@ -375,12 +375,12 @@ QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketW
         emit(std::move(next));
         co_return;
     }
-    const QList<MarketItem> rows = excludeBinaryExchangeItems(
-        market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(got.value(), m_deletedRowKeys)));
+    const QList<MarketItem> rows = excludeBinaryExchangeItems(market_rows_merge::dedupeByExchangeAndSymbol(
+        market_rows_merge::withoutDeleted(got.value().items, m_deletedRowKeys)));
     next.items = rows;
     next.filteredItems = filteredForState(rows, next);
     next.currentPage = 1;
-    next.hasMoreItems = got.value().size() >= kMarketRowsPageSize;
+    next.hasMoreItems = got.value().hasMoreAfter(1);
     m_rows->persistence->persistAllTabWatchlistIfAllTab(next);
     emit(std::move(next));
     if (!exchangeFilterStale(generation, emit))

@@ -177,7 +177,7 @@ QCoro::Task<MarketWatchBloc::InitialRows> MarketWatchBloc::resolveAllTabItemsIni
     const QList<MarketItem> defaults = market_rows_merge::withoutDeleted(page1.items, m_deletedRowKeys);
 
     InitialRows out;
-    out.page1Defaults = page1.items;
+    out.page1Defaults = page1;
     if (personal && !personal->isEmpty()) {
         QList<MarketItem> rows = market_rows_merge::mergeWatchlistWithDefaults(*personal, defaults);
         rows = mwLoadCleaned(rows, m_deletedRowKeys);
@@ -201,8 +201,8 @@ QCoro::Task<MarketWatchBloc::InitialRows> MarketWatchBloc::resolveAllTabItemsIni
     co_return out;
 }
 
-QCoro::Task<QList<MarketItem>> MarketWatchBloc::resolveAllTabItems(std::optional<QList<MarketItem>> seededPage1,
-                                                                   bool exchangesEmptyConfirmed) {
+QCoro::Task<MarketRowsRead> MarketWatchBloc::resolveAllTabItems(std::optional<MarketRowsPage> seededPage1,
+                                                                bool exchangesEmptyConfirmed) {
     QPointer<MarketWatchBloc> self(this);
     MarketWatchPersistence* store = m_rows->persistence;
     PersonalWatchlistSync* sync = m_rows->sync;
@@ -214,18 +214,24 @@ QCoro::Task<QList<MarketItem>> MarketWatchBloc::resolveAllTabItems(std::optional
     // while the census reads cannot pull the loader from under it (the frame checks `self`).
     auto censusRead = fetchAllKnownSymbolKeys(m_rows->pages, nullptr);
     std::optional<QList<MarketItem>> personal;
+    MarketRowsRead out;
     if (sync) {
-        auto personalRead = sync->fetchPersonalWatchlistSymbols();
-        personal = co_await personalRead;
+        auto personalRead = sync->readPersonalWatchlistSymbols();
+        PersonalWatchlistSync::SymbolsRead read = co_await personalRead;
         if (!self || self->isClosed())
-            co_return QList<MarketItem>{};
+            co_return MarketRowsRead{};
+        personal = std::move(read.symbols);
+        if (!read.failure.isEmpty())
+            out.notices.append(read.failure);
     }
-    const QList<MarketItem> defaults = co_await defaultsRead;
+    const MarketRowsRead defaultsAll = co_await defaultsRead;
     if (!self || self->isClosed())
-        co_return QList<MarketItem>{};
+        co_return MarketRowsRead{};
+    const QList<MarketItem>& defaults = defaultsAll.rows;
+    out.notices.append(defaultsAll.notices);
     const SymbolCensus census = co_await censusRead;
     if (!self || self->isClosed())
-        co_return QList<MarketItem>{};
+        co_return MarketRowsRead{};
 
     if (personal && !personal->isEmpty()) {
         QList<MarketItem> rows = market_rows_merge::mergeWatchlistWithDefaults(*personal, defaults);
@@ -233,7 +239,8 @@ QCoro::Task<QList<MarketItem>> MarketWatchBloc::resolveAllTabItems(std::optional
             rows = sync->unionPersonalWatchlistWithLocal(rows, *local);
         rows = mwLoadCleaned(rows, m_deletedRowKeys);
         store->rememberAllTabOrder(rows);
-        co_return rows;
+        out.rows = rows;
+        co_return out;
     }
     if (personal && personal->isEmpty() && hasLocal && sync)
         sync->hydratePersonalWatchlistFromLocal(*local);
@@ -249,16 +256,18 @@ QCoro::Task<QList<MarketItem>> MarketWatchBloc::resolveAllTabItems(std::optional
             rows = mwLoadCleaned(defaults, m_deletedRowKeys);
             market_rows_merge::sortBySequence(rows);
         }
-        co_return mwLoadWithoutBinary(rows);
+        out.rows = mwLoadWithoutBinary(rows);
+        co_return out;
     }
     if (!exchangesEmptyConfirmed || hasLocal) {
         if (hasLocal)
-            co_return mwLoadWithoutBinary(mwLoadCleaned(*local, m_deletedRowKeys));
-        store->persistAllTabWatchlist({});
-        co_return QList<MarketItem>{};
+            out.rows = mwLoadWithoutBinary(mwLoadCleaned(*local, m_deletedRowKeys));
+        else
+            store->persistAllTabWatchlist({});
+        co_return out;
     }
     clearLocalAllTabStore();
-    co_return QList<MarketItem>{};
+    co_return out;
 }
 
 QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit) {
@@ -303,7 +312,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     rows = store->applyAllTabOrderKeys(rows);
     if (previous)
         rows = market_rows_merge::overlayLivePrices(rows, previous->items);
-    m_images.rememberRows(initial.page1Defaults);
+    m_images.rememberRows(initial.page1Defaults.items);
     rows = m_images.withRemembered(rows);
 
     MarketWatchLoaded first;
@@ -353,9 +362,16 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     const int generation = ++m_loadGeneration;
     const bool exchangesEmptyConfirmed = exchanges.succeeded && exchanges.exchanges.isEmpty();
     auto fullRead = resolveAllTabItems(initial.page1Defaults, exchangesEmptyConfirmed);
-    QList<MarketItem> resolved = co_await fullRead;
+    MarketRowsRead full = co_await fullRead;
     if (!emit.isActive() || epoch != m_sessionEpoch || generation != m_loadGeneration)
         co_return;
+    QList<MarketItem> resolved = std::move(full.rows);
+    // What the load tells over the rows it shows: exchanges or default rows cut at their bound,
+    // a watchlist that could not be read.
+    QStringList told = full.notices;
+    if (!exchanges.failure.isEmpty())
+        told.prepend(exchanges.failure);
+    const QString notice = told.join(u' ');
     const MarketWatchLoaded* current = loadedStateOf(state());
     if (!current)
         co_return;
@@ -365,8 +381,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     if (mwLoadSameKeys(resolved, current->items, personalActive) && !mwLoadBringsImages(resolved, current->items) &&
         !mwLoadBringsImages(resolved, current->filteredItems)) {
         store->persistAllTabWatchlistIfAllTab(*current);
-        if (!exchanges.failure.isEmpty())
-            emitLoadedTelling(emit, *current, exchanges.failure);
+        if (!notice.isEmpty())
+            emitLoadedTelling(emit, *current, notice);
         co_return;
     }
     resolved = market_rows_merge::overlayLivePrices(resolved, current->items);
@@ -381,13 +397,13 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     if (next.selectedWatchlistIndex != -1) {
         mwLoadFinish(next);
         store->persistAllTabWatchlist(next.items);
-        emitLoadedTelling(emit, std::move(next), exchanges.failure);
+        emitLoadedTelling(emit, std::move(next), notice);
         co_return;
     }
     next.filteredItems = filteredForState(resolved, next);
     mwLoadFinish(next);
     store->persistAllTabWatchlist(next.items);
-    emitLoadedTelling(emit, std::move(next), exchanges.failure);
+    emitLoadedTelling(emit, std::move(next), notice);
     subscribeRows(resolved);
 }
 

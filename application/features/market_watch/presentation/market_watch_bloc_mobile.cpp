@@ -110,7 +110,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
                 co_return;
             }
             auto resolving = resolveAllTabItems(std::nullopt, false);
-            const QList<MarketItem> resolved = co_await resolving;
+            const QList<MarketItem> resolved = (co_await resolving).rows;
             if (!emit.isActive() || epoch != m_sessionEpoch)
                 co_return;
             const MarketWatchLoaded* after = loadedStateOf(state());

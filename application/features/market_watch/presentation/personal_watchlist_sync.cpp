@@ -140,20 +140,30 @@ QCoro::Task<std::optional<QString>> PersonalWatchlistSync::lookUpPersonalWatchli
 }
 
 QCoro::Task<std::optional<QList<MarketItem>>> PersonalWatchlistSync::fetchPersonalWatchlistSymbols() {
+    auto reading = readPersonalWatchlistSymbols();
+    SymbolsRead read = co_await reading;
+    co_return std::move(read.symbols);
+}
+
+QCoro::Task<PersonalWatchlistSync::SymbolsRead> PersonalWatchlistSync::readPersonalWatchlistSymbols() {
     const std::shared_ptr<bool> alive = m_alive;
     const quint64 session = m_session;
     auto finding = ensurePersonalWatchlistId();
     const std::optional<QString> id = co_await finding;
-    if (!id || !current(alive, session))
-        co_return std::optional<QList<MarketItem>>();
+    if (!current(alive, session))
+        co_return SymbolsRead{};
+    const QString unread = QStringLiteral("Your watchlist could not be read, so the default symbols are shown.");
+    if (!id)
+        co_return SymbolsRead{std::nullopt, unread}; // neither found nor made (logged where it failed)
     ListWatchlistSymbols list(m_watchlists);
     auto reading = list(ListWatchlistSymbolsParams{*id});
     Result<QList<MarketItem>> rows = co_await reading;
     if (!current(alive, session))
-        co_return std::optional<QList<MarketItem>>();
+        co_return SymbolsRead{};
     if (!rows) {
         watchlistLog(QStringLiteral("list personal watchlist symbols failed: ") + rows.failure().message());
-        co_return std::optional<QList<MarketItem>>();
+        const QString why = rows.failure().message().trimmed();
+        co_return SymbolsRead{std::nullopt, why.isEmpty() ? unread : unread + u' ' + why};
     }
     const QList<MarketItem> symbols = rows.value();
     if (!symbols.isEmpty()) {
@@ -162,7 +172,7 @@ QCoro::Task<std::optional<QList<MarketItem>>> PersonalWatchlistSync::fetchPerson
     }
     m_persistence.loadPendingPersonalWatchlistAdds();
     m_persistence.acknowledgePendingPersonalWatchlistAdds(symbols);
-    co_return std::optional<QList<MarketItem>>(symbols);
+    co_return SymbolsRead{symbols, QString()};
 }
 
 // ---- the one-time upload and the union ----

@@ -49,6 +49,13 @@ public:
     bool personalWatchlistHydrationStarted() const { return m_hydrationStarted; }
 
     QCoro::Task<std::optional<QString>> ensurePersonalWatchlistId();
+    // The personal watchlist's symbols; none when it could not be found or read, and then
+    // `failure` says so in words for the person (empty when the session ended meanwhile).
+    struct SymbolsRead {
+        std::optional<QList<MarketItem>> symbols;
+        QString failure;
+    };
+    QCoro::Task<SymbolsRead> readPersonalWatchlistSymbols();
     QCoro::Task<std::optional<QList<MarketItem>>> fetchPersonalWatchlistSymbols();
     void hydratePersonalWatchlistFromLocal(const QList<MarketItem>& localRows);
     QList<MarketItem> unionPersonalWatchlistWithLocal(const QList<MarketItem>& serverRows,

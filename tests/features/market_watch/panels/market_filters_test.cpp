@@ -183,8 +183,9 @@ protected:
                           {option("NSECEPE", "N100CE", 51, "2026-01-29"), option("NSECEPE", "N100PE", 52, "2026-01-29"),
                            option("NSECEPE", "N200PE", 53, "2026-02-26")});
         sources.pages = [byExchange](int page, std::optional<bool>,
-                                     QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
-            co_return Result<QList<MarketItem>>(page == 1 ? byExchange.value(exchangeId) : QList<MarketItem>{});
+                                     QString exchangeId) -> QCoro::Task<Result<MarketRowsPage>> {
+            co_return Result<MarketRowsPage>(
+                MarketRowsPage{page == 1 ? byExchange.value(exchangeId) : QList<MarketItem>{}});
         };
         market.bloc.attachRowSources(sources);
         MarketWatchLoaded state;
