@@ -107,10 +107,6 @@ public:
     ServiceScope servicesScope() const override { return ServiceScope::session; }
 
     void registerServices(ServiceRegistry& sl) override {
-        // The clock of "today" on the pages read by days: the machine's, unless the engine was
-        // given one before its services.
-        if (!sl.isRegistered<WallClock>())
-            sl.registerApplicationLazySingleton<WallClock>([] { return std::make_shared<WallClock>(); });
         // The intraday days collected this session, and their reader.
         if (!sl.isRegistered<IntradayCandleCache>())
             sl.registerLazySingleton<IntradayCandleCache>([] { return std::make_shared<IntradayCandleCache>(); });
