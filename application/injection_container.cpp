@@ -281,8 +281,8 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
     // Storage start-up must have registered the box store; without it nothing else is made.
     sl.get<HiveStorage>();
 
-    // The engine's "now" where the day matters, read by every feature: the machine's clock,
-    // unless the engine was given another before its services.
+    // The engine's one "now" where the day matters, registered before any module reads it: the
+    // machine's clock, unless the engine was given another before its services.
     if (!sl.isRegistered<WallClock>())
         sl.registerLazySingleton<WallClock>([] { return std::make_shared<WallClock>(); });
     registerRequestLayer(engine);
