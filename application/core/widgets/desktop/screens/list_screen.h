@@ -3,7 +3,10 @@
 #include "core/widgets/desktop/screens/list_screen_core.h"
 #include "core/widgets/desktop/screens/live_subscription.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
+#include "core/widgets/desktop/table/sort_order.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+
+#include <QSet>
 
 #include <deque>
 #include <memory>
@@ -48,6 +51,8 @@ struct ListScreenOptions {
     // snapshot of what the texts are priced against), so that the rows shown are copied and
     // their texts gathered on a worker thread. None: `exportText` on this thread.
     std::function<std::function<QString(const Row&, const ViewTableColumn&)>()> exportTextOnWorker{};
+    // The most rows one local export reads through `source` and writes.
+    int exportRowCap = ListScreenCore::kExportRowCap;
     std::function<QHash<QString, QString>(const ShownRows<Row>&)> totals{};  // none: no totals row
     // Whether a live row belongs under the applied filters (none: every row does); an upsert of
     // one that does not removes its key.
@@ -71,6 +76,8 @@ public:
         : ListScreenCore(frameOf(options), parent), m_fn(options.rows), m_exportText(std::move(options.exportText)),
           m_exportTextOnWorker(std::move(options.exportTextOnWorker)), m_totals(std::move(options.totals)),
           m_matches(std::move(options.matches)), m_readAllPages(options.readAllPages),
+          m_localSort(!options.frame.table.onSort && bool(options.rows.sortValue)),
+          m_exportRowCap(std::max(1, options.exportRowCap)), m_pageSource(options.source),
           m_loader(readingSource(std::move(options.source)), loaderOptions(options), this), m_core(&m_loader.core()) {
         attachTyped();
         if (options.subscribe) {
@@ -152,38 +159,17 @@ protected:
     QHash<QString, QString> computeTotals() const override {
         return m_totals ? m_totals(shownRows()) : QHash<QString, QString>();
     }
-    QString exportText(int displayRow, const ViewTableColumn& column) const override {
-        const Row& row = shownRows()[displayRow];
-        return m_exportText ? m_exportText(row, column) : m_fn.cellBuilder(row, column).displayText();
+    bool exportReadsMore() const override {
+        const PagedListStatus& s = m_core->status();
+        if (!m_live || !s.hasMore || s.pagesLoaded < 1)
+            return false;
+        // The server's count says every row is held already.
+        return !s.totalCount || heldRows() < *s.totalCount;
     }
-    ExportGather exportGatherer(const QList<ViewTableColumn>& columns) const override {
-        if (!m_exportTextOnWorker)
-            return {};
-        auto text = m_exportTextOnWorker();
-        auto rows = std::make_shared<std::vector<Row>>();
-        const ShownRows<Row> shown = shownRows();
-        rows->reserve(std::size_t(shown.size()));
-        for (int i = 0; i < shown.size(); ++i)
-            rows->push_back(shown[i]);
-        return [rows, text = std::move(text), columns](const std::atomic<bool>& cancel,
-                                                       const ExportProgressSink& progress) {
-            constexpr int kStep = 1000;
-            QList<QStringList> out;
-            out.reserve(qsizetype(rows->size()));
-            const int total = int(rows->size());
-            for (int r = 0; r < total; ++r) {
-                if (r % kStep == 0 && cancel.load(std::memory_order_relaxed))
-                    break;
-                QStringList texts;
-                texts.reserve(columns.size());
-                for (const ViewTableColumn& c : columns)
-                    texts.append(text((*rows)[std::size_t(r)], c));
-                out.append(std::move(texts));
-                if (progress && (r + 1) % kStep == 0)
-                    progress(r + 1, total);
-            }
-            return out;
-        };
+    QCoro::Task<typename ListScreenCore::ExportRows> exportRows(QList<ViewTableColumn> columns,
+                                                                std::shared_ptr<const std::atomic<bool>> cancel,
+                                                                ExportReadProgress progress) override {
+        return readExportRows(QPointer<ListScreen>(this), std::move(columns), std::move(cancel), std::move(progress));
     }
     void snapshotSettled() override { replay(); }
     void releaseLive() override {
@@ -200,6 +186,156 @@ private:
         auto rest = self->m_loader.loadAll();
         const bool ok = co_await rest;
         co_return ok;
+    }
+    using ExportRows = typename ListScreenCore::ExportRows;
+    // The rows of an export: those shown, copied now in the table's order, then (when the list
+    // shown is not all of it) the server's later pages of the applied filters, each record once
+    // (a row held already keeps what is shown of it), the rows the table's filter hides left out,
+    // put in the table's sort with the rows shown, which keep their order among equals.
+    static QCoro::Task<ExportRows> readExportRows(QPointer<ListScreen> self, QList<ViewTableColumn> columns,
+                                                  std::shared_ptr<const std::atomic<bool>> cancel,
+                                                  ExportReadProgress progress) {
+        ExportRows out;
+        out.bound = self->m_exportRowCap;
+        auto rows = std::make_shared<std::vector<Row>>();
+        const ShownRows<Row> shown = self->shownRows();
+        rows->reserve(std::size_t(shown.size()));
+        for (int i = 0; i < shown.size(); ++i)
+            rows->push_back(shown[i]);
+        // The texts are made as the export starts (a snapshot of what they are priced against).
+        std::function<QString(const Row&, const ViewTableColumn&)> text;
+        if (self->m_exportTextOnWorker) {
+            text = self->m_exportTextOnWorker();
+            out.textsOnWorker = true;
+        } else if (self->m_exportText) {
+            text = self->m_exportText;
+        } else {
+            text = [cell = self->m_fn.cellBuilder](const Row& row, const ViewTableColumn& c) {
+                return cell(row, c).displayText();
+            };
+        }
+        std::vector<int> order;
+        if (self->exportReadsMore()) {
+            out.readMore = true;
+            const int before = int(rows->size());
+            auto read = readRest(self, rows, cancel, progress, out);
+            co_await read;
+            if (!self || cancel->load() || out.failure)
+                co_return out;
+            if (int(rows->size()) > before) {
+                auto sorting = tableOrder(self, rows, cancel);
+                order = co_await sorting;
+                if (!self || cancel->load())
+                    co_return out;
+            }
+        }
+        out.count = int(rows->size());
+        out.held = rows;
+        out.texts = [rows, order = std::move(order), text = std::move(text), columns](int index) {
+            const Row& row = (*rows)[std::size_t(order.empty() ? index : order[std::size_t(index)])];
+            QStringList texts;
+            texts.reserve(columns.size());
+            for (const ViewTableColumn& c : columns)
+                texts.append(text(row, c));
+            return texts;
+        };
+        co_return out;
+    }
+    // The pages after those loaded, appended to `rows`, until the server's last page, a page
+    // that brings no record new to the export, or the export's bound.
+    static QCoro::Task<> readRest(QPointer<ListScreen> self, std::shared_ptr<std::vector<Row>> rows,
+                                  std::shared_ptr<const std::atomic<bool>> cancel, ExportReadProgress progress,
+                                  ExportRows& out) {
+        const auto source = self->m_pageSource;
+        const ScreenFilters filters = self->appliedFilters();
+        const auto rowKey = self->m_fn.rowKey;
+        const auto shows = self->m_fn.filter;
+        const int pageSize = std::max(1, self->m_core->pageSize());
+        const int bound = self->m_exportRowCap;
+        const PagedListStatus status = self->m_core->status();
+        // Every record held, shown or not: a page read again brings none of them twice.
+        QSet<QString> known;
+        const LiveTableRows<Row>& live = *self->m_live;
+        known.reserve(live.size());
+        for (int slot = 0; slot < live.rowCount(); ++slot)
+            if (live.hasRow(slot))
+                known.insert(live.rowKey(slot));
+        out.serverTotal = status.totalCount;
+        for (int page = status.pagesLoaded + 1;; ++page) {
+            if (int(known.size()) + pageSize > bound) {
+                out.cutShort = true;
+                co_return;
+            }
+            auto asking = source(filters, page);
+            Result<ListPage<Row>> reply = co_await asking;
+            if (!self || cancel->load())
+                co_return;
+            if (reply.isFailure()) {
+                out.failure = reply.failure();
+                co_return;
+            }
+            ListPage<Row>& got = reply.value();
+            if (got.totalCount)
+                out.serverTotal = got.totalCount;
+            // New records of the server's page: by its keys when its rows leave some out.
+            int fresh = 0;
+            QSet<QString> freshKeys;
+            if (got.serverKeys) {
+                for (const QString& key : *got.serverKeys)
+                    if (!known.contains(key)) {
+                        known.insert(key);
+                        freshKeys.insert(key);
+                        ++fresh;
+                    }
+            }
+            for (Row& row : got.rows) {
+                const QString key = rowKey(row);
+                bool isNew = false;
+                if (got.serverKeys) {
+                    isNew = freshKeys.remove(key);
+                } else if (!known.contains(key)) {
+                    known.insert(key);
+                    isNew = true;
+                    ++fresh;
+                }
+                if (isNew && (!shows || shows(row)))
+                    rows->push_back(std::move(row));
+            }
+            if (progress) {
+                const int expected = std::min(bound, std::max(out.serverTotal.value_or(0), int(known.size())));
+                progress(int(known.size()), expected);
+            }
+            const bool more = got.serverCount() > 0 && fresh > 0 &&
+                              got.hasNextPage.value_or(got.serverCount() >= pageSize);
+            if (!more)
+                co_return;
+        }
+    }
+    // The order of `rows` in the table's sort (none: their order is the table's). The rows shown
+    // come first in `rows`, in the table's order, so the places among equal values keep it.
+    static QCoro::Task<std::vector<int>> tableOrder(QPointer<ListScreen> self, std::shared_ptr<std::vector<Row>> rows,
+                                                    std::shared_ptr<const std::atomic<bool>> cancel) {
+        const std::optional<QString> column = self->table()->activeSortColumn();
+        if (!self->m_localSort || !column)
+            co_return std::vector<int>();
+        const bool ascending = self->table()->activeSortAscending();
+        const auto sortValue = self->m_fn.sortValue;
+        constexpr int kSlice = 4096;
+        std::vector<SortValue> values;
+        values.reserve(rows->size());
+        for (std::size_t i = 0; i < rows->size(); ++i) {
+            if (i > 0 && i % kSlice == 0) {
+                co_await ListScreenCore::nextTurn();
+                if (!self || cancel->load())
+                    co_return std::vector<int>();
+            }
+            values.push_back(sortValue((*rows)[i], *column));
+        }
+        std::vector<SortItem> items;
+        items.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            items.push_back(SortItem{&values[i], qint64(i), int(i)});
+        co_return sortedItemIds(std::move(items), ascending);
     }
     // Every page is read with a LiveRead open on the list shown, so that a page answered before
     // a live change leaves that change standing.
@@ -274,6 +410,9 @@ private:
     std::shared_ptr<LiveTableRows<Row>> m_live;
     std::deque<LiveChange<Row>> m_buffer;
     bool m_readAllPages = false;
+    bool m_localSort = false; // the table sorts the rows itself
+    int m_exportRowCap = ListScreenCore::kExportRowCap;
+    typename PagedListLoader<Row, ScreenFilters>::Source m_pageSource; // as given, for exports
     LiveRead m_pageRead; // open while a page is read over the list shown
     PagedListLoader<Row, ScreenFilters> m_loader;
     PagedListCore* m_core;

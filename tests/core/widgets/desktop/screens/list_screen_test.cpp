@@ -300,7 +300,9 @@ TEST(ListScreenExportTest, CancelledIsNeitherSuccessNorFailure) {
         TableExportService service(
             saver, [] { return qint64(1); }, dir.filePath("private"));
         BookFixture f(&service);
-        f.pages->script.push_back(tradePage(1, 3));
+        TradePage only = tradePage(1, 3);
+        only.hasNextPage = false; // the whole list
+        f.pages->script.push_back(only);
         ASSERT_EQ(runTask(f.book->view()), true);
         QSignalSpy settled(f.book, &ListScreenCore::exportSettled);
         EXPECT_EQ(runTask(f.book->exportAs(TableExportService::Format::xlsx)), c.outcome);
