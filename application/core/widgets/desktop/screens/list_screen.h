@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/table/sort_order.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
+#include <QCoroSignal>
 #include <QSet>
 
 #include <deque>
@@ -168,8 +169,10 @@ protected:
     }
     QCoro::Task<typename ListScreenCore::ExportRows> exportRows(QList<ViewTableColumn> columns,
                                                                 std::shared_ptr<const std::atomic<bool>> cancel,
+                                                                std::shared_ptr<ExportWake> wake,
                                                                 ExportReadProgress progress) override {
-        return readExportRows(QPointer<ListScreen>(this), std::move(columns), std::move(cancel), std::move(progress));
+        return readExportRows(QPointer<ListScreen>(this), std::move(columns), std::move(cancel), std::move(wake),
+                              std::move(progress));
     }
     void snapshotSettled() override { replay(); }
     void releaseLive() override {
@@ -194,7 +197,7 @@ private:
     // put in the table's sort with the rows shown, which keep their order among equals.
     static QCoro::Task<ExportRows> readExportRows(QPointer<ListScreen> self, QList<ViewTableColumn> columns,
                                                   std::shared_ptr<const std::atomic<bool>> cancel,
-                                                  ExportReadProgress progress) {
+                                                  std::shared_ptr<ExportWake> wake, ExportReadProgress progress) {
         ExportRows out;
         out.bound = self->m_exportRowCap;
         auto rows = std::make_shared<std::vector<Row>>();
@@ -218,7 +221,7 @@ private:
         if (self->exportReadsMore()) {
             out.readMore = true;
             const int before = int(rows->size());
-            auto read = readRest(self, rows, cancel, progress, out);
+            auto read = readRest(self, rows, cancel, wake, progress, out);
             co_await read;
             if (!self || cancel->load() || out.failure)
                 co_return out;
@@ -244,8 +247,8 @@ private:
     // The pages after those loaded, appended to `rows`, until the server's last page, a page
     // that brings no record new to the export, or the export's bound.
     static QCoro::Task<> readRest(QPointer<ListScreen> self, std::shared_ptr<std::vector<Row>> rows,
-                                  std::shared_ptr<const std::atomic<bool>> cancel, ExportReadProgress progress,
-                                  ExportRows& out) {
+                                  std::shared_ptr<const std::atomic<bool>> cancel, std::shared_ptr<ExportWake> wake,
+                                  ExportReadProgress progress, ExportRows& out) {
         const auto source = self->m_pageSource;
         const ScreenFilters filters = self->appliedFilters();
         const auto rowKey = self->m_fn.rowKey;
@@ -266,10 +269,17 @@ private:
                 out.cutShort = true;
                 co_return;
             }
-            auto asking = source(filters, page);
-            Result<ListPage<Row>> reply = co_await asking;
+            // The page is awaited apart, so that a cancel ends the wait at once (its reply, when
+            // it comes, is dropped).
+            auto arrived = std::make_shared<std::optional<Result<ListPage<Row>>>>();
+            fetchPage(source, filters, page, arrived, wake);
+            while (!*arrived && !cancel->load()) {
+                auto woken = qCoro(wake.get(), &ExportWake::woken);
+                co_await woken;
+            }
             if (!self || cancel->load())
                 co_return;
+            Result<ListPage<Row>> reply = std::move(**arrived);
             if (reply.isFailure()) {
                 out.failure = reply.failure();
                 co_return;
@@ -310,6 +320,16 @@ private:
             if (!more)
                 co_return;
         }
+    }
+    // Reads one page into `arrived` and wakes the export's wait.
+    static QCoro::Task<> fetchPage(typename PagedListLoader<Row, ScreenFilters>::Source source, ScreenFilters filters,
+                                   int page, std::shared_ptr<std::optional<Result<ListPage<Row>>>> arrived,
+                                   std::weak_ptr<ExportWake> wake) {
+        auto asking = source(std::move(filters), page);
+        Result<ListPage<Row>> reply = co_await asking;
+        *arrived = std::move(reply);
+        if (std::shared_ptr<ExportWake> waiting = wake.lock())
+            Q_EMIT waiting->woken();
     }
     // The order of `rows` in the table's sort (none: their order is the table's). The rows shown
     // come first in `rows`, in the table's order, so the places among equal values keep it.

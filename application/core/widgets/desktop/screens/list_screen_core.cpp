@@ -365,9 +365,15 @@ QCoro::Task<> ListScreenCore::localForLauncher(QPointer<ListScreenCore> self, Ta
 }
 
 void ListScreenCore::cancelExport() {
+    stopRunningExport();
+    endExportProgress();
+}
+
+void ListScreenCore::stopRunningExport() {
     if (m_exportCancel)
         m_exportCancel->store(true);
-    endExportProgress();
+    if (std::shared_ptr<ExportWake> wake = m_exportWake.lock())
+        Q_EMIT wake->woken();
 }
 
 void ListScreenCore::showExportProgress(int done, int total) {
@@ -477,10 +483,11 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService:
     const bool announceSaved = m_config.exporting.announceSaved;
     m_lastExportPath.clear();
     // A second export while one runs takes its place: the first one stops.
-    if (m_exportCancel)
-        m_exportCancel->store(true);
+    stopRunningExport();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto wake = std::make_shared<ExportWake>();
     m_exportCancel = cancel;
+    m_exportWake = wake;
     const int shown = m_table->model().rowCount();
     const bool reading = exportReadsMore();
     const bool withProgress = reading || shown >= TableExportService::kProgressThreshold;
@@ -495,7 +502,7 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService:
             if (self)
                 self->showExportProgress(have, 3 * std::max(1, expected));
         };
-    auto preparing = exportRows(columns, cancel, std::move(readProgress));
+    auto preparing = exportRows(columns, cancel, wake, std::move(readProgress));
     ExportRows rows = co_await preparing;
     const auto ended = [self, cancel] {
         if (self && self->m_exportCancel == cancel) {

@@ -30,6 +30,15 @@ class AnimatedExportButton;
 class TableBottomPaginationLoader;
 class ViewRecordCount;
 
+// Wakes an export that waits for a page of its read: the page came, or the export was stopped.
+class ExportWake : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void woken();
+};
+
 // How an export of a list screen ended. `cancelled` (the save dialog was dismissed) is neither
 // a success nor a failure: nothing is said.
 enum class ScreenExportOutcome { saved, cancelled, failed, server, unavailable };
@@ -186,10 +195,10 @@ protected:
     // Whether the list shown is only the first pages of the list: an export reads the rest.
     virtual bool exportReadsMore() const = 0;
     // Copies the rows shown now and, when `exportReadsMore`, reads the rest; stops early when
-    // `cancel` is set (what it returns is then dropped).
+    // `cancel` is set (what it returns is then dropped), which `wake` tells a wait for a page.
     virtual QCoro::Task<ExportRows> exportRows(QList<ViewTableColumn> columns,
                                                std::shared_ptr<const std::atomic<bool>> cancel,
-                                               ExportReadProgress progress) = 0;
+                                               std::shared_ptr<ExportWake> wake, ExportReadProgress progress) = 0;
     // Lets the event loop turn once (a long job on this thread goes on in slices).
     static QCoro::Task<> nextTurn();
     // A first page load ended without showing a list (failed or cancelled): replay or drop
@@ -213,6 +222,8 @@ private:
     static QCoro::Task<std::optional<QList<QStringList>>> gatherTexts(QPointer<ListScreenCore> self, ExportRows& rows,
                                                                       std::shared_ptr<std::atomic<bool>> cancel,
                                                                       bool withProgress, int offset, int total);
+    // Stops the local export that runs, waking a wait of its read.
+    void stopRunningExport();
     void showExportProgress(int done, int total);
     void endExportProgress();
 
@@ -228,6 +239,7 @@ private:
     QHash<QString, QString> m_totals;
     QString m_lastExportPath;
     std::shared_ptr<std::atomic<bool>> m_exportCancel; // of the local export that runs
+    std::weak_ptr<ExportWake> m_exportWake;            // ... and what its waits listen to
     QTimer m_figures;
 
     ScreenFilterBar* m_bar = nullptr;
