@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -372,6 +373,71 @@ TEST(ListScreenExportTest, ALongExportShowsProgressAndCancelStopsIt) {
             EXPECT_TRUE(*workerThread) << "the texts are gathered off the UI thread";
         }
         EXPECT_EQ(book->table()->model().rowCount(), kRows);
+        pages->drain();
+    }
+}
+
+// An export of a list loaded in part reads the later pages of the applied filters and writes
+// each row once (a row held keeps what is shown of it), in the table's sort with the rows shown
+// first among equals, without the rows the table's filter hides; at its bound it writes what it
+// read and says how many of how many.
+TEST(ListScreenExportTest, AListLoadedInPartIsReadWholeInTheTablesOrder) {
+    for (const int cap : {ListScreenCore::kExportRowCap, 6}) {
+        SCOPED_TRACE(cap);
+        ScriptedTableExports exporting;
+        exporting.saveDialog.answer = exporting.dir.filePath("trades");
+        auto pages = std::make_shared<ScreenFakePages>();
+        BookScreen<TradeRow>::Options o = tradeBookOptions(pages, nullptr, &exporting.exporter);
+        o.rows.sortValue = [](const TradeRow& r, const QString& id) -> SortValue {
+            return id == u"qty" ? SortValue(r.qty) : SortValue(r.symbol);
+        };
+        o.frame.table.initialSortColumn = QStringLiteral("qty");
+        o.frame.table.sortAscending = false;
+        o.exportRowCap = cap;
+        auto window = makeWindow();
+        auto* book = new BookScreen<TradeRow>(std::move(o), window.get());
+        book->setRowFilter([](const TradeRow& r) { return r.symbol != u"HIDDEN"; });
+        const auto page = [](std::vector<TradeRow> rows, bool last) {
+            TradePage p;
+            p.rows = std::move(rows);
+            p.totalCount = 8;
+            if (last)
+                p.hasNextPage = false;
+            return p;
+        };
+        pages->script.push_back(page({trade(1, 5, "A1"), trade(2, 3, "A2"), trade(3, 1, "A3")}, false));
+        ASSERT_EQ(runTask(book->view()), true);
+        pages->script.push_back(page({trade(4, 4, "B4"), trade(2, 9, "AGAIN"), trade(5, 3, "B5")}, false));
+        pages->script.push_back(page({trade(6, 2, "HIDDEN"), trade(7, 6, "C7")}, true));
+        const ScreenFilters applied = book->appliedFilters();
+
+        EXPECT_EQ(runTask(book->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
+        EXPECT_EQ(book->table()->model().rowCount(), 3) << "the rows read are not put in the table";
+        ASSERT_GE(pages->calls.size(), 2u);
+        for (std::size_t i = 1; i < pages->calls.size(); ++i) {
+            EXPECT_EQ(pages->calls[i]->page, int(i + 1));
+            EXPECT_EQ(pages->calls[i]->query.key(), applied.key());
+        }
+        const QString strings = runTool("unzip", {"-p", book->lastExportPath(), "xl/sharedStrings.xml"});
+        QStringList written;
+        const QRegularExpression text(QStringLiteral("<t[^>]*>([A-Z]+\\d?)</t>"));
+        for (auto it = text.globalMatch(strings); it.hasNext();) {
+            const QString t = it.next().captured(1);
+            if (t != u"SYMBOL" && t != u"QTY")
+                written << t;
+        }
+        auto* toast = toastOf(book);
+        if (cap == ListScreenCore::kExportRowCap) {
+            EXPECT_EQ(written, QStringList({"C7", "A1", "B4", "A2", "B5", "A3"}));
+            EXPECT_EQ(toast, nullptr) << "a whole list says nothing more";
+        } else {
+            EXPECT_EQ(written, QStringList({"A1", "B4", "A2", "B5", "A3"})) << "the next page would pass the bound";
+            ASSERT_TRUE(waitUntil([&] { return toastOf(book) != nullptr; }));
+            toast = toastOf(book);
+            EXPECT_EQ(toast->options().kind, ModernToastKind::warning);
+            EXPECT_EQ(toast->options().message, QStringLiteral("5 of 8 rows exported; one export reads at most 6."));
+        }
+        window.reset();
         pages->drain();
     }
 }
