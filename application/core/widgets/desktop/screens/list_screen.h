@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
 #include <QCoroSignal>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <deque>
@@ -191,6 +192,29 @@ private:
         co_return ok;
     }
     using ExportRows = typename ListScreenCore::ExportRows;
+    using ExportText = std::function<QString(const Row&, const ViewTableColumn&)>;
+    // What an export holds between its reading and its texts: the rows shown, copied (they
+    // share their data with the table's), and the texts of the rows read from the server, made
+    // as each page comes so that no copy of those rows is kept (at 50,000 rows it would be the
+    // export's largest part), with their sort values when the table sorts.
+    struct ExportStore {
+        std::vector<Row> shown;
+        QList<QStringList> read;
+        std::vector<SortValue> readKeys;
+    };
+    // The table's sort as the export starts (none: the table keeps the rows' order).
+    struct ExportSort {
+        QString column;
+        bool ascending = true;
+        std::function<SortValue(const Row&, const QString&)> value;
+    };
+    static QStringList exportTexts(const Row& row, const ExportText& text, const QList<ViewTableColumn>& columns) {
+        QStringList texts;
+        texts.reserve(columns.size());
+        for (const ViewTableColumn& c : columns)
+            texts.append(text(row, c));
+        return texts;
+    }
     // The rows of an export: those shown, copied now in the table's order, then (when the list
     // shown is not all of it) the server's later pages of the applied filters, each record once
     // (a row held already keeps what is shown of it), the rows the table's filter hides left out,
@@ -200,13 +224,13 @@ private:
                                                   std::shared_ptr<ExportWake> wake, ExportReadProgress progress) {
         ExportRows out;
         out.bound = self->m_exportRowCap;
-        auto rows = std::make_shared<std::vector<Row>>();
+        auto store = std::make_shared<ExportStore>();
         const ShownRows<Row> shown = self->shownRows();
-        rows->reserve(std::size_t(shown.size()));
+        store->shown.reserve(std::size_t(shown.size()));
         for (int i = 0; i < shown.size(); ++i)
-            rows->push_back(shown[i]);
+            store->shown.push_back(shown[i]);
         // The texts are made as the export starts (a snapshot of what they are priced against).
-        std::function<QString(const Row&, const ViewTableColumn&)> text;
+        ExportText text;
         if (self->m_exportTextOnWorker) {
             text = self->m_exportTextOnWorker();
             out.textsOnWorker = true;
@@ -217,36 +241,45 @@ private:
                 return cell(row, c).displayText();
             };
         }
+        std::optional<ExportSort> sort;
+        if (const std::optional<QString> column = self->table()->activeSortColumn();
+            column && self->m_localSort)
+            sort = ExportSort{*column, self->table()->activeSortAscending(), self->m_fn.sortValue};
         std::vector<int> order;
         if (self->exportReadsMore()) {
             out.readMore = true;
-            const int before = int(rows->size());
-            auto read = readRest(self, rows, cancel, wake, progress, out);
+            auto read = readRest(self, store, text, columns, sort, cancel, wake, progress, out);
             co_await read;
             if (!self || cancel->load() || out.failure)
                 co_return out;
-            if (int(rows->size()) > before) {
-                auto sorting = tableOrder(self, rows, cancel);
+            if (sort && !store->read.isEmpty()) {
+                auto sorting = tableOrder(self, store, *sort, cancel);
                 order = co_await sorting;
                 if (!self || cancel->load())
                     co_return out;
             }
         }
-        out.count = int(rows->size());
-        out.held = rows;
-        out.texts = [rows, order = std::move(order), text = std::move(text), columns](int index) {
-            const Row& row = (*rows)[std::size_t(order.empty() ? index : order[std::size_t(index)])];
-            QStringList texts;
-            texts.reserve(columns.size());
-            for (const ViewTableColumn& c : columns)
-                texts.append(text(row, c));
+        out.count = int(store->shown.size()) + int(store->read.size());
+        out.held = store;
+        // Each row is let go of once its texts are made, so that the rows and their texts are
+        // not both held whole.
+        out.texts = [store, order = std::move(order), text = std::move(text), columns](int index) {
+            const int at = order.empty() ? index : order[std::size_t(index)];
+            const int shownCount = int(store->shown.size());
+            if (at >= shownCount)
+                return std::move(store->read[at - shownCount]);
+            Row& row = store->shown[std::size_t(at)];
+            QStringList texts = exportTexts(row, text, columns);
+            if constexpr (std::is_default_constructible_v<Row> && std::is_move_assignable_v<Row>)
+                row = Row();
             return texts;
         };
         co_return out;
     }
-    // The pages after those loaded, appended to `rows`, until the server's last page, a page
-    // that brings no record new to the export, or the export's bound.
-    static QCoro::Task<> readRest(QPointer<ListScreen> self, std::shared_ptr<std::vector<Row>> rows,
+    // The pages after those loaded, their rows' texts added to `store`, until the server's last
+    // page, a page that brings no record new to the export, or the export's bound.
+    static QCoro::Task<> readRest(QPointer<ListScreen> self, std::shared_ptr<ExportStore> store, ExportText text,
+                                  QList<ViewTableColumn> columns, std::optional<ExportSort> sort,
                                   std::shared_ptr<const std::atomic<bool>> cancel, std::shared_ptr<ExportWake> wake,
                                   ExportReadProgress progress, ExportRows& out) {
         const auto source = self->m_pageSource;
@@ -256,8 +289,10 @@ private:
         const int pageSize = std::max(1, self->m_core->pageSize());
         const int bound = self->m_exportRowCap;
         const PagedListStatus status = self->m_core->status();
-        // Every record held, shown or not: a page read again brings none of them twice.
+        // Every record held, shown or not: a page read again brings none of them twice. A
+        // broker's 50,000 keys are let go of on a worker.
         QSet<QString> known;
+        auto letKnownGo = qScopeGuard([&known] { letGoOffThreadIfLong(known, std::size_t(known.size())); });
         const LiveTableRows<Row>& live = *self->m_live;
         known.reserve(live.size());
         for (int slot = 0; slot < live.rowCount(); ++slot)
@@ -298,7 +333,7 @@ private:
                         ++fresh;
                     }
             }
-            for (Row& row : got.rows) {
+            for (const Row& row : got.rows) {
                 const QString key = rowKey(row);
                 bool isNew = false;
                 if (got.serverKeys) {
@@ -308,15 +343,18 @@ private:
                     isNew = true;
                     ++fresh;
                 }
-                if (isNew && (!shows || shows(row)))
-                    rows->push_back(std::move(row));
+                if (!isNew || (shows && !shows(row)))
+                    continue;
+                store->read.append(exportTexts(row, text, columns));
+                if (sort)
+                    store->readKeys.push_back(sort->value(row, sort->column));
             }
             if (progress) {
                 const int expected = std::min(bound, std::max(out.serverTotal.value_or(0), int(known.size())));
                 progress(int(known.size()), expected);
             }
-            const bool more = got.serverCount() > 0 && fresh > 0 &&
-                              got.hasNextPage.value_or(got.serverCount() >= pageSize);
+            const bool more =
+                got.serverCount() > 0 && fresh > 0 && got.hasNextPage.value_or(got.serverCount() >= pageSize);
             if (!more)
                 co_return;
         }
@@ -331,31 +369,34 @@ private:
         if (std::shared_ptr<ExportWake> waiting = wake.lock())
             Q_EMIT waiting->woken();
     }
-    // The order of `rows` in the table's sort (none: their order is the table's). The rows shown
-    // come first in `rows`, in the table's order, so the places among equal values keep it.
-    static QCoro::Task<std::vector<int>> tableOrder(QPointer<ListScreen> self, std::shared_ptr<std::vector<Row>> rows,
-                                                    std::shared_ptr<const std::atomic<bool>> cancel) {
-        const std::optional<QString> column = self->table()->activeSortColumn();
-        if (!self->m_localSort || !column)
-            co_return std::vector<int>();
-        const bool ascending = self->table()->activeSortAscending();
-        const auto sortValue = self->m_fn.sortValue;
-        constexpr int kSlice = 4096;
+    // The places of the rows shown and read in the table's sort, the rows shown first among
+    // equals (they come first, in the table's order, so their places among equal values keep it).
+    static QCoro::Task<std::vector<int>> tableOrder(QPointer<ListScreen> self, std::shared_ptr<ExportStore> store,
+                                                    ExportSort sort, std::shared_ptr<const std::atomic<bool>> cancel) {
+        constexpr std::size_t kSlice = 4096;
         std::vector<SortValue> values;
-        values.reserve(rows->size());
-        for (std::size_t i = 0; i < rows->size(); ++i) {
+        values.reserve(store->shown.size());
+        for (std::size_t i = 0; i < store->shown.size(); ++i) {
             if (i > 0 && i % kSlice == 0) {
                 co_await ListScreenCore::nextTurn();
                 if (!self || cancel->load())
                     co_return std::vector<int>();
             }
-            values.push_back(sortValue((*rows)[i], *column));
+            values.push_back(sort.value(store->shown[i], sort.column));
         }
+        const std::size_t shownCount = values.size();
         std::vector<SortItem> items;
-        items.reserve(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i)
+        items.reserve(shownCount + store->readKeys.size());
+        for (std::size_t i = 0; i < shownCount; ++i)
             items.push_back(SortItem{&values[i], qint64(i), int(i)});
-        co_return sortedItemIds(std::move(items), ascending);
+        for (std::size_t i = 0; i < store->readKeys.size(); ++i)
+            items.push_back(SortItem{&store->readKeys[i], qint64(shownCount + i), int(shownCount + i)});
+        // The values are plain and nothing else touches them until the order comes back.
+        const bool ascending = sort.ascending;
+        auto sorting = ListScreenCore::sortedOffThread(std::move(items), ascending);
+        std::vector<int> order = co_await sorting;
+        letGoOffThreadIfLong(store->readKeys, store->readKeys.size());
+        co_return order;
     }
     // Every page is read with a LiveRead open on the list shown, so that a page answered before
     // a live change leaves that change standing.

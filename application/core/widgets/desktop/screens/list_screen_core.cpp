@@ -396,6 +396,13 @@ QCoro::Task<> ListScreenCore::nextTurn() {
     co_await turn;
 }
 
+QCoro::Task<std::vector<int>> ListScreenCore::sortedOffThread(std::vector<SortItem> items, bool ascending) {
+    QFuture<std::vector<int>> sorting = QtConcurrent::run(
+        [items = std::move(items), ascending]() mutable { return sortedItemIds(std::move(items), ascending); });
+    std::vector<int> order = co_await sorting;
+    co_return order;
+}
+
 QCoro::Task<std::optional<QList<QStringList>>>
 ListScreenCore::gatherTexts(QPointer<ListScreenCore> self, ExportRows& rows, std::shared_ptr<std::atomic<bool>> cancel,
                             bool withProgress, int offset, int total) {

@@ -6,6 +6,7 @@
 #include "core/state/paged_list_loader.h"
 #include "core/state/request_generation.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/sort_order.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
 
@@ -180,7 +181,7 @@ protected:
     // filters, merged into the table's order.
     struct ExportRows {
         int count = 0;
-        // The texts of row `index` (from 0) of the export, one per column.
+        // The texts of row `index` (from 0) of the export, one per column; asked once per row.
         std::function<QStringList(int index)> texts{};
         bool textsOnWorker = false; // `texts` holds only values: it may run on a worker thread
         std::shared_ptr<void> held{}; // the rows `texts` reads; let go off the UI thread at the end
@@ -201,6 +202,8 @@ protected:
                                                std::shared_ptr<ExportWake> wake, ExportReadProgress progress) = 0;
     // Lets the event loop turn once (a long job on this thread goes on in slices).
     static QCoro::Task<> nextTurn();
+    // `sortedItemIds` on a worker; the values the items point at must stay untouched until it ends.
+    static QCoro::Task<std::vector<int>> sortedOffThread(std::vector<SortItem> items, bool ascending);
     // A first page load ended without showing a list (failed or cancelled): replay or drop
     // what waited for it.
     virtual void snapshotSettled() {}
