@@ -179,26 +179,25 @@ void registerWalletRoutes(SandboxServer& server) {
                     sent += double(entry.amount);
                 rows.prepend(Movement{&entry, balance, in});
             }
-            const QJsonArray records =
-                sandboxPageRows(rows, page, size, [&userName, &parentName](const Movement& m) {
-                    const WalletLedgerEntry& entry = *m.entry;
-                    return QJsonObject{
-                        {"id", entry.id},
-                        {"user_name", userName},
-                        {"parent_user_name", parentName},
-                        {"from_profile_id", entry.fromProfileId},
-                        {"to_profile_id", entry.toProfileId},
-                        {"amount", QString::number(entry.amount)},
-                        {"signed_amount", QString::number(m.in ? entry.amount : -entry.amount)},
-                        {"balance", QString::number(m.balance)},
-                        {"comment", entry.note},
-                        {"display_type", m.in ? QStringLiteral("Credit") : QStringLiteral("Debit")},
-                        {"type", entry.kind},
-                        {"credit_book", entry.book},
-                        {"created_at", entry.createdAt.toString(Qt::ISODateWithMs)},
-                        {"created_by_username", entry.createdBy},
-                    };
-                });
+            const QJsonArray records = sandboxPageRows(rows, page, size, [&userName, &parentName](const Movement& m) {
+                const WalletLedgerEntry& entry = *m.entry;
+                return QJsonObject{
+                    {"id", entry.id},
+                    {"user_name", userName},
+                    {"parent_user_name", parentName},
+                    {"from_profile_id", entry.fromProfileId},
+                    {"to_profile_id", entry.toProfileId},
+                    {"amount", QString::number(entry.amount)},
+                    {"signed_amount", QString::number(m.in ? entry.amount : -entry.amount)},
+                    {"balance", QString::number(m.balance)},
+                    {"comment", entry.note},
+                    {"display_type", m.in ? QStringLiteral("Credit") : QStringLiteral("Debit")},
+                    {"type", entry.kind},
+                    {"credit_book", entry.book},
+                    {"created_at", entry.createdAt.toString(Qt::ISODateWithMs)},
+                    {"created_by_username", entry.createdBy},
+                };
+            });
             return SandboxReply::ok(QJsonObject{
                 {"records", records},
                 {"pageNumber", page},

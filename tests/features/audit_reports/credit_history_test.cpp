@@ -5,10 +5,10 @@
 #include "features/audit_reports/presentation/desktop/credit_history_page.h"
 
 #include "core/utils/number_format.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
-#include "core/widgets/desktop/common/app_toast.h"
 #include "sandbox/test_controls.h"
 #include "sandbox/wallet_routes.h"
 #include "tests/core/export/export_test_support.h"
@@ -353,12 +353,10 @@ TEST_F(CreditHistoryPageTest, AnExportWritesEveryMovementNotOnlyThoseLoaded) {
         }
         ASSERT_EQ(exporting.saveDialog.calls, 1);
         ASSERT_TRUE(QFileInfo::exists(view->lastExportPath()));
-        const QString sheet =
-            test::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), view->lastExportPath(),
-                                                    QStringLiteral("xl/worksheets/sheet1.xml")});
-        const QString strings =
-            test::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), view->lastExportPath(),
-                                                    QStringLiteral("xl/sharedStrings.xml")});
+        const QString sheet = test::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), view->lastExportPath(),
+                                                                      QStringLiteral("xl/worksheets/sheet1.xml")});
+        const QString strings = test::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), view->lastExportPath(),
+                                                                        QStringLiteral("xl/sharedStrings.xml")});
         EXPECT_EQ(sheet.count(QStringLiteral("<row ")), all + 1) << "the header and every movement";
         EXPECT_EQ(strings.count(QRegularExpression(QStringLiteral(">Bulk \\d+<"))), kBooked);
         EXPECT_TRUE(strings.contains(QStringLiteral(">Bulk 0<"))) << "the oldest, on the last page";

@@ -242,8 +242,7 @@ private:
             };
         }
         std::optional<ExportSort> sort;
-        if (const std::optional<QString> column = self->table()->activeSortColumn();
-            column && self->m_localSort)
+        if (const std::optional<QString> column = self->table()->activeSortColumn(); column && self->m_localSort)
             sort = ExportSort{*column, self->table()->activeSortAscending(), self->m_fn.sortValue};
         std::vector<int> order;
         if (self->exportReadsMore()) {

@@ -403,9 +403,10 @@ QCoro::Task<std::vector<int>> ListScreenCore::sortedOffThread(std::vector<SortIt
     co_return order;
 }
 
-QCoro::Task<std::optional<QList<QStringList>>>
-ListScreenCore::gatherTexts(QPointer<ListScreenCore> self, ExportRows& rows, std::shared_ptr<std::atomic<bool>> cancel,
-                            bool withProgress, int offset, int total) {
+QCoro::Task<std::optional<QList<QStringList>>> ListScreenCore::gatherTexts(QPointer<ListScreenCore> self,
+                                                                           ExportRows& rows,
+                                                                           std::shared_ptr<std::atomic<bool>> cancel,
+                                                                           bool withProgress, int offset, int total) {
     const int count = rows.count;
     std::function<QStringList(int)> texts = rows.texts;
     if (rows.textsOnWorker) {

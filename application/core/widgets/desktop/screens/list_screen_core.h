@@ -183,13 +183,13 @@ protected:
         int count = 0;
         // The texts of row `index` (from 0) of the export, one per column; asked once per row.
         std::function<QStringList(int index)> texts{};
-        bool textsOnWorker = false; // `texts` holds only values: it may run on a worker thread
-        std::shared_ptr<void> held{}; // the rows `texts` reads; let go off the UI thread at the end
+        bool textsOnWorker = false;       // `texts` holds only values: it may run on a worker thread
+        std::shared_ptr<void> held{};     // the rows `texts` reads; let go off the UI thread at the end
         std::optional<Failure> failure{}; // a page could not be read: nothing is written
         bool readMore = false;            // pages beyond those loaded were read
         std::optional<int> serverTotal{}; // the server's count of the list, as its last page said
-        bool cutShort = false; // the read stopped at the export's bound while the server had more
-        int bound = kExportRowCap; // the most rows this export reads
+        bool cutShort = false;            // the read stopped at the export's bound while the server had more
+        int bound = kExportRowCap;        // the most rows this export reads
     };
     // Rows read so far of those expected (the server's count, within the bound).
     using ExportReadProgress = std::function<void(int have, int expected)>;
