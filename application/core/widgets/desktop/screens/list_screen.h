@@ -6,11 +6,11 @@
 #include "core/widgets/desktop/table/sort_order.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
-#include <QCoroSignal>
 #include <QScopeGuard>
 #include <QSet>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <variant>
 
@@ -193,6 +193,8 @@ private:
     }
     using ExportRows = typename ListScreenCore::ExportRows;
     using ExportText = std::function<QString(const Row&, const ViewTableColumn&)>;
+    // Pages an export's read asks for ahead of the one it takes next.
+    static constexpr int kExportPagesAhead = 4;
     // What an export holds between its reading and its texts: the rows shown, copied (they
     // share their data with the table's), and the texts of the rows read from the server, made
     // as each page comes so that no copy of those rows is kept (at 50,000 rows it would be the
@@ -298,19 +300,30 @@ private:
             if (live.hasRow(slot))
                 known.insert(live.rowKey(slot));
         out.serverTotal = status.totalCount;
+        // Pages are asked for a few ahead while the server's count says they exist, and taken in
+        // their order; pages asked for past the end of the read are dropped when they come.
+        using Arrival = std::shared_ptr<std::optional<Result<ListPage<Row>>>>;
+        std::map<int, Arrival> asked;
+        int nextAsk = status.pagesLoaded + 1;
         for (int page = status.pagesLoaded + 1;; ++page) {
             if (int(known.size()) + pageSize > bound) {
                 out.cutShort = true;
                 co_return;
             }
-            // The page is awaited apart, so that a cancel ends the wait at once (its reply, when
-            // it comes, is dropped).
-            auto arrived = std::make_shared<std::optional<Result<ListPage<Row>>>>();
-            fetchPage(source, filters, page, arrived, wake);
-            while (!*arrived && !cancel->load()) {
-                auto woken = qCoro(wake.get(), &ExportWake::woken);
-                co_await woken;
+            const int lastKnown =
+                out.serverTotal ? (*out.serverTotal + pageSize - 1) / pageSize : page; // none: one at a time
+            while (nextAsk <= page || (nextAsk < page + kExportPagesAhead && nextAsk <= lastKnown)) {
+                auto arrival = std::make_shared<std::optional<Result<ListPage<Row>>>>();
+                asked.emplace(nextAsk, arrival);
+                fetchPage(source, filters, nextAsk, arrival, wake);
+                ++nextAsk;
             }
+            // Each page is awaited apart, so that a cancel ends the wait at once (its reply, when
+            // it comes, is dropped).
+            const Arrival arrived = asked.at(page);
+            asked.erase(page);
+            while (!*arrived && !cancel->load())
+                co_await wake->next();
             if (!self || cancel->load())
                 co_return;
             Result<ListPage<Row>> reply = std::move(**arrived);
@@ -366,7 +379,7 @@ private:
         Result<ListPage<Row>> reply = co_await asking;
         *arrived = std::move(reply);
         if (std::shared_ptr<ExportWake> waiting = wake.lock())
-            Q_EMIT waiting->woken();
+            waiting->wake();
     }
     // The places of the rows shown and read in the table's sort, the rows shown first among
     // equals (they come first, in the table's order, so their places among equal values keep it).

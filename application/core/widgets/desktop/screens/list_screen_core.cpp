@@ -373,7 +373,7 @@ void ListScreenCore::stopRunningExport() {
     if (m_exportCancel)
         m_exportCancel->store(true);
     if (std::shared_ptr<ExportWake> wake = m_exportWake.lock())
-        Q_EMIT wake->woken();
+        wake->wake();
 }
 
 void ListScreenCore::showExportProgress(int done, int total) {

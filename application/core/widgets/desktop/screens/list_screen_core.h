@@ -16,9 +16,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -31,13 +33,25 @@ class AnimatedExportButton;
 class TableBottomPaginationLoader;
 class ViewRecordCount;
 
-// Wakes an export that waits for a page of its read: the page came, or the export was stopped.
-class ExportWake : public QObject {
-    Q_OBJECT
+// Wakes an export that waits for a page of its read: a page came, or the export was stopped.
+// The one waiting is resumed at once; a wake with nobody waiting is lost, so a waiter checks
+// what it waits for before it waits.
+class ExportWake {
 public:
-    using QObject::QObject;
-Q_SIGNALS:
-    void woken();
+    struct Wait {
+        ExportWake* wake;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { wake->m_waiting = handle; }
+        void await_resume() const noexcept {}
+    };
+    Wait next() { return Wait{this}; }
+    void wake() {
+        if (std::coroutine_handle<> waiting = std::exchange(m_waiting, {}))
+            waiting.resume();
+    }
+
+private:
+    std::coroutine_handle<> m_waiting;
 };
 
 // How an export of a list screen ended. `cancelled` (the save dialog was dismissed) is neither
