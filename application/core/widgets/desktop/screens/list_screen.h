@@ -305,23 +305,32 @@ private:
         using Arrival = std::shared_ptr<std::optional<Result<ListPage<Row>>>>;
         std::map<int, Arrival> asked;
         int nextAsk = status.pagesLoaded + 1;
-        for (int page = status.pagesLoaded + 1;; ++page) {
+        int lastRead = status.pagesLoaded;
+        bool fell = false;             // the server's count fell between two pages
+        std::optional<int> sweepNext; // the next page read again, going down
+        for (int page = status.pagesLoaded + 1;;) {
             if (int(known.size()) + pageSize > bound) {
                 out.cutShort = true;
                 co_return;
             }
-            const int lastKnown =
-                out.serverTotal ? (*out.serverTotal + pageSize - 1) / pageSize : page; // none: one at a time
-            while (nextAsk <= page || (nextAsk < page + kExportPagesAhead && nextAsk <= lastKnown)) {
-                auto arrival = std::make_shared<std::optional<Result<ListPage<Row>>>>();
-                asked.emplace(nextAsk, arrival);
-                fetchPage(source, filters, nextAsk, arrival, wake);
-                ++nextAsk;
+            const int reading = sweepNext.value_or(page);
+            if (sweepNext) {
+                asked.emplace(reading, std::make_shared<std::optional<Result<ListPage<Row>>>>());
+                fetchPage(source, filters, reading, asked.at(reading), wake);
+            } else {
+                const int lastKnown =
+                    out.serverTotal ? (*out.serverTotal + pageSize - 1) / pageSize : page; // none: one at a time
+                while (nextAsk <= page || (nextAsk < page + kExportPagesAhead && nextAsk <= lastKnown)) {
+                    auto arrival = std::make_shared<std::optional<Result<ListPage<Row>>>>();
+                    asked.emplace(nextAsk, arrival);
+                    fetchPage(source, filters, nextAsk, arrival, wake);
+                    ++nextAsk;
+                }
             }
             // Each page is awaited apart, so that a cancel ends the wait at once (its reply, when
             // it comes, is dropped).
-            const Arrival arrived = asked.at(page);
-            asked.erase(page);
+            const Arrival arrived = asked.at(reading);
+            asked.erase(reading);
             while (!*arrived && !cancel->load())
                 co_await wake->next();
             if (!self || cancel->load())
@@ -332,8 +341,10 @@ private:
                 co_return;
             }
             ListPage<Row>& got = reply.value();
-            if (got.totalCount)
+            if (got.totalCount) {
+                fell = fell || (out.serverTotal && *got.totalCount < *out.serverTotal);
                 out.serverTotal = got.totalCount;
+            }
             // New records of the server's page: by its keys when its rows leave some out.
             int fresh = 0;
             QSet<QString> freshKeys;
@@ -365,10 +376,26 @@ private:
                 const int expected = std::min(bound, std::max(out.serverTotal.value_or(0), int(known.size())));
                 progress(int(known.size()), expected);
             }
-            const bool more =
-                got.serverCount() > 0 && fresh > 0 && got.hasNextPage.value_or(got.serverCount() >= pageSize);
-            if (!more)
-                co_return;
+            if (sweepNext) {
+                if (--*sweepNext < 2)
+                    co_return;
+                continue;
+            }
+            lastRead = page;
+            if (got.serverCount() > 0 && fresh > 0 && got.hasNextPage.value_or(got.serverCount() >= pageSize)) {
+                ++page;
+                continue;
+            }
+            // Rows went away on the server while the list was read (a live removal since its first
+            // page, or a count that fell), so later rows may have moved back past an offset
+            // unseen. They only move back: reading the pages again from the last but one down
+            // meets them. Down to the second: the first is the screen's own, whose reply a source
+            // may take the list's figures from.
+            if ((fell || self->m_removalsSinceFirst > 0) && lastRead > 2) {
+                sweepNext = lastRead - 1;
+                continue;
+            }
+            co_return;
         }
     }
     // Reads one page into `arrived` and wakes the export's wait.
@@ -436,6 +463,7 @@ private:
     }
     void showPage(const std::vector<Row>& page, bool replace) {
         if (replace || !m_live) {
+            m_removalsSinceFirst = 0;
             m_pageRead.close();
             m_live = std::make_shared<LiveTableRows<Row>>(std::vector<Row>(page), m_fn);
             showRows(m_live);
@@ -472,6 +500,7 @@ private:
             if (m_live->remove(std::get<LiveRemoval>(change).key))
                 m_core->shiftTotal(-1);
             m_core->noteRemoval(); // the server's later pages may have moved back
+            ++m_removalsSinceFirst;
         }
     }
 
@@ -485,6 +514,7 @@ private:
     bool m_readAllPages = false;
     bool m_localSort = false; // the table sorts the rows itself
     int m_exportRowCap = ListScreenCore::kExportRowCap;
+    int m_removalsSinceFirst = 0; // live removals since the first page of the list shown
     typename PagedListLoader<Row, ScreenFilters>::Source m_pageSource; // as given, for exports
     LiveRead m_pageRead; // open while a page is read over the list shown
     PagedListLoader<Row, ScreenFilters> m_loader;

@@ -442,6 +442,52 @@ TEST(ListScreenExportTest, AListLoadedInPartIsReadWholeInTheTablesOrder) {
     }
 }
 
+// A row that goes away while an export reads moves the server's later rows back a place: the
+// export reads the pages again from the last but one down, so the row that moved back past an
+// offset already read is still written.
+TEST(ListScreenExportTest, ARemovalDuringTheReadSkipsNoRow) {
+    ScriptedTableExports exporting;
+    exporting.saveDialog.answer = exporting.dir.filePath("trades");
+    BookFixture f(&exporting.exporter);
+    const auto page = [](std::vector<TradeRow> rows, int total, bool last) {
+        TradePage p;
+        p.rows = std::move(rows);
+        p.totalCount = total;
+        if (last)
+            p.hasNextPage = false;
+        return p;
+    };
+    f.pages->script.push_back(page({trade(1, 1, "A1"), trade(2, 1, "A2"), trade(3, 1, "A3")}, 12, false));
+    ASSERT_EQ(runTask(f.book->view()), true);
+    const std::size_t first = f.pages->calls.size();
+
+    auto running = f.book->exportAs(TableExportService::Format::xlsx);
+    ASSERT_GE(f.pages->calls.size(), first + 1) << "the pages after the one shown are asked for";
+    // A1 goes away on the server: from now on every later row is a place further back.
+    f.feed.deliver(LiveRemoval{QStringLiteral("T1")});
+    // Pages 2 to 4 as the server answers them after the removal; B4 moved back onto page 1.
+    f.pages->answer(first, page({trade(5, 1, "B5"), trade(6, 1, "B6"), trade(7, 1, "B7")}, 11, false));
+    f.pages->answer(first + 1, page({trade(8, 1, "C8"), trade(9, 1, "C9"), trade(10, 1, "C10")}, 11, false));
+    f.pages->answer(first + 2, page({trade(11, 1, "D11"), trade(12, 1, "D12")}, 11, true));
+    ASSERT_TRUE(waitUntil([&] { return f.pages->calls.size() > first + 3; }));
+    EXPECT_EQ(f.pages->calls[first + 3]->page, 3) << "the last but one page again";
+    f.pages->answer(first + 3, page({trade(11, 1, "D11"), trade(12, 1, "D12")}, 11, true));
+    ASSERT_TRUE(waitUntil([&] { return f.pages->calls.size() > first + 4; }));
+    EXPECT_EQ(f.pages->calls[first + 4]->page, 2);
+    f.pages->answer(first + 4, page({trade(4, 1, "B4"), trade(5, 1, "B5"), trade(6, 1, "B6")}, 11, false));
+
+    EXPECT_EQ(runTask(std::move(running)), ScreenExportOutcome::saved);
+    for (std::size_t i = first; i < f.pages->calls.size(); ++i)
+        EXPECT_NE(f.pages->calls[i]->page, 1) << "not the first page: it is the screen's own";
+    const QString strings = runTool("unzip", {"-p", f.book->lastExportPath(), "xl/sharedStrings.xml"});
+    QStringList written;
+    const QRegularExpression text(QStringLiteral("<t[^>]*>([A-Z]\\d+)</t>"));
+    for (auto it = text.globalMatch(strings); it.hasNext();)
+        written << it.next().captured(1);
+    // The rows shown are those of the moment the export started (A1 among them).
+    EXPECT_EQ(written, QStringList({"A1", "A2", "A3", "B5", "B6", "B7", "C8", "C9", "C10", "D11", "D12", "B4"}));
+}
+
 // A table whose export is cancelled before its writer ends is neither saved nor failed.
 TEST(ListScreenExportTest, AWriterStopsAtTheTablesCancel) {
     for (const auto format : {TableExportService::Format::xlsx, TableExportService::Format::pdf}) {
