@@ -306,7 +306,7 @@ private:
         std::map<int, Arrival> asked;
         int nextAsk = status.pagesLoaded + 1;
         int lastRead = status.pagesLoaded;
-        bool fell = false;             // the server's count fell between two pages
+        bool fell = false;            // the server's count fell between two pages
         std::optional<int> sweepNext; // the next page read again, going down
         for (int page = status.pagesLoaded + 1;;) {
             if (int(known.size()) + pageSize > bound) {
