@@ -20,6 +20,7 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
+#include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/ws_service/ws_service.h"
@@ -280,6 +281,10 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
     // Storage start-up must have registered the box store; without it nothing else is made.
     sl.get<HiveStorage>();
 
+    // The engine's one "now" where the day matters, registered before any module reads it: the
+    // machine's clock, unless the engine was given another before its services.
+    if (!sl.isRegistered<WallClock>())
+        sl.registerLazySingleton<WallClock>([] { return std::make_shared<WallClock>(); });
     registerRequestLayer(engine);
     // The engine's session seam, where features subscribe to sign-ins and sign-outs.
     if (!sl.isRegistered<SessionHub>())

@@ -11,8 +11,8 @@ class ServiceRegistry;
 class SessionCacheCleaner;
 
 // The composition root: fills an engine's service registry once, after the storage start-up
-// has registered `HiveStorage` and `DatabaseHelper`: the request layer, the live connections,
-// the session hub and the engine's own sign-out steps. Features register their services from
+// has registered `HiveStorage` and `DatabaseHelper`: the wall clock, the request layer, the live
+// connections, the session hub and the engine's own sign-out steps. Features register their services from
 // their modules (`FeatureModule::registerServices`), mounted with the main window's root.
 // Registering builds nothing; every service is built at its first request, so only this file,
 // the feature modules (and the construction routines they register) call `get<T>()`.

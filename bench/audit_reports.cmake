@@ -13,8 +13,12 @@ brakenvale_add_benchmark(bench_audit_reports_activity
 )
 
 # The Credit History page of a client with 10,000 and 50,000 movements over the sandbox on its own
-# thread: the first rows and three more pages, with the longest UI-thread stall and the memory.
+# thread: the first rows and three more pages, and the spreadsheet export of every movement, with
+# the longest UI-thread stall and the memory.
 brakenvale_add_benchmark(bench_credit_history_page
     SOURCES credit_history_page_bench.cpp bench_sandbox_layer.h seeded_sandbox.h ui_stall_probe.h
-    DEPENDS feature_audit_reports_screens feature_audit_reports sandbox core_request core_network
+    DEPENDS feature_audit_reports_screens feature_audit_reports sandbox core_request core_network core_table
 )
+# The spreadsheet writer is loaded from where the build puts it.
+target_compile_definitions(bench_credit_history_page PRIVATE BRAKENVALE_MODULE_FOLDER="${BRAKENVALE_MODULE_FOLDER}")
+add_dependencies(bench_credit_history_page brakenvale_xlsx)

@@ -20,6 +20,8 @@
 #include <QUrlQuery>
 
 #include <cmath>
+#include <optional>
+#include <variant>
 
 namespace brakenvale::sandbox {
 
@@ -33,21 +35,30 @@ QJsonObject booksPositionRecord(const TradingEngine& engine, const EnginePositio
     return record;
 }
 
-// Closes one position by a market order of the opposite side for its open quantity.
-QJsonObject booksClosePosition(TradingEngine& engine, const OrderCaller& caller, qint64 positionId, int& closed,
-                               int& failed) {
-    QJsonObject result{{QStringLiteral("position_id"), positionId}};
+// The open position `positionId` that the caller may act on, or why not: it is not open, or the
+// caller's refusal of its profile.
+std::variant<EnginePosition, QString> booksActablePosition(const TradingEngine& engine, const OrderCaller& caller,
+                                                           qint64 positionId) {
     std::optional<EnginePosition> found;
     for (const EnginePosition& p : engine.positions()) {
         if (p.id == positionId)
             found = p;
     }
-    QString error;
     if (!found || !found->isOpen())
-        error = QStringLiteral("Position is not open.");
-    else if (const std::optional<QString> refusal = orderProfileRefusal(caller, found->profileId))
-        error = *refusal;
-    if (error.isEmpty()) {
+        return QStringLiteral("Position is not open.");
+    if (const std::optional<QString> refusal = orderProfileRefusal(caller, found->profileId))
+        return *refusal;
+    return *found;
+}
+
+// Closes one position by a market order of the opposite side for its open quantity.
+QJsonObject booksClosePosition(TradingEngine& engine, const OrderCaller& caller, qint64 positionId, int& closed,
+                               int& failed) {
+    QJsonObject result{{QStringLiteral("position_id"), positionId}};
+    const std::variant<EnginePosition, QString> actable = booksActablePosition(engine, caller, positionId);
+    const EnginePosition* found = std::get_if<EnginePosition>(&actable);
+    QString error = found ? QString() : std::get<QString>(actable);
+    if (found) {
         EngineOrderRequest request;
         request.profileId = found->profileId;
         request.symbolId = found->symbolId;
@@ -351,18 +362,9 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             int failed = 0;
             QJsonArray results;
             for (qint64 id : ids) {
-                std::optional<EnginePosition> found;
-                for (const EnginePosition& p : engine->positions()) {
-                    if (p.id == id)
-                        found = p;
-                }
-                QString error;
-                if (!found || !found->isOpen())
-                    error = QStringLiteral("Position is not open.");
-                else if (const std::optional<QString> refusal = orderProfileRefusal(caller, found->profileId))
-                    error = *refusal;
-                if (error.isEmpty())
-                    error = booksRollOver(*srv, *engine, *found);
+                const std::variant<EnginePosition, QString> actable = booksActablePosition(*engine, caller, id);
+                const EnginePosition* found = std::get_if<EnginePosition>(&actable);
+                const QString error = found ? booksRollOver(*srv, *engine, *found) : std::get<QString>(actable);
                 QJsonObject item{{QStringLiteral("position_id"), id}};
                 booksMarkBulkItem(item, error, QStringLiteral("ROLLED"), rolled, failed);
                 results.append(item);

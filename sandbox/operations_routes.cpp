@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <variant>
 
 namespace brakenvale::sandbox {
 
@@ -42,6 +43,30 @@ int opsQueryInt(const SandboxRequest& request, const char* key, int fallback) {
     bool ok = false;
     const int value = request.query.queryItemValue(QLatin1String(key)).toInt(&ok);
     return ok && value > 0 ? value : fallback;
+}
+
+// A create's body as a new record of a desk's list, numbered from `nextId` and active, or why it is
+// refused: the Operations right, the desk gone, an empty title.
+std::variant<QJsonObject, SandboxReply> opsNewTitledRecord(const SandboxRequest& request, OperationsDesk* desk,
+                                                           int OperationsDesk::*nextId) {
+    if (std::optional<SandboxReply> refused = opsRefusal(request))
+        return *refused;
+    if (!desk)
+        return SandboxReply::error(410, QStringLiteral("Gone"));
+    QJsonObject record = request.json();
+    if (record.value(QLatin1String("title")).toString().trimmed().isEmpty())
+        return SandboxReply::error(422, QStringLiteral("Title is required."));
+    record.insert(QStringLiteral("id"), (desk->*nextId)++);
+    record.insert(QStringLiteral("is_active"), true);
+    record.insert(QStringLiteral("is_deleted"), false);
+    return record;
+}
+
+// An update's fields over `record`, its id kept.
+void opsUpdateRecord(QJsonObject& record, const QJsonObject& body) {
+    for (auto it = body.begin(); it != body.end(); ++it)
+        if (it.key() != u"id")
+            record.insert(it.key(), it.value());
 }
 
 qsizetype opsServerAt(const OperationsDesk& desk, const QString& id) {
@@ -242,16 +267,11 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
     });
     SandboxServer* host = &server;
     server.addRoute(QStringLiteral("POST"), base, [desk, host](const SandboxRequest& request) {
-        if (std::optional<SandboxReply> refused = opsRefusal(request))
+        std::variant<QJsonObject, SandboxReply> made =
+            opsNewTitledRecord(request, desk, &OperationsDesk::nextMessageSettingId);
+        if (SandboxReply* refused = std::get_if<SandboxReply>(&made))
             return *refused;
-        if (!desk)
-            return SandboxReply::error(410, QStringLiteral("Gone"));
-        QJsonObject record = request.json();
-        if (record.value(QLatin1String("title")).toString().trimmed().isEmpty())
-            return SandboxReply::error(422, QStringLiteral("Title is required."));
-        record.insert(QStringLiteral("id"), desk->nextMessageSettingId++);
-        record.insert(QStringLiteral("is_active"), true);
-        record.insert(QStringLiteral("is_deleted"), false);
+        QJsonObject record = std::get<QJsonObject>(std::move(made));
         record.insert(QStringLiteral("created_at"), opsNow());
         if (!record.contains(QLatin1String("audience_type")))
             record.insert(QStringLiteral("audience_type"), QStringLiteral("all"));
@@ -280,10 +300,7 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
         const qsizetype at = desk ? opsMessageAt(*desk, request.params.value(QStringLiteral("id"))) : -1;
         if (at < 0)
             return SandboxReply::error(404, QStringLiteral("Message setting not found."));
-        const QJsonObject body = request.json();
-        for (auto it = body.begin(); it != body.end(); ++it)
-            if (it.key() != u"id")
-                desk->messageSettings[at].insert(it.key(), it.value());
+        opsUpdateRecord(desk->messageSettings[at], request.json());
         return SandboxReply::ok(desk->messageSettings.at(at), QStringLiteral("Message setting updated."));
     });
     server.addRoute(QStringLiteral("DELETE"), base + QStringLiteral("/{id}"), [desk](const SandboxRequest& request) {
@@ -319,16 +336,10 @@ void registerRuleRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
         return SandboxReply::ok(sandboxPageOf(all, page, size));
     });
     server.addRoute(QStringLiteral("POST"), base, [desk](const SandboxRequest& request) {
-        if (std::optional<SandboxReply> refused = opsRefusal(request))
+        std::variant<QJsonObject, SandboxReply> made = opsNewTitledRecord(request, desk, &OperationsDesk::nextRuleId);
+        if (SandboxReply* refused = std::get_if<SandboxReply>(&made))
             return *refused;
-        if (!desk)
-            return SandboxReply::error(410, QStringLiteral("Gone"));
-        QJsonObject rule = request.json();
-        if (rule.value(QLatin1String("title")).toString().trimmed().isEmpty())
-            return SandboxReply::error(422, QStringLiteral("Title is required."));
-        rule.insert(QStringLiteral("id"), desk->nextRuleId++);
-        rule.insert(QStringLiteral("is_active"), true);
-        rule.insert(QStringLiteral("is_deleted"), false);
+        const QJsonObject rule = std::get<QJsonObject>(std::move(made));
         desk->rules.append(rule);
         return SandboxReply::ok(rule, QStringLiteral("Rule created."));
     });
@@ -339,9 +350,7 @@ void registerRuleRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
         if (at < 0)
             return SandboxReply::error(404, QStringLiteral("Rule not found."));
         const QJsonObject body = request.json();
-        for (auto it = body.begin(); it != body.end(); ++it)
-            if (it.key() != u"id")
-                desk->rules[at].insert(it.key(), it.value());
+        opsUpdateRecord(desk->rules[at], body);
         const bool removed = body.value(QLatin1String("is_active")) == QJsonValue(false);
         return SandboxReply::ok(desk->rules.at(at),
                                 removed ? QStringLiteral("Rule removed.") : QStringLiteral("Rule updated."));

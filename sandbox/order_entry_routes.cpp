@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <variant>
+
 namespace brakenvale::sandbox {
 
 namespace {
@@ -20,6 +22,17 @@ int orderEntryQueryProfile(const SandboxRequest& request, const OrderCaller& cal
     bool ok = false;
     const int asked = request.query.queryItemValue(QStringLiteral("profile_id")).toInt(&ok);
     return ok && asked > 0 ? asked : caller.ownProfile;
+}
+
+// The wallet a wallet read asks for (see orderEntryQueryProfile), or the 403 of a profile the
+// caller may not read.
+std::variant<EngineWallet, SandboxReply> orderEntryWallet(SandboxServer& server, const SandboxRequest& request) {
+    const OrderCaller caller = orderCallerOf(request);
+    const int profile = orderEntryQueryProfile(request, caller);
+    if (const std::optional<QString> refusal = orderProfileRefusal(caller, profile))
+        return SandboxReply::error(403, *refusal);
+    TradingEngine* engine = TradingEngine::of(server);
+    return engine ? engine->wallet(profile) : EngineWallet{profile};
 }
 
 QJsonObject orderEntryMarginSummary(const EngineWallet& wallet) {
@@ -125,23 +138,19 @@ void registerOrderEntryRoutes(SandboxServer& server) {
         });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/margin-summary"),
                     [srv](const SandboxRequest& request) {
-                        const OrderCaller caller = orderCallerOf(request);
-                        const int profile = orderEntryQueryProfile(request, caller);
-                        if (const std::optional<QString> refusal = orderProfileRefusal(caller, profile))
-                            return SandboxReply::error(403, *refusal);
-                        TradingEngine* engine = TradingEngine::of(*srv);
-                        const EngineWallet wallet = engine ? engine->wallet(profile) : EngineWallet{profile};
+                        const std::variant<EngineWallet, SandboxReply> read = orderEntryWallet(*srv, request);
+                        if (const SandboxReply* refused = std::get_if<SandboxReply>(&read))
+                            return *refused;
+                        const EngineWallet& wallet = std::get<EngineWallet>(read);
                         return SandboxReply::ok(orderEntryMarginSummary(wallet));
                     });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/balance"),
                     [srv](const SandboxRequest& request) {
-                        const OrderCaller caller = orderCallerOf(request);
-                        const int profile = orderEntryQueryProfile(request, caller);
-                        if (const std::optional<QString> refusal = orderProfileRefusal(caller, profile))
-                            return SandboxReply::error(403, *refusal);
-                        TradingEngine* engine = TradingEngine::of(*srv);
-                        const EngineWallet wallet = engine ? engine->wallet(profile) : EngineWallet{profile};
-                        return SandboxReply::ok(QJsonObject{{QStringLiteral("profile_id"), profile},
+                        const std::variant<EngineWallet, SandboxReply> read = orderEntryWallet(*srv, request);
+                        if (const SandboxReply* refused = std::get_if<SandboxReply>(&read))
+                            return *refused;
+                        const EngineWallet& wallet = std::get<EngineWallet>(read);
+                        return SandboxReply::ok(QJsonObject{{QStringLiteral("profile_id"), wallet.profileId},
                                                             {QStringLiteral("equity"), wallet.equity()},
                                                             {QStringLiteral("credit_balance"), wallet.creditBalance},
                                                             {QStringLiteral("binary_pnl"), 0}});

@@ -230,6 +230,7 @@ struct DraftCall {
     std::optional<SandboxAccount> caller;
     std::optional<SandboxReply> refusal;
     int delayMs = 0;
+    SandboxDraft* draft = nullptr; // of a call on one draft (`draftCallOn`)
 };
 
 DraftCall draftCallFor(DraftStore* store, UserDirectory* directory, const SandboxRequest& request,
@@ -261,6 +262,29 @@ SandboxDraft* draftOf(DraftStore& store, const SandboxRequest& request, int call
     if (!ok || it == store.drafts.end() || it->ownerId != callerId)
         return nullptr;
     return &*it;
+}
+
+// A call on the caller's own draft named by the path: `draftCallFor`'s refusals, then a 404 when
+// the draft is none of the caller's.
+DraftCall draftCallOn(DraftStore* store, UserDirectory* directory, const SandboxRequest& request,
+                      const QString& operation) {
+    DraftCall call = draftCallFor(store, directory, request, operation);
+    if (call.refusal)
+        return call;
+    call.draft = draftOf(*store, request, call.caller->id);
+    if (!call.draft)
+        call.refusal = SandboxReply::error(404, QStringLiteral("Draft not found."));
+    return call;
+}
+
+// `key`'s section of `draft` set to `section` (after the others when it is new).
+void draftPutSection(SandboxDraft& draft, const QString& key, const QJsonObject& section) {
+    for (auto& entry : draft.sections)
+        if (entry.first == key) {
+            entry.second = section;
+            return;
+        }
+    draft.sections.append({key, section});
 }
 
 SandboxReply draftReply(const SandboxDraft& draft, const QString& message, int delayMs, int status = 200) {
@@ -465,12 +489,10 @@ void registerUserDraftRoutes(SandboxServer& server) {
 
     server.addRoute(QStringLiteral("PATCH"), QStringLiteral("/api/v1/user-create-drafts/{id}/sections/{key}"),
                     [directory, store](const SandboxRequest& request) {
-                        DraftCall call = draftCallFor(store, directory, request, QStringLiteral("section"));
+                        const DraftCall call = draftCallOn(store, directory, request, QStringLiteral("section"));
                         if (call.refusal)
                             return *call.refusal;
-                        SandboxDraft* draft = draftOf(*store, request, call.caller->id);
-                        if (!draft)
-                            return SandboxReply::error(404, QStringLiteral("Draft not found."));
+                        SandboxDraft* draft = call.draft;
                         if (draft->createdUserId > 0)
                             return SandboxReply::error(409, QStringLiteral("This draft has already been submitted."));
                         const QString key = request.params.value(QStringLiteral("key"));
@@ -498,12 +520,7 @@ void registerUserDraftRoutes(SandboxServer& server) {
                             kept.insert(QStringLiteral("upper_pl_share_pct"), upline.plSharePct);
                             kept.insert(QStringLiteral("upper_brokerage_share_pct"), upline.brokerageSharePct);
                         }
-                        bool replaced = false;
-                        for (auto& entry : draft->sections)
-                            if (entry.first == key)
-                                entry.second = kept, replaced = true;
-                        if (!replaced)
-                            draft->sections.append({key, kept});
+                        draftPutSection(*draft, key, kept);
                         draft->currentStep = key;
                         ++draft->version;
                         return draftReply(*draft, QStringLiteral("Section saved"), call.delayMs);
@@ -511,12 +528,10 @@ void registerUserDraftRoutes(SandboxServer& server) {
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/user-create-drafts/{id}/validate"),
                     [directory, store](const SandboxRequest& request) {
-                        DraftCall call = draftCallFor(store, directory, request, QStringLiteral("validate"));
+                        const DraftCall call = draftCallOn(store, directory, request, QStringLiteral("validate"));
                         if (call.refusal)
                             return *call.refusal;
-                        const SandboxDraft* draft = draftOf(*store, request, call.caller->id);
-                        if (!draft)
-                            return SandboxReply::error(404, QStringLiteral("Draft not found."));
+                        const SandboxDraft* draft = call.draft;
                         const bool valid = draftVerdict(*draft).valid;
                         return draftReply(*draft,
                                           valid ? QStringLiteral("Draft is valid")
@@ -526,12 +541,10 @@ void registerUserDraftRoutes(SandboxServer& server) {
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/user-create-drafts/{id}/submit"),
                     [directory, store](const SandboxRequest& request) {
-                        DraftCall call = draftCallFor(store, directory, request, QStringLiteral("submit"));
+                        const DraftCall call = draftCallOn(store, directory, request, QStringLiteral("submit"));
                         if (call.refusal)
                             return *call.refusal;
-                        SandboxDraft* draft = draftOf(*store, request, call.caller->id);
-                        if (!draft)
-                            return SandboxReply::error(404, QStringLiteral("Draft not found."));
+                        SandboxDraft* draft = call.draft;
                         return draftSubmit(*directory, *draft, call.caller->id, call.delayMs);
                     });
 
@@ -540,24 +553,17 @@ void registerUserDraftRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("POST"),
                     QStringLiteral("/api/v1/user-create-drafts/{id}/sections/spread_settings/import-csv"),
                     [directory, store](const SandboxRequest& request) {
-                        DraftCall call = draftCallFor(store, directory, request, QStringLiteral("section"));
+                        const DraftCall call = draftCallOn(store, directory, request, QStringLiteral("section"));
                         if (call.refusal)
                             return *call.refusal;
-                        SandboxDraft* draft = draftOf(*store, request, call.caller->id);
-                        if (!draft)
-                            return SandboxReply::error(404, QStringLiteral("Draft not found."));
+                        SandboxDraft* draft = call.draft;
                         const MultipartForm parts = multipartParts(request);
                         auto read = spreadCsvRows(parts);
                         if (SandboxReply* refused = std::get_if<SandboxReply>(&read))
                             return *refused;
                         const QJsonArray& symbols = std::get<QJsonArray>(read);
                         const QJsonObject section{{"symbols", symbols}};
-                        bool replaced = false;
-                        for (auto& entry : draft->sections)
-                            if (entry.first == u"spread_settings")
-                                entry.second = section, replaced = true;
-                        if (!replaced)
-                            draft->sections.append({QStringLiteral("spread_settings"), section});
+                        draftPutSection(*draft, QStringLiteral("spread_settings"), section);
                         ++draft->version;
                         SandboxReply reply =
                             SandboxReply::ok(QJsonObject{{"draft", draftJson(*draft)}, {"saved_count", symbols.size()}},

@@ -63,6 +63,22 @@ UsersCall usersCallOf(UserDirectory* directory, const SandboxRequest& request, i
     return call;
 }
 
+// A users route: `handle` answers a caller that passed `usersCallOf` (on `page` of the path), as
+// late as a fault armed for the path asks; its refusals go at once.
+using UsersHandler = std::function<SandboxReply(const SandboxRequest& request, const SandboxAccount& caller)>;
+
+SandboxHandler usersRoute(QPointer<UserDirectory> directory, int page, UsersHandler handle) {
+    return [directory, page, handle = std::move(handle)](const SandboxRequest& request) {
+        const UsersCall call = usersCallOf(directory, request, page);
+        if (call.refusal)
+            return *call.refusal;
+        SandboxReply reply = handle(request, *call.caller);
+        if (reply.status < 300)
+            reply.delayMs = call.delayMs;
+        return reply;
+    };
+}
+
 bool usersStatusPasses(const DirectoryUser& user, const QString& status) {
     const QString wanted = status.toLower();
     if (wanted == u"active")
@@ -307,78 +323,56 @@ void registerUsersRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/users"), list);
 
     server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/user/list"), [directory](const SandboxRequest& request) {
-            const UsersCall call = usersCallOf(directory, request, 1);
-            if (call.refusal)
-                return *call.refusal;
-            const std::optional<SandboxAccount>& caller = call.caller;
-            const int delayMs = call.delayMs;
-            const QSet<int> scope = directory->scopeOf(caller->id);
+        QStringLiteral("GET"), QStringLiteral("/api/v1/user/list"),
+        usersRoute(directory, 1, [directory](const SandboxRequest& /*request*/, const SandboxAccount& caller) {
+            const QSet<int> scope = directory->scopeOf(caller.id);
             QJsonArray records;
             for (const DirectoryUser& user : directory->users())
-                if (user.id != caller->id && scope.contains(user.id) && user.role == u"MASTER")
+                if (user.id != caller.id && scope.contains(user.id) && user.role == u"MASTER")
                     records.append(directoryUserRecord(user));
-            SandboxReply reply = SandboxReply::ok(QJsonObject{{"records", records}, {"totalRecords", records.size()}});
-            reply.delayMs = delayMs;
-            return reply;
-        });
+            return SandboxReply::ok(QJsonObject{{"records", records}, {"totalRecords", records.size()}});
+        }));
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"),
-                    [directory](const SandboxRequest& request) {
-                        const UsersCall call = usersCallOf(directory, request, 0);
-                        if (call.refusal)
-                            return *call.refusal;
-                        const std::optional<SandboxAccount>& caller = call.caller;
-                        const int delayMs = call.delayMs;
-                        const DirectoryUser* self = directory->byId(caller->id);
+                    usersRoute(directory, 0, [directory](const SandboxRequest& request, const SandboxAccount& caller) {
+                        const DirectoryUser* self = directory->byId(caller.id);
                         if (!self)
                             return SandboxReply::error(404, QStringLiteral("User not found."));
                         UsersTreeCounts counts;
                         const std::optional<QJsonObject> root =
                             usersTreeNode(*directory, *self, usersQueryText(request, "search"),
                                           usersQueryText(request, "status"), true, counts);
-                        SandboxReply reply = SandboxReply::ok(QJsonObject{{"roots", QJsonArray{*root}},
-                                                                          {"admin_count", counts.admins},
-                                                                          {"client_count", counts.clients},
-                                                                          {"root_master_count", counts.rootMasters},
-                                                                          {"sub_master_count", counts.subMasters}});
-                        reply.delayMs = delayMs;
-                        return reply;
-                    });
+                        return SandboxReply::ok(QJsonObject{{"roots", QJsonArray{*root}},
+                                                            {"admin_count", counts.admins},
+                                                            {"client_count", counts.clients},
+                                                            {"root_master_count", counts.rootMasters},
+                                                            {"sub_master_count", counts.subMasters}});
+                    }));
 
     for (const bool lock : {true, false}) {
         const QString path =
             lock ? QStringLiteral("/api/v1/users/{id}/lock") : QStringLiteral("/api/v1/users/{id}/unlock");
-        server.addRoute(QStringLiteral("PUT"), path, [&server, directory, lock](const SandboxRequest& request) {
-            const UsersCall call = usersCallOf(directory, request, 0);
-            if (call.refusal)
-                return *call.refusal;
-            const std::optional<SandboxAccount>& caller = call.caller;
-            const int delayMs = call.delayMs;
-            const QString target = request.params.value(QStringLiteral("id"));
-            if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller->id, target))
-                return *refused;
-            DirectoryUser* user = directory->byId(target.trimmed().toInt());
-            recordProfileFlagChange(server, user->id, QStringLiteral("lock_user"), user->locked, lock, request);
-            user->locked = lock;
-            SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_locked", user->locked}},
-                                                  lock ? QStringLiteral("User locked successfully")
-                                                       : QStringLiteral("User unlocked successfully"));
-            reply.delayMs = delayMs;
-            return reply;
-        });
+        server.addRoute(
+            QStringLiteral("PUT"), path,
+            usersRoute(
+                directory, 0, [&server, directory, lock](const SandboxRequest& request, const SandboxAccount& caller) {
+                    const QString target = request.params.value(QStringLiteral("id"));
+                    if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller.id, target))
+                        return *refused;
+                    DirectoryUser* user = directory->byId(target.trimmed().toInt());
+                    recordProfileFlagChange(server, user->id, QStringLiteral("lock_user"), user->locked, lock, request);
+                    user->locked = lock;
+                    return SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_locked", user->locked}},
+                                            lock ? QStringLiteral("User locked successfully")
+                                                 : QStringLiteral("User unlocked successfully"));
+                }));
     }
 
     server.addRoute(
         QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/users/{id}/status"),
-        [&server, directory](const SandboxRequest& request) {
-            const UsersCall call = usersCallOf(directory, request, 0);
-            if (call.refusal)
-                return *call.refusal;
-            const std::optional<SandboxAccount>& caller = call.caller;
-            const int delayMs = call.delayMs;
+        usersRoute(directory, 0, [&server, directory](const SandboxRequest& request, const SandboxAccount& caller) {
             const QString target = request.params.value(QStringLiteral("id"));
-            if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller->id, target))
+            if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller.id, target))
                 return *refused;
             const QJsonValue active = request.json().value(QLatin1String("is_active"));
             if (!active.isBool())
@@ -386,22 +380,15 @@ void registerUsersRoutes(SandboxServer& server) {
             DirectoryUser* user = directory->byId(target.trimmed().toInt());
             recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, active.toBool(), request);
             user->active = active.toBool();
-            SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_active", user->active}},
-                                                  user->active ? QStringLiteral("User activated successfully")
-                                                               : QStringLiteral("User deactivated successfully"));
-            reply.delayMs = delayMs;
-            return reply;
-        });
+            return SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_active", user->active}},
+                                    user->active ? QStringLiteral("User activated successfully")
+                                                 : QStringLiteral("User deactivated successfully"));
+        }));
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/details"),
-                    [directory](const SandboxRequest& request) {
-                        const UsersCall call = usersCallOf(directory, request, 0);
-                        if (call.refusal)
-                            return *call.refusal;
-                        const std::optional<SandboxAccount>& caller = call.caller;
-                        const int delayMs = call.delayMs;
+                    usersRoute(directory, 0, [directory](const SandboxRequest& request, const SandboxAccount& caller) {
                         auto readable =
-                            usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+                            usersReadable(*directory, caller.id, request.params.value(QStringLiteral("id")));
                         if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
                             return *refused;
                         const DirectoryUser* user = std::get<DirectoryUser*>(readable);
@@ -422,9 +409,8 @@ void registerUsersRoutes(SandboxServer& server) {
                                                          {"server_name", user->serverName},
                                                          {"applicable_sections", applicable},
                                                          {"sections", user->sections}});
-                        reply.delayMs = delayMs;
                         return reply;
-                    });
+                    }));
 
     // A section save: the payload must be an object (trigger settings arrive as JSON text) that
     // keeps the section's rules (else 422); the reply carries the section's own validation. A stored brokerage section
@@ -432,58 +418,56 @@ void registerUsersRoutes(SandboxServer& server) {
     QPointer<SandboxServer> announcer(&server);
     server.addRoute(
         QStringLiteral("PATCH"), QStringLiteral("/api/v1/users/{id}/sections/{key}"),
-        [&server, directory, announcer](const SandboxRequest& request) {
-            const UsersCall call = usersCallOf(directory, request, 0);
-            if (call.refusal)
-                return *call.refusal;
-            const std::optional<SandboxAccount>& caller = call.caller;
-            const int delayMs = call.delayMs;
-            const QString key = request.params.value(QStringLiteral("key"));
-            if (!usersSectionKeys().contains(key))
-                return SandboxReply::error(404, QStringLiteral("Unknown section."));
-            auto readable = usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
-            if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
-                return *refused;
-            DirectoryUser* user = std::get<DirectoryUser*>(readable);
-            const bool text = request.header(QStringLiteral("content-type")).startsWith(QLatin1String("text/plain"));
-            if (key == u"trigger_settings" && !text)
-                return SandboxReply::error(415, QStringLiteral("Trigger settings are sent as text/plain."));
-            const QJsonValue payload = QJsonDocument::fromJson(request.body).object().value(QLatin1String("payload"));
-            QJsonObject section{{"section_key", key}, {"is_valid", payload.isObject()}};
-            if (!payload.isObject()) {
-                section.insert(QStringLiteral("validation_errors"),
-                               QJsonObject{{"issues", QJsonArray{QStringLiteral("The payload must be an object.")}}});
-            } else {
-                // The section's rules under the user's upline, as the server keeps them.
-                if (const std::optional<QString> refused = sectionPayloadRefusal(
-                        key, payload.toObject(), sectionUplineOf(*directory, user->parentId), user->role.toUpper()))
-                    return sectionRefusalReply(*refused);
-                // The trigger settings' "status" switch is the account's active flag: off, the
-                // user neither signs in nor trades, and the lists show it In-Active.
-                if (key == u"trigger_settings") {
-                    const std::optional<bool> status = usersStatusTrigger(payload.toObject());
-                    if (status && *status != user->active) {
-                        if (std::optional<SandboxReply> refused =
-                                usersChangeRefusal(*directory, caller->id, request.params.value(QStringLiteral("id"))))
-                            return *refused;
-                        recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, *status,
-                                                request);
-                        user->active = *status;
+        usersRoute(
+            directory, 0, [&server, directory, announcer](const SandboxRequest& request, const SandboxAccount& caller) {
+                const QString key = request.params.value(QStringLiteral("key"));
+                if (!usersSectionKeys().contains(key))
+                    return SandboxReply::error(404, QStringLiteral("Unknown section."));
+                auto readable = usersReadable(*directory, caller.id, request.params.value(QStringLiteral("id")));
+                if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+                    return *refused;
+                DirectoryUser* user = std::get<DirectoryUser*>(readable);
+                const bool text =
+                    request.header(QStringLiteral("content-type")).startsWith(QLatin1String("text/plain"));
+                if (key == u"trigger_settings" && !text)
+                    return SandboxReply::error(415, QStringLiteral("Trigger settings are sent as text/plain."));
+                const QJsonValue payload =
+                    QJsonDocument::fromJson(request.body).object().value(QLatin1String("payload"));
+                QJsonObject section{{"section_key", key}, {"is_valid", payload.isObject()}};
+                if (!payload.isObject()) {
+                    section.insert(
+                        QStringLiteral("validation_errors"),
+                        QJsonObject{{"issues", QJsonArray{QStringLiteral("The payload must be an object.")}}});
+                } else {
+                    // The section's rules under the user's upline, as the server keeps them.
+                    if (const std::optional<QString> refused = sectionPayloadRefusal(
+                            key, payload.toObject(), sectionUplineOf(*directory, user->parentId), user->role.toUpper()))
+                        return sectionRefusalReply(*refused);
+                    // The trigger settings' "status" switch is the account's active flag: off, the
+                    // user neither signs in nor trades, and the lists show it In-Active.
+                    if (key == u"trigger_settings") {
+                        const std::optional<bool> status = usersStatusTrigger(payload.toObject());
+                        if (status && *status != user->active) {
+                            if (std::optional<SandboxReply> refused = usersChangeRefusal(
+                                    *directory, caller.id, request.params.value(QStringLiteral("id"))))
+                                return *refused;
+                            recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, *status,
+                                                    request);
+                            user->active = *status;
+                        }
                     }
+                    recordProfileSectionChange(server, *user, key, payload.toObject(), request);
+                    user->sections.insert(
+                        key, usersSectionAfterPatch(key, user->sections.value(key).toObject(), payload.toObject()));
+                    if (key == u"brokerage_settings" && announcer)
+                        TradingEngine::publish(*announcer, QStringLiteral("brokerage"),
+                                               QStringLiteral("brokerage.updated"),
+                                               usersBrokerageEvent(user->id, payload.toObject()));
                 }
-                recordProfileSectionChange(server, *user, key, payload.toObject(), request);
-                user->sections.insert(
-                    key, usersSectionAfterPatch(key, user->sections.value(key).toObject(), payload.toObject()));
-                if (key == u"brokerage_settings" && announcer)
-                    TradingEngine::publish(*announcer, QStringLiteral("brokerage"), QStringLiteral("brokerage.updated"),
-                                           usersBrokerageEvent(user->id, payload.toObject()));
-            }
-            SandboxReply reply = SandboxReply::ok(
-                QJsonObject{{"is_valid", payload.isObject()}, {"sections", QJsonArray{section}}},
-                payload.isObject() ? QStringLiteral("Section updated") : QStringLiteral("Validation failed"));
-            reply.delayMs = delayMs;
-            return reply;
-        });
+                return SandboxReply::ok(
+                    QJsonObject{{"is_valid", payload.isObject()}, {"sections", QJsonArray{section}}},
+                    payload.isObject() ? QStringLiteral("Section updated") : QStringLiteral("Validation failed"));
+            }));
 
     const SandboxHandler rental = [directory](const SandboxRequest& request) {
         const auto caller = SandboxAccounts::fromRequest(request);

@@ -155,8 +155,15 @@ void registerWalletRoutes(SandboxServer& server) {
             const QString userName = walletUserName(directory, profileId);
             const QString parentName = walletParentName(directory, profileId);
             const auto [page, size] = request.pageAsked(500);
+            // Each movement with its balance after it, newest first; only the page asked for is
+            // made into records (a broker's history runs to 50,000 movements, read page by page).
+            struct Movement {
+                const WalletLedgerEntry* entry;
+                qint64 balance;
+                bool in;
+            };
             QHash<QString, qint64> running;
-            QList<QJsonObject> rows;
+            QList<Movement> rows;
             double received = 0, sent = 0, withdrawn = 0;
             for (const WalletLedgerEntry& entry : ledger->entries) {
                 const bool in = entry.toProfileId == profileId;
@@ -170,24 +177,27 @@ void registerWalletRoutes(SandboxServer& server) {
                     withdrawn += double(entry.amount);
                 else
                     sent += double(entry.amount);
-                rows.prepend(QJsonObject{
+                rows.prepend(Movement{&entry, balance, in});
+            }
+            const QJsonArray records = sandboxPageRows(rows, page, size, [&userName, &parentName](const Movement& m) {
+                const WalletLedgerEntry& entry = *m.entry;
+                return QJsonObject{
                     {"id", entry.id},
                     {"user_name", userName},
                     {"parent_user_name", parentName},
                     {"from_profile_id", entry.fromProfileId},
                     {"to_profile_id", entry.toProfileId},
                     {"amount", QString::number(entry.amount)},
-                    {"signed_amount", QString::number(in ? entry.amount : -entry.amount)},
-                    {"balance", QString::number(balance)},
+                    {"signed_amount", QString::number(m.in ? entry.amount : -entry.amount)},
+                    {"balance", QString::number(m.balance)},
                     {"comment", entry.note},
-                    {"display_type", in ? QStringLiteral("Credit") : QStringLiteral("Debit")},
+                    {"display_type", m.in ? QStringLiteral("Credit") : QStringLiteral("Debit")},
                     {"type", entry.kind},
                     {"credit_book", entry.book},
                     {"created_at", entry.createdAt.toString(Qt::ISODateWithMs)},
                     {"created_by_username", entry.createdBy},
-                });
-            }
-            const QJsonArray records = sandboxPageRows(rows, page, size);
+                };
+            });
             return SandboxReply::ok(QJsonObject{
                 {"records", records},
                 {"pageNumber", page},

@@ -16,6 +16,7 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "core/utils/wall_clock.h"
 
 #include "tests/support/run_task.h"
 
@@ -80,6 +81,25 @@ TEST(InjectionContainer, KeepsAStoreRegisteredBeforeIt) {
     started.engine.registry().registerInstance<SessionTriggerSettingsStore>(earlier);
     ASSERT_TRUE(brakenvale::test::runTask(InjectionContainer::init(started.engine, nullptr)));
     EXPECT_EQ(started.engine.registry().get<SessionTriggerSettingsStore>(), earlier);
+}
+
+// The engine's one clock, which every feature reads: the machine's unless a clock was given to
+// the engine before its services, which then stays.
+TEST(InjectionContainer, GivesTheEngineOneClockAndKeepsOneGivenBeforeIt) {
+    QTemporaryDir dirA, dirB;
+    StartedEngine machine(dirA.path());
+    ASSERT_TRUE(brakenvale::test::runTask(InjectionContainer::init(machine.engine, nullptr)));
+    ServiceRegistry& sl = machine.engine.registry();
+    ASSERT_TRUE(sl.isRegistered<WallClock>());
+    EXPECT_EQ(sl.get<WallClock>(), sl.get<WallClock>());
+
+    StartedEngine fixed(dirB.path());
+    const QDateTime instant(QDate(2025, 1, 8), QTime(9, 30), Qt::UTC);
+    auto given = std::make_shared<WallClock>(WallClock::fixedAt(instant));
+    fixed.engine.registry().registerInstance<WallClock>(given);
+    ASSERT_TRUE(brakenvale::test::runTask(InjectionContainer::init(fixed.engine, nullptr)));
+    EXPECT_EQ(fixed.engine.registry().get<WallClock>(), given);
+    EXPECT_EQ(fixed.engine.registry().get<WallClock>()->now(), instant);
 }
 
 TEST(SessionClearHooks, InstalledOnceResolvedWhenRunAndIsolated) {

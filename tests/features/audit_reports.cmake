@@ -1,9 +1,10 @@
 # The audit reports: the shared readers, banned scripts, expiry and spread texts, the activity
-# log holder, credit history (live rows, the page over the sandbox) and trade logs.
+# log holder, credit history (live rows, the page and its export over the sandbox) and trade logs.
 brakenvale_add_test(feature_audit_reports_test
     SOURCES
         core/request/request_test_support.h
         core/request/request_test_support.cpp
+        core/export/export_test_support.h
         features/audit_reports/audit_report_readers_test.cpp
         features/audit_reports/credit_history_test.cpp
         features/audit_reports/trade_logs_test.cpp

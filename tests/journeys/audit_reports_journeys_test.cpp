@@ -18,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -123,6 +124,35 @@ TEST_F(AuditReportsJourney, AClientsOpenCreditHistoryShowsATransferAtTheTopWithi
     // The dialog is a window of its own: it is drawn by itself, as it stands now.
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(dialog, QStringLiteral("journey_credit_history_dialog")));
+}
+
+// A history longer than the page it shows: the export reads the rest and writes every movement.
+TEST_F(AuditReportsJourney, TheCreditHistoryExportWritesTheMovementsNotLoadedYet) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    sandbox::WalletLedger* ledger = sandbox::walletLedger(sandbox());
+    ASSERT_NE(ledger, nullptr);
+    constexpr int kBooked = 150;
+    for (int i = 0; i < kBooked; ++i)
+        ledger->book(3, 5, 1, QStringLiteral("FUTURES"), QStringLiteral("Journey credit %1").arg(i),
+                     QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"));
+    openRoute(QStringLiteral("/credit-history"));
+    ASSERT_GE(waitForRow({QStringLiteral("Journey credit 149")}), 0) << "the newest first";
+    ASSERT_TRUE(waitUntil([&] { return recordCountShown() > kBooked; }));
+    const int records = recordCountShown();
+
+    const QString sheetFile = m_downloads.filePath(QStringLiteral("credit_all.xlsx"));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
+    const SavedSheet sheet = readSavedSheet(sheetFile);
+    const int header = sheet.findRow({QStringLiteral("U.NAME"), QStringLiteral("P.USER")});
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(int(sheet.rows.size()) - header - 1, records) << "every movement the RECORD count names";
+    const int comment = sheet.column(header, QStringLiteral("COMMENT"));
+    ASSERT_GE(comment, 0);
+    QSet<QString> comments;
+    for (int r = header + 1; r < sheet.rows.size(); ++r)
+        comments.insert(sheet.rows[r].value(comment));
+    EXPECT_TRUE(comments.contains(QStringLiteral("Journey credit 0"))) << "the oldest, on a page not loaded";
+    EXPECT_TRUE(comments.contains(QStringLiteral("Opening credit")));
 }
 
 TEST_F(AuditReportsJourney, TheCreditHistoryPageExportsWhatItShows) {

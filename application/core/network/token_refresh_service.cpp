@@ -96,6 +96,15 @@ AuthTokenValues readPartialPayload(const QJsonObject& data) {
     return values;
 }
 
+// A refresh the schedule begins and nobody awaits: its failure is only logged, as `failure`.
+QCoro::Task<> runScheduledRefresh(QPointer<TokenRefreshService> self, QString failure) {
+    if (!self)
+        co_return;
+    const bool ok = co_await self->refreshAccessToken();
+    if (!ok)
+        logRefreshWarning(failure);
+}
+
 } // namespace
 
 TokenRefreshService::TokenRefreshService(NetworkConfig config, const Api& api, SessionValueStore& store,
@@ -108,13 +117,7 @@ TokenRefreshService::TokenRefreshService(NetworkConfig config, const Api& api, S
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_scheduledDue.reset();
-        [](QPointer<TokenRefreshService> self) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            const bool ok = co_await self->refreshAccessToken();
-            if (!ok)
-                logRefreshWarning(QStringLiteral("Scheduled token refresh failed."));
-        }(this);
+        runScheduledRefresh(this, QStringLiteral("Scheduled token refresh failed."));
     });
 }
 
@@ -285,13 +288,7 @@ void TokenRefreshService::scheduleNextRefresh() {
     if (m_lastRefreshAt)
         left = std::max(left, now().msecsTo(m_lastRefreshAt->addSecs(kMinRefreshInterval.count())));
     if (left <= 0) {
-        [](QPointer<TokenRefreshService> self) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            const bool ok = co_await self->refreshAccessToken();
-            if (!ok)
-                logRefreshWarning(QStringLiteral("Scheduled token refresh failed (expired access token)."));
-        }(this);
+        runScheduledRefresh(this, QStringLiteral("Scheduled token refresh failed (expired access token)."));
         return;
     }
     m_scheduledDue = now().addMSecs(left);

@@ -117,20 +117,23 @@ QCoro::Task<bool> QtSoundSink::playOverlapping(SoundRequest request) {
     co_return co_await playOverlappingMedia(std::move(request));
 }
 
+void QtSoundSink::keepPlayer(quint64 playerId, QObject* player) {
+    if (playerId == 0)
+        return;
+    m_players.insert(playerId, player);
+    QPointer<QtSoundSink> owner(this);
+    connect(player, &QObject::destroyed, this, [owner, playerId] {
+        if (owner)
+            owner->m_players.remove(playerId);
+    });
+}
+
 QCoro::Task<bool> QtSoundSink::playOverlappingWave(SoundRequest request) {
     auto* effect = new QSoundEffect(this);
     effect->setLoopCount(1);
     effect->setVolume(1.0);
     effect->setSource(QUrl::fromLocalFile(request.filePath));
-    if (request.playerId != 0) {
-        const quint64 id = request.playerId;
-        m_players.insert(id, effect);
-        QPointer<QtSoundSink> owner(this);
-        connect(effect, &QObject::destroyed, this, [owner, id] {
-            if (owner)
-                owner->m_players.remove(id);
-        });
-    }
+    keepPlayer(request.playerId, effect);
 
     QPointer<QSoundEffect> guard(effect);
     QDeadlineTimer deadline(m_loadLimit);
@@ -163,15 +166,7 @@ QCoro::Task<bool> QtSoundSink::playOverlappingMedia(SoundRequest request) {
     output->setVolume(1.0);
     player->setAudioOutput(output);
     player->setSource(QUrl::fromLocalFile(request.filePath));
-    if (request.playerId != 0) {
-        const quint64 id = request.playerId;
-        m_players.insert(id, player);
-        QPointer<QtSoundSink> owner(this);
-        connect(player, &QObject::destroyed, this, [owner, id] {
-            if (owner)
-                owner->m_players.remove(id);
-        });
-    }
+    keepPlayer(request.playerId, player);
 
     QPointer<QMediaPlayer> guard(player);
     QDeadlineTimer deadline(m_loadLimit);

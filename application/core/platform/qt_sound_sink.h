@@ -41,6 +41,8 @@ private:
     QCoro::Task<bool> playOverlapping(SoundRequest request);
     QCoro::Task<bool> playOverlappingWave(SoundRequest request);
     QCoro::Task<bool> playOverlappingMedia(SoundRequest request);
+    // Keeps an overlapping sound under `playerId` (none for 0) until it is gone.
+    void keepPlayer(quint64 playerId, QObject* player);
 
     // Whether a QMediaPlayer may be made at all here (the backend in use is known to be safe).
     bool m_mediaBackendSafe = false;

@@ -8,9 +8,10 @@
 namespace brakenvale {
 
 // The date and time the program takes for "now" where the day matters (the histories read by
-// days, the settlement wizard's price-file day and next period): the machine's clock unless the
-// engine is given another one before the program's own services (a fixed instant shows the same
-// market day whatever the machine's date is).
+// days, the settlement wizard's price-file day and next period): one per engine, registered by
+// the composition root before any module; the machine's clock unless the engine is given another
+// one before the program's own services (a fixed instant shows the same market day whatever the
+// machine's date is).
 class WallClock {
 public:
     using Source = std::function<QDateTime()>;

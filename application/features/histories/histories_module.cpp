@@ -2,9 +2,11 @@
 
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
+#include "core/di/held_with.h"
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
 #include "core/network/device_identity.h"
+#include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/market_watch_tools_dialog.h"
 #include "core/router/navigator.h"
@@ -65,16 +67,11 @@ QCoro::Task<void> exportRejectionLog(QPointer<RejectionLogPage> page, TableExpor
     co_await exporting;
 }
 
-// `Source` built over the session's request layer, which it keeps alive while it lives (once).
+// `Source` made over the session's request layer (once).
 template <class Source>
 void registerSourceOverLayer(ServiceRegistry& sl) {
-    if (sl.isRegistered<Source>())
-        return;
-    sl.registerLazySingleton<Source>([&sl] {
-        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto* source = new Source(layer->apiType(), layer->api());
-        return std::shared_ptr<Source>(source, [layer](Source* s) { delete s; });
-    });
+    if (!sl.isRegistered<Source>())
+        sl.registerLazySingleton<Source>([&sl] { return makeOverLayer<Source>(sl.get<RequestLayer>()); });
 }
 
 SectionFrameServices frameServices(ServiceRegistry& sl) {
@@ -107,20 +104,14 @@ public:
     ServiceScope servicesScope() const override { return ServiceScope::session; }
 
     void registerServices(ServiceRegistry& sl) override {
-        // The clock of "today" on the pages read by days: the machine's, unless the engine was
-        // given one before its services.
-        if (!sl.isRegistered<WallClock>())
-            sl.registerApplicationLazySingleton<WallClock>([] { return std::make_shared<WallClock>(); });
         // The intraday days collected this session, and their reader.
         if (!sl.isRegistered<IntradayCandleCache>())
             sl.registerLazySingleton<IntradayCandleCache>([] { return std::make_shared<IntradayCandleCache>(); });
         if (!sl.isRegistered<IntradayHistoryRemoteSource>()) {
             sl.registerLazySingleton<IntradayHistoryRemoteSource>([&sl] {
-                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
                 std::shared_ptr<IntradayCandleCache> cache = sl.get<IntradayCandleCache>();
-                auto* source = new IntradayHistoryRemoteSource(layer->apiType(), layer->api(), *cache);
-                return std::shared_ptr<IntradayHistoryRemoteSource>(
-                    source, [layer, cache](IntradayHistoryRemoteSource* s) { delete s; });
+                auto source = makeOverLayer<IntradayHistoryRemoteSource>(sl.get<RequestLayer>(), *cache);
+                return heldWith<IntradayHistoryRemoteSource>(std::move(source), std::move(cache));
             });
         }
         registerSourceOverLayer<RejectionLogRemoteSource>(sl);

@@ -265,12 +265,10 @@ SettlementWizardDeps settlementWizardDeps(ServiceRegistry& sl) {
     deps.getRunStatus = sl.get<GetSettlementRunStatusUseCase>();
     deps.openPeriod = sl.get<OpenSettlementPeriodUseCase>();
     deps.tracker = sl.get<SettlementRunTracker>();
-    // "Now" and the price files' first day follow the engine's clock where it has one.
-    if (sl.isRegistered<WallClock>()) {
-        std::shared_ptr<WallClock> clock = sl.get<WallClock>();
-        deps.now = [clock] { return clock->now().toUTC(); };
-        deps.today = [clock] { return QDateTime(clock->today(), QTime(0, 0)); };
-    }
+    // "Now" and the price files' first day follow the engine's clock.
+    std::shared_ptr<WallClock> clock = sl.get<WallClock>();
+    deps.now = [clock] { return clock->now().toUTC(); };
+    deps.today = [clock] { return QDateTime(clock->today(), QTime(0, 0)); };
     return deps;
 }
 

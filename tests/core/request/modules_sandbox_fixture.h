@@ -4,6 +4,7 @@
 #include "core/di/service_registry.h"
 #include "core/modules/feature_module.h"
 #include "core/session/session_hub.h"
+#include "core/utils/wall_clock.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <initializer_list>
@@ -18,11 +19,15 @@ class ModulesSandboxFixture : public RequestLayerFixture {
 protected:
     using MakeModule = std::unique_ptr<FeatureModule> (*)(const ModuleMount&);
 
-    // Mounts each module in turn, the layer lent to the registry before the first.
+    // Mounts each module in turn, the layer lent to the registry and the machine's clock given to
+    // it (as the composition root gives them) before the first.
     void mountModules(std::initializer_list<MakeModule> makers) {
-        if (!m_layerLent)
+        if (!m_layerLent) {
             registry.registerLazySingleton<RequestLayer>(
                 [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+            if (!registry.isRegistered<WallClock>())
+                registry.registerInstance<WallClock>(std::make_shared<WallClock>());
+        }
         m_layerLent = true;
         for (MakeModule make : makers) {
             modules.push_back(make(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr}));

@@ -1,18 +1,26 @@
 // The credit history: live rows made from credit messages and wallet snapshots, the page over
 // the sandbox (a client's own history, a message during a load, two deliveries, the slot
-// between page and dialog) and a long history read as it is scrolled, with the server's figures.
+// between page and dialog), a long history read as it is scrolled, with the server's figures, and
+// its export, which writes every movement however few are loaded.
 #include "features/audit_reports/presentation/desktop/credit_history_page.h"
 
 #include "core/utils/number_format.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "sandbox/test_controls.h"
+#include "sandbox/wallet_routes.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +278,92 @@ TEST_F(CreditHistoryPageTest, ALongHistoryPagesAsNeededWithTheServersCountAndTot
     arrive(creditMessage(QStringLiteral("live-9"), 2, 5, 500));
     view.flushFigures();
     EXPECT_EQ(view.totals().value(QStringLiteral("amount")), NumberFormatter::formatPrice(1115500));
+}
+
+// The export of a history longer than the pages loaded: the pages after those shown are read
+// through the same paging, not into the table, and every movement is written; a Cancel while a
+// page is on its way, or a page that cannot be read, leaves no file (the latter says why).
+TEST_F(CreditHistoryPageTest, AnExportWritesEveryMovementNotOnlyThoseLoaded) {
+    constexpr int kBooked = 247; // with the client's 3: two pages and a half
+    sandbox::WalletLedger* ledger = sandbox::walletLedger(server());
+    ASSERT_NE(ledger, nullptr);
+    for (int i = 0; i < kBooked; ++i)
+        ledger->book(3, 5, 10 + i, QStringLiteral("FUTURES"), QStringLiteral("Bulk %1").arg(i),
+                     QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"));
+    const int all = kBooked + 3;
+    const QString path = QStringLiteral("/api/v1/wallet/transactions");
+    enum class Then { runs, cancelled, pageFails };
+    struct Case {
+        const char* name;
+        Then then;
+        ScreenExportOutcome outcome;
+    };
+    for (const Case& c : {Case{"read to its end", Then::runs, ScreenExportOutcome::saved},
+                          Case{"cancelled while a page is on its way", Then::cancelled, ScreenExportOutcome::cancelled},
+                          Case{"a page that cannot be read", Then::pageFails, ScreenExportOutcome::failed}}) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedTableExports exporting;
+        exporting.saveDialog.answer = exporting.dir.filePath(QStringLiteral("credit"));
+        AuditPageServices s = services(QStringLiteral("client"), 5);
+        s.exporter = &exporting.exporter;
+        auto window = std::make_unique<QWidget>();
+        auto* view = new CreditHistoryReportView(s, CreditHistoryReportView::Mode::page, window.get());
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(test::waitUntil([&] { return held(*view) == CreditHistoryRemoteDataSource::kPageSize; }));
+        ASSERT_TRUE(test::waitUntil([&] { return !view->loadStatus().loading; }));
+        const qsizetype asked = server().captured(path).size();
+        if (c.then == Then::cancelled)
+            controls().stall(QStringLiteral("GET"), path, 1);
+        if (c.then == Then::pageFails)
+            controls().answer(QStringLiteral("GET"), path, 500, sandbox::TestBody::json, {}, 1);
+
+        auto running = view->exportReport(TableExportService::Format::xlsx);
+        EXPECT_TRUE(view->exportProgress()->isVisible()) << "the reading shows as the export's progress";
+        if (c.then == Then::cancelled) {
+            ASSERT_TRUE(test::waitUntil([&] { return server().captured(path).size() > asked; }));
+            auto* cancel = view->exportProgress()->findChild<QAbstractButton*>(QStringLiteral("list_export_cancel"));
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        }
+        EXPECT_EQ(test::runTask(std::move(running)), c.outcome);
+        EXPECT_FALSE(view->exportProgress()->isVisible());
+        EXPECT_EQ(held(*view), CreditHistoryRemoteDataSource::kPageSize) << "the table holds what it loaded";
+        view->flushFigures();
+        EXPECT_EQ(view->recordCount(), all);
+        const QStringList files = QDir(exporting.dir.path()).entryList(QDir::Files);
+        if (c.then != Then::runs) {
+            EXPECT_EQ(exporting.saveDialog.calls, 0);
+            EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+            auto* toast = qobject_cast<ModernToastCard*>(AppToast::current(view));
+            if (c.then == Then::pageFails) {
+                ASSERT_TRUE(test::waitUntil([&] { return AppToast::current(view) != nullptr; }));
+                toast = qobject_cast<ModernToastCard*>(AppToast::current(view));
+                ASSERT_NE(toast, nullptr);
+                EXPECT_EQ(toast->options().kind, ModernToastKind::error);
+                EXPECT_TRUE(toast->options().message.startsWith(
+                    QStringLiteral("Failed to export spreadsheet: not every row could be read.")))
+                    << toast->options().message.toStdString();
+            } else {
+                EXPECT_EQ(toast, nullptr) << "a cancel says nothing";
+            }
+            window.reset();
+            endRequestsInFlight();
+            continue;
+        }
+        ASSERT_EQ(exporting.saveDialog.calls, 1);
+        ASSERT_TRUE(QFileInfo::exists(view->lastExportPath()));
+        const QString sheet = test::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), view->lastExportPath(),
+                                                                      QStringLiteral("xl/worksheets/sheet1.xml")});
+        const QString strings = test::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), view->lastExportPath(),
+                                                                        QStringLiteral("xl/sharedStrings.xml")});
+        EXPECT_EQ(sheet.count(QStringLiteral("<row ")), all + 1) << "the header and every movement";
+        EXPECT_EQ(strings.count(QRegularExpression(QStringLiteral(">Bulk \\d+<"))), kBooked);
+        EXPECT_TRUE(strings.contains(QStringLiteral(">Bulk 0<"))) << "the oldest, on the last page";
+        EXPECT_EQ(server().captured(path).size(), asked + 2) << "the two pages after the first, once each";
+        window.reset();
+        endRequestsInFlight();
+    }
 }
 
 } // namespace

@@ -18,6 +18,25 @@ std::optional<QJsonObject> settingsData(const QJsonObject& event) {
     return data.toObject();
 }
 
+// A user's settings change: the profile it is for (above 0) and the exchanges it lists (none when
+// the list is missing).
+struct ProfileSettingsChange {
+    qint64 profileId = 0;
+    QJsonArray exchanges;
+};
+
+std::optional<ProfileSettingsChange> profileSettingsChange(const QJsonObject& event) {
+    const std::optional<QJsonObject> data = settingsData(event);
+    if (!data)
+        return std::nullopt;
+    ProfileSettingsChange change;
+    change.profileId = streamjson::wholeOf(firstPresent(*data, {"profile_id", "profileId"}));
+    if (change.profileId <= 0)
+        return std::nullopt;
+    change.exchanges = data->value(QLatin1String("exchanges")).toArray();
+    return change;
+}
+
 // The truth value of a patch field: a number is true unless 0; a text "true"/"1" is true, any
 // other text false; absent or empty text gives the default.
 bool patchFlag(const QJsonValue& value, bool fallback) {
@@ -106,18 +125,12 @@ std::optional<MarketStatusStreamMessage> WsMarketStatusPayloadMapper::fromEventM
 }
 
 std::optional<ScriptQuantityStreamMessage> WsScriptQuantityPayloadMapper::fromEventMap(const QJsonObject& event) {
-    const std::optional<QJsonObject> data = settingsData(event);
-    if (!data)
-        return std::nullopt;
-    const qint64 profileId = streamjson::wholeOf(firstPresent(*data, {"profile_id", "profileId"}));
-    if (profileId <= 0)
+    const std::optional<ProfileSettingsChange> change = profileSettingsChange(event);
+    if (!change)
         return std::nullopt;
     ScriptQuantityStreamMessage m;
-    m.profileId = profileId;
-    const QJsonValue exchanges = data->value(QLatin1String("exchanges"));
-    if (!exchanges.isArray())
-        return m;
-    for (const QJsonValue& exchangeValue : exchanges.toArray()) {
+    m.profileId = change->profileId;
+    for (const QJsonValue& exchangeValue : change->exchanges) {
         if (!exchangeValue.isObject())
             continue;
         const QJsonObject exchange = exchangeValue.toObject();
@@ -170,18 +183,12 @@ std::optional<ScriptQuantityStreamMessage> WsScriptQuantityPayloadMapper::fromEv
 }
 
 std::optional<BrokerageStreamMessage> WsBrokeragePayloadMapper::fromEventMap(const QJsonObject& event) {
-    const std::optional<QJsonObject> data = settingsData(event);
-    if (!data)
-        return std::nullopt;
-    const qint64 profileId = streamjson::wholeOf(firstPresent(*data, {"profile_id", "profileId"}));
-    if (profileId <= 0)
+    const std::optional<ProfileSettingsChange> change = profileSettingsChange(event);
+    if (!change)
         return std::nullopt;
     BrokerageStreamMessage m;
-    m.profileId = profileId;
-    const QJsonValue exchanges = data->value(QLatin1String("exchanges"));
-    if (!exchanges.isArray())
-        return m;
-    for (const QJsonValue& value : exchanges.toArray()) {
+    m.profileId = change->profileId;
+    for (const QJsonValue& value : change->exchanges) {
         if (!value.isObject())
             continue;
         const QJsonObject e = value.toObject();

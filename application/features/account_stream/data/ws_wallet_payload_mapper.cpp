@@ -38,19 +38,6 @@ constexpr WalletKeys kWalletNestedReceiverKeys = {"to", "to_profile", "toProfile
 constexpr WalletKeys kWalletNestedIdKeys = {"profile_id", "profileId", "id", "user_id", "userId"};
 constexpr WalletKeys kWalletDirectionKeys = {"credit_action", "display_type", "entry_side", "direction", "type"};
 
-const QStringList& knownWalletTxnTypes() {
-    static const QStringList kTypes = {QStringLiteral("ADMIN_TRANSFER"),
-                                       QStringLiteral("ADMIN_MINT"),
-                                       QStringLiteral("CREDIT_TRANSFER"),
-                                       QStringLiteral("CLIENT_CREDIT_WITHDRAW"),
-                                       QStringLiteral("EQUITY_CREDIT_TRANSFER"),
-                                       QStringLiteral("EQUITY_CREDIT_WITHDRAW"),
-                                       QStringLiteral("CREDIT"),
-                                       QStringLiteral("DEBIT"),
-                                       QStringLiteral("TRANSFER")};
-    return kTypes;
-}
-
 // The raw value of the first key whose value is present and whose trimmed text is neither empty
 // nor "null".
 std::optional<QJsonValue> walletField(const QJsonObject& map, WalletKeys keys) {
@@ -132,7 +119,7 @@ QJsonObject findTransaction(const QJsonObject& event) {
 std::optional<QString> resolveTxnType(const QJsonObject& txn, const QString& eventName) {
     for (WalletKeys keys : {WalletKeys{"txn_type", "txnType"}, WalletKeys{"type", "display_type", "displayType"}}) {
         const QString type = walletText(walletField(txn, keys)).toUpper();
-        if (knownWalletTxnTypes().contains(type))
+        if (WalletCreditStreamMessage::supportedTxnTypes().contains(type))
             return type;
     }
     const QString name = eventName.toLower();

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -96,6 +97,9 @@ struct WalletCreditStreamMessage {
     bool isDebit = false;
 
     bool isSupportedTxnType() const;
+    // The wallet transaction types the account stream knows (upper case), the only ones the lists
+    // of credit show.
+    static const QStringList& supportedTxnTypes();
     bool operator==(const WalletCreditStreamMessage&) const = default;
 };
 

@@ -217,17 +217,21 @@ bool PositionStreamMessage::isClosed() const {
     return kind == PositionStreamEventKind::closed || position.status.trimmed().toUpper() != u"OPEN";
 }
 
+const QStringList& WalletCreditStreamMessage::supportedTxnTypes() {
+    static const QStringList kTypes = {QStringLiteral("ADMIN_TRANSFER"),
+                                       QStringLiteral("ADMIN_MINT"),
+                                       QStringLiteral("CREDIT_TRANSFER"),
+                                       QStringLiteral("CLIENT_CREDIT_WITHDRAW"),
+                                       QStringLiteral("EQUITY_CREDIT_TRANSFER"),
+                                       QStringLiteral("EQUITY_CREDIT_WITHDRAW"),
+                                       QStringLiteral("CREDIT"),
+                                       QStringLiteral("DEBIT"),
+                                       QStringLiteral("TRANSFER")};
+    return kTypes;
+}
+
 bool WalletCreditStreamMessage::isSupportedTxnType() const {
-    static const QStringList kSupportedTxnTypes = {QStringLiteral("ADMIN_TRANSFER"),
-                                                   QStringLiteral("ADMIN_MINT"),
-                                                   QStringLiteral("CREDIT_TRANSFER"),
-                                                   QStringLiteral("CLIENT_CREDIT_WITHDRAW"),
-                                                   QStringLiteral("EQUITY_CREDIT_TRANSFER"),
-                                                   QStringLiteral("EQUITY_CREDIT_WITHDRAW"),
-                                                   QStringLiteral("CREDIT"),
-                                                   QStringLiteral("DEBIT"),
-                                                   QStringLiteral("TRANSFER")};
-    return kSupportedTxnTypes.contains(txnType.trimmed().toUpper());
+    return supportedTxnTypes().contains(txnType.trimmed().toUpper());
 }
 
 double WalletUpdatedStreamMessage::parseAmount(const QString& text) {

@@ -113,6 +113,19 @@ SupportChatWsKind supportChatKindFor(const QString& name) {
     return SupportChatWsKind::message;
 }
 
+// What a support chat frame says: its payload, or the frame itself when it has none.
+QJsonObject supportChatSource(const QJsonObject& frame) {
+    const QJsonObject payload = ordersStreamEventPayload(frame);
+    return payload.isEmpty() ? frame : payload;
+}
+
+// The conversation a support chat frame is of: named in its payload, else on the frame.
+QString supportChatConversation(const QJsonObject& source, const QJsonObject& frame) {
+    const QString named =
+        streamjson::textOf(streamjson::firstPresent(source, {"conversation_id", "conversationId"})).trimmed();
+    return named.isEmpty() ? streamjson::textOf(frame.value(QLatin1String("conversation_id"))).trimmed() : named;
+}
+
 std::optional<QDateTime> receiptTime(const QJsonObject& source, const char* key, const char* camelKey) {
     QJsonValue value = source.value(QLatin1String(key));
     if (!streamjson::isPresent(value))
@@ -403,13 +416,8 @@ void OrdersStreamService::handleWalletSnapshot(const QJsonObject& frame, std::op
 void OrdersStreamService::handleSupportChatEvent(const QJsonObject& frame, const QString& name) {
     if (!m_deps.supportChat)
         return;
-    QJsonObject source = ordersStreamEventPayload(frame);
-    if (source.isEmpty())
-        source = frame;
-    QString conversation =
-        streamjson::textOf(streamjson::firstPresent(source, {"conversation_id", "conversationId"})).trimmed();
-    if (conversation.isEmpty())
-        conversation = streamjson::textOf(frame.value(QLatin1String("conversation_id"))).trimmed();
+    const QJsonObject source = supportChatSource(frame);
+    const QString conversation = supportChatConversation(source, frame);
     SupportChatWsEvent event;
     event.conversationId = conversation;
     event.senderProfileId = streamjson::strictWholeOf(
@@ -430,13 +438,8 @@ void OrdersStreamService::handleSupportChatEvent(const QJsonObject& frame, const
 void OrdersStreamService::handleSupportChatReceipt(const QJsonObject& frame) {
     if (!m_deps.supportChat)
         return;
-    QJsonObject source = ordersStreamEventPayload(frame);
-    if (source.isEmpty())
-        source = frame;
-    QString conversation =
-        streamjson::textOf(streamjson::firstPresent(source, {"conversation_id", "conversationId"})).trimmed();
-    if (conversation.isEmpty())
-        conversation = streamjson::textOf(frame.value(QLatin1String("conversation_id"))).trimmed();
+    const QJsonObject source = supportChatSource(frame);
+    const QString conversation = supportChatConversation(source, frame);
     if (conversation.isEmpty())
         return;
     QJsonValue status = source.value(QLatin1String("status"));

@@ -98,17 +98,9 @@ bool SessionUserScope::matchesUser(const User& user, const std::optional<Session
 
 bool SessionUserScope::userMatchesSession(const QSet<QString>& userIds, const QSet<QString>& profileIds,
                                           const User& user, const QSet<QString>& names) {
-    QSet<QString> otherIds = userIds;
-    otherIds.subtract(profileIds);
-    const std::optional<QString> id = usableSessionId(user.id);
-    const std::optional<QString> authId = usableSessionId(user.authId);
-    if (id && profileIds.contains(*id))
-        return true;
-    if (authId && otherIds.contains(*authId))
-        return true;
-    if (id && !authId && otherIds.contains(*id))
-        return true;
-    return names.contains(user.userName.trimmed().toLower());
+    SessionUserMatch match{profileIds, userIds, names};
+    match.otherIds.subtract(profileIds);
+    return match.matches(user);
 }
 
 bool SessionUserScope::isSameUser(const User& a, const User& b) {

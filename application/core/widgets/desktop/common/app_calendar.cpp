@@ -53,7 +53,6 @@ void AppCalendar::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    auto* nav = new QHBoxLayout;
     auto* prev = new CalendarChevron(QStringLiteral("arrow_back_ios_new"), 28, ink, true);
     prev->setObjectName(QStringLiteral("app_calendar_previous"));
     auto* next = new CalendarChevron(QStringLiteral("arrow_forward_ios"), 28, ink, true);
@@ -63,12 +62,7 @@ void AppCalendar::rebuild() {
     auto* title = makeStyledLabel(QLocale(QLocale::English).toString(m_currentMonth, QStringLiteral("MMMM yyyy")),
                                   wt::openSans({.color = ink, .fontSize = 16, .fontWeight = 600}));
     title->setObjectName(QStringLiteral("app_calendar_title"));
-    nav->addWidget(prev);
-    nav->addStretch();
-    nav->addWidget(title);
-    nav->addStretch();
-    nav->addWidget(next);
-    column->addLayout(nav);
+    column->addLayout(monthNavigationRow(prev, title, next));
 
     // The weekday band: a rounded fill behind the seven letters.
     auto* band = new RoundedFill(wt::weekdayBand(), 20);

@@ -2,13 +2,13 @@
 
 #include "core/widgets/desktop/common/svg_icon.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace brakenvale {
 
-CalendarChevron::CalendarChevron(const QString& glyph, double size, const QColor& color, bool enabled,
-                                 QWidget* parent)
+CalendarChevron::CalendarChevron(const QString& glyph, double size, const QColor& color, bool enabled, QWidget* parent)
     : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color), m_enabled(enabled) {
     setFixedSize(qCeil(size) + 8, qCeil(size) + 8);
     if (enabled)
@@ -24,6 +24,16 @@ void CalendarChevron::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     SvgIcon::paintGlyph(p, QRectF(rect()), m_glyph, m_size, m_color);
+}
+
+QHBoxLayout* monthNavigationRow(CalendarChevron* previous, QWidget* title, CalendarChevron* next) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(previous);
+    row->addStretch();
+    row->addWidget(title);
+    row->addStretch();
+    row->addWidget(next);
+    return row;
 }
 
 } // namespace brakenvale

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QHBoxLayout;
+
 namespace brakenvale {
 
 // A month-navigation arrow of the calendars: a Material chevron (or arrow) glyph that reports
@@ -11,8 +13,7 @@ class CalendarChevron : public QWidget {
     Q_OBJECT
 
 public:
-    CalendarChevron(const QString& glyph, double size, const QColor& color, bool enabled,
-                    QWidget* parent = nullptr);
+    CalendarChevron(const QString& glyph, double size, const QColor& color, bool enabled, QWidget* parent = nullptr);
 
     bool isActive() const { return m_enabled; }
 
@@ -29,5 +30,9 @@ private:
     QColor m_color;
     bool m_enabled;
 };
+
+// A month's navigation row of the calendars: the previous chevron, the month's title centred, the
+// next chevron.
+QHBoxLayout* monthNavigationRow(CalendarChevron* previous, QWidget* title, CalendarChevron* next);
 
 } // namespace brakenvale

@@ -141,7 +141,6 @@ void CustomDateRangePickerDialog::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    auto* nav = new QHBoxLayout;
     auto* prev = new CalendarChevron(QStringLiteral("chevron_left"), 28, wt::navy(), true);
     prev->setObjectName(QStringLiteral("custom_range_previous"));
     auto* next = new CalendarChevron(QStringLiteral("chevron_right"), 28, wt::navy(), true);
@@ -151,12 +150,7 @@ void CustomDateRangePickerDialog::rebuild() {
     auto* title = makeStyledLabel(QLocale(QLocale::English).toString(m_month, QStringLiteral("MMMM yy")),
                                   wt::openSans({.color = wt::navy(), .fontSize = 14, .fontWeight = 600}));
     title->setObjectName(QStringLiteral("custom_range_title"));
-    nav->addWidget(prev);
-    nav->addStretch();
-    nav->addWidget(title);
-    nav->addStretch();
-    nav->addWidget(next);
-    column->addLayout(nav);
+    column->addLayout(monthNavigationRow(prev, title, next));
 
     auto* strip = new RoundedFill(wt::weekdayBand(), 20);
     auto* letters = new QHBoxLayout(strip);

@@ -8,7 +8,6 @@
 #include "core/widgets/desktop/common/month_grid_view.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -20,8 +19,7 @@ namespace brakenvale {
 namespace wt = widget_tokens;
 
 DateRangeCalendarPopup::DateRangeCalendarPopup(const Options& options, QWidget* parent)
-    : QWidget(parent),
-      m_limits{options.currentAndLastWeekOnly, options.lastDate, options.today} {
+    : QWidget(parent), m_limits{options.currentAndLastWeekOnly, options.lastDate, options.today} {
     setObjectName(QStringLiteral("date_range_calendar_popup"));
     m_selection = m_limits.initial(options.initialStart, options.initialEnd, options.defaultToToday);
     m_month = MonthGrid::firstOfMonth(m_selection.start.value_or(options.today));
@@ -76,7 +74,6 @@ void DateRangeCalendarPopup::rebuild() {
         column->addWidget(header);
     }
 
-    auto* nav = new QHBoxLayout;
     const auto arrowColor = [](bool on) { return on ? wt::navy() : withOpacity(wt::paleGrey(), 0.35); };
     const bool canPrev = m_limits.canGoPrevious(m_month);
     const bool canNext = m_limits.canGoNext(m_month);
@@ -89,12 +86,7 @@ void DateRangeCalendarPopup::rebuild() {
     auto* title = makeStyledLabel(english.toString(m_month, QStringLiteral("MMMM yy")),
                                   wt::openSans({.color = wt::navy(), .fontSize = 15, .fontWeight = 700}));
     title->setObjectName(QStringLiteral("date_range_title"));
-    nav->addWidget(prev);
-    nav->addStretch();
-    nav->addWidget(title);
-    nav->addStretch();
-    nav->addWidget(next);
-    column->addLayout(nav);
+    column->addLayout(monthNavigationRow(prev, title, next));
 
     const auto weekdayLetter = [](int index) -> QWidget* {
         static constexpr const char* kRangeWeekdayLetters[] = {"S", "M", "T", "W", "T", "F", "S"};

@@ -4,6 +4,8 @@
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
+#include "core/utils/cut_short_text.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/widgets/common/app_loading_text.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -363,9 +365,15 @@ QCoro::Task<> ListScreenCore::localForLauncher(QPointer<ListScreenCore> self, Ta
 }
 
 void ListScreenCore::cancelExport() {
+    stopRunningExport();
+    endExportProgress();
+}
+
+void ListScreenCore::stopRunningExport() {
     if (m_exportCancel)
         m_exportCancel->store(true);
-    endExportProgress();
+    if (std::shared_ptr<ExportWake> wake = m_exportWake.lock())
+        wake->wake();
 }
 
 void ListScreenCore::showExportProgress(int done, int total) {
@@ -381,54 +389,97 @@ void ListScreenCore::endExportProgress() {
     m_exportBar->reset();
 }
 
-QCoro::Task<ExportTable> ListScreenCore::gatherExport(QList<ViewTableColumn> columns,
-                                                      std::shared_ptr<std::atomic<bool>> cancel, bool withProgress) {
-    ExportGather gather = exportGatherer(columns);
-    if (!gather)
-        co_return exportTable(columns);
-    ExportTable out;
-    out.title = m_config.title;
-    for (const auto& c : columns)
-        out.columns.append({c.label, c.numeric});
-    // The texts are gathered on a worker from the copy taken now; the rows on screen may change
-    // meanwhile. The worker's reports reach this thread through the application's queue.
-    ExportProgressSink sink;
-    if (withProgress) {
-        QPointer<ListScreenCore> self(this);
-        QPointer<QCoreApplication> app = QCoreApplication::instance();
-        sink = [self, app](int done, int total) {
-            if (app)
-                QMetaObject::invokeMethod(
-                    app,
-                    [self, done, total] {
-                        if (self)
-                            self->showExportProgress(done, 2 * total);
-                    },
-                    Qt::QueuedConnection);
-        };
+QCoro::Task<> ListScreenCore::nextTurn() {
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+}
+
+QCoro::Task<std::vector<int>> ListScreenCore::sortedOffThread(std::vector<SortItem> items, bool ascending) {
+    QFuture<std::vector<int>> sorting = QtConcurrent::run(
+        [items = std::move(items), ascending]() mutable { return sortedItemIds(std::move(items), ascending); });
+    std::vector<int> order = co_await sorting;
+    co_return order;
+}
+
+QCoro::Task<std::optional<QList<QStringList>>> ListScreenCore::gatherTexts(QPointer<ListScreenCore> self,
+                                                                           ExportRows& rows,
+                                                                           std::shared_ptr<std::atomic<bool>> cancel,
+                                                                           bool withProgress, int offset, int total) {
+    const int count = rows.count;
+    std::function<QStringList(int)> texts = rows.texts;
+    if (rows.textsOnWorker) {
+        // The texts are gathered on a worker from the rows copied as the export started; the
+        // worker's reports reach this thread through the application's queue.
+        ExportProgressSink sink;
+        if (withProgress) {
+            QPointer<QCoreApplication> app = QCoreApplication::instance();
+            sink = [self, app, offset, total](int done, int) {
+                if (app)
+                    QMetaObject::invokeMethod(
+                        app,
+                        [self, done, offset, total] {
+                            if (self)
+                                self->showExportProgress(offset + done, total);
+                        },
+                        Qt::QueuedConnection);
+            };
+        }
+        QFuture<QList<QStringList>> future = QtConcurrent::run([texts, count, cancel, sink] {
+            constexpr int kStep = 1000;
+            QList<QStringList> out;
+            out.reserve(count);
+            for (int r = 0; r < count; ++r) {
+                if (r % kStep == 0 && cancel->load(std::memory_order_relaxed))
+                    break;
+                out.append(texts(r));
+                if (sink && (r + 1) % kStep == 0)
+                    sink(r + 1, count);
+            }
+            return out;
+        });
+        QList<QStringList> out = co_await future;
+        if (cancel->load() || !self)
+            co_return std::nullopt;
+        co_return out;
     }
-    QFuture<QList<QStringList>> future = QtConcurrent::run([gather, cancel, sink]() { return gather(*cancel, sink); });
-    out.rows = co_await future;
+    // The screen's own text functions may read what belongs to this thread: here, a slice a turn.
+    constexpr int kSlice = 500;
+    QList<QStringList> out;
+    out.reserve(count);
+    for (int r = 0; r < count; ++r) {
+        if (r > 0 && r % kSlice == 0) {
+            if (withProgress && self)
+                self->showExportProgress(offset + r, total);
+            co_await nextTurn();
+            if (cancel->load() || !self)
+                co_return std::nullopt;
+        }
+        out.append(texts(r));
+    }
     co_return out;
 }
 
-ExportTable ListScreenCore::exportTable(const QList<ViewTableColumn>& columns) const {
-    ExportTable out;
-    out.title = m_config.title;
-    for (const auto& c : columns)
-        out.columns.append({c.label, c.numeric});
-    // The rows as shown: the table's sort and filter, live changes included.
-    const int shown = m_typed ? m_table->model().rowCount() : 0;
-    out.rows.reserve(shown);
-    for (int r = 0; r < shown; ++r) {
-        QStringList texts;
-        texts.reserve(columns.size());
-        for (const auto& c : columns)
-            texts.append(exportText(r, c));
-        out.rows.append(std::move(texts));
-    }
-    return out;
+namespace {
+
+// The rows an export holds, let go of on a worker when they are many.
+void letExportRowsGo(std::shared_ptr<void> held, int count) {
+    if (held && std::size_t(count) >= kLetGoOffThreadFrom)
+        letGoOffThreadShared(std::move(held));
 }
+
+// What a saved export that stopped at its bound says: how many of how many it wrote.
+QString exportCutShortText(int written, std::optional<int> total, int bound) {
+    if (total && *total > written)
+        return QStringLiteral("%1 of %2 rows exported; one export reads at most %3.")
+            .arg(written)
+            .arg(*total)
+            .arg(bound);
+    return cutShortText(u"The list holds", written, u"rows");
+}
+
+} // namespace
 
 QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService::Format format) {
     QPointer<ListScreenCore> self(this);
@@ -436,36 +487,77 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService:
                                            : m_config.exporting.columns.isEmpty() ? m_table->columnState().activeColumns
                                                                                   : m_config.exporting.columns;
     TableExportService* service = m_config.exporting.local;
+    const QString title = m_config.title;
+    const bool announceSaved = m_config.exporting.announceSaved;
     m_lastExportPath.clear();
     // A second export while one runs takes its place: the first one stops.
-    if (m_exportCancel)
-        m_exportCancel->store(true);
+    stopRunningExport();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto wake = std::make_shared<ExportWake>();
     m_exportCancel = cancel;
+    m_exportWake = wake;
     const int shown = m_table->model().rowCount();
-    const bool withProgress = shown >= TableExportService::kProgressThreshold;
-    if (withProgress)
-        showExportProgress(0, 2 * shown);
-    // The rows as shown now; the rows may change while the file is built.
-    auto gathering = gatherExport(columns, cancel, withProgress);
-    ExportTable texts = co_await gathering;
+    const bool reading = exportReadsMore();
+    const bool withProgress = reading || shown >= TableExportService::kProgressThreshold;
+    // The bar runs through the reading (when there is one), the texts and the writing.
+    if (withProgress) {
+        const int expected = std::max(shown, std::min(loadStatus().totalCount.value_or(shown), kExportRowCap));
+        showExportProgress(0, reading ? 3 * expected : 2 * shown);
+    }
+    ExportReadProgress readProgress;
+    if (reading)
+        readProgress = [self](int have, int expected) {
+            if (self)
+                self->showExportProgress(have, 3 * std::max(1, expected));
+        };
+    auto preparing = exportRows(columns, cancel, wake, std::move(readProgress));
+    ExportRows rows = co_await preparing;
+    const auto ended = [self, cancel] {
+        if (self && self->m_exportCancel == cancel) {
+            self->m_exportCancel.reset();
+            self->endExportProgress();
+        }
+    };
+    if (cancel->load() || !self) {
+        ended();
+        rows.texts = {};
+        letExportRowsGo(std::move(rows.held), rows.count);
+        co_return ScreenExportOutcome::cancelled;
+    }
+    if (rows.failure) {
+        ended();
+        AppToast::show(this, {.message = exportFailurePrefix(format) + QStringLiteral("not every row could be read. ") +
+                                         withPlainFailureWords(rows.failure->message()),
+                              .tone = SnackBarTone::error});
+        co_return ScreenExportOutcome::failed;
+    }
+
+    const int count = rows.count;
+    const int readSpan = rows.readMore ? count : 0;
+    ExportTable texts;
+    texts.title = title;
+    for (const auto& c : columns)
+        texts.columns.append({c.label, c.numeric});
+    auto gathering = gatherTexts(self, rows, cancel, withProgress, readSpan, readSpan + 2 * count);
+    std::optional<QList<QStringList>> gathered = co_await gathering;
+    rows.texts = {};
+    letExportRowsGo(std::move(rows.held), count);
+    if (gathered)
+        texts.rows = std::move(*gathered);
     texts.cancel = cancel;
     TableExportService::Progress progress;
     if (withProgress)
-        progress = [self, shown](int done, int total) {
+        progress = [self, readSpan, count](int done, int total) {
             if (self)
-                self->showExportProgress(shown + done, shown + total);
+                self->showExportProgress(readSpan + count + done, readSpan + count + total);
         };
     std::optional<Result<std::optional<QString>>> written;
-    if (!cancel->load()) {
+    if (gathered && !cancel->load()) {
         auto running = service->exportTableTo(std::move(texts), format, std::move(progress));
         written = co_await running;
     }
-    if (self && self->m_exportCancel == cancel) {
-        self->m_exportCancel.reset();
-        self->endExportProgress();
-    }
-    if (cancel->load())
+    ended();
+    if (!written || cancel->load())
         co_return ScreenExportOutcome::cancelled;
     const Result<std::optional<QString>>& result = *written;
     if (result.isFailure()) {
@@ -478,11 +570,16 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService:
         co_return ScreenExportOutcome::cancelled;
     if (self) {
         self->m_lastExportPath = *result.value();
-        if (self->m_config.exporting.announceSaved)
+        const QString place = *result.value();
+        if (rows.cutShort)
+            AppToast::show(self, {.message = exportCutShortText(count, rows.serverTotal, rows.bound) +
+                                             (announceSaved ? QStringLiteral(" ") + place : QString()),
+                                  .tone = SnackBarTone::warning});
+        else if (announceSaved)
             AppToast::show(self, {.message = (format == TableExportService::Format::pdf
                                                   ? QStringLiteral("PDF exported successfully: ")
                                                   : QStringLiteral("Spreadsheet exported successfully: ")) +
-                                             *result.value(),
+                                             place,
                                   .tone = SnackBarTone::success});
     }
     co_return ScreenExportOutcome::saved;

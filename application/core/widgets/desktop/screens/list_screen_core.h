@@ -6,6 +6,7 @@
 #include "core/state/paged_list_loader.h"
 #include "core/state/request_generation.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/sort_order.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
 
@@ -15,9 +16,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -29,6 +32,27 @@ class AdminTradingExportLauncher;
 class AnimatedExportButton;
 class TableBottomPaginationLoader;
 class ViewRecordCount;
+
+// Wakes an export that waits for a page of its read: a page came, or the export was stopped.
+// The one waiting is resumed at once; a wake with nobody waiting is lost, so a waiter checks
+// what it waits for before it waits.
+class ExportWake {
+public:
+    struct Wait {
+        ExportWake* wake;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { wake->m_waiting = handle; }
+        void await_resume() const noexcept {}
+    };
+    Wait next() { return Wait{this}; }
+    void wake() {
+        if (std::coroutine_handle<> waiting = std::exchange(m_waiting, {}))
+            waiting.resume();
+    }
+
+private:
+    std::coroutine_handle<> m_waiting;
+};
 
 // How an export of a list screen ended. `cancelled` (the save dialog was dismissed) is neither
 // a success nor a failure: nothing is said.
@@ -85,6 +109,9 @@ class ListScreenCore : public QWidget {
 public:
     ~ListScreenCore() override;
 
+    // The most rows one local export reads (a broker's longest lists).
+    static constexpr int kExportRowCap = 100000;
+
     // The first page for the filters of the bar (the defaults without a bar); a refresh when
     // they did not change. True when a page was shown.
     QCoro::Task<bool> view();
@@ -92,9 +119,13 @@ public:
     QCoro::Task<bool> reset();
     // The next page of the applied filters (the table asks when scrolled near its end).
     QCoro::Task<bool> loadMore();
-    // A local export of a long list (`TableExportService::kProgressThreshold` rows or more) shows
-    // its progress beside the record count with "Cancel", which stops it: a cancelled export is
-    // neither saved nor failed and says nothing.
+    // A local export writes every row of the list: when the list shown is only its first pages,
+    // the rest is read first through the screen's paged source (the applied filters, the table's
+    // sort), without passing through the table; a page that cannot be read leaves no file and
+    // says why. One export reads at most `kExportRowCap` rows and says so when the list holds
+    // more. A long export (`TableExportService::kProgressThreshold` rows or more, or one that
+    // reads) shows its progress beside the record count with "Cancel", which stops it: a
+    // cancelled export is neither saved nor failed and says nothing.
     QCoro::Task<ScreenExportOutcome> exportAs(TableExportService::Format format);
     // Stops the local export that runs (nothing when none does).
     void cancelExport();
@@ -158,17 +189,35 @@ protected:
     virtual const PagedListCore& pagedCore() const = 0;
     virtual int heldRows() const = 0;
     virtual QHash<QString, QString> computeTotals() const = 0;
-    // The export text of the row shown at `displayRow` in `column`.
-    virtual QString exportText(int displayRow, const ViewTableColumn& column) const = 0;
-    // The texts of the rows shown, gathered on a worker thread from a copy taken now: the job
-    // stops early when `cancel` is set and reports rows done through `progress`. None: the
-    // texts are gathered on this thread through `exportText`.
-    using ExportGather =
-        std::function<QList<QStringList>(const std::atomic<bool>& cancel, const ExportProgressSink& progress)>;
-    virtual ExportGather exportGatherer(const QList<ViewTableColumn>& columns) const {
-        Q_UNUSED(columns);
-        return {};
-    }
+    // The rows of a local export as the typed side makes them: the rows shown (in the table's
+    // order, its sort and filter applied, live changes included) and, when the list shown is not
+    // all of it, the server's later pages read through the screen's own source with the applied
+    // filters, merged into the table's order.
+    struct ExportRows {
+        int count = 0;
+        // The texts of row `index` (from 0) of the export, one per column; asked once per row.
+        std::function<QStringList(int index)> texts{};
+        bool textsOnWorker = false;       // `texts` holds only values: it may run on a worker thread
+        std::shared_ptr<void> held{};     // the rows `texts` reads; let go off the UI thread at the end
+        std::optional<Failure> failure{}; // a page could not be read: nothing is written
+        bool readMore = false;            // pages beyond those loaded were read
+        std::optional<int> serverTotal{}; // the server's count of the list, as its last page said
+        bool cutShort = false;            // the read stopped at the export's bound while the server had more
+        int bound = kExportRowCap;        // the most rows this export reads
+    };
+    // Rows read so far of those expected (the server's count, within the bound).
+    using ExportReadProgress = std::function<void(int have, int expected)>;
+    // Whether the list shown is only the first pages of the list: an export reads the rest.
+    virtual bool exportReadsMore() const = 0;
+    // Copies the rows shown now and, when `exportReadsMore`, reads the rest; stops early when
+    // `cancel` is set (what it returns is then dropped), which `wake` tells a wait for a page.
+    virtual QCoro::Task<ExportRows> exportRows(QList<ViewTableColumn> columns,
+                                               std::shared_ptr<const std::atomic<bool>> cancel,
+                                               std::shared_ptr<ExportWake> wake, ExportReadProgress progress) = 0;
+    // Lets the event loop turn once (a long job on this thread goes on in slices).
+    static QCoro::Task<> nextTurn();
+    // `sortedItemIds` on a worker; the values the items point at must stay untouched until it ends.
+    static QCoro::Task<std::vector<int>> sortedOffThread(std::vector<SortItem> items, bool ascending);
     // A first page load ended without showing a list (failed or cancelled): replay or drop
     // what waited for it.
     virtual void snapshotSettled() {}
@@ -185,9 +234,13 @@ private:
     // unless the loading state is.
     void placeBody();
     void showFailure(const Failure& failure);
-    ExportTable exportTable(const QList<ViewTableColumn>& columns) const;
-    QCoro::Task<ExportTable> gatherExport(QList<ViewTableColumn> columns, std::shared_ptr<std::atomic<bool>> cancel,
-                                          bool withProgress);
+    // The texts of `rows`, on a worker when they may go there, else on this thread in slices;
+    // progress from `offset` of `total`. None when cancelled or when the screen went meanwhile.
+    static QCoro::Task<std::optional<QList<QStringList>>> gatherTexts(QPointer<ListScreenCore> self, ExportRows& rows,
+                                                                      std::shared_ptr<std::atomic<bool>> cancel,
+                                                                      bool withProgress, int offset, int total);
+    // Stops the local export that runs, waking a wait of its read.
+    void stopRunningExport();
     void showExportProgress(int done, int total);
     void endExportProgress();
 
@@ -203,6 +256,7 @@ private:
     QHash<QString, QString> m_totals;
     QString m_lastExportPath;
     std::shared_ptr<std::atomic<bool>> m_exportCancel; // of the local export that runs
+    std::weak_ptr<ExportWake> m_exportWake;            // ... and what its waits listen to
     QTimer m_figures;
 
     ScreenFilterBar* m_bar = nullptr;

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -300,7 +301,9 @@ TEST(ListScreenExportTest, CancelledIsNeitherSuccessNorFailure) {
         TableExportService service(
             saver, [] { return qint64(1); }, dir.filePath("private"));
         BookFixture f(&service);
-        f.pages->script.push_back(tradePage(1, 3));
+        TradePage only = tradePage(1, 3);
+        only.hasNextPage = false; // the whole list
+        f.pages->script.push_back(only);
         ASSERT_EQ(runTask(f.book->view()), true);
         QSignalSpy settled(f.book, &ListScreenCore::exportSettled);
         EXPECT_EQ(runTask(f.book->exportAs(TableExportService::Format::xlsx)), c.outcome);
@@ -372,6 +375,117 @@ TEST(ListScreenExportTest, ALongExportShowsProgressAndCancelStopsIt) {
         EXPECT_EQ(book->table()->model().rowCount(), kRows);
         pages->drain();
     }
+}
+
+// An export of a list loaded in part reads the later pages of the applied filters and writes
+// each row once (a row held keeps what is shown of it), in the table's sort with the rows shown
+// first among equals, without the rows the table's filter hides; at its bound it writes what it
+// read and says how many of how many.
+TEST(ListScreenExportTest, AListLoadedInPartIsReadWholeInTheTablesOrder) {
+    for (const int cap : {ListScreenCore::kExportRowCap, 6}) {
+        SCOPED_TRACE(cap);
+        ScriptedTableExports exporting;
+        exporting.saveDialog.answer = exporting.dir.filePath("trades");
+        auto pages = std::make_shared<ScreenFakePages>();
+        BookScreen<TradeRow>::Options o = tradeBookOptions(pages, nullptr, &exporting.exporter);
+        o.rows.sortValue = [](const TradeRow& r, const QString& id) -> SortValue {
+            return id == u"qty" ? SortValue(r.qty) : SortValue(r.symbol);
+        };
+        o.frame.table.initialSortColumn = QStringLiteral("qty");
+        o.frame.table.sortAscending = false;
+        o.exportRowCap = cap;
+        auto window = makeWindow();
+        auto* book = new BookScreen<TradeRow>(std::move(o), window.get());
+        book->setRowFilter([](const TradeRow& r) { return r.symbol != u"HIDDEN"; });
+        const auto page = [](std::vector<TradeRow> rows, bool last) {
+            TradePage p;
+            p.rows = std::move(rows);
+            p.totalCount = 8;
+            if (last)
+                p.hasNextPage = false;
+            return p;
+        };
+        pages->script.push_back(page({trade(1, 5, "A1"), trade(2, 3, "A2"), trade(3, 1, "A3")}, false));
+        ASSERT_EQ(runTask(book->view()), true);
+        pages->script.push_back(page({trade(4, 4, "B4"), trade(2, 9, "AGAIN"), trade(5, 3, "B5")}, false));
+        pages->script.push_back(page({trade(6, 2, "HIDDEN"), trade(7, 6, "C7")}, true));
+        const ScreenFilters applied = book->appliedFilters();
+
+        EXPECT_EQ(runTask(book->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
+        EXPECT_EQ(book->table()->model().rowCount(), 3) << "the rows read are not put in the table";
+        ASSERT_GE(pages->calls.size(), 2u);
+        for (std::size_t i = 1; i < pages->calls.size(); ++i) {
+            EXPECT_EQ(pages->calls[i]->page, int(i + 1));
+            EXPECT_EQ(pages->calls[i]->query.key(), applied.key());
+        }
+        const QString strings = runTool("unzip", {"-p", book->lastExportPath(), "xl/sharedStrings.xml"});
+        QStringList written;
+        const QRegularExpression text(QStringLiteral("<t[^>]*>([A-Z]+\\d?)</t>"));
+        for (auto it = text.globalMatch(strings); it.hasNext();) {
+            const QString t = it.next().captured(1);
+            if (t != u"SYMBOL" && t != u"QTY")
+                written << t;
+        }
+        auto* toast = toastOf(book);
+        if (cap == ListScreenCore::kExportRowCap) {
+            EXPECT_EQ(written, QStringList({"C7", "A1", "B4", "A2", "B5", "A3"}));
+            EXPECT_EQ(toast, nullptr) << "a whole list says nothing more";
+        } else {
+            EXPECT_EQ(written, QStringList({"A1", "B4", "A2", "B5", "A3"})) << "the next page would pass the bound";
+            ASSERT_TRUE(waitUntil([&] { return toastOf(book) != nullptr; }));
+            toast = toastOf(book);
+            EXPECT_EQ(toast->options().kind, ModernToastKind::warning);
+            EXPECT_EQ(toast->options().message, QStringLiteral("5 of 8 rows exported; one export reads at most 6."));
+        }
+        window.reset();
+        pages->drain();
+    }
+}
+
+// A row that goes away while an export reads moves the server's later rows back a place: the
+// export reads the pages again from the last but one down, so the row that moved back past an
+// offset already read is still written.
+TEST(ListScreenExportTest, ARemovalDuringTheReadSkipsNoRow) {
+    ScriptedTableExports exporting;
+    exporting.saveDialog.answer = exporting.dir.filePath("trades");
+    BookFixture f(&exporting.exporter);
+    const auto page = [](std::vector<TradeRow> rows, int total, bool last) {
+        TradePage p;
+        p.rows = std::move(rows);
+        p.totalCount = total;
+        if (last)
+            p.hasNextPage = false;
+        return p;
+    };
+    f.pages->script.push_back(page({trade(1, 1, "A1"), trade(2, 1, "A2"), trade(3, 1, "A3")}, 12, false));
+    ASSERT_EQ(runTask(f.book->view()), true);
+    const std::size_t first = f.pages->calls.size();
+
+    auto running = f.book->exportAs(TableExportService::Format::xlsx);
+    ASSERT_GE(f.pages->calls.size(), first + 1) << "the pages after the one shown are asked for";
+    // A1 goes away on the server: from now on every later row is a place further back.
+    f.feed.deliver(LiveRemoval{QStringLiteral("T1")});
+    // Pages 2 to 4 as the server answers them after the removal; B4 moved back onto page 1.
+    f.pages->answer(first, page({trade(5, 1, "B5"), trade(6, 1, "B6"), trade(7, 1, "B7")}, 11, false));
+    f.pages->answer(first + 1, page({trade(8, 1, "C8"), trade(9, 1, "C9"), trade(10, 1, "C10")}, 11, false));
+    f.pages->answer(first + 2, page({trade(11, 1, "D11"), trade(12, 1, "D12")}, 11, true));
+    ASSERT_TRUE(waitUntil([&] { return f.pages->calls.size() > first + 3; }));
+    EXPECT_EQ(f.pages->calls[first + 3]->page, 3) << "the last but one page again";
+    f.pages->answer(first + 3, page({trade(11, 1, "D11"), trade(12, 1, "D12")}, 11, true));
+    ASSERT_TRUE(waitUntil([&] { return f.pages->calls.size() > first + 4; }));
+    EXPECT_EQ(f.pages->calls[first + 4]->page, 2);
+    f.pages->answer(first + 4, page({trade(4, 1, "B4"), trade(5, 1, "B5"), trade(6, 1, "B6")}, 11, false));
+
+    EXPECT_EQ(runTask(std::move(running)), ScreenExportOutcome::saved);
+    for (std::size_t i = first; i < f.pages->calls.size(); ++i)
+        EXPECT_NE(f.pages->calls[i]->page, 1) << "not the first page: it is the screen's own";
+    const QString strings = runTool("unzip", {"-p", f.book->lastExportPath(), "xl/sharedStrings.xml"});
+    QStringList written;
+    const QRegularExpression text(QStringLiteral("<t[^>]*>([A-Z]\\d+)</t>"));
+    for (auto it = text.globalMatch(strings); it.hasNext();)
+        written << it.next().captured(1);
+    // The rows shown are those of the moment the export started (A1 among them).
+    EXPECT_EQ(written, QStringList({"A1", "A2", "A3", "B5", "B6", "B7", "C8", "C9", "C10", "D11", "D12", "B4"}));
 }
 
 // A table whose export is cancelled before its writer ends is neither saved nor failed.
