@@ -51,6 +51,15 @@ QString jsonScalarText(const QJsonValue& value) {
     return jsonScalarTextOf(value);
 }
 
+QJsonValue jsonFirstPresent(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isNull())
+            return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value) {
     if (value.isNull() || value.isUndefined())
         return std::nullopt;

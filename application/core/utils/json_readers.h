@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 namespace brakenvale {
@@ -72,6 +73,9 @@ QString jsonScalarTextOf(const Value& value) {
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString();
 }
+// The value of the first of `keys` that `map` holds with something other than null; undefined
+// when none does. Records whose fields the server has sent under several names read them so.
+QJsonValue jsonFirstPresent(const QJsonObject& map, std::initializer_list<const char*> keys);
 // None for null (and a missing value), otherwise as stringIdFromJson.
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value);
 // Every element through stringIdFromJson; empty for anything that is not a list.

@@ -33,7 +33,7 @@ CreditHistory fromApiRecord(const QJsonObject& record, const QDateTime& now) {
     row.id = QString::number(lenientIntFromJson(record.value(u"id"), 0));
     row.userName = creditRaw(record, {"user_name", "username"});
     row.parentName = creditRaw(record, {"parent_user_name", "parentUserName", "parent_username", "parent_name"});
-    const QJsonValue at = audit_query::firstValue(record, {"created_at", "date_time"});
+    const QJsonValue at = jsonFirstPresent(record, {"created_at", "date_time"});
     row.time = DateFormatter::parseApiDateTime(at.toVariant()).value_or(now);
     row.timeLabel = DateFormatter::formatToPipeDateTime(row.time);
     const QString display = creditRaw(record, {"display_type"}).trimmed();

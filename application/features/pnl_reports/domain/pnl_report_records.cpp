@@ -37,6 +37,14 @@ qint64 pnlReportInt(const QJsonValue& value, qint64 fallback) {
     return fallback;
 }
 
+double pnlReportNumber(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    return pnlReportDouble(jsonFirstPresent(map, keys));
+}
+
+QString pnlReportText(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    return jsonScalarText(jsonFirstPresent(map, keys));
+}
+
 ProfitAndLossReport ProfitAndLossReport::fromApi(const QJsonObject& map) {
     const auto num = [&map](const char* key) { return pnlReportDouble(map.value(QLatin1String(key))); };
     ProfitAndLossReport r;
