@@ -32,6 +32,14 @@ std::optional<qint64> wholeOrNone(const QJsonValue& value) {
     return whole(value, 0);
 }
 
+qint64 truncatedWhole(const QJsonValue& value) {
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble()).value_or(0);
+    bool ok = false;
+    const qint64 parsed = jsonScalarText(value).toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
 double real(const QJsonValue& value) {
     if (value.isDouble())
         return value.toDouble();
