@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 
 namespace brakenvale {
 
@@ -50,6 +52,21 @@ QList<T> appendPagedItems(const QList<T>& existing, const QList<T>& incoming, Ke
         }
     }
     return result;
+}
+
+// Every object of the list `list` read by `read` (a record from a `const QJsonObject&`), in its
+// order; what is not an object is passed over, and a value that is not a list holds none.
+template <class Read>
+auto jsonObjectList(const QJsonValue& list, Read read) {
+    QList<std::decay_t<std::invoke_result_t<Read&, const QJsonObject&>>> out;
+    if (!list.isArray())
+        return out;
+    const QJsonArray items = list.toArray();
+    out.reserve(items.size());
+    for (const QJsonValue& item : items)
+        if (item.isObject())
+            out.append(read(item.toObject()));
+    return out;
 }
 
 // Ids as text: empty for null, a text as it is, a number via numberToText (12 gives "12"),

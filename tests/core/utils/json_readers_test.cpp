@@ -136,6 +136,14 @@ TEST(JsonReaders, FirstPresentSkipsMissingAndNullNames) {
     EXPECT_TRUE(jsonFirstPresent(row, {}).isUndefined());
 }
 
+TEST(JsonReaders, ObjectListReadsOnlyTheObjectsInOrder) {
+    const auto name = [](const QJsonObject& o) { return o.value(QStringLiteral("n")).toString(); };
+    const QJsonObject body = object(R"({"rows": [{"n": "a"}, 3, null, "x", {"n": "b"}], "one": {"n": "c"}})");
+    EXPECT_EQ(jsonObjectList(body.value(QStringLiteral("rows")), name), QList<QString>({"a", "b"}));
+    EXPECT_TRUE(jsonObjectList(body.value(QStringLiteral("one")), name).isEmpty()); // an object is no list
+    EXPECT_TRUE(jsonObjectList(body.value(QStringLiteral("missing")), name).isEmpty());
+}
+
 TEST(JsonReaders, AllFilterConvention) {
     struct Case {
         std::optional<QString> value;

@@ -38,10 +38,7 @@ BinaryChildrenPnlResult BinaryChildrenPnlResult::fromApi(const QJsonObject& data
         out.summary.recordCount = binary::parseBinaryInt(s.value(QLatin1String("record_count")));
     }
     const QJsonValue records = data.value(QLatin1String("records"));
-    if (records.isArray())
-        for (const QJsonValue& entry : records.toArray())
-            if (entry.isObject())
-                out.records.append(BinaryChildrenPnlReport::fromApi(entry.toObject()));
+    out.records = jsonObjectList(records, &BinaryChildrenPnlReport::fromApi);
     const QJsonValue total = jsonFirstPresent(data, {"totalRecordCount", "total_record_count"});
     out.totalRecordCount = binary::parseBinaryInt(total, out.records.size());
     const QJsonValue bill = jsonFirstPresent(data, {"bill_period", "billPeriod"});

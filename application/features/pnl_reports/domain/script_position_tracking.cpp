@@ -71,10 +71,8 @@ Result<UserScriptPositionTrackingPage> ScriptPositionTrackingRules::readReply(co
     const QJsonObject payload = data.toObject();
     const QJsonValue records = payload.value(QLatin1String("records"));
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
-    if (records.isArray())
-        for (const QJsonValue& entry : records.toArray())
-            if (entry.isObject())
-                page.records.append(UserScriptPositionTracking::fromApiJson(entry.toObject(), offset));
+    page.records = jsonObjectList(
+        records, [offset](const QJsonObject& row) { return UserScriptPositionTracking::fromApiJson(row, offset); });
     page.pageNumber = pnlReportInt(payload.value(QLatin1String("pageNumber")), 1);
     page.pageSize = pnlReportInt(payload.value(QLatin1String("pageSize")), kPageSize);
     const qint64 pages = pnlReportInt(payload.value(QLatin1String("totalPageCount")), page.pageNumber);

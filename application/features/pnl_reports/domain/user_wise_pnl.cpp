@@ -79,10 +79,7 @@ Result<UserWiseProfitAndLossPage> UserWiseProfitAndLossRules::readReply(const QJ
         return page;
     const QJsonObject payload = data.toObject();
     const QJsonValue records = payload.value(QLatin1String("records"));
-    if (records.isArray())
-        for (const QJsonValue& entry : records.toArray())
-            if (entry.isObject())
-                page.records.append(UserWiseProfitAndLossReport::fromApiJson(entry.toObject()));
+    page.records = jsonObjectList(records, &UserWiseProfitAndLossReport::fromApiJson);
     page.pageNumber = uwInt(jsonFirstPresent(payload, {"pageNumber", "page_number"})).value_or(1);
     const qint64 size = uwInt(jsonFirstPresent(payload, {"pageSize", "page_size"})).value_or(kPageSize);
     std::optional<qint64> total = uwInt(jsonFirstPresent(payload, {"totalRecordCount", "total_record_count"}));

@@ -67,10 +67,7 @@ Result<WeeklyProfitLossPage> WeeklyProfitLossRules::readReply(int status, const 
     const QJsonObject payload = data.toObject();
     WeeklyProfitLossPage page;
     const QJsonValue records = payload.value(QLatin1String("records"));
-    if (records.isArray())
-        for (const QJsonValue& entry : records.toArray())
-            if (entry.isObject())
-                page.records.append(WeeklyProfitLossReport::fromApiRecord(entry.toObject()));
+    page.records = jsonObjectList(records, &WeeklyProfitLossReport::fromApiRecord);
     page.totalRecordCount = pnlReportInt(payload.value(QLatin1String("totalRecordCount")), page.records.size());
     page.pageNumber = pnlReportInt(payload.value(QLatin1String("pageNumber")), 1);
     page.hasNextPage = payload.value(QLatin1String("hasNextPage")) == QJsonValue(true);

@@ -84,10 +84,7 @@ Result<SettlementRootSummaryPage> readSettlementRootSummaryPage(const QJsonValue
     if (rows.isEmpty() && data.isObject())
         rows = d.value(QLatin1String("items")).toArray();
     SettlementRootSummaryPage page;
-    for (const QJsonValue& row : rows) {
-        if (row.isObject())
-            page.rows.append(SettlementRootSummaryModel::fromJson(row.toObject()));
-    }
+    page.rows = jsonObjectList(rows, &SettlementRootSummaryModel::fromJson);
     const QJsonValue totals = d.value(QLatin1String("totals"));
     if (totals.isObject()) {
         const QJsonObject t = totals.toObject();

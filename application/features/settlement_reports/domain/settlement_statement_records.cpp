@@ -12,18 +12,6 @@ namespace brakenvale {
 
 namespace {
 
-QList<SettlementEntry> settlementRows(const QJsonValue& rows) {
-    QList<SettlementEntry> out;
-    if (!rows.isArray())
-        return out;
-    const QJsonArray list = rows.toArray();
-    out.reserve(list.size());
-    for (const QJsonValue& row : list)
-        if (row.isObject())
-            out.append(SettlementEntry::fromApiJson(row.toObject()));
-    return out;
-}
-
 SettlementEntry settlementNamedRow(QString profileId, QString username, double pnl, double brokerage, double interest,
                                    double total) {
     SettlementEntry e;
@@ -174,8 +162,8 @@ SettlementReport SettlementReport::fromApiData(const QJsonObject& data) {
     SettlementReport report;
     const QJsonValue profit = data.value(QLatin1String("profit"));
     const QJsonValue loss = data.value(QLatin1String("loss"));
-    report.profitRows = settlementRows(profit.toObject().value(QLatin1String("rows")));
-    report.lossRows = settlementRows(loss.toObject().value(QLatin1String("rows")));
+    report.profitRows = jsonObjectList(profit.toObject().value(QLatin1String("rows")), &SettlementEntry::fromApiJson);
+    report.lossRows = jsonObjectList(loss.toObject().value(QLatin1String("rows")), &SettlementEntry::fromApiJson);
     const QJsonValue admin = data.value(QLatin1String("admin"));
     if (admin.isObject())
         settlementInsertAdmin(report, admin.toObject());

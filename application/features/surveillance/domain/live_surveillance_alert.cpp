@@ -38,11 +38,7 @@ qint64 surveillanceDedupId(const QString& dedupKey) {
 LiveSurveillanceAlert LiveSurveillanceAlert::fromWsData(const QJsonObject& data, const QDateTime& now) {
     const auto at = [&data](const char* key) { return data.value(QLatin1String(key)); };
     LiveSurveillanceAlert a;
-    const QJsonValue clients = at("clients");
-    if (clients.isArray())
-        for (const QJsonValue& entry : clients.toArray())
-            if (entry.isObject())
-                a.clients.append(LiveSurveillanceClient::fromJson(entry.toObject()));
+    a.clients = jsonObjectList(at("clients"), &LiveSurveillanceClient::fromJson);
     a.dedupKey = jsonScalarText(at("dedupKey"));
     a.id = surveillance_json::truncatedWhole(at("id"));
     if (a.id < 1 && !a.dedupKey.isEmpty())

@@ -78,19 +78,6 @@ namespace {
 
 using namespace surveillance_json;
 
-template <class T>
-QList<T> recordList(const QJsonValue& value) {
-    QList<T> out;
-    if (!value.isArray())
-        return out;
-    const QJsonArray list = value.toArray();
-    out.reserve(list.size());
-    for (const QJsonValue& entry : list)
-        if (entry.isObject())
-            out.append(T::fromJson(entry.toObject()));
-    return out;
-}
-
 QString twoDecimals(double value) {
     return QString::number(value, 'f', 2);
 }
@@ -160,8 +147,8 @@ SurveillanceAlert SurveillanceAlert::fromJson(const QJsonObject& json) {
     const auto d = [&details](const char* key) { return details.value(QLatin1String(key)); };
 
     SurveillanceAlert a;
-    a.clients = recordList<SurveillanceClient>(top("clients"));
-    a.trades = recordList<SurveillanceTrade>(top("trades"));
+    a.clients = jsonObjectList(top("clients"), &SurveillanceClient::fromJson);
+    a.trades = jsonObjectList(top("trades"), &SurveillanceTrade::fromJson);
     a.id = whole(top("id"));
     a.alertType = text(top("alertType"));
     a.createdAt = date(top("createdAt"));
@@ -306,7 +293,7 @@ SurveillanceAlertPage SurveillanceAlertPage::fromJson(const QJsonObject& data) {
     page.pageNumber = whole(data.value(QLatin1String("pageNumber")), 1);
     page.pageSize = whole(data.value(QLatin1String("pageSize")), 100);
     page.totalRecordCount = whole(data.value(QLatin1String("totalRecordCount")), 0);
-    page.records = recordList<SurveillanceAlert>(data.value(QLatin1String("records")));
+    page.records = jsonObjectList(data.value(QLatin1String("records")), &SurveillanceAlert::fromJson);
     return page;
 }
 

@@ -52,10 +52,7 @@ QString SurveillanceSetting::symbolLabel() const {
 SurveillanceSettingList SurveillanceSettingList::fromJson(const QJsonObject& data) {
     SurveillanceSettingList list;
     const QJsonValue settings = data.value(QLatin1String("settings"));
-    if (settings.isArray())
-        for (const QJsonValue& entry : settings.toArray())
-            if (entry.isObject())
-                list.settings.append(SurveillanceSetting::fromJson(entry.toObject()));
+    list.settings = jsonObjectList(settings, &SurveillanceSetting::fromJson);
     list.type = jsonScalarText(data.value(QLatin1String("type")));
     list.requestType = jsonScalarText(data.value(QLatin1String("requestType")));
     list.scope = jsonScalarText(data.value(QLatin1String("scope")));
