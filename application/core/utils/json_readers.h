@@ -54,6 +54,10 @@ QList<T> appendPagedItems(const QList<T>& existing, const QList<T>& incoming, Ke
     return result;
 }
 
+// A number as it is, a text read as a finite number (blanks around it ignored); 0 for any other
+// value, a text that reads as no number, or one beyond the finite range.
+double lenientRealFromJson(const QJsonValue& value);
+
 // Every object of the list `list` read by `read` (a record from a `const QJsonObject&`), in its
 // order; what is not an object is passed over, and a value that is not a list holds none.
 template <class Read>

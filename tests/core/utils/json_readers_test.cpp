@@ -136,6 +136,23 @@ TEST(JsonReaders, FirstPresentSkipsMissingAndNullNames) {
     EXPECT_TRUE(jsonFirstPresent(row, {}).isUndefined());
 }
 
+TEST(JsonReaders, LenientRealReadsNumbersAndNumericTextOnly) {
+    const struct {
+        QJsonValue value;
+        double read;
+    } cases[] = {
+        {QJsonValue(2.5), 2.5},
+        {QJsonValue(QStringLiteral(" -3.25 ")), -3.25},
+        {QJsonValue(QStringLiteral("12abc")), 0},
+        {QJsonValue(QStringLiteral("1e400")), 0},
+        {QJsonValue(true), 0},
+        {QJsonValue(), 0},
+        {QJsonValue(QJsonArray{1}), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lenientRealFromJson(c.value), c.read) << QJsonDocument(QJsonArray{c.value}).toJson().toStdString();
+}
+
 TEST(JsonReaders, ObjectListReadsOnlyTheObjectsInOrder) {
     const auto name = [](const QJsonObject& o) { return o.value(QStringLiteral("n")).toString(); };
     const QJsonObject body = object(R"({"rows": [{"n": "a"}, 3, null, "x", {"n": "b"}], "one": {"n": "c"}})");

@@ -23,7 +23,7 @@ double summaryOurField(const QJsonObject& row, std::initializer_list<const char*
     QJsonValue v = jsonFirstPresent(row, top);
     if (v.isUndefined())
         v = jsonFirstPresent(summaryOurMap(row), nested);
-    return pnlReportDouble(v);
+    return lenientRealFromJson(v);
 }
 
 void summaryReadShared(PositionSummaryPLRow& r, const QJsonObject& map) {

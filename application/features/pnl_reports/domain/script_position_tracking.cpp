@@ -47,7 +47,7 @@ UserScriptPositionTracking UserScriptPositionTracking::fromApiJson(const QJsonOb
     r.symbol = pnlReportText(map, {"symbol"});
     r.symbolTitle = pnlReportText(map, {"symbol_title", "symbolTitle"});
     r.position = pnlReportText(map, {"position", "side"});
-    r.openAPrice = pnlReportDouble(jsonFirstPresent(map, {"open_a_price", "first_open_price", "openAPrice"}));
+    r.openAPrice = lenientRealFromJson(jsonFirstPresent(map, {"open_a_price", "first_open_price", "openAPrice"}));
     r.days = pnlReportInt(jsonFirstPresent(map, {"days", "current_days"}));
     r.profileId = pnlReportText(map, {"profile_id"});
     r.exchangeId = sptPositiveId(jsonFirstPresent(map, {"exchange_id"}));

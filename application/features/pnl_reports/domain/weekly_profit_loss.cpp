@@ -22,7 +22,7 @@ qint64 weeklyCount(const QJsonValue& v) {
 
 // The "amount" of an object, or the value itself.
 double weeklyAmount(const QJsonValue& v) {
-    return pnlReportDouble(v.isObject() ? v.toObject().value(QLatin1String("amount")) : v);
+    return lenientRealFromJson(v.isObject() ? v.toObject().value(QLatin1String("amount")) : v);
 }
 
 } // namespace
@@ -43,7 +43,7 @@ WeeklyProfitLossReport WeeklyProfitLossReport::fromApiRecord(const QJsonObject& 
     r.weeksInProfit = weeklyCount(profit);
     r.weeksInLossAmount = weeklyAmount(loss);
     r.weeksInProfitAmount = weeklyAmount(profit);
-    r.totalPnl = pnlReportDouble(map.value(QLatin1String("total_pnl")));
+    r.totalPnl = lenientRealFromJson(map.value(QLatin1String("total_pnl")));
     return r;
 }
 

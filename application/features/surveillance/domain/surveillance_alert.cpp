@@ -41,13 +41,7 @@ qint64 truncatedWhole(const QJsonValue& value) {
 }
 
 double real(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isNull() || value.isUndefined())
-        return 0;
-    bool ok = false;
-    const double parsed = jsonScalarText(value).toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
+    return lenientRealFromJson(value);
 }
 
 QString text(const QJsonValue& value) {
