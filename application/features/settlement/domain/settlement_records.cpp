@@ -141,6 +141,14 @@ QList<SettlementPeriod> closedPeriodsNewestFirst(const QList<SettlementPeriod>& 
     return closed;
 }
 
+std::optional<qint64> periodIdWithLabel(const QList<SettlementPeriod>& periods, const QString& label,
+                                        QString (SettlementPeriod::*labelOf)() const) {
+    for (const SettlementPeriod& period : periods)
+        if ((period.*labelOf)() == label)
+            return period.settlementPeriodId;
+    return std::nullopt;
+}
+
 std::optional<SettlementPeriod> periodWithId(const QList<SettlementPeriod>& periods, std::optional<qint64> id) {
     if (!id)
         return std::nullopt;

@@ -145,13 +145,8 @@ SettlementStatementScreen::SettlementStatementScreen(SettlementStatementServices
         bar->addWidget(m_buttons, 0, Qt::AlignBottom);
         column->addLayout(bar);
         connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
-            std::optional<qint64> id;
-            for (const SettlementPeriod& p : m_bloc->state().periods)
-                if (p.displayLabel() == label) {
-                    id = p.settlementPeriodId;
-                    break;
-                }
-            m_bloc->add(SelectSettlementPeriod{id});
+            m_bloc->add(SelectSettlementPeriod{
+                periodIdWithLabel(m_bloc->state().periods, label, &SettlementPeriod::displayLabel)});
         });
     } else {
         m_userCard = new QLabel(this);
