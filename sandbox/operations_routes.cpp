@@ -105,6 +105,19 @@ qsizetype opsMessageAt(const OperationsDesk& desk, const QString& id) {
     return -1;
 }
 
+// A write to the desk: refused without the Operations right, "Gone" once the desk has gone,
+// else `write` on the desk.
+void addDeskWrite(SandboxServer& server, const QString& method, const QString& path, QPointer<OperationsDesk> desk,
+                  std::function<SandboxReply(const SandboxRequest& request, OperationsDesk& desk)> write) {
+    server.addRoute(method, path, [desk, write = std::move(write)](const SandboxRequest& request) {
+        if (std::optional<SandboxReply> refused = opsRefusal(request))
+            return *refused;
+        if (!desk)
+            return SandboxReply::error(410, QStringLiteral("Gone"));
+        return write(request, *desk);
+    });
+}
+
 void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
     QPointer<SandboxServer> self(&server);
     server.addRoute(
@@ -133,39 +146,34 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
             return SandboxReply::ok(QJsonObject{
                 {"pageNumber", page}, {"pageSize", size}, {"totalRecordCount", matching.size()}, {"records", records}});
         });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/servers"), [desk](const SandboxRequest& request) {
-        if (std::optional<SandboxReply> refused = opsRefusal(request))
-            return *refused;
-        if (!desk)
-            return SandboxReply::error(410, QStringLiteral("Gone"));
-        const MultipartForm parts = multipartParts(request);
-        const QString name = QString::fromUtf8(parts.value(QStringLiteral("server_name")).content).trimmed();
-        if (name.isEmpty())
-            return SandboxReply::error(422, QStringLiteral("Server name is required."));
-        const int id = desk->nextServerId++;
-        const QJsonObject record{{"id", id},
-                                 {"server_name", name},
-                                 {"logo", opsStoreLogo(*desk, parts, id)},
-                                 {"status", "active"},
-                                 {"is_deleted", false},
-                                 {"created_at", opsNow()},
-                                 {"updated_at", opsNow()},
-                                 {"created_by", opsCreator()},
-                                 {"updated_by", opsCreator()}};
-        desk->servers.append(record);
-        return SandboxReply::ok(record, QStringLiteral("Server %1 created.").arg(name));
-    });
-    server.addRoute(
-        QStringLiteral("PUT"), QStringLiteral("/api/v1/servers/{id}"), [&server, desk](const SandboxRequest& request) {
-            if (std::optional<SandboxReply> refused = opsRefusal(request))
-                return *refused;
-            if (!desk)
-                return SandboxReply::error(410, QStringLiteral("Gone"));
-            const qsizetype at = opsServerAt(*desk, request.params.value(QStringLiteral("id")));
+    addDeskWrite(server, QStringLiteral("POST"), QStringLiteral("/api/v1/servers"), desk,
+                 [](const SandboxRequest& request, OperationsDesk& desk) {
+                     const MultipartForm parts = multipartParts(request);
+                     const QString name =
+                         QString::fromUtf8(parts.value(QStringLiteral("server_name")).content).trimmed();
+                     if (name.isEmpty())
+                         return SandboxReply::error(422, QStringLiteral("Server name is required."));
+                     const int id = desk.nextServerId++;
+                     const QJsonObject record{{"id", id},
+                                              {"server_name", name},
+                                              {"logo", opsStoreLogo(desk, parts, id)},
+                                              {"status", "active"},
+                                              {"is_deleted", false},
+                                              {"created_at", opsNow()},
+                                              {"updated_at", opsNow()},
+                                              {"created_by", opsCreator()},
+                                              {"updated_by", opsCreator()}};
+                     desk.servers.append(record);
+                     return SandboxReply::ok(record, QStringLiteral("Server %1 created.").arg(name));
+                 });
+    addDeskWrite(
+        server, QStringLiteral("PUT"), QStringLiteral("/api/v1/servers/{id}"), desk,
+        [&server](const SandboxRequest& request, OperationsDesk& desk) {
+            const qsizetype at = opsServerAt(desk, request.params.value(QStringLiteral("id")));
             if (at < 0)
                 return SandboxReply::error(404, QStringLiteral("Server not found."));
             const MultipartForm parts = multipartParts(request);
-            QJsonObject& record = desk->servers[at];
+            QJsonObject& record = desk.servers[at];
             if (parts.contains(QStringLiteral("status"))) {
                 const QString status = QString::fromUtf8(parts.value(QStringLiteral("status")).content).trimmed();
                 if (status != u"ACTIVE" && status != u"INACTIVE")
@@ -185,7 +193,7 @@ void registerServerRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) 
                                        record.value(QLatin1String("server_name")).toString(), name, request);
                 record.insert(QStringLiteral("server_name"), name);
             }
-            const QString logo = opsStoreLogo(*desk, parts, record.value(QLatin1String("id")).toInt());
+            const QString logo = opsStoreLogo(desk, parts, record.value(QLatin1String("id")).toInt());
             if (!logo.isEmpty())
                 record.insert(QStringLiteral("logo"), logo);
             record.insert(QStringLiteral("updated_at"), opsNow());
@@ -210,13 +218,9 @@ void registerInactivityRoutes(SandboxServer& server, QPointer<OperationsDesk> de
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
                         return SandboxReply::ok(opsPolicies(*desk));
                     });
-    server.addRoute(
-        QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/inactivity-policies"),
-        [&server, desk](const SandboxRequest& request) {
-            if (std::optional<SandboxReply> refused = opsRefusal(request))
-                return *refused;
-            if (!desk)
-                return SandboxReply::error(410, QStringLiteral("Gone"));
+    addDeskWrite(
+        server, QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/inactivity-policies"), desk,
+        [&server](const SandboxRequest& request, OperationsDesk& desk) {
             const QJsonObject body = request.json();
             const QJsonValue master = body.value(QLatin1String("master_inactive_after_days"));
             const QJsonValue client = body.value(QLatin1String("client_inactive_after_days"));
@@ -224,12 +228,12 @@ void registerInactivityRoutes(SandboxServer& server, QPointer<OperationsDesk> de
                 return SandboxReply::error(422, QStringLiteral("Days must be whole numbers of 1 or more."));
             recordBackOfficeEdit(
                 server, QStringLiteral("inactivity_management"), {}, QStringLiteral("inactivity"),
-                QJsonObject{{"master_inactive_after_days", desk->inactivityDays.value(QStringLiteral("MASTER"))},
-                            {"client_inactive_after_days", desk->inactivityDays.value(QStringLiteral("CLIENT"))}},
+                QJsonObject{{"master_inactive_after_days", desk.inactivityDays.value(QStringLiteral("MASTER"))},
+                            {"client_inactive_after_days", desk.inactivityDays.value(QStringLiteral("CLIENT"))}},
                 request);
-            desk->inactivityDays.insert(QStringLiteral("MASTER"), master.toInt());
-            desk->inactivityDays.insert(QStringLiteral("CLIENT"), client.toInt());
-            return SandboxReply::ok(opsPolicies(*desk), QStringLiteral("Inactivity policies updated."));
+            desk.inactivityDays.insert(QStringLiteral("MASTER"), master.toInt());
+            desk.inactivityDays.insert(QStringLiteral("CLIENT"), client.toInt());
+            return SandboxReply::ok(opsPolicies(desk), QStringLiteral("Inactivity policies updated."));
         });
 }
 

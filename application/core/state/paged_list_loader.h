@@ -55,6 +55,12 @@ struct ListPage {
     int serverCount() const { return serverKeys ? int(serverKeys->size()) : int(rows.size()); }
 };
 
+// What a source answers once the screen it served has gone: no page, the failure "closed".
+template <class Row>
+QCoro::Task<Result<ListPage<Row>>> closedListPage() {
+    co_return Result<ListPage<Row>>(ServerFailure(QStringLiteral("closed")));
+}
+
 // The untyped engine of PagedListLoader: one query at a time (a new query key voids the
 // replies of the old one), one load in flight for it, shared by everyone who asks while it
 // runs; "load all" bounded by a page cap, by the last page and by a page that adds no row new

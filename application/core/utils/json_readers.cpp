@@ -51,6 +51,25 @@ QString jsonScalarText(const QJsonValue& value) {
     return jsonScalarTextOf(value);
 }
 
+double lenientRealFromJson(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    if (!value.isString())
+        return 0;
+    bool ok = false;
+    const double read = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(read) ? read : 0;
+}
+
+QJsonValue jsonFirstPresent(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isNull())
+            return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value) {
     if (value.isNull() || value.isUndefined())
         return std::nullopt;

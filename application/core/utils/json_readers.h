@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -9,7 +10,9 @@
 #include <QStringList>
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
+#include <type_traits>
 
 namespace brakenvale {
 
@@ -51,6 +54,25 @@ QList<T> appendPagedItems(const QList<T>& existing, const QList<T>& incoming, Ke
     return result;
 }
 
+// A number as it is, a text read as a finite number (blanks around it ignored); 0 for any other
+// value, a text that reads as no number, or one beyond the finite range.
+double lenientRealFromJson(const QJsonValue& value);
+
+// Every object of the list `list` read by `read` (a record from a `const QJsonObject&`), in its
+// order; what is not an object is passed over, and a value that is not a list holds none.
+template <class Read>
+auto jsonObjectList(const QJsonValue& list, Read read) {
+    QList<std::decay_t<std::invoke_result_t<Read&, const QJsonObject&>>> out;
+    if (!list.isArray())
+        return out;
+    const QJsonArray items = list.toArray();
+    out.reserve(items.size());
+    for (const QJsonValue& item : items)
+        if (item.isObject())
+            out.append(read(item.toObject()));
+    return out;
+}
+
 // Ids as text: empty for null, a text as it is, a number via numberToText (12 gives "12"),
 // a boolean as "true"/"false", an object or list as compact JSON.
 QString stringIdFromJson(const QJsonValue& value);
@@ -72,6 +94,9 @@ QString jsonScalarTextOf(const Value& value) {
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString();
 }
+// The value of the first of `keys` that `map` holds with something other than null; undefined
+// when none does. Records whose fields the server has sent under several names read them so.
+QJsonValue jsonFirstPresent(const QJsonObject& map, std::initializer_list<const char*> keys);
 // None for null (and a missing value), otherwise as stringIdFromJson.
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value);
 // Every element through stringIdFromJson; empty for anything that is not a list.

@@ -150,112 +150,110 @@ public:
         ServiceRegistry* sl = &m_sl;
         // A super administrator and every role but administrators; an administrator with the
         // "show_p_l" trigger setting. A refused session lands on the market watch.
-        pages.registerBody(QStringLiteral("/profit-loss"), [sl](const PageRequest& request) -> QWidget* {
-            ReportPageWrapper::Fields fields;
-            fields.title = QStringLiteral("Profit & Loss");
-            fields.access = [](const SectionSessionView& session) {
-                return session.signedIn && session.triggers.showProfitLossReportMenuItem(session.role);
-            };
-            fields.body = [sl](QWidget* parent) -> QWidget* {
-                return new ProfitAndLossReportView(servicesOf(*sl), ProfitAndLossReportView::Mode::page, {}, parent);
-            };
-            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
-        });
-        registerSummaryPage(pages, sl, PositionSummaryGroup::symbol);
-        registerSummaryPage(pages, sl, PositionSummaryGroup::exchange);
+        registerReportPage(pages, sl, QStringLiteral("/profit-loss"), QStringLiteral("Profit & Loss"),
+                           &profitAndLossAdmits, &profitAndLossBody);
+        // "Symbol Wise P&L" and "Exchange Wise P&L": every signed-in role.
+        for (const PositionSummaryGroup group : {PositionSummaryGroup::symbol, PositionSummaryGroup::exchange}) {
+            const QString route = group == PositionSummaryGroup::symbol ? QStringLiteral("/symbol-wise-pl")
+                                                                        : QStringLiteral("/exchange-wise-report");
+            registerReportPage(pages, sl, route, PositionSummaryReportView::titleOf(group), &signedIn,
+                               [group](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+                                   return new PositionSummaryReportView(summaryServicesOf(registry), group, parent);
+                               });
+        }
         // "Symbol Wise Position Report": every signed-in role.
-        pages.registerBody(QStringLiteral("/symbol-wise-position"), [sl](const PageRequest& request) -> QWidget* {
-            ReportPageWrapper::Fields fields;
-            fields.title = SymbolWisePositionView::title();
-            fields.access = [](const SectionSessionView& session) { return session.signedIn; };
-            fields.body = [sl](QWidget* parent) -> QWidget* {
-                SymbolWisePositionServices services;
-                services.common = servicesOf(*sl);
-                std::shared_ptr<SymbolWisePositionRemoteDataSource> source =
-                    sl->get<SymbolWisePositionRemoteDataSource>();
-                services.load = [source](SymbolWisePositionQuery query) {
-                    return source->getSymbolWisePositionReport(std::move(query));
-                };
-                if (sl->isRegistered<OpenPositionDialogOpener>())
-                    services.positions = sl->get<OpenPositionDialogOpener>().get();
-                return new SymbolWisePositionView(std::move(services), parent);
-            };
-            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
-        });
+        registerReportPage(pages, sl, QStringLiteral("/symbol-wise-position"), SymbolWisePositionView::title(),
+                           &signedIn, &symbolWisePositionBody);
         // "User Script Position Tracking": every signed-in role (a client without the user filter).
-        pages.registerBody(QStringLiteral("/user-script-position"), [sl](const PageRequest& request) -> QWidget* {
-            ReportPageWrapper::Fields fields;
-            fields.title = ScriptPositionTrackingView::title();
-            fields.access = [](const SectionSessionView& session) { return session.signedIn; };
-            fields.body = [sl](QWidget* parent) -> QWidget* {
-                ScriptPositionServices services;
-                services.common = servicesOf(*sl);
-                std::shared_ptr<ScriptPositionRemoteDataSource> source = sl->get<ScriptPositionRemoteDataSource>();
-                services.load = [source](ScriptPositionQuery query, int page) {
-                    return source->getUserScriptPositionTracking(std::move(query), page);
-                };
-                RealisedPLServices trades = realisedServicesOf(*sl);
-                services.openTrades = [trades](QWidget* context, std::optional<QString> exchange, QString symbol,
-                                               QString userName) {
-                    TradeDialog::show(context, trades, exchange, symbol, userName);
-                };
-                return new ScriptPositionTrackingView(std::move(services), parent);
-            };
-            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
-        });
+        registerReportPage(pages, sl, QStringLiteral("/user-script-position"), ScriptPositionTrackingView::title(),
+                           &signedIn, &scriptPositionBody);
         // "User Wise Profit & Loss": every signed-in role (the menu decides who reaches it).
-        pages.registerBody(QStringLiteral("/user-wise-pl"), [sl](const PageRequest& request) -> QWidget* {
-            ReportPageWrapper::Fields fields;
-            fields.title = UserWisePnlView::title();
-            fields.access = [](const SectionSessionView& session) { return session.signedIn; };
-            fields.body = [sl](QWidget* parent) -> QWidget* {
-                UserWisePnlServices services;
-                services.common = servicesOf(*sl);
-                std::shared_ptr<UserWisePnlRemoteDataSource> source = sl->get<UserWisePnlRemoteDataSource>();
-                services.load = [source](UserWisePnlQuery query, int page) {
-                    return source->getUserWiseProfitAndLossReport(std::move(query), page);
-                };
-                if (sl->isRegistered<AdminTradingExportLauncher>())
-                    services.server = sl->get<AdminTradingExportLauncher>().get();
-                return new UserWisePnlView(std::move(services), parent);
-            };
-            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
-        });
+        registerReportPage(pages, sl, QStringLiteral("/user-wise-pl"), UserWisePnlView::title(), &signedIn,
+                           &userWisePnlBody);
         // "Weekly Profit Loss Report": administrators and super administrators; anyone else lands
         // on the market watch.
-        pages.registerBody(QStringLiteral("/weekly-profit-loss"), [sl](const PageRequest& request) -> QWidget* {
-            ReportPageWrapper::Fields fields;
-            fields.title = WeeklyProfitLossView::title();
-            fields.access = [](const SectionSessionView& session) {
-                return session.signedIn && UserRoles::isAdminOrSuperAdminSessionRole(session.role);
-            };
-            fields.body = [sl](QWidget* parent) -> QWidget* {
-                WeeklyProfitLossServices services;
-                std::shared_ptr<WeeklyProfitLossRemoteDataSource> source = sl->get<WeeklyProfitLossRemoteDataSource>();
-                services.load = [source](QString groupBy, int page) {
-                    return source->getWeeklyProfitLossReport(std::move(groupBy), page);
-                };
-                if (sl->isRegistered<TableExportService>())
-                    services.exporter = sl->get<TableExportService>().get();
-                return new WeeklyProfitLossView(std::move(services), parent);
-            };
-            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
-        });
+        registerReportPage(pages, sl, QStringLiteral("/weekly-profit-loss"), WeeklyProfitLossView::title(),
+                           &administratorsOnly, &weeklyProfitLossBody);
     }
 
-    // "Symbol Wise P&L" and "Exchange Wise P&L": every signed-in role.
-    static void registerSummaryPage(PageRegistry& pages, ServiceRegistry* sl, PositionSummaryGroup group) {
-        const QString route = group == PositionSummaryGroup::symbol ? QStringLiteral("/symbol-wise-pl")
-                                                                    : QStringLiteral("/exchange-wise-report");
-        pages.registerBody(route, [sl, group](const PageRequest& request) -> QWidget* {
-            ReportPageWrapper::Fields fields;
-            fields.title = PositionSummaryReportView::titleOf(group);
-            fields.access = [](const SectionSessionView& session) { return session.signedIn; };
-            fields.body = [sl, group](QWidget* parent) -> QWidget* {
-                return new PositionSummaryReportView(summaryServicesOf(*sl), group, parent);
-            };
-            return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl), request.parent);
-        });
+    using ReportBody = std::function<QWidget*(ServiceRegistry& sl, QWidget* parent)>;
+
+    // A report page at `route`, titled `title`: the report that `body` builds, in the Report
+    // section's frame, for the sessions `access` admits.
+    static void registerReportPage(PageRegistry& pages, ServiceRegistry* sl, const QString& route, QString title,
+                                   ReportPageWrapper::AccessRule access, ReportBody body) {
+        pages.registerBody(route,
+                           [sl, title = std::move(title), access = std::move(access),
+                            body = std::move(body)](const PageRequest& request) -> QWidget* {
+                               ReportPageWrapper::Fields fields;
+                               fields.title = title;
+                               fields.access = access;
+                               fields.body = [sl, body](QWidget* parent) { return body(*sl, parent); };
+                               return new ReportPageWrapper(std::move(fields), sectionFrameServices(*sl),
+                                                            request.parent);
+                           });
+    }
+
+    static bool signedIn(const SectionSessionView& session) { return session.signedIn; }
+    static bool profitAndLossAdmits(const SectionSessionView& session) {
+        return session.signedIn && session.triggers.showProfitLossReportMenuItem(session.role);
+    }
+    static bool administratorsOnly(const SectionSessionView& session) {
+        return session.signedIn && UserRoles::isAdminOrSuperAdminSessionRole(session.role);
+    }
+
+    static QWidget* profitAndLossBody(ServiceRegistry& sl, QWidget* parent) {
+        return new ProfitAndLossReportView(servicesOf(sl), ProfitAndLossReportView::Mode::page, {}, parent);
+    }
+
+    static QWidget* symbolWisePositionBody(ServiceRegistry& sl, QWidget* parent) {
+        SymbolWisePositionServices services;
+        services.common = servicesOf(sl);
+        std::shared_ptr<SymbolWisePositionRemoteDataSource> source = sl.get<SymbolWisePositionRemoteDataSource>();
+        services.load = [source](SymbolWisePositionQuery query) {
+            return source->getSymbolWisePositionReport(std::move(query));
+        };
+        if (sl.isRegistered<OpenPositionDialogOpener>())
+            services.positions = sl.get<OpenPositionDialogOpener>().get();
+        return new SymbolWisePositionView(std::move(services), parent);
+    }
+
+    static QWidget* scriptPositionBody(ServiceRegistry& sl, QWidget* parent) {
+        ScriptPositionServices services;
+        services.common = servicesOf(sl);
+        std::shared_ptr<ScriptPositionRemoteDataSource> source = sl.get<ScriptPositionRemoteDataSource>();
+        services.load = [source](ScriptPositionQuery query, int page) {
+            return source->getUserScriptPositionTracking(std::move(query), page);
+        };
+        RealisedPLServices trades = realisedServicesOf(sl);
+        services.openTrades = [trades](QWidget* context, std::optional<QString> exchange, QString symbol,
+                                       QString userName) {
+            TradeDialog::show(context, trades, exchange, symbol, userName);
+        };
+        return new ScriptPositionTrackingView(std::move(services), parent);
+    }
+
+    static QWidget* userWisePnlBody(ServiceRegistry& sl, QWidget* parent) {
+        UserWisePnlServices services;
+        services.common = servicesOf(sl);
+        std::shared_ptr<UserWisePnlRemoteDataSource> source = sl.get<UserWisePnlRemoteDataSource>();
+        services.load = [source](UserWisePnlQuery query, int page) {
+            return source->getUserWiseProfitAndLossReport(std::move(query), page);
+        };
+        if (sl.isRegistered<AdminTradingExportLauncher>())
+            services.server = sl.get<AdminTradingExportLauncher>().get();
+        return new UserWisePnlView(std::move(services), parent);
+    }
+
+    static QWidget* weeklyProfitLossBody(ServiceRegistry& sl, QWidget* parent) {
+        WeeklyProfitLossServices services;
+        std::shared_ptr<WeeklyProfitLossRemoteDataSource> source = sl.get<WeeklyProfitLossRemoteDataSource>();
+        services.load = [source](QString groupBy, int page) {
+            return source->getWeeklyProfitLossReport(std::move(groupBy), page);
+        };
+        if (sl.isRegistered<TableExportService>())
+            services.exporter = sl.get<TableExportService>().get();
+        return new WeeklyProfitLossView(std::move(services), parent);
     }
 
     static RealisedPLServices realisedServicesOf(ServiceRegistry& sl) {

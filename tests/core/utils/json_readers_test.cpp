@@ -14,7 +14,9 @@
 namespace brakenvale {
 namespace {
 
-QJsonObject object(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+QJsonObject object(const char* json) {
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
 
 TEST(ApiJsonHelpers, EnvelopeReaders) {
     EXPECT_EQ(ApiJsonHelpers::asMap(QJsonObject{{QStringLiteral("a"), 1}}).value(QStringLiteral("a")).toInt(), 1);
@@ -55,11 +57,16 @@ TEST(JsonReaders, HasNextFlag) {
         const char* json;
         std::optional<bool> expected;
     } cases[] = {
-        {R"({"hasNextPage":true})", true},        {R"({"hasNextPage":0})", false},
-        {R"({"hasNextPage":2})", true},           {R"({"hasNextPage":" TRUE "})", true},
-        {R"({"hasNextPage":"0"})", false},        {R"({"hasNextPage":null,"has_next_page":"1"})", true},
-        {R"({"has_next_page":false})", false},    {R"({"hasNextPage":"yes"})", std::nullopt},
-        {R"({})", std::nullopt},                  {R"({"hasNextPage":"false","has_next_page":true})", false},
+        {R"({"hasNextPage":true})", true},
+        {R"({"hasNextPage":0})", false},
+        {R"({"hasNextPage":2})", true},
+        {R"({"hasNextPage":" TRUE "})", true},
+        {R"({"hasNextPage":"0"})", false},
+        {R"({"hasNextPage":null,"has_next_page":"1"})", true},
+        {R"({"has_next_page":false})", false},
+        {R"({"hasNextPage":"yes"})", std::nullopt},
+        {R"({})", std::nullopt},
+        {R"({"hasNextPage":"false","has_next_page":true})", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -81,9 +88,10 @@ TEST(JsonReaders, AppendPagedItemsMergesByKey) {
               (QList<Item>{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}, {QStringLiteral("c"), 1}}));
     EXPECT_EQ(appendPagedItems(existing, {}, keyOf), existing);
     // Keyless items always append; a key repeated within one page appends once, then updates.
-    EXPECT_EQ(appendPagedItems(existing,
-                               QList<Item>{{QString(), 1}, {QStringLiteral("d"), 1}, {QString(), 2}, {QStringLiteral("d"), 2}},
-                               keyOf),
+    EXPECT_EQ(appendPagedItems(
+                  existing,
+                  QList<Item>{{QString(), 1}, {QStringLiteral("d"), 1}, {QString(), 2}, {QStringLiteral("d"), 2}},
+                  keyOf),
               (QList<Item>{{QStringLiteral("a"), 1},
                            {QStringLiteral("b"), 1},
                            {QString(), 1},
@@ -117,6 +125,40 @@ TEST(JsonReaders, IdsAsText) {
     EXPECT_EQ(nullableStringIdListFromJson(QJsonValue(3)), std::nullopt);
     EXPECT_EQ(numberToText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
     EXPECT_EQ(numberToText(-42.0), QStringLiteral("-42"));
+}
+
+TEST(JsonReaders, FirstPresentSkipsMissingAndNullNames) {
+    const QJsonObject row = object(R"({"a": null, "b": 0, "c": "x", "e": ""})");
+    EXPECT_EQ(jsonFirstPresent(row, {"a", "b", "c"}), QJsonValue(0)); // a null name is passed over
+    EXPECT_EQ(jsonFirstPresent(row, {"missing", "c"}), QJsonValue(QStringLiteral("x")));
+    EXPECT_EQ(jsonFirstPresent(row, {"e", "c"}), QJsonValue(QString())); // an empty text is present
+    EXPECT_TRUE(jsonFirstPresent(row, {"a", "missing"}).isUndefined());
+    EXPECT_TRUE(jsonFirstPresent(row, {}).isUndefined());
+}
+
+TEST(JsonReaders, LenientRealReadsNumbersAndNumericTextOnly) {
+    const struct {
+        QJsonValue value;
+        double read;
+    } cases[] = {
+        {QJsonValue(2.5), 2.5},
+        {QJsonValue(QStringLiteral(" -3.25 ")), -3.25},
+        {QJsonValue(QStringLiteral("12abc")), 0},
+        {QJsonValue(QStringLiteral("1e400")), 0},
+        {QJsonValue(true), 0},
+        {QJsonValue(), 0},
+        {QJsonValue(QJsonArray{1}), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lenientRealFromJson(c.value), c.read) << QJsonDocument(QJsonArray{c.value}).toJson().toStdString();
+}
+
+TEST(JsonReaders, ObjectListReadsOnlyTheObjectsInOrder) {
+    const auto name = [](const QJsonObject& o) { return o.value(QStringLiteral("n")).toString(); };
+    const QJsonObject body = object(R"({"rows": [{"n": "a"}, 3, null, "x", {"n": "b"}], "one": {"n": "c"}})");
+    EXPECT_EQ(jsonObjectList(body.value(QStringLiteral("rows")), name), QList<QString>({"a", "b"}));
+    EXPECT_TRUE(jsonObjectList(body.value(QStringLiteral("one")), name).isEmpty()); // an object is no list
+    EXPECT_TRUE(jsonObjectList(body.value(QStringLiteral("missing")), name).isEmpty());
 }
 
 TEST(JsonReaders, AllFilterConvention) {

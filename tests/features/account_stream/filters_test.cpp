@@ -26,6 +26,7 @@
 #include <QCoroTimer>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -644,6 +645,56 @@ TEST(ViewUsernameFilterDropdown, VisibilityEnablingAndChoice) {
     view.reset();
     dropdown->refreshSession();
     EXPECT_FALSE(dropdown->isVisible());
+}
+
+// A failed load of the dropdown's list is told in its window in the failure's words, whether the
+// dropdown made it (auto-load) or its page did; a press on the empty dropdown then loads the list
+// again rather than opening it, once however often it is pressed while loading, and fills it.
+TEST(ViewUsernameFilterDropdown, AFailedLoadIsToldAndAPressLoadsTheListAgain) {
+    for (const bool autoLoad : {true, false}) {
+        SCOPED_TRACE(autoLoad ? "its own load" : "its page's load");
+        FlakyUserTree tree;
+        ViewUserFilterSession session;
+        ViewUserFilterCubit users(tree.sources(), session);
+        QWidget host;
+        host.resize(400, 300);
+        WindowContext::of(&host)->toastDuration = std::chrono::hours(1);
+        const auto toast = [&host] {
+            auto* card = qobject_cast<ModernToastCard*>(AppToast::current(&host));
+            return card ? card->options().message.toStdString() : std::string();
+        };
+        ViewUsernameFilterOptions options;
+        options.autoLoad = autoLoad;
+        options.alwaysEnabled = true;
+        auto* dropdown = new ViewUsernameFilterDropdown(
+            users,
+            [] {
+                return std::optional<ViewFilterSessionView>(ViewFilterSessionView{true, QStringLiteral("admin")});
+            },
+            options, &host);
+        host.show();
+        if (!autoLoad)
+            runTask(users.loadUsers({.force = true}));
+        ASSERT_TRUE(test::waitUntil([&] { return !toast().empty(); }));
+        EXPECT_EQ(toast(), "The tree is resting.");
+        EXPECT_EQ(tree.calls, 1);
+        AppDropdown* field = dropdown->dropdown();
+        EXPECT_TRUE(field->options().items.isEmpty());
+
+        const QPointF at = field->fieldBox().center();
+        for (int press = 0; press < 2; ++press) {
+            QMouseEvent down(QEvent::MouseButtonPress, at, field->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, field->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                           Qt::NoModifier);
+            QCoreApplication::sendEvent(field, &down);
+            QCoreApplication::sendEvent(field, &up);
+        }
+        EXPECT_FALSE(field->isOpen());
+        ASSERT_TRUE(test::waitUntil([&] { return !field->options().items.isEmpty(); }));
+        EXPECT_EQ(field->options().items, (QStringList{"alice", "bob"}));
+        EXPECT_EQ(tree.calls, 2);
+    }
 }
 
 TEST(ViewPageWrapper, HostsAnyScreenAndFormatsExportTimes) {

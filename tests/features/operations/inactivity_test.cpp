@@ -1,6 +1,6 @@
 #include "features/operations/data/inactivity_policies_remote_data_source.h"
 #include "features/operations/presentation/inactivity_management_model.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/features/operations/operations_source_test.h"
 
 #include <QJsonArray>
 
@@ -13,12 +13,10 @@ using test::runTask;
 
 const QString kInactivityPath = QStringLiteral("/api/v1/admin/inactivity-policies");
 
-class InactivityTest : public test::RequestLayerFixture {
+class InactivityTest : public OperationsSourceTest<InactivityPoliciesRemoteDataSourceImpl> {
 protected:
     void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        source = std::make_shared<InactivityPoliciesRemoteDataSourceImpl>(layer().apiType(), layer().api());
+        OperationsSourceTest::SetUp();
         model = std::make_unique<InactivityManagementModel>([this] { return source; });
     }
 
@@ -26,7 +24,6 @@ protected:
         server().script(QStringLiteral("GET"), kInactivityPath, sandbox::SandboxReply::json(body, status), 1);
     }
 
-    std::shared_ptr<InactivityPoliciesRemoteDataSourceImpl> source;
     std::unique_ptr<InactivityManagementModel> model;
 };
 

@@ -2,7 +2,7 @@
 #include "features/operations/domain/message_text_rules.h"
 #include "features/operations/presentation/admin_messages_form.h"
 #include "features/operations/presentation/operations_message_bloc.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/features/operations/operations_source_test.h"
 
 #include <gtest/gtest.h>
 
@@ -115,15 +115,7 @@ TEST(AdminMessageForm, SequenceValidationOrderAndCardLines) {
     EXPECT_EQ(adminMessageLanguageIndex(QStringLiteral("TAMIL")), std::nullopt);
 }
 
-class OperationsMessageTest : public test::RequestLayerFixture {
-protected:
-    void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        writes = std::make_shared<MessageSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api());
-    }
-    std::shared_ptr<MessageSettingsRemoteDataSourceImpl> writes;
-};
+using OperationsMessageTest = OperationsSourceTest<MessageSettingsRemoteDataSourceImpl>;
 
 TEST_F(OperationsMessageTest, AnnouncementsCarryTheirAudienceAndPostOnce) {
     const QString path = QStringLiteral("/api/v1/admin/message-settings");
@@ -133,7 +125,7 @@ TEST_F(OperationsMessageTest, AnnouncementsCarryTheirAudienceAndPostOnce) {
     };
     for (const Case& c :
          {Case{"All", "all"}, Case{" Master ", "master"}, Case{"Client", "client"}, Case{"anyone", "client"}}) {
-        OperationsMessageBloc bloc(writes);
+        OperationsMessageBloc bloc(source);
         server().clearCaptured();
         bloc.add(UpdateMessageEvent{0, QStringLiteral("Body"), QStringLiteral("Title"), QLatin1String(c.roll)});
         bloc.add(UpdateMessageEvent{0, QStringLiteral("Body"), QStringLiteral("Title"), QLatin1String(c.roll)});
@@ -148,7 +140,7 @@ TEST_F(OperationsMessageTest, AnnouncementsCarryTheirAudienceAndPostOnce) {
         EXPECT_EQ(bloc.state().message, QStringLiteral("Message setting created."));
     }
 
-    OperationsMessageBloc bloc(writes);
+    OperationsMessageBloc bloc(source);
     server().clearCaptured();
     bloc.add(UpdateMessageEvent{0, QStringLiteral("Body"), QStringLiteral("   "), QStringLiteral("All")});
     ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == OperationsMessageStatus::failure; }));

@@ -1,5 +1,5 @@
 #include "features/operations/data/binary_price_steer_repository.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/features/operations/operations_source_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,15 +49,7 @@ TEST(PriceSteerReplies, SuccessIsLenientAndEveryDataShapeIsRead) {
     }
 }
 
-class PriceSteerDataTest : public test::RequestLayerFixture {
-protected:
-    void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        repository = std::make_unique<BinaryPriceSteerRepository>(layer().apiType(), layer().api());
-    }
-    std::unique_ptr<BinaryPriceSteerRepository> repository;
-};
+using PriceSteerDataTest = OperationsSourceTest<BinaryPriceSteerRepository>;
 
 TEST_F(PriceSteerDataTest, FailuresKeepTheirTexts) {
     const QString path = QStringLiteral("/api/v1/admin/binary/price-steer");
@@ -74,7 +66,7 @@ TEST_F(PriceSteerDataTest, FailuresKeepTheirTexts) {
     };
     for (const Case& c : cases) {
         server().script(QStringLiteral("GET"), path, sandbox::SandboxReply::json(c.body, c.status), 1);
-        const auto read = runTask(repository->getPriceSteers());
+        const auto read = runTask(source->getPriceSteers());
         ASSERT_TRUE(read && read->isFailure()) << c.status;
         EXPECT_EQ(read->failure().message(), c.message) << c.status;
     }

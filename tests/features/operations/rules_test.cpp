@@ -1,7 +1,7 @@
 #include "features/operations/data/rules_remote_data_source.h"
 #include "features/operations/presentation/rules_bloc.h"
 #include "sandbox/operations_routes.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/features/operations/operations_source_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,15 +43,7 @@ QJsonObject ruleRecord(int id, int sequence, bool active = true) {
                        {"is_active", active}};
 }
 
-class RulesDataTest : public test::RequestLayerFixture {
-protected:
-    void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        source = std::make_shared<RulesRemoteDataSourceImpl>(layer().apiType(), layer().api());
-    }
-    std::shared_ptr<RulesRemoteDataSourceImpl> source;
-};
+using RulesDataTest = OperationsSourceTest<RulesRemoteDataSourceImpl>;
 
 TEST_F(RulesDataTest, PagesEndByTheFlagOrAFullPageAndInactiveRulesAreSkipped) {
     int requests = 0;

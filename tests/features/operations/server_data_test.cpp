@@ -1,7 +1,7 @@
 #include "features/operations/data/server_remote_data_source.h"
 #include "features/operations/presentation/server_bloc.h"
 #include "sandbox/operations_routes.h"
-#include "tests/core/request/request_test_support.h"
+#include "tests/features/operations/operations_source_test.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,14 +17,8 @@ using test::runTask;
 
 const QString kServersPath = QStringLiteral("/api/v1/servers");
 
-class ServerDataTest : public test::RequestLayerFixture {
+class ServerDataTest : public OperationsSourceTest<ServerRemoteDataSourceImpl> {
 protected:
-    void SetUp() override {
-        RequestLayerFixture::SetUp();
-        signIn();
-        source = std::make_shared<ServerRemoteDataSourceImpl>(layer().apiType(), layer().api());
-    }
-
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = files.filePath(name);
         QFile file(path);
@@ -37,7 +31,6 @@ protected:
         server().script(method, path, sandbox::SandboxReply::json(body, status), 1);
     }
 
-    std::shared_ptr<ServerRemoteDataSourceImpl> source;
     QTemporaryDir files;
 };
 

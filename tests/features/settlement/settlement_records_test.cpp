@@ -17,6 +17,17 @@ QJsonValue settlementData(const char* text) {
     return settlementJson(wrapped.constData()).value(QLatin1String("v"));
 }
 
+TEST(SettlementPeriodRecord, AChoiceFindsTheFirstPeriodShownWithItsLabel) {
+    const QList<SettlementPeriod> periods{{3, QStringLiteral("2025-01-06"), {}, QStringLiteral("open")},
+                                          {4, QStringLiteral("2025-01-06"), {}, QStringLiteral("closed")}};
+    EXPECT_EQ(periodIdWithLabel(periods, periods.at(1).displayLabel(), &SettlementPeriod::displayLabel), 4);
+    // Both read "2025-01-06 → " by their dates alone: the first is chosen.
+    EXPECT_EQ(periodIdWithLabel(periods, periods.at(1).dateRangeLabel(), &SettlementPeriod::dateRangeLabel), 3);
+    EXPECT_EQ(periodIdWithLabel(periods, periods.at(1).displayLabel(), &SettlementPeriod::dateRangeLabel),
+              std::nullopt);
+    EXPECT_EQ(periodIdWithLabel({}, QString(), &SettlementPeriod::displayLabel), std::nullopt);
+}
+
 TEST(SettlementPeriodRecord, StatusRulesAndLabelsKeepTheTextAsSent) {
     const auto period =
         SettlementPeriod::fromJson(settlementJson(R"({"settlement_period_id": 12.0, "period_start": "2025-01-06",

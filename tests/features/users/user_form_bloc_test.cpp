@@ -711,7 +711,7 @@ TEST(UserFormBloc, ALeverageReadThatDoesNotEndWholeSaysWhy) {
                 << h.fakes.log.join(u' ').toStdString();
             EXPECT_TRUE(h.fakes.log.contains(QStringLiteral("tradeSettings(%1)").arg(c.pagesRead)));
             EXPECT_FALSE(h.fakes.log.contains(QStringLiteral("tradeSettings(%1)").arg(c.pagesRead + 1)));
-            EXPECT_EQ(h.state().leverageReadProblem, c.told);
+            EXPECT_EQ(h.state().loadProblem(UserFormLoad::leverage), c.told);
             EXPECT_EQ(h.state().maxTradeSettingsLeverage, c.highest);
             EXPECT_FALSE(h.state().isLoadingLeverageOptions);
         }

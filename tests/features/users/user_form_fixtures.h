@@ -39,6 +39,9 @@ struct UserFormFakes {
     std::function<Result<QList<TradeSetting>>(int page)> tradeSettingsPage;
     int leveragePageCeiling = UserFormParentRules::leverageMaximumPageLimit;
     QList<TriggerSettingDefinition> triggerDefinitions;
+    std::optional<Failure> triggerDefinitionsFailure;
+    // The exchange setting options' answer; without one the form has no such service.
+    std::function<Result<QList<ExchangeSettingOption>>()> exchangeSettingsAnswer;
     QList<UserFormBrokerOption> brokers;
     std::optional<Failure> brokersFailure;
     std::optional<UserDetailsParentConstraints> parentLimits;
@@ -94,8 +97,16 @@ struct UserFormFakes {
         s.getAdminTriggerSettingDefinitions =
             [this](QString role) -> QCoro::Task<Result<QList<TriggerSettingDefinition>>> {
             log << QStringLiteral("triggerDefinitions(%1)").arg(role);
+            if (triggerDefinitionsFailure)
+                co_return Failure(*triggerDefinitionsFailure);
             co_return QList<TriggerSettingDefinition>(triggerDefinitions);
         };
+        if (exchangeSettingsAnswer) {
+            s.exchangeSettings = [this]() -> QCoro::Task<Result<QList<ExchangeSettingOption>>> {
+                log << QStringLiteral("exchangeSettings");
+                co_return exchangeSettingsAnswer();
+            };
+        }
         s.getTradeSettings = [this](int page, int, QString) -> QCoro::Task<Result<QList<TradeSetting>>> {
             log << QStringLiteral("tradeSettings(%1)").arg(page);
             if (tradeSettingsPage)
@@ -243,7 +254,7 @@ inline QStringList userFormStateDifferences(const UserFormState& a, const UserFo
     BRAKENVALE_TEST_FIELD(selectedExchangeSettingRows)
     BRAKENVALE_TEST_FIELD(leverageOptions)
     BRAKENVALE_TEST_FIELD(maxTradeSettingsLeverage)
-    BRAKENVALE_TEST_FIELD(leverageReadProblem)
+    BRAKENVALE_TEST_FIELD(loadProblems)
     BRAKENVALE_TEST_FIELD(exchangeGroupOptions)
     BRAKENVALE_TEST_FIELD(selectedExchangeSetting)
     BRAKENVALE_TEST_FIELD(allowSquareOff)

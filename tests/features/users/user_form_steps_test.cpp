@@ -1,6 +1,7 @@
 #include "features/user_wizard/presentation/desktop/broker_form_dialog.h"
 #include "features/user_wizard/presentation/desktop/personal_details_step_view.h"
 #include "features/user_wizard/presentation/desktop/user_form_other_step_views.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_rules.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_views.h"
 
 #include "core/themes/theme_controller.h"
@@ -192,6 +193,40 @@ TEST(PersonalDetailsCreateRequirements, WaitsForTheChoicesThenEveryGroupAndTheRe
     UserFormState underMaster = wizardState(kClient, false);
     underMaster.parentRole = QStringLiteral("MASTER");
     EXPECT_TRUE(PersonalDetailsCreateRequirements::selectorsReady(underMaster));
+}
+
+// Each read that did not end whole is told on the pages that rest on it, one to a line: the
+// leverage on the personal details of a kind that chooses one, the parent's limits on every
+// page, the exchange setting options and the trigger definitions on their own steps; the review
+// tells none.
+TEST(UserFormLoadProblems, AreToldOnThePagesThatRestOnThem) {
+    const QString leverage = QStringLiteral("leverage"), limits = QStringLiteral("limits"),
+                  options = QStringLiteral("options"), triggers = QStringLiteral("triggers");
+    const struct {
+        const char* kind;
+        QStringList page;
+        QString told;
+    } pages[] = {
+        {"Master", {"Personal Details", "Profit & Loss Sharing Details"}, leverage + u'\n' + limits},
+        {"Admin", {"Personal Details"}, limits},
+        {"Master", {"Exchange Allow", "Exchange Setting"}, limits + u'\n' + options},
+        {"Master", {"Triggers Setting"}, limits + u'\n' + triggers},
+        {"Client", {"Trigger Settings"}, limits + u'\n' + triggers},
+        {"Client", {"Brokerage Settings"}, limits},
+        {"Master", {}, QString()},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(testing::Message() << p.kind << " on " << p.page.join(u',').toStdString());
+        UserFormState state;
+        state.userType = QLatin1String(p.kind);
+        state.setLoadProblem(UserFormLoad::triggerDefinitions, triggers);
+        state.setLoadProblem(UserFormLoad::leverage, leverage);
+        state.setLoadProblem(UserFormLoad::exchangeSettingOptions, options);
+        state.setLoadProblem(UserFormLoad::parentLimits, limits);
+        EXPECT_EQ(userFormLoadProblemsOn(state, p.page), p.told);
+        state.setLoadProblem(UserFormLoad::parentLimits, std::nullopt);
+        EXPECT_FALSE(userFormLoadProblemsOn(state, p.page).contains(limits)) << "a read that ended whole";
+    }
 }
 
 TEST(UserCreationServerOptions, LeaveOutTheSessionServerAndFindIdsByName) {

@@ -53,7 +53,8 @@ struct TradingHarness {
     int sectionDelayMs = 0;
     QHash<QString, QJsonObject> sent;
 
-    // `setup` runs before the holder is built, so that it may set the trading services.
+    // `setup` runs before the holder and its services are built, so that it may set the fakes'
+    // answers and the trading services.
     explicit TradingHarness(const UserFormState& before, const std::function<void(TradingHarness&)>& setup = {}) {
         trading.readCache = [this](QString key) -> std::optional<QString> {
             return box.contains(key) ? std::optional<QString>(box.value(key)) : std::nullopt;
@@ -62,6 +63,8 @@ struct TradingHarness {
             box.insert(key, value);
             co_return;
         };
+        if (setup)
+            setup(*this);
         auto slot = std::make_shared<UserFormRestoredStateSlot>();
         slot->set(before);
         UserFormServices s = fakes.services(slot);
@@ -86,8 +89,6 @@ struct TradingHarness {
         s.saveUserCreateDraftHighLowTradeLimit =
             save("high_low_trade_limit", &UserFormExchangeAllowRules::tradeLimitRequest);
         s.saveUserCreateDraftBrokerageSettings = save("brokerage_settings", &UserFormBrokerageRequests::brokerage);
-        if (setup)
-            setup(*this);
         bloc = std::make_unique<UserFormBloc>(std::move(s), std::make_shared<UserFormTradingSteps>(trading));
     }
     const UserFormState& state() const { return bloc->state(); }
@@ -268,6 +269,60 @@ TEST(UserFormTradingHolderTest, TheFirstLoadSelectsEverySelectableExchangeWithIt
     EXPECT_FALSE(h.state().exchangeGroups.contains("9"));
     EXPECT_EQ(h.state().selectedTradeLimits, (TextSet{"1", "2"})) << "trade limits follow the allowed exchanges";
     EXPECT_TRUE(h.box.contains(QStringLiteral("create_user_allowed_exchanges_d1")));
+}
+
+// A catalogue that a Master's start cannot read says why in words that outlast the rest of the
+// start (its later copies of the state), with no word of the catalogues read whole; a later read
+// that ends whole takes them away.
+TEST(UserFormTradingHolderTest, AStartsFailedCatalogueReadIsToldUntilAReadEndsWhole) {
+    using Fail = std::function<void(UserFormFakes&)>;
+    const QList<ExchangeSettingOption> options{{1, QStringLiteral("NSE")}};
+    const struct {
+        const char* name;
+        UserFormLoad load;
+        Fail fail;
+        std::optional<UserFormEvent> readAgain; // after the server mends
+        QString told;
+    } cases[] = {
+        {"trigger definitions", UserFormLoad::triggerDefinitions,
+         [](UserFormFakes& f) { f.triggerDefinitionsFailure = ServerFailure(QStringLiteral("Triggers are resting.")); },
+         LoadAdminTriggerDefinitionsEvent{QStringLiteral("MASTER"), true}, QStringLiteral("Triggers are resting.")},
+        {"exchange setting options", UserFormLoad::exchangeSettingOptions,
+         [](UserFormFakes& f) {
+             f.exchangeSettingsAnswer = [] { return ServerFailure(QStringLiteral("Settings are resting.")); };
+         },
+         LoadExchangeSettingOptionsEvent{}, QStringLiteral("Settings are resting.")},
+        {"no exchange settings to read", UserFormLoad::exchangeSettingOptions,
+         [](UserFormFakes& f) { f.exchangeSettingsAnswer = nullptr; }, std::nullopt,
+         QStringLiteral("Failed to Load exchange settings.")},
+        {"parent limits", UserFormLoad::parentLimits,
+         [](UserFormFakes& f) { f.parentLimitsFailure = ServerFailure(QStringLiteral("Limits are resting.")); },
+         LoadParentConstraintsEvent{}, QStringLiteral("Limits are resting.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TradingHarness h(UserFormState{}, [&](TradingHarness& t) {
+            t.fakes.exchangeSettingsAnswer = [options] { return options; };
+            c.fail(t.fakes);
+        });
+        InitializeFormEvent start{false, QStringLiteral("Master")};
+        start.parentRole = QStringLiteral("MASTER");
+        start.parentUserId = QStringLiteral("7");
+        h.bloc->add(start);
+        ASSERT_TRUE(waitUntil([&] { return h.fakes.log.contains(QStringLiteral("allowOptions(7)")); }))
+            << h.fakes.log.join(u' ').toStdString();
+        h.settle();
+        EXPECT_TRUE(h.fakes.log.contains(QStringLiteral("parentLimits(7)")));
+        EXPECT_EQ(h.state().loadProblems, (QMap<UserFormLoad, QString>{{c.load, c.told}}));
+        if (!c.readAgain)
+            continue;
+        h.fakes.triggerDefinitionsFailure.reset();
+        h.fakes.parentLimitsFailure.reset();
+        h.fakes.exchangeSettingsAnswer = [options] { return options; };
+        h.bloc->add(*c.readAgain);
+        ASSERT_TRUE(waitUntil([&] { return h.state().loadProblems.isEmpty(); }))
+            << h.state().loadProblem(c.load).value_or(QString()).toStdString();
+    }
 }
 
 TEST(UserFormTradingHolderTest, GroupChoicesReplaceAClientsGroupAndKeepAMastersDefaults) {

@@ -188,7 +188,7 @@ TEST_F(UserFormWizardScreensTest, AFailedLeverageReadIsToldOnThePageThatOffersTh
         const UserFormBloc& bloc = wizard->driver()->bloc();
         ASSERT_TRUE(waitUntil([&] {
             return bloc.state().rentalQuota.loaded && !isNavigationBusy(bloc.state()) &&
-                   bloc.state().leverageReadProblem;
+                   bloc.state().loadProblem(UserFormLoad::leverage);
         })) << fakes->log.join(u' ').toStdString();
         QCoreApplication::processEvents();
         EXPECT_EQ(wizard->frame()->validationMessage(), c.shown);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/errors/failure.h"
+#include "core/utils/json_readers.h"
 
 #include <QDate>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -54,13 +54,8 @@ std::optional<Failure> envelopeFailure(const QJsonValue& body, const QString& fa
 // not an object, or has no list, holds none.
 template <class Read>
 auto readRecords(const QJsonValue& data, Read read) {
-    QList<std::decay_t<std::invoke_result_t<Read&, const QJsonObject&>>> out;
-    const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
-    if (records.isArray())
-        for (const QJsonValue& item : records.toArray())
-            if (item.isObject())
-                out.append(read(item.toObject()));
-    return out;
+    return jsonObjectList(data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue(),
+                          std::move(read));
 }
 
 // A change page from a reply's root object: the records of its "data" read into `list`, and its

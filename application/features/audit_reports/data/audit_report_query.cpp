@@ -3,6 +3,7 @@
 #include "core/network/url_encoding.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/date_filter_defaults.h"
+#include "core/utils/json_readers.h"
 
 namespace brakenvale::audit_query {
 
@@ -18,24 +19,15 @@ std::optional<qint64> profileFilter(std::optional<qint64> profileId) {
     return profileId && *profileId > 0 ? profileId : std::nullopt;
 }
 
-QJsonValue firstValue(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue value = map.value(QLatin1String(key));
-        if (!value.isNull() && !value.isUndefined())
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 QString firstText(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    const QJsonValue value = firstValue(map, keys);
+    const QJsonValue value = jsonFirstPresent(map, keys);
     if (value.isObject() || value.isArray())
         return stringIdFromJson(value);
     return jsonScalarText(value);
 }
 
 qint64 firstInt(const QJsonObject& map, std::initializer_list<const char*> keys, qint64 fallback, LenientReals reals) {
-    return lenientIntFromJson(firstValue(map, keys), fallback, reals);
+    return lenientIntFromJson(jsonFirstPresent(map, keys), fallback, reals);
 }
 
 bool strictHasNext(const QJsonObject& data) {

@@ -26,9 +26,8 @@ QString queryValue(const QString& text);
 // The profile a report is narrowed to: only a profile above 0 counts.
 std::optional<qint64> profileFilter(std::optional<qint64> profileId);
 
-// The first of `keys` that is present and not null; undefined when none is.
-QJsonValue firstValue(const QJsonObject& map, std::initializer_list<const char*> keys);
-// Its text form (a number without a needless fraction, 105.5 as "105.5"); empty when none.
+// The text form of the first of `keys` present and not null (jsonFirstPresent): a number without
+// a needless fraction, 105.5 as "105.5"; empty when none.
 QString firstText(const QJsonObject& map, std::initializer_list<const char*> keys);
 qint64 firstInt(const QJsonObject& map, std::initializer_list<const char*> keys, qint64 fallback,
                 LenientReals reals = LenientReals::truncate);

@@ -41,8 +41,8 @@ std::optional<QString> banUpdatedBy(const QJsonObject& record) {
 }
 
 std::optional<QDateTime> banUpdatedAt(const QJsonObject& record) {
-    const QJsonValue value = audit_query::firstValue(
-        record, {"updated_at", "updatedAt", "banned_at", "bannedAt", "created_at", "createdAt"});
+    const QJsonValue value =
+        jsonFirstPresent(record, {"updated_at", "updatedAt", "banned_at", "bannedAt", "created_at", "createdAt"});
     if (value.isUndefined())
         return std::nullopt;
     return DateFormatter::parseApiDateTime(value.toVariant());

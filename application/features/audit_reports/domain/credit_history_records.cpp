@@ -14,14 +14,6 @@ namespace {
 
 constexpr double kTinyAmount = 0.0001;
 
-double creditReal(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    bool ok = false;
-    const double read = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(read) ? read : 0.0;
-}
-
 QString creditRaw(const QJsonObject& record, std::initializer_list<const char*> keys) {
     return audit_query::firstText(record, keys);
 }
@@ -33,14 +25,14 @@ CreditHistory fromApiRecord(const QJsonObject& record, const QDateTime& now) {
     row.id = QString::number(lenientIntFromJson(record.value(u"id"), 0));
     row.userName = creditRaw(record, {"user_name", "username"});
     row.parentName = creditRaw(record, {"parent_user_name", "parentUserName", "parent_username", "parent_name"});
-    const QJsonValue at = audit_query::firstValue(record, {"created_at", "date_time"});
+    const QJsonValue at = jsonFirstPresent(record, {"created_at", "date_time"});
     row.time = DateFormatter::parseApiDateTime(at.toVariant()).value_or(now);
     row.timeLabel = DateFormatter::formatToPipeDateTime(row.time);
     const QString display = creditRaw(record, {"display_type"}).trimmed();
     row.type = !display.isEmpty() ? display : creditRaw(record, {"type"}).trimmed();
-    const double signedAmount = creditReal(record.value(u"signed_amount"));
-    const double amount = creditReal(record.value(u"amount"));
-    row.balance = creditReal(record.value(u"balance"));
+    const double signedAmount = lenientRealFromJson(record.value(u"signed_amount"));
+    const double amount = lenientRealFromJson(record.value(u"amount"));
+    row.balance = lenientRealFromJson(record.value(u"balance"));
     // A signed amount of 0, or one that repeats a non-zero balance, is not the movement.
     row.amount = signedAmount == 0.0 || (row.balance != 0.0 && signedAmount == row.balance && amount != 0.0)
                      ? amount
@@ -68,9 +60,9 @@ std::optional<CreditHistoryPage> pageFromApiRoot(const QJsonObject& root) {
     page.totalRecordCount = int(audit_query::firstInt(data, {"totalRecordCount"}, page.items.size()));
     page.hasNextPage = data.value(u"hasNextPage") == QJsonValue(true);
     const QJsonObject summary = data.value(u"credit_summary").toObject();
-    page.summary.totalReceived = creditReal(summary.value(u"total_received"));
-    page.summary.totalSent = creditReal(summary.value(u"total_sent"));
-    page.summary.totalWithdrawn = creditReal(summary.value(u"total_withdrawn"));
+    page.summary.totalReceived = lenientRealFromJson(summary.value(u"total_received"));
+    page.summary.totalSent = lenientRealFromJson(summary.value(u"total_sent"));
+    page.summary.totalWithdrawn = lenientRealFromJson(summary.value(u"total_withdrawn"));
     return page;
 }
 

@@ -40,9 +40,7 @@ std::optional<ExpiryReportPage> ExpiryReportPage::fromApiRoot(const QJsonObject&
         return std::nullopt;
     const QJsonObject data = dataValue.toObject();
     ExpiryReportPage page;
-    for (const QJsonValue& element : data.value(u"records").toArray())
-        if (element.isObject())
-            page.records.append(ExpiryReportModel::fromApiRecord(element.toObject()));
+    page.records = jsonObjectList(data.value(u"records"), &ExpiryReportModel::fromApiRecord);
     page.pageSize = int(audit_query::firstInt(data, {"pageSize"}, page.records.size(), LenientReals::fallback));
     page.totalRecordCount =
         int(audit_query::firstInt(data, {"totalRecordCount"}, page.records.size(), LenientReals::fallback));

@@ -33,9 +33,7 @@ SpraedReportPage SpraedReportPage::fromApiData(const QJsonObject& data) {
     page.pageNumber = int(audit_query::firstInt(data, {"pageNumber"}, 1));
     page.pageSize = int(audit_query::firstInt(data, {"pageSize"}, 100));
     page.totalRecordCount = int(audit_query::firstInt(data, {"totalRecordCount"}, 0));
-    for (const QJsonValue& element : data.value(u"records").toArray())
-        if (element.isObject())
-            page.rows.append(SpraedReportEntity::fromApiRecord(element.toObject()));
+    page.rows = jsonObjectList(data.value(u"records"), &SpraedReportEntity::fromApiRecord);
     if (data.value(u"hasNextPage") == QJsonValue(true))
         page.hasNextPage = true;
     else

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/json_readers.h"
 #include "features/operations/domain/operations_reply_rules.h"
 #include "features/operations/operations_logging.h"
 
@@ -43,13 +44,7 @@ Result<ExternalSettingVpn> vpnFromExternalSettingReply(const ExternalSettingRepl
 Result<QList<SpotIndexEntry>> spotIndexFromExternalSettingReply(const ExternalSettingReply& read) {
     if (read.failure)
         return *read.failure;
-    QList<SpotIndexEntry> entries;
-    const QJsonValue data = read.body->value(QLatin1String("data"));
-    if (data.isArray())
-        for (const QJsonValue& element : data.toArray())
-            if (element.isObject())
-                entries.append(SpotIndexEntry::fromApiJson(element.toObject()));
-    return entries;
+    return jsonObjectList(read.body->value(QLatin1String("data")), &SpotIndexEntry::fromApiJson);
 }
 
 } // namespace

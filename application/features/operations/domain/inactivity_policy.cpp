@@ -43,14 +43,9 @@ InactivityPolicy inactivityPolicyFromJson(const QJsonObject& json) {
 }
 
 QList<InactivityPolicy> inactivityPoliciesFromDataField(const QJsonValue& data) {
-    QList<InactivityPolicy> out;
-    const QJsonValue policies = data.toObject().value(QLatin1String("policies"));
-    if (!data.isObject() || !policies.isArray())
-        return out;
-    for (const QJsonValue& element : policies.toArray())
-        if (element.isObject())
-            out.append(inactivityPolicyFromJson(element.toObject()));
-    return out;
+    if (!data.isObject())
+        return {};
+    return jsonObjectList(data.toObject().value(QLatin1String("policies")), &inactivityPolicyFromJson);
 }
 
 int inactivityDaysForRole(const QList<InactivityPolicy>& policies, const QString& role) {

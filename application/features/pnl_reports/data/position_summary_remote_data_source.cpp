@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/json_readers.h"
 #include "features/audit_reports/domain/trade_logs_records.h"
 
 #include <QJsonArray>
@@ -57,12 +58,9 @@ Result<PositionSummaryPLResult> PositionSummaryRemoteDataSource::readReply(Posit
     PositionSummaryPLResult out;
     out.summary = SymbolWisePLSummary::fromApi(payload.value(QLatin1String("summary")));
     const QJsonValue records = payload.value(QLatin1String("records"));
-    if (records.isArray())
-        for (const QJsonValue& entry : records.toArray())
-            if (entry.isObject())
-                out.rows.append(group == PositionSummaryGroup::symbol
-                                    ? PositionSummaryPLRow::symbolWiseFromApi(entry.toObject())
-                                    : PositionSummaryPLRow::exchangeWiseFromApi(entry.toObject()));
+    out.rows =
+        jsonObjectList(records, group == PositionSummaryGroup::symbol ? &PositionSummaryPLRow::symbolWiseFromApi
+                                                                      : &PositionSummaryPLRow::exchangeWiseFromApi);
     return out;
 }
 
@@ -103,14 +101,9 @@ Result<QList<SymbolWisePositionReport>> SymbolWisePositionRemoteDataSource::read
     if (root.value(QLatin1String("success")) != QJsonValue(true))
         return ServerFailure(
             ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch symbol wise position report.")));
-    QList<SymbolWisePositionReport> rows;
     const QJsonValue data = root.value(QLatin1String("data"));
-    const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
-    if (records.isArray())
-        for (const QJsonValue& entry : records.toArray())
-            if (entry.isObject())
-                rows.append(SymbolWisePositionReport::fromNetSummaryJson(entry.toObject()));
-    return rows;
+    return jsonObjectList(data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue(),
+                          &SymbolWisePositionReport::fromNetSummaryJson);
 }
 
 QCoro::Task<Result<QList<SymbolWisePositionReport>>>

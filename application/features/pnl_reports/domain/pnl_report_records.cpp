@@ -11,17 +11,6 @@
 
 namespace brakenvale {
 
-double pnlReportDouble(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double v = value.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(v) ? v : 0;
-    }
-    return 0;
-}
-
 qint64 pnlReportInt(const QJsonValue& value, qint64 fallback) {
     if (value.isDouble())
         return checkedWholeNumber(value.toDouble()).value_or(fallback);
@@ -37,8 +26,16 @@ qint64 pnlReportInt(const QJsonValue& value, qint64 fallback) {
     return fallback;
 }
 
+double pnlReportNumber(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    return lenientRealFromJson(jsonFirstPresent(map, keys));
+}
+
+QString pnlReportText(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    return jsonScalarText(jsonFirstPresent(map, keys));
+}
+
 ProfitAndLossReport ProfitAndLossReport::fromApi(const QJsonObject& map) {
-    const auto num = [&map](const char* key) { return pnlReportDouble(map.value(QLatin1String(key))); };
+    const auto num = [&map](const char* key) { return lenientRealFromJson(map.value(QLatin1String(key))); };
     ProfitAndLossReport r;
     r.childProfileId = jsonScalarText(map.value(QLatin1String("child_profile_id")));
     r.username = jsonScalarText(map.value(QLatin1String("username")));
@@ -56,7 +53,7 @@ ProfitAndLossReport ProfitAndLossReport::fromApi(const QJsonObject& map) {
     r.ourNet = num("our_net");
     const QJsonValue upper = map.value(QLatin1String("upper_brk"));
     r.upperBrk =
-        pnlReportDouble(upper.isUndefined() || upper.isNull() ? map.value(QLatin1String("upperBrokerage")) : upper);
+        lenientRealFromJson(upper.isUndefined() || upper.isNull() ? map.value(QLatin1String("upperBrokerage")) : upper);
     r.openPositions = ProfitAndLossOpenPosition::parseList(map.value(QLatin1String("open_positions")));
     return r;
 }
@@ -66,7 +63,7 @@ ProfitAndLossReportSummary ProfitAndLossReportSummary::fromApi(const QJsonValue&
     if (!value.isObject())
         return s;
     const QJsonObject map = value.toObject();
-    const auto num = [&map](const char* key) { return pnlReportDouble(map.value(QLatin1String(key))); };
+    const auto num = [&map](const char* key) { return lenientRealFromJson(map.value(QLatin1String(key))); };
     s.realisedPnl = num("realised_pnl");
     s.brk = num("brk");
     s.m2m = num("m2m");

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
 namespace brakenvale {
 
 // One child account's row of the profit-and-loss report: its realised P&L, brokerage and M2M as
@@ -82,8 +84,12 @@ struct ProfitAndLossReportParts {
     static ProfitAndLossReportParts whole(ProfitAndLossReportResult result);
 };
 
-// The report's own lenient readers: a number as it is, numeric text parsed, anything else 0.
-double pnlReportDouble(const QJsonValue& value);
+// The report's own lenient whole number: a number, or numeric text, that checkedWholeNumber
+// takes; `fallback` for anything else.
 qint64 pnlReportInt(const QJsonValue& value, qint64 fallback = 0);
+// The first of `keys` present and not null (jsonFirstPresent), read by lenientRealFromJson.
+double pnlReportNumber(const QJsonObject& map, std::initializer_list<const char*> keys);
+// The same as text (jsonScalarText): empty when none of `keys` is present.
+QString pnlReportText(const QJsonObject& map, std::initializer_list<const char*> keys);
 
 } // namespace brakenvale

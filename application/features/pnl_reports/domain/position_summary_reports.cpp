@@ -12,25 +12,6 @@ namespace brakenvale {
 
 namespace {
 
-// The first key of `keys` that `map` holds with a non-null value (undefined when none).
-QJsonValue summaryFirst(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue v = map.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull())
-            return v;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
-double summaryNumber(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    return pnlReportDouble(summaryFirst(map, keys));
-}
-
-QString summaryText(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    const QJsonValue v = summaryFirst(map, keys);
-    return v.isUndefined() ? QString() : jsonScalarText(v);
-}
-
 // The nested "our" map, when the row holds one.
 QJsonObject summaryOurMap(const QJsonObject& row) {
     const QJsonValue our = row.value(QLatin1String("our"));
@@ -39,16 +20,16 @@ QJsonObject summaryOurMap(const QJsonObject& row) {
 
 double summaryOurField(const QJsonObject& row, std::initializer_list<const char*> top,
                        std::initializer_list<const char*> nested) {
-    QJsonValue v = summaryFirst(row, top);
+    QJsonValue v = jsonFirstPresent(row, top);
     if (v.isUndefined())
-        v = summaryFirst(summaryOurMap(row), nested);
-    return pnlReportDouble(v);
+        v = jsonFirstPresent(summaryOurMap(row), nested);
+    return lenientRealFromJson(v);
 }
 
 void summaryReadShared(PositionSummaryPLRow& r, const QJsonObject& map) {
-    r.exchangeId = pnlReportInt(summaryFirst(map, {"exchange_id", "exchangeId"}));
-    r.m2m = summaryNumber(map, {"m2m"});
-    r.brokerage = summaryNumber(map, {"brk", "brokerage"});
+    r.exchangeId = pnlReportInt(jsonFirstPresent(map, {"exchange_id", "exchangeId"}));
+    r.m2m = pnlReportNumber(map, {"m2m"});
+    r.brokerage = pnlReportNumber(map, {"brk", "brokerage"});
     r.pnlSharingPct = ReportOurFieldsParser::pnlSharingPct(map);
     r.ourPnl = ReportOurFieldsParser::ourPnl(map);
     r.ourBrk = ReportOurFieldsParser::ourBrk(map);
@@ -72,7 +53,7 @@ double ReportOurFieldsParser::pnlSharingPct(const QJsonObject& row) {
 }
 
 double ReportOurFieldsParser::brkSharingPct(const QJsonObject& row) {
-    return summaryNumber(row, {"brk_sharing_pct", "brkSharingPct", "brokerage_percent", "brokeragePercent"});
+    return pnlReportNumber(row, {"brk_sharing_pct", "brkSharingPct", "brokerage_percent", "brokeragePercent"});
 }
 
 QString PositionSummaryPLRow::displaySymbol() const {
@@ -82,18 +63,18 @@ QString PositionSummaryPLRow::displaySymbol() const {
 PositionSummaryPLRow PositionSummaryPLRow::symbolWiseFromApi(const QJsonObject& map) {
     PositionSummaryPLRow r;
     summaryReadShared(r, map);
-    r.exchange = summaryText(map, {"exchange_name", "exch", "exchange"});
-    r.symbol = summaryText(map, {"symbol"});
-    r.symbolId = pnlReportInt(summaryFirst(map, {"symbol_id", "symbolId"}));
-    r.symbolTitle = summaryText(map, {"symbol_title"});
-    r.releasePl = summaryNumber(map, {"release_pl", "released_pl", "realised_pnl", "releasePL"});
-    r.netPl = summaryNumber(map, {"net_pl", "total", "netPL"});
-    r.netQty = summaryNumber(map, {"netQty", "net_qty"});
-    r.netQtyPercent = summaryNumber(map, {"netQtyPercent", "net_qty_percent"});
-    r.avgPrice = summaryNumber(map, {"avgPrice", "avg_price"});
-    r.wbaPrice = summaryNumber(map, {"wbaPrice", "wba_price"});
-    r.cmp = summaryNumber(map, {"cmp"});
-    const QString id = summaryText(map, {"id"}).trimmed();
+    r.exchange = pnlReportText(map, {"exchange_name", "exch", "exchange"});
+    r.symbol = pnlReportText(map, {"symbol"});
+    r.symbolId = pnlReportInt(jsonFirstPresent(map, {"symbol_id", "symbolId"}));
+    r.symbolTitle = pnlReportText(map, {"symbol_title"});
+    r.releasePl = pnlReportNumber(map, {"release_pl", "released_pl", "realised_pnl", "releasePL"});
+    r.netPl = pnlReportNumber(map, {"net_pl", "total", "netPL"});
+    r.netQty = pnlReportNumber(map, {"netQty", "net_qty"});
+    r.netQtyPercent = pnlReportNumber(map, {"netQtyPercent", "net_qty_percent"});
+    r.avgPrice = pnlReportNumber(map, {"avgPrice", "avg_price"});
+    r.wbaPrice = pnlReportNumber(map, {"wbaPrice", "wba_price"});
+    r.cmp = pnlReportNumber(map, {"cmp"});
+    const QString id = pnlReportText(map, {"id"}).trimmed();
     if (!id.isEmpty())
         r.id = id;
     else if (r.symbolId < 1)
@@ -106,9 +87,9 @@ PositionSummaryPLRow PositionSummaryPLRow::symbolWiseFromApi(const QJsonObject& 
 PositionSummaryPLRow PositionSummaryPLRow::exchangeWiseFromApi(const QJsonObject& map) {
     PositionSummaryPLRow r;
     summaryReadShared(r, map);
-    r.exchange = summaryText(map, {"exchange_name", "exchange"});
-    r.releasePl = summaryNumber(map, {"release_pl", "released_pl", "realised_pnl", "realisedPL"});
-    r.netPl = summaryNumber(map, {"net_pl", "total", "totalPL"});
+    r.exchange = pnlReportText(map, {"exchange_name", "exchange"});
+    r.releasePl = pnlReportNumber(map, {"release_pl", "released_pl", "realised_pnl", "realisedPL"});
+    r.netPl = pnlReportNumber(map, {"net_pl", "total", "totalPL"});
     r.id = r.exchange;
     return r;
 }
@@ -118,11 +99,11 @@ SymbolWisePLSummary SymbolWisePLSummary::fromApi(const QJsonValue& value) {
     if (!value.isObject())
         return s;
     const QJsonObject map = value.toObject();
-    s.m2m = summaryNumber(map, {"m2m"});
-    s.releasePl = summaryNumber(map, {"release_pl", "released_pl", "realised_pnl", "realisedPnl"});
-    s.brokerage = summaryNumber(map, {"brk", "brokerage"});
-    s.netPl = summaryNumber(map, {"net_pl", "total"});
-    s.recordCount = pnlReportInt(summaryFirst(map, {"record_count", "recordCount"}));
+    s.m2m = pnlReportNumber(map, {"m2m"});
+    s.releasePl = pnlReportNumber(map, {"release_pl", "released_pl", "realised_pnl", "realisedPnl"});
+    s.brokerage = pnlReportNumber(map, {"brk", "brokerage"});
+    s.netPl = pnlReportNumber(map, {"net_pl", "total"});
+    s.recordCount = pnlReportInt(jsonFirstPresent(map, {"record_count", "recordCount"}));
     return s;
 }
 

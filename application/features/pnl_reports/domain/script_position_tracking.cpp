@@ -13,20 +13,6 @@ namespace brakenvale {
 
 namespace {
 
-QJsonValue sptFirst(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue v = map.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull())
-            return v;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
-QString sptText(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    const QJsonValue v = sptFirst(map, keys);
-    return v.isUndefined() ? QString() : jsonScalarText(v);
-}
-
 std::optional<qint64> sptPositiveId(const QJsonValue& v) {
     const qint64 id = pnlReportInt(v);
     return id >= 1 ? std::optional<qint64>(id) : std::nullopt;
@@ -45,8 +31,8 @@ QString UserScriptPositionTracking::key() const {
 
 UserScriptPositionTracking UserScriptPositionTracking::fromApiJson(const QJsonObject& map, int utcOffsetSeconds) {
     UserScriptPositionTracking r;
-    r.id = sptText(map, {"position_id", "id"});
-    const QJsonValue date = sptFirst(map, {"position_date", "first_opened_at", "positionDate"});
+    r.id = pnlReportText(map, {"position_id", "id"});
+    const QJsonValue date = jsonFirstPresent(map, {"position_date", "first_opened_at", "positionDate"});
     if (!date.isUndefined()) {
         const std::optional<QDateTime> at = DateFormatter::parseApiDateTime(date.toVariant());
         if (at && at->isValid()) {
@@ -57,16 +43,16 @@ UserScriptPositionTracking UserScriptPositionTracking::fromApiJson(const QJsonOb
             r.positionDate = jsonScalarText(date);
         }
     }
-    r.userName = sptText(map, {"username", "userName"});
-    r.symbol = sptText(map, {"symbol"});
-    r.symbolTitle = sptText(map, {"symbol_title", "symbolTitle"});
-    r.position = sptText(map, {"position", "side"});
-    r.openAPrice = pnlReportDouble(sptFirst(map, {"open_a_price", "first_open_price", "openAPrice"}));
-    r.days = pnlReportInt(sptFirst(map, {"days", "current_days"}));
-    r.profileId = sptText(map, {"profile_id"});
-    r.exchangeId = sptPositiveId(sptFirst(map, {"exchange_id"}));
-    r.exchange = sptText(map, {"exchange_name", "exchange"});
-    r.symbolId = sptPositiveId(sptFirst(map, {"symbol_id"}));
+    r.userName = pnlReportText(map, {"username", "userName"});
+    r.symbol = pnlReportText(map, {"symbol"});
+    r.symbolTitle = pnlReportText(map, {"symbol_title", "symbolTitle"});
+    r.position = pnlReportText(map, {"position", "side"});
+    r.openAPrice = lenientRealFromJson(jsonFirstPresent(map, {"open_a_price", "first_open_price", "openAPrice"}));
+    r.days = pnlReportInt(jsonFirstPresent(map, {"days", "current_days"}));
+    r.profileId = pnlReportText(map, {"profile_id"});
+    r.exchangeId = sptPositiveId(jsonFirstPresent(map, {"exchange_id"}));
+    r.exchange = pnlReportText(map, {"exchange_name", "exchange"});
+    r.symbolId = sptPositiveId(jsonFirstPresent(map, {"symbol_id"}));
     return r;
 }
 
@@ -85,10 +71,8 @@ Result<UserScriptPositionTrackingPage> ScriptPositionTrackingRules::readReply(co
     const QJsonObject payload = data.toObject();
     const QJsonValue records = payload.value(QLatin1String("records"));
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
-    if (records.isArray())
-        for (const QJsonValue& entry : records.toArray())
-            if (entry.isObject())
-                page.records.append(UserScriptPositionTracking::fromApiJson(entry.toObject(), offset));
+    page.records = jsonObjectList(
+        records, [offset](const QJsonObject& row) { return UserScriptPositionTracking::fromApiJson(row, offset); });
     page.pageNumber = pnlReportInt(payload.value(QLatin1String("pageNumber")), 1);
     page.pageSize = pnlReportInt(payload.value(QLatin1String("pageSize")), kPageSize);
     const qint64 pages = pnlReportInt(payload.value(QLatin1String("totalPageCount")), page.pageNumber);

@@ -14,24 +14,6 @@ namespace brakenvale {
 
 namespace {
 
-QJsonValue swpFirst(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue v = map.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull())
-            return v;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
-double swpNumber(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    return pnlReportDouble(swpFirst(map, keys));
-}
-
-QString swpText(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    const QJsonValue v = swpFirst(map, keys);
-    return v.isUndefined() ? QString() : jsonScalarText(v);
-}
-
 // An integer as it is, another number truncated, numeric text parsed; else none.
 std::optional<qint64> swpOptionalInt(const QJsonValue& v) {
     if (v.isDouble())
@@ -99,38 +81,38 @@ double SymbolWisePositionReport::wbaRule(double netQty, double netAvgPrice, doub
 
 SymbolWisePositionReport SymbolWisePositionReport::fromNetSummaryJson(const QJsonObject& map) {
     SymbolWisePositionReport r;
-    r.exchange = swpText(map, {"exchange_name", "exch", "exchange"});
-    r.symbolTitle = swpText(map, {"symbol_title"});
-    r.symbol = swpText(map, {"symbol"});
+    r.exchange = pnlReportText(map, {"exchange_name", "exch", "exchange"});
+    r.symbolTitle = pnlReportText(map, {"symbol_title"});
+    r.symbol = pnlReportText(map, {"symbol"});
     if (r.symbol.isEmpty())
         r.symbol = r.symbolTitle.isEmpty() ? QStringLiteral("-") : r.symbolTitle;
-    r.symbolId = swpOptionalInt(swpFirst(map, {"symbol_id"}));
-    r.profileId = swpOptionalInt(swpFirst(map, {"profile_id"}));
-    r.username = swpText(map, {"username", "user_name", "u_name", "client_username"});
-    r.netQty = swpNumber(map, {"net_qty", "net_position", "netQty"});
-    r.buyQty = swpNumber(map, {"total_buy_qty", "buy_qty", "buyQty"});
-    r.sellQty = swpNumber(map, {"total_sell_qty", "sell_qty", "sellQty"});
-    r.netAvgPrice = swpNumber(map, {"avg_price", "net_avg_price", "netAvgPrice"});
-    r.brokerage = swpNumber(map, {"brk", "brokerage"});
-    r.pnl = swpNumber(map, {"pnl", "pl", "netPL"});
-    r.m2mAmount = swpNumber(map, {"m2m_amt", "m2mAmount"});
+    r.symbolId = swpOptionalInt(jsonFirstPresent(map, {"symbol_id"}));
+    r.profileId = swpOptionalInt(jsonFirstPresent(map, {"profile_id"}));
+    r.username = pnlReportText(map, {"username", "user_name", "u_name", "client_username"});
+    r.netQty = pnlReportNumber(map, {"net_qty", "net_position", "netQty"});
+    r.buyQty = pnlReportNumber(map, {"total_buy_qty", "buy_qty", "buyQty"});
+    r.sellQty = pnlReportNumber(map, {"total_sell_qty", "sell_qty", "sellQty"});
+    r.netAvgPrice = pnlReportNumber(map, {"avg_price", "net_avg_price", "netAvgPrice"});
+    r.brokerage = pnlReportNumber(map, {"brk", "brokerage"});
+    r.pnl = pnlReportNumber(map, {"pnl", "pl", "netPL"});
+    r.m2mAmount = pnlReportNumber(map, {"m2m_amt", "m2mAmount"});
     if (r.m2mAmount == 0)
         r.m2mAmount = r.pnl;
-    r.netMs = swpNumber(map, {"net_qty_pct", "netMs"});
-    r.lots = swpNumber(map, {"lots"});
-    r.netLotPct = swpNumber(map, {"net_lot_pct", "netLotPct"});
-    r.wbaPrice = swpNumber(map, {"wba_price", "wbaPrice"});
+    r.netMs = pnlReportNumber(map, {"net_qty_pct", "netMs"});
+    r.lots = pnlReportNumber(map, {"lots"});
+    r.netLotPct = pnlReportNumber(map, {"net_lot_pct", "netLotPct"});
+    r.wbaPrice = pnlReportNumber(map, {"wba_price", "wbaPrice"});
     if (r.wbaPrice == 0)
         r.wbaPrice = wbaRule(r.netQty, r.netAvgPrice, r.brokerage);
     r.openPositions = ProfitAndLossOpenPosition::parseList(map.value(QLatin1String("open_positions")));
-    r.ourPnl = swpNumber(map, {"our_pnl", "ourPnl"});
-    r.ourBrk = swpNumber(map, {"our_brk", "ourBrk"});
-    r.ourPercent = swpNumber(map, {"our_percent", "plPercent", "pl_percent"});
+    r.ourPnl = pnlReportNumber(map, {"our_pnl", "ourPnl"});
+    r.ourBrk = pnlReportNumber(map, {"our_brk", "ourBrk"});
+    r.ourPercent = pnlReportNumber(map, {"our_percent", "plPercent", "pl_percent"});
     r.canDrill = map.value(QLatin1String("can_drill")) == QJsonValue(true);
     r.hasChildren = map.value(QLatin1String("has_children")) == QJsonValue(true);
-    r.nodeType = swpText(map, {"node_type"});
-    r.userCount = swpOptionalInt(swpFirst(map, {"user_count", "userCount"})).value_or(0);
-    r.cmp = swpNumber(map, {"cmp"});
+    r.nodeType = pnlReportText(map, {"node_type"});
+    r.userCount = swpOptionalInt(jsonFirstPresent(map, {"user_count", "userCount"})).value_or(0);
+    r.cmp = pnlReportNumber(map, {"cmp"});
     r.id = NetPosition::summaryId(r.profileId, r.symbolId, r.exchange, r.symbol);
     return r;
 }

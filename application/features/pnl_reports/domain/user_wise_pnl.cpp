@@ -16,24 +16,6 @@ namespace brakenvale {
 
 namespace {
 
-QJsonValue uwFirst(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue v = map.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull())
-            return v;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
-double uwNumber(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    return pnlReportDouble(uwFirst(map, keys));
-}
-
-QString uwText(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    const QJsonValue v = uwFirst(map, keys);
-    return v.isUndefined() ? QString() : jsonScalarText(v);
-}
-
 // "hasNextPage" read as a flag: booleans, numbers other than 0, "true"/"1", "false"/"0".
 std::optional<bool> uwFlag(const QJsonValue& v) {
     if (v.isBool())
@@ -60,24 +42,25 @@ std::optional<qint64> uwInt(const QJsonValue& v) {
 
 UserWiseProfitAndLossReport UserWiseProfitAndLossReport::fromApiJson(const QJsonObject& map) {
     UserWiseProfitAndLossReport r;
-    r.id = uwText(map, {"profile_id", "id"});
-    r.userName = uwText(map, {"username", "userName"});
-    if (uwFirst(map, {"username", "userName"}).isUndefined())
+    r.id = pnlReportText(map, {"profile_id", "id"});
+    r.userName = pnlReportText(map, {"username", "userName"});
+    if (jsonFirstPresent(map, {"username", "userName"}).isUndefined())
         r.userName = QStringLiteral("Deleted User");
-    r.parentUser = uwText(map, {"parent_username", "parentUser"});
-    r.mtm = uwNumber(map, {"mtm", "m2m"});
-    r.releasedPL = uwNumber(map, {"released_pl", "releasedPL", "release_pl"});
-    r.brokerage = uwNumber(map, {"brk", "brokerage"});
-    r.netPL = uwNumber(map, {"net_pnl", "net_pl", "netPL"});
-    r.credit = uwNumber(map, {"credit"});
-    r.equity = uwNumber(map, {"equity"});
-    r.margin = uwNumber(map, {"margin_pool", "margin"});
-    r.usedMargin = uwNumber(map, {"used_margin", "usedMargin"});
-    r.freeMargin = uwNumber(map, {"free_margin", "freeMargin"});
-    r.standingVolume = uwNumber(map, {"standing_volume", "standingVolume"});
-    r.marginLevelPercentage = uwNumber(map, {"margin_level_pct", "marginLevelPercentage"});
-    r.createdBy = uwText(map, {"created_by_username", "createdBy"});
-    r.createdDate = DateFormatter::parseApiDateTimeOrNow(uwFirst(map, {"created_at", "createdDate"}).toVariant());
+    r.parentUser = pnlReportText(map, {"parent_username", "parentUser"});
+    r.mtm = pnlReportNumber(map, {"mtm", "m2m"});
+    r.releasedPL = pnlReportNumber(map, {"released_pl", "releasedPL", "release_pl"});
+    r.brokerage = pnlReportNumber(map, {"brk", "brokerage"});
+    r.netPL = pnlReportNumber(map, {"net_pnl", "net_pl", "netPL"});
+    r.credit = pnlReportNumber(map, {"credit"});
+    r.equity = pnlReportNumber(map, {"equity"});
+    r.margin = pnlReportNumber(map, {"margin_pool", "margin"});
+    r.usedMargin = pnlReportNumber(map, {"used_margin", "usedMargin"});
+    r.freeMargin = pnlReportNumber(map, {"free_margin", "freeMargin"});
+    r.standingVolume = pnlReportNumber(map, {"standing_volume", "standingVolume"});
+    r.marginLevelPercentage = pnlReportNumber(map, {"margin_level_pct", "marginLevelPercentage"});
+    r.createdBy = pnlReportText(map, {"created_by_username", "createdBy"});
+    r.createdDate =
+        DateFormatter::parseApiDateTimeOrNow(jsonFirstPresent(map, {"created_at", "createdDate"}).toVariant());
     r.openPositions = ProfitAndLossOpenPosition::parseList(map.value(QLatin1String("open_positions")));
     return r;
 }
@@ -96,21 +79,18 @@ Result<UserWiseProfitAndLossPage> UserWiseProfitAndLossRules::readReply(const QJ
         return page;
     const QJsonObject payload = data.toObject();
     const QJsonValue records = payload.value(QLatin1String("records"));
-    if (records.isArray())
-        for (const QJsonValue& entry : records.toArray())
-            if (entry.isObject())
-                page.records.append(UserWiseProfitAndLossReport::fromApiJson(entry.toObject()));
-    page.pageNumber = uwInt(uwFirst(payload, {"pageNumber", "page_number"})).value_or(1);
-    const qint64 size = uwInt(uwFirst(payload, {"pageSize", "page_size"})).value_or(kPageSize);
-    std::optional<qint64> total = uwInt(uwFirst(payload, {"totalRecordCount", "total_record_count"}));
+    page.records = jsonObjectList(records, &UserWiseProfitAndLossReport::fromApiJson);
+    page.pageNumber = uwInt(jsonFirstPresent(payload, {"pageNumber", "page_number"})).value_or(1);
+    const qint64 size = uwInt(jsonFirstPresent(payload, {"pageSize", "page_size"})).value_or(kPageSize);
+    std::optional<qint64> total = uwInt(jsonFirstPresent(payload, {"totalRecordCount", "total_record_count"}));
     if (!total) {
         const QJsonValue summary = payload.value(QLatin1String("summary"));
         if (summary.isObject())
-            total = uwInt(uwFirst(summary.toObject(), {"record_count", "recordCount"}));
+            total = uwInt(jsonFirstPresent(summary.toObject(), {"record_count", "recordCount"}));
     }
     page.totalRecordCount = total.value_or(page.records.size());
     // The server's flag; without one its total (not the rows kept) decides, else a full page.
-    if (const std::optional<bool> flag = uwFlag(uwFirst(payload, {"hasNextPage", "has_next_page"})))
+    if (const std::optional<bool> flag = uwFlag(jsonFirstPresent(payload, {"hasNextPage", "has_next_page"})))
         page.hasNextPage = *flag;
     else if (total)
         page.hasNextPage = page.pageNumber * size < *total;

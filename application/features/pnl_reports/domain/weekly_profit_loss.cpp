@@ -22,7 +22,7 @@ qint64 weeklyCount(const QJsonValue& v) {
 
 // The "amount" of an object, or the value itself.
 double weeklyAmount(const QJsonValue& v) {
-    return pnlReportDouble(v.isObject() ? v.toObject().value(QLatin1String("amount")) : v);
+    return lenientRealFromJson(v.isObject() ? v.toObject().value(QLatin1String("amount")) : v);
 }
 
 } // namespace
@@ -43,7 +43,7 @@ WeeklyProfitLossReport WeeklyProfitLossReport::fromApiRecord(const QJsonObject& 
     r.weeksInProfit = weeklyCount(profit);
     r.weeksInLossAmount = weeklyAmount(loss);
     r.weeksInProfitAmount = weeklyAmount(profit);
-    r.totalPnl = pnlReportDouble(map.value(QLatin1String("total_pnl")));
+    r.totalPnl = lenientRealFromJson(map.value(QLatin1String("total_pnl")));
     return r;
 }
 
@@ -67,10 +67,7 @@ Result<WeeklyProfitLossPage> WeeklyProfitLossRules::readReply(int status, const 
     const QJsonObject payload = data.toObject();
     WeeklyProfitLossPage page;
     const QJsonValue records = payload.value(QLatin1String("records"));
-    if (records.isArray())
-        for (const QJsonValue& entry : records.toArray())
-            if (entry.isObject())
-                page.records.append(WeeklyProfitLossReport::fromApiRecord(entry.toObject()));
+    page.records = jsonObjectList(records, &WeeklyProfitLossReport::fromApiRecord);
     page.totalRecordCount = pnlReportInt(payload.value(QLatin1String("totalRecordCount")), page.records.size());
     page.pageNumber = pnlReportInt(payload.value(QLatin1String("pageNumber")), 1);
     page.hasNextPage = payload.value(QLatin1String("hasNextPage")) == QJsonValue(true);

@@ -27,16 +27,6 @@ bool rootSummaryPresent(const QJsonValue& value) {
     return !value.isNull() && !value.isUndefined();
 }
 
-// The first of `keys` present (not absent, not null).
-QJsonValue rootSummaryFirst(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue value = map.value(QLatin1String(key));
-        if (rootSummaryPresent(value))
-            return value;
-    }
-    return {};
-}
-
 DecimalAmount rootSummaryAmount(const QJsonValue& value) {
     return DecimalAmount::fromJson(value).value_or(DecimalAmount());
 }
@@ -63,9 +53,9 @@ SettlementRootSummaryModel SettlementRootSummaryModel::fromJson(const QJsonObjec
         }
     }
     m.currentBalance = rootSummaryAmount(map.value(QLatin1String("current_balance")));
-    m.bookAmount = rootSummaryAmount(rootSummaryFirst(map, {"book_amount", "signed_book_amount"}));
-    m.collected = rootSummaryAmount(rootSummaryFirst(map, {"total_received", "collected", "received"}));
-    m.paid = rootSummaryAmount(rootSummaryFirst(map, {"total_send", "paid"}));
+    m.bookAmount = rootSummaryAmount(jsonFirstPresent(map, {"book_amount", "signed_book_amount"}));
+    m.collected = rootSummaryAmount(jsonFirstPresent(map, {"total_received", "collected", "received"}));
+    m.paid = rootSummaryAmount(jsonFirstPresent(map, {"total_send", "paid"}));
     const QJsonValue received = map.value(QLatin1String("received"));
     m.received = rootSummaryPresent(received) ? rootSummaryAmount(received) : m.collected;
     m.pending = rootSummaryAmount(map.value(QLatin1String("pending")));
@@ -94,10 +84,7 @@ Result<SettlementRootSummaryPage> readSettlementRootSummaryPage(const QJsonValue
     if (rows.isEmpty() && data.isObject())
         rows = d.value(QLatin1String("items")).toArray();
     SettlementRootSummaryPage page;
-    for (const QJsonValue& row : rows) {
-        if (row.isObject())
-            page.rows.append(SettlementRootSummaryModel::fromJson(row.toObject()));
-    }
+    page.rows = jsonObjectList(rows, &SettlementRootSummaryModel::fromJson);
     const QJsonValue totals = d.value(QLatin1String("totals"));
     if (totals.isObject()) {
         const QJsonObject t = totals.toObject();
@@ -109,7 +96,7 @@ Result<SettlementRootSummaryPage> readSettlementRootSummaryPage(const QJsonValue
                        rootSummaryAmount(t.value(QLatin1String("to_pay")))};
     }
     page.totalRecordCount =
-        rootSummaryWhole(rootSummaryFirst(d, {"totalRecordCount", "total_record_count", "total_count"}));
+        rootSummaryWhole(jsonFirstPresent(d, {"totalRecordCount", "total_record_count", "total_count"}));
     page.pageNumber = rootSummaryWhole(d.value(QLatin1String("pageNumber")), asked.pageNumber);
     page.pageSize = rootSummaryWhole(d.value(QLatin1String("pageSize")), asked.pageSize);
     page.hasNextPage = d.value(QLatin1String("hasNextPage")) == QJsonValue(true);

@@ -126,10 +126,7 @@ Result<BillComparisonPageData> readBillComparisonReply(const QJsonValue& body, i
         return ServerFailure(QStringLiteral("Bill comparison response is missing payload."));
     const QJsonObject d = data.toObject();
     BillComparisonPageData page;
-    for (const QJsonValue& record : d.value(QLatin1String("records")).toArray()) {
-        if (record.isObject())
-            page.rows.append(BillComparisonEntry::fromJson(record.toObject()));
-    }
+    page.rows = jsonObjectList(d.value(QLatin1String("records")), &BillComparisonEntry::fromJson);
     page.totalRecordCount = billInteger(billValue(d, "totalRecordCount", "total_record_count"), 0);
     page.pageNumber = billInteger(d.value(QLatin1String("pageNumber")), requestedPage);
     page.pageSize = billInteger(d.value(QLatin1String("pageSize")), 100);

@@ -92,10 +92,7 @@ RootIntroducer RootIntroducer::fromJson(const QJsonObject& map) {
     u.name = sharingText(map, "name");
     u.role = sharingText(map, "role");
     u.isActive = sharingFlag(map.value(QLatin1String("is_active")));
-    for (const QJsonValue& element : map.value(QLatin1String("introduced_masters")).toArray()) {
-        if (element.isObject())
-            u.introducedMasters.append(IntroducedMaster::fromJson(element.toObject()));
-    }
+    u.introducedMasters = jsonObjectList(map.value(QLatin1String("introduced_masters")), &IntroducedMaster::fromJson);
     u.introducedMasterCount = sharingInteger(map.value(QLatin1String("introduced_master_count")));
     if (u.introducedMasterCount < 1)
         u.introducedMasterCount = u.introducedMasters.size();
@@ -172,15 +169,10 @@ Result<QList<RootIntroducer>> readRootIntroducersReply(int status, const QJsonVa
         judgeSharingReply(status, body, {"Failed to load third parties (%1).", "Failed to load third parties."});
     if (!map)
         return map.failure();
-    QList<RootIntroducer> users;
     const QJsonValue data = map.value().value(QLatin1String("data"));
     if (!data.isObject())
-        return users;
-    for (const QJsonValue& record : data.toObject().value(QLatin1String("records")).toArray()) {
-        if (record.isObject())
-            users.append(RootIntroducer::fromJson(record.toObject()));
-    }
-    return users;
+        return QList<RootIntroducer>();
+    return jsonObjectList(data.toObject().value(QLatin1String("records")), &RootIntroducer::fromJson);
 }
 
 Result<RootIntroducer> readCreateRootIntroducerReply(int status, const QJsonValue& body) {

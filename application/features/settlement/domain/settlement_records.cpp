@@ -63,18 +63,6 @@ QList<qint64> settlementIntegerList(const QJsonObject& json, QLatin1String key) 
     return out;
 }
 
-template <class T, class Read>
-QList<T> settlementRecordList(const QJsonValue& value, Read read) {
-    QList<T> out;
-    if (!value.isArray())
-        return out;
-    for (const QJsonValue& element : value.toArray()) {
-        if (element.isObject())
-            out.append(read(element.toObject()));
-    }
-    return out;
-}
-
 template <class Read>
 auto settlementGuarded(Read read) -> Result<decltype(read())> {
     try {
@@ -102,7 +90,7 @@ SettlementMissingSymbol readMissingSymbolFields(const QJsonObject& json) {
 }
 
 QList<SettlementMissingSymbol> readMissingSymbolList(const QJsonValue& value) {
-    return settlementRecordList<SettlementMissingSymbol>(value, readMissingSymbolFields);
+    return jsonObjectList(value, readMissingSymbolFields);
 }
 
 SettlementRunResult readRunResultFields(const QJsonObject& json) {
@@ -153,6 +141,14 @@ QList<SettlementPeriod> closedPeriodsNewestFirst(const QList<SettlementPeriod>& 
     return closed;
 }
 
+std::optional<qint64> periodIdWithLabel(const QList<SettlementPeriod>& periods, const QString& label,
+                                        QString (SettlementPeriod::*labelOf)() const) {
+    for (const SettlementPeriod& period : periods)
+        if ((period.*labelOf)() == label)
+            return period.settlementPeriodId;
+    return std::nullopt;
+}
+
 std::optional<SettlementPeriod> periodWithId(const QList<SettlementPeriod>& periods, std::optional<qint64> id) {
     if (!id)
         return std::nullopt;
@@ -173,7 +169,7 @@ QString SettlementPeriod::displayLabel() const {
 Result<QList<SettlementPeriod>> readSettlementPeriodList(const QJsonValue& data) {
     return settlementGuarded([&] {
         if (data.isArray())
-            return settlementRecordList<SettlementPeriod>(data, readPeriodFields);
+            return jsonObjectList(data, readPeriodFields);
         if (!data.isObject())
             return QList<SettlementPeriod>();
         const QJsonObject object = data.toObject();
@@ -182,7 +178,7 @@ Result<QList<SettlementPeriod>> readSettlementPeriodList(const QJsonValue& data)
             list = object.value(QLatin1String("items"));
         if (list.isNull() || list.isUndefined())
             list = object.value(QLatin1String("periods"));
-        return settlementRecordList<SettlementPeriod>(list, readPeriodFields);
+        return jsonObjectList(list, readPeriodFields);
     });
 }
 
@@ -289,8 +285,7 @@ Result<SettlementPeriodOpenResult> SettlementPeriodOpenResult::fromJson(const QJ
         out.carryExecuted = settlementInteger(json, QLatin1String("carry_executed"));
         out.carryFailed = settlementInteger(json, QLatin1String("carry_failed"));
         out.liftedExchangeIds = settlementIntegerList(json, QLatin1String("lifted_exchange_ids"));
-        out.restoredExchanges = settlementRecordList<SettlementRestoredExchange>(
-            json.value(QLatin1String("restored_exchanges")), readRestoredFields);
+        out.restoredExchanges = jsonObjectList(json.value(QLatin1String("restored_exchanges")), readRestoredFields);
         return out;
     });
 }

@@ -41,6 +41,10 @@ struct SettlementPeriod {
 QList<SettlementPeriod> closedPeriodsNewestFirst(const QList<SettlementPeriod>& periods);
 // The period of `periods` with the id `id`; none without an id or when no period has it.
 std::optional<SettlementPeriod> periodWithId(const QList<SettlementPeriod>& periods, std::optional<qint64> id);
+// The id of the first of `periods` shown as `label` by `labelOf` (a dropdown's choice); none
+// when no period is.
+std::optional<qint64> periodIdWithLabel(const QList<SettlementPeriod>& periods, const QString& label,
+                                        QString (SettlementPeriod::*labelOf)() const);
 
 // The periods of a reply's "data": an array, or an object's "records", "items" or "periods" (the
 // first that is present and not null). Elements that are not objects are skipped.

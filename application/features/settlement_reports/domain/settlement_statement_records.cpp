@@ -12,28 +12,6 @@ namespace brakenvale {
 
 namespace {
 
-// The first of `keys` that is present and not null.
-QJsonValue settlementFirst(const QJsonObject& json, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue v = json.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull())
-            return v;
-    }
-    return QJsonValue();
-}
-
-QList<SettlementEntry> settlementRows(const QJsonValue& rows) {
-    QList<SettlementEntry> out;
-    if (!rows.isArray())
-        return out;
-    const QJsonArray list = rows.toArray();
-    out.reserve(list.size());
-    for (const QJsonValue& row : list)
-        if (row.isObject())
-            out.append(SettlementEntry::fromApiJson(row.toObject()));
-    return out;
-}
-
 SettlementEntry settlementNamedRow(QString profileId, QString username, double pnl, double brokerage, double interest,
                                    double total) {
     SettlementEntry e;
@@ -134,16 +112,16 @@ QString settlementDisplayRole(const QString& role) {
 
 SettlementEntry SettlementEntry::fromApiJson(const QJsonObject& json) {
     SettlementEntry e;
-    e.profileId = jsonScalarText(settlementFirst(json, {"profile_id", "userId"}));
+    e.profileId = jsonScalarText(jsonFirstPresent(json, {"profile_id", "userId"}));
     e.username = jsonScalarText(json.value(QLatin1String("username")));
-    e.userType = settlementDisplayRole(jsonScalarText(settlementFirst(json, {"role", "userType"})));
+    e.userType = settlementDisplayRole(jsonScalarText(jsonFirstPresent(json, {"role", "userType"})));
     e.pnl = settlementReal(json.value(QLatin1String("pnl")));
     e.brokerage = settlementReal(json.value(QLatin1String("brokerage")));
     e.interest = settlementReal(json.value(QLatin1String("interest")));
-    e.brokerFee = settlementReal(settlementFirst(json, {"introducer_fee", "percentageWise"}));
+    e.brokerFee = settlementReal(jsonFirstPresent(json, {"introducer_fee", "percentageWise"}));
     e.total = settlementReal(json.value(QLatin1String("total")));
     e.upperPnlSharingPct = settlementReal(json.value(QLatin1String("upper_pnl_sharing_pct")));
-    e.pnlSharingPct = settlementReal(settlementFirst(json, {"pnl_sharing_pct", "pnlSharingPct"}));
+    e.pnlSharingPct = settlementReal(jsonFirstPresent(json, {"pnl_sharing_pct", "pnlSharingPct"}));
     return e;
 }
 
@@ -184,8 +162,8 @@ SettlementReport SettlementReport::fromApiData(const QJsonObject& data) {
     SettlementReport report;
     const QJsonValue profit = data.value(QLatin1String("profit"));
     const QJsonValue loss = data.value(QLatin1String("loss"));
-    report.profitRows = settlementRows(profit.toObject().value(QLatin1String("rows")));
-    report.lossRows = settlementRows(loss.toObject().value(QLatin1String("rows")));
+    report.profitRows = jsonObjectList(profit.toObject().value(QLatin1String("rows")), &SettlementEntry::fromApiJson);
+    report.lossRows = jsonObjectList(loss.toObject().value(QLatin1String("rows")), &SettlementEntry::fromApiJson);
     const QJsonValue admin = data.value(QLatin1String("admin"));
     if (admin.isObject())
         settlementInsertAdmin(report, admin.toObject());

@@ -67,11 +67,7 @@ Result<UsersBillSummaryPage> readUsersBillSummaryReply(const QJsonValue& body, q
         return ServerFailure(QStringLiteral("Bill summary response is missing payload."));
     const QJsonObject d = data.toObject();
     UsersBillSummaryPage page;
-    const QJsonArray records = d.value(QLatin1String("records")).toArray();
-    page.rows.reserve(records.size());
-    for (const QJsonValue& r : records)
-        if (r.isObject())
-            page.rows.append(UsersBillSummaryEntity::fromApiJson(r.toObject()));
+    page.rows = jsonObjectList(d.value(QLatin1String("records")), &UsersBillSummaryEntity::fromApiJson);
     const QJsonValue total = d.contains(QLatin1String("totalRecordCount"))
                                  ? d.value(QLatin1String("totalRecordCount"))
                                  : d.value(QLatin1String("total_record_count"));

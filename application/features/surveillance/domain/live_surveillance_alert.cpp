@@ -3,7 +3,6 @@
 #include "features/surveillance/domain/surveillance_alert.h"
 #include "features/surveillance/domain/surveillance_alert_kinds.h"
 
-#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -13,24 +12,11 @@
 
 namespace brakenvale::surveillance {
 
-namespace {
-
-// An integer as it is, a real truncated toward zero, any other value's text parsed, else 0.
-qint64 liveWhole(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedWholeNumber(value.toDouble()).value_or(0);
-    bool ok = false;
-    const qint64 parsed = jsonScalarText(value).toLongLong(&ok);
-    return ok ? parsed : 0;
-}
-
-} // namespace
-
 LiveSurveillanceClient LiveSurveillanceClient::fromJson(const QJsonObject& json) {
     LiveSurveillanceClient c;
-    c.parentProfileId = liveWhole(json.value(QLatin1String("parentProfileId")));
+    c.parentProfileId = surveillance_json::truncatedWhole(json.value(QLatin1String("parentProfileId")));
     c.parentUsername = jsonScalarText(json.value(QLatin1String("parentUsername")));
-    c.profileId = liveWhole(json.value(QLatin1String("profileId")));
+    c.profileId = surveillance_json::truncatedWhole(json.value(QLatin1String("profileId")));
     c.username = jsonScalarText(json.value(QLatin1String("username")));
     return c;
 }
@@ -52,13 +38,9 @@ qint64 surveillanceDedupId(const QString& dedupKey) {
 LiveSurveillanceAlert LiveSurveillanceAlert::fromWsData(const QJsonObject& data, const QDateTime& now) {
     const auto at = [&data](const char* key) { return data.value(QLatin1String(key)); };
     LiveSurveillanceAlert a;
-    const QJsonValue clients = at("clients");
-    if (clients.isArray())
-        for (const QJsonValue& entry : clients.toArray())
-            if (entry.isObject())
-                a.clients.append(LiveSurveillanceClient::fromJson(entry.toObject()));
+    a.clients = jsonObjectList(at("clients"), &LiveSurveillanceClient::fromJson);
     a.dedupKey = jsonScalarText(at("dedupKey"));
-    a.id = liveWhole(at("id"));
+    a.id = surveillance_json::truncatedWhole(at("id"));
     if (a.id < 1 && !a.dedupKey.isEmpty())
         a.id = surveillanceDedupId(a.dedupKey);
     a.alertType = jsonScalarText(at("alertType"));

@@ -32,14 +32,16 @@ std::optional<qint64> wholeOrNone(const QJsonValue& value) {
     return whole(value, 0);
 }
 
-double real(const QJsonValue& value) {
+qint64 truncatedWhole(const QJsonValue& value) {
     if (value.isDouble())
-        return value.toDouble();
-    if (value.isNull() || value.isUndefined())
-        return 0;
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     bool ok = false;
-    const double parsed = jsonScalarText(value).toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
+    const qint64 parsed = jsonScalarText(value).toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+double real(const QJsonValue& value) {
+    return lenientRealFromJson(value);
 }
 
 QString text(const QJsonValue& value) {
@@ -69,19 +71,6 @@ bool flag(const QJsonValue& value) {
 namespace {
 
 using namespace surveillance_json;
-
-template <class T>
-QList<T> recordList(const QJsonValue& value) {
-    QList<T> out;
-    if (!value.isArray())
-        return out;
-    const QJsonArray list = value.toArray();
-    out.reserve(list.size());
-    for (const QJsonValue& entry : list)
-        if (entry.isObject())
-            out.append(T::fromJson(entry.toObject()));
-    return out;
-}
 
 QString twoDecimals(double value) {
     return QString::number(value, 'f', 2);
@@ -152,8 +141,8 @@ SurveillanceAlert SurveillanceAlert::fromJson(const QJsonObject& json) {
     const auto d = [&details](const char* key) { return details.value(QLatin1String(key)); };
 
     SurveillanceAlert a;
-    a.clients = recordList<SurveillanceClient>(top("clients"));
-    a.trades = recordList<SurveillanceTrade>(top("trades"));
+    a.clients = jsonObjectList(top("clients"), &SurveillanceClient::fromJson);
+    a.trades = jsonObjectList(top("trades"), &SurveillanceTrade::fromJson);
     a.id = whole(top("id"));
     a.alertType = text(top("alertType"));
     a.createdAt = date(top("createdAt"));
@@ -298,7 +287,7 @@ SurveillanceAlertPage SurveillanceAlertPage::fromJson(const QJsonObject& data) {
     page.pageNumber = whole(data.value(QLatin1String("pageNumber")), 1);
     page.pageSize = whole(data.value(QLatin1String("pageSize")), 100);
     page.totalRecordCount = whole(data.value(QLatin1String("totalRecordCount")), 0);
-    page.records = recordList<SurveillanceAlert>(data.value(QLatin1String("records")));
+    page.records = jsonObjectList(data.value(QLatin1String("records")), &SurveillanceAlert::fromJson);
     return page;
 }
 

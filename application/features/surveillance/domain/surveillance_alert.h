@@ -164,6 +164,8 @@ QString surveillanceTrimNum(double value);
 namespace surveillance_json {
 qint64 whole(const QJsonValue& value, qint64 fallback = 0);
 std::optional<qint64> wholeOrNone(const QJsonValue& value);
+// An integer as it is, a real truncated toward zero, any other value's text parsed, else 0.
+qint64 truncatedWhole(const QJsonValue& value);
 double real(const QJsonValue& value);
 QString text(const QJsonValue& value);
 std::optional<QDateTime> date(const QJsonValue& value);

@@ -10,31 +10,18 @@
 
 namespace brakenvale::surveillance {
 
-namespace {
-
-// An integer as it is, a real truncated toward zero, a text parsed, else 0.
-qint64 settingWhole(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedWholeNumber(value.toDouble()).value_or(0);
-    bool ok = false;
-    const qint64 parsed = jsonScalarText(value).toLongLong(&ok);
-    return ok ? parsed : 0;
-}
-
-} // namespace
-
 SurveillanceSetting SurveillanceSetting::fromJson(const QJsonObject& json) {
     const auto at = [&json](const char* key) { return json.value(QLatin1String(key)); };
     const auto text = [&at](const char* key) { return jsonScalarText(at(key)); };
     SurveillanceSetting s;
-    s.id = settingWhole(at("id"));
+    s.id = surveillance_json::truncatedWhole(at("id"));
     s.type = text("type");
     s.exchangeName = text("exchangeName");
     s.symbolName = text("symbolName");
     s.symbolTitle = text("symbolTitle");
-    s.tradeFrequencyLimit = settingWhole(at("tradeFrequencyLimit"));
-    s.timeFrameSeconds = settingWhole(at("timeFrameSeconds"));
-    s.exchangeTimeGapSeconds = settingWhole(at("exchangeTimeGapSeconds"));
+    s.tradeFrequencyLimit = surveillance_json::truncatedWhole(at("tradeFrequencyLimit"));
+    s.timeFrameSeconds = surveillance_json::truncatedWhole(at("timeFrameSeconds"));
+    s.exchangeTimeGapSeconds = surveillance_json::truncatedWhole(at("exchangeTimeGapSeconds"));
     s.qtyThreshold = text("qtyThreshold");
     s.profitPercentThreshold = text("profitPercentThreshold");
     s.lossPercentThreshold = text("lossPercentThreshold");
@@ -65,10 +52,7 @@ QString SurveillanceSetting::symbolLabel() const {
 SurveillanceSettingList SurveillanceSettingList::fromJson(const QJsonObject& data) {
     SurveillanceSettingList list;
     const QJsonValue settings = data.value(QLatin1String("settings"));
-    if (settings.isArray())
-        for (const QJsonValue& entry : settings.toArray())
-            if (entry.isObject())
-                list.settings.append(SurveillanceSetting::fromJson(entry.toObject()));
+    list.settings = jsonObjectList(settings, &SurveillanceSetting::fromJson);
     list.type = jsonScalarText(data.value(QLatin1String("type")));
     list.requestType = jsonScalarText(data.value(QLatin1String("requestType")));
     list.scope = jsonScalarText(data.value(QLatin1String("scope")));

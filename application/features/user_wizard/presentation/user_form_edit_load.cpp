@@ -129,7 +129,7 @@ QCoro::Task<> UserFormBloc::loadEditUserDetails(UserFormEmitter emit) {
             co_return;
         copy.leverageOptions = emit.state().leverageOptions;
         copy.maxTradeSettingsLeverage = emit.state().maxTradeSettingsLeverage;
-        copy.leverageReadProblem = emit.state().leverageReadProblem;
+        copy.loadProblems = emit.state().loadProblems;
         if (UserFormParentRules::needsMasterSelector(copy, kind)) {
             emit(copy);
             co_await loadMasterOptions(emit, false);

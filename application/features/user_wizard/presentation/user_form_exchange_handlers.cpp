@@ -280,9 +280,11 @@ QCoro::Task<> UserFormTradingSteps::loadExchangeSettingOptions(UserFormBloc& blo
     emitChange(emit, [&](UserFormState& n) {
         n.isLoadingExchangeSettingOptions = false;
         if (options.isFailure()) {
-            n.error = failureText(options.failure(), kTradingSettingsLoadFailed);
+            n.setLoadProblem(UserFormLoad::exchangeSettingOptions,
+                             failureText(options.failure(), kTradingSettingsLoadFailed));
             return;
         }
+        n.setLoadProblem(UserFormLoad::exchangeSettingOptions, std::nullopt);
         n.exchangeSettingOptions = options.value();
         // A named copy: the keys are a member of the table, which a temporary would take along.
         const TextMapMap defaults = UserFormState::defaultExchangeSettingTableData();

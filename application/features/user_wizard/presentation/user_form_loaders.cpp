@@ -20,7 +20,9 @@ QCoro::Task<> UserFormBloc::loadParentConstraints(UserFormEmitter emit) {
     // Every load, even one that asks nothing, makes earlier answers stale.
     const quint64 load = ++m_parentLimitsLoad;
     if (!parentId) {
-        emit(UserFormParentRules::withoutParentConstraints(state));
+        // Without a parent there are no limits to read, nor a failed read of them to tell.
+        emit(UserFormParentRules::withoutParentConstraints(state).copyWith(
+            [](UserFormState& n) { n.setLoadProblem(UserFormLoad::parentLimits, std::nullopt); }));
         co_return;
     }
     if (!shouldLoadParentConstraints(state))
@@ -46,13 +48,13 @@ QCoro::Task<> UserFormBloc::loadParentConstraints(UserFormEmitter emit) {
         const QString text = failureText(limits.failure(), kSomethingWentWrong);
         emit(now.copyWith([&](UserFormState& n) {
             n.isLoadingParentConstraints = false;
-            n.error = text;
+            n.setLoadProblem(UserFormLoad::parentLimits, text);
         }));
-    } else if (!limits.value()) {
-        emit(UserFormParentRules::withoutParentConstraints(now));
-    } else {
-        emit(UserFormParentRules::withParentConstraints(now, *limits.value()));
+        co_return;
     }
+    const UserFormState read = limits.value() ? UserFormParentRules::withParentConstraints(now, *limits.value())
+                                              : UserFormParentRules::withoutParentConstraints(now);
+    emit(read.copyWith([](UserFormState& n) { n.setLoadProblem(UserFormLoad::parentLimits, std::nullopt); }));
 }
 
 QCoro::Task<std::optional<QString>> UserFormBloc::ensureParentConstraintsLoaded(UserFormEmitter emit) {
@@ -69,7 +71,7 @@ QCoro::Task<std::optional<QString>> UserFormBloc::ensureParentConstraintsLoaded(
     const UserFormState now = emit.state();
     if (UserFormParentRules::hasLoadedParentConstraints(now))
         co_return std::nullopt;
-    const QString error = now.error.value_or(QString()).trimmed();
+    const QString error = now.loadProblem(UserFormLoad::parentLimits).value_or(QString()).trimmed();
     co_return error.isEmpty() ? QStringLiteral("Could not load parent limits. Please try again.") : error;
 }
 
@@ -119,7 +121,7 @@ QCoro::Task<> UserFormBloc::loadLeverageOptions(UserFormEmitter emit) {
     emit.update([&](const UserFormState& s) {
         return UserFormParentRules::withLeverageOptions(s.copyWith([&](UserFormState& n) {
             n.isLoadingLeverageOptions = false;
-            n.leverageReadProblem = problem;
+            n.setLoadProblem(UserFormLoad::leverage, problem);
             if (maximum >= 1)
                 n.maxTradeSettingsLeverage = int(maximum);
         }));
@@ -203,12 +205,13 @@ QCoro::Task<> UserFormBloc::loadTriggerDefinitions(UserFormEmitter emit, QString
             const QString text = failureText(definitions.failure(), kSomethingWentWrong);
             return s.copyWith([&](UserFormState& n) {
                 n.isLoadingTriggerDefinitions = false;
-                n.error = text;
+                n.setLoadProblem(UserFormLoad::triggerDefinitions, text);
             });
         }
         const QList<TriggerSettingDefinition> sorted = UserFormTriggerRules::sortedDefinitions(definitions.value());
         UserFormState next = s.copyWith([&](UserFormState& n) {
             n.isLoadingTriggerDefinitions = false;
+            n.setLoadProblem(UserFormLoad::triggerDefinitions, std::nullopt);
             n.allAdminTriggerDefinitions = sorted;
             n.adminTriggerDefinitions = sorted;
             n.triggerSettings = UserFormTriggerRules::triggerSettingsFromDefinitions(sorted, n.triggerSettings, n);

@@ -81,6 +81,18 @@ void UserFormState::applyClears(UserFormClear clears) {
     }
 }
 
+void UserFormState::setLoadProblem(UserFormLoad load, const std::optional<QString>& problem) {
+    if (problem)
+        loadProblems.insert(load, *problem);
+    else
+        loadProblems.remove(load);
+}
+
+std::optional<QString> UserFormState::loadProblem(UserFormLoad load) const {
+    const auto found = loadProblems.constFind(load);
+    return found == loadProblems.cend() ? std::nullopt : std::optional<QString>(*found);
+}
+
 bool UserFormState::hasActiveInvestorPassword() const {
     return investorPasswordEnabled && !investorPassword.trimmed().isEmpty();
 }

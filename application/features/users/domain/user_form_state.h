@@ -3,6 +3,7 @@
 #include "features/users/domain/ordered_collections.h"
 #include "features/users/domain/user_form_values.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -31,6 +32,10 @@ constexpr UserFormClear operator|(UserFormClear a, UserFormClear b) {
 constexpr bool has(UserFormClear set, UserFormClear flag) {
     return (unsigned(set) & unsigned(flag)) != 0;
 }
+
+// A catalogue the wizard reads as it starts (and again later) whose failure must outlast the
+// start's later copies of the state.
+enum class UserFormLoad { leverage, parentLimits, exchangeSettingOptions, triggerDefinitions };
 
 // The whole of one user wizard: what was entered, what was loaded for it, and where it stands.
 // A value: states compare field by field, and every change is a copy made through `copyWith`.
@@ -92,10 +97,10 @@ struct UserFormState {
     TextSet selectedExchangeSettingRows;
     QStringList leverageOptions = defaultLeverageOptions();
     std::optional<int> maxTradeSettingsLeverage;
-    // Why the trade settings' highest leverage is not known whole (a page that failed, or a read
+    // Why the latest read of a catalogue did not end whole (a failed request, or the leverage read
     // stopped at its bound of pages), in words for people; kept by every copy until a later read
-    // ends whole.
-    std::optional<QString> leverageReadProblem;
+    // of the same catalogue ends whole.
+    QMap<UserFormLoad, QString> loadProblems;
     QStringList exchangeGroupOptions;
     std::optional<QString> selectedExchangeSetting;
     bool allowSquareOff = false;
@@ -194,6 +199,10 @@ struct UserFormState {
     UserFormState copy(UserFormClear clears = UserFormClear::none) const {
         return copyWith([](UserFormState&) {}, clears);
     }
+
+    // Records how a read of `load` ended: why it did not end whole, or none when it did.
+    void setLoadProblem(UserFormLoad load, const std::optional<QString>& problem);
+    std::optional<QString> loadProblem(UserFormLoad load) const;
 
     bool hasActiveInvestorPassword() const;
     bool usesDraftApiFlow() const;

@@ -2,8 +2,11 @@
 
 #include "core/utils/json_readers.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,6 +39,7 @@ ViewUsernameFilterDropdown::ViewUsernameFilterDropdown(ViewUserFilterCubit& cubi
     dropdownOptions.keyboardSelect = bool(m_options.onSubmitted);
     m_dropdown = new AppDropdown(dropdownOptions, this);
     layout->addWidget(m_dropdown);
+    m_dropdown->installEventFilter(this);
     connect(m_dropdown, &AppDropdown::changed, this, [this](const QString& value) { choose(value); });
     connect(m_dropdown, &AppDropdown::keyboardSelected, this, [this](const QString& value) {
         if (m_options.onSubmitted)
@@ -71,6 +75,44 @@ void ViewUsernameFilterDropdown::requestLoad(bool force) {
     }(&m_cubit, request);
 }
 
+void ViewUsernameFilterDropdown::tellFailedLoad() {
+    const std::optional<Failure>& failed = m_cubit.loadFailure();
+    if (!failed || m_cubit.state().isLoading || !isVisible())
+        return;
+    AppToast::show(this, {.message = failed->message(), .tone = SnackBarTone::error});
+}
+
+bool ViewUsernameFilterDropdown::loadsAgainOn(const QEvent* event) const {
+    if (!m_dropdown || m_dropdown->isOpen() || !m_dropdown->isEnabled())
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+    } else if (event->type() == QEvent::KeyPress) {
+        // The keys that open the closed dropdown.
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Down && key != Qt::Key_Up && key != Qt::Key_Return && key != Qt::Key_Enter &&
+            key != Qt::Key_Space)
+            return false;
+    } else {
+        return false;
+    }
+    const ViewUserFilterState& state = m_cubit.state();
+    return m_cubit.loadFailure() && !state.isLoading && state.usernames.isEmpty();
+}
+
+bool ViewUsernameFilterDropdown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_dropdown || !loadsAgainOn(event))
+        return QWidget::eventFilter(watched, event);
+    // The list loads again instead of opening empty; the load disables the dropdown, so a
+    // second press does nothing until it ends.
+    [](ViewUserFilterCubit* cubit) -> QCoro::Task<> {
+        auto task = cubit->retryFailedLoad();
+        co_await task;
+    }(&m_cubit);
+    return true;
+}
+
 void ViewUsernameFilterDropdown::setOptions(ViewUsernameFilterOptions options) {
     const bool filtersChanged = !sameUsernameFilters(m_options, options);
     m_options = std::move(options);
@@ -101,6 +143,15 @@ void ViewUsernameFilterDropdown::render() {
     if (!m_dropdown)
         return;
     const ViewUserFilterState& state = m_cubit.state();
+    if (m_wasLoading && !state.isLoading) {
+        // The filter holds a failed load's failure only once it has said that the load ended.
+        QPointer<ViewUsernameFilterDropdown> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->tellFailedLoad();
+        });
+    }
+    m_wasLoading = state.isLoading;
     m_dropdown->setItems(state.usernames);
     m_dropdown->setValue(state.explicitAllSelected ? std::optional<QString>(QStringLiteral("All"))
                                                    : normalizeFilterValue(state.selectedUserName));

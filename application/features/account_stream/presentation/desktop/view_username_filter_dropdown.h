@@ -40,7 +40,9 @@ struct ViewUsernameFilterOptions {
 };
 
 // The "Username" dropdown of the book, history and report filter bars, over the engine's one
-// user filter. Hidden (no space) for clients and without a readable signed-in session.
+// user filter. Hidden (no space) for clients and without a readable signed-in session. A load
+// of the filter that fails while it is shown (its own or its page's) is told in an error toast
+// in the failure's words; a press on the emptied dropdown then loads the list again.
 class ViewUsernameFilterDropdown : public QWidget {
     Q_OBJECT
 public:
@@ -59,9 +61,15 @@ public:
     // The dropdown's choice, as the list reports it.
     void choose(const QString& text);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void render();
     void requestLoad(bool force);
+    void tellFailedLoad();
+    // Whether the person's press or key on the closed dropdown loads the failed list again.
+    bool loadsAgainOn(const QEvent* event) const;
 
     ViewUserFilterCubit& m_cubit;
     std::function<std::optional<ViewFilterSessionView>()> m_session;
@@ -69,6 +77,7 @@ private:
     QPointer<AppDropdown> m_dropdown;
     QMetaObject::Connection m_stateConnection;
     bool m_loadedOnce = false;
+    bool m_wasLoading = false;
 };
 
 } // namespace brakenvale

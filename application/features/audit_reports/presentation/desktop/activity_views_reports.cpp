@@ -59,11 +59,6 @@ CellContent categoryCell(const Row& row, const QString& activity, const QString&
     return CellContent::textCell(QString());
 }
 
-template <class T>
-QCoro::Task<Result<ListPage<T>>> closedPage() {
-    co_return Result<ListPage<T>>(ServerFailure(QStringLiteral("closed")));
-}
-
 } // namespace
 
 QString activityExportDate(const std::optional<QDateTime>& at) {
@@ -173,7 +168,7 @@ profileOptions(const std::shared_ptr<ProfileActivityReportView::State>& state) {
     o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<ProfileActivityCategory>>> {
         std::shared_ptr<ProfileActivityReportView::State> s = weak.lock();
         if (!s || !s->services.profile)
-            return closedPage<ProfileActivityCategory>();
+            return closedListPage<ProfileActivityCategory>();
         return profileActivityPage(std::move(s), std::move(filters));
     };
     o.pageSize = 1000;
@@ -265,7 +260,7 @@ backOfficeOptions(const std::shared_ptr<BackOfficeActivityReportView::State>& st
     o.source = [weak](ScreenFilters, int) -> QCoro::Task<Result<ListPage<BackOfficeActivityReport>>> {
         std::shared_ptr<BackOfficeActivityReportView::State> s = weak.lock();
         if (!s || !s->services.backOffice)
-            return closedPage<BackOfficeActivityReport>();
+            return closedListPage<BackOfficeActivityReport>();
         return backOfficePage(std::move(s));
     };
     o.pageSize = 1000;

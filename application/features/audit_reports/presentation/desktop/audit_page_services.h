@@ -70,9 +70,7 @@ auto auditPageSource(std::weak_ptr<State> weak, Load load) {
     return [weak = std::move(weak), load](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<Row>>> {
         std::shared_ptr<State> state = weak.lock();
         if (!state)
-            return []() -> QCoro::Task<Result<ListPage<Row>>> {
-                co_return Result<ListPage<Row>>(ServerFailure(QStringLiteral("closed")));
-            }();
+            return closedListPage<Row>();
         return load(std::move(state), std::move(filters), page);
     };
 }

@@ -61,26 +61,17 @@ AdminMessagesPage::AdminMessagesPage(std::shared_ptr<AdminMessagesBloc> bloc, QW
     m_tabs->setObjectName(QStringLiteral("adminMessageLanguages"));
     column->addWidget(m_tabs);
 
-    const MessageForm form = addMessageForm(
-        this, column, {.names = QStringLiteral("adminMessage"), .titleHint = QStringLiteral("e.g. Welcome")});
-    m_header = form.header;
-    m_addNew = form.addNew;
-    m_update = form.update;
-    m_title = form.title;
-    m_titleCounter = form.titleCounter;
-    m_content = form.content;
-
-    const MessageList list = addMessageList(this, column, QStringLiteral("adminMessageList"));
-    m_listBody = list.body;
-    m_list = list.list;
+    m_form = addMessageForm(this, column,
+                            {.names = QStringLiteral("adminMessage"), .titleHint = QStringLiteral("e.g. Welcome")});
+    m_cards = addMessageList(this, column, QStringLiteral("adminMessageList"));
 
     connect(m_tabs, &AppTabBar::tabChanged, this, &AdminMessagesPage::chooseLanguage);
-    connect(form.addNew, &QPushButton::clicked, this, [this] {
+    connect(m_form.addNew, &QPushButton::clicked, this, [this] {
         if (!std::holds_alternative<AdminMessagesSaving>(m_bloc->state()) &&
             !std::holds_alternative<AdminMessagesLoading>(m_bloc->state()))
             clearForm();
     });
-    connect(m_update, &QAbstractButton::clicked, this, &AdminMessagesPage::save);
+    connect(m_form.update, &QAbstractButton::clicked, this, &AdminMessagesPage::save);
     connect(m_bloc.get(), &AdminMessagesBloc::stateChanged, this, [this] {
         const AdminMessagesState& state = m_bloc->state();
         if (const auto* success = std::get_if<AdminMessagesSaveSuccess>(&state)) {
@@ -96,8 +87,8 @@ AdminMessagesPage::AdminMessagesPage(std::shared_ptr<AdminMessagesBloc> bloc, QW
 }
 
 void AdminMessagesPage::clearForm() {
-    m_title->clear();
-    m_content->setText(QString());
+    m_form.title->clear();
+    m_form.content->setText(QString());
     m_editedId.reset();
     m_sequence = 1;
     render();
@@ -118,8 +109,8 @@ void AdminMessagesPage::edit(const MessageSettingRecordModel& record) {
     }
     m_editedId = QString::number(record.id);
     m_sequence = record.sequence > 0 ? record.sequence : 1;
-    m_title->setText(record.title);
-    m_content->setText(record.content);
+    m_form.title->setText(record.title);
+    m_form.content->setText(record.content);
     render();
 }
 
@@ -142,8 +133,8 @@ void AdminMessagesPage::save() {
     const AdminMessagesState& state = m_bloc->state();
     if (std::holds_alternative<AdminMessagesSaving>(state) || std::holds_alternative<AdminMessagesLoading>(state))
         return;
-    const QString title = m_title->text().trimmed();
-    const QString content = m_content->text().trimmed();
+    const QString title = m_form.title->text().trimmed();
+    const QString content = m_form.content->text().trimmed();
     if (std::optional<QString> problem = adminMessageFormProblem(title, content)) {
         ompToast(this, *problem, SnackBarTone::warning);
         return;
@@ -170,30 +161,32 @@ void AdminMessagesPage::render() {
         std::holds_alternative<AdminMessagesSaving>(state) || std::holds_alternative<AdminMessagesLoading>(state);
     const bool editing = m_editedId && !m_editedId->isEmpty();
     const QString language = adminMessageLanguages().at(m_language);
-    m_header->setText((editing ? QStringLiteral("Edit message (") : QStringLiteral("Add message (")) + language + u')');
-    m_addNew->setVisible(editing);
-    m_update->setLoading(busy);
+    m_form.header->setText((editing ? QStringLiteral("Edit message (") : QStringLiteral("Add message (")) + language +
+                           u')');
+    m_form.addNew->setVisible(editing);
+    m_form.update->setLoading(busy);
     renderList();
 }
 
 void AdminMessagesPage::renderList() {
     const AdminMessagesState& state = m_bloc->state();
     const auto muted = [this](const QString& text, const QString& name) {
-        return ompLabel(text, VisualRole::mutedText, m_listBody, name);
+        return ompLabel(text, VisualRole::mutedText, m_cards.body, name);
     };
-    if (showMessageListStatus<AdminMessagesLoading, AdminMessagesError>(m_list, state, QStringLiteral("adminMessages"),
-                                                                        muted))
+    if (showMessageListStatus<AdminMessagesLoading, AdminMessagesError>(m_cards.list, state,
+                                                                        QStringLiteral("adminMessages"), muted))
         return;
     const AdminMessagesLoaded* loaded = adminMessagesLoadedPart(state);
     QList<MessageSettingRecordModel> items = loaded ? loaded->items : QList<MessageSettingRecordModel>();
     sortMessageSettingsBySequence(items);
     if (items.isEmpty()) {
-        addMessageListNote(m_list, muted(QStringLiteral("No messages found."), QStringLiteral("adminMessagesEmpty")));
+        addMessageListNote(m_cards.list,
+                           muted(QStringLiteral("No messages found."), QStringLiteral("adminMessagesEmpty")));
         return;
     }
     QPointer<AdminMessagesPage> self(this);
     for (const MessageSettingRecordModel& record : items) {
-        auto* card = new QFrame(m_listBody);
+        auto* card = new QFrame(m_cards.body);
         card->setObjectName(QStringLiteral("adminMessageCard_%1").arg(record.id));
         card->setFrameShape(QFrame::StyledPanel);
         card->setProperty("highlighted", m_editedId == QString::number(record.id));
@@ -228,9 +221,9 @@ void AdminMessagesPage::renderList() {
             if (self)
                 self->remove(copy);
         });
-        m_list->addWidget(card);
+        m_cards.list->addWidget(card);
     }
-    m_list->addStretch(1);
+    m_cards.list->addStretch(1);
 }
 
 // --- the Message page ---

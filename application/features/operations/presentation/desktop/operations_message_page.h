@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/operations/presentation/admin_messages_bloc.h"
+#include "features/operations/presentation/desktop/message_form.h"
 #include "features/operations/presentation/operations_message_bloc.h"
 
 #include <QWidget>
@@ -10,7 +11,6 @@
 
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 class QStackedWidget;
 
 namespace brakenvale {
@@ -49,14 +49,8 @@ private:
     std::optional<QString> m_editedId;
     qint64 m_sequence = 1;
     AppTabBar* m_tabs = nullptr;
-    QLabel* m_header = nullptr;
-    QWidget* m_addNew = nullptr;
-    CustomActionButton* m_update = nullptr;
-    QLineEdit* m_title = nullptr;
-    QLabel* m_titleCounter = nullptr;
-    MessageTextEditor* m_content = nullptr;
-    QVBoxLayout* m_list = nullptr;
-    QWidget* m_listBody = nullptr;
+    MessageForm m_form;
+    MessageList m_cards;
 };
 
 // The "Message" page: the announcement form, the rules and the administrator messages, one tab

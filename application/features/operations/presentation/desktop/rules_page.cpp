@@ -53,25 +53,17 @@ RulesPage::RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* 
     m_tabs->setObjectName(QStringLiteral("rulesLanguages"));
     column->addWidget(m_tabs);
     if (variant.showForm) {
-        const MessageForm form = addMessageForm(
+        m_form = addMessageForm(
             this, column,
             {.names = QStringLiteral("rules"), .titleHint = QStringLiteral("e.g. Trading rules"), .editorHeight = 200});
-        m_header = form.header;
-        m_addNew = form.addNew;
-        m_update = form.update;
-        m_title = form.title;
-        m_titleCounter = form.titleCounter;
-        m_content = form.content;
-        connect(form.addNew, &QPushButton::clicked, this, [this] {
+        connect(m_form.addNew, &QPushButton::clicked, this, [this] {
             if (!std::holds_alternative<RulesSaving>(m_bloc->state()) &&
                 !std::holds_alternative<RulesLoading>(m_bloc->state()))
                 clearForm();
         });
-        connect(m_update, &QAbstractButton::clicked, this, &RulesPage::save);
+        connect(m_form.update, &QAbstractButton::clicked, this, &RulesPage::save);
     }
-    const MessageList list = addMessageList(this, column, QStringLiteral("rulesList"));
-    m_listBody = list.body;
-    m_list = list.list;
+    m_cards = addMessageList(this, column, QStringLiteral("rulesList"));
 
     connect(m_tabs, &AppTabBar::tabChanged, this, &RulesPage::chooseLanguage);
     connect(m_bloc.get(), &RulesBloc::stateChanged, this, [this] {
@@ -89,10 +81,10 @@ RulesPage::RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* 
 }
 
 void RulesPage::clearForm() {
-    if (m_title)
-        m_title->clear();
-    if (m_content)
-        m_content->setText(QString());
+    if (m_form.title)
+        m_form.title->clear();
+    if (m_form.content)
+        m_form.content->setText(QString());
     m_editedId.reset();
     m_sequence = 1;
     render();
@@ -111,8 +103,8 @@ void RulesPage::save() {
     const RulesState& state = m_bloc->state();
     if (std::holds_alternative<RulesSaving>(state) || std::holds_alternative<RulesLoading>(state))
         return;
-    const QString title = m_title->text().trimmed();
-    const QString content = m_content->text().trimmed();
+    const QString title = m_form.title->text().trimmed();
+    const QString content = m_form.content->text().trimmed();
     if (std::optional<QString> problem = rpFormProblem(title, content)) {
         AppToast::show(this, {.message = *problem, .tone = SnackBarTone::warning});
         return;
@@ -157,11 +149,11 @@ void RulesPage::render() {
         const RulesState& state = m_bloc->state();
         const bool busy = std::holds_alternative<RulesSaving>(state) || std::holds_alternative<RulesLoading>(state);
         const QString language = adminMessageLanguages().at(m_language);
-        m_header->setText((m_editedId ? QStringLiteral("Edit rule (") : QStringLiteral("Add rule (")) + language +
-                          u')');
-        m_addNew->setVisible(bool(m_editedId));
-        m_addNew->setEnabled(!busy);
-        m_update->setLoading(busy);
+        m_form.header->setText((m_editedId ? QStringLiteral("Edit rule (") : QStringLiteral("Add rule (")) + language +
+                               u')');
+        m_form.addNew->setVisible(bool(m_editedId));
+        m_form.addNew->setEnabled(!busy);
+        m_form.update->setLoading(busy);
     }
     renderList();
 }
@@ -169,9 +161,9 @@ void RulesPage::render() {
 void RulesPage::renderList() {
     const RulesState& state = m_bloc->state();
     const auto muted = [this](const QString& text, const QString& name) {
-        return operationsLabel(text, VisualRole::mutedText, m_listBody, name);
+        return operationsLabel(text, VisualRole::mutedText, m_cards.body, name);
     };
-    if (showMessageListStatus<RulesLoading, RulesError>(m_list, state, QStringLiteral("rules"), muted))
+    if (showMessageListStatus<RulesLoading, RulesError>(m_cards.list, state, QStringLiteral("rules"), muted))
         return;
     const QString language = adminMessageLanguages().at(m_language);
     QList<RuleEntity> shown;
@@ -184,12 +176,12 @@ void RulesPage::renderList() {
     });
     if (shown.isEmpty()) {
         addMessageListNote(
-            m_list, muted(QStringLiteral("No rules found for ") + language + u'.', QStringLiteral("rulesEmpty")));
+            m_cards.list, muted(QStringLiteral("No rules found for ") + language + u'.', QStringLiteral("rulesEmpty")));
         return;
     }
     QPointer<RulesPage> self(this);
     for (const RuleEntity& rule : shown) {
-        auto* card = new QFrame(m_listBody);
+        auto* card = new QFrame(m_cards.body);
         card->setObjectName(QStringLiteral("ruleCard_") + rule.id);
         card->setFrameShape(QFrame::StyledPanel);
         card->setProperty("highlighted", m_editedId == rule.id);
@@ -208,12 +200,12 @@ void RulesPage::renderList() {
             const RuleEntity copy = rule;
             connect(buttons.edit, &QToolButton::clicked, this, [self, copy] {
                 QTimer::singleShot(0, self, [self, copy] {
-                    if (!self || !self->m_title)
+                    if (!self || !self->m_form.title)
                         return;
                     self->m_editedId = copy.id;
                     self->m_sequence = copy.sequence;
-                    self->m_title->setText(copy.title);
-                    self->m_content->setText(copy.content);
+                    self->m_form.title->setText(copy.title);
+                    self->m_form.content->setText(copy.content);
                     self->render();
                 });
             });
@@ -222,9 +214,9 @@ void RulesPage::renderList() {
                     self->remove(copy);
             });
         }
-        m_list->addWidget(card);
+        m_cards.list->addWidget(card);
     }
-    m_list->addStretch(1);
+    m_cards.list->addStretch(1);
 }
 
 } // namespace brakenvale::operations

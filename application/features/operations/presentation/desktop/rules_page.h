@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/operations/presentation/desktop/message_form.h"
 #include "features/operations/presentation/rules_bloc.h"
 
 #include <QWidget>
@@ -7,18 +8,11 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
-class QVBoxLayout;
-
 namespace brakenvale {
 class AppTabBar;
-class CustomActionButton;
 } // namespace brakenvale
 
 namespace brakenvale::operations {
-
-class MessageTextEditor;
 
 // The rules and regulations of one language at a time. Read-only (the Tools page): every rule
 // in full, lowest number first. Managing (the Message page's tab): the add and edit form, and
@@ -53,14 +47,8 @@ private:
     std::optional<QString> m_editedId;
     qint64 m_sequence = 1;
     AppTabBar* m_tabs = nullptr;
-    QLabel* m_header = nullptr;
-    QWidget* m_addNew = nullptr;
-    CustomActionButton* m_update = nullptr;
-    QLineEdit* m_title = nullptr;
-    QLabel* m_titleCounter = nullptr;
-    MessageTextEditor* m_content = nullptr;
-    QWidget* m_listBody = nullptr;
-    QVBoxLayout* m_list = nullptr;
+    MessageForm m_form; // none of its parts when read-only
+    MessageList m_cards;
 };
 
 } // namespace brakenvale::operations

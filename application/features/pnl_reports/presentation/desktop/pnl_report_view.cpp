@@ -390,9 +390,7 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
     o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<ProfitAndLossReport>>> {
         std::shared_ptr<State> s = weak.lock();
         if (!s)
-            return []() -> QCoro::Task<Result<ListPage<ProfitAndLossReport>>> {
-                co_return Result<ListPage<ProfitAndLossReport>>(ServerFailure(QStringLiteral("closed")));
-            }();
+            return closedListPage<ProfitAndLossReport>();
         return pnlLoadPage(std::move(s), std::move(filters), page);
     };
     o.pageSize = kPnlPageRows;

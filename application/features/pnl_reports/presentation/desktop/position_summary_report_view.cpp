@@ -208,9 +208,7 @@ ReportScreen<PositionSummaryPLRow>::Options summaryOptions(const std::shared_ptr
     o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<PositionSummaryPLRow>>> {
         std::shared_ptr<SummaryState> s = weak.lock();
         if (!s)
-            return []() -> QCoro::Task<Result<ListPage<PositionSummaryPLRow>>> {
-                co_return Result<ListPage<PositionSummaryPLRow>>(ServerFailure(QStringLiteral("closed")));
-            }();
+            return closedListPage<PositionSummaryPLRow>();
         return summaryLoadPage(std::move(s), std::move(filters));
     };
     o.pageSize = 1000;

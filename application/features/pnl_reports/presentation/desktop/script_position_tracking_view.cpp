@@ -143,9 +143,7 @@ ReportScreen<UserScriptPositionTracking>::Options sptOptions(const std::shared_p
     o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<UserScriptPositionTracking>>> {
         std::shared_ptr<SptState> s = weak.lock();
         if (!s)
-            return []() -> QCoro::Task<Result<ListPage<UserScriptPositionTracking>>> {
-                co_return Result<ListPage<UserScriptPositionTracking>>(ServerFailure(QStringLiteral("closed")));
-            }();
+            return closedListPage<UserScriptPositionTracking>();
         return sptLoadPage(std::move(s), std::move(filters), page);
     };
     o.pageSize = ScriptPositionTrackingRules::kPageSize;

@@ -211,9 +211,7 @@ ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr
     o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> {
         std::shared_ptr<SwpState> s = weak.lock();
         if (!s)
-            return []() -> QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> {
-                co_return Result<ListPage<SymbolWisePositionReport>>(ServerFailure(QStringLiteral("closed")));
-            }();
+            return closedListPage<SymbolWisePositionReport>();
         return swpLoadPage(std::move(s), std::move(filters));
     };
     o.pageSize = 1000;

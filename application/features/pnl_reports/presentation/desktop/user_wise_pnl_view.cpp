@@ -278,9 +278,7 @@ ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_p
     o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<UserWiseProfitAndLossReport>>> {
         std::shared_ptr<UwState> s = weak.lock();
         if (!s)
-            return []() -> QCoro::Task<Result<ListPage<UserWiseProfitAndLossReport>>> {
-                co_return Result<ListPage<UserWiseProfitAndLossReport>>(ServerFailure(QStringLiteral("closed")));
-            }();
+            return closedListPage<UserWiseProfitAndLossReport>();
         return uwLoadPage(std::move(s), std::move(filters), page);
     };
     o.pageSize = UserWiseProfitAndLossRules::kPageSize;

@@ -148,9 +148,7 @@ ReportScreen<WeeklyProfitLossReport>::Options weeklyOptions(const std::shared_pt
     o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<WeeklyProfitLossReport>>> {
         std::shared_ptr<WeeklyState> s = weak.lock();
         if (!s)
-            return []() -> QCoro::Task<Result<ListPage<WeeklyProfitLossReport>>> {
-                co_return Result<ListPage<WeeklyProfitLossReport>>(ServerFailure(QStringLiteral("closed")));
-            }();
+            return closedListPage<WeeklyProfitLossReport>();
         return weeklyLoadPage(std::move(s), std::move(filters), page);
     };
     o.pageSize = WeeklyProfitLossRules::kPageSize;

@@ -178,14 +178,8 @@ BillComparisonPage::BillComparisonPage(std::shared_ptr<BillComparisonBloc> bloc,
     pagingRoom->setFixedHeight(m_paging->sizeHint().height());
     column->addWidget(pagingRoom);
     connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
-        std::optional<qint64> id;
-        for (const SettlementPeriod& period : m_bloc->state().periods) {
-            if (period.dateRangeLabel() == label) {
-                id = period.settlementPeriodId;
-                break;
-            }
-        }
-        m_bloc->add(SelectBillComparisonPeriodEvent{id});
+        m_bloc->add(SelectBillComparisonPeriodEvent{
+            periodIdWithLabel(m_bloc->state().periods, label, &SettlementPeriod::dateRangeLabel)});
     });
     connect(m_bloc.get(), &BillComparisonBloc::stateChanged, this, [this] { render(); });
     render();

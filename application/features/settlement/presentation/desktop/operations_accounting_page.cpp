@@ -183,14 +183,8 @@ void OperationsAccountingPage::onPeriodChosen(const QString& label) {
     const OperationsAccountingState& s = m_bloc->state();
     if (s.periods.isEmpty() || s.isRecognizing)
         return;
-    std::optional<qint64> id;
-    for (const SettlementPeriod& period : s.periods) {
-        if (period.displayLabel() == label) {
-            id = period.settlementPeriodId;
-            break;
-        }
-    }
-    m_bloc->add(SelectOperationsAccountingPeriodEvent{id});
+    m_bloc->add(
+        SelectOperationsAccountingPeriodEvent{periodIdWithLabel(s.periods, label, &SettlementPeriod::displayLabel)});
 }
 
 void OperationsAccountingPage::onMainMasterChosen(const QString& label) {

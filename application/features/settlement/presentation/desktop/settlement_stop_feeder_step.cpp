@@ -70,12 +70,9 @@ public:
 
         connect(retry, &QAbstractButton::clicked, this, [this] { m_wizard->add(LoadSettlementWizardEvent{}); });
         connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
-            for (const SettlementPeriod& period : m_wizard->state().periods) {
-                if (period.displayLabel() == label) {
-                    m_wizard->add(SelectSettlementPeriodEvent{period.settlementPeriodId});
-                    return;
-                }
-            }
+            if (const std::optional<qint64> id =
+                    periodIdWithLabel(m_wizard->state().periods, label, &SettlementPeriod::displayLabel))
+                m_wizard->add(SelectSettlementPeriodEvent{*id});
         });
         connect(m_all, &AppCheckbox::changed, this,
                 [this](bool value) { m_wizard->add(ToggleAllWizardExchangesEvent{value}); });

@@ -162,13 +162,8 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
     m_period->setObjectName(QStringLiteral("bill_period"));
     bar->addWidget(m_period, 0, Qt::AlignBottom);
     connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
-        std::optional<qint64> id;
-        for (const SettlementPeriod& p : m_bloc->state().periods)
-            if (p.displayLabel() == label) {
-                id = p.settlementPeriodId;
-                break;
-            }
-        m_bloc->add(SelectBillSettlementPeriodEvent{id});
+        m_bloc->add(SelectBillSettlementPeriodEvent{
+            periodIdWithLabel(m_bloc->state().periods, label, &SettlementPeriod::displayLabel)});
     });
     if (m_group == Group::administrator) {
         m_userType = new AppDropdown({.hint = QStringLiteral("User Type"), .width = 160, .height = 35}, this);

@@ -2,7 +2,6 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
-#include "core/widgets/common/app_loading_text.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -17,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -101,17 +99,9 @@ SettlementSharingScreen::SettlementSharingScreen(SettlementSharingServices servi
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setAlignment(Qt::AlignCenter);
     column->addWidget(m_summary);
-    m_body = new QStackedWidget(this);
-    m_loading = new AppLoadingText(QStringLiteral("Loading..."), m_body);
-    m_message = new QLabel(m_body);
-    m_message->setObjectName(QStringLiteral("sharing_message"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    m_content = new QWidget(m_body);
-    auto* content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
-    m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), m_content);
+    m_body = new SettlementReportBody(QStringLiteral("sharing_message"), this);
+    QVBoxLayout* content = m_body->contentColumn();
+    m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), m_body->content());
     content->addWidget(m_count, 0, Qt::AlignLeft);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);
@@ -124,19 +114,16 @@ SettlementSharingScreen::SettlementSharingScreen(SettlementSharingServices servi
                                           .pnlLabel = QStringLiteral("Net P&L"),
                                           .middleLabel = QStringLiteral("% Wise"),
                                           .onUserTap = tap},
-                                         m_content);
+                                         m_body->content());
     m_loss = new SharedSettlementTable({.title = QStringLiteral("LOSS"),
                                         .profitSide = false,
                                         .pnlLabel = QStringLiteral("Net P&L"),
                                         .middleLabel = QStringLiteral("% Wise"),
                                         .onUserTap = tap},
-                                       m_content);
+                                       m_body->content());
     cards->addWidget(m_profit, 1);
     cards->addWidget(m_loss, 1);
     content->addLayout(cards, 1);
-    m_body->addWidget(m_loading);
-    m_body->addWidget(m_message);
-    m_body->addWidget(m_content);
     column->addWidget(m_body, 1);
     connect(m_bloc.get(), &SettlementSharingReportBloc::stateChanged, this, [this] { render(); });
     render();
@@ -160,12 +147,11 @@ void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
     m_summary->setVisible(loaded);
     m_body->setVisible(s.kind != Kind::initial);
     if (s.kind == Kind::loading) {
-        m_body->setCurrentWidget(m_loading);
+        m_body->showLoading();
         return;
     }
     if (s.kind == Kind::error) {
-        m_message->setText(s.message);
-        m_body->setCurrentWidget(m_message);
+        m_body->showMessage(s.message);
         return;
     }
     if (!loaded)
@@ -181,7 +167,7 @@ void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
     m_profit->setRows(settlementCardRows(s.report.profitList, readers, parenthesised, true));
     m_loss->setRows(settlementCardRows(s.report.lossList, readers, parenthesised, false));
     m_count->setCount(int(s.report.profitList.size() + s.report.lossList.size()));
-    m_body->setCurrentWidget(m_content);
+    m_body->showContent();
 }
 
 QString SettlementSharingScreen::summaryText(double value) {

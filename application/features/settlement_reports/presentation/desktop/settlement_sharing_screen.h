@@ -2,6 +2,7 @@
 
 #include "core/export/table_export_service.h"
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
+#include "features/settlement_reports/presentation/desktop/settlement_report_body.h"
 
 #include <QWidget>
 
@@ -10,7 +11,6 @@
 #include <optional>
 
 class QLabel;
-class QStackedWidget;
 
 namespace brakenvale {
 
@@ -59,7 +59,7 @@ public:
     SharedSettlementTable* lossCard() const { return m_loss; }
     QLabel* summary() const { return m_summary; }
     QWidget* filterBar() const { return m_bar; }
-    QLabel* message() const { return m_message; }
+    QLabel* message() const { return m_body->message(); }
 
 private:
     void render();
@@ -72,10 +72,7 @@ private:
     QWidget* m_bar = nullptr;
     AppDropdown* m_period = nullptr;
     QLabel* m_summary = nullptr;
-    QStackedWidget* m_body = nullptr;
-    QLabel* m_message = nullptr;
-    QWidget* m_loading = nullptr;
-    QWidget* m_content = nullptr;
+    SettlementReportBody* m_body = nullptr;
     ViewRecordCount* m_count = nullptr;
     SharedSettlementTable* m_profit = nullptr;
     SharedSettlementTable* m_loss = nullptr;

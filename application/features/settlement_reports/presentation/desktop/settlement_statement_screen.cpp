@@ -3,7 +3,6 @@
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/utils/number_format.h"
-#include "core/widgets/common/app_loading_text.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -12,6 +11,7 @@
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settlement_reports/presentation/desktop/settlement_report_body.h"
 #include "features/settlement_reports/presentation/desktop/settlement_report_export.h"
 #include "features/settlement_reports/presentation/desktop/settlement_summary_bar.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace brakenvale {
@@ -75,12 +74,6 @@ QCoro::Task<void> settlementDialogExport(QPointer<SettlementStatementScreen> scr
     const Result<bool> done = co_await pending;
     if (done.isFailure() && screen)
         settlementExportFailed(screen, done.failure().message());
-}
-
-void centredMessageStyle(QLabel* label) {
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
 }
 
 } // namespace
@@ -152,13 +145,8 @@ SettlementStatementScreen::SettlementStatementScreen(SettlementStatementServices
         bar->addWidget(m_buttons, 0, Qt::AlignBottom);
         column->addLayout(bar);
         connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
-            std::optional<qint64> id;
-            for (const SettlementPeriod& p : m_bloc->state().periods)
-                if (p.displayLabel() == label) {
-                    id = p.settlementPeriodId;
-                    break;
-                }
-            m_bloc->add(SelectSettlementPeriod{id});
+            m_bloc->add(SelectSettlementPeriod{
+                periodIdWithLabel(m_bloc->state().periods, label, &SettlementPeriod::displayLabel)});
         });
     } else {
         m_userCard = new QLabel(this);
@@ -175,17 +163,11 @@ SettlementStatementScreen::SettlementStatementScreen(SettlementStatementServices
     connect(m_summary, &SettlementPnlSummaryBar::brokerFeeChanged, this, [this](bool v) { setShowBrokerFee(v); });
     column->addWidget(m_summary);
 
-    m_body = new QStackedWidget(this);
-    m_loading = new AppLoadingText(QStringLiteral("Loading..."), m_body);
-    m_message = new QLabel(m_body);
-    m_message->setObjectName(QStringLiteral("settlement_message"));
-    centredMessageStyle(m_message);
-    m_content = new QWidget(m_body);
-    auto* content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
+    m_body = new SettlementReportBody(QStringLiteral("settlement_message"), this);
+    QVBoxLayout* content = m_body->contentColumn();
     content->setSpacing(6);
     if (mode == Mode::page) {
-        m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), m_content);
+        m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), m_body->content());
         m_count->setObjectName(QStringLiteral("settlement_record_count"));
         content->addWidget(m_count, 0, Qt::AlignLeft);
     }
@@ -194,11 +176,8 @@ SettlementStatementScreen::SettlementStatementScreen(SettlementStatementServices
             if (self)
                 self->openUser(id, name, type, share);
         },
-        m_content);
+        m_body->content());
     content->addWidget(m_view, 1);
-    m_body->addWidget(m_loading);
-    m_body->addWidget(m_message);
-    m_body->addWidget(m_content);
     column->addWidget(m_body, 1);
 
     connect(m_bloc.get(), &SettlementReportBloc::stateChanged, this, [this] { render(); });
@@ -254,18 +233,15 @@ void SettlementStatementScreen::render() {
         m_summary->setTotal(s.report->ourTotal());
     m_body->setVisible(true);
     if (loading) {
-        m_body->setCurrentWidget(m_loading);
+        m_body->showLoading();
     } else if (m_mode == Mode::page && s.periodsError && s.periods.isEmpty()) {
-        m_message->setText(*s.periodsError);
-        m_body->setCurrentWidget(m_message);
+        m_body->showMessage(*s.periodsError);
     } else if (s.reportError && !s.report) {
-        m_message->setText(*s.reportError);
-        m_body->setCurrentWidget(m_message);
+        m_body->showMessage(*s.reportError);
     } else if (!s.report && (m_mode == Mode::dialog || !s.selectedPeriodId)) {
         m_body->setVisible(false);
     } else if (!s.report) {
-        m_message->setText(QStringLiteral("Select a settlement period and click View to load the report."));
-        m_body->setCurrentWidget(m_message);
+        m_body->showMessage(QStringLiteral("Select a settlement period and click View to load the report."));
     } else {
         if (!m_shown || !(*m_shown == *s.report)) {
             m_shown = s.report;
@@ -274,7 +250,7 @@ void SettlementStatementScreen::render() {
         m_view->setColumns(m_showInterest, m_showBrokerFee);
         if (m_count)
             m_count->setCount(s.report->recordCount());
-        m_body->setCurrentWidget(m_content);
+        m_body->showContent();
     }
 }
 

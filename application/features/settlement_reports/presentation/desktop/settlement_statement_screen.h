@@ -9,7 +9,6 @@
 #include <memory>
 
 class QLabel;
-class QStackedWidget;
 
 namespace brakenvale {
 
@@ -17,6 +16,7 @@ class AppDropdown;
 class CommonDialog;
 class SettlementPnlSummaryBar;
 class SettlementReportBloc;
+class SettlementReportBody;
 class SharedSettlementTable;
 class ViewRecordCount;
 class ViewResetButtons;
@@ -121,10 +121,7 @@ private:
     ViewResetButtons* m_buttons = nullptr;
     QLabel* m_userCard = nullptr;
     SettlementPnlSummaryBar* m_summary = nullptr;
-    QStackedWidget* m_body = nullptr;
-    QLabel* m_message = nullptr;
-    QWidget* m_loading = nullptr;
-    QWidget* m_content = nullptr;
+    SettlementReportBody* m_body = nullptr;
     ViewRecordCount* m_count = nullptr;
     SettlementReportView* m_view = nullptr;
 };

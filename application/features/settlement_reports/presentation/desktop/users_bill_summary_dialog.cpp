@@ -79,13 +79,8 @@ UsersBillSummaryContent::UsersBillSummaryContent(UsersBillSummaryServices servic
     m_period->setObjectName(QStringLiteral("bill_summary_period"));
     bar->addWidget(m_period, 0, Qt::AlignBottom);
     connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
-        std::optional<qint64> id;
-        for (const SettlementPeriod& p : m_bloc->state().periods)
-            if (p.dateRangeLabel() == label) {
-                id = p.settlementPeriodId;
-                break;
-            }
-        m_bloc->add(SelectBillSummaryPeriodEvent{id});
+        m_bloc->add(SelectBillSummaryPeriodEvent{
+            periodIdWithLabel(m_bloc->state().periods, label, &SettlementPeriod::dateRangeLabel)});
     });
     const QString role = services.role ? services.role() : QString();
     if (m_users && role.trimmed().toLower() != u"client") {

@@ -7,6 +7,7 @@
 #include "core/utils/validators.h"
 #include "features/users/domain/rental_quota_rules.h"
 #include "features/users/domain/user_creation_defaults.h"
+#include "features/users/domain/user_form_parent_rules.h"
 #include "features/users/domain/user_form_personal_details.h"
 #include "features/users/domain/user_form_trigger_rules.h"
 
@@ -713,6 +714,38 @@ QList<TriggerStepRow> TriggerStepRows::rows(TriggerStepVariant variant, const Us
         rows << row;
     }
     return rows;
+}
+
+QString userFormLoadProblemsOn(const UserFormState& state, const QStringList& sectionTitles) {
+    if (sectionTitles.isEmpty())
+        return QString();
+    const auto on = [&](std::initializer_list<const char*> titles) {
+        for (const char* title : titles)
+            if (sectionTitles.contains(QLatin1String(title)))
+                return true;
+        return false;
+    };
+    QStringList told;
+    for (auto it = state.loadProblems.cbegin(); it != state.loadProblems.cend(); ++it) {
+        bool shown = false;
+        switch (it.key()) {
+        case UserFormLoad::leverage:
+            shown = UserFormParentRules::choosesLeverage(state.userType) && on({"Personal Details"});
+            break;
+        case UserFormLoad::parentLimits:
+            shown = true;
+            break;
+        case UserFormLoad::exchangeSettingOptions:
+            shown = on({"Exchange Setting"});
+            break;
+        case UserFormLoad::triggerDefinitions:
+            shown = on({"Triggers Setting", "Trigger Settings"});
+            break;
+        }
+        if (shown)
+            told.append(it.value());
+    }
+    return told.join(u'\n');
 }
 
 } // namespace brakenvale

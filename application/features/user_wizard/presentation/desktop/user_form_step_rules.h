@@ -171,6 +171,12 @@ public:
     static QString tooHighMessage(const QString& key, double uplineShare);
 };
 
+// What a page of the wizard holding `sectionTitles` says of the catalogue reads that did not end
+// whole, one to a line: each is told on the pages that rest on it (the leverage read on the
+// personal details of a kind that chooses a leverage, the parent's limits on every page, the
+// exchange setting options and the trigger definitions on their own steps). Empty when none is.
+QString userFormLoadProblemsOn(const UserFormState& state, const QStringList& sectionTitles);
+
 // The trigger rows of one wizard kind.
 enum class TriggerStepVariant { admin, master, client };
 struct TriggerStepRow {

@@ -8,7 +8,6 @@
 #include "features/user_wizard/presentation/desktop/user_form_step_rules.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_views.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
-#include "features/users/domain/user_form_parent_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -176,12 +175,9 @@ bool UserFormWizardDriver::backShown() const {
 QString UserFormWizardDriver::inlineMessage() const {
     if (m_last.error)
         return *m_last.error;
-    // A leverage read that did not end whole is told on the page that offers the leverage, for
-    // as long as the choices there rest on it.
-    if (m_last.leverageReadProblem && UserFormParentRules::choosesLeverage(m_last.userType) &&
-        userWizardSectionsOf(m_last, m_reviewOpen).contains(u"Personal Details"))
-        return *m_last.leverageReadProblem;
-    return QString();
+    // A read of a catalogue that did not end whole is told on the pages that rest on it, for as
+    // long as they do.
+    return userFormLoadProblemsOn(m_last, userWizardSectionsOf(m_last, m_reviewOpen));
 }
 
 bool UserFormWizardDriver::loading() const {
