@@ -166,10 +166,8 @@ private:
     void onSeedTradeExchanges(const QList<TradeSetting>& exchanges, Emitter<MarketWatchState> emit);
     QCoro::Task<> onRefreshTradeExchanges(Emitter<MarketWatchState> emit);
     QCoro::Task<TradeExchangeLoad> loadTradeExchanges();
-    QCoro::Task<QList<MarketItem>> syncAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
-                                                                        QList<TradeSetting> exchanges,
-                                                                        bool exchangesEmptyConfirmed);
-    // The same, with a line for each default list cut at its bound of pages.
+    // The All tab's rows reconciled with the exchanges' watchlist defaults, with a line for each
+    // default list cut at its bound of pages.
     QCoro::Task<MarketRowsRead> readAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
                                                                      QList<TradeSetting> exchanges,
                                                                      bool exchangesEmptyConfirmed);
