@@ -397,6 +397,22 @@ TEST_F(MarketWatchExchangesTest, BackOnTheAllTabDefaultsThatStopAtTheirBoundSayW
     EXPECT_TRUE(rowSymbols(notice()->loaded->items).contains(QStringLiteral("TCS")));
 }
 
+// The phone layout's load reads the watchlist as the desktop load does and says so when it could
+// not be read, keeping the rows shown.
+TEST_F(MarketWatchExchangesTest, ThePhoneLoadOfAWatchlistThatCannotBeReadKeepsTheRowsAndSaysSo) {
+    server().addRoute("GET", "/api/v1/users/me/watchlists/{id}/symbols", [](const sandbox::SandboxRequest&) {
+        return sandbox::SandboxReply::error(503, QStringLiteral("The watchlist store is down."));
+    });
+    showRows({exRow(QStringLiteral("NSE"), QStringLiteral("TCS"), 6)});
+    bloc->add(LoadMobileWatchlistEvent{});
+    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(notice()->message, QStringLiteral("Your watchlist could not be read, so the default symbols are "
+                                                "shown. The watchlist store is down."));
+    ASSERT_TRUE(notice()->loaded);
+    EXPECT_EQ(rowSymbols(notice()->loaded->items), QStringList{QStringLiteral("TCS")});
+}
+
 TEST_F(MarketWatchExchangesTest, ALoadShowsTheCataloguesLogosAndTheResetForgetsThem) {
     catalogImages.insert(QStringLiteral("sym:nifty"), QStringLiteral("https://img/nifty.png"));
     bloc->add(LoadMarketItemsEvent{});
